@@ -1,5 +1,6 @@
 #include "effects/BasicExpand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,13 +18,19 @@ namespace {
 constexpr std::uint32_t kShiftShader = 5;
 constexpr std::uint32_t kShiftClampedShader = 6;
 
-std::uint32_t wholePixels(double v) { return static_cast<std::uint32_t>(std::lround(v)); }
+// A side rounds to whole pixels, halves away from zero. A track script may return any value: a side
+// below nothing adds nothing (it must not wrap round as an unsigned size), and a side far beyond the
+// largest image is held low enough that the sum of the sides cannot overflow.
+std::uint32_t wholePixels(double v) {
+    constexpr double kFarBeyondAnyImage = 1 << 24;
+    if (!(v > 0)) return 0;
+    return static_cast<std::uint32_t>(std::lround(std::min(v, kFarBeyondAnyImage)));
+}
 
 }  // namespace
 
 void BasicExpand::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // The items' minimum is 0, so each side rounds to a whole number of pixels at or above 0.
     const std::uint32_t t = wholePixels(top.getValue(section));
     const std::uint32_t b = wholePixels(bottom.getValue(section));
     const std::uint32_t l = wholePixels(left.getValue(section));

@@ -41,17 +41,17 @@ void BasicMove::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     out = std::move(in);
 }
 
-void BasicMove::createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) {
-    addTo(section.view, -x.getValue(section), -y.getValue(section), -z.getValue(section));
-    AnchorEffectBase::createAnchor(section, width, height);
-}
-
 bool BasicMove::positionMoves() const {
     return x.values().size() >= 2 || y.values().size() >= 2 || z.values().size() >= 2;
 }
 
 void BasicMove::makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t,
                            std::uint32_t) {
+    // The anchor pass runs after the whole filter chain, so the view already holds this filter's move;
+    // the points add it back at their own times. The anchor pass puts the view's position back
+    // afterwards, so the later effects' anchors (the output's outline among them) still see the object
+    // where it is drawn.
+    addTo(section.view, -x.getValue(section), -y.getValue(section), -z.getValue(section));
     setCurrentAnchor(section, entry, Anchor::kObjectIndex, 0);
     if (!isFocusObject(section) || !positionMoves()) return;
     const auto points = static_cast<std::int32_t>(section.object.sectionCount());

@@ -26,9 +26,6 @@ public:
     // Adds X, Y and Z to the section's position and hands the image on as it is.
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
-    // The anchor pass runs after the whole filter chain: this filter's move is first taken out of the
-    // section's view again, for its own anchors and those of the effects after it.
-    void createAnchor(Render::RenderSection& section, std::uint32_t width, std::uint32_t height) override;
     // The object point and, for the focus object with a moving position, one point per section point and
     // the motion path.
     void makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry, std::uint32_t width,

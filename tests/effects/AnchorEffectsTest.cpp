@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
@@ -119,6 +120,54 @@ TEST_F(AnchorEffectsTest, MovingFilterShowsItsSectionPointsMarkerAndPath) {
     EXPECT_DOUBLE_EQ(section.time, 5.5);
     EXPECT_EQ(section.frame, 5);
     EXPECT_EQ(section.sectionTime.index, 0);
+}
+
+// 座標 as a moving filter: its object point (not drawn, with the marker), one point per section point at
+// the stored values rather than the movement's (the end at the item's last point), and the path. An item
+// whose point count does not fit the sections offers no inner point.
+TEST_F(AnchorEffectsTest, MovingMoveFilterShowsItsObjectPointSectionPointsAndPath) {
+    struct Case {
+        const char* name;
+        std::vector<double> xs;
+        std::vector<std::uint32_t> points;  // the indices of the section points expected
+    };
+    for (const Case& c : {Case{"three points for two sections", {0, 50, 100}, {0, 1, 2}},
+                          Case{"four points for two sections", {0, 50, 100, 150}, {0, 2}}}) {
+        SCOPED_TRACE(c.name);
+        anchors.clear();
+        section.view.values[OutputView::kPositionX] = 0;
+        auto basic = std::make_shared<Effect::BasicMove>();
+        object->effects.back() = basic;
+        EffectTest::setPoints(basic->x, EffectTest::mode(L"直線移動"), c.xs);
+        section.frame = 5;
+        section.time = 5.5;
+        Render::RenderSection::setObjectTime(section.sectionTime, *object, 5, 5.5);
+        std::unique_ptr<Media::ResourceBuffer> out;
+        basic->filterVideo(out, section, nullptr);
+        const float moved = section.view.values[OutputView::kPositionX];
+        basic->createAnchor(section, 64, 36);
+        EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], moved) << "the view keeps the move";
+
+        ASSERT_GE(anchors.size(), 2u + c.points.size());
+        const Anchor::AnchorItem& current = anchors.items[0];
+        EXPECT_EQ(current.kind, Kind::kObjectPoint);
+        EXPECT_EQ(current.index, Anchor::kObjectIndex);
+        EXPECT_TRUE(current.flags & Flag::kNotDrawn) << "a moving position is drawn by its marker";
+        EXPECT_NEAR(current.origin.x, moved, 1e-3) << "where the object is drawn now";
+        EXPECT_EQ(anchors.items[1].kind, Kind::kColorMarker);
+        std::vector<std::uint32_t> seen;
+        for (const Anchor::AnchorItem& item : anchors.items) {
+            if (item.kind != Kind::kObjectPoint || !(item.flags & Flag::kSectionPoint)) continue;
+            seen.push_back(item.index);
+            EXPECT_FALSE(item.flags & Flag::kNotDrawn);
+            // The end takes the item's last point.
+            const double stored = item.index <= object->sections.size() ? c.xs[item.index] : c.xs.back();
+            EXPECT_NEAR(item.origin.x, stored, 1e-3) << "point " << item.index;
+        }
+        EXPECT_EQ(seen, c.points);
+        EXPECT_EQ(countOf(Kind::kPath), 1u);
+        EXPECT_DOUBLE_EQ(section.time, 5.5) << "the walk's time is back";
+    }
 }
 
 // The motion path samples 32 per section (2 sections' worth when every position item ignores its

@@ -5,9 +5,13 @@
 
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
 #include "edit/Scene.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effect/Movements.h"
 #include "effects/BasicExpand.h"
+#include "effects/EffectCatalogue.h"
 #include "effects/ImageFilterHarness.h"
 #include "media/ResourceBuffer.h"
 
@@ -95,6 +99,49 @@ TEST(BasicExpandTest, MovingSidesRoundToWholePixels) {
         EXPECT_EQ(out.get() == sent, row.height == kSource.height);
         EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected(int(row.height - kSource.height), 0, 0, 0, false),
                                 kHalfRelative));
+    }
+}
+
+// A track script may give a side any value, also one below the items' minimum: a side below nothing adds
+// no pixels, with every side below nothing the input goes on as it is, and the other sides still grow.
+class BasicExpandScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(BasicExpandScriptedTest, SidesBelowNothingAddNothing) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    ShaderTest::shaders();
+    startScripts();
+    dir.write("script.tra2", "@下回る\n--script:lua\nreturn -1.6\n");
+    step(&Effect::EffectCatalogue::registerEffects);
+    build();
+    Effect::MovementBase& scripted = *registry->findMovement(L"下回る").movement;
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    struct Row {
+        const char* name;
+        bool allScripted;  // else only 上 is scripted and 下 is 2
+        int bottomRows;    // the rows expected below the input; 0: the input handed on
+    };
+    for (const Row& row : {Row{"every side below nothing", true, 0}, Row{"上 below nothing, 下 2", false, 2}}) {
+        SCOPED_TRACE(row.name);
+        std::shared_ptr<Effect::EffectBase> made = registry->createEffect(L"領域拡張");
+        ASSERT_TRUE(made);
+        auto& filter = dynamic_cast<Effect::BasicExpand&>(*made);
+        for (Effect::EffectItemNumber* side : {&filter.top, &filter.bottom, &filter.left, &filter.right}) {
+            if (row.allScripted || side == &filter.top) side->setMovement(scripted, object->getObjectFrames());
+        }
+        if (!row.allScripted) filter.bottom.setValue(2, 0);
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        ASSERT_NEAR(filter.top.getValue(section), -1.6, 1e-9);
+        auto input = MediaTest::makeBuffer(kSource);
+        Media::ResourceBuffer* const sent = input.get();
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter.filterVideo(out, section, std::move(input));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out.get() == sent, row.bottomRows == 0);
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected(0, row.bottomRows, 0, 0, false), kHalfRelative));
     }
 }
 

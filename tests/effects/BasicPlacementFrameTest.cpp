@@ -67,4 +67,37 @@ TEST_F(BasicPlacementFrameTest, FiltersMoveScaleFadeAndTurnTheDrawnObject) {
     }
 }
 
+// In the edit preview the anchors stand where the object is drawn: the output's outline (offered for every
+// object, focused or not) and the object point of each 座標 include every 座標's move, however many
+// there are.
+TEST_F(BasicPlacementFrameTest, AnchorsStandWhereTheMovedObjectIsDrawn) {
+    // 16 × 8 at the output's X 3 plus 10 and 5: its middle at x = 32 + 18.
+    auto object = addObject(0, uniform(16, 8, {1, 0, 0, 1}), L"標準描画", {make(L"座標"), make(L"座標")});
+    setNumber(*object, L"X", 3);
+    setNumber(*object, L"X", 10, 2);
+    setNumber(*object, L"X", 5, 3);
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        edit().setFocusObject(focused ? object : nullptr);
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        const Anchor::AnchorItem* outline = nullptr;
+        std::size_t movePoints = 0;
+        for (const Anchor::AnchorItem& item : control.anchors.items) {
+            if (item.kind == Anchor::AnchorKind::kPolygon && item.effectKey == object->effects[1].get())
+                outline = &item;
+            if (item.index == Anchor::kObjectIndex &&
+                (item.effectKey == object->effects[2].get() || item.effectKey == object->effects[3].get())) {
+                ++movePoints;
+                EXPECT_NEAR(item.origin.x, 18, 1e-3) << "a 座標's object point";
+            }
+        }
+        EXPECT_EQ(movePoints, focused ? 2u : 0u);
+        ASSERT_NE(outline, nullptr) << "the output's outline";
+        const auto [left, right] = screenXRange(*outline);
+        EXPECT_NEAR(left, 42, 0.01);
+        EXPECT_NEAR(right, 58, 0.01);
+    }
+}
+
 }  // namespace

@@ -135,8 +135,8 @@ TEST(BasicPlacementTest, ItemsAreReadAtTheSectionTime) {
     EXPECT_NEAR(section.view.values[OutputView::kPositionX], 50.0f, 1e-3f);
 }
 
-// The object point of 座標 sits where the object is drawn: the output's own X plus every 座標, with this
-// filter's move taken out of the view the later anchors read.
+// The object point of 座標 sits where the object is drawn: the output's own X plus every 座標. The
+// anchor pass leaves the view as the filter chain left it, for the anchors of the later effects.
 TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     RenderTest::gpu();
     Edit::Scene scene(0, 0);
@@ -161,16 +161,14 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     std::unique_ptr<Media::ResourceBuffer> out;
     first->filterVideo(out, section, nullptr);
     second->filterVideo(out, section, nullptr);
-    // A filter of an object that is not focused makes no anchors, but still takes its move out.
+    // A filter of an object that is not focused makes no anchors and leaves the view alone.
     first->createAnchor(section, 10, 10);
     EXPECT_EQ(anchors.size(), 0u);
-    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], -30);
+    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 70);
 
     scene.setFocusObjectValue(object);
-    first->filterVideo(out, section, nullptr);
     first->createAnchor(section, 10, 10);
-    // What is left in the view is the second filter's move; the point adds the output's and this one's.
-    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], -30);
+    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 70);
     ASSERT_EQ(anchors.size(), 1u);
     const Anchor::AnchorItem& point = anchors.items[0];
     EXPECT_EQ(point.kind, Anchor::AnchorKind::kObjectPoint);
@@ -190,7 +188,8 @@ TEST(BasicPlacementTest, MoveAnchorIsTheObjectPointOfTheMovedObject) {
     second->createAnchor(section, 10, 10);
     ASSERT_EQ(anchors.size(), 2u);
     EXPECT_EQ(anchors.items[1].effect, second);
-    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 0);
+    EXPECT_FLOAT_EQ(anchors.items[1].origin.x, 110) << "the second 座標 marks the same drawn position";
+    EXPECT_FLOAT_EQ(section.view.values[OutputView::kPositionX], 70);
 }
 
 }  // namespace

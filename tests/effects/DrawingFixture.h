@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeclarationTable.h"
@@ -30,6 +31,8 @@
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuTestUtil.h"
+#include "render/AnchorControl.h"
+#include "render/AnchorList.h"
 #include "render/ControlMatrices.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
@@ -289,6 +292,27 @@ protected:
         control->effects.push_back(group);
         refreshLanes();
         return group;
+    }
+
+    // The anchors of the edit-preview frame (the only frames that carry them), laid out on a display of
+    // the frame's size.
+    void editPreviewAnchors(Anchor::AnchorControl& control, std::int32_t frame = 0) {
+        Anchor::AnchorList got;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, frame,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
+        render->video().flush();
+        control.display = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        control.takeAnchors(got);
+    }
+    // The leftmost and rightmost display x of a laid-out anchor.
+    static std::pair<float, float> screenXRange(const Anchor::AnchorItem& item) {
+        std::pair<float, float> range{1e9f, -1e9f};
+        for (const auto& p : item.screen) {
+            range.first = std::min(range.first, p.x);
+            range.second = std::max(range.second, p.x);
+        }
+        return range;
     }
 
     Image backgroundImage() const { return uniform(kWidth, kHeight, background); }

@@ -57,4 +57,26 @@ TEST_F(TempBufferOutputTest, AnImageOverTheBudgetIsNotKept) {
     EXPECT_EQ(seen, nullptr);
 }
 
+// The object is not on screen: even as the focus object, with a filter that offers a point of its own, it
+// shows no anchors; the same object drawn by 標準描画 does.
+TEST_F(TempBufferOutputTest, TheBufferedObjectShowsNoAnchors) {
+    struct Case {
+        const char* name;
+        const wchar_t* output;
+        bool shown;
+    };
+    for (const Case& c : {Case{"drawn by 標準描画", L"標準描画", true}, Case{"buffered", L"仮想バッファ出力", false}}) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, columns(), c.output, {make(L"斜めクリッピング")});
+        edit().setFocusObject(object);
+        std::size_t own = 0;
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        for (const Anchor::AnchorItem& item : control.anchors.items) own += item.object == object ? 1 : 0;
+        EXPECT_EQ(own > 0, c.shown) << own << " anchors of the object";
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
 }  // namespace

@@ -43,4 +43,26 @@ TEST_F(TempDrawTest, LaterFiltersWorkInFrameCoordinates) {
     }
 }
 
+// After the filter the image has the frame's size, so the output's anchors are taken before it, at the
+// object's own size; the filters' anchors are not shown (a point of 斜めクリッピング would sit at the frame's
+// centre, not on the object).
+TEST_F(TempDrawTest, AnchorsAreTheOutputsAtTheObjectsOwnSize) {
+    auto object = addObject(0, uniform(16, 8, {1, 0, 0, 1}), L"標準描画",
+                            {make(L"オフスクリーン描画"), make(L"斜めクリッピング")});
+    setNumber(*object, L"X", 6);
+    edit().setFocusObject(object);
+    Anchor::AnchorControl control;
+    editPreviewAnchors(control);
+    const Anchor::AnchorItem* outline = nullptr;
+    for (const Anchor::AnchorItem& item : control.anchors.items) {
+        EXPECT_NE(item.effectKey, object->effects[3].get()) << "an anchor of the filter after the drawing";
+        if (item.kind == Anchor::AnchorKind::kPolygon && item.effectKey == object->effects[1].get()) outline = &item;
+    }
+    ASSERT_NE(outline, nullptr) << "the output's outline";
+    // 16 pixels wide about x = 32 + 6.
+    const auto [left, right] = screenXRange(*outline);
+    EXPECT_NEAR(left, 30, 0.01);
+    EXPECT_NEAR(right, 46, 0.01);
+}
+
 }  // namespace

@@ -121,6 +121,40 @@ TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     EXPECT_FALSE(movie->canDropFile({L"/a/b/notes.txt"}));
 }
 
+// Undo puts the earlier file back into the same input: what the input knows of its source follows the file,
+// not the choice that was undone.
+TEST_F(MovieLoadTest, UndoOfAChosenFileGoesBackToThatFilesFacts) {
+    const std::wstring three = writeFile("three.avi", colourAvi(true));
+    const std::wstring one = writeFile("one.avi", yuy2Avi());
+    auto movie = addMovie(three);
+    ASSERT_EQ(object->end - object->start + 1, 3);
+    {
+        // The file row's choice: one undo step for the effect, then the change notice.
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.openUndoGroup().pushEffectUpdate(movie);
+        movie->file.setPath(one);
+        Effect::ItemCommandRequest request;
+        request.kind = ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.effect = movie;
+        request.item = &movie->file;
+        request.previousPath = three;
+        EXPECT_TRUE(movie->itemCommand(request));
+        section.close();
+    }
+    EXPECT_EQ(object->end - object->start + 1, 1);
+    EXPECT_EQ(movie->getTrackInfo(0), 0u);
+
+    undo->instance()->undo();
+    ASSERT_EQ(movie->file.path(), three);
+    ASSERT_EQ(object->end - object->start + 1, 3);
+    EXPECT_NEAR(movie->sourceFacts().duration, 3 / 30.0, 1e-9);
+    EXPECT_EQ(movie->getTrackInfo(0), 1u) << "the restored file has sound";
+    EXPECT_FALSE(movie->sourceFacts().isYUY2);
+    EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[2]), kHalfRelative));
+}
+
 // The texts of a menu's entries and which of them are checked.
 std::vector<std::wstring> texts(const Window::MenuModel& menu) {
     std::vector<std::wstring> out;

@@ -77,6 +77,19 @@ protected:
         throw std::runtime_error("no invert filter");
     }
 
+    // Clicks the row's cell, replaces its text by the digit and presses Return; false when no edit opened.
+    bool typeWholeNumber(Component::EffectItemIntegerControl& row, char16_t digit) {
+        scrollIntoView(row);
+        clickAt(centreX(row.cell.face), centreY(row.cell.face));
+        if (!row.cell.edit.visible) return false;
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
+        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+        Ui::sendMessage(mainWindow, Message::Char, digit, 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        return true;
+    }
+
     Component::EffectItemCheckControl* flipRow() {
         for (const auto& block : window->blocks) {
             if (std::wstring(block->effect->name) != L"反転") continue;
@@ -441,14 +454,7 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         };
         const std::int32_t before = reach();
         ASSERT_NE(before, 3);
-        scrollIntoView(*row);
-        clickAt(centreX(row->cell.face), centreY(row->cell.face));
-        ASSERT_TRUE(row->cell.edit.visible);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
-        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
-        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        ASSERT_TRUE(typeWholeNumber(*row, u'3'));
         EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
         EXPECT_EQ(reach(), 3);
         undo->undo();
@@ -499,14 +505,7 @@ TEST_F(SettingWindowTest, ATrackTypedIntoItsRowMakesTheVideoInputReadItsFileAgai
         ASSERT_EQ(track.maximum, 2);
 
         files->tracks = 4;
-        scrollIntoView(*row);
-        clickAt(centreX(row->cell.face), centreY(row->cell.face));
-        ASSERT_TRUE(row->cell.edit.visible);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
-        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
-        Ui::sendMessage(mainWindow, Message::Char, u'1', 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        ASSERT_TRUE(typeWholeNumber(*row, u'1'));
         EXPECT_EQ(track.value, 1);
         object->effects.front()->updateItemVisibility();
         EXPECT_EQ(track.maximum, 3) << "the fourth track of the file is offered";

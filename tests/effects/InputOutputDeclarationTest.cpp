@@ -793,6 +793,15 @@ TEST_F(MediaInputFacts, FactsAreReadOnceUntilStaleAndTrackChangesRereadThem) {
     EXPECT_TRUE(audio.itemCommand(request));
     EXPECT_EQ(files->opens, 3);
     EXPECT_EQ(audio.sourceInfoStamp(), 0u);
+
+    // The sound of a video object separated into one object per track: each copy is told its track.
+    request.kind = Effect::ItemCommandRequest::AudioTrack;
+    request.item = nullptr;
+    request.track = 2;
+    EXPECT_TRUE(movie.itemCommand(request));
+    EXPECT_EQ(movie.track.value, 2);
+    EXPECT_FALSE(audio.itemCommand(request)) << "only the video input separates its sound";
+    EXPECT_EQ(audio.track.value, 0);
 }
 
 TEST_F(MediaInputFacts, PlaybackPositionsShowSourceFrames) {

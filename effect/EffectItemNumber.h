@@ -174,9 +174,9 @@ class EffectItemTimeRangeConverter {
 public:
     virtual ~EffectItemTimeRangeConverter() = default;
     // Seconds to a one-based source frame number.
-    virtual double toDisplay(double seconds) const = 0;
+    virtual double toDisplayValue(double seconds) const = 0;
     // A one-based source frame number to seconds.
-    virtual double fromDisplay(double number) const = 0;
+    virtual double fromDisplayValue(double number) const = 0;
 };
 
 // The playback position of media inputs (type 2): seconds, shown as source frames through its converter.

@@ -91,13 +91,13 @@ void InputMovieEffect::initialize(std::uint32_t kind, EffectItemNumber& position
     if (auto* playback = dynamic_cast<EffectItemTimeRangeNumber*>(&position)) playback->converter = this;
 }
 
-double InputMovieEffect::toDisplay(double seconds) const {
+double InputMovieEffect::toDisplayValue(double seconds) const {
     const SourceFacts facts = sourceFacts(nullptr);
     if (facts.playable && facts.frameRate != 0.0) return std::floor(facts.frameRate * seconds) + 1.0;
     return seconds;
 }
 
-double InputMovieEffect::fromDisplay(double number) const {
+double InputMovieEffect::fromDisplayValue(double number) const {
     const SourceFacts facts = sourceFacts(nullptr);
     if (facts.playable && facts.frameRate != 0.0) return (number - 1.0) / facts.frameRate;
     return number;
@@ -107,12 +107,15 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
     std::lock_guard guard(infoLock);
     SourceFacts& f = facts_;
     const std::uint32_t now = informationGeneration();
-    if (infoStamp == now) return mediaKind == kMediaAudio ? f.hasAudio != 0 : f.hasVideo != 0;
+    static const std::wstring kNoFile;
+    const std::wstring& path = fileItem ? fileItem->path() : kNoFile;
+    // The path is compared as well: undo, a paste or a preset puts another file into the item without a
+    // command, and the facts of the file it replaced must not outlive it.
+    if (infoStamp == now && path == infoPath) return mediaKind == kMediaAudio ? f.hasAudio != 0 : f.hasVideo != 0;
 
     InputFileFacts facts;
     const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
-    const bool found =
-        fileItem && !fileItem->path().empty() && lookup && lookup->findInputFile(fileItem->path(), mediaKind, facts);
+    const bool found = !path.empty() && lookup && lookup->findInputFile(path, mediaKind, facts);
     if (!found) {
         f.hasVideo = f.hasAudio = f.isYUY2 = f.isYC48 = 0;
         f.audioTracks = f.videoWidth = f.videoHeight = 0;
@@ -138,6 +141,7 @@ bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {
         f.frameRate = mediaKind == kMediaVideo && facts.scale > 0 ? static_cast<double>(facts.rate) / facts.scale : 0.0;
     }
     infoStamp = now;
+    infoPath = path;
     return found;
 }
 

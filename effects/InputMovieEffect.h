@@ -119,12 +119,13 @@ public:
     static void advanceInformationGeneration();
 
     // A stored time in seconds as the frame number shown (first frame 1), or the time itself when the
-    // source has no frame rate; fromDisplay reads it back.
-    double toDisplay(double seconds) const override;
-    double fromDisplay(double number) const override;
+    // source has no frame rate; fromDisplayValue reads it back.
+    double toDisplayValue(double seconds) const override;
+    double fromDisplayValue(double number) const override;
 
-    // Fills the facts from the media file when infoStamp is not the current generation; whether the
-    // source can be played. A failed open is remembered until infoStamp is reset or the generation moves.
+    // Fills the facts from the media file when infoStamp is not the current generation or the file is not
+    // the one they were read from; whether the source can be played. A failed open is remembered until
+    // infoStamp is reset, the generation moves or the item holds another file.
     virtual bool updateSourceInfo(const Edit::Scene* scene) const;
     // The stamp := 0 (a new file, another track): the next updateSourceInfo reads the facts again.
     void invalidateSourceInfo();
@@ -275,10 +276,11 @@ protected:
     void initialize(std::uint32_t kind, EffectItemNumber& position, EffectItemNumber& speed, EffectItemFile* file,
                     EffectItemCheck* loop);
 
-    // Guards facts_ and infoStamp: updateSourceInfo writes them under it, sourceFacts copies them under it.
+    // Guards facts_, infoStamp and infoPath: updateSourceInfo writes them under it, sourceFacts copies them under it.
     mutable std::mutex infoLock;
     mutable SourceFacts facts_;
     mutable std::uint32_t infoStamp = 0;  // 0 forces a refresh
+    mutable std::wstring infoPath;        // the file the facts were read from
 
     // The entries made from the waveform last handed out, and which waveform they were made from.
     mutable std::mutex waveformLock;

@@ -304,8 +304,8 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
             const Effect::EffectItemTimeRangeConverter* converter = ranged->converter;
             cell->converter = true;
             cell->converterStep = 1.0;
-            cell->toInternal = [converter](double value, bool) { return converter->toDisplay(value); };
-            cell->toExternal = [converter](double value, bool) { return converter->fromDisplay(value); };
+            cell->toInternal = [converter](double value, bool) { return converter->toDisplayValue(value); };
+            cell->toExternal = [converter](double value, bool) { return converter->fromDisplayValue(value); };
         }
         if (this->item) {
             const double scale = this->item->scale();

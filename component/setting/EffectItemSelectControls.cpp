@@ -210,6 +210,7 @@ void EffectItemIntegerControl::onValueChanged() {
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     item->value = static_cast<std::int32_t>(std::lround(cell.getValue()));
+    notifyItemChanged(section, object, effect(), *item);
     if (layerRange_) {
         // The lane keeps the reach of its layer-controlling objects; it is rebuilt only when marked, and
         // the timeline's marks and the rendering read it.

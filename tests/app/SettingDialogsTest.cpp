@@ -2,6 +2,7 @@
 // the live parameters out; Cancel changes nothing.
 
 #include "app/ProgramFixture.h"
+#include "effects/InputMovieEffect.h"
 #include "menu/dialog/InputPluginDialog.h"
 #include "menu/dialog/LanguageDialog.h"
 #include "menu/dialog/MenuDefineDialogs.h"
@@ -143,6 +144,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     std::vector<std::wstring> before, after, extensions;
     std::wstring firstDefault, storedExt;
     std::int32_t firstPriority = -1;
+    bool advanced = false;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService& input = *Plugin::InputService::instance();
@@ -178,7 +180,10 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
             list.endCellEdit();
             pressOk(handle);
         });
+        const std::uint32_t generation = Effect::InputMovieEffect::informationGeneration();
         ASSERT_TRUE(dialog.show());
+        // The media inputs read their files' facts again through the changed readers.
+        advanced = Effect::InputMovieEffect::informationGeneration() != generation;
         Window::PopupMenu::setTracker({});
         for (const auto& reader : input.readers()) after.push_back(reader->name);
         storedExt = input.readers().front()->extText.value();
@@ -194,6 +199,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     // The stored text loses the empty pieces.
     EXPECT_EQ(storedExt, L"mp4,mov");
     EXPECT_EQ(firstPriority, 0);
+    EXPECT_TRUE(advanced);
 }
 
 }  // namespace

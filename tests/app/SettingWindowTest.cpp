@@ -45,6 +45,7 @@
 #include "effect/EffectItemText.h"
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
+#include "effects/InputMovieEffect.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -74,6 +75,19 @@ protected:
             if (std::wstring(effect->name) == L"反転")
                 return effect->findItem(L"上下反転")->to<Effect::EffectItemCheck>();
         throw std::runtime_error("no invert filter");
+    }
+
+    // Clicks the row's cell, replaces its text by the digit and presses Return; false when no edit opened.
+    bool typeWholeNumber(Component::EffectItemIntegerControl& row, char16_t digit) {
+        scrollIntoView(row);
+        clickAt(centreX(row.cell.face), centreY(row.cell.face));
+        if (!row.cell.edit.visible) return false;
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
+        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+        Ui::sendMessage(mainWindow, Message::Char, digit, 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        return true;
     }
 
     Component::EffectItemCheckControl* flipRow() {
@@ -440,18 +454,61 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         };
         const std::int32_t before = reach();
         ASSERT_NE(before, 3);
-        scrollIntoView(*row);
-        clickAt(centreX(row->cell.face), centreY(row->cell.face));
-        ASSERT_TRUE(row->cell.edit.visible);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
-        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
-        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        ASSERT_TRUE(typeWholeNumber(*row, u'3'));
         EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
         EXPECT_EQ(reach(), 3);
         undo->undo();
         EXPECT_EQ(reach(), before);
+    });
+}
+
+// A file of several tracks as its reader reports it; the track count can change as the file on disk does.
+class TrackFiles : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
+        if (path != L"/m/tracks.avi") return false;
+        out = {};
+        out.video = out.audio = out.multiTrack = true;
+        out.videoTrackCount = 1;
+        out.audioTrackCount = tracks;
+        out.frameCount = 300;
+        out.rate = 30;
+        out.sampleCount = 480000;
+        out.sampleRate = 48000;
+        return true;
+    }
+    std::uint32_t tracks = 3;
+};
+
+// A whole number typed into a row whose item asks for change notices reaches its effect: the video input
+// reads its file again on a change of トラック, and the row's range follows what the file now holds.
+TEST_F(SettingWindowTest, ATrackTypedIntoItsRowMakesTheVideoInputReadItsFileAgain) {
+    const auto files = std::make_shared<TrackFiles>();
+    runWithWindow([&] {
+        // In place of the program's readers while the window runs.
+        const std::shared_ptr<const Effect::InputFileLookup> installed = Effect::InputFileLookup::current();
+        Effect::InputFileLookup::install(files);
+        struct Restore {
+            std::shared_ptr<const Effect::InputFileLookup> lookup;
+            ~Restore() { Effect::InputFileLookup::install(lookup); }
+        } restore{installed};
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        auto& file = itemOf<Effect::EffectItemFile>(*object, L"ファイル");
+        file.setPath(L"/m/tracks.avi");
+        // The window built its rows for the new object before it had a file.
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        auto* row = this->row<Component::EffectItemIntegerControl>(L"トラック");
+        ASSERT_NE(row, nullptr) << "three tracks: the row is shown";
+        auto& track = itemOf<Effect::EffectItemInteger>(*object, L"トラック");
+        ASSERT_EQ(track.maximum, 2);
+
+        files->tracks = 4;
+        ASSERT_TRUE(typeWholeNumber(*row, u'1'));
+        EXPECT_EQ(track.value, 1);
+        object->effects.front()->updateItemVisibility();
+        EXPECT_EQ(track.maximum, 3) << "the fourth track of the file is offered";
     });
 }
 

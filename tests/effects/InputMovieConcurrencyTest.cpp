@@ -59,7 +59,7 @@ TEST(InputMovieConcurrencyTest, RenderThreadsReadOneSetOfFactsWhileTheMainThread
         while (!stop.load()) {
             const double video = movie->getVideoTime(section);
             const double audio = movie->getAudioTime(section);
-            const double shown = movie->toDisplay(15.0);
+            const double shown = movie->toDisplayValue(15.0);
             // Each call takes its own copy, so two calls may see different refreshes; each sees one whole.
             const bool videoWhole = video == 10.0 || video == 20.0;
             const bool audioWhole = audio == 11.0 || audio == 21.0;

@@ -793,22 +793,31 @@ TEST_F(MediaInputFacts, FactsAreReadOnceUntilStaleAndTrackChangesRereadThem) {
     EXPECT_TRUE(audio.itemCommand(request));
     EXPECT_EQ(files->opens, 3);
     EXPECT_EQ(audio.sourceInfoStamp(), 0u);
+
+    // The sound of a video object separated into one object per track: each copy is told its track.
+    request.kind = Effect::ItemCommandRequest::AudioTrack;
+    request.item = nullptr;
+    request.track = 2;
+    EXPECT_TRUE(movie.itemCommand(request));
+    EXPECT_EQ(movie.track.value, 2);
+    EXPECT_FALSE(audio.itemCommand(request)) << "only the video input separates its sound";
+    EXPECT_EQ(audio.track.value, 0);
 }
 
 TEST_F(MediaInputFacts, PlaybackPositionsShowSourceFrames) {
     Effect::MovieLoad movie;
     const Effect::EffectItemTimeRangeConverter& converter = *movie.position.converter;
     // Without a playable file the value is shown as seconds.
-    EXPECT_EQ(converter.toDisplay(1.5), 1.5);
-    EXPECT_EQ(converter.fromDisplay(1.5), 1.5);
+    EXPECT_EQ(converter.toDisplayValue(1.5), 1.5);
+    EXPECT_EQ(converter.fromDisplayValue(1.5), 1.5);
 
     movie.file.setPath(L"/m/single.avi");  // 30 fps
     movie.invalidateSourceInfo();
-    EXPECT_EQ(converter.toDisplay(0.0), 1.0) << "the first frame is number 1";
-    EXPECT_EQ(converter.toDisplay(1.0), 31.0);
-    EXPECT_EQ(converter.toDisplay(1.0 - 1e-9), 30.0);
-    EXPECT_NEAR(converter.fromDisplay(31.0), 1.0, 1e-12);
-    EXPECT_NEAR(converter.fromDisplay(1.0), 0.0, 1e-12);
+    EXPECT_EQ(converter.toDisplayValue(0.0), 1.0) << "the first frame is number 1";
+    EXPECT_EQ(converter.toDisplayValue(1.0), 31.0);
+    EXPECT_EQ(converter.toDisplayValue(1.0 - 1e-9), 30.0);
+    EXPECT_NEAR(converter.fromDisplayValue(31.0), 1.0, 1e-12);
+    EXPECT_NEAR(converter.fromDisplayValue(1.0), 0.0, 1e-12);
 }
 
 // The registry as the program builds it, for what the effects look up in it.

@@ -121,6 +121,88 @@ TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     EXPECT_FALSE(movie->canDropFile({L"/a/b/notes.txt"}));
 }
 
+// Undo puts the earlier file back into the same input: what the input knows of its source follows the file,
+// not the choice that was undone.
+TEST_F(MovieLoadTest, UndoOfAChosenFileGoesBackToThatFilesFacts) {
+    const std::wstring three = writeFile("three.avi", colourAvi(true));
+    const std::wstring one = writeFile("one.avi", yuy2Avi());
+    auto movie = addMovie(three);
+    ASSERT_EQ(object->end - object->start + 1, 3);
+    {
+        // The file row's choice: one undo step for the effect, then the change notice.
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.openUndoGroup().pushEffectUpdate(movie);
+        movie->file.setPath(one);
+        Effect::ItemCommandRequest request;
+        request.kind = ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.effect = movie;
+        request.item = &movie->file;
+        request.previousPath = three;
+        EXPECT_TRUE(movie->itemCommand(request));
+        section.close();
+    }
+    EXPECT_EQ(object->end - object->start + 1, 1);
+    EXPECT_EQ(movie->getTrackInfo(0), 0u);
+
+    undo->instance()->undo();
+    ASSERT_EQ(movie->file.path(), three);
+    ASSERT_EQ(object->end - object->start + 1, 3);
+    EXPECT_NEAR(movie->sourceFacts().duration, 3 / 30.0, 1e-9);
+    EXPECT_EQ(movie->getTrackInfo(0), 1u) << "the restored file has sound";
+    EXPECT_FALSE(movie->sourceFacts().isYUY2);
+    EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[2]), kHalfRelative));
+}
+
+// The two edit settings of a dragged edge: FixedMovieTimeRange keeps the playback range as it is, and
+// CorrectMediaLengthFixedStart trims an edge dragged beyond the file back from its end instead of its start.
+TEST_F(MovieLoadTest, EdgeDragSettingsKeepTheRangeOrTheStart) {
+    struct Case {
+        const char* name;
+        bool fixedRange, fixedStart;
+        std::uint32_t kind;
+        std::int32_t edge;   // the dragged edge's new frame
+        double rangeEnd;     // position point 1 afterwards
+        std::int32_t start;  // the object afterwards
+        std::int32_t end;
+    };
+    const Case cases[] = {
+        {"end dragged in", false, false, ItemCommandRequest::EndMoved, 11, 0.067, 10, 11},
+        {"end dragged in, range kept", true, false, ItemCommandRequest::EndMoved, 11, 0.1, 10, 11},
+        {"start dragged before the file", false, false, ItemCommandRequest::StartMoved, 8, 0.1, 10, 12},
+        {"start dragged before the file, start kept", false, true, ItemCommandRequest::StartMoved, 8, 0.1, 8, 10},
+    };
+    const std::wstring path = writeFile("three.avi", colourAvi(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit().options().fixedMovieTimeRange = c.fixedRange ? 1 : 0;
+        edit().options().correctMediaLengthFixedStart = c.fixedStart ? 1 : 0;
+        auto movie = addMovie(path);
+        object->start = 10;
+        object->end = 12;
+        refreshLanes();
+        const std::int32_t saved = c.kind == ItemCommandRequest::StartMoved ? object->start : object->end;
+        (c.kind == ItemCommandRequest::StartMoved ? object->start : object->end) = c.edge;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        Effect::ItemCommandRequest request;
+        request.kind = c.kind;
+        request.section = &section;
+        request.object = object;
+        request.effect = movie;
+        request.saved = &saved;
+        const bool handled = movie->itemCommand(request);
+        section.close();
+        EXPECT_EQ(handled, !(c.fixedRange && c.kind != ItemCommandRequest::StartMoved));
+        EXPECT_NEAR(movie->position.pointValue(1), c.rangeEnd, 1e-9);
+        EXPECT_EQ(object->start, c.start);
+        EXPECT_EQ(object->end, c.end);
+        scene().detachObject(*object);
+    }
+    edit().options().fixedMovieTimeRange = 0;
+    edit().options().correctMediaLengthFixedStart = 0;
+}
+
 // The texts of a menu's entries and which of them are checked.
 std::vector<std::wstring> texts(const Window::MenuModel& menu) {
     std::vector<std::wstring> out;

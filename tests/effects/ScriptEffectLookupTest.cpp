@@ -11,6 +11,7 @@
 #include "effect/EffectItemString.h"
 #include "effect/MovementDefine.h"
 #include "effect/RegistryFixture.h"
+#include "effects/InputMovieEffect.h"
 #include "effects/ScriptEffectKinds.h"
 #include "render/AnchorControl.h"
 #include "render/RenderSection.h"
@@ -31,7 +32,9 @@ constexpr const char* kHeader =
     "--file@f:F\n"
     "--folder@d:D\n"
     "--file@g:G\n"
-    "obj.ox = 0\n";
+    "obj.ox = 0\n"
+    "@無地\n"
+    "--track0:A,0,1,0\n";
 
 class ScriptEffectLookupTest : public RegistryTest::ScriptRegistryFixture {
 protected:
@@ -42,8 +45,10 @@ protected:
         Effect::EffectService& service = build();
         instance = std::dynamic_pointer_cast<Effect::ScriptEffectDropFile>(service.createEffect(L"探す"));
         ASSERT_NE(instance, nullptr);
+        Effect::InputMovieEffect::setInformationShower([this](const std::wstring& text) { tooltips.push_back(text); });
     }
     void TearDown() override {
+        Effect::InputMovieEffect::setInformationShower({});
         instance.reset();
         ScriptRegistryFixture::TearDown();
     }
@@ -59,7 +64,16 @@ protected:
     }
     const Effect::MovementBase& mode(const wchar_t* name) const { return *registry->findMovement(name).movement; }
 
+    bool command(Effect::EffectBase& effect, std::uint32_t kind, Effect::EffectItem* item, const std::wstring& path) {
+        Effect::ItemCommandRequest request;
+        request.kind = kind;
+        request.item = item;
+        request.path = path;
+        return effect.itemCommand(request);
+    }
+
     std::shared_ptr<Effect::ScriptEffectDropFile> instance;
+    std::vector<std::wstring> tooltips;
 };
 
 TEST_F(ScriptEffectLookupTest, PointValuesFollowTheObjectsSectionPoints) {
@@ -164,6 +178,28 @@ TEST_F(ScriptEffectLookupTest, DraggingAScriptAnchorMovesWhatItStandsFor) {
     unbound.type = Anchor::AnchorEvent::kClick;
     EXPECT_FALSE(instance->anchorEvent(unbound));
     EXPECT_EQ(tracks(), (std::vector<double>{6, 8, 5}));
+}
+
+// A dropped file goes to the first file parameter; a script without one refuses files. Information on a
+// file or folder parameter shows its path.
+TEST_F(ScriptEffectLookupTest, DroppedFilesGoToTheFirstFileParameter) {
+    using Request = Effect::ItemCommandRequest;
+    const std::vector<std::wstring> dropped{L"/media/clip.png"};
+    EXPECT_TRUE(instance->canDropFile(dropped));
+    EXPECT_TRUE(command(*instance, Request::FileDropped, nullptr, dropped[0]));
+    EXPECT_EQ(std::wstring(instance->findVariable("@local f")->getFilePath()), dropped[0]);
+    EXPECT_EQ(std::wstring(instance->findVariable("@local g")->getFilePath()), L"");
+
+    instance->findVariable("@local d")->fromString("/media/folder");
+    EXPECT_TRUE(command(*instance, Request::ItemInformation, instance->findVariable("@local f"), {}));
+    EXPECT_TRUE(command(*instance, Request::ItemInformation, instance->findVariable("@local d"), {}));
+    EXPECT_FALSE(command(*instance, Request::ItemInformation, instance->findVariable("track0"), {}));
+    EXPECT_EQ(tooltips, (std::vector<std::wstring>{dropped[0], L"/media/folder"}));
+
+    const std::shared_ptr<Effect::EffectBase> plain = registry->createEffect(L"無地");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->canDropFile(dropped));
+    EXPECT_FALSE(command(*plain, Request::FileDropped, nullptr, dropped[0]));
 }
 
 }  // namespace

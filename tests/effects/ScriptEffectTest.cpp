@@ -2,6 +2,7 @@
 // engine choice, and instances made from a prototype.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "effect/EffectItem.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemData.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
@@ -233,6 +236,53 @@ TEST_F(ScriptEffectTest, InstancesShareTheResourceAndOwnTheirItems) {
     prototype->setScriptText("x = 2\n");
     EXPECT_EQ(second->resource->text, "x = 2\n");
     EXPECT_EQ(second->items.size(), 3u);
+}
+
+// Every kind of item a header declares is made again for each instance, with the prototype's label and
+// values, as an item of the instance's own: the instance's track group binds the instance's tracks, the
+// option list of a select is shared, and a colour keeps whether it is unset.
+TEST_F(ScriptEffectTest, AnInstanceRemakesEveryDeclaredItemAsItsOwn) {
+    auto prototype = filter(
+        "--track0:Size,0,100,50,0.1,Auto,2\n--check0:On,1\n--check@n:N,1\n--checksection@cs:CS,true\n"
+        "--text@t:T,hi\n--value@v:V,\"a\"\n--value@e:E,1+2\n--string@s:S,one\n--value@p:P,{1,2}\n"
+        "--file@f:F\n--color@black:Black,0x000000\n--color@none:None,nil\n--select@m:Mode=2,A=1,B=2\n"
+        "--font@fo:Font,Noto Sans\n--figure@fi:Shape,円\n--data@d:8\n--folder@dir:D\n"
+        "--track@x:X,0,10,1\n--track@y:Y,0,10,2\n--trackgroup@x,y:XY\n--group:G,false\nx = 1\n");
+    ASSERT_EQ(prototype->resource->declarations.size(), 21u);
+    auto instance = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
+    instance->shareResource(*prototype);
+
+    ASSERT_EQ(instance->items.size(), prototype->items.size());
+    for (std::size_t i = 0; i < instance->items.size(); ++i) {
+        const Effect::EffectItem& made = *instance->items[i];
+        const Effect::EffectItem& original = *prototype->items[i];
+        EXPECT_NE(&made, &original) << i;
+        EXPECT_EQ(made.type, original.type) << i;
+        EXPECT_EQ(made.name, original.name) << i;
+        EXPECT_EQ(made.toString(), original.toString()) << i;
+        EXPECT_EQ(made.folded, original.folded) << i;
+    }
+    for (const auto& [key, item] : prototype->variables()) {
+        const Effect::EffectItem* own = instance->findVariable(key);
+        ASSERT_NE(own, nullptr) << key;
+        EXPECT_NE(own, item.get()) << key;
+        EXPECT_NE(std::find(instance->items.begin(), instance->items.end(), own), instance->items.end()) << key;
+    }
+
+    const Effect::EffectItemNumber* size = instance->getTrackItem(0);
+    EXPECT_EQ(size->minimum(), prototype->getTrackItem(0)->minimum());
+    EXPECT_EQ(size->scale(), prototype->getTrackItem(0)->scale());
+    EXPECT_EQ(size->zeroText, L"Auto");
+    EXPECT_EQ(size->dragRatio, 2.0);
+    const auto& group = instance->findVariable("x,y")->to<Effect::EffectItemNumberGroup>();
+    EXPECT_EQ(group.members, instance->findNumberItems("x,y"));
+    EXPECT_EQ(instance->findVariable("@local x")->to<Effect::EffectItemNumber>().group, &group);
+    EXPECT_EQ(instance->findVariable("@local m")->to<Effect::EffectItemSelect>().list,
+              prototype->findVariable("@local m")->to<Effect::EffectItemSelect>().list);
+    EXPECT_EQ(instance->findVariable("@local black")->type, Effect::EffectItemColor::kType);
+    EXPECT_FALSE(instance->findVariable("@local black")->to<Effect::EffectItemColor>().noColor);
+    EXPECT_TRUE(instance->findVariable("@local none")->to<Effect::EffectItemColor>().noColor);
+    EXPECT_EQ(instance->findVariable("data.d")->to<Effect::EffectItemData>().bytes(), std::vector<std::uint8_t>(8));
 }
 
 // A script that asks for a newer program is registered all the same; the user is told once, after the

@@ -14,6 +14,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
+#include "effects/ScriptEffect.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Singleton.h"
@@ -68,6 +69,14 @@ protected:
         if (keyDuring) Ui::sendMessage(mainWindow, Ui::Message::KeyDown, keyDuring, 0);
         at(Ui::Message::LButtonUp, lx, ly);
         settle();
+    }
+    // A pointer event as the window system delivers it, through Qt to the main window's widget; the
+    // pointer is where the event says when the event arrives.
+    void pointer(Ui::Testing::MouseEventKind kind, int x, int y, int button) {
+        int sx = x, sy = y;
+        Ui::clientToScreen(mainWindow, sx, sy);
+        Ui::setCursorPos(sx, sy);
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
     }
     // Presses at one point follow each other faster than the desktop's double-click time here.
     static void noDoubleClicks() { Window::WindowMouseService::instance()->doubleClickTime = 0; }
@@ -298,13 +307,6 @@ TEST_F(PreviewAnchorDragTest, ARefusedCameraDragShowsTheNotAllowedCursor) {
 // it covered the figure and took a press meant for the anchor), and a drag moves the figure in one step.
 TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
     using Kind = Ui::Testing::MouseEventKind;
-    // The pointer is where the event says when the event arrives.
-    const auto pointer = [this](Kind kind, int x, int y, int button) {
-        int sx = x, sy = y;
-        Ui::clientToScreen(mainWindow, sx, sy);
-        Ui::setCursorPos(sx, sy);
-        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
-    };
     runWithPreview([&] {
         noDoubleClicks();
         const auto object = figure(0);
@@ -342,6 +344,61 @@ TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
         edit->undoService->undo();
         EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
         EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
+    });
+}
+
+// Anchors a filter script places, on its track bars ("track") and on the numbers of a value item: the
+// user drags one in the preview and what it stands for follows, in one undo step; the object's own
+// position, and the third track of a flat anchor, stay.
+TEST_F(PreviewAnchorDragTest, DraggingAScriptsAnchorMovesWhatItStandsFor) {
+    dir.write("script.anm2",
+              "@つまみ\n--track0:PX,-1000,1000,0,1\n--track1:PY,-1000,1000,0,1\n--track2:PZ,-1000,1000,0,1\n"
+              "obj.setanchor(\"track\", 0)\n"
+              "@点\n--value@pts:Points,{0,0}\nobj.setanchor(\"pts\", 1)\n");
+    using Kind = Ui::Testing::MouseEventKind;
+    // A figure on the layer with the script, dragged by the script's anchor; the script effect.
+    const auto dragScriptAnchor = [&](std::int32_t layer, const wchar_t* name) {
+        const auto object = figure(layer);
+        Edit::EditCommand::setEffect(object, name, nullptr, false);
+        std::shared_ptr<Effect::EffectBase> script;
+        for (const auto& effect : object->effects)
+            if (std::wstring(effect->name) == name) script = effect;
+        EXPECT_NE(script, nullptr);
+        edit->setFocusObject(object);
+        settle();
+        const Anchor::AnchorItem* a = nullptr;
+        for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+            if (item->effect == script) a = item;
+        EXPECT_NE(a, nullptr) << "the script placed no anchor";
+        if (!a) return std::make_pair(object, script);
+        int x = 0, y = 0;
+        anchorPoint(*a, x, y);
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y + 20, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_EQ(undoSteps(), steps + 1) << layer;
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0) << layer;
+        return std::make_pair(object, script);
+    };
+    runWithPreview([&] {
+        noDoubleClicks();
+        edit->setCurrentFrame(0);
+        const auto [tracked, tracks] = dragScriptAnchor(0, L"つまみ");
+        EXPECT_GT(item(tracked, L"PX"), 0.0);
+        EXPECT_GT(item(tracked, L"PY"), 0.0);
+        EXPECT_DOUBLE_EQ(item(tracked, L"PZ"), 0.0);
+        edit->undoService->undo();
+        EXPECT_DOUBLE_EQ(item(tracked, L"PX"), 0.0);
+
+        const auto [pointed, points] = dragScriptAnchor(1, L"点");
+        ASSERT_NE(points, nullptr);
+        const std::vector<float> moved = static_cast<Effect::ScriptEffect&>(*points).getValueList("pts");
+        ASSERT_EQ(moved.size(), 2u) << points->findItem(L"Points")->toString();
+        EXPECT_GT(moved[0], 0.0f);
+        EXPECT_GT(moved[1], 0.0f);
     });
 }
 

@@ -32,7 +32,9 @@
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -291,6 +293,40 @@ TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNo
     EXPECT_EQ(balloons, 0);
 }
 
+// A library without the table function is refused with the registration dialog and not listed; a fault
+// inside the writer's run ends that export as a failure that names the call, and the next export works.
+TEST_F(ExternalOutputPluginTest, ARefusedLibraryIsNotListedAndAFaultingRunFails) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_output.mbo2");
+    // A common plug-in's library under a writer's name: it has no GetOutputPluginTable.
+    fs::copy_file(PluginTesting::fixtureFile("fixture_output_common.mbx2"), dir.path() / "data" / "Plugin" / "bare.mbo2");
+    trust += "[bare.mbo2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    std::vector<std::wstring> refusals;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.find(L"failed to register output plugin.") != std::wstring::npos)
+            refusals.push_back(box.request.text);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind(L"failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", 0), 0u)
+        << System::wideToUtf8(refusals[0]);
+    EXPECT_NE(refusals[0].find(L"GetProcAddress"), std::wstring::npos) << System::wideToUtf8(refusals[0]);
+    EXPECT_TRUE(logged("LoadLibrary: " + (dir.path() / "data" / "Plugin" / "bare.mbo2").string()));
+    EXPECT_EQ(writerIndex(L"Fixture common output"), -1);
+    EXPECT_GE(writerIndex(L"Fixture output"), 0);
+
+    fixture().mode = 4;
+    exportWith(L"Fixture output");
+    EXPECT_FALSE(output->lastResult().finished);
+    EXPECT_THAT(output->lastResult().error, testing::HasSubstr("table.func_output"));
+    EXPECT_EQ(balloons, 0);
+    fixture().mode = 0;
+    fixture().framesToPull = 1;
+    exportWith(L"Fixture output");
+    EXPECT_TRUE(output->lastResult().finished) << output->lastResult().error;
+}
+
 TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
     install("fixture_output.mbo2");
     start();
@@ -442,6 +478,15 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     output->registerPlugin(&zero, nullptr);
     ASSERT_GE(writerIndex(L"Zero writer"), 0);
     EXPECT_EQ(output->writers()[static_cast<std::size_t>(writerIndex(L"Zero writer"))]->flags, 3u);
+    // The same name again: a second item, on the first one's settings section.
+    output->registerPlugin(&zero, nullptr);
+    std::vector<std::string> sections;
+    for (const auto& listed : output->writers())
+        if (listed->name == L"Zero writer") sections.push_back(listed->sectionName);
+    EXPECT_EQ(sections, (std::vector<std::string>{"Output.Zero writer", "Output.Zero writer"}));
+    // Without func_config the settings button does nothing.
+    output->writers()[static_cast<std::size_t>(image)]->showSetting();
+    EXPECT_EQ(fixture(common).configCalls, 0);
 
     // The settings button: the plug-in's dialog with the module it came from.
     Plugin::OutputPlugin& writer = *output->writers()[static_cast<std::size_t>(writerIndex(L"Fixture output"))];

@@ -207,8 +207,8 @@ const void* ExternalOutputFile::getVideo(std::int32_t frame, std::uint32_t code)
     videoBlock_.allocMemory(videoHeader_.biSizeImage);
     // Counted from the range's first frame but held to the scene, not the range: a writer may look past
     // either end of what it exports.
-    const auto sceneFrame =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t(startFrame) + frame, 0, std::max(lastFrame, 0)));
+    const auto sceneFrame = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t(startFrame) + frame, 0, std::max(lastFrame, 0)));
     const std::shared_ptr<Media::ImageBuffer> image = getVideoImage(sceneFrame, format, true);
     if (!image) {
         System::Log::error(kVideoPlace, "getVideo() failed.");

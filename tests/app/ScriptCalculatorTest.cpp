@@ -106,8 +106,9 @@ TEST_F(ScriptCalculatorTest, AnEngineThatFailsToRegisterIsNamedInTheDialogAndThe
     service.registerPlugin<ScriptServiceTesting::RefusingEngine>();
     const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].request.text, L"failed to register script plugin. [class ScriptServiceTesting::RefusingEngine]"
-                                     L"\n\nthe engine refused");
+    EXPECT_EQ(boxes[0].request.text,
+              L"failed to register script plugin. [class ScriptServiceTesting::RefusingEngine]"
+              L"\n\nthe engine refused");
     EXPECT_THROW(service.findScriptPlugin("refusing"), std::exception);
     EXPECT_EQ(service.findScriptPlugin(nullptr)->name, "luaJIT");
     EXPECT_EQ(service.executeCalc(L"1+2"), 3.0);

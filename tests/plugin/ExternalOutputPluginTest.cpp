@@ -299,7 +299,8 @@ TEST_F(ExternalOutputPluginTest, ARefusedLibraryIsNotListedAndAFaultingRunFails)
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     install("fixture_output.mbo2");
     // A common plug-in's library under a writer's name: it has no GetOutputPluginTable.
-    fs::copy_file(PluginTesting::fixtureFile("fixture_output_common.mbx2"), dir.path() / "data" / "Plugin" / "bare.mbo2");
+    fs::copy_file(PluginTesting::fixtureFile("fixture_output_common.mbx2"),
+                  dir.path() / "data" / "Plugin" / "bare.mbo2");
     trust += "[bare.mbo2]\r\ntrust=1\r\n";
     dir.write("data/module.ini", trust);
     (void)Platform::Ui::Testing::takeMessageBoxes();

@@ -205,8 +205,11 @@ const void* ExternalOutputFile::getVideo(std::int32_t frame, std::uint32_t code)
     }
     Media::ImageBuffer::getBitmapInfoHeader(videoHeader_, format, w, h);
     videoBlock_.allocMemory(videoHeader_.biSizeImage);
-    const std::shared_ptr<Media::ImageBuffer> image =
-        getVideoImage(startFrame + std::clamp(frame, 0, std::max(frameCount - 1, 0)), format, true);
+    // Counted from the range's first frame but held to the scene, not the range: a writer may look past
+    // either end of what it exports.
+    const auto sceneFrame = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t(startFrame) + frame, 0, std::max(lastFrame, 0)));
+    const std::shared_ptr<Media::ImageBuffer> image = getVideoImage(sceneFrame, format, true);
     if (!image) {
         System::Log::error(kVideoPlace, "getVideo() failed.");
         if (videoBlock_.size()) std::memset(videoBlock_.data(), 0, videoBlock_.size());
@@ -225,11 +228,18 @@ const void* ExternalOutputFile::getAudio(std::int32_t start, std::int32_t length
         audioBlock_.allocMemory(0);
         return audioBlock_.data();
     }
-    // Sized to what is left of the range before anything is allocated.
-    const std::int64_t left = audioSampleCount - std::int64_t(start);
+    // Sized before anything is allocated, to what is left up to the end of the scene's last frame (the
+    // sound goes on past the range as the frames do); a run without sound has none.
+    const std::int64_t sceneEnd =
+        audioSampleCount > 0
+            ? Render::firstSampleOfFrame(static_cast<std::uint32_t>(std::max(audioRate, 1)), rate, scale, lastFrame + 1)
+            : 0;
+    // A start before the range is still the scene's sound; one before the scene has none.
+    const std::int64_t first = audioStart + start;
+    const std::int64_t left = sceneEnd - first;
     const std::int64_t n =
-        start < 0 || length <= 0 || left <= 0 ? 0 : std::min({std::int64_t(length), left, kMaxAudioRequest});
-    samplesRead = static_cast<std::int32_t>(readAudio(audioStart + start, n, format));
+        first < 0 || length <= 0 || left <= 0 ? 0 : std::min({std::int64_t(length), left, kMaxAudioRequest});
+    samplesRead = static_cast<std::int32_t>(readAudio(first, n, format));
     return audioBlock_.data();
 }
 

@@ -56,9 +56,11 @@ public:
     // Runs func_output; false from it fails the run (throws) unless a cancel was asked.
     bool save() override;
 
-    // The callbacks' bodies (export worker, inside func_output).
+    // The callbacks' bodies (export worker, inside func_output). Frame `frame` of the range (held to the
+    // scene) in the block.
     const void* getVideo(std::int32_t frame, std::uint32_t format);
-    // Samples [start, start + length) of the range in the block; the count delivered.
+    // Samples [start, start + length) from the range's first, up to the scene's end, in the block; the count
+    // delivered.
     const void* getAudio(std::int32_t start, std::int32_t length, std::uint32_t format, std::int32_t& samplesRead);
 
     // The run whose func_output is running, or null.

@@ -1,9 +1,6 @@
 #include "plugin/InputService.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cwctype>
 
 #include "plugin/AviFileReader.h"
@@ -19,21 +16,13 @@
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/TypeName.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
 namespace {
 
 constexpr const char* kOpenPlace = "Plugin::InputService::openFile";
-
-// "class Plugin::AviFileReader", as the error dialog names a reader class.
-std::string className(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    return "class " + name;
-}
 
 std::wstring lowerCase(std::wstring text) {
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -88,7 +77,7 @@ std::shared_ptr<InputPlugin> InputService::registerReader(const std::function<st
         reader->setupConfig(registrationCount_++);
         return reader;
     } catch (const std::exception& error) {
-        Dialog::showError("failed to register input plugin. [%s]\n\n%s", className(type), error.what());
+        Dialog::showError("failed to register input plugin. [%s]\n\n%s", System::className(type), error.what());
         return {};
     }
 }

@@ -13,6 +13,7 @@
 #include "system/Config.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
+#include "system/TypeName.h"
 
 namespace Plugin {
 
@@ -31,7 +32,7 @@ public:
             plugins_[plugin->name] = std::move(plugin);
             System::Log::info("Plugin::ScriptService::registerPlugin", L"register script plugin [%s]", version);
         } catch (const std::exception& e) {
-            Dialog::showError("failed to register script plugin. [%s]\n\n%s", typeid(T).name(), e.what());
+            Dialog::showError("failed to register script plugin. [%s]\n\n%s", System::className(typeid(T)), e.what());
         }
     }
 

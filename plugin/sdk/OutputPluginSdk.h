@@ -38,13 +38,14 @@ typedef struct OUTPUT_INFO {
     int32_t audio_channels;
     int32_t audio_samples;
     const char16_t* save_file;
-    /* One frame of the range (0 its first): format 0 a 24-bit bottom-up BGR bitmap, or the codes "YUY2",
+    /* One frame, counted from the range's first (0); a number before the scene's first frame or after
+     * its last gives that frame. Format 0 a 24-bit bottom-up BGR bitmap, or the codes "YUY2",
      * "PA64", "HF64", "YC48" (four characters as a little-endian number), rows padded to 4 bytes. Any
      * other code gets a zeroed block of 8 bytes a pixel. */
     void* (*func_get_video)(int32_t frame, uint32_t format);
     /* length samples from sample start of the range, interleaved stereo: format 1 16-bit integers, 3
-     * 32-bit floats; *samples_read tells how many came (fewer at the range's end). One request gives at
-     * most 2^24 samples: ask again for the rest. */
+     * 32-bit floats; *samples_read tells how many came (fewer at the end of the scene's last frame; none
+     * when info->flag has no sound). One request gives at most 2^24 samples: ask again for the rest. */
     void* (*func_get_audio)(int32_t start, int32_t length, int32_t* samples_read, uint32_t format);
     bool (*func_is_cancelled)(void);
     void (*func_set_progress)(int32_t done, int32_t total);

@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "app/ScriptHooks.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "effects/TextInput.h"
+#include "platform/ui/TestHooks.h"
 #include "render/RenderSection.h"
+#include "script/LuaBase.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
@@ -21,6 +24,18 @@
 #include "window/ToolTips.h"
 #include "window/control/ControlFixture.h"
 #include "window/control/SliderInputControl.h"
+
+namespace ScriptServiceTesting {
+
+// An engine whose making fails.
+class RefusingEngine : public Plugin::LuaBase {
+public:
+    RefusingEngine() : LuaBase(L"Refusing1.0", "refusing", L"librefusing.so") {
+        throw std::runtime_error("the engine refused");
+    }
+};
+
+}  // namespace ScriptServiceTesting
 
 namespace {
 
@@ -82,6 +97,21 @@ TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {
         EXPECT_NE(text.find("LuaJIT"), std::string::npos) << text;
     }
     EXPECT_EQ(System::Singleton<Plugin::ScriptService>::instance()->executeCalc(L"1+2"), 3.0);
+}
+
+// The failure is shown naming the engine's class as a reader would read it, and the service goes on.
+TEST_F(ScriptCalculatorTest, AnEngineThatFailsToRegisterIsNamedInTheDialogAndTheOthersStay) {
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    Plugin::ScriptService& service = *System::Singleton<Plugin::ScriptService>::instance();
+    service.registerPlugin<ScriptServiceTesting::RefusingEngine>();
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text,
+              L"failed to register script plugin. [class ScriptServiceTesting::RefusingEngine]"
+              L"\n\nthe engine refused");
+    EXPECT_THROW(service.findScriptPlugin("refusing"), std::exception);
+    EXPECT_EQ(service.findScriptPlugin(nullptr)->name, "luaJIT");
+    EXPECT_EQ(service.executeCalc(L"1+2"), 3.0);
 }
 
 TEST_F(ScriptCalculatorTest, TextTagsRunOnTheRestrictedState) {

@@ -32,7 +32,9 @@
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ struct FixtureOutput {
     int videoTwice;
     std::uint32_t secondVideoFormat;
     std::uint32_t secondChecksum;
+    std::int32_t videoFrom;
 };
 
 constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
@@ -175,8 +178,14 @@ protected:
     }
     // The checksum of the renderer's frames as the writers read them, in a format at the output size.
     std::uint32_t renderedChecksum(std::uint32_t format, std::int32_t frames) {
+        std::vector<std::int32_t> sceneFrames;
+        for (std::int32_t f = 0; f < frames; ++f) sceneFrames.push_back(f);
+        return renderedChecksum(format, sceneFrames);
+    }
+    // The same over these frames of the scene, in this order.
+    std::uint32_t renderedChecksum(std::uint32_t format, const std::vector<std::int32_t>& sceneFrames) {
         std::uint32_t hash = 2166136261u;
-        for (std::int32_t f = 0; f < frames; ++f) {
+        for (const std::int32_t f : sceneFrames) {
             std::shared_ptr<Media::ImageBuffer> image;
             render().video().requestRenderingFrame(Render::kTaskOther, scene().id, f,
                                                    [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
@@ -284,6 +293,41 @@ TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNo
     EXPECT_EQ(balloons, 0);
 }
 
+// A library without the table function is refused with the registration dialog and not listed; a fault
+// inside the writer's run ends that export as a failure that names the call, and the next export works.
+TEST_F(ExternalOutputPluginTest, ARefusedLibraryIsNotListedAndAFaultingRunFails) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_output.mbo2");
+    // A common plug-in's library under a writer's name: it has no GetOutputPluginTable.
+    fs::copy_file(PluginTesting::fixtureFile("fixture_output_common.mbx2"),
+                  dir.path() / "data" / "Plugin" / "bare.mbo2");
+    trust += "[bare.mbo2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    std::vector<std::wstring> refusals;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.find(L"failed to register output plugin.") != std::wstring::npos)
+            refusals.push_back(box.request.text);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind(L"failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", 0), 0u)
+        << System::wideToUtf8(refusals[0]);
+    EXPECT_NE(refusals[0].find(L"GetProcAddress"), std::wstring::npos) << System::wideToUtf8(refusals[0]);
+    EXPECT_TRUE(logged("LoadLibrary: " + (dir.path() / "data" / "Plugin" / "bare.mbo2").string()));
+    EXPECT_EQ(writerIndex(L"Fixture common output"), -1);
+    EXPECT_GE(writerIndex(L"Fixture output"), 0);
+
+    fixture().mode = 4;
+    exportWith(L"Fixture output");
+    EXPECT_FALSE(output->lastResult().finished);
+    EXPECT_THAT(output->lastResult().error, testing::HasSubstr("table.func_output"));
+    EXPECT_EQ(balloons, 0);
+    fixture().mode = 0;
+    fixture().framesToPull = 1;
+    exportWith(L"Fixture output");
+    EXPECT_TRUE(output->lastResult().finished) << output->lastResult().error;
+}
+
 TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
     install("fixture_output.mbo2");
     start();
@@ -317,6 +361,46 @@ TEST_F(ExternalOutputPluginTest, AMissingAudioBlockIsSilenceAndTheCopyGoesOn) {
     EXPECT_EQ(std::memcmp(pulled, sound.data(), 3200 * 4), 0);
     for (std::size_t i = 3200 * 4; i < 4800 * 4; ++i) ASSERT_EQ(pulled[i], 0) << i;
     EXPECT_EQ(std::memcmp(pulled + 4800 * 4, sound.data() + 4800 * 4, 3200 * 4), 0);
+}
+
+// With a stretch of the scene selected, frames and sound counted from its start reach past either end of
+// it: frames are held to the scene, and sound runs from the scene's first sample to its last frame's end.
+TEST_F(ExternalOutputPluginTest, CallbacksReachPastTheSelectedRangeAsFarAsTheScene) {
+    install("fixture_output.mbo2");
+    start();
+    scene().selectFrameStart = 30;  // the range's sound starts at sample 48,000
+    scene().selectFrameEnd = 39;
+    const std::vector<std::uint8_t> sound = renderedSound();
+    FixtureOutput& f = fixture();
+    f.videoFormat = 0;
+    f.audioFormat = 1;
+    struct Case {
+        std::int32_t videoFrom, frames;
+        std::vector<std::int32_t> sceneFrames;
+        std::int32_t audioStart, audioLength, samples;
+    };
+    for (const Case& c : {
+             Case{8, 4, {38, 39, 40, 41}, 15000, 4000, 4000},  // over the range's end
+             Case{-32, 4, {0, 0, 0, 1}, -1000, 2000, 2000},    // before the range (and the scene)
+             Case{58, 3, {88, 89, 89}, 95000, 3000, 1000},     // past the scene's last frame
+             Case{0, 1, {30}, -48001, 10, 0},                  // sound before the scene's first sample
+         }) {
+        SCOPED_TRACE(testing::Message() << "frames from " << c.videoFrom << ", sound from " << c.audioStart);
+        f.videoFrom = c.videoFrom;
+        f.framesToPull = c.frames;
+        f.audioStart = c.audioStart;
+        f.audioLength = c.audioLength;
+        exportWith(L"Fixture output");
+        ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+        EXPECT_EQ(f.info.frame_count, 10);
+        EXPECT_EQ(f.info.audio_samples, 16000);
+        EXPECT_EQ(f.checksum, renderedChecksum(88, c.sceneFrames));
+        ASSERT_EQ(f.samplesRead, c.samples);
+        if (c.samples == 0) continue;
+        const unsigned char* pulled = control<unsigned char* (*)()>("fixture_audio_bytes")();
+        const std::size_t from = std::size_t(48000 + c.audioStart) * 4;
+        EXPECT_EQ(std::memcmp(pulled, sound.data() + from, std::size_t(c.samples) * 4), 0);
+    }
 }
 
 // A writer asking for the same stretch of sound as 16-bit PCM and then as float in one run (or the other
@@ -395,6 +479,15 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     output->registerPlugin(&zero, nullptr);
     ASSERT_GE(writerIndex(L"Zero writer"), 0);
     EXPECT_EQ(output->writers()[static_cast<std::size_t>(writerIndex(L"Zero writer"))]->flags, 3u);
+    // The same name again: a second item, on the first one's settings section.
+    output->registerPlugin(&zero, nullptr);
+    std::vector<std::string> sections;
+    for (const auto& listed : output->writers())
+        if (listed->name == L"Zero writer") sections.push_back(listed->sectionName);
+    EXPECT_EQ(sections, (std::vector<std::string>{"Output.Zero writer", "Output.Zero writer"}));
+    // Without func_config the settings button does nothing.
+    output->writers()[static_cast<std::size_t>(image)]->showSetting();
+    EXPECT_EQ(fixture(common).configCalls, 0);
 
     // The settings button: the plug-in's dialog with the module it came from.
     Plugin::OutputPlugin& writer = *output->writers()[static_cast<std::size_t>(writerIndex(L"Fixture output"))];

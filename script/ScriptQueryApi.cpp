@@ -189,8 +189,7 @@ int getEffectItemValue(const LuaModule& m, lua_State* L, ScriptPluginInstance& i
     }
     const Render::RenderSection* section = instance.section;
     if (!section || !section->currentObject) return 0;
-    Effect::EffectItem* found =
-        section->currentObject->findEffectItem(itemName, System::utf8ToWide(effectName), skip);
+    Effect::EffectItem* found = section->currentObject->findEffectItem(itemName, System::utf8ToWide(effectName), skip);
     if (!found) return 0;
     if (found->type >= 1 && found->type <= 4) {
         Render::RenderSection copy = instance.getRenderVideoTarget();

@@ -194,7 +194,7 @@ int getEffectItemValue(const LuaModule& m, lua_State* L, ScriptPluginInstance& i
     if (found->type >= 1 && found->type <= 4) {
         Render::RenderSection copy = instance.getRenderVideoTarget();
         applyTimeArguments(m, L, 3, copy);
-        const auto& number = static_cast<const Effect::EffectItemNumber&>(*found);
+        const auto& number = found->to<Effect::EffectItemNumber>();
         m.lua_pushnumber(L, number.getValue(copy));
         return 1;
     }

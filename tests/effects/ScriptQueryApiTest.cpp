@@ -166,11 +166,31 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "
 
 namespace {
 
-class ScriptPointTest : public ScriptApiTest::ScriptRun {};
+class ScriptPointTest : public ScriptApiTest::ScriptRun {
+protected:
+    // The X of a new object's output, moved by a script movement of the text on the engine under test.
+    Effect::EffectItemNumber* movedX(const std::string& text) {
+        movement.source.text = text;
+        movement.makeScriptParams(nullptr, GetParam().c_str());
+        object = addObject(0, small());
+        Effect::EffectItemNumber* x = nullptr;
+        for (Effect::EffectItem* item : object->effects.at(1)->items)
+            if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+        if (x) x->setMovement(movement, object->getObjectFrames());
+        return x;
+    }
+
+    void TearDown() override {
+        object.reset();
+        ScriptRun::TearDown();
+    }
+
+    Effect::ScriptMovement movement{L"Points"};
+    std::shared_ptr<Edit::Object> object;
+};
 
 TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
-    Effect::ScriptMovement movement(L"Points");
-    movement.source.text =
+    Effect::EffectItemNumber* x = movedX(
         "print(obj.getpoint(-3), obj.getpoint(99), obj.getpoint('num'), obj.getpoint('accelerate'))\n"
         "print(select('#', obj.getpoint(0, 0, 3)), select('#', obj.getpoint(0, 0, 0)), obj.getpoint('index'))\n"
         "print(pcall(obj.getpoint, 'nope'))\n"
@@ -179,14 +199,8 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
         "print(obj.getpoint('1'), obj.getpoint(' 0 ', '0', '2'))\n"
         "print(obj.getpoint(1e300), obj.getpoint(-math.huge), obj.getpoint(0/0), obj.getpoint(0, 1e300))\n"
         "print(obj.getpoint('time', 1e300), obj.getpoint('time', -1e300), obj.getpoint('time', 0/0))\n"
-        "return 0\n";
-    movement.makeScriptParams(nullptr, GetParam().c_str());
-    auto object = addObject(0, small());
-    Effect::EffectItemNumber* x = nullptr;
-    for (Effect::EffectItem* item : object->effects.at(1)->items)
-        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+        "return 0\n");
     ASSERT_NE(x, nullptr);
-    x->setMovement(movement, object->getObjectFrames());
     x->setValue(3, 0);
     x->setValue(8, 1);
     const Lines lines = printed(33);
@@ -212,15 +226,8 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
 // "timecontrol" takes the position of the time the value is asked for, also when that is not the frame
 // being rendered: here frame 66 of the 99 frames, read while the context stands at frame 0.
 TEST_P(ScriptPointTest, TimeControlReadsTheTimeTheValueIsAskedFor) {
-    Effect::ScriptMovement movement(L"Ratio");
-    movement.source.text = "return obj.getpoint('timecontrol', 'value') * 1000\n";
-    movement.makeScriptParams(nullptr, GetParam().c_str());
-    auto object = addObject(0, small());
-    Effect::EffectItemNumber* x = nullptr;
-    for (Effect::EffectItem* item : object->effects.at(1)->items)
-        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+    Effect::EffectItemNumber* x = movedX("return obj.getpoint('timecontrol', 'value') * 1000\n");
     ASSERT_NE(x, nullptr);
-    x->setMovement(movement, object->getObjectFrames());
     const Effect::FrameContext atStart = Effect::FrameContext::at(object->getObjectFrames(), 0);
     EXPECT_NEAR(x->getValueAtFrame(atStart, 66), 66.0 / 99.0 * 1000, 1e-6);
     EXPECT_NEAR(x->getValue(atStart), 0.0, 1e-9);

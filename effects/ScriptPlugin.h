@@ -4,7 +4,6 @@
 // effects and are installed from the program (setFinder), so the script effects, the text object and the
 // script control reach them without knowing which engine runs.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,8 +94,9 @@ public:
     Effect::ScriptMovement* movement = nullptr;
     Effect::EffectItemNumber* movementItem = nullptr;
     Render::SectionTime* sectionTime = nullptr;
-    // When the run began (obj.getinfo "script_time"); a run context is made per run.
-    std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
+    // The steady clock's count taken right before the engine runs the chunk (obj.getinfo "script_time"):
+    // the wait for the script lock and the loading of the text are not part of the run.
+    std::int64_t runStartCounter = 0;
     // The straight B8G8R8A8 copy obj.getpixel reads from, and the GPU buffer it was made from; kept until
     // something replaces that buffer's content.
     std::shared_ptr<Media::ImageBuffer> pixelCache;

@@ -54,7 +54,6 @@ public:
     void dropFaultedState();
     // After a fault caught inside a call the engine made: the run ends, then the state goes as above.
     void dropStateAfterRun() { dropAfterRun_ = true; }
-    std::int64_t runStartCounter = 0;
 
 private:
     void setPackagePath();

@@ -189,24 +189,12 @@ int getEffectItemValue(const LuaModule& m, lua_State* L, ScriptPluginInstance& i
     }
     const Render::RenderSection* section = instance.section;
     if (!section || !section->currentObject) return 0;
-    const std::wstring wideName = System::utf8ToWide(effectName);
-    Effect::EffectItem* found = nullptr;
-    for (const auto& effect : section->currentObject->effects) {
-        if (wideName != effect->name) continue;
-        for (Effect::EffectItem* item : effect->items) {
-            if (item->type >= 199 || item->name != itemName) continue;
-            if (skip-- == 0) {
-                found = item;
-                break;
-            }
-        }
-        if (found) break;
-    }
+    Effect::EffectItem* found = section->currentObject->findEffectItem(itemName, System::utf8ToWide(effectName), skip);
     if (!found) return 0;
     if (found->type >= 1 && found->type <= 4) {
         Render::RenderSection copy = instance.getRenderVideoTarget();
         applyTimeArguments(m, L, 3, copy);
-        const auto& number = static_cast<const Effect::EffectItemNumber&>(*found);
+        const auto& number = found->to<Effect::EffectItemNumber>();
         m.lua_pushnumber(L, number.getValue(copy));
         return 1;
     }
@@ -259,7 +247,8 @@ int getinfo(lua_State* L) {
         return 1;
     }
     if (name == "script_time") {
-        const auto elapsed = std::chrono::steady_clock::now() - instance.runStart;
+        const std::chrono::steady_clock::duration elapsed(std::chrono::steady_clock::now().time_since_epoch().count() -
+                                                          instance.runStartCounter);
         m.lua_pushnumber(L, std::chrono::duration<double, std::milli>(elapsed).count());
         return 1;
     }
@@ -435,7 +424,9 @@ int pointTimeControl(const LuaModule& m, lua_State* L, const PointQuery& q) {
     if (option != "value" && option != "time" && option != "index")
         throw ScriptError("invalid get point timecontrol option");
     const double lengthSeconds = (q.end - q.start) * q.scale / q.rate;
-    double ratio = q.section ? q.section->sectionTime.position : 0;
+    // The position of the time the item is evaluated for, which is not always the section's (a value read
+    // at another time, as a particle's at its emission).
+    double ratio = q.instance.getTargetSection().position;
     if (q.top >= 3) {
         // A time that is no number reads as none given, as in getvalue.
         const double seconds = LuaBoundary::checkNumber(L, 3);

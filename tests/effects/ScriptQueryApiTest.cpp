@@ -1,8 +1,13 @@
 // The obj queries of a script filter on both engines: getinfo's names and result counts, getvalue's
 // targets, track items, layers, time arguments and the effect-item form, interpolation, data and filter.
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "ScriptApiFixture.h"
 #include "edit/Layer.h"
+#include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
 
 namespace {
@@ -28,6 +33,25 @@ TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
     EXPECT_NE(lines.back().find(expected.back()), std::string::npos) << lines.back();
+}
+
+// The run's time counts from the start of the script itself: a run that first waited for the script lock
+// behind another thread (here for two seconds) reports only its own few milliseconds.
+TEST_P(ScriptQueryApiTest, ScriptTimeLeavesOutTheWaitForTheLock) {
+    addScript("print(obj.getinfo('script_time'))\n");
+    std::promise<void> held;
+    std::thread holder([&held] {
+        Plugin::ScriptLock::lock();
+        held.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        Plugin::ScriptLock::unlock();
+    });
+    held.get_future().wait();
+    const Lines lines = printed();
+    holder.join();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GE(std::stod(lines[0]), 0.0);
+    EXPECT_LT(std::stod(lines[0]), 1000.0);
 }
 
 TEST_P(ScriptQueryApiTest, ValuesOfTargetsTracksAndTimes) {
@@ -122,17 +146,51 @@ TEST_P(ScriptQueryApiTest, InterpolationDataAndFilter) {
     EXPECT_NE(lines[5].find("not movement script."), std::string::npos) << lines[5];
 }
 
+// The n after a colon counts the items of that name across all the effects of that name, in list order.
+TEST_P(ScriptQueryApiTest, EffectItemFormCountsAcrossEffectsOfTheName) {
+    auto object = addObject(0, small(), L"標準描画",
+                            {scriptFilter("print(obj.getvalue('単色化', '強さ'), obj.getvalue('単色化:1', '強さ'), "
+                                          "obj.getvalue('単色化:2', '強さ'), "
+                                          "obj.getvalue('単色化:-2147483648', '強さ'), 'end')\n"),
+                             make(L"単色化"), make(L"単色化")});
+    setNumber(*object, L"強さ", 25, 3);
+    setNumber(*object, L"強さ", 40, 4);
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "25 40 nil nil end");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace
 
 namespace {
 
-class ScriptPointTest : public ScriptApiTest::ScriptRun {};
+class ScriptPointTest : public ScriptApiTest::ScriptRun {
+protected:
+    // The X of a new object's output, moved by a script movement of the text on the engine under test.
+    Effect::EffectItemNumber* movedX(const std::string& text) {
+        movement.source.text = text;
+        movement.makeScriptParams(nullptr, GetParam().c_str());
+        object = addObject(0, small());
+        Effect::EffectItemNumber* x = nullptr;
+        for (Effect::EffectItem* item : object->effects.at(1)->items)
+            if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+        if (x) x->setMovement(movement, object->getObjectFrames());
+        return x;
+    }
+
+    void TearDown() override {
+        object.reset();
+        ScriptRun::TearDown();
+    }
+
+    Effect::ScriptMovement movement{L"Points"};
+    std::shared_ptr<Edit::Object> object;
+};
 
 TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
-    Effect::ScriptMovement movement(L"Points");
-    movement.source.text =
+    Effect::EffectItemNumber* x = movedX(
         "print(obj.getpoint(-3), obj.getpoint(99), obj.getpoint('num'), obj.getpoint('accelerate'))\n"
         "print(select('#', obj.getpoint(0, 0, 3)), select('#', obj.getpoint(0, 0, 0)), obj.getpoint('index'))\n"
         "print(pcall(obj.getpoint, 'nope'))\n"
@@ -141,14 +199,8 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
         "print(obj.getpoint('1'), obj.getpoint(' 0 ', '0', '2'))\n"
         "print(obj.getpoint(1e300), obj.getpoint(-math.huge), obj.getpoint(0/0), obj.getpoint(0, 1e300))\n"
         "print(obj.getpoint('time', 1e300), obj.getpoint('time', -1e300), obj.getpoint('time', 0/0))\n"
-        "return 0\n";
-    movement.makeScriptParams(nullptr, GetParam().c_str());
-    auto object = addObject(0, small());
-    Effect::EffectItemNumber* x = nullptr;
-    for (Effect::EffectItem* item : object->effects.at(1)->items)
-        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+        "return 0\n");
     ASSERT_NE(x, nullptr);
-    x->setMovement(movement, object->getObjectFrames());
     x->setValue(3, 0);
     x->setValue(8, 1);
     const Lines lines = printed(33);
@@ -169,6 +221,16 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[6], "8 3 3 0");
     EXPECT_EQ(lines[7], "3.3 0 0");
+}
+
+// "timecontrol" takes the position of the time the value is asked for, also when that is not the frame
+// being rendered: here frame 66 of the 99 frames, read while the context stands at frame 0.
+TEST_P(ScriptPointTest, TimeControlReadsTheTimeTheValueIsAskedFor) {
+    Effect::EffectItemNumber* x = movedX("return obj.getpoint('timecontrol', 'value') * 1000\n");
+    ASSERT_NE(x, nullptr);
+    const Effect::FrameContext atStart = Effect::FrameContext::at(object->getObjectFrames(), 0);
+    EXPECT_NEAR(x->getValueAtFrame(atStart, 66), 66.0 / 99.0 * 1000, 1e-6);
+    EXPECT_NEAR(x->getValue(atStart), 0.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));

@@ -166,6 +166,72 @@ TEST_F(InputServiceTest, AReaderThatFailsToRegisterIsShownAndLeftOut) {
     EXPECT_TRUE(shown);
 }
 
+// A reader that would take any file, to see whether it is asked.
+class EagerReader : public InputPlugin {
+public:
+    EagerReader() {
+        name = L"eager";
+        flags = kVideo;
+    }
+    std::shared_ptr<InputFile> open(const std::wstring&, std::uint32_t) override {
+        ++asked;
+        auto file = std::make_shared<InputFile>();
+        file->flags = InputFile::kVideo;
+        return file;
+    }
+    int asked = 0;
+};
+
+// A 2 × 2 run-length coded 8-bit BMP (bottom row stored first): a red row under a green row.
+std::string rle8Bmp() {
+    std::string palette;
+    for (const std::uint32_t bgr : {0xFF0000u, 0x00FF00u}) Fixture::put32(palette, bgr);
+    const std::string runs = {2, 0, 0, 0, 2, 1, 0, 1};  // two of 0, end of line, two of 1, end of bitmap
+    std::string s = "BM";
+    Fixture::put32(s, std::uint32_t(54 + palette.size() + runs.size()));
+    Fixture::put32(s, 0);
+    Fixture::put32(s, std::uint32_t(54 + palette.size()));
+    Fixture::put32(s, 40);
+    Fixture::put32(s, 2);
+    Fixture::put32(s, 2);
+    Fixture::put16(s, 1);
+    Fixture::put16(s, 8);
+    Fixture::put32(s, 1);
+    Fixture::put32(s, std::uint32_t(runs.size()));
+    Fixture::put32(s, 0);
+    Fixture::put32(s, 0);
+    Fixture::put32(s, 2);
+    Fixture::put32(s, 0);
+    return s + palette + runs;
+}
+
+// A bitmap the uncompressed reader refuses goes on to the imaging reader; a file the imaging reader cannot
+// decode at all ends the search there, with the platform's error in the log.
+TEST_F(InputServiceTest, RefusedBitmapsFallThroughToTheImageReaderWhoseFailureEndsTheSearch) {
+    auto eager = std::make_shared<EagerReader>();
+    service().registerPlugin(eager);
+    eager->setExtText(L"bmp,png");
+    eager->priority = 10;
+    service().updateExtTypeList();
+
+    const std::shared_ptr<InputFile> rle = service().getInputFile(write("rle.bmp", rle8Bmp()), 1);
+    ASSERT_TRUE(rle);
+    EXPECT_EQ(rle->plugin->name, L"WIC image file reader");
+    EXPECT_EQ(rle->imageFormat, 28u);
+    const auto image = rle->readVideo(0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->row(0)[1], 255) << "the top row is green";
+    EXPECT_EQ(image->row(1)[0], 255) << "the bottom row is red";
+
+    for (const char* name : {"text.png", "text.bmp"}) {
+        SCOPED_TRACE(name);
+        capture.clear();
+        EXPECT_FALSE(service().getInputFile(write(name, "not an image at all"), 1));
+        EXPECT_EQ(eager->asked, 0);
+        EXPECT_GE(capture.count("ERROR"), 1u);
+    }
+}
+
 TEST_F(InputServiceTest, FileDialogFilters) {
     std::wstring text;
     InputService::ExtensionMap map;

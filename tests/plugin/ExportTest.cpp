@@ -294,7 +294,8 @@ TEST_F(ExportTest, TheSettingTextsChooseTheFormatsStored) {
 TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
     service.reset();
     const auto file =
-        dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\norder=5\r\n");
+        dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\norder=5\r\n"
+                                      "[Output.PNGファイル出力]\r\norder=first\r\n");
     System::Config::DocumentReference settings;
     System::Config::document->loadFile(file.wstring(), false, false);
     service = std::make_unique<Plugin::OutputService>(render.get());
@@ -303,8 +304,9 @@ TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
     ASSERT_NE(avi, nullptr);
     EXPECT_EQ(avi->name, L"AVIファイル出力");
     EXPECT_EQ(avi->getSettingText(), L"Video: RGBA64bit(PA64) / Audio: PCM16bit");
-    // "order" as stored, and the registration index where the key is missing.
+    // "order" as stored, and the registration index where the key is malformed or missing.
     EXPECT_EQ(avi->order.value(), 5);
+    EXPECT_EQ(service->writers()[1]->order.value(), 1);
     EXPECT_EQ(service->writers()[2]->order.value(), 2);
     avi->audioType.set(L"PCM(float)32bit");
     service.reset();

@@ -228,7 +228,10 @@ TEST_F(InputServiceTest, RefusedBitmapsFallThroughToTheImageReaderWhoseFailureEn
         capture.clear();
         EXPECT_FALSE(service().getInputFile(write(name, "not an image at all"), 1));
         EXPECT_EQ(eager->asked, 0);
-        EXPECT_GE(capture.count("ERROR"), 1u);
+        bool logged = false;
+        for (const auto& entry : capture.ofType("ERROR"))
+            logged = logged || entry.message.find("Media::ImageService::canLoadFile") != std::string::npos;
+        EXPECT_TRUE(logged);
     }
 }
 

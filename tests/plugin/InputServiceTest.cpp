@@ -205,9 +205,10 @@ std::string rle8Bmp() {
     return s + palette + runs;
 }
 
-// A bitmap the uncompressed reader refuses goes on to the imaging reader; a file the imaging reader cannot
-// decode at all ends the search there, with the platform's error in the log.
-TEST_F(InputServiceTest, RefusedBitmapsFallThroughToTheImageReaderWhoseFailureEndsTheSearch) {
+// A bitmap the uncompressed reader refuses goes on to the imaging reader, which also gives the first image
+// of an animated GIF; a file the imaging reader cannot decode at all ends the search there, with the
+// platform's error in the log.
+TEST_F(InputServiceTest, TheImageReaderTakesRefusedBitmapsAndItsFailureEndsTheSearch) {
     auto eager = std::make_shared<EagerReader>();
     service().registerPlugin(eager);
     eager->setExtText(L"bmp,png");
@@ -222,6 +223,20 @@ TEST_F(InputServiceTest, RefusedBitmapsFallThroughToTheImageReaderWhoseFailureEn
     ASSERT_TRUE(image);
     EXPECT_EQ(image->row(0)[1], 255) << "the top row is green";
     EXPECT_EQ(image->row(1)[0], 255) << "the bottom row is red";
+
+    // An animated GIF of two 1 × 1 images, red then green, is a still image of the first.
+    std::string gif = "GIF89a";
+    gif += std::string{1, 0, 1, 0, char(0x80), 0, 0, char(0xFF), 0, 0, 0, char(0xFF), 0};
+    for (const char code : {char(0x44), char(0x4C)})  // clear, index 0 or 1, end, in 3-bit codes
+        gif += std::string{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, code, 1, 0};
+    gif += ';';
+    const std::shared_ptr<InputFile> animated = service().getInputFile(write("anim.gif", gif), 1);
+    ASSERT_TRUE(animated);
+    EXPECT_EQ(animated->frameCount, 1);
+    const auto first = animated->readVideo(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->row(0)[0], 255);
+    EXPECT_EQ(first->row(0)[1], 0);
 
     for (const char* name : {"text.png", "text.bmp"}) {
         SCOPED_TRACE(name);

@@ -82,8 +82,8 @@ void OutputPlugin::onInitialize() {
     if (save.height > 0) {
         // The buttons look like the Save button; one whose label would not fit it grows to the left, so
         // that its label is never cut (onSize keeps the right edges together).
-        const std::int32_t width = std::max(
-            {save.width, saveButtonTextWidth(sceneText) + 16, saveButtonTextWidth(settingText) + 16});
+        const std::int32_t width =
+            std::max({save.width, saveButtonTextWidth(sceneText) + 16, saveButtonTextWidth(settingText) + 16});
         for (const std::int32_t id : {kSceneButton, kSettingButton}) {
             const Dialog::PanelRect r = controlRect(id);
             moveControl(id, {r.x, r.y, width, save.height});

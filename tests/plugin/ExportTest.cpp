@@ -293,9 +293,9 @@ TEST_F(ExportTest, TheSettingTextsChooseTheFormatsStored) {
 // file: read at start-up (a text the dialog does not offer kept as it stands), written back at the end.
 TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
     service.reset();
-    const auto file =
-        dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\norder=5\r\n"
-                                      "[Output.PNGファイル出力]\r\norder=first\r\n");
+    const auto file = dirGuard.write("mobrix2.ini",
+                                     "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\norder=5\r\n"
+                                     "[Output.PNGファイル出力]\r\norder=first\r\n");
     System::Config::DocumentReference settings;
     System::Config::document->loadFile(file.wstring(), false, false);
     service = std::make_unique<Plugin::OutputService>(render.get());

@@ -543,6 +543,13 @@ protected:
         service->outputFileEnd();
         ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
     }
+    // The log lines of a type that hold the text.
+    static std::size_t linesWith(const ::Test::LogCapture& log, const char* type, const char* text) {
+        std::size_t found = 0;
+        for (const auto& line : log.ofType(type))
+            if (line.message.find(text) != std::string::npos) ++found;
+        return found;
+    }
     static std::vector<std::uint8_t> bytesOf(const std::wstring& path) {
         std::ifstream in(System::wideToUtf8(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -751,10 +758,7 @@ TEST_F(SaveDialogPanelTest, TheSceneButtonShowsTheNewOutputSizeInTheSummaryAtOnc
     EXPECT_EQ(after[Plugin::OutputPlugin::kFormatText], L"320x240 / 30fps / 48khz / 00:01.00");
     EXPECT_EQ(scene().outputWidth, 320);
     EXPECT_EQ(scene().outputHeight, 240);
-    std::size_t logged = 0;
-    for (const auto& line : log.ofType("INFO"))
-        if (line.message.find("update scnene output setting") != std::string::npos) ++logged;
-    EXPECT_EQ(logged, 1u);
+    EXPECT_EQ(linesWith(log, "INFO", "update scnene output setting"), 1u);
 }
 
 // The panel's texts and buttons read in the Save button's font, not in the font of the program's own dialogs.
@@ -800,10 +804,7 @@ TEST_F(SaveDialogPanelTest, ASequenceNameOfAnotherExtensionIsRefusedWithAnExclam
         EXPECT_EQ(box.request.buttons, Ui::MessageBoxButtons::Ok);
     }
     EXPECT_EQ(log.count("ERROR"), 0u);
-    std::size_t warned = 0;
-    for (const auto& line : log.ofType("WARN"))
-        if (line.message.find("unsupported file extension") != std::string::npos) ++warned;
-    EXPECT_EQ(warned, 2u);
+    EXPECT_EQ(linesWith(log, "WARN", "unsupported file extension"), 2u);
 }
 
 // The save dialog with the panel as it is drawn (with MOBRIX_SCREENSHOT_DIR set the picture is written there

@@ -77,11 +77,13 @@ void OutputPlugin::onInitialize() {
     addControl(PanelControl::Button, kSceneButton, sceneText, dialogUnits(355, 0, 76, 16));
     addControl(PanelControl::Text, kSettingText, getSettingText(), dialogUnits(10, 18, 325, 16));
     addControl(PanelControl::Button, kSettingButton, settingText, dialogUnits(355, 18, 76, 16));
+    for (const std::int32_t id : {kFormatText, kSceneButton, kSettingText, kSettingButton}) useSaveButtonFont(id);
     const Dialog::PanelRect save = okButtonRect();
     if (save.height > 0) {
         // The buttons look like the Save button; one whose label would not fit it grows to the left, so
         // that its label is never cut (onSize keeps the right edges together).
-        const std::int32_t width = std::max({save.width, textWidth(sceneText) + 16, textWidth(settingText) + 16});
+        const std::int32_t width =
+            std::max({save.width, saveButtonTextWidth(sceneText) + 16, saveButtonTextWidth(settingText) + 16});
         for (const std::int32_t id : {kSceneButton, kSettingButton}) {
             const Dialog::PanelRect r = controlRect(id);
             moveControl(id, {r.x, r.y, width, save.height});

@@ -101,4 +101,12 @@ std::int32_t FileDialogTemplate::textWidth(const std::wstring& text) {
     return width;
 }
 
+void FileDialogTemplate::useSaveButtonFont(std::int32_t id) {
+    if (const Handle made = control(id); made && okButton) Ui::copyControlFont(okButton, made);
+}
+
+std::int32_t FileDialogTemplate::saveButtonTextWidth(const std::wstring& text) const {
+    return okButton ? Ui::controlTextWidth(okButton, text) : textWidth(text);
+}
+
 }  // namespace Dialog

@@ -61,6 +61,10 @@ protected:
     static PanelRect dialogUnits(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // The width of a text in the controls' font.
     static std::int32_t textWidth(const std::wstring& text);
+    // Gives the control the Save button's font, so that the panel reads like the dialog around it.
+    void useSaveButtonFont(std::int32_t id);
+    // The width of a text in the Save button's font (the controls' font without a Save button).
+    std::int32_t saveButtonTextWidth(const std::wstring& text) const;
 
 private:
     std::map<std::int32_t, Handle> controls_;

@@ -467,6 +467,23 @@ ControlHandle focusedControl() {
     return 0;
 }
 
+void copyControlFont(ControlHandle source, ControlHandle target) {
+    Record* from = recordOf(source);
+    Record* to = recordOf(target);
+    if (!from || !from->widget || !to || !to->widget) return;
+    // Every property counts as set: a font that the source only inherits would otherwise give way to the
+    // target's parent font again.
+    QFont font = from->widget->font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    to->widget->setFont(font);
+}
+
+int controlTextWidth(ControlHandle control, const std::wstring& text) {
+    Record* record = recordOf(control);
+    if (!record || !record->widget) return 0;
+    return record->widget->fontMetrics().horizontalAdvance(Detail::toQString(text));
+}
+
 void setControlText(ControlHandle control, const std::wstring& text) {
     Record* record = recordOf(control);
     if (!record || !record->widget) return;

@@ -125,6 +125,11 @@ void closeDialog(ControlHandle dialog) {
     if (DialogWidget* widget = dialogOf(dialog)) widget->close();
 }
 
+std::wstring controlFontName(ControlHandle control) {
+    QWidget* widget = controlWidget(control);
+    return widget ? Detail::fromQString(widget->font().toString()) : std::wstring();
+}
+
 void clickControl(ControlHandle control, int x, int y, bool right) {
     QWidget* widget = controlWidget(control);
     if (!widget) return;

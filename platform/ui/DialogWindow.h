@@ -156,6 +156,10 @@ void setControlFocus(ControlHandle control);
 ControlHandle focusedControl();
 void setControlText(ControlHandle control, const std::wstring& text);
 std::wstring controlText(ControlHandle control);
+// Gives the control the font that another control shows (such as a button of the window system's own dialog).
+void copyControlFont(ControlHandle source, ControlHandle target);
+// The width of the text in the font the control shows.
+int controlTextWidth(ControlHandle control, const std::wstring& text);
 // The grey hint that an empty edit shows (also while focused).
 void setCueBanner(ControlHandle control, const std::wstring& text);
 std::wstring cueBanner(ControlHandle control);
@@ -247,6 +251,8 @@ void pressMouse(ControlHandle control, int x, int y);
 void wheel(ControlHandle control, int delta);
 // Clicks a list view's column header.
 void clickHeader(ControlHandle list, int column);
+// The font a control shows, as a text that is equal for equal fonts.
+std::wstring controlFontName(ControlHandle control);
 // The dialog's client area as shown now (0xAARRGGBB row by row).
 std::vector<std::uint32_t> grabDialog(ControlHandle dialog, int* width, int* height);
 void resetDialogs();

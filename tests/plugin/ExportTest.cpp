@@ -293,7 +293,9 @@ TEST_F(ExportTest, TheSettingTextsChooseTheFormatsStored) {
 // file: read at start-up (a text the dialog does not offer kept as it stands), written back at the end.
 TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
     service.reset();
-    const auto file = dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\n");
+    const auto file = dirGuard.write("mobrix2.ini",
+                                     "[Output.AVIファイル出力]\r\nVideoType=RGBA64bit(PA64)\r\norder=5\r\n"
+                                     "[Output.PNGファイル出力]\r\norder=first\r\n");
     System::Config::DocumentReference settings;
     System::Config::document->loadFile(file.wstring(), false, false);
     service = std::make_unique<Plugin::OutputService>(render.get());
@@ -302,11 +304,17 @@ TEST_F(ExportTest, TheAviSettingsLiveInTheWritersSectionOfTheSettingsFile) {
     ASSERT_NE(avi, nullptr);
     EXPECT_EQ(avi->name, L"AVIファイル出力");
     EXPECT_EQ(avi->getSettingText(), L"Video: RGBA64bit(PA64) / Audio: PCM16bit");
+    // "order" as stored, and the registration index where the key is malformed or missing.
+    EXPECT_EQ(avi->order.value(), 5);
+    EXPECT_EQ(service->writers()[1]->order.value(), 1);
+    EXPECT_EQ(service->writers()[2]->order.value(), 2);
     avi->audioType.set(L"PCM(float)32bit");
     service.reset();
     const System::IniFile::SectionRef section = System::Config::document->getSection("Output.AVIファイル出力");
     EXPECT_EQ(section.findValue("VideoType").text.str(), "RGBA64bit(PA64)");
     EXPECT_EQ(section.findValue("AudioType").text.str(), "PCM(float)32bit");
+    EXPECT_EQ(section.findValue("order").text.str(), "5");
+    EXPECT_EQ(System::Config::document->getSection("Output.JPEGファイル出力").findValue("order").text.str(), "2");
 }
 
 // A 24-bit AVI holds the rendered pixels: its frames go through the read-back thread's CPU conversion

@@ -166,6 +166,90 @@ TEST_F(InputServiceTest, AReaderThatFailsToRegisterIsShownAndLeftOut) {
     EXPECT_TRUE(shown);
 }
 
+// A reader that would take any file, to see whether it is asked.
+class EagerReader : public InputPlugin {
+public:
+    EagerReader() {
+        name = L"eager";
+        flags = kVideo;
+    }
+    std::shared_ptr<InputFile> open(const std::wstring&, std::uint32_t) override {
+        ++asked;
+        auto file = std::make_shared<InputFile>();
+        file->flags = InputFile::kVideo;
+        return file;
+    }
+    int asked = 0;
+};
+
+// A 2 × 2 run-length coded 8-bit BMP (bottom row stored first): a red row under a green row.
+std::string rle8Bmp() {
+    std::string palette;
+    for (const std::uint32_t bgr : {0xFF0000u, 0x00FF00u}) Fixture::put32(palette, bgr);
+    const std::string runs = {2, 0, 0, 0, 2, 1, 0, 1};  // two of 0, end of line, two of 1, end of bitmap
+    std::string s = "BM";
+    Fixture::put32(s, std::uint32_t(54 + palette.size() + runs.size()));
+    Fixture::put32(s, 0);
+    Fixture::put32(s, std::uint32_t(54 + palette.size()));
+    Fixture::put32(s, 40);
+    Fixture::put32(s, 2);
+    Fixture::put32(s, 2);
+    Fixture::put16(s, 1);
+    Fixture::put16(s, 8);
+    Fixture::put32(s, 1);
+    Fixture::put32(s, std::uint32_t(runs.size()));
+    Fixture::put32(s, 0);
+    Fixture::put32(s, 0);
+    Fixture::put32(s, 2);
+    Fixture::put32(s, 0);
+    return s + palette + runs;
+}
+
+// A bitmap the uncompressed reader refuses goes on to the imaging reader, which also gives the first image
+// of an animated GIF; a file the imaging reader cannot decode at all ends the search there, with the
+// platform's error in the log.
+TEST_F(InputServiceTest, TheImageReaderTakesRefusedBitmapsAndItsFailureEndsTheSearch) {
+    auto eager = std::make_shared<EagerReader>();
+    service().registerPlugin(eager);
+    eager->setExtText(L"bmp,png");
+    eager->priority = 10;
+    service().updateExtTypeList();
+
+    const std::shared_ptr<InputFile> rle = service().getInputFile(write("rle.bmp", rle8Bmp()), 1);
+    ASSERT_TRUE(rle);
+    EXPECT_EQ(rle->plugin->name, L"WIC image file reader");
+    EXPECT_EQ(rle->imageFormat, 28u);
+    const auto image = rle->readVideo(0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->row(0)[1], 255) << "the top row is green";
+    EXPECT_EQ(image->row(1)[0], 255) << "the bottom row is red";
+
+    // An animated GIF of two 1 × 1 images, red then green, is a still image of the first.
+    std::string gif = "GIF89a";
+    gif += std::string{1, 0, 1, 0, char(0x80), 0, 0, char(0xFF), 0, 0, 0, char(0xFF), 0};
+    for (const char code : {char(0x44), char(0x4C)})  // clear, index 0 or 1, end, in 3-bit codes
+        gif += std::string{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, code, 1, 0};
+    gif += ';';
+    const std::shared_ptr<InputFile> animated = service().getInputFile(write("anim.gif", gif), 1);
+    ASSERT_TRUE(animated);
+    EXPECT_EQ(animated->frameCount, 1);
+    const auto first = animated->readVideo(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->row(0)[0], 255);
+    EXPECT_EQ(first->row(0)[1], 0);
+
+    for (const char* name : {"text.png", "text.bmp"}) {
+        SCOPED_TRACE(name);
+        capture.clear();
+        EXPECT_FALSE(service().getInputFile(write(name, "not an image at all"), 1));
+        EXPECT_EQ(eager->asked, 0);
+        bool logged = false;
+        for (const auto& entry : capture.ofType("ERROR"))
+            logged = logged || entry.message.find("Media::ImageService::canLoadFile") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+}
+
 TEST_F(InputServiceTest, FileDialogFilters) {
     std::wstring text;
     InputService::ExtensionMap map;

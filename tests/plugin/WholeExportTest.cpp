@@ -543,6 +543,13 @@ protected:
         service->outputFileEnd();
         ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
     }
+    // The log lines of a type that hold the text.
+    static std::size_t linesWith(const ::Test::LogCapture& log, const char* type, const char* text) {
+        std::size_t found = 0;
+        for (const auto& line : log.ofType(type))
+            if (line.message.find(text) != std::string::npos) ++found;
+        return found;
+    }
     static std::vector<std::uint8_t> bytesOf(const std::wstring& path) {
         std::ifstream in(System::wideToUtf8(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -694,6 +701,85 @@ TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
     EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:90");
 }
 
+// The save dialog opens on the scene's output file with the extension fitted to the writer, or in the
+// project's folder when the scene has none.
+TEST_F(SaveDialogPanelTest, TheSaveDialogStartsFromTheScenesOutputFile) {
+    namespace Ui = Platform::Ui;
+    edit().project.path = L"D:\\projects\\film.mbp";
+    const struct {
+        const wchar_t* field;
+        std::int32_t writer;
+        const wchar_t* folder;
+        const wchar_t* name;
+    } cases[] = {
+        {L"D:\\out\\movie.avi", 0, L"D:/out/", L"movie.avi"},
+        {L"D:\\out\\movie.avi", 1, L"D:/out/", L"movie.png"},
+        {L"D:\\out.dir\\movie", 1, L"D:/out.dir/", L"movie.png"},
+        {L"D:\\out\\photo.JPEG", 2, L"D:/out/", L"photo.JPEG"},
+        {L"", 0, L"D:/projects/", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.field) + " " + std::to_string(c.writer));
+        scene().outputFile = c.field;
+        (void)Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        service->outputFile(c.writer);
+        EXPECT_FALSE(service->isOutputting());
+        const std::vector<Ui::Testing::FileDialogRecord> dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.folder, c.folder);
+        EXPECT_EQ(dialogs[0].request.fileName, c.name);
+    }
+}
+
+// The scene button of the panel: the output size confirmed in the scene dialog goes into the scene and the
+// summary beside the button shows it while the save dialog is still open.
+TEST_F(SaveDialogPanelTest, TheSceneButtonShowsTheNewOutputSizeInTheSummaryAtOnce) {
+    namespace Ui = Platform::Ui;
+    ::Test::LogCapture log;
+    Ui::Testing::scriptDialogAnswer([this](Ui::ControlHandle panel) {
+        before = texts(panel);
+        Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSceneButton));
+        after = texts(panel);
+    });
+    Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+        std::vector<Ui::ControlHandle> edits;
+        for (Ui::ControlHandle c : Ui::Testing::childControls(dialog))
+            if (Ui::kindOf(c) == Ui::ControlKind::Edit) edits.push_back(c);
+        ASSERT_GE(edits.size(), 7u);  // w, h, rate, audio, colour, out w, out h
+        Ui::setControlText(edits[5], L"320");
+        Ui::setControlText(edits[6], L"240");
+        confirm(dialog);
+    });
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(0);
+    EXPECT_FALSE(service->isOutputting());
+    EXPECT_EQ(before[Plugin::OutputPlugin::kFormatText], L"64x36 / 30fps / 48khz / 00:01.00");
+    EXPECT_EQ(after[Plugin::OutputPlugin::kFormatText], L"320x240 / 30fps / 48khz / 00:01.00");
+    EXPECT_EQ(scene().outputWidth, 320);
+    EXPECT_EQ(scene().outputHeight, 240);
+    EXPECT_EQ(linesWith(log, "INFO", "update scnene output setting"), 1u);
+}
+
+// The panel's texts and buttons read in the Save button's font, not in the font of the program's own dialogs.
+TEST_F(SaveDialogPanelTest, ThePanelsControlsShowTheSaveButtonsFont) {
+    namespace Ui = Platform::Ui;
+    Plugin::OutputPlugin& writer = *service->writers()[0];
+    std::wstring saveFont;
+    std::map<int, std::wstring> fonts;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+        saveFont = Ui::Testing::controlFontName(writer.okButton);
+        for (const int id : {Plugin::OutputPlugin::kFormatText, Plugin::OutputPlugin::kSceneButton,
+                             Plugin::OutputPlugin::kSettingText, Plugin::OutputPlugin::kSettingButton})
+            fonts[id] = Ui::Testing::controlFontName(withId(panel, id));
+    });
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(0);
+    ASSERT_FALSE(saveFont.empty());
+    ASSERT_EQ(fonts.size(), 4u);
+    for (const auto& [id, font] : fonts) EXPECT_EQ(font, saveFont) << id;
+}
+
 // A sequence name of another extension is the user's choice refused, not a failure: an exclamation box with
 // OK only and a WARN line, and the save dialog opens again until a good name or Cancel.
 TEST_F(SaveDialogPanelTest, ASequenceNameOfAnotherExtensionIsRefusedWithAnExclamationAndAsksAgain) {
@@ -718,10 +804,7 @@ TEST_F(SaveDialogPanelTest, ASequenceNameOfAnotherExtensionIsRefusedWithAnExclam
         EXPECT_EQ(box.request.buttons, Ui::MessageBoxButtons::Ok);
     }
     EXPECT_EQ(log.count("ERROR"), 0u);
-    std::size_t warned = 0;
-    for (const auto& line : log.ofType("WARN"))
-        if (line.message.find("unsupported file extension") != std::string::npos) ++warned;
-    EXPECT_EQ(warned, 2u);
+    EXPECT_EQ(linesWith(log, "WARN", "unsupported file extension"), 2u);
 }
 
 // The save dialog with the panel as it is drawn (with MOBRIX_SCREENSHOT_DIR set the picture is written there

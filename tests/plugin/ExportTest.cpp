@@ -336,6 +336,36 @@ TEST_F(ExportTest, A24BitAviHoldsTheRenderedPixels) {
         }
 }
 
+// An output size other than the scene's: every frame is the whole scene resampled to the output size, not
+// a cut of it.
+TEST_F(ExportTest, AnOutputSizeOtherThanTheScenesResamplesTheWholeFrame) {
+    addObject(1, picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) {
+                  return x < kWidth / 2 ? Px{1, 0, 0, 1} : Px{0, 0, 1, 1};
+              }));
+    scene().outputWidth = kWidth / 2;
+    scene().outputHeight = kHeight / 2;
+    scene().outputAudio = 0;
+    scene().length = 1;
+    const std::wstring path = dir.path() + L"/half.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    const std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(1);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, kWidth / 2);
+    ASSERT_EQ(frame->height, kHeight / 2);
+    // B, G, R: red in the left quarter, blue in the right quarter, on every row.
+    for (std::uint32_t y = 0; y < kHeight / 2; ++y) {
+        const std::uint8_t* left = frame->row(y) + 2 * 4;
+        const std::uint8_t* right = frame->row(y) + (kWidth / 2 - 3) * 4;
+        EXPECT_EQ(left[2], 255) << y;
+        EXPECT_EQ(left[0], 0) << y;
+        EXPECT_EQ(right[0], 255) << y;
+        EXPECT_EQ(right[2], 0) << y;
+    }
+}
+
 TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     const std::wstring path = dir.path() + L"/big.avi";
     const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;

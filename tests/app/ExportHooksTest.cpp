@@ -107,6 +107,39 @@ bool anyLine(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
+// A scene far longer than a test takes to stop its export.
+Edit::Scene& longScene() {
+    Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+    scene.width = 16;
+    scene.height = 16;
+    scene.length = 100000;
+    return scene;
+}
+
+// What a right click on the main window showed while an export runs: its popup menu, whose one item is
+// chosen, and the question boxes after it, answered OK.
+struct StopByMenu {
+    std::vector<Ui::MenuItems> menus;
+    std::vector<Ui::Testing::MessageBoxRecord> boxes;
+};
+StopByMenu rightClickAndStop() {
+    const Ui::WindowHandle main = Ui::mainWindow();
+    Ui::Testing::takeMessageBoxes();
+    Ui::Testing::takePopupMenus();
+    Ui::Testing::scriptPopupMenuChoice(
+        [](const Ui::MenuItems& shown) -> std::uint32_t { return shown.size() == 1 ? shown.front().id : 0; });
+    Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+    Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Press, 40, 60, Ui::Testing::RightButton, 0);
+    Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Release, 40, 60, Ui::Testing::RightButton, 0);
+    Ui::processPendingMessages();
+    StopByMenu shown{Ui::Testing::takePopupMenus(), Ui::Testing::takeMessageBoxes()};
+    // The writer stops at its next frame; the end of the run comes from the main loop.
+    Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output->isOutputting() && std::chrono::steady_clock::now() < until) Ui::processPendingMessages();
+    return shown;
+}
+
 // The export as the running program starts it: a writer out of range is refused, a cancelled save dialog
 // changes nothing, a chosen name starts the run (the name kept in the scene, the footer showing the
 // progress, user input locked) and a second export is ignored meanwhile. Escape asks whether to stop and
@@ -117,8 +150,8 @@ TEST_F(ExportHooksTest, TheFileMenusExportStartsLocksInputAndStopsOnTheUsersAnsw
     std::wstring storedName, footerDuring, footerAfter;
     bool outputtingAfterDialogCancel = true, lockedDuring = false, lockedAfter = true;
     std::size_t dialogsForSecondExport = 1;
-    std::vector<Ui::Testing::MessageBoxRecord> escapeBoxes, menuBoxes;
-    std::vector<Ui::MenuItems> menus;
+    std::vector<Ui::Testing::MessageBoxRecord> escapeBoxes;
+    StopByMenu stop;
     const std::wstring path = System::utf8ToWide((dir.path() / "stopped.avi").string());
     ProgramTest::runProgramWith([&] {
         Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
@@ -132,11 +165,7 @@ TEST_F(ExportHooksTest, TheFileMenusExportStartsLocksInputAndStopsOnTheUsersAnsw
                 refusals.push_back(error.what());
             }
         }
-        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
-        scene.width = 16;
-        scene.height = 16;
-        // Far longer than the test takes to stop it.
-        scene.length = 100000;
+        Edit::Scene& scene = longScene();
         const std::wstring nameBefore = scene.outputFile;
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
         output->outputFile(0);
@@ -160,19 +189,7 @@ TEST_F(ExportHooksTest, TheFileMenusExportStartsLocksInputAndStopsOnTheUsersAnsw
         Ui::Testing::sendKeyEvent(main, false, kEscape, 0, L"\x1b", false);
         Ui::processPendingMessages();
         escapeBoxes = Ui::Testing::takeMessageBoxes();
-
-        Ui::Testing::takePopupMenus();
-        Ui::Testing::scriptPopupMenuChoice(
-            [](const Ui::MenuItems& shown) -> std::uint32_t { return shown.size() == 1 ? shown.front().id : 0; });
-        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
-        Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Press, 40, 60, Ui::Testing::RightButton, 0);
-        Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Release, 40, 60, Ui::Testing::RightButton, 0);
-        Ui::processPendingMessages();
-        menus = Ui::Testing::takePopupMenus();
-        menuBoxes = Ui::Testing::takeMessageBoxes();
-        // The writer stops at its next frame; the end of the run comes from the main loop.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (output->isOutputting() && std::chrono::steady_clock::now() < until) Ui::processPendingMessages();
+        stop = rightClickAndStop();
         lockedAfter = !windows->isInputEnabled();
         footerAfter = windows->footer() ? windows->footer()->statusText() : L"?";
         afterEnd = loggedLines();
@@ -197,11 +214,11 @@ TEST_F(ExportHooksTest, TheFileMenusExportStartsLocksInputAndStopsOnTheUsersAnsw
     EXPECT_EQ(escapeBoxes[0].request.icon, Ui::MessageBoxIcon::Warning);
     EXPECT_NE(escapeBoxes[0].request.owner, Ui::WindowHandle{0});
     // Asked again: the Cancel left the run going.
-    ASSERT_EQ(menus.size(), 1u);
-    ASSERT_EQ(menus[0].size(), 1u);
-    EXPECT_EQ(menus[0][0].text, L"ファイル出力を中断");
-    ASSERT_EQ(menuBoxes.size(), 1u);
-    EXPECT_EQ(menuBoxes[0].request.text, L"ファイル出力を中断しますか？");
+    ASSERT_EQ(stop.menus.size(), 1u);
+    ASSERT_EQ(stop.menus[0].size(), 1u);
+    EXPECT_EQ(stop.menus[0][0].text, L"ファイル出力を中断");
+    ASSERT_EQ(stop.boxes.size(), 1u);
+    EXPECT_EQ(stop.boxes[0].request.text, L"ファイル出力を中断しますか？");
 
     EXPECT_TRUE(anyLine(afterEnd, "export file start : " + System::wideToUtf8(path)));
     EXPECT_TRUE(anyLine(afterEnd, "export file cancel"));
@@ -219,42 +236,26 @@ TEST_F(ExportHooksTest, TheExportsTextsComeFromTheLoadedLanguage) {
               "[Message]\nファイル出力中=Exporting\nファイル出力を中断しますか？=Stop the export?\n"
               "[Dialog]\nファイル出力中=Export panel\n[Menu]\nファイル出力を中断=Stop export\n");
     std::wstring footer;
-    std::vector<Ui::Testing::MessageBoxRecord> boxes;
-    std::vector<Ui::MenuItems> menus;
+    StopByMenu stop;
     ProgramTest::runProgramWith([&] {
         Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
         Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
         ASSERT_NE(output, nullptr);
         ASSERT_NE(windows, nullptr);
-        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
-        scene.width = 16;
-        scene.height = 16;
-        scene.length = 100000;
+        longScene();
         Ui::Testing::scriptFileDialogAnswer(
             {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / "spoken.avi").string())});
         output->outputFile(0);
         footer = windows->footer() ? windows->footer()->statusText() : L"";
-        const Ui::WindowHandle main = Ui::mainWindow();
-        Ui::Testing::takeMessageBoxes();
-        Ui::Testing::takePopupMenus();
-        Ui::Testing::scriptPopupMenuChoice(
-            [](const Ui::MenuItems& shown) -> std::uint32_t { return shown.size() == 1 ? shown.front().id : 0; });
-        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
-        Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Press, 40, 60, Ui::Testing::RightButton, 0);
-        Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Release, 40, 60, Ui::Testing::RightButton, 0);
-        Ui::processPendingMessages();
-        menus = Ui::Testing::takePopupMenus();
-        boxes = Ui::Testing::takeMessageBoxes();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (output->isOutputting() && std::chrono::steady_clock::now() < until) Ui::processPendingMessages();
+        stop = rightClickAndStop();
     });
     // The total is the writer's, which it may not have set yet.
     EXPECT_EQ(footer.rfind(L"Exporting 0.00% (0/", 0), 0u) << System::wideToUtf8(footer);
-    ASSERT_EQ(menus.size(), 1u);
-    ASSERT_EQ(menus[0].size(), 1u);
-    EXPECT_EQ(menus[0][0].text, L"Stop export");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].request.text, L"Stop the export?");
+    ASSERT_EQ(stop.menus.size(), 1u);
+    ASSERT_EQ(stop.menus[0].size(), 1u);
+    EXPECT_EQ(stop.menus[0][0].text, L"Stop export");
+    ASSERT_EQ(stop.boxes.size(), 1u);
+    EXPECT_EQ(stop.boxes[0].request.text, L"Stop the export?");
 }
 
 }  // namespace

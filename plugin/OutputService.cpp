@@ -22,6 +22,7 @@
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
@@ -36,10 +37,6 @@ std::uint64_t nowMs() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
-}
-
-std::wstring formatDuration(std::uint64_t seconds) {
-    return System::format(std::wstring_view(L"%d:%02d:%02d"), seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }
 
 }  // namespace
@@ -69,7 +66,8 @@ OutputService::OutputService(Render::RenderService* render) : render_(render) {
     ui.showError = [](const std::exception& error) {
         Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
     };
-    ui.confirmCancel = [] { return Dialog::confirm(translateMessageText(L"ファイル出力を中断しますか？"), true); };
+    // The box translates its text through the Message table itself.
+    ui.confirmCancel = [] { return Dialog::confirm(L"ファイル出力を中断しますか？", true); };
     registerBuiltins();
 }
 
@@ -280,10 +278,12 @@ std::wstring OutputService::progressText(std::uint32_t done, std::uint32_t total
     const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
     const double percent = fraction * 100.0;
     if (elapsed >= 15000 && done >= 15) {
-        const std::uint64_t remaining = (static_cast<std::uint64_t>(total - done) * elapsed) / (done * 1000ull);
+        // Signed: a plug-in may report more done than its total, which reads as time past the estimate.
+        const std::int64_t left = static_cast<std::int64_t>(total) - static_cast<std::int64_t>(done);
+        const std::int64_t remaining = left * static_cast<std::int64_t>(elapsed) / (std::int64_t{done} * 1000);
         const double fps = done * 1000.0 / static_cast<double>(elapsed);
         return System::format(std::wstring_view(L"%3.2f%% (%d/%d) | RemainingTime %s (%1.2ffps)"), percent, done, total,
-                              formatDuration(remaining), fps);
+                              System::formatTime(static_cast<double>(remaining)), fps);
     }
     return System::format(std::wstring_view(L"%3.2f%% (%d/%d)"), percent, done, total);
 }
@@ -293,8 +293,8 @@ void OutputService::updateProgress() {
     const std::uint32_t done = current_->progressDone.load(std::memory_order_acquire);
     const std::uint32_t total = current_->progressTotal.load(std::memory_order_relaxed);
     const float fraction = total ? static_cast<float>(done) / static_cast<float>(total) : 0.0f;
-    ui.showFooterProgress(translateDialogText(L"ファイル出力中"),
-                          progressText(done, total, nowMs() - current_->startTime), fraction);
+    // The footer translates its label through the Message table.
+    ui.showFooterProgress(L"ファイル出力中", progressText(done, total, nowMs() - current_->startTime), fraction);
 }
 
 }  // namespace Plugin

@@ -41,7 +41,8 @@ class OutputService {
 public:
     struct Ui {
         std::function<void(bool enabled)> setInputEnabled;
-        // The footer's progress (label, detail text, bar fraction); cleared with empty texts and 0.
+        // The footer's progress (label, detail text, bar fraction); cleared with empty texts and 0. The label is
+        // the untranslated text: the footer translates it.
         std::function<void(const std::wstring& label, const std::wstring& detail, float fraction)> showFooterProgress;
         std::function<void(const std::wstring& text)> showBalloon;
         std::function<void(const std::wstring& file)> playSound;             // throws on failure

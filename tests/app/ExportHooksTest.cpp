@@ -1,8 +1,10 @@
 // What the program's other parts read of a running export, through the hooks the program installs: the
-// caches (their waveform builds pause), the project commands (automatic backups and restarts wait).
+// caches (their waveform builds pause), the project commands (automatic backups and restarts wait); and
+// the File menu's export as the running program starts it and the user stops it.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -13,6 +15,8 @@
 #include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/OutputService.h"
 #include "render/CacheHooks.h"
@@ -24,6 +28,8 @@
 #include "system/Logger.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/WindowFooter.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -93,6 +99,163 @@ TEST_F(ExportHooksTest, ARunningExportPausesWaveformsBackupsAndRestarts) {
     EXPECT_FALSE(after.output || after.caches || after.commands);
     // Once the program has gone, the caches' hook is gone with it.
     EXPECT_FALSE(Cache::CacheHooks::instance().isExporting());
+}
+
+bool anyLine(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A scene far longer than a test takes to stop its export.
+Edit::Scene& longScene() {
+    Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+    scene.width = 16;
+    scene.height = 16;
+    scene.length = 100000;
+    return scene;
+}
+
+// What a right click on the main window showed while an export runs: its popup menu, whose one item is
+// chosen, and the question boxes after it, answered OK.
+struct StopByMenu {
+    std::vector<Ui::MenuItems> menus;
+    std::vector<Ui::Testing::MessageBoxRecord> boxes;
+};
+StopByMenu rightClickAndStop() {
+    const Ui::WindowHandle main = Ui::mainWindow();
+    Ui::Testing::takeMessageBoxes();
+    Ui::Testing::takePopupMenus();
+    Ui::Testing::scriptPopupMenuChoice(
+        [](const Ui::MenuItems& shown) -> std::uint32_t { return shown.size() == 1 ? shown.front().id : 0; });
+    Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+    Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Press, 40, 60, Ui::Testing::RightButton, 0);
+    Ui::Testing::sendMouseEvent(main, Ui::Testing::MouseEventKind::Release, 40, 60, Ui::Testing::RightButton, 0);
+    Ui::processPendingMessages();
+    StopByMenu shown{Ui::Testing::takePopupMenus(), Ui::Testing::takeMessageBoxes()};
+    // The writer stops at its next frame; the end of the run comes from the main loop.
+    Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output->isOutputting() && std::chrono::steady_clock::now() < until) Ui::processPendingMessages();
+    return shown;
+}
+
+// The export as the running program starts it: a writer out of range is refused, a cancelled save dialog
+// changes nothing, a chosen name starts the run (the name kept in the scene, the footer showing the
+// progress, user input locked) and a second export is ignored meanwhile. Escape asks whether to stop and
+// Cancel goes on; a right click offers the one item that stops, and OK after it ends the run as cancelled,
+// with input unlocked and the footer cleared.
+TEST_F(ExportHooksTest, TheFileMenusExportStartsLocksInputAndStopsOnTheUsersAnswer) {
+    std::vector<std::string> refusals, afterDialogCancel, afterEnd;
+    std::wstring storedName, footerDuring, footerAfter;
+    bool outputtingAfterDialogCancel = true, lockedDuring = false, lockedAfter = true;
+    std::size_t dialogsForSecondExport = 1;
+    std::vector<Ui::Testing::MessageBoxRecord> escapeBoxes;
+    StopByMenu stop;
+    const std::wstring path = System::utf8ToWide((dir.path() / "stopped.avi").string());
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(windows, nullptr);
+        for (const std::int32_t index : {-1, static_cast<std::int32_t>(output->writers().size())}) {
+            try {
+                output->outputFile(index);
+            } catch (const std::exception& error) {
+                refusals.push_back(error.what());
+            }
+        }
+        Edit::Scene& scene = longScene();
+        const std::wstring nameBefore = scene.outputFile;
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        output->outputFile(0);
+        outputtingAfterDialogCancel = output->isOutputting() || scene.outputFile != nameBefore;
+        afterDialogCancel = loggedLines();
+
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        output->outputFile(0);
+        storedName = scene.outputFile;
+        lockedDuring = !windows->isInputEnabled();
+        footerDuring = windows->footer() ? windows->footer()->statusText() : L"";
+        Ui::Testing::takeFileDialogs();
+        output->outputFile(1);
+        dialogsForSecondExport = Ui::Testing::takeFileDialogs().size();
+
+        const Ui::WindowHandle main = Ui::mainWindow();
+        constexpr int kEscape = 0x01000000;  // the toolkit's Escape key
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        Ui::Testing::sendKeyEvent(main, true, kEscape, 0, L"\x1b", false);
+        Ui::Testing::sendKeyEvent(main, false, kEscape, 0, L"\x1b", false);
+        Ui::processPendingMessages();
+        escapeBoxes = Ui::Testing::takeMessageBoxes();
+        stop = rightClickAndStop();
+        lockedAfter = !windows->isInputEnabled();
+        footerAfter = windows->footer() ? windows->footer()->statusText() : L"?";
+        afterEnd = loggedLines();
+    });
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const std::string& refusal : refusals) {
+        EXPECT_EQ(refusal.rfind("not found output plugin.", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find("Plugin::OutputService::outputFile"), std::string::npos) << refusal;
+    }
+    EXPECT_FALSE(outputtingAfterDialogCancel);
+    EXPECT_FALSE(anyLine(afterDialogCancel, "export file start"));
+
+    EXPECT_EQ(storedName, path);
+    EXPECT_TRUE(lockedDuring);
+    // The total is the writer's, which it may not have set yet.
+    EXPECT_EQ(footerDuring.rfind(L"ファイル出力中 0.00% (0/", 0), 0u) << System::wideToUtf8(footerDuring);
+    EXPECT_EQ(dialogsForSecondExport, 0u);
+
+    ASSERT_EQ(escapeBoxes.size(), 1u);
+    EXPECT_EQ(escapeBoxes[0].request.text, L"ファイル出力を中断しますか？");
+    EXPECT_EQ(escapeBoxes[0].request.buttons, Ui::MessageBoxButtons::OkCancel);
+    EXPECT_EQ(escapeBoxes[0].request.icon, Ui::MessageBoxIcon::Warning);
+    EXPECT_NE(escapeBoxes[0].request.owner, Ui::WindowHandle{0});
+    // Asked again: the Cancel left the run going.
+    ASSERT_EQ(stop.menus.size(), 1u);
+    ASSERT_EQ(stop.menus[0].size(), 1u);
+    EXPECT_EQ(stop.menus[0][0].text, L"ファイル出力を中断");
+    ASSERT_EQ(stop.boxes.size(), 1u);
+    EXPECT_EQ(stop.boxes[0].request.text, L"ファイル出力を中断しますか？");
+
+    EXPECT_TRUE(anyLine(afterEnd, "export file start : " + System::wideToUtf8(path)));
+    EXPECT_TRUE(anyLine(afterEnd, "export file cancel"));
+    EXPECT_FALSE(anyLine(afterEnd, "export file complete"));
+    EXPECT_FALSE(lockedAfter);
+    EXPECT_EQ(footerAfter, L"");
+}
+
+// With a language loaded, the running export speaks it: the footer's label and the stop question come from
+// the Message table (the Dialog table's text of the same words is not the footer's), the stop item from
+// the Menu table.
+TEST_F(ExportHooksTest, TheExportsTextsComeFromTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Message]\nファイル出力中=Exporting\nファイル出力を中断しますか？=Stop the export?\n"
+              "[Dialog]\nファイル出力中=Export panel\n[Menu]\nファイル出力を中断=Stop export\n");
+    std::wstring footer;
+    StopByMenu stop;
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(windows, nullptr);
+        longScene();
+        Ui::Testing::scriptFileDialogAnswer(
+            {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / "spoken.avi").string())});
+        output->outputFile(0);
+        footer = windows->footer() ? windows->footer()->statusText() : L"";
+        stop = rightClickAndStop();
+    });
+    // The total is the writer's, which it may not have set yet.
+    EXPECT_EQ(footer.rfind(L"Exporting 0.00% (0/", 0), 0u) << System::wideToUtf8(footer);
+    ASSERT_EQ(stop.menus.size(), 1u);
+    ASSERT_EQ(stop.menus[0].size(), 1u);
+    EXPECT_EQ(stop.menus[0][0].text, L"Stop export");
+    ASSERT_EQ(stop.boxes.size(), 1u);
+    EXPECT_EQ(stop.boxes[0].request.text, L"Stop the export?");
 }
 
 }  // namespace

@@ -344,6 +344,36 @@ TEST_F(ExportTest, A24BitAviHoldsTheRenderedPixels) {
         }
 }
 
+// An output size other than the scene's: every frame is the whole scene resampled to the output size, not
+// a cut of it.
+TEST_F(ExportTest, AnOutputSizeOtherThanTheScenesResamplesTheWholeFrame) {
+    addObject(1, picture(kWidth, kHeight, [](std::uint32_t x, std::uint32_t) {
+                  return x < kWidth / 2 ? Px{1, 0, 0, 1} : Px{0, 0, 1, 1};
+              }));
+    scene().outputWidth = kWidth / 2;
+    scene().outputHeight = kHeight / 2;
+    scene().outputAudio = 0;
+    scene().length = 1;
+    const std::wstring path = dir.path() + L"/half.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    const std::shared_ptr<Media::ImageBuffer> frame = input.readVideo(1);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->width, kWidth / 2);
+    ASSERT_EQ(frame->height, kHeight / 2);
+    // B, G, R: red in the left quarter, blue in the right quarter, on every row.
+    for (std::uint32_t y = 0; y < kHeight / 2; ++y) {
+        const std::uint8_t* left = frame->row(y) + 2 * 4;
+        const std::uint8_t* right = frame->row(y) + (kWidth / 2 - 3) * 4;
+        EXPECT_EQ(left[2], 255) << y;
+        EXPECT_EQ(left[0], 0) << y;
+        EXPECT_EQ(right[0], 255) << y;
+        EXPECT_EQ(right[2], 0) << y;
+    }
+}
+
 TEST_F(ExportTest, AviSwitchesToPiecesPastTheThreshold) {
     const std::wstring path = dir.path() + L"/big.avi";
     const std::uint64_t saved = Plugin::AviFileSaveFile::pieceThreshold;
@@ -918,10 +948,79 @@ TEST_F(ExportTest, ModuleInfoListsWritersWithAnInformationText) {
     EXPECT_EQ(list[0].kind, 7);
 }
 
+// The range a run takes from the scene, with the flags of the writers the service installs (AVI, PNG, JPEG,
+// sequence): a selection clamped to the scene, a selection with one end unset ignored, the audio range
+// rounded half away from zero or empty with the output audio off, and for PNG and JPEG only the cursor
+// frame, silent and without the end-of-run notice.
+TEST_F(ExportTest, TheRunTakesItsRangeFromTheScene) {
+    struct RangeRun : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override { return true; }
+    };
+    const struct {
+        std::size_t writer;
+        std::int32_t length, selectStart, selectEnd, cursor, videoRate, audioRate;
+        std::uint8_t outputAudio;
+        std::int32_t start, count;
+        std::int64_t audioStart, audioCount;
+        bool notify;
+    } cases[] = {
+        {0, 0, -1, -1, 0, 30, 48000, 1, 0, 1, 0, 1600, true},
+        {0, 3000, 10, 5000, 0, 30, 48000, 1, 10, 2991, 16000, 4785600, true},
+        {3, 3000, 10, -1, 0, 30, 48000, 1, 0, 3001, 0, 4801600, true},
+        {0, 3000, -1, 20, 0, 30, 48000, 1, 0, 3001, 0, 4801600, true},
+        {0, 3000, 4000, 5000, 0, 30, 48000, 1, 3000, 1, 4800000, 1600, true},
+        // 44100 / 24 is 1837.5 samples a frame.
+        {0, 100, 1, 1, 0, 24, 44100, 1, 1, 1, 1838, 1838, true},
+        {0, 100, 3, 5, 0, 24, 44100, 1, 3, 3, 5513, 5513, true},
+        {0, 100, 10, 20, 0, 30, 48000, 0, 10, 11, 0, 0, true},
+        {1, 100, 10, 20, 7, 30, 48000, 1, 7, 1, -1, 0, false},
+        {2, 100, -1, -1, 42, 30, 48000, 1, 42, 1, -1, 0, false},
+    };
+    ASSERT_GE(service->writers().size(), 4u);
+    for (const auto& c : cases) {
+        scene().length = c.length;
+        scene().selectFrameStart = c.selectStart;
+        scene().selectFrameEnd = c.selectEnd;
+        scene().cursorFrame = c.cursor;
+        scene().videoRate = c.videoRate;
+        scene().videoScale = 1;
+        scene().audioRate = c.audioRate;
+        scene().outputAudio = c.outputAudio;
+        const RangeRun run(L"x", scene(), service->writers()[c.writer]->flags, service.get());
+        SCOPED_TRACE(testing::Message() << "writer " << c.writer << ", length " << c.length << ", selection "
+                                        << c.selectStart << ".." << c.selectEnd);
+        EXPECT_EQ(run.startFrame, c.start);
+        EXPECT_EQ(run.frameCount, c.count);
+        EXPECT_EQ(run.lastFrame, c.length);
+        if (c.audioStart >= 0) {
+            EXPECT_EQ(run.audioStart, c.audioStart);
+        }
+        EXPECT_EQ(run.audioSampleCount, c.audioCount);
+        EXPECT_EQ(run.notify, c.notify);
+    }
+}
+
+// The remaining time appears from 15 s and 15 frames on, as hours, minutes and seconds of two digits each
+// (the program's time text); a plug-in that reports more done than its total gets a time past the estimate.
 TEST(ExportProgress, TextShowsRemainingTimeOnlyAfterFifteenSeconds) {
-    EXPECT_EQ(Plugin::OutputService::progressText(10, 40, 20000), L"25.00% (10/40)");
-    EXPECT_EQ(Plugin::OutputService::progressText(20, 40, 10000), L"50.00% (20/40)");
-    EXPECT_EQ(Plugin::OutputService::progressText(20, 40, 20000), L"50.00% (20/40) | RemainingTime 0:00:20 (1.00fps)");
+    const struct {
+        std::uint32_t done, total;
+        std::uint64_t elapsed;
+        const wchar_t* text;
+    } cases[] = {
+        {10, 40, 20000, L"25.00% (10/40)"},
+        {20, 40, 10000, L"50.00% (20/40)"},
+        {20, 40, 14999, L"50.00% (20/40)"},
+        {0, 0, 20000, L"0.00% (0/0)"},
+        {15, 30, 15000, L"50.00% (15/30) | RemainingTime 00:00:15 (1.00fps)"},
+        {20, 40, 20000, L"50.00% (20/40) | RemainingTime 00:00:20 (1.00fps)"},
+        {20, 86420, 20000, L"0.02% (20/86420) | RemainingTime 24:00:00 (1.00fps)"},
+        {45, 40, 45000, L"112.50% (45/40) | RemainingTime -00:00:05 (1.00fps)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Plugin::OutputService::progressText(c.done, c.total, c.elapsed), c.text)
+            << c.done << "/" << c.total << " after " << c.elapsed << " ms";
 }
 
 }  // namespace

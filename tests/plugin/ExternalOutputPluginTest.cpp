@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -496,6 +498,37 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     Platform::Os::SharedLibrary same;
     ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_output.mbo2").string()));
     EXPECT_EQ(fixture().configModule, same.handle());
+}
+
+// The writers in the order the program registers them: the four built-ins, the trusted ".mbo2" files of
+// %Plugin%, then those of its folders; an untrusted file is left out, and a file that is no writer is
+// reported with the writer class's name while the start-up goes on.
+TEST_F(ExternalOutputPluginTest, WritersAreTheBuiltInsThenTheTrustedFilesOfThePluginFolderAndItsFolders) {
+    install("fixture_output.mbo2", "sub");
+    install("fixture_output.mbo2");
+    fs::copy_file(PluginTesting::fixtureFile("fixture_output.mbo2"), dir.path() / "data" / "Plugin" / "untrusted.mbo2");
+    dir.write("data/Plugin/broken.mbo2", "not a library");
+    trust += "[broken.mbo2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    std::vector<std::wstring> names;
+    for (const auto& writer : output->writers()) names.push_back(writer->name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"AVIファイル出力", L"PNGファイル出力", L"JPEGファイル出力",
+                                                L"連番ファイル出力", L"Fixture output", L"Fixture output"}));
+    // The first of the two is the copy directly in %Plugin%: its settings reach that copy.
+    output->writers()[4]->showSetting();
+    EXPECT_EQ(fixture().configCalls, 1);
+    EXPECT_EQ(fixture("sub/fixture_output.mbo2").configCalls, 0);
+    // The registration index is each writer's default menu order.
+    for (std::size_t i = 0; i < output->writers().size(); ++i)
+        EXPECT_EQ(output->writers()[i]->order.defaultValue, static_cast<std::int32_t>(i));
+    std::size_t failures = 0;
+    for (const Platform::Ui::Testing::MessageBoxRecord& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.rfind(L"failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", 0) ==
+            0)
+            ++failures;
+    EXPECT_EQ(failures, 1u);
 }
 
 }  // namespace

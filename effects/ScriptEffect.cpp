@@ -606,8 +606,8 @@ void ScriptEffect::Directive::require(ScriptEffect&, Directive& d) {
     FieldReader value(d.line, colon == std::string::npos ? d.line.size() : colon + 1);
     // A number beyond the range of int still demands more than this program: clamped, never wrapped.
     const long long required = toInteger(value.token(','), 0);
-    d.requiredVersion = static_cast<int>(std::clamp<long long>(required, std::numeric_limits<int>::min(),
-                                                               std::numeric_limits<int>::max()));
+    d.requiredVersion = static_cast<int>(
+        std::clamp<long long>(required, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel) {

@@ -1,6 +1,7 @@
 #include "effects/ScriptEffect.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -603,7 +604,10 @@ void ScriptEffect::Directive::information(ScriptEffect& effect, Directive& d) {
 void ScriptEffect::Directive::require(ScriptEffect&, Directive& d) {
     const std::size_t colon = d.line.find(':');
     FieldReader value(d.line, colon == std::string::npos ? d.line.size() : colon + 1);
-    d.requiredVersion = static_cast<int>(toInteger(value.token(','), 0));
+    // A number beyond the range of int still demands more than this program: clamped, never wrapped.
+    const long long required = toInteger(value.token(','), 0);
+    d.requiredVersion = static_cast<int>(
+        std::clamp<long long>(required, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void ScriptEffect::readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel) {

@@ -42,6 +42,13 @@ std::wstring folderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+// Whether a registered script came from the file now read again. A refresh reads every file, so a
+// script refused at registration for its name (the older twin of a file, or a file of another folder)
+// must not hand its text to the one that was registered.
+bool fromSameFile(const std::wstring& registeredFolder, bool registeredOld, const std::wstring& path, bool older) {
+    return registeredOld == older && registeredFolder == folderOf(path);
+}
+
 template <typename T>
 std::shared_ptr<EffectBase> makeEffect(const std::wstring& entryName) {
     auto effect = std::make_shared<T>();
@@ -58,7 +65,9 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
     for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
         if (registry.ready) {
             EffectDefine* define = registry.tryFindEffect(entry.name);
-            if (auto* script = define ? dynamic_cast<ScriptEffect*>(define->prototype.get()) : nullptr)
+            auto* script = define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
+            if (script && script->resource &&
+                fromSameFile(script->resource->folder, script->resource->oldFormat, path, older))
                 script->setScriptText(std::move(entry.text));
             continue;
         }
@@ -84,7 +93,8 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
     for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
         if (registry.ready) {
             MovementDefine* define = registry.tryFindMovement(entry.name);
-            if (auto* script = define ? dynamic_cast<ScriptMovement*>(define->movement.get()) : nullptr)
+            auto* script = define ? dynamic_cast<ScriptMovement*>(define->movement.get()) : nullptr;
+            if (script && fromSameFile(script->source.folder, script->source.oldFormat, path, older))
                 script->setScriptText(std::move(entry.text));
             continue;
         }

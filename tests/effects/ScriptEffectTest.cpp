@@ -298,6 +298,7 @@ TEST_F(ScriptEffectTest, ATooNewRequirementIsShownOnceInTheLoadedLanguage) {
         {"--require:2003801\n--require:100\n", false},  // the last one counts
         {"--track0:Size,a,1\n--require:2003801\n", false},
         {"--track0:Size,0,1\n--require:2003801,\n--information:Needs more\n--track1:Later,0,1\n", true},
+        {"--require:4294967296\n--information:Needs more\n--track1:Later,0,1\n", true},  // beyond int
     };
     for (const Case& c : cases) {
         auto made = filter(c.text);

@@ -118,6 +118,12 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     dir.write("data/Script/tools/t.anm2", "--track0:New,0,1\nx=50\n");
     dir.write("data/Script/tools/m.tra2", "return 2\n");
     dir.write("data/Script/later.anm2", "x=7\n");
+    // Files whose scripts share a registered name but were refused for it (the older twin, another
+    // folder) leave the registered script the text of its own file.
+    dir.write("data/Script/a.anm2", "x=20\n");
+    dir.write("data/Script/a.anm", "x=10\n");
+    dir.write("data/Script/tools/Up.anm2", "x=30\n");
+    dir.write("data/Script/tools/m.tra", "return 9\n");
     Edit::ViewCommandHooks::instance().registerScriptFiles();
     EXPECT_EQ(service.effects.size(), effects);
     EXPECT_EQ(service.movements.size(), movements);
@@ -125,6 +131,8 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     EXPECT_EQ(filter(service, L"t")->findVariable("track0"), nullptr);  // the header is not read again
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"m")->movement).source.text,
               "return 2\n");
+    EXPECT_EQ(filter(service, L"a")->resource->text, "x=20\n");
+    EXPECT_EQ(filter(service, L"Up")->resource->text, "x=3\n");
 }
 
 TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKind) {

@@ -1,8 +1,9 @@
-// The object setting window's own input and options as the program installs them, driven by the window
-// system's events: a right-button drag pans the blocks by its distance from the press and a wheel notch
-// steps two rows; of the option menu's items only the section display asks every view to redraw; a focus
-// object that is deleted leaves the window empty; a section point chosen from outside the timeline leaves
-// the scene's cursor where it is.
+// The object setting window's own input, menu and blocks as the program installs them, driven by the
+// window system's events: a right-button drag pans the blocks by its distance from the press and a wheel
+// notch steps two rows; the context menu lists the window's items before the options, the section display
+// marks the mode in use, and of the options only it asks every view to redraw; a filter object shows its
+// control block and one block per filter; a deleted focus object leaves the window empty with its header's
+// buttons off; a section point chosen from outside the timeline leaves the scene's cursor where it is.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -196,6 +198,9 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         EXPECT_EQ(window->getFocusObject(), nullptr);
         EXPECT_TRUE(window->blocks.empty());
         EXPECT_EQ(window->contentHeight, 0);
+        ASSERT_NE(window->header, nullptr);
+        EXPECT_FALSE(window->header->presetButton.enabled);
+        EXPECT_FALSE(window->header->addButton.enabled);
     });
 }
 

@@ -371,12 +371,12 @@ void SettingComponent::procPaint() {
     }
 }
 
-void SettingComponent::procRightDown(int, int y) {
+void SettingComponent::procRightDown(int x, int y) {
     panStart_ = scrollBar.first;
+    // Drags then report their distance from the press point, which the pan subtracts from panStart_.
     if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance()) {
-        if (dispatcher->pressed() == this) dispatcher->beginCapture(0, 0, &Window::CursorResource::sizeAll);
+        if (dispatcher->pressed() == this) dispatcher->beginCapture(x, y, &Window::CursorResource::sizeAll);
     }
-    (void)y;
 }
 
 void SettingComponent::procMouseDrag(int, int y) { scrollTo(panStart_ - y); }
@@ -430,7 +430,8 @@ void SettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
                         events->callListeners(events->updateObjectHandlers, none);
                     }
                 });
-                if (sectionViewMode == mode) view.setRadioCheck(item);
+                // All three have the radio look; the mode in use carries the mark.
+                Window::BaseMenu::checkItem(view.setRadioCheck(item), sectionViewMode == mode);
             }
         }
         options.insertSeparator();

@@ -6,6 +6,7 @@
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
 #include "edit/Object.h"
+#include "system/Singleton.h"
 
 namespace {
 
@@ -63,6 +64,20 @@ TEST(SettingSectionTest, PastedFiltersFitTheObjectsMedia) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Component::EffectSetting::pasteFits(c.e, c.o), c.fits) << int(c.e) << " onto " << int(c.o);
+}
+
+TEST(SettingSectionTest, RecreatingTheWindowBeforeItExistsNamesTheSingleton) {
+    ASSERT_EQ(System::Singleton<SettingComponent>::instance(), nullptr);
+    try {
+        System::Singleton<SettingComponent>::recreateInstance("Component::SettingComponent");
+        FAIL() << "no exception";
+    } catch (const std::exception& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("singleton instance not created."), std::string::npos) << text;
+        EXPECT_NE(text.find("System::Singleton<class Component::SettingComponent>::recreateInstance"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST(SettingGaugeTest, FramesAndPixelsMapBothWaysAndTinyBarsMapToTheStart) {

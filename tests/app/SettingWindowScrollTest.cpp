@@ -1,0 +1,207 @@
+// The object setting window's own input, menu and blocks as the program installs them, driven by the
+// window system's events: a right-button drag pans the blocks by its distance from the press and a wheel
+// notch steps two rows; the context menu lists the window's items before the options, the section display
+// marks the mode in use, and of the options only it asks every view to redraw; a filter object shows its
+// control block and one block per filter; a deleted focus object leaves the window empty with its header's
+// buttons off; a section point chosen from outside the timeline leaves the scene's cursor where it is.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeader.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/ClipboardCommands.h"
+#include "edit/commands/EditCommand.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
+#include "system/SettingService.h"
+#include "system/Utf8.h"
+#include "window/WindowMouseService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+namespace T = Ui::Testing;
+
+// The item at the path ("parent/child") of a menu as shown, or null.
+const Ui::MenuItem* findShown(const Ui::MenuItems& items, const std::wstring& path) {
+    const std::size_t slash = path.find(L'/');
+    const std::wstring head = path.substr(0, slash);
+    for (const Ui::MenuItem& item : items) {
+        if (item.text != head) continue;
+        if (slash == std::wstring::npos) return &item;
+        if (const Ui::MenuItem* found = findShown(item.children, path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+class SettingWindowScrollTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void TearDown() override {
+        T::resetMenus();
+        SettingWindowProgram::TearDown();
+    }
+
+    // A right click on the strip below the last block (the blocks have menus of their own), by the window
+    // system's events, that chooses the item at the path of the window's menu; the menu as it was shown.
+    Ui::MenuItems chooseFromContextMenu(const std::wstring& path) {
+        EXPECT_LT(window->contentHeight, window->blockArea.height - 8) << "no strip below the blocks";
+        Ui::MenuItems shown;
+        T::scriptPopupMenuChoice([&shown, path](const Ui::MenuItems& items) -> std::uint32_t {
+            shown = items;
+            const Ui::MenuItem* item = findShown(items, path);
+            return item ? item->id : 0;
+        });
+        const int x = window->blockArea.left + 4, y = window->blockArea.top + window->blockArea.height - 4;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        return shown;
+    }
+};
+
+TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheelNotchStepsTwoRows) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        for (const wchar_t* filter : {L"ぼかし", L"モザイク", L"色調補正"})
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+        const Control::ScrollBarControl& bar = window->scrollBar;
+        window->scrollTo(0);
+        const int maxPosition = (bar.maximum - bar.minimum) - (bar.last - bar.first);
+        ASSERT_GE(maxPosition, 120) << "the rows nearly fit: too little to scroll";
+        window->scrollTo(60);
+        ASSERT_EQ(window->scrollPosition(), 60);
+
+        // Pressed well below the block area's top: the pan follows the pointer's travel, not its place.
+        const int x = window->blockArea.left + 4, y = window->blockArea.top + window->blockArea.height / 2;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+        EXPECT_EQ(Window::WindowMouseService::instance()->cursor.requestedCursor, &Window::CursorResource::sizeAll);
+        for (int d = 10; d <= 30; d += 10)
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y + d, T::RightButton, 0);
+        EXPECT_EQ(window->scrollPosition(), 30) << "30 pixels down shows 30 pixels nearer the top";
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y - 20, T::RightButton, 0);
+        EXPECT_EQ(window->scrollPosition(), 80);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y - 20, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_EQ(window->scrollPosition(), 80);
+        EXPECT_EQ(window->blockContainer.offsetY, 80);
+
+        // One notch towards the user scrolls forward by two rows; away from the user back again.
+        const int step = 2 * (Setting::SettingItemHeight + 2);
+        window->scrollTo(0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendWheelEvent(mainWindow, x, y, -120, 0);
+        EXPECT_EQ(window->scrollPosition(), std::min(step, maxPosition));
+        T::sendWheelEvent(mainWindow, x, y, 120, 0);
+        EXPECT_EQ(window->scrollPosition(), 0);
+    });
+}
+
+TEST_F(SettingWindowScrollTest, OnlyTheSectionDisplayOptionAsksEveryViewToRedraw) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        // Folded, the two blocks leave a strip to click on.
+        ASSERT_FALSE(window->blocks.empty());
+        window->blocks.front()->toggleFoldAll();
+        Event::EventInstance listener;
+        int redrawAll = 0;
+        Event::EventService* events = window->eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateObjectHandlers, &listener, [&redrawAll](std::shared_ptr<Edit::Object>& o) {
+            if (!o) ++redrawAll;
+        });
+
+        Ui::MenuItems shown = chooseFromContextMenu(L"オプション/区間表示/区間表示しない");
+        // The window's own items come first; paste is greyed while the clipboard is empty.
+        ASSERT_GE(shown.size(), 6u);
+        EXPECT_EQ(shown[0].text, L"フィルタ効果を追加");
+        EXPECT_EQ(shown[0].kind, Ui::MenuItem::Kind::SubMenu);
+        EXPECT_EQ(shown[1].text, L"貼り付け");
+        EXPECT_FALSE(shown[1].enabled);
+        EXPECT_EQ(shown[2].kind, Ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(shown[3].text, L"全ての項目を折りたたみ/展開");
+        EXPECT_EQ(shown[4].kind, Ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(shown[5].text, L"オプション");
+        const Ui::MenuItem* marked = findShown(shown, L"オプション/区間表示/区間表示する");
+        ASSERT_NE(marked, nullptr);
+        EXPECT_TRUE(marked->checked && marked->radioCheck) << "the default mode 2 is marked";
+        EXPECT_EQ(static_cast<int>(window->sectionViewMode), 0);
+        EXPECT_EQ(redrawAll, 1);
+
+        // The inverted flags show their mark while the value is 0 and flip it; no view is told to redraw.
+        const int blocksBefore = static_cast<int>(window->blocks.size());
+        shown = chooseFromContextMenu(L"オプション/スライダーの増減ボタンを表示");
+        const Ui::MenuItem* buttons = findShown(shown, L"オプション/スライダーの増減ボタンを表示");
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_TRUE(buttons->checked);
+        EXPECT_EQ(static_cast<int>(window->sliderButtonHidden), 1);
+        shown = chooseFromContextMenu(L"オプション/スライダーのつまみを表示");
+        EXPECT_EQ(static_cast<int>(window->sliderThumb), 1);
+        const Ui::MenuItem* mode0 = findShown(shown, L"オプション/区間表示/区間表示しない");
+        ASSERT_NE(mode0, nullptr);
+        EXPECT_TRUE(mode0->checked);
+        EXPECT_EQ(redrawAll, 1);
+        EXPECT_EQ(static_cast<int>(window->blocks.size()), blocksBefore);
+    });
+}
+
+TEST_F(SettingWindowScrollTest, AFilterObjectShowsItsControlBlockThenOneBlockPerFilter) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"フィルタオブジェクト", L"反転").front();
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        ASSERT_EQ(window->getFocusObject(), object);
+        std::vector<std::wstring> names;
+        for (const auto& block : window->blocks) {
+            names.push_back(block->effect->name);
+            EXPECT_FALSE(block->outputEffect) << System::wideToUtf8(block->effect->name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"フィルタオブジェクト", L"反転", L"ぼかし"}));
+    });
+}
+
+TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPointLeavesTheCursor) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        ASSERT_EQ(window->getFocusObject(), object);
+        edit->setCurrentFrame(object->start);
+        Event::EventInstance listener;
+        std::vector<int> points;
+        Event::EventService* events = window->eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateSettingSectionHandlers, &listener,
+                            [&points](int point) { points.push_back(point); });
+
+        // Without midpoints: section 0 and the end point 1; in the point view mode the end point is shown.
+        window->sectionViewMode = 0;
+        window->setCursorFrame(object->end);
+        EXPECT_EQ(window->sectionCount, 1);
+        EXPECT_EQ(window->currentIndex, 1);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), object->start);
+        EXPECT_EQ(points, std::vector<int>{1});
+        window->setCursorFrame(object->end);
+        EXPECT_EQ(points, std::vector<int>{1}) << "no notice when the point stays";
+
+        Edit::ClipboardCommands::deleteObject();
+        EXPECT_LT(object->layer, 0);
+        EXPECT_EQ(window->getFocusObject(), nullptr);
+        EXPECT_TRUE(window->blocks.empty());
+        EXPECT_EQ(window->contentHeight, 0);
+        ASSERT_NE(window->header, nullptr);
+        EXPECT_FALSE(window->header->presetButton.enabled);
+        EXPECT_FALSE(window->header->addButton.enabled);
+    });
+}
+
+}  // namespace

@@ -80,6 +80,15 @@ TEST_F(ModelLoadTest, FiltersRunOnceOnAStandInAndTheModelStillDraws) {
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(ModelLoadTest, ATextureIndexThatNamesNoCoordinateStillDraws) {
+    // Written with texture index 0 and with a relative one: both read as (0, 0), the model loads.
+    addModel(writeFile("zero.obj",
+                       "mtllib square.mtl\n"
+                       "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\nvn 0 0 1\n"
+                       "usemtl orange\nf 1/0/1 2/0/1 3/-1/1 4/0/1\n"));
+    EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(32, 8), kHalfRelative));
+}
+
 TEST_F(ModelLoadTest, TheCoordinateAdjustmentIsAnotherCacheEntry) {
     auto model = addModel(squarePath);
     EXPECT_EQ(model->modelKey(), squarePath);

@@ -92,9 +92,9 @@ TEST_F(ModelFiles, AdjustReversesTheWindingAndMirrorsZAndV) {
 
 TEST_F(ModelFiles, MissingOrNegativeTextureIndexGivesZeroAndTabsEndTheTokens) {
     std::string error;
-    const auto model = load(
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv\t5 5 5\nvt 0.5 0.5\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1/0/1 2/-1/1 3/1/1\n", false,
-        &error);
+    const auto model =
+        load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv\t5 5 5\nvt 0.5 0.5\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1/0/1 2/-1/1 3/1/1\n",
+             false, &error);
     ASSERT_TRUE(model) << error;
     const auto& v = model->meshes[0].vertices;
     ASSERT_EQ(v.size(), 6u);

@@ -1,13 +1,15 @@
 // モデルファイル through the render service and the model cache with the program's OBJ reader: a model drawn
 // into the frame in its material's colour at the object's placement, the filters run on a 1 × 1 stand-in
 // without stopping the drawing, the cache key with the coordinate adjustment, and no file or a rejected
-// file drawing nothing; a textured model read with its TGA texture through the input service, repeating
-// the texture and at its material's opacity.
+// file drawing nothing; texture indices that name no coordinate; a textured model read with its TGA
+// texture through the input service, repeating the texture and at its material's opacity, and a video
+// file as a texture.
 
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/ModelLoad.h"
+#include "plugin/AviFixture.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 
@@ -181,6 +183,30 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
         const float* got = frame.at(p.x, p.y);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], p.expected[c], 0.03f) << p.x << "," << p.y << " channel " << c;
     }
+}
+
+TEST_F(TexturedModelTest, AVideoFileIsATextureToo) {
+    // One frame of 2 × 2 blue pixels in an AVI, which only the video reader takes.
+    Fixture::AviStreams avi;
+    avi.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    avi.rate = 30;
+    std::string pixels;
+    for (int i = 0; i < 4; ++i) pixels += {char(0xFF), char(0), char(0), char(0xFF)};
+    avi.frames.push_back(pixels);
+    writeFile("tex.avi", Fixture::avi(avi, Fixture::AviIndex::RelativeIdx1));
+    writeFile("video.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.avi\n");
+    const std::wstring path = writeFile("video.obj",
+                                        "mtllib video.mtl\n"
+                                        "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
+                                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                                        "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
+    auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
+    ASSERT_TRUE(command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path));
+    const Image frame = renderFrame();
+    ASSERT_EQ(frame.width, kWidth);
+    const float* got = frame.at(32, 18);
+    const Px blue = {0, 0, 1, 1};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], blue[c], 0.03f) << "channel " << c << ": drawn from the video";
 }
 
 }  // namespace

@@ -138,6 +138,13 @@ protected:
         s[16] = 24;
         return s + std::string("\x00\x00\xff\xff\x00\x00", 6);  // blue, green, red per pixel
     }
+
+    // The frame with a model input that the file was dropped on (empty when the drop was refused).
+    Image renderModel(const std::wstring& path) {
+        auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
+        if (!command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path)) return {};
+        return renderFrame();
+    }
 };
 
 TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
@@ -153,9 +160,7 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
                                         "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
                                         "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
                                         "usemtl green\nf 5//1 6//1 7//1 8//1\n");
-    auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
-    ASSERT_TRUE(command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path));
-    const Image frame = renderFrame();
+    const Image frame = renderModel(path);
     ASSERT_EQ(frame.width, kWidth);
     auto over = [&](const Px& colour) {
         Px mixed;
@@ -200,9 +205,7 @@ TEST_F(TexturedModelTest, AVideoFileIsATextureToo) {
                                         "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
                                         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
                                         "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
-    auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
-    ASSERT_TRUE(command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path));
-    const Image frame = renderFrame();
+    const Image frame = renderModel(path);
     ASSERT_EQ(frame.width, kWidth);
     const float* got = frame.at(32, 18);
     const Px blue = {0, 0, 1, 1};

@@ -139,6 +139,18 @@ protected:
         return s + std::string("\x00\x00\xff\xff\x00\x00", 6);  // blue, green, red per pixel
     }
 
+    // A 20-pixel square about the centre in material "tex" whose u runs from 0 to 2, and a plain square
+    // in material "green" left of it.
+    static std::string quadObj(const std::string& materials) {
+        return "mtllib " + materials +
+               "\n"
+               "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
+               "v -0.3 -0.05 0\nv -0.15 -0.05 0\nv -0.15 0.05 0\nv -0.3 0.05 0\n"
+               "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
+               "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+               "usemtl green\nf 5//1 6//1 7//1 8//1\n";
+    }
+
     // The frame with a model input that the file was dropped on (empty when the drop was refused).
     Image renderModel(const std::wstring& path) {
         auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
@@ -152,15 +164,7 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
     writeFile("quad.mtl",
               "newmtl tex\nKd 1 1 1\nd 0.5\nmap_Kd tex.tga\n"
               "newmtl green\nKd 0 1 0\nd 0.5\n");
-    // A 20-pixel square about the centre whose u runs from 0 to 2, and a plain green square left of it.
-    const std::wstring path = writeFile("quad.obj",
-                                        "mtllib quad.mtl\n"
-                                        "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
-                                        "v -0.3 -0.05 0\nv -0.15 -0.05 0\nv -0.15 0.05 0\nv -0.3 0.05 0\n"
-                                        "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
-                                        "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
-                                        "usemtl green\nf 5//1 6//1 7//1 8//1\n");
-    const Image frame = renderModel(path);
+    const Image frame = renderModel(writeFile("quad.obj", quadObj("quad.mtl")));
     ASSERT_EQ(frame.width, kWidth);
     auto over = [&](const Px& colour) {
         Px mixed;
@@ -199,13 +203,8 @@ TEST_F(TexturedModelTest, AVideoFileIsATextureToo) {
     for (int i = 0; i < 4; ++i) pixels += {char(0xFF), char(0), char(0), char(0xFF)};
     avi.frames.push_back(pixels);
     writeFile("tex.avi", Fixture::avi(avi, Fixture::AviIndex::RelativeIdx1));
-    writeFile("video.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.avi\n");
-    const std::wstring path = writeFile("video.obj",
-                                        "mtllib video.mtl\n"
-                                        "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
-                                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-                                        "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n");
-    const Image frame = renderModel(path);
+    writeFile("video.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.avi\nnewmtl green\nKd 0 1 0\n");
+    const Image frame = renderModel(writeFile("video.obj", quadObj("video.mtl")));
     ASSERT_EQ(frame.width, kWidth);
     const float* got = frame.at(32, 18);
     const Px blue = {0, 0, 1, 1};

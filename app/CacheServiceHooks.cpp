@@ -50,11 +50,13 @@ void installCacheFileHook() {
 
 void installCacheModelHook() {
     Cache::CacheHooks::instance().setLoadModel([](const std::wstring& path, bool adjust, std::uint64_t& bytes) {
-        // Textures are read through the input service: its image readers say which files can be one.
+        // Textures are read as a file's first frame through the input service, so any file type it reads
+        // may be one (a video too); one that gives no image draws its mesh in the material's colour.
         Media::ModelBuffer::ExtensionFilter textures;
         if (const Plugin::InputService* service = Plugin::InputService::instance()) {
             textures = [service](const std::wstring& extension) {
-                return service->imageExtensions.contains(extension);
+                return service->videoExtensions.contains(extension) || service->audioExtensions.contains(extension) ||
+                       service->imageExtensions.contains(extension);
             };
         }
         std::shared_ptr<Media::ModelBuffer> model = Media::ModelBuffer::loadFromFile(path, adjust, textures);

@@ -102,6 +102,8 @@ std::wstring nameToWide(std::string_view name) {
 }
 
 bool readBytes(const std::wstring& path, std::string& out) {
+    // A folder opens as a stream here but reads as nothing; it is no file to read.
+    if (System::File::isDirectory(path)) return false;
     std::ifstream stream(System::wideToUtf8(path), std::ios::binary);
     if (!stream) return false;
     std::ostringstream buffer;
@@ -219,8 +221,8 @@ void ModelLoaderObj::parseLine(std::string_view keyword, std::string_view rest) 
 }
 
 void ModelLoaderObj::parseFace(const std::vector<std::string_view>& tokens) {
-    // Index parts count from 1; anything that names no element (0, or a negative, relative index, which
-    // is not resolved) is caught when the meshes are built.
+    // Index parts count from 1; relative (negative) indices are not resolved. A position or normal that
+    // names no element is caught when the meshes are built; a negative texture index reads as (0, 0).
     auto index = [](std::string_view part) -> std::int32_t {
         const std::int64_t value = static_cast<std::int64_t>(toInt(part)) - 1;
         return value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
@@ -240,12 +242,7 @@ void ModelLoaderObj::parseFace(const std::vector<std::string_view>& tokens) {
         }
         Group::Index v;
         v.position = index(parts[0]);
-        if (parts[1].empty()) {
-            v.texture = kNoTexture;
-        } else {
-            const std::int32_t t = index(parts[1]);
-            v.texture = t < 0 ? kBadTexture : t;
-        }
+        v.texture = parts[1].empty() ? kNoTexture : index(parts[1]);
         v.normal = index(parts[2]);  // a missing normal part is an empty text: "invalid stoi argument"
         face.push_back(v);
     }
@@ -372,8 +369,7 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
             const Group::Index& index = group.faceVertices[adjust_ ? count - 1 - n : n];
             if (index.position < 0 || static_cast<std::size_t>(index.position) >= positions_.size())
                 throw System::Exception::fromMessageFormat(kLoadPlace, "invalid vertex index", L"%d", index.position);
-            if (index.texture == kBadTexture ||
-                (index.texture >= 0 && static_cast<std::size_t>(index.texture) >= texcoords_.size()))
+            if (index.texture >= 0 && static_cast<std::size_t>(index.texture) >= texcoords_.size())
                 throw System::Exception::fromMessageFormat(kLoadPlace, "invalid texture index", L"%d", index.texture);
             if (index.normal < 0 || static_cast<std::size_t>(index.normal) >= normals_.size())
                 throw System::Exception::fromMessageFormat(kLoadPlace, "invalid normal index", L"%d", index.normal);

@@ -7,7 +7,7 @@
 // numbers convert as std::stof and std::stoi do (a leading number with trailing bytes is accepted).
 // Every face vertex needs a normal (p//n or p/t/n); faces become fans. Indices are checked against the
 // lists when the meshes are built: an index that names no element fails the whole model with its
-// message, so nothing is ever read outside the lists.
+// message, so nothing is ever read outside the lists; only a negative texture index takes (0, 0).
 //
 // Immutable once loaded, shared between the model cache and drawings. Loading touches nothing shared but
 // the log; the vertex lists of the drawing are made on the video object worker thread.
@@ -66,7 +66,9 @@ public:
     struct Group {
         std::string material;  // empty: none
         struct Index {
-            std::int32_t position, texture, normal;  // 0-based; texture kNoTexture when not given
+            // 0-based; texture kNoTexture when not given. A negative texture index (0 or a relative
+            // index in the file) is not resolved and takes the coordinate (0, 0).
+            std::int32_t position, texture, normal;
         };
         std::vector<Index> faceVertices;
     };
@@ -75,8 +77,6 @@ public:
         float red = 0.5f, green = 0.5f, blue = 0.5f, alpha = 1.0f;
     };
     static constexpr std::int32_t kNoTexture = -1;
-    // A texture part that names no element (0 or negative in the file).
-    static constexpr std::int32_t kBadTexture = -2;
 
     explicit ModelLoaderObj(ModelBuffer::ExtensionFilter filter = {});
 

@@ -1,13 +1,15 @@
 // モデルファイル through the render service and the model cache with the program's OBJ reader: a model drawn
 // into the frame in its material's colour at the object's placement, the filters run on a 1 × 1 stand-in
 // without stopping the drawing, the cache key with the coordinate adjustment, and no file or a rejected
-// file drawing nothing; a textured model read with its TGA texture through the input service, repeating
-// the texture and at its material's opacity.
+// file drawing nothing; texture indices that name no coordinate; a textured model read with its TGA
+// texture through the input service, repeating the texture and at its material's opacity, and a video
+// file as a texture.
 
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/ModelLoad.h"
+#include "plugin/AviFixture.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 
@@ -80,6 +82,15 @@ TEST_F(ModelLoadTest, FiltersRunOnceOnAStandInAndTheModelStillDraws) {
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(ModelLoadTest, ATextureIndexThatNamesNoCoordinateStillDraws) {
+    // Written with texture index 0 and with a relative one: both read as (0, 0), the model loads.
+    addModel(writeFile("zero.obj",
+                       "mtllib square.mtl\n"
+                       "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\nvn 0 0 1\n"
+                       "usemtl orange\nf 1/0/1 2/0/1 3/-1/1 4/0/1\n"));
+    EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(32, 8), kHalfRelative));
+}
+
 TEST_F(ModelLoadTest, TheCoordinateAdjustmentIsAnotherCacheEntry) {
     auto model = addModel(squarePath);
     EXPECT_EQ(model->modelKey(), squarePath);
@@ -127,6 +138,25 @@ protected:
         s[16] = 24;
         return s + std::string("\x00\x00\xff\xff\x00\x00", 6);  // blue, green, red per pixel
     }
+
+    // A 20-pixel square about the centre in material "tex" whose u runs from 0 to 2, and a plain square
+    // in material "green" left of it.
+    static std::string quadObj(const std::string& materials) {
+        return "mtllib " + materials +
+               "\n"
+               "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
+               "v -0.3 -0.05 0\nv -0.15 -0.05 0\nv -0.15 0.05 0\nv -0.3 0.05 0\n"
+               "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
+               "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+               "usemtl green\nf 5//1 6//1 7//1 8//1\n";
+    }
+
+    // The frame with a model input that the file was dropped on (empty when the drop was refused).
+    Image renderModel(const std::wstring& path) {
+        auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
+        if (!command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path)) return {};
+        return renderFrame();
+    }
 };
 
 TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
@@ -134,17 +164,7 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
     writeFile("quad.mtl",
               "newmtl tex\nKd 1 1 1\nd 0.5\nmap_Kd tex.tga\n"
               "newmtl green\nKd 0 1 0\nd 0.5\n");
-    // A 20-pixel square about the centre whose u runs from 0 to 2, and a plain green square left of it.
-    const std::wstring path = writeFile("quad.obj",
-                                        "mtllib quad.mtl\n"
-                                        "v -0.1 -0.1 0\nv 0.1 -0.1 0\nv 0.1 0.1 0\nv -0.1 0.1 0\n"
-                                        "v -0.3 -0.05 0\nv -0.15 -0.05 0\nv -0.15 0.05 0\nv -0.3 0.05 0\n"
-                                        "vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\nvn 0 0 1\n"
-                                        "usemtl tex\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
-                                        "usemtl green\nf 5//1 6//1 7//1 8//1\n");
-    auto model = addInput<Effect::ModelLoad>(L"モデルファイル");
-    ASSERT_TRUE(command(model, Effect::ItemCommandRequest::FileDropped, object, nullptr, path));
-    const Image frame = renderFrame();
+    const Image frame = renderModel(writeFile("quad.obj", quadObj("quad.mtl")));
     ASSERT_EQ(frame.width, kWidth);
     auto over = [&](const Px& colour) {
         Px mixed;
@@ -172,6 +192,23 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
         const float* got = frame.at(p.x, p.y);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], p.expected[c], 0.03f) << p.x << "," << p.y << " channel " << c;
     }
+}
+
+TEST_F(TexturedModelTest, AVideoFileIsATextureToo) {
+    // One frame of 2 × 2 blue pixels in an AVI, which only the video reader takes.
+    Fixture::AviStreams avi;
+    avi.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    avi.rate = 30;
+    std::string pixels;
+    for (int i = 0; i < 4; ++i) pixels += {char(0xFF), char(0), char(0), char(0xFF)};
+    avi.frames.push_back(pixels);
+    writeFile("tex.avi", Fixture::avi(avi, Fixture::AviIndex::RelativeIdx1));
+    writeFile("video.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.avi\nnewmtl green\nKd 0 1 0\n");
+    const Image frame = renderModel(writeFile("video.obj", quadObj("video.mtl")));
+    ASSERT_EQ(frame.width, kWidth);
+    const float* got = frame.at(32, 18);
+    const Px blue = {0, 0, 1, 1};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], blue[c], 0.03f) << "channel " << c << ": drawn from the video";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "media/ModelBuffer.h"
 #include "media/VertexList.h"
+#include "support/LogCapture.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -89,12 +90,20 @@ TEST_F(ModelFiles, AdjustReversesTheWindingAndMirrorsZAndV) {
     EXPECT_EQ(v[0].y, -1.0f) << "the last vertex comes first";
 }
 
-TEST_F(ModelFiles, MissingTextureIndexGivesZeroAndTabsEndTheTokens) {
-    const auto model = load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv\t5 5 5\nvn 0 0 1\nf 1//1 2//1 3//1\n");
-    ASSERT_TRUE(model);
-    ASSERT_EQ(model->meshes[0].vertices.size(), 3u);
-    EXPECT_EQ(model->meshes[0].vertices[1].u, 0.0f);
-    EXPECT_EQ(model->meshes[0].vertices[1].v, 0.0f);
+TEST_F(ModelFiles, MissingOrNegativeTextureIndexGivesZeroAndTabsEndTheTokens) {
+    std::string error;
+    const auto model =
+        load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv\t5 5 5\nvt 0.5 0.5\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1/0/1 2/-1/1 3/1/1\n",
+             false, &error);
+    ASSERT_TRUE(model) << error;
+    const auto& v = model->meshes[0].vertices;
+    ASSERT_EQ(v.size(), 6u);
+    // No texture part, a texture index 0 and a relative one all read (0, 0); the last one is in the list.
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(v[i].u, 0.0f) << i;
+        EXPECT_EQ(v[i].v, 0.0f) << i;
+    }
+    EXPECT_EQ(v[5].u, 0.5f);
 }
 
 TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
@@ -108,6 +117,7 @@ TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
           "newmtl tga\nmap_Kd wood.tga\n"
           "newmtl sub\nmap_Kd tex\\bark.png\n");
     write("wood.tga", "tga");
+    ::Test::LogCapture log;
     std::string error;
     const auto model = load(std::string("mtllib set.mtl\n") + kSquare +
                                 "g a\nusemtl red\nusemtl red\nf 1//1 2//1 3//1\n"
@@ -131,6 +141,11 @@ TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
     EXPECT_TRUE(model->meshes[4].texturePath.empty()) << "an extension no reader takes";
     EXPECT_EQ(model->meshes[5].texturePath, System::utf8ToWide((folder_ / "tex" / "bark.png").string()))
         << "names written with backslashes";
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN")) warnings.push_back(entry.place + " " + entry.message);
+    const std::string place = "Media::ModelLoaderObj::loadFromFile map file not available : ";
+    EXPECT_EQ(warnings, (std::vector<std::string>{place + (folder_ / "missing.png").string(),
+                                                  place + (folder_ / "wood.tga").string()}));
 }
 
 TEST_F(ModelFiles, VertexListsCarryTheMeshColourOrTexture) {
@@ -166,8 +181,6 @@ TEST_F(ModelFiles, BadFilesFailTheWholeModelWithTheirMessage) {
         {"relative position", tri + "f -1//1 -2//1 -3//1\n", "", "invalid vertex index"},
         {"huge negative position", tri + "f -2147483648//1 2//1 3//1\n", "", "invalid vertex index"},
         {"texture past the list", tri + "f 1/2/1 2/1/1 3/1/1\n", "", "invalid texture index"},
-        {"relative texture", tri + "f 1/-1/1 2/1/1 3/1/1\n", "", "invalid texture index"},
-        {"texture 0", tri + "f 1/0/1 2/1/1 3/1/1\n", "", "invalid texture index"},
         {"normal past the list", tri + "f 1//2 2//1 3//1\n", "", "invalid normal index"},
         {"relative normal", tri + "f 1//-1 2//1 3//1\n", "", "invalid normal index"},
         {"number out of range", "v 1e99 0 0\n", "", "stof argument out of range"},
@@ -176,6 +189,7 @@ TEST_F(ModelFiles, BadFilesFailTheWholeModelWithTheirMessage) {
         {"truncated face", tri + "f 1//1 2//1 3/", "", "invalid stoi argument"},
         {"truncated after a face", tri + "f 1//1 2//1 3//1\nf 1//1 2//", "", "invalid stoi argument"},
         {"missing mtllib", "mtllib none.mtl\n" + tri, "", "mtllib file read failed"},
+        {"mtllib without a name", "mtllib\n" + tri, "", "mtllib file read failed"},
         {"unknown material", tri + "usemtl red\nf 1//1 2//1 3//1\n", "", "material not found"},
         {"newmtl without name", "mtllib m.mtl\n", "newmtl\n", "invalid newmtl params"},
         {"short Kd", "mtllib m.mtl\n", "newmtl a\nKd 1 1\n", "invalid Kd params"},

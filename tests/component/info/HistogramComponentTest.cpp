@@ -6,8 +6,8 @@
 
 #include "../../window/control/ControlFixture.h"
 #include "component/info/HistogramComponent.h"
-#include "window/control/AreaControl.h"
 #include "system/Format.h"
+#include "window/control/AreaControl.h"
 
 namespace {
 

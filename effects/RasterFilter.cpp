@@ -76,8 +76,9 @@ void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         wave.draw(windows, *in, shared->constants, nullptr);
     } else {
         Resource::ResourceService* resources = Resource::ResourceService::instance();
-        std::shared_ptr<Media::ResourceBuffer> amplitudes = resources ? resources->randomTexture.get() : nullptr;
-        if (!amplitudes) throw System::Exception::fromMessage(kPlace, "no random texture.", nullptr);
+        // The amplitudes come from the smoothed noise texture, so that neighbouring waves change gently.
+        std::shared_ptr<Media::ResourceBuffer> amplitudes = resources ? resources->noiseTexture.get() : nullptr;
+        if (!amplitudes) throw System::Exception::fromMessage(kPlace, "no noise texture.", nullptr);
         Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
                                                                   &shared->constants.buffer);
         wave.draw2(windows, *in, *amplitudes, nullptr);

@@ -1,7 +1,7 @@
 // ラスター: rows (horizontal) or columns (vertical) shifted along a moving wave. Each output texel is the
 // mean of the source texels between the shifts of its two neighbouring rows, which smooths steep
 // slopes; texels outside the source are transparent. The random wave sums three layers moving at
-// different speeds in three octaves, their amplitudes read from the shared random texture (t1).
+// different speeds in three octaves, their amplitudes read from the shared noise texture (t1).
 // The wave is the same along a line, so a first pass over one column (or row) gives each line its
 // window and the second pass only sums it.
 #include "Common.hlsli"
@@ -17,7 +17,7 @@ cbuffer Constant : register(b0) {
     float divideRange;
 };
 
-// One texel of the random texture; a negative index reads 0, as an out-of-range load does.
+// One texel of the noise texture; a negative index reads 0, as an out-of-range load does.
 float randomAt(int x, int y) { return loadTexel(texture1, int2(x, y)).r; }
 
 static const int kOctave[3] = {1, 2, 4};

@@ -36,6 +36,12 @@ std::wstring label(const wchar_t* text) {
     return translated ? translated : text;
 }
 
+// The statistics column is set in the edit-control font of the style, both when its width is measured
+// and when it is drawn.
+std::shared_ptr<const Platform::Text::TextFormat> statisticsFormat() {
+    return Control::styleTextFormat(Control::StyleFont::EditControl);
+}
+
 // The channel a colour measures: 0 red, 1 green, 2 blue, 3 luminance.
 int channelOf(const std::array<std::uint8_t, 3>& c) {
     if (c[0] == 0 && c[1] == 0 && c[2] == 255) return 2;
@@ -163,14 +169,14 @@ void HistogramTextControl::procPaint() {
     fillRectangle(0, 0, static_cast<float>(fullRect.width), static_cast<float>(fullRect.height),
                   Control::brushOf(brushSet->Background));
     if (text.empty()) return;
-    const auto layout = Control::makeTextLayout(Control::styleTextFormat(Control::StyleFont::Control), text);
+    const auto layout = Control::makeTextLayout(statisticsFormat(), text);
     drawTextLayout(*layout, 4.0f, 2.0f, Control::brushOf(brushSet->Text));
 }
 
 // ---- the panel -------------------------------------------------------------------------------------------
 
 std::int32_t HistogramComponent::measureLabelWidth() {
-    const auto format = Control::styleTextFormat(Control::StyleFont::Control);
+    const auto format = statisticsFormat();
     std::int32_t widest = 0;
     for (const wchar_t* text : kLabels)
         widest = std::max(widest, Control::textSize(*Control::makeTextLayout(format, label(text))).width);

@@ -17,6 +17,7 @@
 #include "window/IconShape.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
+#include "window/control/ControlText.h"
 
 namespace Component {
 
@@ -48,6 +49,8 @@ EffectItemGroupLabelControl::EffectItemGroupLabelControl(Window::WindowControlPa
       foldButton(&valueArea.inner, 0, 0, iconSize, 0,
                  labelItem && labelItem->folded ? &Control::IconShape::ChevronRight : &Control::IconShape::ChevronDown),
       label(&valueArea.inner, iconSize + 2, 0, 0, 0, labelText(*effect, labelItem), 0) {
+    // Group names are set smaller than the item names below them.
+    label.textFormat = Control::styleTextFormat(Control::StyleFont::Small);
     foldButton.clickCallback = [this](Control::ButtonControl&) { toggleCollapsed(); };
     clickAction = [this] { toggleCollapsed(); };
 }

@@ -345,10 +345,11 @@ void EffectTimeSettingControl::procPaint() {
         fillRectangle(10, 10, static_cast<float>(w + 11), static_cast<float>(h + 11),
                       Control::brushOf(brushSet->Grouping));
         drawRectangle(10, 10, w + 11, h + 11, Control::brushOf(brushSet->Border), 1, nullptr);
-        const Platform::Draw2d::StrokeStyle* dashed = strokeStyles ? strokeStyles->get(1).get() : nullptr;
+        // The dotted guide style (3 on, 3 off) that the anchors and the timeline lanes use too.
+        const Platform::Draw2d::StrokeStyle* dotted = strokeStyles ? strokeStyles->get(0).get() : nullptr;
         auto& faint = *brushSet->BorderFaint.createResource();
-        drawLine(10, (h + 20) / 2, w + 10, (h + 20) / 2, faint, 1, dashed);
-        drawLine((w + 20) / 2, 10, (w + 20) / 2, h + 10, faint, 1, dashed);
+        drawLine(10, (h + 20) / 2, w + 10, (h + 20) / 2, faint, 1, dotted);
+        drawLine((w + 20) / 2, 10, (w + 20) / 2, h + 10, faint, 1, dotted);
     }
     if (points.size() < 2) return;
     auto& faint = *brushSet->BorderFaint.createResource();

@@ -1,4 +1,4 @@
-// ラスター through the registered class: the sine and the random wave (read from the program's own random
+// ラスター through the registered class: the sine and the random wave (read from the program's own noise
 // values) against a CPU walk of the same rows, both directions, the growth by the amplitude (none in a
 // filter object) and the identities.
 
@@ -57,7 +57,7 @@ Image reference(const Image& in, const Raster& r) {
     const int amp = int(r.amplitude), h = int(r.wavelength);
     const int len = int(r.vertical ? in.width : in.height);
     const float cycle = cycleOf(r, len), pi2 = float(2 * 3.141592653589793 / h), divide = 1.0f / float(h);
-    const std::vector<float> values = Resource::randomTextureValues();
+    const std::vector<float> values = Resource::noiseTextureValues();
     const int grow = r.filterObject ? 0 : 2 * amp, offset = r.filterObject ? amp : 0;
     const int ow = int(in.width) + (r.vertical ? 0 : grow), oh = int(in.height) + (r.vertical ? grow : 0);
     Image out(static_cast<std::uint32_t>(ow), static_cast<std::uint32_t>(oh));
@@ -87,7 +87,7 @@ Image reference(const Image& in, const Raster& r) {
 
 Image run(const Image& source, const Raster& r) {
     FilterTest::registry();
-    if (!Resource::ResourceService::instance()) new Resource::ResourceService();  // the random texture's owner
+    if (!Resource::ResourceService::instance()) new Resource::ResourceService();  // the noise texture's owner
     auto filter = FilterTest::instance<RasterFilter>();
     filter->amplitude.setValue(r.amplitude, 0);
     filter->wavelength.setValue(r.wavelength, 0);

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "../../window/control/ControlFixture.h"
 #include "component/info/HistogramComponent.h"
 #include "system/Format.h"
+#include "window/control/AreaControl.h"
 
 namespace {
 
@@ -88,6 +90,35 @@ TEST(HistogramComponentTest, BarsFillTheirColumnsFromTheBottomInThePanesColour) 
     EXPECT_EQ(pixel(0, 255), none);
     EXPECT_EQ(pixel(128, 0), bar);
     EXPECT_NEAR(pane.statistics.average, 50.196f, 1e-3);
+}
+
+// The statistics column takes the edit-control font of the style (14 in the fixture's style), not the
+// control font (12): its width is measured with it and its text drawn with it.
+class HistogramStatisticsFont : public ControlTest::Fixture {};
+
+TEST_F(HistogramStatisticsFont, TheColumnIsMeasuredAndDrawnInTheEditControlFont) {
+    const auto control = resources->textFormats[0].get();
+    const auto edit = resources->textFormats[2].get();
+    ASSERT_LT(control->fontSize(), edit->fontSize());
+    const auto width = [](const auto& format, const wchar_t* text) {
+        return Control::textSize(*Control::makeTextLayout(format, text)).width;
+    };
+    EXPECT_GE(Component::HistogramComponent::measureLabelWidth(), width(edit, L"最小") + width(edit, L": 100.0") + 10);
+
+    Control::AreaControl pane(&*container, 0, 0, 200, 150);
+    Component::HistogramTextControl column(&pane, 0, 0, 0, 0);
+    container->procMove();
+    ASSERT_EQ(column.fullRect.width, 200);
+    column.text = Component::HistogramComponent::formatStatistics({0, 100, 50, 0});
+    column.procPaint();
+    // Text is antialiased: a pixel with more than half the text colour's green is ink.
+    int lowestInk = -1;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (((pixel(x, y) >> 8) & 0xff) > 0xa0) lowestInk = y;
+    // Four lines at the larger size reach below where four lines of the control font end (drawn 2 down).
+    EXPECT_GT(lowestInk, 2 + Control::textSize(*Control::makeTextLayout(control, column.text)).height);
+    EXPECT_LE(lowestInk, 2 + Control::textSize(*Control::makeTextLayout(edit, column.text)).height);
 }
 
 }  // namespace

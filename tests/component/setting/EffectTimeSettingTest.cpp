@@ -63,6 +63,41 @@ TEST_F(TimeWindowTest, TheFocusTargetsTheOutputEffectAndTheIconOpensTheWindowOnA
     });
 }
 
+// The two guide lines through the middle of the plot are dotted like the other guide lines of the
+// program (3 on, 3 off), not dashed like the object lane's lines.
+TEST_F(TimeWindowTest, TheMiddleGuideLinesAreDottedThreeOnThreeOff) {
+    run([&] {
+        openTimedX();
+        Component::EffectTimeSettingControl& curve = timeWindow().curve;
+        const std::int32_t w = curve.plot.w, h = curve.plot.h;
+        ASSERT_GE(w, 80);
+        ASSERT_GE(h, 20);
+        curve.procPaint();
+        Media::RenderTargetWindow* host = timeWindow().controlRenderTarget();
+        ASSERT_TRUE(host && host->windowTarget());
+        const auto& bitmap = host->windowTarget()->target();
+        const auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = bitmap->pixels() +
+                                    static_cast<std::size_t>(curve.fullRect.top + y) * bitmap->stride() +
+                                    static_cast<std::size_t>(curve.fullRect.left + x) * 4;
+            return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+        };
+        // The left part of the horizontal line, clear of the cursor mark at the left edge and of the
+        // curve and the vertical line in the middle.
+        const int y = (h + 20) / 2, from = 16, to = (w + 20) / 2 - 16;
+        bool inked = false, periodSix = true, periodFour = true;
+        const std::uint32_t ground = pixel(from, y - 3);
+        for (int x = from; x + 6 < to; ++x) {
+            periodSix = periodSix && pixel(x, y) == pixel(x + 6, y);
+            periodFour = periodFour && pixel(x, y) == pixel(x + 4, y);
+            inked = inked || pixel(x, y) != ground;
+        }
+        EXPECT_TRUE(inked) << "the line is drawn";
+        EXPECT_TRUE(periodSix) << "3 on, 3 off";
+        EXPECT_FALSE(periodFour) << "dashed, not dotted";
+    });
+}
+
 TEST_F(TimeWindowTest, APointDragIsOneStepAndALinkedGroupTakesTheCurveOnEveryMember) {
     run([&] {
         auto& window = timeWindow();

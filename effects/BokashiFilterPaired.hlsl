@@ -15,7 +15,7 @@ cbuffer Constant : register(b0) {
 };
 
 // The window's first texel lies `start` texels from the pixel along `step`.
-float4 pairedSum(float2 pixel, float2 step, int start) {
+float4 windowSum(float2 pixel, float2 step, int start) {
     float w, h;
     texture0.GetDimensions(w, h);
     const float2 texel = 1 / float2(w, h);
@@ -28,23 +28,4 @@ float4 pairedSum(float2 pixel, float2 step, int start) {
     return (2 * pairs + last) * divive;
 }
 
-// The output is 2 × range larger along the axis than the source: output x takes the source window
-// x - 2 × range ... x.
-float4 expandHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(1, 0), -2 * range);
-}
-float4 expandVertical(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(0, 1), -2 * range);
-}
-float4 transparentHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(1, 0), -range);
-}
-float4 transparentVertical(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(0, 1), -range);
-}
-float4 repeatHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(1, 0), -range);
-}
-float4 repeatVertical(float4 position : SV_Position) : SV_Target0 {
-    return pairedSum(position.xy, float2(0, 1), -range);
-}
+#include "BokashiFilterWindows.hlsli"

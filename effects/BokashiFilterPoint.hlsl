@@ -32,26 +32,7 @@ float4 windowSum(float2 pixel, float2 step, int start) {
     return sum * divive;
 }
 
-// The output is 2 × range larger along the axis than the source: output x takes the source window
-// x - 2 × range ... x, so that nothing is cut off.
-float4 expandHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(1, 0), -2 * range);
-}
-float4 expandVertical(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(0, 1), -2 * range);
-}
-float4 transparentHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(1, 0), -range);
-}
-float4 transparentVertical(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(0, 1), -range);
-}
-float4 repeatHorizontal(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(1, 0), -range);
-}
-float4 repeatVertical(float4 position : SV_Position) : SV_Target0 {
-    return windowSum(position.xy, float2(0, 1), -range);
-}
+#include "BokashiFilterWindows.hlsli"
 
 // Both radius-1 boxes with the repeated edge, vertical then horizontal, in one pass (a filter object's
 // blur of 範囲 1 or 2): the 3 × 3 window's mean. The four pixels of a 2 × 2 quad need the quad's 4 × 4

@@ -3,14 +3,7 @@
 // serve a device without the program's samplers; with them the same sums read point samples
 // (effects/BokashiFilterPoint.hlsl).
 
-Texture2D<float4> texture0 : register(t0);
-
-cbuffer Constant : register(b0) {
-    int width;     // the output's size
-    int height;
-    int range;     // the box radius
-    float divive;  // 1 / (2 × range + 1)
-};
+#include "BokashiFilterConstants.hlsli"
 
 // The bounds are found once a pixel, not by a size query and a two-axis test a tap: only the pass's axis
 // can leave the source, and its length is the same for every pixel of the draw.

@@ -4,15 +4,9 @@
 // reads of the one-load-a-texel passes of effects/BokashiFilter.hlsl, with the same sums up to the
 // sampler's interpolation rounding. What lies beyond the edge comes from the sampler bound at s0: a
 // transparent border for the expand and transparent-edge passes, clamping for the repeated edge.
-Texture2D<float4> texture0 : register(t0);
-SamplerState sampler0 : register(s0);
+#include "BokashiFilterConstants.hlsli"
 
-cbuffer Constant : register(b0) {
-    int width;  // the output's size
-    int height;
-    int range;     // the box radius
-    float divive;  // 1 / (2 × range + 1)
-};
+SamplerState sampler0 : register(s0);
 
 // The window's first texel lies `start` texels from the pixel along `step`.
 float4 windowSum(float2 pixel, float2 step, int start) {

@@ -5,17 +5,10 @@
 // draw, where a load works out the level, and with it the row stride and level offset, pixel by pixel:
 // the samples cost about two thirds of the loads (a 1080p frame, one thread: radius 20 330 against 470 ms).
 // Colours are premultiplied; all four channels are summed alike.
+#include "BokashiFilterConstants.hlsli"
 #include "QuadPartner.hlsli"
 
-Texture2D<float4> texture0 : register(t0);
 SamplerState sampler0 : register(s0);
-
-cbuffer Constant : register(b0) {
-    int width;  // the output's size
-    int height;
-    int range;     // the box radius
-    float divive;  // 1 / (2 × range + 1)
-};
 
 // The window of 2 × range + 1 texels along step whose first texel lies `start` texels from the pixel.
 float4 windowSum(float2 pixel, float2 step, int start) {

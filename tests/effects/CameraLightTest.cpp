@@ -184,7 +184,9 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
             EXPECT_GT(darker, 4);
         else
             EXPECT_EQ(darker, 0);
-        if (range == 0) EXPECT_TRUE(imagesMatch(lit, unshadowed, kHalfRelative));
+        if (range == 0) {
+            EXPECT_TRUE(imagesMatch(lit, unshadowed, kHalfRelative));
+        }
     }
 }
 

@@ -139,8 +139,10 @@ void ObjectAliasFile::pushObjectAliasFileToObjectList(System::IniFile& document,
 std::shared_ptr<Object> ObjectAliasFile::loadObjectAliasFile(LayerObjectManager& manager, System::IniFile& document,
                                                              std::int32_t layer, std::int32_t start, std::int32_t end,
                                                              bool move) {
+    // The flags-and-effects alias of an object with default flags and no name has no key in its object
+    // section; the section's presence is what marks a one-object alias.
+    if (!document.hasSection("Object")) fail(kLoadPlace, "no object section.");
     const System::IniFile::SectionRef section = document.getSection("Object");
-    if (section.empty()) fail(kLoadPlace, "no object section.");
 
     const System::IniFile::VALUE& frameValue = section.findValue("frame");
     const std::vector<std::string_view> frames = splitFrames(frameValue.text.view());

@@ -244,6 +244,23 @@ TEST_F(AliasCommands, TheWholeObjectIsSavedWithoutFramesAndOneEffectAsAnEffectAl
     EXPECT_TRUE(posted.empty());
 }
 
+TEST_F(AliasCommands, TheWholeAliasOfAnObjectWithDefaultFlagsLoadsBack) {
+    // No flag differs from its default and the object has no name: the object section holds no key.
+    const ObjectPtr object = add(0, 0, 99);
+    object->setEffectByName(L"ぼかし");
+    answers.push_back(Answer{L"Plain", L""});
+    EditCommand::saveObjectAliasAll(object);
+    ASSERT_EQ(readAlias("Plain.object").rfind("[Object]\r\n[Object.0]\r\n", 0), 0u) << readAlias("Plain.object");
+
+    scene().frameZoom.zoom = 10000;
+    EditCommand::loadObjectAlias(aliasPath("Plain.object"), 2, 100);
+    EXPECT_TRUE(posted.empty());
+    const ObjectPtr whole = objectAt(2, 100);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->end, 180);
+    EXPECT_EQ(effectNames(*whole), effectNames(*object));
+}
+
 TEST_F(AliasCommands, DecliningTheOverwriteAsksAgainWithNameAndLabelKept) {
     writeAlias("Logo.object", "old");
     const ObjectPtr object = add(0, 0, 9);

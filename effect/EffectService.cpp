@@ -352,9 +352,10 @@ std::wstring EffectService::getInputEffectName(const std::wstring& path) const {
     return L"動画ファイル";
 }
 
-void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label) {
+void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label,
+                                  const std::wstring& extension) {
     for (auto& alias : aliases) {
-        if (alias->name == name) {
+        if (alias->name == name && (extension.empty() || alias->extension == extension)) {
             alias->label = label;
             return;
         }

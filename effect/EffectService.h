@@ -146,8 +146,9 @@ public:
     // 動画ファイル, 画像ファイル or 音声ファイル for a file; empty when none fits or it cannot be opened.
     std::wstring getInputEffectName(const std::wstring& path) const;
 
-    // Gives the first alias of that name the label; nothing when none matches.
-    void setAliasLabel(const std::wstring& name, const std::wstring& label);
+    // Gives the first alias of that name the label; nothing when none matches. With an extension only an
+    // alias of that file type counts: "x.object" and "x.effect" are two entries with labels of their own.
+    void setAliasLabel(const std::wstring& name, const std::wstring& label, const std::wstring& extension = {});
     // Drops every alias entry (they write their settings back first) and registers "object" (100) and
     // "effect" (101) aliases again.
     void reloadAliases();

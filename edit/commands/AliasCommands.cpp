@@ -90,11 +90,11 @@ void writeAliasFile(const char* place, const std::wstring& path, const std::func
 }
 
 // The registry's alias entries are read again, so the menus offer the new file, under the entered label.
-void reloadAliases(const AliasName& entered) {
+void reloadAliases(const AliasName& entered, const wchar_t* extension) {
     Effect::EffectService* service = Effect::EffectService::instance();
     if (!service) return;
     service->reloadAliases();
-    service->setAliasLabel(entered.name, entered.label);
+    service->setAliasLabel(entered.name, entered.label, extension);
 }
 
 void saveAlias(const char* place, const std::wstring& subject, const wchar_t* extension,
@@ -106,7 +106,7 @@ void saveAlias(const char* place, const std::wstring& subject, const wchar_t* ex
     } catch (const std::exception&) {
         CommandDialogs::instance().showError(kSaveFailed);
     }
-    reloadAliases(entered);
+    reloadAliases(entered, extension);
 }
 
 // Marks the lane's control ranges when the object acts on layers below it (before or after a change of its

@@ -17,6 +17,7 @@
 #include "effect/EffectService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
@@ -330,6 +331,35 @@ TEST_F(AliasCommands, AFailedSaveIsReportedAndTheRegistryReloadsItsAliasesAfterE
     EXPECT_TRUE(std::filesystem::is_directory(aliasFile("Broken.effect")));
     EXPECT_TRUE(labelOf(L"Later", 100)) << "reloaded";
     EXPECT_TRUE(labelOf(L"Logo", 100));
+
+    effects.reset();
+    Effect::EffectService::setCatalogue({});
+}
+
+TEST_F(AliasCommands, TheEnteredLabelGoesToTheAliasJustSavedWhenAnotherKindHasItsName) {
+    // The labels live in the configuration, so they outlast the reload after each save.
+    System::Config::DocumentReference config;
+    Effect::EffectService::setCatalogue({[](Effect::EffectService& s) { s.registerBuiltinMovements(); }, nullptr});
+    auto effects = std::make_unique<Effect::EffectService>();
+    const auto labelOf = [&](std::uint8_t kind) -> std::wstring {
+        for (const auto& alias : effects->aliases)
+            if (alias->name == L"Same" && alias->kind == kind) return alias->label;
+        return L"(none)";
+    };
+    const ObjectPtr object = add(0, 0, 9);
+    scene().setFocusObjectValue(object);
+
+    answers = {Answer{L"Same", L"Objects"}};
+    EditCommand::saveObjectAlias();
+    answers = {Answer{L"Same", L"Effects"}};
+    EditCommand::saveEffectAlias(object->effects[0]);
+    EXPECT_EQ(labelOf(101), L"Effects");
+    EXPECT_EQ(labelOf(100), L"Objects");
+
+    answers = {Answer{L"Same", L"Renamed"}};
+    EditCommand::saveObjectAlias();
+    EXPECT_EQ(labelOf(100), L"Renamed");
+    EXPECT_EQ(labelOf(101), L"Effects");
 
     effects.reset();
     Effect::EffectService::setCatalogue({});

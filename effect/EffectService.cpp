@@ -352,8 +352,7 @@ std::wstring EffectService::getInputEffectName(const std::wstring& path) const {
     return L"動画ファイル";
 }
 
-void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label,
-                                  const std::wstring& extension) {
+void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label, const std::wstring& extension) {
     for (auto& alias : aliases) {
         if (alias->name == name && (extension.empty() || alias->extension == extension)) {
             alias->label = label;

@@ -246,6 +246,52 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
     EXPECT_EQ(markers, 4u);
 }
 
+// With margins set, the markers stand on the cut lines on screen: on the edges of the cut image that the
+// filter re-centred, or, inside a filter object whose frame keeps its size, that far in from the frame's edges.
+TEST_F(PlacementAnchors, ClippingMarkersStandOnTheCutLines) {
+    struct Case {
+        const char* name;
+        bool filterObject;
+        float left, top, right, bottom;  // the markers' screen positions along their axis
+        float middleX, middleY;          // where the side markers stand across it
+    };
+    // The 16 × 8 picture spans x 24..40 and y 14..22 of the 64 × 36 frame.
+    for (const Case& c : {Case{"the cut picture", false, 28, 16, 38, 21, 33, 18.5f},
+                          Case{"a filter object's frame", true, 4, 2, 58, 35, 32, 18}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::shared_ptr<Edit::Object> owner = object;
+        if (c.filterObject) {
+            owner = scene().createEmptyObject(1, 0, 99);
+            owner->effects.push_back(make(L"フィルタオブジェクト"));
+            edit().setFocusObject(owner);
+        }
+        owner->effects.push_back(make(L"クリッピング"));
+        auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(owner->effects.back());
+        ASSERT_NE(clip, nullptr);
+        clip->left.setValue(4, 0);
+        clip->top.setValue(2, 0);
+        clip->right.setValue(c.filterObject ? 6 : 2, 0);
+        clip->bottom.setValue(1, 0);
+        refreshLanes();
+        renderAnchors();
+        std::size_t markers = 0;
+        for (const auto& item : control.anchors.items) {
+            if (item.kind != Kind::kMarkerPoint || item.effectKey != clip.get()) continue;
+            ++markers;
+            const std::uint32_t edge = item.flags & 0x1E0;
+            const bool side = edge == 0x20 || edge == 0x40;
+            const float x = edge == 0x20 ? c.left : edge == 0x40 ? c.right : c.middleX;
+            const float y = edge == 0x80 ? c.top : edge == 0x100 ? c.bottom : c.middleY;
+            ASSERT_TRUE(side || edge == 0x80 || edge == 0x100) << std::hex << item.flags;
+            EXPECT_NEAR(item.screen[0].x, x, 0.01) << "edge " << std::hex << edge;
+            EXPECT_NEAR(item.screen[0].y, y, 0.01) << "edge " << std::hex << edge;
+        }
+        EXPECT_EQ(markers, 4u);
+    }
+}
+
 TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {
     auto group = scene().createEmptyObject(1, 0, 99);
     group->effects.push_back(make(L"グループ制御"));

@@ -389,7 +389,6 @@ std::vector<ModuleService::InstalledPackage> ModuleService::getInstalledPackageL
 }
 
 void ModuleService::requestUninstallPackage(std::uintptr_t ownerDialog, const std::vector<std::wstring>& recordPaths) {
-    bool queued = false;
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
         if (installed.files.empty()) continue;  // damaged or empty: nothing to ask about or remove
@@ -401,9 +400,10 @@ void ModuleService::requestUninstallPackage(std::uintptr_t ownerDialog, const st
         if (!confirm || !confirm(ownerDialog, rows, installed.name, installed.information)) continue;
         uninstallQueue_.push_back(path);
         uninstallPending_ = true;
-        queued = true;
     }
-    if (queued) Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
+    // Also a removal queued by an earlier request (whose restart was refused while an export ran) asks
+    // again: the queue is only carried out when the editor goes.
+    if (uninstallPending_) Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
 }
 
 void ModuleService::executeUninstallPackage() {

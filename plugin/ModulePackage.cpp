@@ -367,9 +367,14 @@ bool ModuleService::confirmInstallPackage(const std::wstring& path) {
     for (const std::wstring& file : package.files()) {
         const std::int32_t type = getInstallFileType(file);
         if (type != kInstallPlugin && type != kInstallScript) continue;
+        // Only the install folder goes: the plug-in "Plugin\Script\x.mbx2" has the key "Script\x.mbx2",
+        // never that of another file "x.mbx2" (the two folders share one key space).
         std::wstring key = file;
         for (const wchar_t* prefix : {L"Plugin\\", L"Script\\"})
-            if (key.rfind(prefix, 0) == 0) key = key.substr(std::wcslen(prefix));
+            if (key.rfind(prefix, 0) == 0) {
+                key = key.substr(std::wcslen(prefix));
+                break;
+            }
         TrustEntry& entry = trustList_[key];
         entry.trust = 1;
         entry.seen = true;

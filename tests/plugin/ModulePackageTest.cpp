@@ -416,6 +416,17 @@ TEST_F(PackageTest, DamagedRecordsAreSkippedAndAnUninstallLogsItsArchiveAndRemov
     EXPECT_THAT(infos, testing::Contains("remove : " + (data / "Package/sound.mb2pkg.ini").string()));
 }
 
+// A trust key loses only the install folder: a plug-in in a sub-folder named like the other install folder
+// is trusted under its own key, not under that of a root file of the same name.
+TEST_F(PackageTest, ATrustKeyLosesOnlyItsInstallFolder) {
+    installDropped(makeZip(dir.file("deep.mb2pkg.zip"), {{"Plugin/Script/deep.mbx2", "d"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/Script/deep.mbx2"), "d");
+    const std::string trust = ::Test::TempDir::read(data / "module.ini");
+    EXPECT_THAT(trust, HasSubstr("[Script\\deep.mbx2]\r\ntrust=1\r\n"));
+    EXPECT_THAT(trust, testing::Not(HasSubstr("[deep.mbx2]")));
+}
+
 // The list dates a package by its record's own modification time; a gap in the record's "files" keys ends
 // its list; an archive without an installable entry (top-level files, a lower-case first folder) asks
 // nothing and installs nothing.

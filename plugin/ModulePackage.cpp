@@ -367,9 +367,14 @@ bool ModuleService::confirmInstallPackage(const std::wstring& path) {
     for (const std::wstring& file : package.files()) {
         const std::int32_t type = getInstallFileType(file);
         if (type != kInstallPlugin && type != kInstallScript) continue;
+        // Only the install folder goes: the plug-in "Plugin\Script\x.mbx2" has the key "Script\x.mbx2",
+        // never that of another file "x.mbx2" (the two folders share one key space).
         std::wstring key = file;
         for (const wchar_t* prefix : {L"Plugin\\", L"Script\\"})
-            if (key.rfind(prefix, 0) == 0) key = key.substr(std::wcslen(prefix));
+            if (key.rfind(prefix, 0) == 0) {
+                key = key.substr(std::wcslen(prefix));
+                break;
+            }
         TrustEntry& entry = trustList_[key];
         entry.trust = 1;
         entry.seen = true;
@@ -389,7 +394,6 @@ std::vector<ModuleService::InstalledPackage> ModuleService::getInstalledPackageL
 }
 
 void ModuleService::requestUninstallPackage(std::uintptr_t ownerDialog, const std::vector<std::wstring>& recordPaths) {
-    bool queued = false;
     for (const std::wstring& path : recordPaths) {
         const InstalledPackage installed(path, L"");
         if (installed.files.empty()) continue;  // damaged or empty: nothing to ask about or remove
@@ -401,9 +405,10 @@ void ModuleService::requestUninstallPackage(std::uintptr_t ownerDialog, const st
         if (!confirm || !confirm(ownerDialog, rows, installed.name, installed.information)) continue;
         uninstallQueue_.push_back(path);
         uninstallPending_ = true;
-        queued = true;
     }
-    if (queued) Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
+    // Also a removal queued by an earlier request (whose restart was refused while an export ran) asks
+    // again: the queue is only carried out when the editor goes.
+    if (uninstallPending_) Event::postEventCommand(Event::EventCommandType::ApplicationRestart);
 }
 
 void ModuleService::executeUninstallPackage() {

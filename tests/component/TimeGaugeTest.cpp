@@ -40,6 +40,30 @@ TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
     EXPECT_EQ(TimeGaugeControl::tickStep(15000, 15), 10);
 }
 
+// At each zoom a tick stands every 10 pixels (the minimum spacing), from three quarters of the height; every
+// tenth is a major tick from half the height, with its label above it.
+TEST_F(TimeGaugeTest, TicksStandAtTheMinimumSpacingAndEveryTenthIsALabelledMajorTick) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 1000);
+        panel.refreshView();
+        edit().setCurrentFrame(0);
+        for (const std::int32_t zoom : {100000, 10000, 20}) {
+            SCOPED_TRACE(zoom);
+            panel.setFrameZoom(Edit::FrameZoom(zoom), 0, true);
+            panel.procPaint();
+            EXPECT_EQ(pixel(kLeft + 100, 14), kBorder);
+            EXPECT_EQ(pixel(kLeft + 100, 22), kBorder);
+            EXPECT_EQ(pixel(kLeft + 10, 14), kBackground);
+            EXPECT_EQ(pixel(kLeft + 10, 20), kBorder);
+            EXPECT_EQ(pixel(kLeft + 15, 20), kBackground);
+            int labelled = 0;
+            for (int x = kLeft + 101; x < kLeft + 150; ++x)
+                for (int y = 0; y < 12; ++y) labelled += pixel(x, y) != kBackground;
+            EXPECT_GT(labelled, 0) << "the label of the major tick";
+        }
+    });
+}
+
 TEST_F(TimeGaugeTest, TheRangeBandAndTheCursorAreDrawnAsTheSettingsSay) {
     run([&](EditComponent& panel) {
         addObject(0, 0, 1000);

@@ -3,17 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "platform/zip/ZipWriter.h"
 #include "plugin/ModulePackage.h"
 #include "plugin/ModuleService.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/EventCommandType.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
 
@@ -408,6 +414,95 @@ TEST_F(PackageTest, DamagedRecordsAreSkippedAndAnUninstallLogsItsArchiveAndRemov
     EXPECT_THAT(infos, testing::Contains(HasSubstr("remove : ")));
     EXPECT_THAT(infos, testing::Contains(HasSubstr("sound.mbx2")));
     EXPECT_THAT(infos, testing::Contains("remove : " + (data / "Package/sound.mb2pkg.ini").string()));
+}
+
+// A trust key loses only the install folder: a plug-in in a sub-folder named like the other install folder
+// is trusted under its own key, not under that of a root file of the same name.
+TEST_F(PackageTest, ATrustKeyLosesOnlyItsInstallFolder) {
+    installDropped(makeZip(dir.file("deep.mb2pkg.zip"), {{"Plugin/Script/deep.mbx2", "d"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/Script/deep.mbx2"), "d");
+    const std::string trust = ::Test::TempDir::read(data / "module.ini");
+    EXPECT_THAT(trust, HasSubstr("[Script\\deep.mbx2]\r\ntrust=1\r\n"));
+    EXPECT_THAT(trust, testing::Not(HasSubstr("[deep.mbx2]")));
+}
+
+// The list dates a package by its record's own modification time; a gap in the record's "files" keys ends
+// its list; an archive without an installable entry (top-level files, a lower-case first folder) asks
+// nothing and installs nothing.
+TEST_F(PackageTest, ListDatesRecordGapsAndArchivesWithoutInstallableEntries) {
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Plugin/c.mbx2", "c");
+    const fs::path record = dir.write("data/Package/gap.ini",
+                                      "[package]\r\nname=Gap\r\n[files]\r\n"
+                                      "0=Plugin\\a.mbx2\r\n2=Plugin\\c.mbx2\r\n");
+    const std::time_t stamp = 1709618828;  // March 2024
+    fs::last_write_time(record, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(stamp)));
+    std::tm local{};
+    localtime_r(&stamp, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y/%m/%d %H:%M:%S", &local);
+    {
+        ModuleService service;
+        const auto list = service.getInstalledPackageList();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].date, System::utf8ToWide(expected));
+        EXPECT_EQ(list[0].file, L"gap.zip");
+        EXPECT_EQ(list[0].files, (std::vector<std::wstring>{L"Plugin\\a.mbx2"}));
+    }
+
+    installDropped(
+        makeZip(dir.file("bare.mb2pkg.zip"),
+                {{"package.ini", "[package]\r\nname=Bare\r\n"}, {"readme.txt", "r"}, {"plugin/low.mbx2", "l"}}));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(fs::exists(data / "plugin/low.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Plugin/low.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/bare.mb2pkg.ini"));
+}
+
+// A request that leaves a removal queued asks for the restart, also when its own question was declined:
+// the restart an earlier request asked for may have been refused while an export ran.
+TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    using Platform::Ui::Message;
+    std::vector<std::uintptr_t> posted;
+    const Platform::Ui::WindowHandle window = Platform::Ui::createWindow(
+        {}, [&posted](Platform::Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+            if (m != Message::User) return Platform::Ui::defaultWindowProc(w, m, wp, lp);
+            posted.push_back(wp);
+            return 0;
+        });
+    Platform::Ui::setMainWindow(window);
+    const auto restarts = [&posted] {
+        Platform::Ui::processPendingMessages();
+        return std::count(posted.begin(), posted.end(),
+                          static_cast<std::uintptr_t>(Event::EventCommandType::ApplicationRestart));
+    };
+    installDropped(makeZip(dir.file("one.mb2pkg.zip"), {{"Plugin/one.mbx2", "1"}}));
+    installDropped(makeZip(dir.file("two.mb2pkg.zip"), {{"Plugin/two.mbx2", "2"}}));
+    restarts();
+    posted.clear();
+
+    bool answer = false;
+    ModuleService::hooks().confirmPackageUninstall = [&answer](std::uintptr_t, const auto&, const std::wstring&,
+                                                               const std::wstring&) { return answer; };
+    {
+        ModuleService service;
+        service.requestUninstallPackage(0, {wide(data / "Package/two.mb2pkg.ini")});
+        EXPECT_EQ(restarts(), 0) << "nothing queued";
+        answer = true;
+        service.requestUninstallPackage(0, {wide(data / "Package/one.mb2pkg.ini")});
+        EXPECT_EQ(restarts(), 1);
+        answer = false;
+        service.requestUninstallPackage(0, {wide(data / "Package/two.mb2pkg.ini")});
+        EXPECT_EQ(restarts(), 2) << "the earlier removal is still queued";
+        EXPECT_EQ(service.uninstallQueue().size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/two.mbx2"), "2");
+    Platform::Ui::destroyWindow(window);
+    Platform::Ui::setMainWindow(0);
+    Platform::Ui::processPendingMessages();
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
         {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
         {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
         {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
+        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, true},
         // Turned edge on it shows nothing, unless it faces the camera.
         {"edge on", "", 90, false},
         {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 90, true},

@@ -16,6 +16,7 @@
 
 #include "../effects/DrawingFixture.h"
 #include "media/ImageService.h"
+#include "platform/imaging/ImageCodec.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
@@ -573,6 +574,47 @@ TEST_F(ExportTest, AnImageRunWhoseFrameNeverArrivesFailsAndWritesNothing) {
         EXPECT_EQ(shown.size(), 1u);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Over a scene without background a half-transparent frame keeps its alpha in a transparent PNG, with the
+// colours as they are before premultiplication; an opaque PNG holds no alpha channel and shows the frame
+// over black. The sequence writer saves its PNG files the same way.
+TEST_F(ExportTest, TransparentPngsKeepTheScenesAlpha) {
+    scene().background = {0, 0, 0, 0};
+    // Premultiplied, as every image of the renderer: straight (204, 102, 51) at alpha 128.
+    inputs.back()->onInput = [](Render::RenderSection&) {
+        return MediaTest::makeBuffer(uniform(kWidth, kHeight, Px{0.4f, 0.2f, 0.1f, 0.5f}));
+    };
+    scene().length = 1;
+    const struct {
+        const wchar_t* name;
+        bool sequence, transparent;
+        int rgba[4];
+    } cases[] = {{L"/still-a.png", false, true, {204, 102, 51, 128}},
+                 {L"/still-o.png", false, false, {102, 51, 25, 255}},
+                 {L"/seq-a.png", true, true, {204, 102, 51, 128}},
+                 {L"/seq-o.png", true, false, {102, 51, 25, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.name));
+        std::wstring path = dir.path() + c.name;
+        if (c.sequence) {
+            auto sequence =
+                std::make_shared<Plugin::SequentialFileSaveFile>(path, scene(), service.get(), c.transparent, 90);
+            ASSERT_TRUE(sequence->prepareFileNames());
+            path = sequence->fileName(0);
+            run(sequence);
+        } else {
+            run(std::make_shared<Plugin::PngFileSaveFile>(path, scene(), service.get(), c.transparent));
+        }
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes[25], c.transparent ? 6 : 2) << "PNG colour type: RGBA or RGB";
+        std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+        Platform::Imaging::decode(bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, pixels.data(),
+                                  std::size_t(kWidth) * 4, pixels.size());
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(pixels[std::size_t(i)], c.rgba[i], 2) << "channel " << i;
+    }
 }
 
 // A writer that fails after two frames: the run is reported as failed, never as complete.

@@ -175,7 +175,8 @@ int setoption(lua_State* L) {
         const double value = LuaBoundary::checkNumber(L, 2);
         Render::SectionView& view = instance.getRenderVideoTarget().view;
         if (name == "culling") {
-            view.setCullBackFaces(value != 0);
+            // The switch is an integer: a fraction such as 0.5 is cut to 0 and leaves culling off.
+            view.setCullBackFaces(LuaBoundary::saturatingInteger(value) != 0);
         } else {
             view.setOrientation(std::isfinite(value) ? static_cast<std::int32_t>(std::clamp(value, -1e9, 1e9)) : 0);
         }

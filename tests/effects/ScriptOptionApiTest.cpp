@@ -90,6 +90,32 @@ TEST_P(ScriptOptionApiTest, TracksAndNeighbours) {
     EXPECT_EQ(lines[2], "Api |  | Api | Api");
 }
 
+// The sampler reaches the object's own drawing: two pixels, red and blue, zoomed eightfold meet at a sharp
+// edge with "dot" and blend with the output's default, which the option without a value restores.
+TEST_P(ScriptOptionApiTest, TheSamplerReachesTheDrawnObject) {
+    const DrawTest::Image pair = DrawTest::picture(2, 1, [](std::uint32_t x, std::uint32_t) {
+        return x == 0 ? Px{1, 0, 0, 1} : Px{0, 0, 1, 1};
+    });
+    const struct {
+        const char* script;
+        bool sharp;
+    } cases[] = {{"", false},
+                 {"obj.setoption('sampler', 'dot')\n", true},
+                 {"obj.setoption('sampler', 'dot')\nobj.setoption('sampler')\n", false},
+                 {"obj.setoption('sampler', 'dot')\nobj.setoption('sampler', '')\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto object = addScript(std::string("obj.zoom = 8\n") + c.script, pair);
+        EXPECT_TRUE(printed().empty());
+        // Just left of the middle of the 16 pixels wide copy: red only when sampled at the nearest texel.
+        const Px got = pixelOf(lastFrame, 31, 18);
+        EXPECT_LT(got[1], 0.05f) << "the object covers the pixel";
+        EXPECT_NEAR(got[0], c.sharp ? 1.0f : 0.54f, c.sharp ? 0.02f : 0.15f);
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
 TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
     auto camera = scene().createEmptyObject(0, 0, 99);
     camera->effects.push_back(make(L"カメラ制御"));
@@ -104,6 +130,7 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
         {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
         {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
         {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
+        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, true},
         // Turned edge on it shows nothing, unless it faces the camera.
         {"edge on", "", 90, false},
         {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 90, true},

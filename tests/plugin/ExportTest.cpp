@@ -16,6 +16,7 @@
 
 #include "../effects/DrawingFixture.h"
 #include "media/ImageService.h"
+#include "platform/imaging/ImageCodec.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
@@ -492,6 +493,10 @@ TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
     EXPECT_FALSE(again->prepareFileNames());
     EXPECT_TRUE(again->prepareFileNames());
     EXPECT_EQ(asked, 2);
+    // Only the last file of the sequence on disk: the question still comes (answered Cancel).
+    for (int i = 0; i < 5; ++i) std::filesystem::remove(dir.path() + L"/img" + std::to_wstring(i) + L".png");
+    EXPECT_FALSE(again->prepareFileNames());
+    EXPECT_EQ(asked, 3);
 
     scene().length = 9;
     auto ten =
@@ -506,6 +511,110 @@ TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
     EXPECT_FALSE(jpeg->prepareFileNames());
     Plugin::SequentialFileSave::refuseExtension = savedRefusal;
     EXPECT_EQ(refused, L"対応していないファイル拡張子です");
+}
+
+// The three image writers keep their own keys in their sections of the settings file: read at start-up
+// (they decide the setting texts and the runs), written back at the end.
+TEST_F(ExportTest, TheImageWritersSettingsLiveInTheirSections) {
+    service.reset();
+    const auto file = dirGuard.write("mobrix2.ini",
+                                     "[Output.PNGファイル出力]\r\ntransparent=0\r\n"
+                                     "[Output.JPEGファイル出力]\r\nquality=40\r\n"
+                                     "[Output.連番ファイル出力]\r\ntransparent=0\r\nquality=55\r\n");
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(file.wstring(), false, false);
+    service = std::make_unique<Plugin::OutputService>(render.get());
+    ASSERT_GE(service->writers().size(), 4u);
+    auto* png = dynamic_cast<Plugin::PngFileSave*>(service->writers()[1].get());
+    auto* jpeg = dynamic_cast<Plugin::JpgFileSave*>(service->writers()[2].get());
+    auto* sequence = dynamic_cast<Plugin::SequentialFileSave*>(service->writers()[3].get());
+    ASSERT_TRUE(png && jpeg && sequence);
+    EXPECT_EQ(png->getSettingText(), L"PNGファイル(透過無し)");
+    EXPECT_EQ(jpeg->getSettingText(), L"JPEG品質:40");
+    EXPECT_EQ(sequence->getSettingText(), L"PNG透明色なし / JPEG品質:55");
+    EXPECT_FALSE(Plugin::PngFileSaveFile(L"x.png", *png).transparent);
+    EXPECT_EQ(Plugin::JpgFileSaveFile(L"x.jpg", *jpeg).quality, 40);
+
+    png->transparent.set(1);
+    jpeg->quality.set(75);
+    sequence->transparent.set(1);
+    sequence->quality.set(12);
+    service.reset();
+    const auto value = [](const char* section, const char* key) {
+        return System::Config::document->getSection(section).findValue(key).text.str();
+    };
+    EXPECT_EQ(value("Output.PNGファイル出力", "transparent"), "1");
+    EXPECT_EQ(value("Output.JPEGファイル出力", "quality"), "75");
+    EXPECT_EQ(value("Output.連番ファイル出力", "transparent"), "1");
+    EXPECT_EQ(value("Output.連番ファイル出力", "quality"), "12");
+}
+
+// A frame the renderer never delivers (here the run's scene is gone) ends each image run with an error
+// instead of a run reported complete, and no image file is written.
+TEST_F(ExportTest, AnImageRunWhoseFrameNeverArrivesFailsAndWritesNothing) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    const std::wstring folder = dir.path() + L"/lost";
+    std::filesystem::create_directory(folder);
+    const std::shared_ptr<Plugin::OutputFile> runs[] = {
+        std::make_shared<Plugin::PngFileSaveFile>(folder + L"/still.png", scene(), service.get(), true),
+        std::make_shared<Plugin::JpgFileSaveFile>(folder + L"/still.jpg", scene(), service.get(), 90),
+        std::make_shared<Plugin::SequentialFileSaveFile>(folder + L"/seq.png", scene(), service.get(), true, 90),
+    };
+    for (const std::shared_ptr<Plugin::OutputFile>& file : runs) {
+        SCOPED_TRACE(System::wideToUtf8(file->path));
+        if (auto* sequence = dynamic_cast<Plugin::SequentialFileSaveFile*>(file.get())) {
+            ASSERT_TRUE(sequence->prepareFileNames());
+        }
+        file->sceneId += 1000;
+        shown.clear();
+        run(file);
+        EXPECT_FALSE(service->lastResult().finished);
+        EXPECT_NE(service->lastResult().error.find("rendered."), std::string::npos) << service->lastResult().error;
+        EXPECT_EQ(shown.size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Over a scene without background a half-transparent frame keeps its alpha in a transparent PNG, with the
+// colours as they are before premultiplication; an opaque PNG holds no alpha channel and shows the frame
+// over black. The sequence writer saves its PNG files the same way.
+TEST_F(ExportTest, TransparentPngsKeepTheScenesAlpha) {
+    scene().background = {0, 0, 0, 0};
+    // Premultiplied, as every image of the renderer: straight (204, 102, 51) at alpha 128.
+    inputs.back()->onInput = [](Render::RenderSection&) {
+        return MediaTest::makeBuffer(uniform(kWidth, kHeight, Px{0.4f, 0.2f, 0.1f, 0.5f}));
+    };
+    scene().length = 1;
+    const struct {
+        const wchar_t* name;
+        bool sequence, transparent;
+        int rgba[4];
+    } cases[] = {{L"/still-a.png", false, true, {204, 102, 51, 128}},
+                 {L"/still-o.png", false, false, {102, 51, 25, 255}},
+                 {L"/seq-a.png", true, true, {204, 102, 51, 128}},
+                 {L"/seq-o.png", true, false, {102, 51, 25, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.name));
+        std::wstring path = dir.path() + c.name;
+        if (c.sequence) {
+            auto sequence =
+                std::make_shared<Plugin::SequentialFileSaveFile>(path, scene(), service.get(), c.transparent, 90);
+            ASSERT_TRUE(sequence->prepareFileNames());
+            path = sequence->fileName(0);
+            run(sequence);
+        } else {
+            run(std::make_shared<Plugin::PngFileSaveFile>(path, scene(), service.get(), c.transparent));
+        }
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
+        ASSERT_GT(bytes.size(), 26u);
+        EXPECT_EQ(bytes[25], c.transparent ? 6 : 2) << "PNG colour type: RGBA or RGB";
+        std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+        Platform::Imaging::decode(bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, pixels.data(),
+                                  std::size_t(kWidth) * 4, pixels.size());
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(pixels[std::size_t(i)], c.rgba[i], 2) << "channel " << i;
+    }
 }
 
 // A writer that fails after two frames: the run is reported as failed, never as complete.

@@ -622,7 +622,17 @@ TEST_F(SaveDialogPanelTest, TheSequenceWritersBoxesAreWarningsWithTheirButtons) 
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
         service->outputFile(3);
         EXPECT_FALSE(service->isOutputting());
-        EXPECT_EQ(Ui::Testing::takeFileDialogs().size(), 2u) << "the save dialog opens again";
+        const std::vector<Ui::Testing::FileDialogRecord> dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 2u) << "the save dialog opens again";
+        // It starts without a name, opens again on the name the user chose, and neither adds an
+        // extension nor asks about overwriting itself (the writer asks about every file of the sequence).
+        EXPECT_EQ(dialogs[0].request.fileName, L"");
+        EXPECT_EQ(dialogs[1].request.fileName, c.name);
+        for (const Ui::Testing::FileDialogRecord& dialog : dialogs) {
+            EXPECT_EQ(dialog.request.title, L"連番ファイル出力");
+            EXPECT_TRUE(dialog.request.defaultSuffix.empty());
+            EXPECT_FALSE(dialog.request.confirmOverwrite);
+        }
         const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].request.text, c.text);

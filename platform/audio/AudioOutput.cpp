@@ -57,8 +57,10 @@ bool hasDefaultOutput() {
 class BlockQueue {
 public:
     void push(const float* data, std::uint32_t frames) {
+        // An empty block is queued too: the caller counts on one entry per submitted block to know which
+        // of its blocks have played.
         std::lock_guard<std::mutex> lock(mutex_);
-        if (frames != 0) blocks_.push_back(Block{data, frames, 0});
+        blocks_.push_back(Block{data, frames, 0});
     }
     std::uint32_t size() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -77,7 +79,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const float v = volume();
         std::uint64_t done = 0;
-        while (done < frames && !blocks_.empty()) {
+        for (;;) {
+            // A block played to its end leaves the queue, an empty one as soon as playback reaches it.
+            while (!blocks_.empty() && blocks_.front().position == blocks_.front().frames) blocks_.pop_front();
+            if (done == frames || blocks_.empty()) break;
             Block& b = blocks_.front();
             const std::uint64_t n = std::min<std::uint64_t>(frames - done, b.frames - b.position);
             if (out) {
@@ -86,7 +91,6 @@ public:
             }
             b.position += static_cast<std::uint32_t>(n);
             done += n;
-            if (b.position == b.frames) blocks_.pop_front();
         }
         if (out) std::fill(out + done * 2, out + frames * 2, 0.0f);
         return done;

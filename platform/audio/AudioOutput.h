@@ -34,7 +34,7 @@ public:
     virtual int start() = 0;
     // Playback pauses; the queue stays.
     virtual int stop() = 0;
-    // Appends a block of frames × 2 floats.
+    // Appends a block of frames × 2 floats; an empty block counts in queuedCount until playback reaches it.
     virtual int submit(const float* interleaved, std::uint32_t frames) = 0;
     // Blocks not yet played to their end (the one playing included).
     virtual std::uint32_t queuedCount() = 0;

@@ -58,6 +58,28 @@ TEST(XAudio2ServiceTest, BlocksAreFreedOnceTheyHavePlayed) {
     EXPECT_EQ(out.device->playedFrames(), 300u);
 }
 
+// A frame with no samples (an audio rate below the frame rate) still makes a block; the stream must count
+// it, or the playing block is taken for a finished one and freed under the backend.
+TEST(XAudio2ServiceTest, AnEmptyBlockCountsInTheQueueLikeAnyOther) {
+    NullOutput out;
+    out.service->createPlayer(48000);
+    ASSERT_TRUE(out.service->hasPlayer());
+    out.service->submitBuffer(stereoBlock(100));
+    out.service->submitBuffer(stereoBlock(0));
+    out.service->submitBuffer(stereoBlock(100));
+    out.device->play(50);  // half the first block
+    EXPECT_EQ(out.service->freeFinished(), 3u);
+    EXPECT_EQ(out.service->submitted.size(), 3u) << "the block that is playing stays";
+    EXPECT_EQ(out.service->queuedBytes, 1600u);
+    out.device->play(50);  // the first block ends and the empty one is passed
+    EXPECT_EQ(out.service->freeFinished(), 1u);
+    EXPECT_EQ(out.service->submitted.size(), 1u);
+    EXPECT_EQ(out.service->queuedBytes, 800u);
+    out.device->play(100);
+    EXPECT_EQ(out.service->freeFinished(), 0u);
+    EXPECT_EQ(out.device->playedFrames(), 200u);
+}
+
 TEST(XAudio2ServiceTest, ClearBufferFlushesAndVolumeIsClamped) {
     NullOutput out;
     out.service->createPlayer(44100);

@@ -352,9 +352,9 @@ std::wstring EffectService::getInputEffectName(const std::wstring& path) const {
     return L"動画ファイル";
 }
 
-void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label) {
+void EffectService::setAliasLabel(const std::wstring& name, const std::wstring& label, std::uint8_t kind) {
     for (auto& alias : aliases) {
-        if (alias->name == name) {
+        if (alias->name == name && (kind == 0 || alias->kind == kind)) {
             alias->label = label;
             return;
         }

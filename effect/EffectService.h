@@ -146,8 +146,10 @@ public:
     // 動画ファイル, 画像ファイル or 音声ファイル for a file; empty when none fits or it cannot be opened.
     std::wstring getInputEffectName(const std::wstring& path) const;
 
-    // Gives the first alias of that name the label; nothing when none matches.
-    void setAliasLabel(const std::wstring& name, const std::wstring& label);
+    // Gives the first alias of that name the label; nothing when none matches. An object alias and an
+    // effect alias may share a name, so a kind (100 object, 101 effect) narrows it to the alias of that
+    // kind; 0 takes the first of either kind.
+    void setAliasLabel(const std::wstring& name, const std::wstring& label, std::uint8_t kind = 0);
     // Drops every alias entry (they write their settings back first) and registers "object" (100) and
     // "effect" (101) aliases again.
     void reloadAliases();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,11 +91,14 @@ void writeAliasFile(const char* place, const std::wstring& path, const std::func
 }
 
 // The registry's alias entries are read again, so the menus offer the new file, under the entered label.
-void reloadAliases(const AliasName& entered) {
+// The label goes to the alias of the saved kind: an object alias may have the same name.
+void reloadAliases(const AliasName& entered, const wchar_t* extension) {
     Effect::EffectService* service = Effect::EffectService::instance();
     if (!service) return;
     service->reloadAliases();
-    service->setAliasLabel(entered.name, entered.label);
+    const std::uint8_t kind = std::wstring_view(extension) == L"effect" ? Effect::EffectMenuDefine::kEffectAlias
+                                                                         : Effect::EffectMenuDefine::kObjectAlias;
+    service->setAliasLabel(entered.name, entered.label, kind);
 }
 
 void saveAlias(const char* place, const std::wstring& subject, const wchar_t* extension,
@@ -106,7 +110,7 @@ void saveAlias(const char* place, const std::wstring& subject, const wchar_t* ex
     } catch (const std::exception&) {
         CommandDialogs::instance().showError(kSaveFailed);
     }
-    reloadAliases(entered);
+    reloadAliases(entered, extension);
 }
 
 // Marks the lane's control ranges when the object acts on layers below it (before or after a change of its

@@ -318,6 +318,33 @@ TEST_F(AliasCommands, AFailedSaveIsReportedAndTheRegistryReloadsItsAliasesAfterE
     Effect::EffectService::setCatalogue({});
 }
 
+// An object alias and an effect alias may share a name; the label entered goes to the one just saved.
+TEST_F(AliasCommands, TheEnteredLabelGoesToTheAliasOfTheSavedKind) {
+    Effect::EffectService::setCatalogue({[](Effect::EffectService& s) { s.registerBuiltinMovements(); }, nullptr});
+    writeAlias("Logo.object", "[Object]\r\n");
+    auto effects = std::make_unique<Effect::EffectService>();
+    const auto labelOf = [&](std::uint8_t kind) {
+        for (const auto& alias : effects->aliases)
+            if (alias->name == L"Logo" && alias->kind == kind) return alias->label.value();
+        return std::wstring(L"(none)");
+    };
+    const ObjectPtr object = add(0, 0, 9);
+
+    answers = {Answer{L"Logo", L"Effects"}};
+    EditCommand::saveEffectAlias(object->effects[0]);
+    EXPECT_EQ(labelOf(Effect::EffectMenuDefine::kEffectAlias), L"Effects");
+    EXPECT_EQ(labelOf(Effect::EffectMenuDefine::kObjectAlias), L"") << "the object alias keeps its own label";
+
+    scene().setFocusObjectValue(object);
+    answers = {Answer{L"Logo", L"Objects"}};
+    confirmAnswers = {true};
+    EditCommand::saveObjectAlias();
+    EXPECT_EQ(labelOf(Effect::EffectMenuDefine::kObjectAlias), L"Objects");
+
+    effects.reset();
+    Effect::EffectService::setCatalogue({});
+}
+
 TEST_F(AliasCommands, AFailedOverwriteKeepsTheAliasThatWasThere) {
     const std::wstring path = writeAlias("Keep.object", "kept");
     const ObjectPtr object = add(0, 0, 9);

@@ -97,7 +97,7 @@ void reloadAliases(const AliasName& entered, const wchar_t* extension) {
     if (!service) return;
     service->reloadAliases();
     const std::uint8_t kind = std::wstring_view(extension) == L"effect" ? Effect::EffectMenuDefine::kEffectAlias
-                                                                         : Effect::EffectMenuDefine::kObjectAlias;
+                                                                        : Effect::EffectMenuDefine::kObjectAlias;
     service->setAliasLabel(entered.name, entered.label, kind);
 }
 

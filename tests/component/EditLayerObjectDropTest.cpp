@@ -124,7 +124,8 @@ TEST_F(LaneDropTest, TheInputOfADroppedFileFollowsItsStreams) {
         std::vector<std::wstring> inputs;
         for (std::int32_t layer = 1; layer <= 4; ++layer)
             for (const auto& object : objectsOn(layer)) inputs.push_back(firstEffect(*object));
-        EXPECT_EQ(inputs, (std::vector<std::wstring>{L"画像ファイル", L"音声ファイル", L"音声ファイル", L"動画ファイル"}));
+        EXPECT_EQ(inputs,
+                  (std::vector<std::wstring>{L"画像ファイル", L"音声ファイル", L"音声ファイル", L"動画ファイル"}));
         EXPECT_TRUE(errorBoxes().empty());
     });
 }

@@ -6,6 +6,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneList.h"
+#include "edit/SelectIf.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -84,8 +85,11 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
     Window::BaseMenu scenes(menu, L"シーン");
     bool any = false;
     if (edit && edit->currentScene) {
-        for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project)) {
-            if (!scene || scene->id == 0 || scene == edit->currentScene) continue;
+        const std::shared_ptr<Edit::Scene> current = edit->currentScene;
+        const auto others = Edit::selectIf(Edit::SceneList::getSceneList(edit->project), [current](const auto& scene) {
+            return scene && scene->id != 0 && scene != current;
+        });
+        for (const std::shared_ptr<Edit::Scene>& scene : others) {
             const auto id = static_cast<std::int32_t>(scene->id);
             Window::BaseMenu::checkItem(scenes.insertItem(scene->name, [choose, id] { choose(id); }), id == chosen);
             any = true;

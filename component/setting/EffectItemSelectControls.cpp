@@ -12,6 +12,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/SceneList.h"
+#include "edit/SelectIf.h"
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -313,9 +314,10 @@ void EffectItemSceneControl::showSceneMenu() {
     Edit::EditService* edit = editService();
     if (!item || !edit || !edit->currentScene || !focusObject()) return;
     if (altPress(*this)) return;
-    std::vector<std::shared_ptr<Edit::Scene>> scenes;
-    for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project))
-        if (scene && scene->id != 0 && scene != edit->currentScene) scenes.push_back(scene);
+    const std::shared_ptr<Edit::Scene> current = edit->currentScene;
+    const std::vector<std::shared_ptr<Edit::Scene>> scenes =
+        Edit::selectIf(Edit::SceneList::getSceneList(edit->project),
+                       [current](const auto& scene) { return scene && scene->id != 0 && scene != current; });
     if (scenes.empty()) {
         Window::ToolTips::showAtCursor(L"シーンを追加すると表示されます", 3000);
         return;

@@ -587,8 +587,10 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         edit->setFocusObject(object);
         int menus = 0;
         std::uint32_t chosen = 0;
+        std::vector<std::wstring> offered;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             ++menus;
+            for (const Window::MenuEntry& entry : menu.model().entries) offered.push_back(entry.text);
             return chosen = entryId(menu.model(), L"一");
         });
         const auto chooser = [this] { return row<Component::EffectItemSceneControl>(); };
@@ -607,6 +609,7 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         EXPECT_EQ(menus, 0);
         press(false, false);
         EXPECT_EQ(menus, 1);
+        EXPECT_EQ(offered, std::vector<std::wstring>{L"一"}) << "neither the root nor the edited scene";
         ASSERT_NE(chosen, 0u);
         EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 1);
         // Alt and a double click: the scene the object shows becomes the edited one, without a menu.

@@ -101,6 +101,35 @@ TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
     });
 }
 
+// The file's own streams pick the input: a still picture is an image, a sound file or a one-frame video
+// with sound is audio.
+TEST_F(LaneDropTest, TheInputOfADroppedFileFollowsItsStreams) {
+    run([this] {
+        Fixture::AviStreams still;
+        still.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
+        still.rate = 30;
+        still.frames.push_back(std::string(4 * 4 * 4, '\x40'));
+        still.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
+        still.audioRate = 8000;
+        still.audioSampleSize = 2;
+        still.audioLength = 8000;
+        still.audioChunks.push_back(std::string(16000, '\0'));
+        const std::vector<std::wstring> files = {
+            writeFile("picture.bmp", Fixture::bmp(4, 4, 24)),
+            writeFile("tone.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(16000, '\0'))),
+            writeFile("still.avi", Fixture::avi(still, Fixture::AviIndex::RelativeIdx1)),
+            writeFile("clip.avi", smallAvi(true)),
+        };
+        EXPECT_TRUE(drop(files, 10, 1));
+        std::vector<std::wstring> inputs;
+        for (std::int32_t layer = 1; layer <= 4; ++layer)
+            for (const auto& object : objectsOn(layer)) inputs.push_back(firstEffect(*object));
+        EXPECT_EQ(inputs,
+                  (std::vector<std::wstring>{L"画像ファイル", L"音声ファイル", L"音声ファイル", L"動画ファイル"}));
+        EXPECT_TRUE(errorBoxes().empty());
+    });
+}
+
 // Files dropped on the last layer an object may stand on: the first lands there, the next one, which would
 // go one layer further down, is refused with a box naming the reason, and the editor goes on.
 TEST_F(LaneDropTest, AFileThatWouldLandPastTheLastAllowedLayerIsRefusedWithABox) {

@@ -445,6 +445,18 @@ TEST_F(Catalogue, DefaultMenuOrderIsTheTableOrder) {
                                                 L"補間移動(時間制御)", L"ランダム移動", L"瞬間移動", L"移動量指定"}));
 }
 
+// The object menu offers inputs and controls, and of the outputs only one that brings its own input.
+TEST_F(Catalogue, TheObjectMenuOffersOnlyTheOutputThatNamesADefaultInput) {
+    std::vector<std::wstring> outputs;
+    bool image = false;
+    for (Effect::EffectMenuDefine* entry : registry->getEffectMenuList(200, 0)) {
+        if (entry->getKind() == EffectBase::kOutput) outputs.push_back(entry->getName());
+        image = image || entry->getName() == std::wstring(L"画像ファイル");
+    }
+    EXPECT_EQ(outputs, std::vector<std::wstring>{L"パーティクル出力"});
+    EXPECT_TRUE(image);
+}
+
 TEST_F(Catalogue, InputEffectsAreFollowedByTheirOutputEffect) {
     const struct {
         const wchar_t* input;

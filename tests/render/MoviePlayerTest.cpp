@@ -9,7 +9,9 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "AudioTestEffects.h"
 #include "RenderTestEffects.h"
@@ -211,6 +213,56 @@ TEST_F(MoviePlayerTest, FramesAreBufferedAheadThenShownWhenTheClockReachesThem) 
     EXPECT_NEAR(player().clock(), 5 / 30.0, 1e-5);
     player().stop(false);
     EXPECT_EQ(scene().getCursorFrame(), 5);
+}
+
+// Asked to buffer first, the clock stays far behind until the queue is full and both workers are idle;
+// the footer shows the fill until the sound starts, and is cleared then.
+TEST_F(MoviePlayerTest, BufferingFirstHoldsTheClockAndShowsTheFillUntilTheSoundStarts) {
+    std::vector<std::wstring> status;
+    player().hooks.setStatus = [&](const std::wstring& text, const std::wstring& detail, double progress) {
+        status.push_back(text + L" " + detail + L" " + std::to_wstring(static_cast<int>(progress * 100)));
+    };
+    edit().setCurrentFrame(2);
+    player().play(Render::kTaskPlayerEdit, true);
+    EXPECT_NEAR(player().clock(), 2 / 30.0 - 1800.0, 1e-6);
+    player().onTimer();  // asks for frames 2, 3, 4; none has arrived
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), L"バッファリング中 (0.0%) 0");
+    counter->advance(5.0);  // however long the renders take, nothing plays before they are done
+    EXPECT_LT(player().clock(), 0.0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(output->started);
+
+    tick();  // full and idle: the clock jumps to the start, frame 2 shows and the sound starts
+    EXPECT_EQ(shown, (std::vector<int>{2}));
+    EXPECT_TRUE(output->started);
+    EXPECT_EQ(status.back(), L"  0");
+    const std::size_t count = status.size();
+    tick();
+    EXPECT_EQ(status.size(), count) << "the footer is left alone once the sound runs";
+    player().stop(false);
+}
+
+// The volume control's value reaches the sound clamped to 0 .. 100 and is kept in "Volume", which the
+// next playback starts with.
+TEST_F(MoviePlayerTest, TheVolumeIsClampedKeptAndGivenToTheSound) {
+    player().volume = 40;
+    player().play(Render::kTaskPlayerEdit, false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FLOAT_EQ(device->volume(), 0.4f);
+    const struct {
+        std::int32_t asked, kept;
+    } cases[] = {{150, 100}, {-5, 0}, {70, 70}};
+    for (const auto& c : cases) {
+        player().setVolume(c.asked);
+        EXPECT_EQ(player().volume.value(), c.kept) << c.asked;
+        EXPECT_FLOAT_EQ(device->volume(), c.kept / 100.0f) << c.asked;
+    }
+    player().stop(false);
+    player().setVolume(25);
+    player().play(Render::kTaskPlayerEdit, false);
+    EXPECT_FLOAT_EQ(device->volume(), 0.25f);
+    player().stop(false);
 }
 
 TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsShown) {

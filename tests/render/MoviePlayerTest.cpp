@@ -250,9 +250,7 @@ TEST_F(MoviePlayerTest, TheVolumeIsClampedKeptAndGivenToTheSound) {
     player().play(Render::kTaskPlayerEdit, false);
     ASSERT_NE(device, nullptr);
     EXPECT_FLOAT_EQ(device->volume(), 0.4f);
-    const struct {
-        std::int32_t asked, kept;
-    } cases[] = {{150, 100}, {-5, 0}, {70, 70}};
+    const struct { std::int32_t asked, kept; } cases[] = {{150, 100}, {-5, 0}, {70, 70}};
     for (const auto& c : cases) {
         player().setVolume(c.asked);
         EXPECT_EQ(player().volume.value(), c.kept) << c.asked;

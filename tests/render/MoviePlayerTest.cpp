@@ -286,6 +286,43 @@ TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsSho
     EXPECT_EQ(scene().getCursorFrame(), 2);
 }
 
+// However far ahead it may render, a tick asks each worker for four frames at most, and the sound output
+// is never handed more than 64 blocks or 3,840,000 bytes at a time.
+TEST_F(MoviePlayerTest, ATickAsksForFourFramesAtMostAndTheSoundOutputsQueueIsBounded) {
+    const auto holdWalk = [](Worker::WorkerThread& walk, std::shared_future<void> gate) {
+        std::promise<void> running;
+        walk.postUntagged([&running, gate] {
+            running.set_value();
+            gate.wait();
+        });
+        running.get_future().wait();
+    };
+    const struct {
+        std::int32_t rate;
+        std::size_t blocks;
+    } cases[] = {{30, 64}, {5, 50}};  // 12,800-byte blocks at 30 fps; 76,800-byte ones at 5 fps
+    player().bufferTime = 30000;
+    scene().length = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        scene().videoRate = c.rate;
+        player().play(Render::kTaskPlayerEdit, false);
+        std::promise<void> release;
+        const std::shared_future<void> gate = release.get_future().share();
+        holdWalk(render->video().walkThread(), gate);
+        holdWalk(render->audio().walkThread(), gate);
+        player().onTimer();
+        EXPECT_EQ(render->video().walkThread().queuedCount(), 4u);
+        EXPECT_EQ(render->audio().walkThread().queuedCount(), 4u);
+        release.set_value();
+        for (int i = 0; i < 30; ++i) tick();
+        EXPECT_EQ(output->submitted.size(), c.blocks);
+        EXPECT_LE(output->queuedBytes, 3840000u);
+        EXPECT_GT(player().queuedAudio(), 0u) << "more was rendered than the output may hold";
+        player().stop(false);
+    }
+}
+
 TEST_F(MoviePlayerTest, TheSoundRunningDryRestartsOneSecondLater) {
     scene().length = 100;
     player().play(Render::kTaskPlayerEdit, false);

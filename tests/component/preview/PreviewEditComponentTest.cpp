@@ -533,4 +533,43 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
     });
 }
 
+// The player bar used with the mouse drives the program's player: play starts the edit scene from the
+// cursor, stop ends it with the cursor back where it was, and a drag up the volume button raises the
+// volume one percent for two pixels.
+TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
+    runWithPreview([this] {
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));  // the scene gets a length
+        edit->setCurrentFrame(5);
+        settle();
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        Render::MoviePlayer& player = render->player();
+        const auto centre = [](const Window::WindowControl& control) {
+            const Window::ControlRect& r = control.controlRect;
+            return std::make_pair(r.left + r.width / 2, r.top + r.height / 2);
+        };
+        const auto click = [&](int button) {
+            const auto [x, y] = centre(*bar.buttons[button]);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        };
+        click(Component::PlayerNavigateControl::kPlay);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerEdit);
+        EXPECT_EQ(scene().playPosition.load(), 5);
+        click(Component::PlayerNavigateControl::kStop);
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(scene().getCursorFrame(), 5);
+        settle();
+
+        player.volume = 50;
+        const auto [x, y] = centre(bar.volume);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - 20, Testing::LeftButton, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 60);
+    });
+}
+
 }  // namespace

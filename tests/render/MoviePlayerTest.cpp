@@ -467,7 +467,14 @@ TEST_F(MoviePlayerTest, EditsAndSceneModesStopOrRefuse) {
     EXPECT_FALSE(player().isPlaying());
 
     edit().project.previewSceneId = 77;
-    EXPECT_THROW(player().play(Render::kTaskPlayerScene, false), std::exception);
+    try {
+        player().play(Render::kTaskPlayerScene, false);
+        ADD_FAILURE() << "a preview scene that does not exist plays";
+    } catch (const System::Exception::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid scene index"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Edit::EditService::findSceneOrThrow"), std::string::npos)
+            << error.what();
+    }
     EXPECT_FALSE(player().isPlaying());
 
     // The scene preview's scene plays on the edit scene's flag and comes back to its preview frame.

@@ -24,8 +24,10 @@
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
 #include "support/LogCapture.h"
+#include "system/Config.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -189,6 +191,38 @@ TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
         EXPECT_EQ(player().videoAhead(), c.video) << c.bufferTime << " " << c.rate;
         EXPECT_EQ(player().audioAhead(), c.audio) << c.bufferTime << " " << c.rate;
         player().stop(false);
+    }
+}
+
+// The "Player" section of mobrix2.ini is read when the player is made, a missing key taking its default,
+// and written back with the values as they stand when the player goes.
+TEST_F(MoviePlayerTest, ThePlayerSettingsAreReadFromAndWrittenBackToTheConfigurationDocument) {
+    render.reset();
+    System::Config::DocumentReference settings;
+    System::IniFile& ini = settings.get();
+    ini.loadMemory(
+        "[Player]\r\nVolume=30\r\nBufferTime=0\r\nVisibleLevelMeterScene=0\r\n"
+        "LevelMeterThresholdRed=-6\r\n");
+    render = std::make_unique<Render::RenderService>(edit(), Render::RenderVideoWorker::Settings{});
+    const struct {
+        System::Config::Int MoviePlayer::*key;
+        const char* name;
+        std::int32_t read;
+    } cases[] = {
+        {&MoviePlayer::volume, "Volume", 30},
+        {&MoviePlayer::bufferTime, "BufferTime", 0},
+        {&MoviePlayer::visibleLevelMeter, "VisibleLevelMeter", 1},
+        {&MoviePlayer::visibleLevelMeterScene, "VisibleLevelMeterScene", 0},
+        {&MoviePlayer::levelMeterOnlyPlayback, "LevelMeterOnlyPlayback", 0},
+        {&MoviePlayer::levelMeterThresholdRed, "LevelMeterThresholdRed", -6},
+        {&MoviePlayer::levelMeterThresholdYellow, "LevelMeterThresholdYellow", -20},
+    };
+    for (const auto& c : cases) EXPECT_EQ((player().*c.key).value(), c.read) << c.name;
+    player().setVolume(70);
+    render.reset();
+    for (const auto& c : cases) {
+        const std::string expected = std::to_string(c.key == &MoviePlayer::volume ? 70 : c.read);
+        EXPECT_EQ(ini.getSection("Player").findValue(c.name).text.str(), expected) << c.name;
     }
 }
 

@@ -70,4 +70,8 @@ void RenderService::stopPlayer() {
 
 RenderInstance::RenderInstance() : renderService(System::Singleton<RenderService>::instance()) {}
 
+MoviePlayerInstance::MoviePlayerInstance() : moviePlayer(nullptr) {
+    if (RenderService* render = System::Singleton<RenderService>::instance()) moviePlayer = &render->player();
+}
+
 }  // namespace Render

@@ -1,7 +1,8 @@
 #pragma once
 // Render::RenderService: the render workers of the program and the preview player over them. Made by the service table
 // after the edit service and before the panels, released in reverse order; its destructor stops the workers' threads
-// before anything they use goes. Classes that need it derive from Render::RenderInstance.
+// before anything they use goes. Classes that need it derive from Render::RenderInstance,
+// those that need only the player from Render::MoviePlayerInstance.
 //
 // Threads: made and released on the main thread; the workers are used as their header says.
 
@@ -55,6 +56,14 @@ class RenderInstance {
 public:
     RenderInstance();
     RenderService* renderService;
+};
+
+// The mixin through which the preview panels' player buttons, level meters and volume controls reach the
+// player: the render service's player when they are made (null while there is no render service).
+class MoviePlayerInstance {
+public:
+    MoviePlayerInstance();
+    MoviePlayer* moviePlayer;
 };
 
 }  // namespace Render

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "render/RenderService.h"
-#include "system/Singleton.h"
 #include "window/control/ControlText.h"
 
 namespace Component {
@@ -13,11 +12,6 @@ namespace Component {
 namespace {
 
 constexpr std::size_t kLevelMeterFormat = 6;
-
-Render::MoviePlayer* player() {
-    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
-    return render ? &render->player() : nullptr;
-}
 
 }  // namespace
 
@@ -73,7 +67,7 @@ void LevelMeterControl::reset() {
 void LevelMeterControl::setLevels(const Render::MoviePlayer::LevelRecord& record) { levels_ = record; }
 
 void LevelMeterControl::procMove() {
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     layout_ = layoutFor(controlRect.width, controlRect.height, p ? p->levelMeterThresholdYellow : -20,
                         p ? p->levelMeterThresholdRed : -3);
 }
@@ -86,7 +80,7 @@ void LevelMeterControl::procPaint() {
     fillRect(Control::brushOf(brushSet->Background));
     paintBar(layout_.leftX, levels_.left);
     paintBar(layout_.rightX, levels_.right);
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     if (hovered && p && p->isPlaying()) paintScale();
 }
 

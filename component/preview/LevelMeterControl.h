@@ -16,11 +16,14 @@
 
 #include "media/resource/ResourceService.h"
 #include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "window/WindowControl.h"
 
 namespace Component {
 
-class LevelMeterControl : public Window::WindowControlRenderTarget, public Resource::FontResource {
+class LevelMeterControl : public Window::WindowControlRenderTarget,
+                          public Resource::FontResource,
+                          public Render::MoviePlayerInstance {
 public:
     // The player's record layout (frame; per channel peak, root mean square, held peak, a fourth value),
     // and the mutex of a preview window's record.

@@ -87,7 +87,7 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
     };
     buttons[kPlay]->clickCallback = [this](Control::ButtonControl&) { togglePlay(); };
     buttons[kStop]->clickCallback = [this](Control::ButtonControl&) {
-        if (Render::MoviePlayer* p = player()) p->stop(true);
+        if (Render::MoviePlayer* p = moviePlayer) p->stop(true);
     };
     buttons[kPreviousFrame]->clickCallback = [cursorStep](Control::ButtonControl&) { cursorStep(-1); };
     buttons[kNextFrame]->clickCallback = [cursorStep](Control::ButtonControl&) { cursorStep(1); };
@@ -131,11 +131,6 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
 }
 
 PlayerNavigateControl::~PlayerNavigateControl() = default;
-
-Render::MoviePlayer* PlayerNavigateControl::player() const {
-    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
-    return render ? &render->player() : nullptr;
-}
 
 bool PlayerNavigateControl::playing() const {
     const Edit::EditService* edit = editService();
@@ -221,7 +216,7 @@ void PlayerNavigateControl::setRangeEnd() {
 }
 
 void PlayerNavigateControl::togglePlay() {
-    Render::MoviePlayer* p = player();
+    Render::MoviePlayer* p = moviePlayer;
     if (!p || owner.isHiddenPanel()) return;
     if (playing())
         p->stop(false);
@@ -247,7 +242,7 @@ void PlayerNavigateControl::procPaint() {
 }
 
 void PlayerNavigateControl::procContextMenu(int, int) {
-    Render::MoviePlayer* p = player();
+    Render::MoviePlayer* p = moviePlayer;
     Edit::EditService* edit = editService();
     const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
     if (!p || !scene) return;
@@ -291,9 +286,8 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
         if (this->owner.scene()) this->owner.requestRenderFrame(this->owner.scene()->previewFrame + delta);
     };
     buttons[kPlay]->clickCallback = [this](Control::ButtonControl&) { togglePlay(); };
-    buttons[kStop]->clickCallback = [](Control::ButtonControl&) {
-        if (Render::RenderService* render = System::Singleton<Render::RenderService>::instance())
-            render->player().stop(true);
+    buttons[kStop]->clickCallback = [this](Control::ButtonControl&) {
+        if (Render::MoviePlayer* p = moviePlayer) p->stop(true);
     };
     buttons[kPreviousFrame]->clickCallback = [step](Control::ButtonControl&) { step(-1); };
     buttons[kNextFrame]->clickCallback = [step](Control::ButtonControl&) { step(1); };
@@ -356,10 +350,9 @@ void SceneNavigateControl::procPaint() {
 }
 
 void SceneNavigateControl::procContextMenu(int, int) {
-    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+    Render::MoviePlayer* p = moviePlayer;
     const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-    if (!render || !edit || !edit->getCurrentScene()) return;
-    Render::MoviePlayer* p = &render->player();
+    if (!p || !edit || !edit->getCurrentScene()) return;
     const bool isPlaying = edit->getCurrentScene()->playing.load() != 0;
     Window::PopupMenu menu;
     Window::BaseMenu::enableItem(menu.insertItem(L"再生", [p] { p->play(Render::kTaskPlayerScene, false); }),

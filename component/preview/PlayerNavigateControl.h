@@ -21,10 +21,6 @@
 #include "window/control/ButtonControl.h"
 #include "window/control/TrackBarControl.h"
 
-namespace Render {
-class MoviePlayer;
-}
-
 namespace Component {
 
 class PreviewControl;
@@ -33,7 +29,8 @@ class ScenePreviewComponent;
 
 class PlayerNavigateControl : public Window::WindowControlRenderTarget,
                               public Edit::EditInstance,
-                              public Event::EventInstance {
+                              public Event::EventInstance,
+                              public Render::MoviePlayerInstance {
 public:
     enum Button : std::size_t {
         kPlay = 0,
@@ -76,7 +73,6 @@ public:
     ZoomButtonControl zoom;
 
 private:
-    Render::MoviePlayer* player() const;
     bool playing() const;
     void selectRange(std::int32_t start, std::int32_t end);
     void showPlayState(bool playing);
@@ -86,7 +82,9 @@ private:
 
 namespace Component {
 
-class SceneNavigateControl : public Window::WindowControlRenderTarget, public Event::EventInstance {
+class SceneNavigateControl : public Window::WindowControlRenderTarget,
+                             public Event::EventInstance,
+                             public Render::MoviePlayerInstance {
 public:
     enum Button : std::size_t { kPlay = 0, kStop, kPreviousFrame, kNextFrame, kButtonCount };
 

@@ -6,7 +6,6 @@
 #include "component/preview/PreviewControl.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
-#include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -69,24 +68,19 @@ VolulmeButtonControl::VolulmeButtonControl(Window::WindowControlParent* parent, 
     acceptContextMenu = true;
 }
 
-Render::MoviePlayer* VolulmeButtonControl::player() const {
-    Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
-    return render ? &render->player() : nullptr;
-}
-
 std::int32_t VolulmeButtonControl::getValue() {
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     return p ? static_cast<std::int32_t>(p->volume) : 100;
 }
 
 std::wstring VolulmeButtonControl::getText() { return std::to_wstring(getValue()) + L"%"; }
 
 void VolulmeButtonControl::setValue(std::int32_t start, std::int32_t delta) {
-    if (Render::MoviePlayer* p = player()) p->setVolume(std::clamp(start + delta, 0, 100));
+    if (Render::MoviePlayer* p = moviePlayer) p->setVolume(std::clamp(start + delta, 0, 100));
 }
 
 void VolulmeButtonControl::procContextMenu(int, int) {
-    Render::MoviePlayer* p = player();
+    Render::MoviePlayer* p = moviePlayer;
     if (!p) return;
     Window::PopupMenu menu;
     for (std::int32_t v = 0; v <= 100; v += 10) {

@@ -16,12 +16,9 @@
 
 #include "component/SliderButtonControl.h"
 #include "media/resource/ResourceService.h"
+#include "render/RenderService.h"
 #include "window/WindowControl.h"
 #include "window/control/ButtonControl.h"
-
-namespace Render {
-class MoviePlayer;
-}
 
 namespace Component {
 
@@ -38,7 +35,7 @@ public:
     std::function<double()> valueCallback;
 };
 
-class VolulmeButtonControl : public SliderButtonControl {
+class VolulmeButtonControl : public SliderButtonControl, public Render::MoviePlayerInstance {
 public:
     VolulmeButtonControl(Window::WindowControlParent* parent, std::int32_t x, std::int32_t y, std::int32_t width);
 
@@ -46,9 +43,6 @@ public:
     std::wstring getText() override;
     void setValue(std::int32_t start, std::int32_t delta) override;
     void procContextMenu(int x, int y) override;
-
-private:
-    Render::MoviePlayer* player() const;
 };
 
 class ZoomButtonControl : public Control::BitmapButtonControl {

@@ -136,8 +136,6 @@ void PreviewEditComponent::registerListeners() {
     });
 }
 
-Render::MoviePlayer* PreviewEditComponent::player() const { return renderService ? &renderService->player() : nullptr; }
-
 bool PreviewEditComponent::editScenePlaying() const {
     const Edit::EditService* edit = editService();
     const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
@@ -153,7 +151,7 @@ void PreviewEditComponent::requestRenderFrame(std::int32_t frame) {
         [this](std::int32_t f, Media::RenderBuffer& buffer, Anchor::AnchorList& anchors) {
             onPreviewVideoRendered(f, buffer, anchors);
         });
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     if (p && p->levelMeterOnlyPlayback > 0) return;
     renderService->audio().requestRenderingAudio(
         Render::kTaskEditPreview, sceneId, frame,
@@ -206,7 +204,7 @@ void PreviewEditComponent::onVideoRendered(std::int32_t kind, std::int32_t /*fra
         return;
     }
     if (kind != Render::kTaskPlayerEdit || !editScenePlaying()) return;
-    Render::MoviePlayer* p = player();
+    Render::MoviePlayer* p = moviePlayer;
     if (!p) return;
     if (const Media::PreviewImage* shown = p->presentedImage()) preview.setPlayerImage(*shown);
     playerBar.update();
@@ -214,7 +212,7 @@ void PreviewEditComponent::onVideoRendered(std::int32_t kind, std::int32_t /*fra
 }
 
 void PreviewEditComponent::onAudioRendered(std::int32_t kind, std::int32_t /*frame*/) {
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     if (isHiddenPanel() || kind != Render::kTaskEditPreview || (p && p->levelMeterOnlyPlayback > 0) ||
         !levelMeter.visible)
         return;
@@ -231,14 +229,14 @@ void PreviewEditComponent::resetLevelMeter() { levelMeter.reset(); }
 void PreviewEditComponent::setVisibleLevelMeter(bool enable) {
     System::Log::info("Component::PreviewEditComponent::setVisibleLevelMeter", "set visible level meter enable=%d",
                       enable ? 1 : 0);
-    if (Render::MoviePlayer* p = player()) p->visibleLevelMeter = enable ? 1 : 0;
+    if (Render::MoviePlayer* p = moviePlayer) p->visibleLevelMeter = enable ? 1 : 0;
     procMove();
     procPaint();
 }
 
 void PreviewEditComponent::procMove() {
     clientArea = {rect[0], rect[1], rect[2], rect[3]};
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     const bool meter = !p || p->visibleLevelMeter > 0;
     const std::int32_t L = levelMeterWidth, P = playerControlHeight;
     preview.x = 0;
@@ -443,7 +441,7 @@ void PreviewEditComponent::addOptionMenu(Window::BaseMenu& parent) {
         procPaint();
     });
     options.insertSeparator();
-    if (Render::MoviePlayer* p = player()) {
+    if (Render::MoviePlayer* p = moviePlayer) {
         const Window::BaseMenu::Item item = options.insertItem(L"再生中のみ音量レベルメーターを反映", [this, p] {
             if (p->levelMeterOnlyPlayback > 0) {
                 p->levelMeterOnlyPlayback = 0;
@@ -509,7 +507,7 @@ void PreviewEditComponent::procContextMenu(int x, int y) {
     viewItem(L"編集視点(カメラ制御)表示", view.cameraFreeView.load() > 0, &Edit::EditCommand::setCameraFreeView);
     viewItem(L"クリッピングオブジェクトの視覚化", view.visibleClippingObject.load() > 0,
              &Edit::EditCommand::setVisibleClippingObjectView);
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     const bool meterShown = p && p->visibleLevelMeter > 0;
     Window::BaseMenu::checkItem(menu.insertItem(L"音量レベルメーターの表示(プレビュー)",
                                                 [this, meterShown] { setVisibleLevelMeter(!meterShown); }),

@@ -44,7 +44,8 @@ namespace Component {
 class PreviewEditComponent : public Window::WindowClientRenderTarget,
                              public Edit::EditInstance,
                              public Event::EventInstance,
-                             public Render::RenderInstance {
+                             public Render::RenderInstance,
+                             public Render::MoviePlayerInstance {
 public:
     static constexpr const wchar_t* kTitle = L"プレビュー編集";
     static constexpr const char* kConfigId = "Window.preview";
@@ -118,7 +119,6 @@ private:
     void registerListeners();
     void onVideoRendered(std::int32_t kind, std::int32_t frame);
     void onAudioRendered(std::int32_t kind, std::int32_t frame);
-    Render::MoviePlayer* player() const;
     bool editScenePlaying() const;
     void showLevels(const Render::MoviePlayer::LevelRecord& record);
     void resetLevelMeter();

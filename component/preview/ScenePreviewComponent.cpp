@@ -110,10 +110,6 @@ ScenePreviewComponent::~ScenePreviewComponent() {
     }
 }
 
-Render::MoviePlayer* ScenePreviewComponent::player() const {
-    return renderService ? &renderService->player() : nullptr;
-}
-
 bool ScenePreviewComponent::scenePlaying() const {
     const Edit::EditService* edit = editService();
     const Edit::Scene* current = edit ? edit->getCurrentScene().get() : nullptr;
@@ -135,7 +131,7 @@ void ScenePreviewComponent::registerListeners() {
             return;
         }
         if (kind != Render::kTaskPlayerScene || !scenePlaying()) return;
-        Render::MoviePlayer* p = player();
+        Render::MoviePlayer* p = moviePlayer;
         if (!p) return;
         if (const Media::PreviewImage* shown = p->presentedImage()) preview.setPlayerImage(*shown);
         navigator.update();
@@ -145,7 +141,7 @@ void ScenePreviewComponent::registerListeners() {
         }
     });
     events->addListener(events->renderAudioHandlers, this, [this](int kind, int) {
-        const Render::MoviePlayer* p = player();
+        const Render::MoviePlayer* p = moviePlayer;
         if (isHiddenPanel() || kind != Render::kTaskScenePreview || (p && p->levelMeterOnlyPlayback > 0) ||
             !levelMeter.visible)
             return;
@@ -181,7 +177,7 @@ void ScenePreviewComponent::requestRenderFrame(std::int32_t frame) {
     renderService->video().requestRenderingFrame(
         Render::kTaskScenePreview, id, frame,
         [this](std::int32_t f, Media::RenderBuffer& buffer, Anchor::AnchorList&) { onSceneVideoRendered(f, buffer); });
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     if (p && p->levelMeterOnlyPlayback > 0) return;
     renderService->audio().requestRenderingAudio(
         Render::kTaskScenePreview, id, frame,
@@ -203,7 +199,7 @@ void ScenePreviewComponent::updateScene() {
     Edit::EditService* edit = editService();
     if (isHiddenPanel() || !edit) return;
     if (scenePlaying())
-        if (Render::MoviePlayer* p = player()) p->stop(false);
+        if (Render::MoviePlayer* p = moviePlayer) p->stop(false);
     setScene(edit->project.previewSceneId);
     if (!scene_) return;
     title.setTitle(scene_->name);
@@ -237,7 +233,7 @@ void ScenePreviewComponent::followCursor(std::int32_t frame) {
 }
 
 void ScenePreviewComponent::togglePlay() {
-    Render::MoviePlayer* p = player();
+    Render::MoviePlayer* p = moviePlayer;
     if (!p || isHiddenPanel()) return;
     if (scenePlaying())
         p->stop(false);
@@ -263,14 +259,14 @@ void ScenePreviewComponent::showSceneMenu() {
 void ScenePreviewComponent::setVisibleLevelMeterScene(bool enable) {
     System::Log::info("Component::ScenePreviewComponent::setVisibleLevelMeterScene",
                       "set visible level meter enable=%d", enable ? 1 : 0);
-    if (Render::MoviePlayer* p = player()) p->visibleLevelMeterScene = enable ? 1 : 0;
+    if (Render::MoviePlayer* p = moviePlayer) p->visibleLevelMeterScene = enable ? 1 : 0;
     procMove();
     procPaint();
 }
 
 void ScenePreviewComponent::procMove() {
     clientArea = {rect[0], rect[1], rect[2], rect[3]};
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     const bool meter = !p || p->visibleLevelMeterScene > 0;
     const std::int32_t L = levelMeterWidth, P = playerControlHeight, T = titleHeight;
     preview.y = T;
@@ -340,7 +336,7 @@ void ScenePreviewComponent::procContextMenu(int, int) {
     };
     toggle(L"同じシーンのフレーム移動に連動", linkCursorFrame);
     toggle(L"参照シーンのフレーム移動に連動", linkSceneFrame);
-    const Render::MoviePlayer* p = player();
+    const Render::MoviePlayer* p = moviePlayer;
     const bool meterShown = p && p->visibleLevelMeterScene > 0;
     Window::BaseMenu::checkItem(menu.insertItem(L"音量レベルメーターの表示(シーン再生)",
                                                 [this, meterShown] { setVisibleLevelMeterScene(!meterShown); }),

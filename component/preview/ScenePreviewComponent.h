@@ -45,7 +45,8 @@ std::int32_t findLinkSceneFrame(const std::vector<std::shared_ptr<Edit::Object>>
 class ScenePreviewComponent : public Window::WindowClientRenderTarget,
                               public Edit::EditInstance,
                               public Event::EventInstance,
-                              public Render::RenderInstance {
+                              public Render::RenderInstance,
+                              public Render::MoviePlayerInstance {
 public:
     static constexpr const wchar_t* kTitle = L"シーン再生";
     static constexpr const char* kConfigId = "Window.scene.preview";
@@ -107,7 +108,6 @@ public:
 
 private:
     void registerListeners();
-    Render::MoviePlayer* player() const;
     bool scenePlaying() const;
     void followCursor(std::int32_t frame);
 

@@ -199,8 +199,12 @@ TEST_F(WindowFrameworkTest, AMessageBoxOpenedDuringPlaybackStopsThePlayer) {
         Ui::Testing::takeMessageBoxes();  // those of the start-up
         render->player().play(Render::kTaskPlayerEdit, false);
         ASSERT_TRUE(render->player().isPlaying());
+        // The main window shows that a playback runs, and the arrow again once it stops.
+        const Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        EXPECT_EQ(cursor.appliedCursor, &Window::CursorResource::appStarting);
         Dialog::showError(L"%s", L"検査");
         EXPECT_FALSE(render->player().isPlaying());
+        EXPECT_EQ(cursor.appliedCursor, &Window::CursorResource::arrow);
         const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window is disabled while the box is open";

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "AudioTestEffects.h"
 #include "RenderTestEffects.h"
@@ -22,8 +24,10 @@
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
 #include "support/LogCapture.h"
+#include "system/Config.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -190,6 +194,38 @@ TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
     }
 }
 
+// The "Player" section of mobrix2.ini is read when the player is made, a missing key taking its default,
+// and written back with the values as they stand when the player goes.
+TEST_F(MoviePlayerTest, ThePlayerSettingsAreReadFromAndWrittenBackToTheConfigurationDocument) {
+    render.reset();
+    System::Config::DocumentReference settings;
+    System::IniFile& ini = settings.get();
+    ini.loadMemory(
+        "[Player]\r\nVolume=30\r\nBufferTime=0\r\nVisibleLevelMeterScene=0\r\n"
+        "LevelMeterThresholdRed=-6\r\n");
+    render = std::make_unique<Render::RenderService>(edit(), Render::RenderVideoWorker::Settings{});
+    const struct {
+        System::Config::Int MoviePlayer::*key;
+        const char* name;
+        std::int32_t read;
+    } cases[] = {
+        {&MoviePlayer::volume, "Volume", 30},
+        {&MoviePlayer::bufferTime, "BufferTime", 0},
+        {&MoviePlayer::visibleLevelMeter, "VisibleLevelMeter", 1},
+        {&MoviePlayer::visibleLevelMeterScene, "VisibleLevelMeterScene", 0},
+        {&MoviePlayer::levelMeterOnlyPlayback, "LevelMeterOnlyPlayback", 0},
+        {&MoviePlayer::levelMeterThresholdRed, "LevelMeterThresholdRed", -6},
+        {&MoviePlayer::levelMeterThresholdYellow, "LevelMeterThresholdYellow", -20},
+    };
+    for (const auto& c : cases) EXPECT_EQ((player().*c.key).value(), c.read) << c.name;
+    player().setVolume(70);
+    render.reset();
+    for (const auto& c : cases) {
+        const std::string expected = std::to_string(c.key == &MoviePlayer::volume ? 70 : c.read);
+        EXPECT_EQ(ini.getSection("Player").findValue(c.name).text.str(), expected) << c.name;
+    }
+}
+
 TEST_F(MoviePlayerTest, FramesAreBufferedAheadThenShownWhenTheClockReachesThem) {
     edit().setCurrentFrame(4);
     player().play(Render::kTaskPlayerEdit, false);
@@ -213,6 +249,54 @@ TEST_F(MoviePlayerTest, FramesAreBufferedAheadThenShownWhenTheClockReachesThem) 
     EXPECT_EQ(scene().getCursorFrame(), 5);
 }
 
+// Asked to buffer first, the clock stays far behind until the queue is full and both workers are idle;
+// the footer shows the fill until the sound starts, and is cleared then.
+TEST_F(MoviePlayerTest, BufferingFirstHoldsTheClockAndShowsTheFillUntilTheSoundStarts) {
+    std::vector<std::wstring> status;
+    player().hooks.setStatus = [&](const std::wstring& text, const std::wstring& detail, double progress) {
+        status.push_back(text + L" " + detail + L" " + std::to_wstring(static_cast<int>(progress * 100)));
+    };
+    edit().setCurrentFrame(2);
+    player().play(Render::kTaskPlayerEdit, true);
+    EXPECT_NEAR(player().clock(), 2 / 30.0 - 1800.0, 1e-6);
+    player().onTimer();  // asks for frames 2, 3, 4; none has arrived
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), L"バッファリング中 (0.0%) 0");
+    counter->advance(5.0);  // however long the renders take, nothing plays before they are done
+    EXPECT_LT(player().clock(), 0.0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(output->started);
+
+    tick();  // full and idle: the clock jumps to the start, frame 2 shows and the sound starts
+    EXPECT_EQ(shown, (std::vector<int>{2}));
+    EXPECT_TRUE(output->started);
+    EXPECT_EQ(status.back(), L"  0");
+    const std::size_t count = status.size();
+    tick();
+    EXPECT_EQ(status.size(), count) << "the footer is left alone once the sound runs";
+    player().stop(false);
+}
+
+// The volume control's value reaches the sound clamped to 0 .. 100 and is kept in "Volume", which the
+// next playback starts with.
+TEST_F(MoviePlayerTest, TheVolumeIsClampedKeptAndGivenToTheSound) {
+    player().volume = 40;
+    player().play(Render::kTaskPlayerEdit, false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FLOAT_EQ(device->volume(), 0.4f);
+    const struct { std::int32_t asked, kept; } cases[] = {{150, 100}, {-5, 0}, {70, 70}};
+    for (const auto& c : cases) {
+        player().setVolume(c.asked);
+        EXPECT_EQ(player().volume.value(), c.kept) << c.asked;
+        EXPECT_FLOAT_EQ(device->volume(), c.kept / 100.0f) << c.asked;
+    }
+    player().stop(false);
+    player().setVolume(25);
+    player().play(Render::kTaskPlayerEdit, false);
+    EXPECT_FLOAT_EQ(device->volume(), 0.25f);
+    player().stop(false);
+}
+
 TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsShown) {
     player().play(Render::kTaskPlayerEdit, false);
     player().onTimer();
@@ -234,6 +318,43 @@ TEST_F(MoviePlayerTest, LateFramesAreDroppedWhileLaterOnesWaitButTheLastOneIsSho
     EXPECT_GE(render->video().playerFrame.load(), 9);  // the clock's frame, truncated
     player().stop(false);
     EXPECT_EQ(scene().getCursorFrame(), 2);
+}
+
+// However far ahead it may render, a tick asks each worker for four frames at most, and the sound output
+// is never handed more than 64 blocks or 3,840,000 bytes at a time.
+TEST_F(MoviePlayerTest, ATickAsksForFourFramesAtMostAndTheSoundOutputsQueueIsBounded) {
+    const auto holdWalk = [](Worker::WorkerThread& walk, std::shared_future<void> gate) {
+        std::promise<void> running;
+        walk.postUntagged([&running, gate] {
+            running.set_value();
+            gate.wait();
+        });
+        running.get_future().wait();
+    };
+    const struct {
+        std::int32_t rate;
+        std::size_t blocks;
+    } cases[] = {{30, 64}, {5, 50}};  // 12,800-byte blocks at 30 fps; 76,800-byte ones at 5 fps
+    player().bufferTime = 30000;
+    scene().length = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        scene().videoRate = c.rate;
+        player().play(Render::kTaskPlayerEdit, false);
+        std::promise<void> release;
+        const std::shared_future<void> gate = release.get_future().share();
+        holdWalk(render->video().walkThread(), gate);
+        holdWalk(render->audio().walkThread(), gate);
+        player().onTimer();
+        EXPECT_EQ(render->video().walkThread().queuedCount(), 4u);
+        EXPECT_EQ(render->audio().walkThread().queuedCount(), 4u);
+        release.set_value();
+        for (int i = 0; i < 30; ++i) tick();
+        EXPECT_EQ(output->submitted.size(), c.blocks);
+        EXPECT_LE(output->queuedBytes, 3840000u);
+        EXPECT_GT(player().queuedAudio(), 0u) << "more was rendered than the output may hold";
+        player().stop(false);
+    }
 }
 
 TEST_F(MoviePlayerTest, TheSoundRunningDryRestartsOneSecondLater) {
@@ -380,7 +501,14 @@ TEST_F(MoviePlayerTest, EditsAndSceneModesStopOrRefuse) {
     EXPECT_FALSE(player().isPlaying());
 
     edit().project.previewSceneId = 77;
-    EXPECT_THROW(player().play(Render::kTaskPlayerScene, false), std::exception);
+    try {
+        player().play(Render::kTaskPlayerScene, false);
+        ADD_FAILURE() << "a preview scene that does not exist plays";
+    } catch (const System::Exception::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid scene index"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Edit::EditService::findSceneOrThrow"), std::string::npos)
+            << error.what();
+    }
     EXPECT_FALSE(player().isPlaying());
 
     // The scene preview's scene plays on the edit scene's flag and comes back to its preview frame.

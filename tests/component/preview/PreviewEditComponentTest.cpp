@@ -1,10 +1,12 @@
 // The edit preview in the installed program: the frames it asks the real render workers for (the newest
 // of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel,
-// the files dropped on it through the main window's drop target and the player bar's buttons.
+// the files dropped on it through the main window's drop target, the player bar's buttons and an edit during playback.
 
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
@@ -530,6 +532,67 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
         EXPECT_EQ(click(Bar::kPreviousSection), 30);
         EXPECT_EQ(click(Bar::kPreviousSection), 10);
         EXPECT_EQ(scene().getFocusObject(), object);
+    });
+}
+
+// The player bar used with the mouse drives the program's player: play starts the edit scene from the
+// cursor, stop ends it with the cursor back where it was, and a drag up the volume button raises the
+// volume one percent for two pixels.
+TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
+    runWithPreview([this] {
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));  // the scene gets a length
+        edit->setCurrentFrame(5);
+        settle();
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        Render::MoviePlayer& player = render->player();
+        const auto centre = [](const Window::WindowControl& control) {
+            const Window::ControlRect& r = control.controlRect;
+            return std::make_pair(r.left + r.width / 2, r.top + r.height / 2);
+        };
+        const auto click = [&](int button) {
+            const auto [x, y] = centre(*bar.buttons[button]);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        };
+        click(Component::PlayerNavigateControl::kPlay);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerEdit);
+        EXPECT_EQ(scene().playPosition.load(), 5);
+        click(Component::PlayerNavigateControl::kStop);
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(scene().getCursorFrame(), 5);
+        settle();
+
+        player.volume = 50;
+        const auto [x, y] = centre(bar.volume);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - 20, Testing::LeftButton, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 60);
+    });
+}
+
+// An edit command stops playback first, and the cursor stays on the last frame shown.
+TEST_F(PreviewEditTest, AnEditDuringPlaybackStopsItOnTheLastFrameShown) {
+    runWithPreview([this] {
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
+        edit->setCurrentFrame(2);
+        settle();
+        Render::MoviePlayer& player = render->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (player.isPlaying() && scene().playPosition.load() < 4 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(player.isPlaying());
+        const std::int32_t shown = scene().playPosition.load();
+        ASSERT_GE(shown, 4);
+        EXPECT_TRUE(Edit::EditCommand::createObject(L"図形", 1, 0));
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(scene().getCursorFrame(), shown);
     });
 }
 

@@ -51,8 +51,10 @@ EditService::~EditService() {
 }
 
 void EditService::beginEdit() {
-    ++editCounter;
+    // Stopping playback may write the automatic backup that fell due meanwhile; it holds the model as it
+    // is before this edit, so the count that marks a change comes after it.
     if (playerStop_) playerStop_();
+    ++editCounter;
 }
 
 UpdateSection EditService::beginUpdateSection() { return UpdateSection(currentScene, editLock, this); }

@@ -4,8 +4,8 @@
 //
 // Every change runs on the main thread inside an Edit::UpdateSection, which holds the edit lock
 // exclusively; the render threads and plug-in read calls take it shared through beginReadSection. An edit
-// command follows one pattern: an INFO log line naming the command, beginEdit (edit counter + 1, the
-// player stopped), a section on the current scene with the flags the change calls for, the undo group
+// command follows one pattern: an INFO log line naming the command, beginEdit (the player stopped, edit
+// counter + 1), a section on the current scene with the flags the change calls for, the undo group
 // opened and the before-states pushed, the change, the close.
 //
 // The cursor, focus and selection operations below change the current scene without a section and
@@ -58,7 +58,7 @@ public:
     // How many sections (write or read) the calling thread holds.
     static std::int32_t getSectionCount() { return heldSectionCount(); }
 
-    // The edit-command steps before the section: edit counter + 1 and the player stopped.
+    // The edit-command steps before the section: the player stopped and edit counter + 1.
     void beginEdit();
     // An exclusive section on the current scene (the second step of the pattern).
     UpdateSection beginUpdateSection();

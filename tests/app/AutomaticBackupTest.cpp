@@ -1,0 +1,59 @@
+// The automatic backup in the program as installed: the timer's minutes, playback and the edit commands.
+#include "ProgramFixture.h"
+#include "edit/commands/EditCommand.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace AppTest;
+
+// A backup that fell due during playback is written when an edit command stops the player; it holds the
+// model before that edit, so the edit is backed up at the next interval.
+TEST_F(ProgramLifecycleTest, AnEditThatStopsPlaybackIsBackedUpAtTheNextInterval) {
+    std::vector<std::string> contents;
+    bool playing = false;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        // The loop ends also when a step below fails.
+        struct Quit {
+            ~Quit() { Platform::Ui::postQuitMessage(0); }
+        } quit;
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::BackupHistory& backups = System::Singleton<Edit::ProjectCommands>::instance()->backupHistory;
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        edit.options().autoBackupInterval = 1;
+        edit.options().autoBackupFileMax = 10;
+        const auto newest = [&] {
+            return backups.paths.empty() ? std::string() : ::Test::TempDir::read(System::wideToUtf8(backups.paths[0]));
+        };
+
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
+        player.play(Render::kTaskPlayerEdit, false);
+        playing = player.isPlaying();
+        backups.onTimer();  // due, but playing
+        EXPECT_TRUE(backups.paths.empty());
+
+        // The second object's command stops the player, which writes the backup of the first object.
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 1, 0));
+        EXPECT_FALSE(player.isPlaying());
+        ASSERT_EQ(backups.paths.size(), 1u);
+        contents.push_back(newest());
+
+        backups.onTimer();
+        ASSERT_EQ(backups.paths.size(), 2u) << "the second object is in no backup";
+        contents.push_back(newest());
+        backups.onTimer();
+        EXPECT_EQ(backups.paths.size(), 2u) << "no edit since";
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_NE(contents[0].find("\r\n[0]\r\n"), std::string::npos);
+    EXPECT_EQ(contents[0].find("\r\n[1]\r\n"), std::string::npos);
+    EXPECT_NE(contents[1].find("\r\n[1]\r\n"), std::string::npos);
+}
+
+}  // namespace

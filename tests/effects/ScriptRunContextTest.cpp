@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ScriptApiFixture.h"
+#include "effects/ScriptPlugin.h"
+#include "render/RenderSection.h"
 
 namespace {
 
@@ -22,6 +24,24 @@ TEST_P(ScriptRunContextTest, AScriptThatReplacesObjFailsAloneAndLaterScriptsStil
             return line.find("obj table not defined") != std::string::npos;
         });
         EXPECT_EQ(failed, 2);
+    }
+}
+
+// A movement run has no effect and no target to draw: the effect-only functions say so.
+TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    Render::RenderSection section;
+    for (const char* chunk :
+         {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()"}) {
+        SCOPED_TRACE(chunk);
+        std::string error = "none";
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
     }
 }
 

@@ -134,6 +134,9 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
 
 LuaInstance::~LuaInstance() {
     if (dropAfterRun_ && state_) dropFaultedState();
+    // A script that replaced the global obj would make every later run on this pooled state fail: the
+    // state is not pooled again, and the next run gets a fresh one.
+    if (state_ && !ownsState_ && !objIsTable()) dropFaultedState();
     if (ownsState_) {
         if (state_) ScriptLimits::close(plugin_.module(), state_);
     } else {
@@ -146,6 +149,14 @@ LuaInstance::~LuaInstance() {
 }
 
 const LuaModule& LuaInstance::module() const { return plugin_.module(); }
+
+bool LuaInstance::objIsTable() const {
+    const LuaModule& m = module();
+    rawField(m, state_, Lua::LUA_GLOBALSINDEX, "obj");
+    const bool table = m.lua_type(state_, -1) == Lua::LUA_TTABLE;
+    m.pop(state_, 1);
+    return table;
+}
 
 void LuaInstance::setPackagePath() {
     if (ownsState_) return;  // no package table in a restricted state

@@ -57,6 +57,8 @@ public:
 
 private:
     void setPackagePath();
+    // The global obj is still a table (raw: no metamethod runs).
+    bool objIsTable() const;
     void setField(const char* name, void (*push)(const LuaModule&, Lua::lua_State*, double), double value);
     // Loads a chunk the host made (refusing precompiled chunks); a failure is reported as a script error.
     void load(const std::string& chunk);

@@ -26,6 +26,8 @@ struct Shown {
     int iconBottom = 0;
     int listTop = -1;
     int edits = 0;
+    int editHeight = 0;
+    std::wstring editText;  // after typing into the box
     bool boldFileName = false;
 };
 
@@ -46,6 +48,10 @@ Shown look(Ui::ControlHandle handle, const ConfirmTrustModule& dialog) {
                 break;
             case Kind::Edit:
                 ++shown.edits;
+                shown.editHeight = rect.height;
+                Ui::setControlFocus(control);
+                Ui::Testing::typeText(L"x");
+                shown.editText = Ui::controlText(control);
                 break;
             case Kind::ListView:
                 shown.listTop = rect.y;
@@ -124,6 +130,12 @@ TEST_F(ConfirmTrust, PackageFilesCarryTheirMarkersOverwriteBeforeConflict) {
                                         : dialog.showInstall(files, L"パック", L"v1.0 作者", L"説明の本文");
         EXPECT_FALSE(answer);
         EXPECT_EQ(shown.rows, c.rows);
+        // The description in a box that takes no typing; a removal shows none.
+        EXPECT_EQ(shown.edits, c.uninstall ? 0 : 1);
+        if (!c.uninstall) {
+            EXPECT_EQ(shown.editHeight, ConfirmTrustModule::kFileListHeight);
+            EXPECT_EQ(shown.editText, L"説明の本文");
+        }
         ASSERT_GE(shown.labels.size(), 3u);
         EXPECT_EQ(shown.labels[1], L"パック");
         EXPECT_EQ(shown.labels[2], L"v1.0 作者");

@@ -1,0 +1,50 @@
+// The run context of script filters on both engines: a script that replaces the global obj table fails its
+// own run, and the scripts that run after it on the same engine still find their obj.
+#include <algorithm>
+
+#include "ScriptApiFixture.h"
+#include "effects/ScriptPlugin.h"
+#include "render/RenderSection.h"
+
+namespace {
+
+using ScriptApiTest::ScriptRun;
+
+class ScriptRunContextTest : public ScriptRun {};
+
+TEST_P(ScriptRunContextTest, AScriptThatReplacesObjFailsAloneAndLaterScriptsStillRun) {
+    addScript("obj = nil\n");
+    addObject(1, small(), L"標準描画", {scriptFilter("obj = 'text'\n")});
+    addObject(2, small(), L"標準描画", {scriptFilter("print('after', type(obj), obj.w)\n")});
+    // Twice: the runs of the next frame start where this one left the engine.
+    for (std::int32_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(printed(frame), std::vector<std::string>{"after table 4"});
+        const auto failed = std::count_if(warnings.begin(), warnings.end(), [](const std::string& line) {
+            return line.find("obj table not defined") != std::string::npos;
+        });
+        EXPECT_EQ(failed, 2);
+    }
+}
+
+// A movement run has no effect and no target to draw: the effect-only functions say so.
+TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    Render::RenderSection section;
+    for (const char* chunk :
+         {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()"}) {
+        SCOPED_TRACE(chunk);
+        std::string error = "none";
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptRunContextTest, ::testing::Values("lua", "luaJIT"));
+
+}  // namespace

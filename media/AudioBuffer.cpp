@@ -170,12 +170,10 @@ void AudioBuffer::convertTo(RawAudioBuffer& raw) const {
             break;
         }
         case Form::FloatMono: {
+            // A mono buffer stands for two identical channels (as getChannel gives them), so its one
+            // channel is added to itself: the sum keeps the level of a stereo mix-down.
             auto* out = reinterpret_cast<float*>(raw.data.data());
-            if (channels == 2) {
-                for (std::uint32_t i = 0; i < n; ++i) out[i * step] = l[i] + r[i];
-            } else {
-                for (std::uint32_t i = 0; i < n; ++i) out[i * step] = l[i];
-            }
+            for (std::uint32_t i = 0; i < n; ++i) out[i * step] = l[i] + r[i];
             break;
         }
     }

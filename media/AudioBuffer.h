@@ -80,8 +80,8 @@ public:
     void mixAdd(const AudioBuffer& source, float gainLeft, float gainRight);
 
     // Writes the samples interleaved in raw's format: stereo 16-bit PCM (× 32768, rounded to even,
-    // saturated), stereo float, or mono float (left + right of a stereo buffer, the one channel of a mono
-    // one). Other formats throw "audio format not supported.".
+    // saturated), stereo float, or mono float (left + right; a mono buffer's one channel is added to
+    // itself). Other formats throw "audio format not supported.".
     void convertTo(RawAudioBuffer& raw) const;
 
     // Peak spectrum in min(bands, 1024) roughly logarithmic bands, 0 .. 32767 (see AudioAnalysis.cpp).

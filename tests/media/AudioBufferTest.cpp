@@ -134,15 +134,17 @@ TEST(AudioBufferTest, ConvertToInterleavedFormats) {
         EXPECT_EQ(f[7], -0.5f);
         EXPECT_EQ(raw.data.size(), 48u);
     }
-    {  // mono float: left + right of stereo, the one channel of mono unscaled
+    {  // mono float: left + right, so a mono buffer's one channel counts twice
         RawAudioBuffer raw{{}, 0, 4, 3, 32, 1};
         stereo.convertTo(raw);
         const auto* f = reinterpret_cast<const float*>(raw.data.data());
         EXPECT_EQ(f[0], -1.0f);
         EXPECT_EQ(f[1], -0.75f);
         mono.convertTo(raw);
+        f = reinterpret_cast<const float*>(raw.data.data());
         EXPECT_EQ(raw.frames, 3u);
-        EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{0.25f, -1.0f, 3.0f}));
+        EXPECT_EQ(raw.data.size(), 12u);
+        EXPECT_EQ(std::vector<float>(f, f + 3), (std::vector<float>{0.5f, -2.0f, 6.0f}));
     }
     {  // mono into stereo PCM uses the one channel twice
         RawAudioBuffer raw{{}, 0, 4, 1, 16, 2};

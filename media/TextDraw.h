@@ -10,8 +10,8 @@
 // texture of the measured size and runs a drawing pass into it (drawToBuffer; drawToBitmap draws into a
 // CPU bitmap instead). In the per-character mode each character is drawn into a cell of one atlas and
 // handed out as a texture (or bitmap) of its own.
-// Characters the chosen font lacks are drawn from the first font of the system's fallback order that has
-// them.
+// A character the chosen font lacks is drawn as that font's missing glyph: no other font is looked for, so
+// the text keeps the look the user chose.
 //
 // Thread-compatible: one object per user and frame. Drawing into a texture or a bitmap takes the drawing
 // lock; the measuring pass takes none.
@@ -41,8 +41,7 @@ struct FontGlyph {
     std::uint32_t codePoint = 0;
     std::uint16_t glyphIndex = 0;
     Platform::Text::GlyphMetrics metrics;
-    // The face that holds the glyph (the text's face, or the fallback face for a character it lacks) and
-    // its scale at the text's size.
+    // The face that holds the glyph (the text's current face) and its scale at the text's size.
     std::shared_ptr<Platform::Text::FontFace> face;
     float scale = 0;
 

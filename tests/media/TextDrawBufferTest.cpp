@@ -1,5 +1,6 @@
 // Text drawn into GPU textures on the shared drawing context: the half-float texture read back through
 // the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas; a
+// strike-through that changes colour keeps each piece's colour; a
 // texture that can not be drawn into is an error that leaves it as it was and the drawing lock free.
 // Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at most
 // half a step of the half format).
@@ -132,6 +133,38 @@ TEST(TextDrawBuffer, PerCharacterCellsOfATextureAtlas) {
     draw->drawCharacterBuffers(small, [&](std::unique_ptr<Media::ResourceBuffer>&, std::int32_t index, float, float,
                                           float, float) { handed.push_back(index); });
     EXPECT_EQ(handed, (std::vector<std::int32_t>{0, 2}));
+}
+
+TEST(TextDrawBuffer, AStrikeThroughKeepsTheColourOfEachPieceAcrossAColourTag) {
+    MediaTest::direct3D();
+    Options o;
+    o.size = 60;
+    o.text = {0, 1, 0, 1};
+    // Spaces have no ink: what lies on the line between the bars is the strike-through alone.
+    auto draw = measure(L"<s60,,S>I  <#ff0000>  I", o);
+    Media::ResourceBuffer buffer(blockWidth(*draw), blockHeight(*draw), kHalfFloat);
+    const float clear[4] = {0, 0, 0, 0};
+    buffer.clear(clear);
+    draw->drawToBuffer(buffer);
+    const GpuTest::Image image = MediaTest::readImage(buffer);
+    const auto& face = draw->currentFace();
+    ASSERT_GT(face.strikeoutThickness, 0.0f);
+    const auto& p = draw->placements;
+    ASSERT_EQ(p.size(), 6u);
+    const float lineY = draw->overhangTop + p[1].originY - face.strikeoutPosition + face.strikeoutThickness * 0.5f;
+    const auto sample = [&](const Media::TextDraw::Placement& at) {
+        return image.at(static_cast<std::uint32_t>(draw->overhangLeft + at.originX + at.advanceX * 0.5f),
+                        static_cast<std::uint32_t>(lineY));
+    };
+    // The piece before the tag was drawn in green before the colour changed; the rest is red.
+    for (const std::size_t i : {1u, 2u}) {
+        const float* px = sample(p[i]);
+        EXPECT_TRUE(px[1] > 0.9f && px[0] < 0.05f && px[3] > 0.9f) << i << ": " << px[0] << "," << px[1];
+    }
+    for (const std::size_t i : {3u, 4u}) {
+        const float* px = sample(p[i]);
+        EXPECT_TRUE(px[0] > 0.9f && px[1] < 0.05f && px[3] > 0.9f) << i << ": " << px[0] << "," << px[1];
+    }
 }
 
 TEST(TextDrawBuffer, ATextureThatCanNotBeDrawnIntoIsAnError) {

@@ -1,7 +1,7 @@
 // The main menus in the program's own service table: the bar's items and shortcut commands before and
 // after a rebuild, keys reaching their items through the shortcut table, the Edit menu's rules and focus
-// moves, the media items on a real movie, undo and redo with a throwing record, and the settings and
-// data-folder items.
+// moves, the media items on a real movie, undo and redo (replay order, per-scene history, a throwing
+// record), and the settings and data-folder items.
 
 #include <algorithm>
 #include <cstdlib>
@@ -235,6 +235,65 @@ TEST_F(MainMenuTest, AStepWhoseRecordThrowsStaysOnItsSide) {
         undo.undo();
         EXPECT_EQ(item->runs, 2);
         EXPECT_EQ(undo.history->undone, 1u);
+    });
+}
+
+// A record that notes each replay in a shared log.
+struct Noting : Undo::UndoItem {
+    Noting(std::vector<std::string>& log, std::string name) : log(log), name(std::move(name)) {}
+    bool commit() override { return true; }
+    void captureBefore() override {}
+    void captureAfter() override {}
+    void undo(Edit::UpdateSection&) override { log.push_back("undo " + name); }
+    void redo(Edit::UpdateSection&) override { log.push_back("redo " + name); }
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+// The tail of the Edit menu keeps its order (no plug-in registered an edit menu), undo and redo replay a
+// step backwards and forwards, and their rules read the history of the scene that is current.
+TEST_F(MainMenuTest, TheHistoryItemsReplayTheCurrentScenesStepsAndTheMenuTailKeepsItsOrder) {
+    run([](Component::EditComponent&) {
+        windows().refresh();
+        std::vector<std::wstring> tail;
+        bool after = false;
+        for (const Window::MenuEntry& top : windows().model().entries) {
+            if (top.text != L"編集" || !top.subMenu) continue;
+            for (const Window::MenuEntry& entry : top.subMenu->entries) {
+                const std::wstring text = entry.type == Window::MenuEntry::Type::kSeparator
+                                              ? L"-"
+                                              : entry.text.substr(0, entry.text.find(L'\t'));
+                if (after) tail.push_back(text);
+                if (text == L"前のオブジェクトを選択") after = true;
+            }
+        }
+        EXPECT_EQ(tail,
+                  (std::vector<std::wstring>{L"-", L"メディア操作", L"レイヤー操作", L"シーン操作", L"-", L"元に戻す",
+                                             L"やり直し", L"-", L"キャッシュを破棄", L"アプリケーションを再起動"}));
+
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        EXPECT_FALSE(find(bar(), L"編集/元に戻す")->enabled) << "a fresh scene has nothing to undo";
+        std::vector<std::string> log;
+        Undo::UndoStep step;
+        for (const char* name : {"a", "b", "c"}) step.push_back(std::make_unique<Noting>(log, name));
+        undo.history->steps.push_front(std::move(step));
+        ASSERT_TRUE(choose(L"編集/元に戻す"));
+        EXPECT_EQ(log, (std::vector<std::string>{"undo c", "undo b", "undo a"}));
+        log.clear();
+        ASSERT_TRUE(choose(L"編集/やり直し"));
+        EXPECT_EQ(log, (std::vector<std::string>{"redo a", "redo b", "redo c"}));
+        ASSERT_TRUE(choose(L"編集/元に戻す"));
+
+        // Another scene has its own, empty history; coming back finds the undone step again.
+        edit().project.findOrCreateScene(1);
+        edit().switchScene(1, true);
+        auto lines = bar();
+        EXPECT_FALSE(find(lines, L"編集/元に戻す")->enabled);
+        EXPECT_FALSE(find(lines, L"編集/やり直し")->enabled);
+        edit().switchScene(0, true);
+        lines = bar();
+        EXPECT_FALSE(find(lines, L"編集/元に戻す")->enabled);
+        EXPECT_TRUE(find(lines, L"編集/やり直し")->enabled);
     });
 }
 

@@ -3,7 +3,9 @@
 // and keyboard.ini; a click that ends a capture (on OK, on the next row) does its own work too.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,26 @@ TEST_F(ShortcutKeyDialogTest, TheResetsSetTheDefaultsWithoutMarkersAndCancelKeep
             EXPECT_EQ(after, (std::vector<std::wstring>{L"Ctrl+S", L"Ctrl+O (重複)", L""}));
         }
         EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'O', kCtrl | 'O', 0}));
+    }
+}
+
+// A row of another class in the dialog's typed list is refused by name, not read as a shortcut row.
+TEST_F(ShortcutKeyDialogTest, ARowOfAnotherClassInTheKeyListIsRefused) {
+    struct OtherRow : Dialog::DialogItemListViewBase::Item {
+        const wchar_t* getText(std::int32_t) override { return L""; }
+        void loadEditor(std::int32_t, Dialog::DialogItem&) override {}
+        void storeEditor(std::int32_t, Dialog::DialogItem&) override {}
+    };
+    Dialog::ShortcutKeyDialog dialog;
+    auto* list = dialog.addListView<Dialog::ShortcutKeyDialog::ShortcutItem>(600, false, true);
+    list->addRow(std::make_unique<Dialog::ShortcutKeyDialog::ShortcutItem>(&shortcuts().shortcuts[0]));
+    EXPECT_EQ(list->getItemList().size(), 1u);
+    list->addRow(std::make_unique<OtherRow>());
+    try {
+        list->getItemList();
+        ADD_FAILURE() << "the foreign row was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "invalid item class.");
     }
 }
 

@@ -139,7 +139,10 @@ std::unique_ptr<ResourceBuffer> SvgDocument::renderToBuffer(const std::wstring& 
         scope.cancel();
         return nullptr;
     }
-    scope.end();
+    // The renderer may give up on a document it accepted (too many instances of a referenced group, say);
+    // what it drew up to then is the drawing, and a failed end of the draw is no error of the caller's.
+    scope.cancel();
+    uploadSurface(*surface.bitmap, *buffer);
     return buffer;
 }
 

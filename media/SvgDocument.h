@@ -38,7 +38,8 @@ public:
     void setSize(std::int32_t width, std::int32_t height);
 
     // The drawing in a new width × height buffer of the format (0: the service's pixel format); empty when
-    // the file can not be read or drawn. A failed texture or surface, or a failed end of the draw, throws.
+    // the file can not be read or drawn. A failed texture or surface throws; a renderer that gives up midway
+    // leaves what it drew.
     static std::unique_ptr<ResourceBuffer> renderToBuffer(const std::wstring& path, std::int32_t width,
                                                           std::int32_t height, const Color& color,
                                                           std::uint32_t format);

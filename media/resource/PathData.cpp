@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "media/Direct2DService.h"
 #include "system/Exception.h"
 
 namespace Resource {
@@ -51,20 +50,16 @@ void PathCommandBezier2To::apply(const PathSink& sink) const {
 void PathCommandClosePath::apply(const PathSink& sink) const { sink.sink->endFigure(Draw2d::FigureEnd::Closed); }
 
 std::shared_ptr<Draw2d::PathGeometry> PathData::createPathGeometry(float x, float y, float w, float h) const {
-    std::shared_ptr<Draw2d::GeometrySink> sink;
-    std::shared_ptr<Draw2d::PathGeometry> geometry;
-    if (Media::Direct2DService* d2d = Media::Direct2DService::instance()) {
-        geometry = d2d->createPathGeometry(kGeometryPlace, &sink);
-    } else {
-        // Figures are drawn by the render thread also in tools without the window drawing service.
-        geometry = Draw2d::PathGeometry::create();
-        if (!geometry) {
-            throw System::Exception::fromHResult("Direct2DService::Get().factory->CreatePathGeometry", kGeometryPlace,
-                                                 Draw2d::E_OUTOFMEMORY);
-        }
-        const Draw2d::HResult hr = geometry->open(&sink);
-        if (Draw2d::failed(hr)) throw System::Exception::fromHResult("path->Open", kGeometryPlace, hr);
+    // Made here rather than through the window drawing service: figures are drawn on the render thread,
+    // also in tools that have no such service.
+    std::shared_ptr<Draw2d::PathGeometry> geometry = Draw2d::PathGeometry::create();
+    if (!geometry) {
+        throw System::Exception::fromHResult("Direct2DService::Get().factory->CreatePathGeometry", kGeometryPlace,
+                                             Draw2d::E_OUTOFMEMORY);
     }
+    std::shared_ptr<Draw2d::GeometrySink> sink;
+    Draw2d::HResult hr = geometry->open(&sink);
+    if (Draw2d::failed(hr)) throw System::Exception::fromHResult("path->Open", kGeometryPlace, hr);
     PathSink mapping;
     mapping.sink = sink.get();
     mapping.scaleX = double(w) / double(width);
@@ -72,7 +67,7 @@ std::shared_ptr<Draw2d::PathGeometry> PathData::createPathGeometry(float x, floa
     mapping.offsetX = double(x) - double(x0) * double(w) / double(width);
     mapping.offsetY = double(y) - double(y0) * double(h) / double(height);
     for (const std::unique_ptr<PathCommand>& command : commands) command->apply(mapping);
-    const Draw2d::HResult hr = sink->close();
+    hr = sink->close();
     if (Draw2d::failed(hr)) throw System::Exception::fromHResult("slink->Close", kGeometryPlace, hr);
     return geometry;
 }

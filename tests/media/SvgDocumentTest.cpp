@@ -166,6 +166,23 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
     EXPECT_TRUE(SvgDocument::tryLoad(write("good.svg", "<rect/>")));
 }
 
+TEST_F(SvgFiles, ADrawingTheRendererGivesUpOnKeepsWhatWasDrawn) {
+    // Ten million instances of a small square: the renderer accepts the document but stops drawing it at
+    // its instancing limit. The red square drawn before that stands, in the requested colour.
+    std::string body = "<rect width='2' height='2' fill='red'/><defs><rect id='l0' width='1' height='1' fill='red'/>";
+    for (int level = 1; level <= 7; ++level) {
+        body += "<g id='l" + std::to_string(level) + "'>";
+        for (int i = 0; i < 10; ++i) body += "<use href='#l" + std::to_string(level - 1) + "'/>";
+        body += "</g>";
+    }
+    body += "</defs><use href='#l7'/>";
+    const SvgDocument::Color green{0, 1, 0, 1};
+    std::unique_ptr<Media::ResourceBuffer> drawn;
+    ASSERT_NO_THROW(drawn = SvgDocument::renderToBuffer(write("instances.svg", body), 4, 2, green, 0));
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*drawn), halves(green, {0, 0, 0, 0}), kTolerance));
+}
+
 TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
     const struct {
         const wchar_t* path;

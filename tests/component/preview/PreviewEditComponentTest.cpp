@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "component/EditComponent.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
@@ -22,6 +23,7 @@
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/control/ScrollBarControl.h"
 
 namespace {
 
@@ -46,6 +48,15 @@ protected:
         });
     }
     void stopRecording() { System::Singleton<Event::EventService>::instance()->unregisterInstance(&listener); }
+    // A click of the mouse on a button of the player bar, through the main window.
+    void clickPlayerButton(int button) {
+        const Window::ControlRect& r = preview->playerBar.buttons[button]->controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        settle();
+    }
     bool drop(const std::vector<std::wstring>& paths) {
         std::vector<std::wstring> list;
         for (const std::wstring& path : paths) list.push_back(fileUrl(path));
@@ -496,6 +507,49 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
     });
 }
 
+// The seek bar marks the frames that the timeline shows, whatever the selected range is: a selection that
+// happens to equal the range the timeline scrolls to must not keep the old marks.
+TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, 20000);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        settle();
+        const std::int32_t shown = timeline->getVisibleFrames();
+        ASSERT_GT(shown, 0);
+        ASSERT_LT(100 + shown, scene().length);
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        EXPECT_EQ(track.markStart, 0);
+        EXPECT_EQ(track.markEnd, shown);
+        // Select exactly the frames that the scroll below brings into view, with the range buttons.
+        using Bar = Component::PlayerNavigateControl;
+        edit->setCurrentFrame(100);
+        clickPlayerButton(Bar::kRangeStart);
+        edit->setCurrentFrame(100 + shown);
+        clickPlayerButton(Bar::kRangeEnd);
+        ASSERT_EQ(scene().selectFrameStart, 100);
+        ASSERT_EQ(scene().selectFrameEnd, 100 + shown);
+        EXPECT_EQ(track.bandStart, 100);
+        EXPECT_EQ(track.bandEnd, 100 + shown);
+
+        timeline->getHorizontalScrollBar()->scrollTo(100);
+        settle();
+        ASSERT_EQ(scene().displayFrame, 100);
+        EXPECT_EQ(track.markStart, 100);
+        EXPECT_EQ(track.markEnd, 100 + shown);
+        EXPECT_EQ(track.bandStart, 100);
+        EXPECT_EQ(track.bandEnd, 100 + shown);
+    });
+}
+
 // The player bar's section buttons, clicked with the mouse, move the cursor between the focus object's
 // start, its section points and its end.
 TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoints) {
@@ -512,14 +566,8 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
         edit->setFocusObject(object);
         edit->setCurrentFrame(0);
         settle();
-        Component::PlayerNavigateControl& bar = preview->playerBar;
         const auto click = [&](int button) {
-            const Window::ControlRect& r = bar.buttons[button]->controlRect;
-            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
-            settle();
+            clickPlayerButton(button);
             return scene().getCursorFrame();
         };
         using Bar = Component::PlayerNavigateControl;

@@ -550,6 +550,46 @@ TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
     });
 }
 
+// A press on the seek bar asks for the frame under the pointer: the cursor moves there and the bar puts its
+// thumb on it; the drag goes on from the thumb.
+TEST_F(PreviewEditTest, APressOnTheSeekBarMovesTheCursorAndTheThumbFollowsTheDrag) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, 1000);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        ASSERT_EQ(track.maximum, scene().length);
+        ASSERT_GT(track.trackLength, 100);
+        const Window::ControlRect& r = track.controlRect;
+        const int x = r.left + static_cast<int>(track.thumbHalfWidth) + track.trackLength / 2, y = r.top + r.height / 2;
+        const auto expected = [&](int offset) {
+            return static_cast<std::int32_t>(static_cast<float>(track.maximum) * static_cast<float>(offset) /
+                                             static_cast<float>(track.trackLength));
+        };
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        settle();
+        const std::int32_t pressed = scene().getCursorFrame();
+        EXPECT_NEAR(pressed, expected(track.trackLength / 2), 1);
+        EXPECT_EQ(track.position, pressed);
+        EXPECT_TRUE(track.thumb.captured);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x + 40, y, Testing::LeftButton, 0);
+        settle();
+        EXPECT_EQ(scene().getCursorFrame(), pressed + expected(40));
+        EXPECT_EQ(track.position, scene().getCursorFrame());
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x + 40, y, Testing::LeftButton, 0);
+        settle();
+        EXPECT_FALSE(track.thumb.captured);
+    });
+}
+
 // The player bar's section buttons, clicked with the mouse, move the cursor between the focus object's
 // start, its section points and its end.
 TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoints) {

@@ -48,6 +48,16 @@ protected:
         });
     }
     void stopRecording() { System::Singleton<Event::EventService>::instance()->unregisterInstance(&listener); }
+    // A figure at the start of layer 0 that makes the scene the given number of frames long.
+    bool figureOfLength(std::int32_t frames) {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        if (!object) return false;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->setObjectLength(*object, frames);
+        section.refreshLanes = 1;
+        section.notifyObjectUpdated = 1;
+        return true;
+    }
     // A click of the mouse on a button of the player bar, through the main window.
     void clickPlayerButton(int button) {
         const Window::ControlRect& r = preview->playerBar.buttons[button]->controlRect;
@@ -511,14 +521,7 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
 // happens to equal the range the timeline scrolls to must not keep the old marks.
 TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
     runWithPreview([this] {
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.scene->setObjectLength(*object, 20000);
-            section.refreshLanes = 1;
-            section.notifyObjectUpdated = 1;
-        }
+        ASSERT_TRUE(figureOfLength(20000));
         Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
         ASSERT_NE(timeline, nullptr);
         timeline->getHorizontalScrollBar()->scrollTo(0);
@@ -554,14 +557,7 @@ TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
 // thumb on it; the drag goes on from the thumb.
 TEST_F(PreviewEditTest, APressOnTheSeekBarMovesTheCursorAndTheThumbFollowsTheDrag) {
     runWithPreview([this] {
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.scene->setObjectLength(*object, 1000);
-            section.refreshLanes = 1;
-            section.notifyObjectUpdated = 1;
-        }
+        ASSERT_TRUE(figureOfLength(1000));
         edit->setCurrentFrame(0);
         settle();
         const Control::TrackBarControl& track = preview->playerBar.track;

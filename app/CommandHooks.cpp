@@ -12,6 +12,7 @@
 #include "plugin/OutputService.h"
 #include "system/Singleton.h"
 #include "window/MovementSettingDialog.h"
+#include "window/WindowFooter.h"
 #include "window/WindowService.h"
 #include "window/dialog/CommandDialogViews.h"
 
@@ -52,6 +53,11 @@ void installProjectCommandHooks(Lifecycle& lifecycle) {
         // commands and goes after them.
         if (Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance())
             commands->isExporting = [output] { return output->isOutputting(); };
+        // Loading and saving show their status in the footer, with the wait cursor, until they end.
+        commands->setStatus = [](const std::wstring& text) {
+            if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance())
+                if (Window::WindowFooter* footer = windows->footer()) footer->setStatus(text.c_str(), nullptr, 0.0f);
+        };
     }
 }
 

@@ -112,8 +112,9 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
         events->addListener(events->changePlayStateHandlers, this, [this](int mode, bool isPlaying) {
             if (mode == Render::kTaskPlayerEdit) showPlayState(isPlaying);
         });
+        // The bar marks the frames that the timeline shows; its band is the selected range.
         events->addListener(events->changeDisplayFrameHandlers, this, [this](int first, int count) {
-            if (track.bandStart == first && track.bandEnd == first + count) return;
+            if (track.markStart == first && track.markEnd == first + count) return;
             track.setSelectRange(first, first + count);
             track.procPaint();
         });
@@ -143,22 +144,22 @@ void PlayerNavigateControl::update() {
     const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
     if (!scene) return;
     std::int32_t cursor = scene->getCursorFrame();
-    std::int32_t bandStart = scene->displayFrame, bandEnd = scene->displayFrame;
+    std::int32_t shownStart = scene->displayFrame, shownEnd = scene->displayFrame;
     if (const EditComponent* timeline = System::Singleton<EditComponent>::instance())
-        bandEnd = bandStart + timeline->getVisibleFrames();
+        shownEnd = shownStart + timeline->getVisibleFrames();
     if (playing() && scene->playMode == Render::kTaskPlayerEdit) {
         cursor = scene->playPosition.load();
-        bandStart = bandEnd = 0;
+        shownStart = shownEnd = 0;
     }
     const std::int32_t length = scene->length;
     const std::int32_t position = std::clamp(cursor, 0, std::max(length, 0));
-    if (track.maximum == length && track.position == position && track.bandStart == bandStart &&
-        track.bandEnd == bandEnd && track.markStart == scene->selectFrameStart &&
-        track.markEnd == scene->selectFrameEnd)
+    if (track.maximum == length && track.position == position && track.markStart == shownStart &&
+        track.markEnd == shownEnd && track.bandStart == scene->selectFrameStart &&
+        track.bandEnd == scene->selectFrameEnd)
         return;
     track.setMaximum(length);
     track.setPosition(position);
-    track.setSelectRange(bandStart, bandEnd);
+    track.setSelectRange(shownStart, shownEnd);
     track.setSelectionRange(scene->selectFrameStart, scene->selectFrameEnd);
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
                     controlRect.top + controlRect.height, true);

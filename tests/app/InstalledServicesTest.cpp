@@ -2,6 +2,8 @@
 // cache reading through the input service, the figure list, dropped files, the preset colours of texts, the
 // edit side's quit and dialog hooks, the input dispatcher and shortcuts, and the main window's panels,
 // commands, drops, separators and footer.
+#include <cmath>
+
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
 
@@ -549,4 +551,34 @@ TEST_F(MainWindowTest, FooterProgressFillsItsShareAndTheEndOfTheStatusRestoresTh
     EXPECT_EQ(empty, (std::vector<std::uint32_t>{first, first, first, first}));
     EXPECT_EQ(half, (std::vector<std::uint32_t>{second, second, first, first}));
     EXPECT_EQ(ended, idle);
+}
+
+// A left text too long for the strip stops a margin before the right text, which stays whole.
+TEST_F(MainWindowTest, FooterLeftTextStopsAMarginBeforeTheRightText) {
+    int width = 0, height = 0, rightX = 0;
+    std::vector<std::uint32_t> pixels;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowFooter& footer = *System::Singleton<Window::WindowService>::instance()->footer();
+        const std::wstring right = L"右の情報 99";
+        const auto layout = Resource::TextLayout::create(Resource::ResourceService::instance()->textFormats[7].get(),
+                                                         right.c_str(), right.size());
+        // The right text's left edge: a margin of a third of the strip's height from the right.
+        rightX = footer.stripRect().width - static_cast<int>(std::ceil(layout->metrics().width)) - 24 / 3;
+        footer.setInfoTexts(std::wstring(400, L'\u25A0').c_str(), right.c_str());
+        pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_GT(rightX, 100);
+    // The strip's top row carries the frame of the panels above it, drawn after the footer.
+    const auto inked = [&](int from, int to) {
+        for (int y = height - 23; y < height; ++y)
+            for (int x = from; x < to; ++x)
+                if (pixel(pixels, width, x, y) != 0xFF0000) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(rightX - 8 - 20, rightX - 8)) << "the left text reaches its clip";
+    EXPECT_FALSE(inked(rightX - 8, rightX)) << "the margin before the right text stays clear";
+    EXPECT_TRUE(inked(rightX, width - 8)) << "the right text";
 }

@@ -2,7 +2,10 @@
 // failures, the backup on an abnormal end, closing with a modified project, termination signals, restarts
 // and the resume file written at the exit.
 #include "ProgramFixture.h"
+#include "edit/commands/ProjectCommands.h"
+#include "system/EventService.h"
 #include "window/WindowFooter.h"
+#include "window/WindowMouseService.h"
 
 namespace {
 
@@ -309,6 +312,42 @@ TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) 
     EXPECT_EQ(lifecycle.run(), 0);
     EXPECT_EQ(footerStatuses, (std::vector<std::wstring>{L"(no footer)", L"Initializing...", L""}));
     EXPECT_TRUE(boxes().empty());
+}
+
+// Saving and loading a project show their status in the footer, with the wait cursor, while the file is
+// written or read (the plug-ins' handlers run then); an automatic backup shows nothing.
+TEST_F(ProgramLifecycleTest, TheFooterShowsSavingAndLoadingWhileAProjectFileIsWrittenOrRead) {
+    std::vector<std::wstring> during;
+    std::vector<bool> waitCursor;
+    std::wstring after = L"(not run)";
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+        const Window::WindowFooter* footer = System::Singleton<Window::WindowService>::instance()->footer();
+        ASSERT_NE(commands, nullptr);
+        ASSERT_NE(footer, nullptr);
+        Event::EventInstance listener;
+        const auto note = [&] {
+            during.push_back(footer->statusText());
+            waitCursor.push_back(Window::WindowMouseService::instance()->cursor.requestedCursor ==
+                                 &Window::CursorResource::wait);
+        };
+        events->addListener(events->saveProjectHandlers, &listener, note);
+        events->addListener(events->loadProjectHandlers, &listener, note);
+        const std::wstring path = (dir.path() / "footer.mbp2").wstring();
+        EXPECT_TRUE(commands->saveProject(path, false));
+        EXPECT_TRUE(commands->loadProject(path, false, true, false));
+        EXPECT_TRUE(commands->saveProject((dir.path() / "backup.mbp2").wstring(), true));
+        after = footer->statusText();
+        events->unregisterInstance(&listener);
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(during, (std::vector<std::wstring>{L"Saving...", L"Loading...", L""}));
+    EXPECT_EQ(waitCursor, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(after, L"");
 }
 
 TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {

@@ -2,6 +2,9 @@
 
 #include "FooterFixture.h"
 #include "platform/ui/Window.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -41,6 +44,27 @@ TEST_F(WindowFooterTest, TaskbarValueIsTheTruncatedPercentage) {
         footer().setStatus(L"出力中", nullptr, c.progress);
         EXPECT_EQ(footer().lastTaskbarValue(), c.value) << c.progress;
     }
+}
+
+TEST_F(WindowFooterTest, StatusTextIsTranslatedWhileALanguageIsLoadedAndTheDetailIsNot) {
+    ::Test::TempDir folder;
+    folder.write("test.mbl2", "[Message]\nSaving...=Speichern...\n");
+    const std::wstring previous = System::FileName::getVariable(L"%Language%");
+    System::FileName::setVariable(L"%Language%", folder.path().wstring());
+    document->get().findOrAddValue("Translate", "Language").text = "test";
+    std::wstring translated, untranslated;
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        footer().setStatus(L"Saving...", L"Saving...", 0.0f);
+        translated = footer().statusText();
+        footer().setStatus(L"Loading...", nullptr, 0.0f);
+        untranslated = footer().statusText();
+    }
+    System::FileName::setVariable(L"%Language%", previous);
+    Translate::translationActive = false;
+    EXPECT_EQ(translated, L"Speichern... Saving...");
+    EXPECT_EQ(untranslated, L"Loading...");
 }
 
 TEST_F(WindowFooterTest, InfoTextsChangeOnlyWhenGivenAndDifferent) {

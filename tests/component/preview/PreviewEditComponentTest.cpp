@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
+#include "component/EditComponent.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
@@ -24,6 +25,7 @@
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/control/ScrollBarControl.h"
 
 namespace {
 
@@ -48,6 +50,25 @@ protected:
         });
     }
     void stopRecording() { System::Singleton<Event::EventService>::instance()->unregisterInstance(&listener); }
+    // A figure at the start of layer 0 that makes the scene the given number of frames long.
+    bool figureOfLength(std::int32_t frames) {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        if (!object) return false;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->setObjectLength(*object, frames);
+        section.refreshLanes = 1;
+        section.notifyObjectUpdated = 1;
+        return true;
+    }
+    // A click of the mouse on a button of the player bar, through the main window.
+    void clickPlayerButton(int button) {
+        const Window::ControlRect& r = preview->playerBar.buttons[button]->controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        settle();
+    }
     bool drop(const std::vector<std::wstring>& paths) {
         std::vector<std::wstring> list;
         for (const std::wstring& path : paths) list.push_back(fileUrl(path));
@@ -498,6 +519,75 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
     });
 }
 
+// The seek bar marks the frames that the timeline shows, whatever the selected range is: a selection that
+// happens to equal the range the timeline scrolls to must not keep the old marks.
+TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(20000));
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        settle();
+        const std::int32_t shown = timeline->getVisibleFrames();
+        ASSERT_GT(shown, 0);
+        ASSERT_LT(100 + shown, scene().length);
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        EXPECT_EQ(track.markStart, 0);
+        EXPECT_EQ(track.markEnd, shown);
+        // Select exactly the frames that the scroll below brings into view, with the range buttons.
+        using Bar = Component::PlayerNavigateControl;
+        edit->setCurrentFrame(100);
+        clickPlayerButton(Bar::kRangeStart);
+        edit->setCurrentFrame(100 + shown);
+        clickPlayerButton(Bar::kRangeEnd);
+        ASSERT_EQ(scene().selectFrameStart, 100);
+        ASSERT_EQ(scene().selectFrameEnd, 100 + shown);
+        EXPECT_EQ(track.bandStart, 100);
+        EXPECT_EQ(track.bandEnd, 100 + shown);
+
+        timeline->getHorizontalScrollBar()->scrollTo(100);
+        settle();
+        ASSERT_EQ(scene().displayFrame, 100);
+        EXPECT_EQ(track.markStart, 100);
+        EXPECT_EQ(track.markEnd, 100 + shown);
+        EXPECT_EQ(track.bandStart, 100);
+        EXPECT_EQ(track.bandEnd, 100 + shown);
+    });
+}
+
+// A press on the seek bar asks for the frame under the pointer: the cursor moves there and the bar puts its
+// thumb on it; the drag goes on from the thumb.
+TEST_F(PreviewEditTest, APressOnTheSeekBarMovesTheCursorAndTheThumbFollowsTheDrag) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(1000));
+        edit->setCurrentFrame(0);
+        settle();
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        ASSERT_EQ(track.maximum, scene().length);
+        ASSERT_GT(track.trackLength, 100);
+        const Window::ControlRect& r = track.controlRect;
+        const int x = r.left + static_cast<int>(track.thumbHalfWidth) + track.trackLength / 2, y = r.top + r.height / 2;
+        const auto expected = [&](int offset) {
+            return static_cast<std::int32_t>(static_cast<float>(track.maximum) * static_cast<float>(offset) /
+                                             static_cast<float>(track.trackLength));
+        };
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        settle();
+        const std::int32_t pressed = scene().getCursorFrame();
+        EXPECT_NEAR(pressed, expected(track.trackLength / 2), 1);
+        EXPECT_EQ(track.position, pressed);
+        EXPECT_TRUE(track.thumb.captured);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x + 40, y, Testing::LeftButton, 0);
+        settle();
+        EXPECT_EQ(scene().getCursorFrame(), pressed + expected(40));
+        EXPECT_EQ(track.position, scene().getCursorFrame());
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x + 40, y, Testing::LeftButton, 0);
+        settle();
+        EXPECT_FALSE(track.thumb.captured);
+    });
+}
+
 // The player bar's section buttons, clicked with the mouse, move the cursor between the focus object's
 // start, its section points and its end.
 TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoints) {
@@ -514,14 +604,8 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
         edit->setFocusObject(object);
         edit->setCurrentFrame(0);
         settle();
-        Component::PlayerNavigateControl& bar = preview->playerBar;
         const auto click = [&](int button) {
-            const Window::ControlRect& r = bar.buttons[button]->controlRect;
-            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
-            settle();
+            clickPlayerButton(button);
             return scene().getCursorFrame();
         };
         using Bar = Component::PlayerNavigateControl;

@@ -16,6 +16,7 @@
 #include "platform/gpu/DeviceContext.h"
 #include "platform/gpu/PassProfile.h"
 #include "render/ControlMatrices.h"
+#include "render/WalkRanges.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -35,17 +36,12 @@ EffectBase* firstEffect(const Edit::Object& object) {
 
 bool fitsMedia(std::uint8_t media, std::uint8_t wanted) { return media == wanted || media == EffectBase::kVideoAudio; }
 
-// The object a layer shows at a frame for a medium: none on a hidden layer or when no object whose first
-// effect has that medium covers the frame.
+// The object a layer shows at a frame for a medium, as the walk sees it: none on a hidden layer, when no
+// object covers the frame, when it is switched off or when its first effect has another medium. A switched
+// off object is not there at all, so it neither lends its filters nor cuts off the filter objects below it.
 std::shared_ptr<Edit::Object> layerObjectAt(const Edit::Scene& scene, std::int32_t layer, std::int32_t frame,
                                             std::uint8_t media) {
-    const Edit::LayerLane& lane = scene.getLayerLane(layer);
-    if (lane.layer && lane.layer->hide) return nullptr;
-    std::shared_ptr<Edit::Object> object = lane.findObject(frame);
-    if (!object) return nullptr;
-    const EffectBase* first = firstEffect(*object);
-    if (!first || !fitsMedia(first->media, media)) return nullptr;
-    return object;
+    return Walk::activeObject(scene, layer, frame, media == RenderSection::kAudio ? Walk::isAudio : Walk::isVideo);
 }
 
 template <typename T>
@@ -150,16 +146,7 @@ void RenderSection::applyGroupControl() {
     std::int32_t enclosing = record ? record->enclosingGroupLayer() : -1;
     while (enclosing != -1) {
         std::shared_ptr<Edit::Object> outer = layerObjectAt(*scene, enclosing, frame, kVideo);
-        if (!outer) break;
-        const EffectBase* first = firstEffect(*outer);
-        bool usable;
-        if (first->kind == EffectBase::kFilter) {
-            usable = false;
-            for (const auto& e : outer->effects) usable = usable || !e->disable;
-        } else {
-            usable = !first->disable && (first->kind == EffectBase::kInput || first->kind == EffectBase::kControl);
-        }
-        if (!usable || !hasEffectName(*first, EffectNames::kGroupControl)) break;
+        if (!outer || !hasEffectName(*firstEffect(*outer), EffectNames::kGroupControl)) break;
         if (outer->effects.size() > 1) filterObjects->push_back(outer);
         const auto* outerRecord = controlOf<GroupMatrices>(outer);
         const std::int32_t next = outerRecord ? outerRecord->enclosingGroupLayer() : -1;

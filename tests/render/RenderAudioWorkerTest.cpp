@@ -201,6 +201,19 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
 }
 
+TEST_F(RenderAudioWorkerTest, ASwitchedOffSoundDoesNotCutOffTheFilterObjectsBelowIt) {
+    addAudioObject(scene(), 0, 0, 100);
+    addAudioObject(scene(), 1, 0, 100)->effects.front()->disable = 1;
+    auto below = scene().createEmptyObject(2, 0, 100);
+    auto half = std::make_shared<Effect::AudioVolume>();
+    setAll(half->volume, 50);
+    below->effects.push_back(half);
+    const Media::AudioBuffer block = walk(1);
+    // The ramp of the object on layer 0 alone, halved by the filter object two layers down.
+    EXPECT_FLOAT_EQ(block.getChannel(0)[2], 0.5f * 1602);
+    EXPECT_FLOAT_EQ(block.getChannel(1)[2], -0.5f * 1602);
+}
+
 // The program's outputs mix with everything in force: the gains of the object's 音量調整, their own 音量
 // and 左右, the enclosing audio groups with the 音量調整 on their own filter lists (an outer group's too,
 // around an inner group) and the layer's volume and balance.

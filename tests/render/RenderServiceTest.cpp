@@ -120,6 +120,26 @@ TEST_F(RenderServiceTest, ObjectsRunInputFiltersAndOutputInLayerOrderAndSkipWhat
                                                "b.out:output"}));
 }
 
+TEST_F(RenderServiceTest, ASwitchedOffObjectDoesNotCutOffTheFilterObjectsBelowIt) {
+    addDrawnObject(scene(), calls, "top", 0, 0, 10);
+    auto off = addDrawnObject(scene(), calls, "off", 1, 0, 10);
+    addEffect(*off, calls, "off.fx", EffectBase::kFilter);
+    off->effects[0]->disable = 1;
+    addFilterObject(scene(), calls, "below", 2, 0, 10);
+    addDrawnObject(scene(), calls, "next", 3, 0, 10);
+    addFilterObject(scene(), calls, "under.next", 4, 0, 10);
+    updateLanes();
+
+    EXPECT_FALSE(renderPixels(5).empty());
+    std::vector<std::string> drawn;
+    for (const std::string& entry : calls.take())
+        if (!entry.ends_with(":pre")) drawn.push_back(entry);
+    // The switched-off object is not there: the filter object below it acts on the object above it, and
+    // the next shown object still ends the list.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"top:input", "below:filter", "top.out:output", "next:input",
+                                               "under.next:filter", "next.out:output"}));
+}
+
 TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesAreSkipped) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

@@ -23,6 +23,7 @@
 #include "window/IconShape.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
+#include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
 namespace Component {
@@ -226,6 +227,8 @@ void ExplorerComponent::updateFolder() {
         shortTitle_ = fallback;
     }
     procPaint();
+    // The group's tabs show the short title: a hidden member's tab changes too.
+    if (auto* windows = System::Singleton<Window::WindowService>::instance()) windows->paintGroupTabsOf(*this);
 }
 
 const wchar_t* ExplorerComponent::getTitle() {

@@ -28,8 +28,11 @@
 #include "edit/commands/ProjectCommands.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileBrowser.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/OutputService.h"
 #include "render/MoviePlayer.h"
@@ -43,7 +46,9 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
+#include "window/ToolTips.h"
 #include "window/WindowFooter.h"
+#include "window/WindowGroupTab.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -491,6 +496,132 @@ TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
     EXPECT_EQ(reopened, media.wstring());
     EXPECT_EQ(restartedColumns, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
                                                            L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
+}
+
+// The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the
+// Enter key in the path box; the tabs of a group follow the shown names at once.
+TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {
+    std::vector<Ui::MenuItems> menus;
+    std::wstring defaultName, boxNamed, tabNamed, boxAfterEnter, boxAfterRemove, tabAfterRemove;
+    std::wstring tabLeft, tabBack;
+    bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
+    ProgramTest::runProgramWith([&] {
+        using MouseEventKind = Ui::Testing::MouseEventKind;
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        windows->updateLayout();
+        Ui::processPendingMessages();
+        Component::ExplorerComponent& shown = first.isHidden() ? second : first;
+        ASSERT_NE(shown.groupTab(), nullptr);
+        const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(shown);
+        ASSERT_GT(strip.height, 0);
+        const std::wstring folder = (media / "clips.2024").wstring();
+        std::filesystem::create_directories(folder);
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
+        auto click = [&](const Window::ControlRect& r, int button) {
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
+            Ui::processPendingMessages();
+        };
+        // Chooses the toolbar menu's entry of that text.
+        auto chooseFromToolbar = [&](const std::wstring& text, const Window::ControlRect& at) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            click(at, Ui::Testing::RightButton);
+            for (Ui::MenuItems& menu : Ui::Testing::takePopupMenus()) menus.push_back(std::move(menu));
+        };
+        // Whether the tab strip on screen is what a full paint draws now.
+        auto tabsFresh = [&] {
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> onScreen = Ui::Testing::shownWindowImage(window, &w, &h);
+            const std::vector<std::uint32_t> painted = Ui::Testing::grabWindow(window, &w, &h);
+            if (onScreen.size() != painted.size() || onScreen.empty()) return false;
+            for (int y = strip.top; y < strip.top + strip.height; ++y)
+                for (int x = strip.left; x < strip.left + strip.width; ++x) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    if (onScreen[at] != painted[at]) return false;
+                }
+            return true;
+        };
+
+        // The name of the folder a path is bookmarked under is itself another folder's path.
+        const std::wstring otherFolder = (media / "sub").wstring();
+        auto nameNextDialog = [&] {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        defaultName = Ui::controlText(control);
+                        Ui::setControlText(control, otherFolder);
+                    }
+                Ui::Testing::pressKey(Ui::VirtualKey::Return);
+            });
+        };
+        nameNextDialog();
+        chooseFromToolbar(L"ブックマークに追加", shown.backButton.controlRect);
+        boxNamed = shown.pathBox.text;
+        tabNamed = shown.getShortTitle();
+        tabsFreshNamed = tabsFresh();
+        // The toolbar's buttons leave the bookmarked folder and come back to it.
+        click(shown.backButton.controlRect, Ui::Testing::LeftButton);
+        tabLeft = shown.getShortTitle();
+        tabsFreshLeft = tabsFresh();
+        click(shown.forwardButton.controlRect, Ui::Testing::LeftButton);
+        tabBack = shown.getShortTitle();
+        tabsFreshBack = tabsFresh();
+
+        chooseFromToolbar(L"ブックマークから削除", shown.parentButton.controlRect);
+        boxAfterRemove = shown.pathBox.text;
+        tabAfterRemove = shown.getShortTitle();
+        tabsFreshRemoved = tabsFresh();
+
+        // Enter goes to the box's text taken as a path, not to the bookmarked folder.
+        nameNextDialog();
+        chooseFromToolbar(L"ブックマークに追加", shown.forwardButton.controlRect);
+        click(shown.pathBox.controlRect, Ui::Testing::LeftButton);
+        Ui::Testing::sendKeyEvent(window, true, 0x01000004 /* Return */, 0, L"\r", false);
+        Ui::Testing::sendKeyEvent(window, false, 0x01000004, 0, L"\r", false);
+        Ui::processPendingMessages();
+        boxAfterEnter = shown.currentFolder();
+    });
+    EXPECT_EQ(defaultName, L"clips");
+    EXPECT_EQ(boxNamed, (media / "sub").wstring());
+    EXPECT_EQ(tabNamed, (media / "sub").wstring());
+    EXPECT_TRUE(tabsFreshNamed) << "the tab strip still shows the folder's old title";
+    EXPECT_NE(tabLeft, tabNamed);
+    EXPECT_TRUE(tabsFreshLeft) << "the tab strip still shows the bookmark's name";
+    EXPECT_EQ(tabBack, tabNamed);
+    EXPECT_TRUE(tabsFreshBack) << "the tab strip still shows the folder left";
+    EXPECT_EQ(boxAfterEnter, (media / "sub").wstring());
+    EXPECT_EQ(boxAfterRemove, (media / "clips.2024").wstring());
+    EXPECT_EQ(tabAfterRemove, L"clips.2024");
+    EXPECT_TRUE(tabsFreshRemoved) << "the tab strip still shows the bookmark's name";
+    // The menu at the first click, then at the second on a bookmarked folder.
+    ASSERT_EQ(menus.size(), 3u);
+    std::vector<std::wstring> labels;
+    for (const Ui::MenuItem& item : menus[0]) labels.push_back(item.text);
+    ASSERT_GE(labels.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(labels.begin(), labels.begin() + 5),
+              (std::vector<std::wstring>{L"ブックマークに追加", L"ブックマークから削除", L"", L"アプリケーションデータ",
+                                         L""}));
+    EXPECT_TRUE(menus[0][0].enabled);
+    EXPECT_FALSE(menus[0][1].enabled);
+    EXPECT_FALSE(menus[1][0].enabled);
+    EXPECT_TRUE(menus[1][1].enabled);
+    ASSERT_EQ(menus[0][3].children.size(), 11u);
+    EXPECT_EQ(menus[0][3].children.front().text, L"アプリケーションデータフォルダ");
+    EXPECT_EQ(menus[0][3].children.back().text, L"言語ファイルフォルダ");
 }
 
 }  // namespace

@@ -624,4 +624,21 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
     EXPECT_EQ(menus[0][3].children.back().text, L"言語ファイルフォルダ");
 }
 
+// A bookmark file that cannot be written at the end costs this run's bookmarks only: the error is logged and
+// the rest of the shut-down (the window settings) goes on.
+TEST_F(ExplorerTest, AnUnwritableBookmarkFileDoesNotStopTheShutDown) {
+    std::filesystem::create_directories(dir.path() / "data" / "explorer.ini");
+    std::size_t errors = 0;
+    ProgramTest::runProgramWith([&] { Component::ExplorerComponent::bookmarks.push_back({L"clip", media.wstring()}); });
+    // The logger has gone with the program: its file keeps the line.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.path().extension() == ".log" &&
+            ::Test::TempDir::read(entry.path()).find("explorer.ini could not be saved") != std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "explorer.ini"));
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("[Window.explorer:3]"), std::string::npos) << ini;
+}
+
 }  // namespace

@@ -503,7 +503,9 @@ TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
 TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {
     std::vector<Ui::MenuItems> menus;
     std::wstring defaultName, boxNamed, tabNamed, boxAfterEnter, boxAfterRemove, tabAfterRemove;
-    std::wstring tabLeft, tabBack;
+    std::wstring tabLeft, tabBack, hintShown;
+    std::int32_t hintTime = 0, listCurrent = -1;
+    bool listWithout = true, listOwned = false;
     bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
     ProgramTest::runProgramWith([&] {
         using MouseEventKind = Ui::Testing::MouseEventKind;
@@ -556,6 +558,12 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
             return true;
         };
 
+        // Without bookmarks the button gives a hint for three seconds, and no list.
+        click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        hintShown = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+        hintTime = Window::ToolTips::time();
+        listWithout = Window::ListBox::isOpen();
+
         // The name of the folder a path is bookmarked under is itself another folder's path.
         const std::wstring otherFolder = (media / "sub").wstring();
         auto nameNextDialog = [&] {
@@ -573,6 +581,11 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         boxNamed = shown.pathBox.text;
         tabNamed = shown.getShortTitle();
         tabsFreshNamed = tabsFresh();
+        // The list of this window, its folder's entry current.
+        click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        listOwned = Window::ListBox::isOpen() && Window::ListBox::owner() == &shown;
+        listCurrent = Window::ListBox::currentIndex();
+        Window::ListBox::close();
         // The toolbar's buttons leave the bookmarked folder and come back to it.
         click(shown.backButton.controlRect, Ui::Testing::LeftButton);
         tabLeft = shown.getShortTitle();
@@ -595,6 +608,11 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         Ui::processPendingMessages();
         boxAfterEnter = shown.currentFolder();
     });
+    EXPECT_EQ(hintShown, L"ブックマークを追加すると表示されます");
+    EXPECT_EQ(hintTime, 3000);
+    EXPECT_FALSE(listWithout);
+    EXPECT_TRUE(listOwned);
+    EXPECT_EQ(listCurrent, 0);
     EXPECT_EQ(defaultName, L"clips");
     EXPECT_EQ(boxNamed, (media / "sub").wstring());
     EXPECT_EQ(tabNamed, (media / "sub").wstring());

@@ -503,7 +503,8 @@ TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
 TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {
     std::vector<Ui::MenuItems> menus;
     std::wstring defaultName, boxNamed, tabNamed, boxAfterEnter, boxAfterRemove, tabAfterRemove;
-    std::wstring tabLeft, tabBack, hintShown;
+    std::wstring tabLeft, tabBack, hintShown, dataFolder, caption;
+    std::vector<std::wstring> dialogTitles;
     std::int32_t hintTime = 0, listCurrent = -1;
     bool listWithout = true, listOwned = false;
     bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
@@ -558,6 +559,19 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
             return true;
         };
 
+        // The program's data folders are a submenu away.
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                for (const Ui::MenuItem& entry : item.children)
+                    if (entry.text == L"アプリケーションデータフォルダ") return entry.id;
+            return 0;
+        });
+        click(shown.forwardButton.controlRect, Ui::Testing::RightButton);
+        Ui::Testing::takePopupMenus();
+        dataFolder = shown.currentFolder();
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
         // Without bookmarks the button gives a hint for three seconds, and no list.
         click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
         hintShown = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
@@ -569,7 +583,9 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         auto nameNextDialog = [&] {
             Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
                 for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
-                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) {
+                        caption = Ui::controlText(control);
+                    } else if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
                         defaultName = Ui::controlText(control);
                         Ui::setControlText(control, otherFolder);
                     }
@@ -578,6 +594,7 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         };
         nameNextDialog();
         chooseFromToolbar(L"ブックマークに追加", shown.backButton.controlRect);
+        dialogTitles = Ui::Testing::takeDialogs();
         boxNamed = shown.pathBox.text;
         tabNamed = shown.getShortTitle();
         tabsFreshNamed = tabsFresh();
@@ -608,11 +625,14 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         Ui::processPendingMessages();
         boxAfterEnter = shown.currentFolder();
     });
+    EXPECT_EQ(std::filesystem::path(dataFolder), dir.path() / "data");
     EXPECT_EQ(hintShown, L"ブックマークを追加すると表示されます");
     EXPECT_EQ(hintTime, 3000);
     EXPECT_FALSE(listWithout);
     EXPECT_TRUE(listOwned);
     EXPECT_EQ(listCurrent, 0);
+    EXPECT_EQ(dialogTitles, std::vector<std::wstring>{L"ブックマークの追加"});
+    EXPECT_EQ(caption, L"名前");
     EXPECT_EQ(defaultName, L"clips");
     EXPECT_EQ(boxNamed, (media / "sub").wstring());
     EXPECT_EQ(tabNamed, (media / "sub").wstring());

@@ -504,7 +504,8 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
     std::vector<Ui::MenuItems> menus;
     std::wstring defaultName, boxNamed, tabNamed, boxAfterEnter, boxAfterRemove, tabAfterRemove;
     std::wstring tabLeft, tabBack, hintShown, dataFolder, caption;
-    std::vector<std::wstring> dialogTitles;
+    std::vector<std::wstring> dialogTitles, refusals;
+    std::size_t refusedDialogs = 1, refusedKept = 1;
     std::int32_t hintTime = 0, listCurrent = -1;
     bool listWithout = true, listOwned = false;
     bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
@@ -572,6 +573,21 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         shown.browser.navigate(folder);
         Ui::processPendingMessages();
 
+        // A folder that went away since it was opened cannot be bookmarked: the user is told, no name is asked.
+        const std::wstring gone = (media / "gone").wstring();
+        std::filesystem::create_directories(gone);
+        shown.browser.navigate(gone);
+        Ui::processPendingMessages();
+        std::filesystem::remove(gone);
+        Ui::Testing::takeMessageBoxes();
+        chooseFromToolbar(L"ブックマークに追加", shown.parentButton.controlRect);
+        for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+            refusals.push_back(box.request.text);
+        refusedDialogs = Ui::Testing::takeDialogs().size();
+        refusedKept = Component::ExplorerComponent::bookmarks.size();
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
         // Without bookmarks the button gives a hint for three seconds, and no list.
         click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
         hintShown = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
@@ -626,6 +642,9 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         boxAfterEnter = shown.currentFolder();
     });
     EXPECT_EQ(std::filesystem::path(dataFolder), dir.path() / "data");
+    EXPECT_EQ(refusals, std::vector<std::wstring>{L"このフォルダはブックマークに追加できません"});
+    EXPECT_EQ(refusedDialogs, 0u);
+    EXPECT_EQ(refusedKept, 0u);
     EXPECT_EQ(hintShown, L"ブックマークを追加すると表示されます");
     EXPECT_EQ(hintTime, 3000);
     EXPECT_FALSE(listWithout);
@@ -645,8 +664,8 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
     EXPECT_EQ(boxAfterRemove, (media / "clips.2024").wstring());
     EXPECT_EQ(tabAfterRemove, L"clips.2024");
     EXPECT_TRUE(tabsFreshRemoved) << "the tab strip still shows the bookmark's name";
-    // The menu at the first click, then at the second on a bookmarked folder.
-    ASSERT_EQ(menus.size(), 3u);
+    // The menu on a folder that is not bookmarked, then on one that is.
+    ASSERT_EQ(menus.size(), 4u);
     std::vector<std::wstring> labels;
     for (const Ui::MenuItem& item : menus[0]) labels.push_back(item.text);
     ASSERT_GE(labels.size(), 6u);
@@ -655,8 +674,8 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
                                          L""}));
     EXPECT_TRUE(menus[0][0].enabled);
     EXPECT_FALSE(menus[0][1].enabled);
-    EXPECT_FALSE(menus[1][0].enabled);
-    EXPECT_TRUE(menus[1][1].enabled);
+    EXPECT_FALSE(menus[2][0].enabled);
+    EXPECT_TRUE(menus[2][1].enabled);
     ASSERT_EQ(menus[0][3].children.size(), 11u);
     EXPECT_EQ(menus[0][3].children.front().text, L"アプリケーションデータフォルダ");
     EXPECT_EQ(menus[0][3].children.back().text, L"言語ファイルフォルダ");

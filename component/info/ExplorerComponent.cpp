@@ -42,8 +42,6 @@ std::string idOf(std::int32_t index) { return "Window.explorer:" + std::to_strin
 
 std::int32_t headerHeight() { return std::max<std::int32_t>(Setting::ExplorerHeaderHeight, 1); }
 
-std::wstring translatedMenu(const wchar_t* text) { return Window::BaseMenu::translateText(text); }
-
 void notifyBookmarks() {
     Event::EventService* events = System::Singleton<Event::EventService>::instance();
     if (events) events->callListeners(events->updateBookmarkHandlers);
@@ -130,7 +128,8 @@ void ExplorerComponent::removeBookmark() {
 
 void ExplorerComponent::showBookmarkList() {
     if (bookmarks.empty()) {
-        Window::ToolTips::showAtCursor(translatedMenu(L"ブックマークを追加すると表示されます"), 3000);
+        // A message: the tip translates it through the Message table.
+        Window::ToolTips::showAtCursor(L"ブックマークを追加すると表示されます", 3000);
         return;
     }
     std::sort(bookmarks.begin(), bookmarks.end(),

@@ -698,4 +698,35 @@ TEST_F(ExplorerTest, AnUnwritableBookmarkFileDoesNotStopTheShutDown) {
     EXPECT_NE(ini.find("[Window.explorer:3]"), std::string::npos) << ini;
 }
 
+// With a language loaded, the hint of the empty bookmark list is a message (the Message table's text, not
+// the Menu table's of the same words) and the toolbar menu's labels come from the Menu table.
+TEST_F(ExplorerTest, TheExplorersTextsComeFromTheirTablesOfTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Message]\nブックマークを追加すると表示されます=Add a bookmark to list it\n"
+              "[Menu]\nブックマークを追加すると表示されます=Menu words\nブックマークに追加=Add bookmark\n");
+    std::wstring hint, firstLabel;
+    ProgramTest::runProgramWith([&] {
+        using MouseEventKind = Ui::Testing::MouseEventKind;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        auto click = [&](const Window::ControlRect& r, int button) {
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
+            Ui::processPendingMessages();
+        };
+        click(first.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        hint = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) { return 0u; });
+        click(first.backButton.controlRect, Ui::Testing::RightButton);
+        const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+        if (!menus.empty() && !menus[0].empty()) firstLabel = menus[0][0].text;
+    });
+    EXPECT_EQ(hint, L"Add a bookmark to list it");
+    EXPECT_EQ(firstLabel, L"Add bookmark");
+}
+
 }  // namespace

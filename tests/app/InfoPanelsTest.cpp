@@ -356,6 +356,16 @@ protected:
         return *System::Singleton<Component::ExplorerWindows>::instance();
     }
     std::string iniPath() const { return (dir.path() / "data" / "explorer.ini").string(); }
+    // A click at the rectangle's centre through the window system's events to the main window.
+    static void click(const Window::ControlRect& r, int button) {
+        using MouseEventKind = Ui::Testing::MouseEventKind;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
+        Ui::processPendingMessages();
+    }
 
     std::filesystem::path media;
 };
@@ -510,7 +520,6 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
     bool listWithout = true, listOwned = false;
     bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
     ProgramTest::runProgramWith([&] {
-        using MouseEventKind = Ui::Testing::MouseEventKind;
         auto* windows = System::Singleton<Window::WindowService>::instance();
         const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
         Component::ExplorerComponent& first = *explorers().windows[0];
@@ -528,13 +537,6 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         shown.browser.navigate(folder);
         Ui::processPendingMessages();
 
-        auto click = [&](const Window::ControlRect& r, int button) {
-            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
-            Ui::processPendingMessages();
-        };
         // Chooses the toolbar menu's entry of that text.
         auto chooseFromToolbar = [&](const std::wstring& text, const Window::ControlRect& at) {
             Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
@@ -707,17 +709,8 @@ TEST_F(ExplorerTest, TheExplorersTextsComeFromTheirTablesOfTheLoadedLanguage) {
               "[Menu]\nブックマークを追加すると表示されます=Menu words\nブックマークに追加=Add bookmark\n");
     std::wstring hint, firstLabel;
     ProgramTest::runProgramWith([&] {
-        using MouseEventKind = Ui::Testing::MouseEventKind;
-        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
         Component::ExplorerComponent& first = *explorers().windows[0];
         Ui::processPendingMessages();
-        auto click = [&](const Window::ControlRect& r, int button) {
-            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
-            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
-            Ui::processPendingMessages();
-        };
         click(first.bookmarkButton.controlRect, Ui::Testing::LeftButton);
         hint = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
         Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) { return 0u; });

@@ -356,6 +356,21 @@ void WindowService::paintWindow() {
     paintLayout();
 }
 
+void WindowService::paintGroupTabsOf(const WindowClient& member) {
+    if (!windowTarget()) return;
+    // The strip belongs to the group's shown member, which may be another panel than the one renamed.
+    const std::vector<WindowClient*> clients = dockedClients;
+    for (WindowClient* owner : clients) {
+        WindowGroupTab::Strip* strip = owner->groupTab();
+        if (!strip || owner->isHidden() || owner->isFloating()) continue;
+        const std::vector<WindowClient*> members = strip->refreshMembers();
+        if (std::find(members.begin(), members.end(), &member) == members.end()) continue;
+        const DockLayout::PixelRect r = WindowGroupTab::stripRect(*owner);
+        DrawScope scope(*this, r.left, r.top, r.left + r.width, r.top + r.height, true);
+        paintGroupTab(*owner, *strip);
+    }
+}
+
 void WindowService::paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip) {
     paintOps(strip.paintOps());
     Resource::ResourceService* resources = Resource::ResourceService::instance();

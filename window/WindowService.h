@@ -111,6 +111,9 @@ public:
 
     // The whole main window is drawn now (as at a paint message).
     void redraw();
+    // The tab strip of the member's group is drawn again now, so that it shows the member's current title;
+    // nothing when the member sits in no shown group.
+    void paintGroupTabsOf(const WindowClient& member);
 
     // The background object's input: the separators between the docked panels.
     void procMouseMove(int x, int y) override;

@@ -23,6 +23,7 @@
 #include "window/IconShape.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
+#include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
 namespace Component {
@@ -40,8 +41,6 @@ const wchar_t* titleOf(std::int32_t index) {
 std::string idOf(std::int32_t index) { return "Window.explorer:" + std::to_string(index + 1); }
 
 std::int32_t headerHeight() { return std::max<std::int32_t>(Setting::ExplorerHeaderHeight, 1); }
-
-std::wstring translatedMenu(const wchar_t* text) { return Window::BaseMenu::translateText(text); }
 
 void notifyBookmarks() {
     Event::EventService* events = System::Singleton<Event::EventService>::instance();
@@ -129,7 +128,8 @@ void ExplorerComponent::removeBookmark() {
 
 void ExplorerComponent::showBookmarkList() {
     if (bookmarks.empty()) {
-        Window::ToolTips::showAtCursor(translatedMenu(L"ブックマークを追加すると表示されます"), 3000);
+        // A message: the tip translates it through the Message table.
+        Window::ToolTips::showAtCursor(L"ブックマークを追加すると表示されます", 3000);
         return;
     }
     std::sort(bookmarks.begin(), bookmarks.end(),
@@ -226,6 +226,8 @@ void ExplorerComponent::updateFolder() {
         shortTitle_ = fallback;
     }
     procPaint();
+    // The group's tabs show the short title: a hidden member's tab changes too.
+    if (auto* windows = System::Singleton<Window::WindowService>::instance()) windows->paintGroupTabsOf(*this);
 }
 
 const wchar_t* ExplorerComponent::getTitle() {

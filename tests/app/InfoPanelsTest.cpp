@@ -28,8 +28,11 @@
 #include "edit/commands/ProjectCommands.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileBrowser.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/OutputService.h"
 #include "render/MoviePlayer.h"
@@ -43,7 +46,9 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
+#include "window/ToolTips.h"
 #include "window/WindowFooter.h"
+#include "window/WindowGroupTab.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -351,6 +356,16 @@ protected:
         return *System::Singleton<Component::ExplorerWindows>::instance();
     }
     std::string iniPath() const { return (dir.path() / "data" / "explorer.ini").string(); }
+    // A click at the rectangle's centre through the window system's events to the main window.
+    static void click(const Window::ControlRect& r, int button) {
+        using MouseEventKind = Ui::Testing::MouseEventKind;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, x, y, button, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, button, 0);
+        Ui::processPendingMessages();
+    }
 
     std::filesystem::path media;
 };
@@ -491,6 +506,220 @@ TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
     EXPECT_EQ(reopened, media.wstring());
     EXPECT_EQ(restartedColumns, (std::vector<std::wstring>{L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
                                                            L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
+}
+
+// The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the
+// Enter key in the path box; the tabs of a group follow the shown names at once.
+TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {
+    std::vector<Ui::MenuItems> menus;
+    std::wstring defaultName, boxNamed, tabNamed, boxAfterEnter, boxAfterRemove, tabAfterRemove;
+    std::wstring tabLeft, tabBack, hintShown, dataFolder, caption;
+    std::vector<std::wstring> dialogTitles, refusals;
+    std::size_t refusedDialogs = 1, refusedKept = 1;
+    std::int32_t hintTime = 0, listCurrent = -1;
+    bool listWithout = true, listOwned = false;
+    bool tabsFreshNamed = false, tabsFreshLeft = false, tabsFreshBack = false, tabsFreshRemoved = false;
+    ProgramTest::runProgramWith([&] {
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        windows->updateLayout();
+        Ui::processPendingMessages();
+        Component::ExplorerComponent& shown = first.isHidden() ? second : first;
+        ASSERT_NE(shown.groupTab(), nullptr);
+        const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(shown);
+        ASSERT_GT(strip.height, 0);
+        const std::wstring folder = (media / "clips.2024").wstring();
+        std::filesystem::create_directories(folder);
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
+        // Chooses the toolbar menu's entry of that text.
+        auto chooseFromToolbar = [&](const std::wstring& text, const Window::ControlRect& at) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            click(at, Ui::Testing::RightButton);
+            for (Ui::MenuItems& menu : Ui::Testing::takePopupMenus()) menus.push_back(std::move(menu));
+        };
+        // Whether the tab strip on screen is what a full paint draws now.
+        auto tabsFresh = [&] {
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> onScreen = Ui::Testing::shownWindowImage(window, &w, &h);
+            const std::vector<std::uint32_t> painted = Ui::Testing::grabWindow(window, &w, &h);
+            if (onScreen.size() != painted.size() || onScreen.empty()) return false;
+            for (int y = strip.top; y < strip.top + strip.height; ++y)
+                for (int x = strip.left; x < strip.left + strip.width; ++x) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+                    if (onScreen[at] != painted[at]) return false;
+                }
+            return true;
+        };
+
+        // The program's data folders are a submenu away.
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                for (const Ui::MenuItem& entry : item.children)
+                    if (entry.text == L"アプリケーションデータフォルダ") return entry.id;
+            return 0;
+        });
+        click(shown.forwardButton.controlRect, Ui::Testing::RightButton);
+        Ui::Testing::takePopupMenus();
+        dataFolder = shown.currentFolder();
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
+        // A folder that went away since it was opened cannot be bookmarked: the user is told, no name is asked.
+        const std::wstring gone = (media / "gone").wstring();
+        std::filesystem::create_directories(gone);
+        shown.browser.navigate(gone);
+        Ui::processPendingMessages();
+        std::filesystem::remove(gone);
+        Ui::Testing::takeMessageBoxes();
+        chooseFromToolbar(L"ブックマークに追加", shown.parentButton.controlRect);
+        for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+            refusals.push_back(box.request.text);
+        refusedDialogs = Ui::Testing::takeDialogs().size();
+        refusedKept = Component::ExplorerComponent::bookmarks.size();
+        shown.browser.navigate(folder);
+        Ui::processPendingMessages();
+
+        // Without bookmarks the button gives a hint for three seconds, and no list.
+        click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        hintShown = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+        hintTime = Window::ToolTips::time();
+        listWithout = Window::ListBox::isOpen();
+
+        // The name of the folder a path is bookmarked under is itself another folder's path.
+        const std::wstring otherFolder = (media / "sub").wstring();
+        auto nameNextDialog = [&] {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) {
+                        caption = Ui::controlText(control);
+                    } else if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        defaultName = Ui::controlText(control);
+                        Ui::setControlText(control, otherFolder);
+                    }
+                Ui::Testing::pressKey(Ui::VirtualKey::Return);
+            });
+        };
+        nameNextDialog();
+        chooseFromToolbar(L"ブックマークに追加", shown.backButton.controlRect);
+        dialogTitles = Ui::Testing::takeDialogs();
+        boxNamed = shown.pathBox.text;
+        tabNamed = shown.getShortTitle();
+        tabsFreshNamed = tabsFresh();
+        // The list of this window, its folder's entry current.
+        click(shown.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        listOwned = Window::ListBox::isOpen() && Window::ListBox::owner() == &shown;
+        listCurrent = Window::ListBox::currentIndex();
+        Window::ListBox::close();
+        // The toolbar's buttons leave the bookmarked folder and come back to it.
+        click(shown.backButton.controlRect, Ui::Testing::LeftButton);
+        tabLeft = shown.getShortTitle();
+        tabsFreshLeft = tabsFresh();
+        click(shown.forwardButton.controlRect, Ui::Testing::LeftButton);
+        tabBack = shown.getShortTitle();
+        tabsFreshBack = tabsFresh();
+
+        chooseFromToolbar(L"ブックマークから削除", shown.parentButton.controlRect);
+        boxAfterRemove = shown.pathBox.text;
+        tabAfterRemove = shown.getShortTitle();
+        tabsFreshRemoved = tabsFresh();
+
+        // Enter goes to the box's text taken as a path, not to the bookmarked folder.
+        nameNextDialog();
+        chooseFromToolbar(L"ブックマークに追加", shown.forwardButton.controlRect);
+        click(shown.pathBox.controlRect, Ui::Testing::LeftButton);
+        Ui::Testing::sendKeyEvent(window, true, 0x01000004 /* Return */, 0, L"\r", false);
+        Ui::Testing::sendKeyEvent(window, false, 0x01000004, 0, L"\r", false);
+        Ui::processPendingMessages();
+        boxAfterEnter = shown.currentFolder();
+    });
+    EXPECT_EQ(std::filesystem::path(dataFolder), dir.path() / "data");
+    EXPECT_EQ(refusals, std::vector<std::wstring>{L"このフォルダはブックマークに追加できません"});
+    EXPECT_EQ(refusedDialogs, 0u);
+    EXPECT_EQ(refusedKept, 0u);
+    EXPECT_EQ(hintShown, L"ブックマークを追加すると表示されます");
+    EXPECT_EQ(hintTime, 3000);
+    EXPECT_FALSE(listWithout);
+    EXPECT_TRUE(listOwned);
+    EXPECT_EQ(listCurrent, 0);
+    EXPECT_EQ(dialogTitles, std::vector<std::wstring>{L"ブックマークの追加"});
+    EXPECT_EQ(caption, L"名前");
+    EXPECT_EQ(defaultName, L"clips");
+    EXPECT_EQ(boxNamed, (media / "sub").wstring());
+    EXPECT_EQ(tabNamed, (media / "sub").wstring());
+    EXPECT_TRUE(tabsFreshNamed) << "the tab strip still shows the folder's old title";
+    EXPECT_NE(tabLeft, tabNamed);
+    EXPECT_TRUE(tabsFreshLeft) << "the tab strip still shows the bookmark's name";
+    EXPECT_EQ(tabBack, tabNamed);
+    EXPECT_TRUE(tabsFreshBack) << "the tab strip still shows the folder left";
+    EXPECT_EQ(boxAfterEnter, (media / "sub").wstring());
+    EXPECT_EQ(boxAfterRemove, (media / "clips.2024").wstring());
+    EXPECT_EQ(tabAfterRemove, L"clips.2024");
+    EXPECT_TRUE(tabsFreshRemoved) << "the tab strip still shows the bookmark's name";
+    // The menu on a folder that is not bookmarked, then on one that is.
+    ASSERT_EQ(menus.size(), 4u);
+    std::vector<std::wstring> labels;
+    for (const Ui::MenuItem& item : menus[0]) labels.push_back(item.text);
+    ASSERT_GE(labels.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(labels.begin(), labels.begin() + 5),
+              (std::vector<std::wstring>{L"ブックマークに追加", L"ブックマークから削除", L"", L"アプリケーションデータ",
+                                         L""}));
+    EXPECT_TRUE(menus[0][0].enabled);
+    EXPECT_FALSE(menus[0][1].enabled);
+    EXPECT_FALSE(menus[2][0].enabled);
+    EXPECT_TRUE(menus[2][1].enabled);
+    ASSERT_EQ(menus[0][3].children.size(), 11u);
+    EXPECT_EQ(menus[0][3].children.front().text, L"アプリケーションデータフォルダ");
+    EXPECT_EQ(menus[0][3].children.back().text, L"言語ファイルフォルダ");
+}
+
+// A bookmark file that cannot be written at the end costs this run's bookmarks only: the error is logged and
+// the rest of the shut-down (the window settings) goes on.
+TEST_F(ExplorerTest, AnUnwritableBookmarkFileDoesNotStopTheShutDown) {
+    std::filesystem::create_directories(dir.path() / "data" / "explorer.ini");
+    std::size_t errors = 0;
+    ProgramTest::runProgramWith([&] { Component::ExplorerComponent::bookmarks.push_back({L"clip", media.wstring()}); });
+    // The logger has gone with the program: its file keeps the line.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.path().extension() == ".log" &&
+            ::Test::TempDir::read(entry.path()).find("explorer.ini could not be saved") != std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "explorer.ini"));
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("[Window.explorer:3]"), std::string::npos) << ini;
+}
+
+// With a language loaded, the hint of the empty bookmark list is a message (the Message table's text, not
+// the Menu table's of the same words) and the toolbar menu's labels come from the Menu table.
+TEST_F(ExplorerTest, TheExplorersTextsComeFromTheirTablesOfTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Message]\nブックマークを追加すると表示されます=Add a bookmark to list it\n"
+              "[Menu]\nブックマークを追加すると表示されます=Menu words\nブックマークに追加=Add bookmark\n");
+    std::wstring hint, firstLabel;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        click(first.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        hint = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) { return 0u; });
+        click(first.backButton.controlRect, Ui::Testing::RightButton);
+        const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+        if (!menus.empty() && !menus[0].empty()) firstLabel = menus[0][0].text;
+    });
+    EXPECT_EQ(hint, L"Add a bookmark to list it");
+    EXPECT_EQ(firstLabel, L"Add bookmark");
 }
 
 }  // namespace

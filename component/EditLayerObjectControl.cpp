@@ -382,9 +382,9 @@ void EditLayerObjectControl::beginDrag(DragMode mode, std::int32_t x, std::int32
 
 bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
     if (drag.mode == DragMode::SectionPointDrag && onLayer(hoverMark.object)) {
-        std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
-        // A key that no shortcut claims acts as itself, so the default keys work before any command takes them.
-        if (command == 0) command = virtualKey | Window::Shortcut::currentModifiers();
+        // The command the user bound to the key, named by its default key: a default key that was bound
+        // elsewhere or unbound no longer splits or deletes.
+        const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
         if (command == kSplitObjectKey || command == kDeleteSectionKey) {
             const std::shared_ptr<Edit::Object> object = hoverMark.object;
             const std::int32_t point = hoverMark.point;

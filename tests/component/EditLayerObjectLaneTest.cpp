@@ -332,6 +332,11 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
         const ObjectPtr a = add(layer, 100, 299, {50, 100});
         press(150, y);  // point 1 at frame 150
         ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+        if (layer == 1) {
+            keyPress('S');  // the default key, now bound to nothing, splits nothing
+            EXPECT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+            EXPECT_EQ(a->layer, layer);
+        }
         dragTo(160, y);
         dragTo(170, y);  // point 1 now at 170
         keyPress(split);

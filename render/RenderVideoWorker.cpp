@@ -135,11 +135,13 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, std::uint32_t 
                 if (otherScene) removeSceneImages();
             }
             const auto start = std::chrono::steady_clock::now();
-            const bool complete = renderFrame(tag, sceneId, frame, callback);
+            const FrameOutcome outcome = renderFrame(tag, sceneId, frame, callback);
+            // A request for a deleted scene drew nothing: its error line says so, and no timing follows.
+            if (outcome == FrameOutcome::kNoScene) return;
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             System::Log::verbose(kRequestPlace, "rendered video frame [%d](%d) %1.3lf ms", frame, sceneId, ms);
-            if (complete) return;
+            if (outcome == FrameOutcome::kDelivered) return;
             // A script of the frame ended for an edit: the frame is drawn again once the edit is in,
             // unless a newer request of the same preview replaces it, or the worker is stopping.
             if ((tag == kTaskEditPreview || tag == kTaskScenePreview) && walkThread_.hasQueued(tag)) return;
@@ -149,8 +151,8 @@ void RenderVideoWorker::requestRenderingFrame(RenderTaskType tag, std::uint32_t 
     });
 }
 
-bool RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame,
-                                    FrameCallback& callback) {
+RenderVideoWorker::FrameOutcome RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId,
+                                                               std::int32_t frame, FrameCallback& callback) {
     Edit::EditReadSection read = edit_->beginReadSection();
     // Runs that end for an edit from now on are this frame's (or a walk's beside it: drawn again too).
     const std::uint64_t yields = Edit::ReaderYield::yieldCount();
@@ -165,7 +167,7 @@ bool RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
         // A request queued before its scene was deleted: nothing to draw. Thrown, it would end the program,
         // since a worker's exception leaves the main message loop.
         System::Log::error("Edit::EditService::findSceneOrThrow", "invalid scene index");
-        return true;
+        return FrameOutcome::kNoScene;
     }
     if (rollVramUploadCounters) rollVramUploadCounters();
     {
@@ -191,7 +193,7 @@ bool RenderVideoWorker::renderFrame(RenderTaskType tag, std::uint32_t sceneId, s
             if (complete) callback(frame, target, anchorList_);
         });
     }
-    return complete;
+    return complete ? FrameOutcome::kDelivered : FrameOutcome::kYielded;
 }
 
 // ---- Nested renders ----

@@ -143,9 +143,12 @@ public:
     bool reportObjectError(const RenderSection& section, const char* stage, const std::exception& error);
 
 private:
-    // False when a script run of the frame ended for an edit (Edit::ReaderYield): the callback was not
-    // called, and the frame is to be drawn again.
-    bool renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, FrameCallback& callback);
+    enum class FrameOutcome {
+        kDelivered,  // the callback had the frame
+        kNoScene,    // the scene is gone: nothing was drawn
+        kYielded,    // a script run of the frame ended for an edit (Edit::ReaderYield): to be drawn again
+    };
+    FrameOutcome renderFrame(RenderTaskType tag, std::uint32_t sceneId, std::int32_t frame, FrameCallback& callback);
 
     Worker::WorkerThread walkThread_{"RenderVideoWorker"};
     Edit::EditService* edit_;

@@ -187,6 +187,14 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
     // after the request was queued.
     for (const auto& entry : log.ofType("ERROR")) EXPECT_EQ(entry.message.find("exception"), std::string::npos);
     EXPECT_FALSE(renderPixels(0).empty()) << "the worker goes on with the next request";
+    // Only the frame that was drawn has its timing line.
+    std::vector<std::string> timed;
+    for (const auto& entry : log.ofType("VERBOSE"))
+        if (entry.message.starts_with("rendered video frame")) {
+            EXPECT_TRUE(entry.place.starts_with("Render::RenderVideoWorker::requestRenderingFrame")) << entry.place;
+            timed.push_back(entry.message.substr(0, entry.message.find(')') + 1));
+        }
+    EXPECT_EQ(timed, std::vector<std::string>{"rendered video frame [0](" + std::to_string(scene().id) + ")"});
 }
 
 TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {

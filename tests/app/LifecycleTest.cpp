@@ -316,21 +316,7 @@ void noteFooterStatus(App::ServiceStack&) { recordFooterStatus(); }
 
 TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) {
     footerStatuses.clear();
-    std::vector<App::ServiceRow> table;
-    for (const App::ServiceRow& row : App::serviceTable()) {
-        table.push_back(row);
-        table.push_back(App::ServiceRow{&noteFooterStatus});
-    }
-    table.push_back(App::service<Probe>());
-    Probe::begin = [this] {
-        armSafetyTimer();
-        mainWindow = Window::WindowService::mainWindowHandle();
-        recordFooterStatus();
-        Platform::Ui::postQuitMessage(0);
-    };
-    App::Lifecycle lifecycle(table);
-    lifecycle.restartProgram = nullptr;
-    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(runNotingEachRow(&noteFooterStatus, recordFooterStatus), 0);
     EXPECT_EQ(footerStatuses, (std::vector<std::wstring>{L"(no footer)", L"Initializing...", L""}));
     EXPECT_TRUE(boxes().empty());
 }
@@ -401,20 +387,7 @@ void noteServicesMade(App::ServiceStack&) {
 
 TEST_F(ProgramLifecycleTest, TheServicesAreMadeInTheOrderOfTheirDependencies) {
     servicesMade.clear();
-    std::vector<App::ServiceRow> table;
-    for (const App::ServiceRow& row : App::serviceTable()) {
-        table.push_back(row);
-        table.push_back(App::ServiceRow{&noteServicesMade});
-    }
-    table.push_back(App::service<Probe>());
-    Probe::begin = [this] {
-        armSafetyTimer();
-        mainWindow = Window::WindowService::mainWindowHandle();
-        Platform::Ui::postQuitMessage(0);
-    };
-    App::Lifecycle lifecycle(table);
-    lifecycle.restartProgram = nullptr;
-    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(runNotingEachRow(&noteServicesMade), 0);
     std::vector<std::string> expected;
     for (const MadeService& service : orderedServices()) expected.push_back(service.name);
     EXPECT_EQ(servicesMade, expected);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@
 #include "window/ListBox.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
+#include "window/MovementSettingDialog.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -572,6 +574,65 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
         EXPECT_TRUE(colour->nameButton.iconActive);
         windows->toggleClient(&colours);
         EXPECT_FALSE(row<Component::EffectItemColorControl>()->nameButton.iconActive);
+    });
+}
+
+TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSettingsAtOnce) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        int menus = 0;
+        std::wstring chosen;
+        std::vector<std::wstring> offered;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            offered.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) offered.push_back(entry.text);
+            return entryId(menu.model(), chosen);
+        });
+        int dialogs = 0;
+        const Dialog::MovementSettingDialog::Presenter installed = Dialog::MovementSettingDialog::presenter;
+        Dialog::MovementSettingDialog::presenter = [&](Dialog::MovementSettingDialog& dialog) {
+            ++dialogs;
+            for (auto& row : dialog.rows) row.value = 40.0;
+            return true;
+        };
+        const auto press = [&](bool alt) {
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            const Window::WindowControl& button = *x->movementButton;
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+        };
+        // A movement without settings: Alt offers nothing, neither the menu nor a dialog.
+        press(true);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(dialogs, 0);
+        chosen = L"ランダム移動";
+        press(false);
+        ASSERT_EQ(menus, 1);
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->item->movement(), nullptr);
+        ASSERT_EQ(x->item->movement()->name, L"ランダム移動");
+        EXPECT_EQ(x->movementButton->tooltipText, L"ランダム移動 : 15");
+        EXPECT_EQ(x->movementButton->iconTooltipText, L"設定値を変更");
+        // With Alt the button opens the settings dialog of its movement, without a menu.
+        press(true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(dialogs, 1);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->item->params, std::vector<double>{40.0});
+        // Without Alt the menu offers the settings with their values.
+        chosen.clear();
+        press(false);
+        EXPECT_EQ(menus, 2);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"設定 : 40"), offered.end());
+        Window::PopupMenu::setTracker({});
+        Dialog::MovementSettingDialog::presenter = installed;
     });
 }
 

@@ -635,6 +635,45 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
     });
 }
 
+TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndTypedAsFrameNumbers) {
+    runWithWindow([this] {
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 24, 0);
+        streams.rate = 30;
+        for (int i = 0; i < 10; ++i) streams.frames.push_back(std::string(48, char(i * 20)));
+        const std::string path = dir.path().string() + "/ten.avi";
+        const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
+        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(System::utf8ToWide(path));
+        auto& position = itemOf<Effect::EffectItemNumber>(*object, L"再生位置");
+        window->displayPositionByFrame = 1;
+        window->rebuild();
+        auto* shown = row<Component::EffectItemNumberControl>(L"再生位置");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->startCell.valueText, L"1") << "the first frame is number 1";
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->startCell.face), centreY(shown->startCell.face));
+        ASSERT_TRUE(shown->startCell.edit.visible);
+        for (const char16_t ch : std::u16string(u"\b4")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_NEAR(position.pointValue(0), 0.1, 0.0005) << "frame 4 of 30 per second, in seconds";
+        shown = row<Component::EffectItemNumberControl>(L"再生位置");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->startCell.valueText, L"4");
+        // A Ctrl+wheel notch moves by one frame.
+        wheelAt(centreX(shown->startCell.face), centreY(shown->startCell.face), -120, true);
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"5");
+        window->displayPositionByFrame = 0;
+        window->rebuild();
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"0.133");
+    });
+}
+
 TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHover) {
     runWithWindow([this] {
         const std::shared_ptr<Edit::Scene> shown = edit->project.findOrCreateScene(1);

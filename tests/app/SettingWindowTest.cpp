@@ -266,6 +266,55 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
     });
 }
 
+TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEachAndNoneAtTheLimit) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        const Edit::Object& object = *objects.front();
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        const auto cell = [this]() -> Control::SliderInputControl& {
+            Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
+            EXPECT_NE(zoom, nullptr);
+            scrollIntoView(*zoom);
+            return zoom->startCell;
+        };
+        const struct {
+            const char16_t* text;
+            double value;
+        } typed[] = {
+            {u"1+", 1.0},        // the expression fails: the number before the operator is read
+            {u"", 100.0},        // an emptied edit restores the default
+            {u"20000", 10000.0}, // clamped to the range
+        };
+        for (const auto& c : typed) {
+            SCOPED_TRACE(c.value);
+            const std::size_t before = steps();
+            Control::SliderInputControl& face = cell();
+            clickAt(centreX(face.face), centreY(face.face));
+            ASSERT_TRUE(face.edit.visible);
+            // The edit opens with its text selected: a backspace empties it.
+            Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+            for (const char16_t* ch = c.text; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
+            EXPECT_EQ(steps(), before + 1) << "everything typed while the edit is open is one step";
+        }
+        // At the maximum a notch that would raise the value changes nothing and leaves no step.
+        std::size_t before = steps();
+        wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 10000.0);
+        EXPECT_EQ(steps(), before);
+        // One notch away from the user lowers by the wheel step (one display unit); with Shift by one unit.
+        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9999.0);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
+        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9998.999);
+        EXPECT_EQ(steps(), before + 2);
+    });
+}
+
 TEST(SettingNumberRowTest, PairViewAndShownIndexFollowTheModeAndThePoints) {
     using Row = Component::EffectItemNumberControl;
     struct Case {

@@ -41,10 +41,13 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectService.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/AnchorEffects.h"
 #include "effects/InputMovieEffect.h"
 #include "platform/imaging/ImageCodec.h"
@@ -623,6 +626,65 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
         EXPECT_TRUE(colour->nameButton.iconActive);
         windows->toggleClient(&colours);
         EXPECT_FALSE(row<Component::EffectItemColorControl>()->nameButton.iconActive);
+    });
+}
+
+TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedObjectAndValuesOnlyTheSameMovement) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        for (const auto& object : objects) {
+            object->end = 99;
+            object->sections = {30, 60};  // three sections, four points
+        }
+        const auto members = [](const Edit::Object& object) {
+            std::vector<Effect::EffectItemNumber*> found;
+            for (const wchar_t* name : {L"X", L"Y", L"Z"}) found.push_back(&itemOf<Effect::EffectItemNumber>(object, name));
+            return found;
+        };
+        const auto choose = [this](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+            Window::PopupMenu::setTracker({});
+        };
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        std::size_t before = steps();
+        choose(L"直線移動");
+        EXPECT_EQ(steps(), before + 1);
+        for (const auto& object : objects)
+            for (Effect::EffectItemNumber* member : members(*object)) {
+                ASSERT_NE(member->movement(), nullptr);
+                EXPECT_EQ(member->movement()->name, L"直線移動");
+                EXPECT_EQ(member->values().size(), 4u);
+            }
+        before = steps();
+        choose(L"中間点無視");
+        EXPECT_EQ(steps(), before + 1);
+        for (const auto& object : objects)
+            for (Effect::EffectItemNumber* member : members(*object)) {
+                EXPECT_NE(member->flags & Effect::EffectItemNumber::kIgnoreMidpoints, 0u);
+                EXPECT_EQ(member->values().size(), 2u);
+            }
+        undo->undo();
+        for (Effect::EffectItemNumber* member : members(*objects[1])) EXPECT_EQ(member->values().size(), 4u);
+
+        // The other object's X moves otherwise now: a drag on the row changes the focused object only.
+        auto& teleport = Effect::EffectService::instance()->findMovement(L"瞬間移動");
+        ASSERT_NE(teleport.movement, nullptr);
+        Effect::EffectItemNumber& otherX = itemOf<Effect::EffectItemNumber>(*objects[1], L"X");
+        otherX.group->linked = 0;
+        otherX.setMovement(*teleport.movement, objects[1]->getObjectFrames());
+        const double otherBefore = otherX.pointValue(0);
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        scrollIntoView(*x);
+        dragFace(x->startCell, 60);
+        EXPECT_NE(itemOf<Effect::EffectItemNumber>(*objects[0], L"X").pointValue(0), otherBefore);
+        EXPECT_EQ(otherX.pointValue(0), otherBefore);
     });
 }
 

@@ -190,14 +190,15 @@ void EffectItemNumberBase::showMovementMenu() {
     }
     if (movement && !movement->defaultParams.empty()) {
         menu.insertSeparator();
-        std::wstring label = L"設定";
+        // The menu table knows the word, not the word with the values: translate it before they are added.
+        std::wstring label = Window::BaseMenu::translateText(L"設定");
         if (!item->params.empty()) label += L" : " + movementParameterText(*item);
         menu.insertItem(label, [this] { Edit::GroupCommands::showMovementSetting(focusObject(), item); });
     }
     if (Effect::EffectItemNumberGroup* group = item->group; group && !group->linkedFixed && effect()) {
         menu.insertSeparator();
         Window::BaseMenu::checkItem(
-            menu.insertItem(L"グループ化 " + group->getDisplayName(effect()->name),
+            menu.insertItem(Window::BaseMenu::translateText(L"グループ化") + L" " + group->getDisplayName(effect()->name),
                             [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
             group->linked != 0);
     }

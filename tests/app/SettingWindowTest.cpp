@@ -61,6 +61,7 @@
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/ListBox.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
@@ -742,6 +743,18 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         EXPECT_EQ(menus, 2);
         EXPECT_EQ(dialogs, 1);
         EXPECT_NE(std::find(offered.begin(), offered.end(), L"設定 : 40"), offered.end());
+        // With a language loaded the words come from its menu table and the values and names follow them.
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->menuTable[L"設定"] = L"Settings";
+        translate->menuTable[L"グループ化"] = L"Group";
+        Translate::translationActive = true;
+        press(false);
+        Translate::translationActive = false;
+        translate->menuTable.erase(L"設定");
+        translate->menuTable.erase(L"グループ化");
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Settings : 40"), offered.end());
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Group [X,Y,Z]"), offered.end());
         Window::PopupMenu::setTracker({});
         Dialog::MovementSettingDialog::presenter = installed;
     });

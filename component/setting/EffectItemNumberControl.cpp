@@ -198,8 +198,9 @@ void EffectItemNumberBase::showMovementMenu() {
     if (Effect::EffectItemNumberGroup* group = item->group; group && !group->linkedFixed && effect()) {
         menu.insertSeparator();
         Window::BaseMenu::checkItem(
-            menu.insertItem(Window::BaseMenu::translateText(L"グループ化") + L" " + group->getDisplayName(effect()->name),
-                            [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
+            menu.insertItem(
+                Window::BaseMenu::translateText(L"グループ化") + L" " + group->getDisplayName(effect()->name),
+                [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
             group->linked != 0);
     }
     menu.show();

@@ -42,10 +42,10 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
-#include "effect/EffectService.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
 #include "effects/AnchorEffects.h"
@@ -63,9 +63,9 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/ListBox.h"
+#include "window/MovementSettingDialog.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
-#include "window/MovementSettingDialog.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -285,9 +285,9 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
             const char16_t* text;
             double value;
         } typed[] = {
-            {u"1+", 1.0},        // the expression fails: the number before the operator is read
-            {u"", 100.0},        // an emptied edit restores the default
-            {u"20000", 10000.0}, // clamped to the range
+            {u"1+", 1.0},         // the expression fails: the number before the operator is read
+            {u"", 100.0},         // an emptied edit restores the default
+            {u"20000", 10000.0},  // clamped to the range
         };
         for (const auto& c : typed) {
             SCOPED_TRACE(c.value);
@@ -639,7 +639,8 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
         }
         const auto members = [](const Edit::Object& object) {
             std::vector<Effect::EffectItemNumber*> found;
-            for (const wchar_t* name : {L"X", L"Y", L"Z"}) found.push_back(&itemOf<Effect::EffectItemNumber>(object, name));
+            for (const wchar_t* name : {L"X", L"Y", L"Z"})
+                found.push_back(&itemOf<Effect::EffectItemNumber>(object, name));
             return found;
         };
         const auto choose = [this](const std::wstring& text) {

@@ -19,6 +19,7 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
+#include "platform/ui/Input.h"
 #include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/SettingService.h"
@@ -143,7 +144,14 @@ void EffectItemNumberBase::initMovementButton(Control::TextIconButtonControl& bu
         button.iconTooltipText = L"設定値を変更";
         button.iconBitmap = bitmapSet ? &bitmapSet->IconGear : nullptr;
     }
-    button.clickCallback = [this](Control::ButtonControl&) { showMovementMenu(); };
+    button.clickCallback = [this](Control::ButtonControl&) {
+        // Alt goes straight to the movement's settings; a movement without any offers nothing then.
+        if (!Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Menu)) {
+            showMovementMenu();
+        } else if (item && item->movement() && !item->movement()->defaultParams.empty()) {
+            Edit::GroupCommands::showMovementSetting(focusObject(), item);
+        }
+    };
     button.iconClickCallback = [this](Control::TextIconButtonControl&) {
         const std::shared_ptr<Edit::Object> object = focusObject();
         if (!object || !item || !item->movement()) return;
@@ -182,15 +190,17 @@ void EffectItemNumberBase::showMovementMenu() {
     }
     if (movement && !movement->defaultParams.empty()) {
         menu.insertSeparator();
-        std::wstring label = L"設定";
+        // The menu table knows the word, not the word with the values: translate it before they are added.
+        std::wstring label = Window::BaseMenu::translateText(L"設定");
         if (!item->params.empty()) label += L" : " + movementParameterText(*item);
         menu.insertItem(label, [this] { Edit::GroupCommands::showMovementSetting(focusObject(), item); });
     }
     if (Effect::EffectItemNumberGroup* group = item->group; group && !group->linkedFixed && effect()) {
         menu.insertSeparator();
         Window::BaseMenu::checkItem(
-            menu.insertItem(L"グループ化 " + group->getDisplayName(effect()->name),
-                            [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
+            menu.insertItem(
+                Window::BaseMenu::translateText(L"グループ化") + L" " + group->getDisplayName(effect()->name),
+                [this, group] { Edit::GroupCommands::toggleMovementGroup(focusObject(), group, item); }),
             group->linked != 0);
     }
     menu.show();

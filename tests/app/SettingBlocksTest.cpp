@@ -116,6 +116,21 @@ protected:
         return object;
     }
 
+    // A movie object, focused, whose file row took the streams written into the test's folder as name.
+    std::shared_ptr<Edit::Object> focusedMovie(const Fixture::AviStreams& streams, const std::string& name) {
+        const std::string path = dir.path().string() + "/" + name;
+        const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        EXPECT_TRUE(object);
+        if (!object) return nullptr;
+        edit->setFocusObject(object);
+        auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        EXPECT_NE(fileRow, nullptr);
+        if (fileRow) fileRow->updateFile(System::utf8ToWide(path));
+        return object;
+    }
+
     std::vector<std::wstring> menuTexts;
 };
 
@@ -614,15 +629,7 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
         std::string frame;
         for (int i = 0; i < 8; ++i) frame += {char(235), char(128), char(235), char(128)};
         streams.frames.push_back(frame);
-        const std::string path = dir.path().string() + "/yuy2.avi";
-        const std::string bytes = Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
-        ASSERT_TRUE(object);
-        edit->setFocusObject(object);
-        ASSERT_NE(row<Component::EffectItemFileControl>(L"ファイル"), nullptr);
-        row<Component::EffectItemFileControl>(L"ファイル")->updateFile(System::utf8ToWide(path));
+        ASSERT_TRUE(focusedMovie(streams, "yuy2.avi"));
         auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
         ASSERT_NE(fileRow, nullptr);
         ASSERT_EQ(fileRow->field.text, L"yuy2.avi");
@@ -632,6 +639,39 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
         chooseInNextMenu(L"");
         fileRow->nameButton.iconClickCallback(fileRow->nameButton);
         EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"YUV色空間") != menuTexts.end());
+    });
+}
+
+TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndTypedAsFrameNumbers) {
+    runWithWindow([this] {
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 24, 0);
+        streams.rate = 30;
+        for (int i = 0; i < 10; ++i) streams.frames.push_back(std::string(48, char(i * 20)));
+        const std::shared_ptr<Edit::Object> object = focusedMovie(streams, "ten.avi");
+        ASSERT_TRUE(object);
+        auto& position = itemOf<Effect::EffectItemNumber>(*object, L"再生位置");
+        window->displayPositionByFrame = 1;
+        window->rebuild();
+        auto* shown = row<Component::EffectItemNumberControl>(L"再生位置");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->startCell.valueText, L"1") << "the first frame is number 1";
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->startCell.face), centreY(shown->startCell.face));
+        ASSERT_TRUE(shown->startCell.edit.visible);
+        for (const char16_t ch : std::u16string(u"\b4")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_NEAR(position.pointValue(0), 0.1, 0.0005) << "frame 4 of 30 per second, in seconds";
+        shown = row<Component::EffectItemNumberControl>(L"再生位置");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->startCell.valueText, L"4");
+        // A Ctrl+wheel notch moves by one frame.
+        wheelAt(centreX(shown->startCell.face), centreY(shown->startCell.face), -120, true);
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"5");
+        window->displayPositionByFrame = 0;
+        window->rebuild();
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"0.133");
     });
 }
 

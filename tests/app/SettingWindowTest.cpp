@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,13 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
 #include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/AnchorEffects.h"
 #include "effects/InputMovieEffect.h"
 #include "platform/imaging/ImageCodec.h"
@@ -57,7 +61,9 @@
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/ListBox.h"
+#include "window/MovementSettingDialog.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
@@ -261,6 +267,55 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
         undo->undo();
         for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+    });
+}
+
+TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEachAndNoneAtTheLimit) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        const Edit::Object& object = *objects.front();
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        const auto cell = [this]() -> Control::SliderInputControl& {
+            Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
+            EXPECT_NE(zoom, nullptr);
+            scrollIntoView(*zoom);
+            return zoom->startCell;
+        };
+        const struct {
+            const char16_t* text;
+            double value;
+        } typed[] = {
+            {u"1+", 1.0},         // the expression fails: the number before the operator is read
+            {u"", 100.0},         // an emptied edit restores the default
+            {u"20000", 10000.0},  // clamped to the range
+        };
+        for (const auto& c : typed) {
+            SCOPED_TRACE(c.value);
+            const std::size_t before = steps();
+            Control::SliderInputControl& face = cell();
+            clickAt(centreX(face.face), centreY(face.face));
+            ASSERT_TRUE(face.edit.visible);
+            // The edit opens with its text selected: a backspace empties it.
+            Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+            for (const char16_t* ch = c.text; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
+            EXPECT_EQ(steps(), before + 1) << "everything typed while the edit is open is one step";
+        }
+        // At the maximum a notch that would raise the value changes nothing and leaves no step.
+        std::size_t before = steps();
+        wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 10000.0);
+        EXPECT_EQ(steps(), before);
+        // One notch away from the user lowers by the wheel step (one display unit); with Shift by one unit.
+        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9999.0);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
+        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9998.999);
+        EXPECT_EQ(steps(), before + 2);
     });
 }
 
@@ -572,6 +627,137 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
         EXPECT_TRUE(colour->nameButton.iconActive);
         windows->toggleClient(&colours);
         EXPECT_FALSE(row<Component::EffectItemColorControl>()->nameButton.iconActive);
+    });
+}
+
+TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedObjectAndValuesOnlyTheSameMovement) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        for (const auto& object : objects) {
+            object->end = 99;
+            object->sections = {30, 60};  // three sections, four points
+        }
+        const auto members = [](const Edit::Object& object) {
+            std::vector<Effect::EffectItemNumber*> found;
+            for (const wchar_t* name : {L"X", L"Y", L"Z"})
+                found.push_back(&itemOf<Effect::EffectItemNumber>(object, name));
+            return found;
+        };
+        const auto choose = [this](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+            Window::PopupMenu::setTracker({});
+        };
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        std::size_t before = steps();
+        choose(L"直線移動");
+        EXPECT_EQ(steps(), before + 1);
+        for (const auto& object : objects)
+            for (Effect::EffectItemNumber* member : members(*object)) {
+                ASSERT_NE(member->movement(), nullptr);
+                EXPECT_EQ(member->movement()->name, L"直線移動");
+                EXPECT_EQ(member->values().size(), 4u);
+            }
+        before = steps();
+        choose(L"中間点無視");
+        EXPECT_EQ(steps(), before + 1);
+        for (const auto& object : objects)
+            for (Effect::EffectItemNumber* member : members(*object)) {
+                EXPECT_NE(member->flags & Effect::EffectItemNumber::kIgnoreMidpoints, 0u);
+                EXPECT_EQ(member->values().size(), 2u);
+            }
+        undo->undo();
+        for (Effect::EffectItemNumber* member : members(*objects[1])) EXPECT_EQ(member->values().size(), 4u);
+
+        // The other object's X moves otherwise now: a drag on the row changes the focused object only.
+        auto& teleport = Effect::EffectService::instance()->findMovement(L"瞬間移動");
+        ASSERT_NE(teleport.movement, nullptr);
+        Effect::EffectItemNumber& otherX = itemOf<Effect::EffectItemNumber>(*objects[1], L"X");
+        otherX.group->linked = 0;
+        otherX.setMovement(*teleport.movement, objects[1]->getObjectFrames());
+        const double otherBefore = otherX.pointValue(0);
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        scrollIntoView(*x);
+        dragFace(x->startCell, 60);
+        EXPECT_NE(itemOf<Effect::EffectItemNumber>(*objects[0], L"X").pointValue(0), otherBefore);
+        EXPECT_EQ(otherX.pointValue(0), otherBefore);
+    });
+}
+
+TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSettingsAtOnce) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        int menus = 0;
+        std::wstring chosen;
+        std::vector<std::wstring> offered;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            offered.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) offered.push_back(entry.text);
+            return entryId(menu.model(), chosen);
+        });
+        int dialogs = 0;
+        const Dialog::MovementSettingDialog::Presenter installed = Dialog::MovementSettingDialog::presenter;
+        Dialog::MovementSettingDialog::presenter = [&](Dialog::MovementSettingDialog& dialog) {
+            ++dialogs;
+            for (auto& row : dialog.rows) row.value = 40.0;
+            return true;
+        };
+        const auto press = [&](bool alt) {
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            const Window::WindowControl& button = *x->movementButton;
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+        };
+        // A movement without settings: Alt offers nothing, neither the menu nor a dialog.
+        press(true);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(dialogs, 0);
+        chosen = L"ランダム移動";
+        press(false);
+        ASSERT_EQ(menus, 1);
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->item->movement(), nullptr);
+        ASSERT_EQ(x->item->movement()->name, L"ランダム移動");
+        EXPECT_EQ(x->movementButton->tooltipText, L"ランダム移動 : 15");
+        EXPECT_EQ(x->movementButton->iconTooltipText, L"設定値を変更");
+        // With Alt the button opens the settings dialog of its movement, without a menu.
+        press(true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(dialogs, 1);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->item->params, std::vector<double>{40.0});
+        // Without Alt the menu offers the settings with their values.
+        chosen.clear();
+        press(false);
+        EXPECT_EQ(menus, 2);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"設定 : 40"), offered.end());
+        // With a language loaded the words come from its menu table and the values and names follow them.
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->menuTable[L"設定"] = L"Settings";
+        translate->menuTable[L"グループ化"] = L"Group";
+        Translate::translationActive = true;
+        press(false);
+        Translate::translationActive = false;
+        translate->menuTable.erase(L"設定");
+        translate->menuTable.erase(L"グループ化");
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Settings : 40"), offered.end());
+        EXPECT_NE(std::find(offered.begin(), offered.end(), L"Group [X,Y,Z]"), offered.end());
+        Window::PopupMenu::setTracker({});
+        Dialog::MovementSettingDialog::presenter = installed;
     });
 }
 

@@ -1,6 +1,7 @@
 // Files dragged onto the timeline's lane through the main window, the program's drop target and input
 // dispatcher: media files, alias files and handled file types become objects, one layer per file; the
-// drag-over answer and tip come from the first file; an unsupported file stops the drop with an error.
+// drag-over answer and tip come from the first file; an unsupported file stops the drop with an error;
+// a floating timeline takes drops through its own window.
 
 #include <string>
 #include <vector>
@@ -9,9 +10,14 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "plugin/AviFixture.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 
 namespace {
 
@@ -186,6 +192,8 @@ TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
         {"media first", {"v.avi", "x.unknownext"}, true, L"レイヤーに追加"},
         {"alias first", {"a.object"}, true, L"レイヤーに追加"},
         {"handled type first", {"n.txt"}, true, L"テキストオブジェクト"},
+        {"upper-case alias", {"A.OBJECT"}, true, L"レイヤーに追加"},
+        {"upper-case handled type", {"N.TXT"}, true, L"テキストオブジェクト"},
         {"unsupported first", {"x.unknownext", "v.avi"}, false, L""},
     };
     run([&, this] {
@@ -278,6 +286,7 @@ TEST_F(LaneDropTest, AdjustSceneByDropFileFitsAnEmptySceneToTheOneVideoDropped) 
             EXPECT_TRUE(drop(files, 0, 0)) << c.name;
             EXPECT_EQ(scene().videoRate == 30 && scene().videoScale == 1, c.adjusted) << c.name;
             EXPECT_EQ(scene().width != 1280, c.adjusted) << c.name;
+            EXPECT_EQ(scene().audioRate == 8000, c.adjusted) << c.name;
             ASSERT_FALSE(objectsOn(0).empty()) << c.name;
         });
     }
@@ -292,6 +301,85 @@ TEST_F(LaneDropTest, LeavingTheLaneEndsTheDragWithoutAnObject) {
         EXPECT_FALSE(Window::ToolTips::isVisible());
         EXPECT_EQ(objectCount(), 0u);
         EXPECT_EQ(undoSteps(), 0u);
+    });
+}
+
+// With snapping on, the drop frame is drawn to the cursor frame only from within the snap reach
+// (80000 / zoom + 1 frames: 9 at one pixel per frame).
+TEST_F(LaneDropTest, WithSnappingADropNearTheCursorStartsAtTheCursorFrame) {
+    struct Case {
+        int laneX;
+        std::int32_t start;
+    };
+    const std::vector<Case> cases = {{205, 200}, {192, 200}, {208, 200}, {209, 209}, {215, 215}};
+    for (const Case& c : cases) {
+        run([&, this] {
+            edit->options().layerObjectMoveSnap = 1;
+            // The scene must reach past the cursor; the object's own points lie out of reach.
+            ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 8, 300));
+            edit->setCurrentFrame(200);
+            ASSERT_EQ(scene().getCursorFrame(), 200);
+            EXPECT_TRUE(drop({video()}, c.laneX, 2)) << c.laneX;
+            ASSERT_EQ(objectsOn(2).size(), 1u) << c.laneX;
+            EXPECT_EQ(objectsOn(2)[0]->start, c.start) << c.laneX;
+        });
+    }
+}
+
+// A media drag draws the marker and puts the tip below the pointer, clear of its shape; a handled type
+// shows its tip without a marker; leaving takes both away.
+TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
+    run([this] {
+        const std::vector<std::wstring> media = urls({video()});
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, media, windowX(30), windowY(1)).copy);
+        EXPECT_TRUE(lane->overlayActive);
+        int x = windowX(30), y = windowY(1);
+        ASSERT_TRUE(Platform::Ui::clientToScreen(mainWindow, x, y));
+        const Platform::Ui::Rect tip = Platform::Ui::toolTipWindowRect();
+        EXPECT_EQ(tip.x, x);
+        EXPECT_EQ(tip.y, y + Platform::Ui::cursorHeight());
+        EXPECT_GT(Platform::Ui::cursorHeight(), 0);
+        Testing::dragLeave(mainWindow);
+        EXPECT_FALSE(lane->overlayActive);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // A handled type's tip is its handler's name, through the menu table while a language is active.
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->menuTable[L"テキストオブジェクト"] = L"Text object";
+        Translate::translationActive = true;
+        const bool taken =
+            Testing::dragEnter(mainWindow, urls({writeFile("n.txt", "x")}), windowX(30), windowY(1)).copy;
+        Translate::translationActive = false;
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(Window::ToolTips::text(), L"Text object");
+        EXPECT_FALSE(lane->overlayActive);
+        Testing::dragLeave(mainWindow);
+    });
+}
+
+// A drag that leaves the main window for the floating timeline ends in the first and starts afresh in
+// the second, whose own drop target brings the files to the lane there.
+TEST_F(LaneDropTest, TheFloatingTimelineTakesADragThatLeftTheMainWindow) {
+    run([this] {
+        const std::vector<std::wstring> list = urls({video()});
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, list, windowX(30), windowY(1)).copy);
+        EXPECT_TRUE(lane->overlayActive);
+        Testing::dragLeave(mainWindow);
+        EXPECT_FALSE(lane->overlayActive);
+
+        timeline->setFloating(true);
+        ASSERT_NE(timeline->floatingWindow(), nullptr);
+        const Platform::Ui::WindowHandle floating = timeline->floatingWindow()->window();
+        ASSERT_NE(floating, mainWindow);
+        Platform::Ui::processPendingMessages();
+        EXPECT_TRUE(Testing::dragEnter(floating, list, windowX(40), windowY(2)).copy);
+        EXPECT_EQ(Window::ToolTips::text(), L"レイヤーに追加");
+        EXPECT_TRUE(Testing::dragDrop(floating, list, windowX(40), windowY(2)).accepted);
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(2)[0]->start, 40);
+        EXPECT_EQ(objectCount(), 1u);
+        timeline->setFloating(false);
     });
 }
 

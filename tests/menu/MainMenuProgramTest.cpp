@@ -17,6 +17,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
+#include "media/Direct3DService.h"
 #include "menu/DialogHelpers.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
@@ -25,7 +26,10 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "plugin/AviFixture.h"
+#include "plugin/InputPlugin.h"
+#include "plugin/InputService.h"
 #include "render/RenderService.h"
+#include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
 #include "window/model/PopupMenu.h"
@@ -762,6 +766,109 @@ TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
         EXPECT_EQ(edit().options().historyFileMax.value(), 3);
         EXPECT_EQ(projects.projectHistory.getList().size(), 3u);
         EXPECT_EQ(projects.backupHistory.timer.id(), 0u);
+        // The File menu lists only the three most recent at its next opening.
+        std::vector<std::wstring> recent;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"ファイル/最近使ったプロジェクト/")) recent.push_back(line.path.substr(17));
+        EXPECT_EQ(recent, (std::vector<std::wstring>{L"&1 /p/9.mbp2", L"&2 /p/8.mbp2", L"&3 /p/7.mbp2"}));
+    });
+}
+
+// A reader that only counts the openings of its settings dialog.
+class SettingsReader : public Plugin::InputPlugin {
+public:
+    SettingsReader(const wchar_t* readerName, bool hasDialog) {
+        name = readerName;
+        flags = kVideo | (hasDialog ? kSetting : 0u);
+    }
+    std::shared_ptr<Plugin::InputFile> open(const std::wstring&, std::uint32_t) override { return {}; }
+    void showSetting(void* parent) override { parents.push_back(parent); }
+    std::vector<void*> parents;
+};
+
+TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithADialog) {
+    run([](Component::EditComponent&) {
+        auto& input = *Plugin::InputService::instance();
+        auto without = std::make_shared<SettingsReader>(L"読みA", false);
+        auto with = std::make_shared<SettingsReader>(L"読みB", true);
+        input.registerPlugin(without);
+        input.registerPlugin(with);
+        windows().rebuild();
+        std::vector<std::wstring> items;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"設定/")) items.push_back(line.path.substr(3));
+        EXPECT_EQ(items,
+                  (std::vector<std::wstring>{
+                      L"ショートカットキーの設定", L"オブジェクト追加メニューの設定", L"トラックバー移動メニューの設定",
+                      L"時間制御メニューの設定", L"プリセット色メニューの設定", L"フォントメニューの設定",
+                      L"入力プラグインの設定", L"バックアップ履歴の設定", L"キャッシュサイズの設定",
+                      L"ファイル出力の設定", L"共通操作の設定", L"画面の設定", L"ログの設定", L"言語の設定",
+                      L"プラグイン設定", L"プラグイン設定/読みB"}));
+        EXPECT_TRUE(find(bar(), L"設定/プラグイン設定")->enabled);
+        auto names = shortcutNames();
+        EXPECT_EQ(names[L"設定:画面の設定"], 1);
+        EXPECT_EQ(codeOf(L"設定:画面の設定"), 0u);
+        EXPECT_EQ(names.count(L"設定:読みB"), 0u);
+        ASSERT_TRUE(choose(L"設定/プラグイン設定/読みB"));
+        EXPECT_EQ(with->parents,
+                  std::vector<void*>{reinterpret_cast<void*>(Window::WindowService::mainWindowHandle())});
+    });
+}
+
+// Each dialog of the Setting menu is titled by its item; closing it changes nothing.
+TEST_F(MainMenuTest, EverySettingDialogIsTitledByItsItem) {
+    run([](Component::EditComponent&) {
+        int dialogs = 0;
+        for (const BarLine& line : bar()) {
+            if (!line.path.starts_with(L"設定/") || line.path.starts_with(L"設定/プラグイン設定")) continue;
+            ++dialogs;
+            const std::wstring label = line.path.substr(3);
+            SCOPED_TRACE(System::wideToUtf8(label));
+            EXPECT_TRUE(line.enabled);
+            Ui::Testing::takeDialogs();
+            Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { Ui::Testing::closeDialog(dialog); });
+            ASSERT_TRUE(choose(line.path));
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{label});
+        }
+        EXPECT_EQ(dialogs, 14);
+    });
+}
+
+TEST_F(MainMenuTest, TheDisplayDialogStoresTheModeOnOkOnlyAndScalesNothingBeforeARestart) {
+    run([](Component::EditComponent&) {
+        auto& d3d = *System::Singleton<Media::Direct3DService>::instance();
+        const float scale = System::Singleton<Setting::SettingService>::instance()->system.dpiScale;
+        ASSERT_EQ(d3d.highDpiMode.value(), 1);
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(ok);
+            std::vector<std::wstring> labels, choices;
+            Ui::Testing::takeDialogs();
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                    if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+                        choices = Ui::comboItems(control);
+                        EXPECT_EQ(Ui::comboSelection(control), 1);
+                        Ui::comboSetSelection(control, 0);
+                    }
+                }
+                if (!ok) {
+                    Ui::Testing::closeDialog(dialog);
+                    return;
+                }
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                        Ui::Testing::clickControl(control);
+            });
+            ASSERT_TRUE(choose(L"設定/画面の設定"));
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"画面の設定"});
+            EXPECT_EQ(choices, (std::vector<std::wstring>{L"固定サイズ表示", L"拡大サイズ表示"}));
+            EXPECT_NE(std::find(labels.begin(), labels.end(), L"高DPI表示"), labels.end());
+            EXPECT_NE(std::find(labels.begin(), labels.end(), L"アプリケーションの再起動後に反映されます"),
+                      labels.end());
+            EXPECT_EQ(d3d.highDpiMode.value(), ok ? 0 : 1);
+            EXPECT_EQ(System::Singleton<Setting::SettingService>::instance()->system.dpiScale, scale);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -149,8 +150,14 @@ int loadText(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& inst
         seconds = objectSeconds(*instance.section);
     const std::unique_ptr<Media::TextDraw> draw = textDraw(text, speed, seconds);
     draw->drawLines(nullptr);
-    const auto width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
-    const auto height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
+    // Whole pixels, saturating (NaN as 0): a huge size or spacing measures beyond any integer, and the
+    // buffer below holds at its own limit.
+    const auto extent = [](float before, float body, float after) {
+        const double sum = std::ceil(static_cast<double>(before) + body + after);
+        return static_cast<std::uint32_t>(std::max(0, LuaBoundary::saturatingInt32(sum)));
+    };
+    const std::uint32_t width = extent(draw->overhangLeft, draw->width, draw->overhangRight);
+    const std::uint32_t height = extent(draw->overhangTop, draw->height, draw->overhangBottom);
     if (layoutOnly) {
         m.lua_pushnumber(L, width);
         m.lua_pushnumber(L, height);
@@ -353,7 +360,8 @@ int loadTempbufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInst
 
 int loadLayerKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
                   Render::RenderSection& section) {
-    const double layer = LuaBoundary::checkNumber(L, a);
+    // A whole layer number, as an integer argument is read: 5.5 is layer 5, the last one included.
+    const auto layer = static_cast<double>(LuaBoundary::checkInteger(L, a));
     const bool withFilters = has(m, L, a + 1) && m.lua_toboolean(L, a + 1);
     setImage(instance, layerImage(section, layer, withFilters));
     return 0;
@@ -433,19 +441,33 @@ int load(lua_State* L) {
     return results;
 }
 
+namespace {
+
+// A size or spacing as the 32-bit float the text state holds: NaN (0/0 in a script) is 0 and a number
+// beyond the float range, an infinity included, holds at its edge, as integer arguments saturate; the text
+// drawing derives its border, margins and extents from these values.
+float textStateFloat(lua_State* L, int index) {
+    const double value = LuaBoundary::checkNumber(L, index);
+    if (std::isnan(value)) return 0;
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -limit, limit));
+}
+
+}  // namespace
+
 int setfont(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptTextState& state = ScriptLock::globals().textState;
     const int top = m.lua_gettop(L);
     if (top >= 1) state.font = System::utf8ToWide(LuaBoundary::checkString(L, 1));
-    if (top >= 2) state.size = static_cast<float>(LuaBoundary::checkNumber(L, 2));
+    if (top >= 2) state.size = textStateFloat(L, 2);
     if (top >= 3) state.type = static_cast<double>(LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 3)));
     if (top >= 4) state.color = colourOf(LuaBoundary::checkInteger(L, 4));
     if (top >= 5) state.color2 = colourOf(LuaBoundary::checkInteger(L, 5));
     if (top >= 6) state.bold = m.lua_toboolean(L, 6) != 0;
     if (top >= 7) state.italic = m.lua_toboolean(L, 7) != 0;
-    if (top >= 8) state.spacing = static_cast<float>(LuaBoundary::checkNumber(L, 8));
-    if (top >= 9) state.lineSpacing = static_cast<float>(LuaBoundary::checkNumber(L, 9));
+    if (top >= 8) state.spacing = textStateFloat(L, 8);
+    if (top >= 9) state.lineSpacing = textStateFloat(L, 9);
     return 0;
 }
 

@@ -127,8 +127,30 @@ TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
     EXPECT_EQ(lines, Lines{"true true"});
 }
 
+// Sizes and spacings that are no number (0/0) count as 0 and infinities hold at the float range, so the
+// measured text saturates at the largest integer and a drawn one at the buffer's limit instead of
+// converting an infinite or undefined extent.
+TEST_P(ScriptLoadApiTest, SetfontNumbersBeyondTheRangeMeasureAndDrawSaturated) {
+    const Lines lines =
+        run("local nan, inf = 0/0, math.huge\n"
+            "local function measure(...)\n"
+            "    obj.setfont('', ...)\n"
+            "    return table.concat({obj.load('textlayout', 'AB\\nC')}, ' ')\n"
+            "end\n"
+            "local function spaced(c, l) return measure(40, 0, 0xffffff, 0, false, false, c, l) end\n"
+            "print(measure(nan) == measure(0), measure(-inf) == measure(0), spaced(nan, nan) == measure(40))\n"
+            "print(measure(inf, 3))\n"
+            "print(spaced(inf, 0):match('^%d+'), (spaced(0, inf):gsub('^%d+ ', '')))\n"
+            "obj.load('plane', 2, 2)\n"
+            "spaced(0, inf)\n"
+            "obj.load('text', 'A\\nB')\n"
+            "print(obj.w > 2, obj.h)\n");
+    const Lines expected = {"true true true", "2147483647 2147483647", "2147483647 2147483647", "true 16384"};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
-    // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden.
+    // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden; 5.5 is the last layer, 5.
     auto flip = make(L"反転");
     for (Effect::EffectItem* item : flip->items)
         if (item->name == L"左右反転") item->fromString("1");
@@ -151,13 +173,14 @@ TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
                       "show(0)\n"
                       "show(3)\n"
                       "show(9)\n"
+                      "show(5.5)\n"
                       "show(1, true)\n"
                       "obj.ox = 10\n")});
     // A script that loads its own layer with its filters runs itself once more, and that run gets no image.
     addObject(4, small(), L"標準描画", {script("obj.load('layer', 5, true)\nprint('own', obj.w)\n")});
     const Lines lines = printed();
-    const Lines expected = {"2 2 ff0000 1.0", "2 2 0000ff 1.0", "0 0 000000 0.0", "0 0 000000 0.0",
-                            "0 0 000000 0.0", "2 2 0000ff 1.0", "own 0",          "own 0"};
+    const Lines expected = {"2 2 ff0000 1.0", "2 2 0000ff 1.0", "0 0 000000 0.0", "0 0 000000 0.0", "0 0 000000 0.0",
+                            "4 4 ff0000 1.0", "2 2 0000ff 1.0", "own 0",          "own 0"};
     EXPECT_EQ(lines, expected);
     // The loaded image is drawn where the script placed it.
     expectPixel(pixelOf(lastFrame, 41, 17), {0, 0, 1, 1}, "the loaded copy's left half");

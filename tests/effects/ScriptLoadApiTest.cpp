@@ -117,14 +117,26 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
 }
 
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
-    const Lines lines =
-        run("local w1 = obj.load('textlayout', 'Wide')\n"
-            "obj.setfont('', 80)\n"
-            "local w2 = obj.load('textlayout', 'Wide')\n"
-            "obj.setfont('', 80, 9, 0x80ff00)\n"
-            "local w3 = obj.load('textlayout', 'Wide')\n"
-            "print(w2 > w1 * 1.5, w3 >= w2)\n");
-    EXPECT_EQ(lines, Lines{"true true"});
+    const Lines lines = run(
+        "local w1 = obj.load('textlayout', 'Wide')\n"
+        "obj.setfont('', 80)\n"
+        "local w2 = obj.load('textlayout', 'Wide')\n"
+        "obj.setfont('', 80, 9, 0x80ff00)\n"
+        "local w3 = obj.load('textlayout', 'Wide')\n"
+        "print(w2 > w1 * 1.5, w3 >= w2)\n"
+        // A decoration beyond the last counts as the last (thin, square corners), not as a thick one.
+        "local function measure(d) obj.setfont('', 80, d) return table.concat({obj.load('textlayout', 'W')}, ' ') end\n"
+        "print(measure(9) == measure(6), measure(9) ~= measure(5), measure(-3) == measure(0))\n"
+        // The text colour as drawn: the most opaque pixel of a text in 0x80ff00.
+        "obj.setfont('', 80, 0, 0x80ff00)\n"
+        "obj.load('text', 'I')\n"
+        "local best, colour = 0, 0\n"
+        "for y = 0, obj.h - 1 do for x = 0, obj.w - 1 do\n"
+        "    local c, a = obj.getpixel(x, y)\n"
+        "    if a > best then best, colour = a, c end\n"
+        "end end\n"
+        "print(string.format('%06x %.2f', colour, best))\n");
+    EXPECT_EQ(lines, (Lines{"true true", "true true true", "80ff00 1.00"}));
 }
 
 // Sizes and spacings that are no number (0/0) count as 0 and infinities hold at the float range, so the

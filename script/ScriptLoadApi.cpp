@@ -52,6 +52,16 @@ std::array<double, 4> colourOf(std::int64_t code) {
             static_cast<double>(code & 255) / 255.0, 1.0};
 }
 
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+// A number argument as a 32-bit float within lo … hi: NaN (0/0 in a script) is 0 and a number beyond, an
+// infinity included, holds at the nearer end, as integer arguments saturate. The text and figure drawing
+// derive borders, margins, extents and outlines from these values.
+float limitedFloat(lua_State* L, int index, double lo = -kFloatMax, double hi = kFloatMax) {
+    const double value = LuaBoundary::checkNumber(L, index);
+    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, lo, hi));
+}
+
 bool has(const LuaModule& m, lua_State* L, int index) {
     return m.lua_gettop(L) >= index && m.lua_type(L, index) != Lua::LUA_TNIL;
 }
@@ -270,7 +280,8 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
     std::array<double, 4> colour{1, 1, 1, 1};
     if (has(m, L, a + 1)) colour = colourOf(LuaBoundary::checkInteger(L, a + 1));
     const int size = has(m, L, a + 2) ? LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, a + 2)) : 100;
-    const double lineWidth = has(m, L, a + 3) ? LuaBoundary::checkNumber(L, a + 3) : 4000;
+    // A line width of 0 or less draws nothing, whichever negative number it is.
+    const float lineWidth = has(m, L, a + 3) ? limitedFloat(L, a + 3, 0, kFloatMax) : 4000;
     const bool rounded = has(m, L, a + 4) && m.lua_toboolean(L, a + 4);
     if (size <= 0) {
         setImage(instance, nullptr);
@@ -284,7 +295,7 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
         const int sceneWidth = section.scene ? section.scene->width : side;
         const int sceneHeight = section.scene ? section.scene->height : side;
         setImage(instance, list->createFigureImage(list->find(wide), sceneWidth, sceneHeight, side, side, rgba,
-                                                   static_cast<float>(lineWidth), rounded));
+                                                   lineWidth, rounded));
         return 0;
     }
     std::error_code error;
@@ -441,33 +452,19 @@ int load(lua_State* L) {
     return results;
 }
 
-namespace {
-
-// A size or spacing as the 32-bit float the text state holds: NaN (0/0 in a script) is 0 and a number
-// beyond the float range, an infinity included, holds at its edge, as integer arguments saturate; the text
-// drawing derives its border, margins and extents from these values.
-float textStateFloat(lua_State* L, int index) {
-    const double value = LuaBoundary::checkNumber(L, index);
-    if (std::isnan(value)) return 0;
-    const double limit = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(value, -limit, limit));
-}
-
-}  // namespace
-
 int setfont(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptTextState& state = ScriptLock::globals().textState;
     const int top = m.lua_gettop(L);
     if (top >= 1) state.font = System::utf8ToWide(LuaBoundary::checkString(L, 1));
-    if (top >= 2) state.size = textStateFloat(L, 2);
+    if (top >= 2) state.size = limitedFloat(L, 2);
     if (top >= 3) state.type = static_cast<double>(LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 3)));
     if (top >= 4) state.color = colourOf(LuaBoundary::checkInteger(L, 4));
     if (top >= 5) state.color2 = colourOf(LuaBoundary::checkInteger(L, 5));
     if (top >= 6) state.bold = m.lua_toboolean(L, 6) != 0;
     if (top >= 7) state.italic = m.lua_toboolean(L, 7) != 0;
-    if (top >= 8) state.spacing = textStateFloat(L, 8);
-    if (top >= 9) state.lineSpacing = textStateFloat(L, 9);
+    if (top >= 8) state.spacing = limitedFloat(L, 8);
+    if (top >= 9) state.lineSpacing = limitedFloat(L, 9);
     return 0;
 }
 

@@ -99,7 +99,12 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
             "obj.load('figure', '円', 0xff0000, -1e300)\n"
             "print(obj.w)\n"
             "obj.load('plane', 2, 2, 1e300)\n"
-            "print(obj.w)\n");
+            "print(obj.w)\n"
+            // Line widths: below 0 draw no line at all, beyond every number fill the figure.
+            "for _, width in ipairs({-inf, nan, -1e300, 1e300, inf}) do\n"
+            "    obj.load('figure', '四角形', 0xff0000, 4, width)\n"
+            "    print(obj.w, select(2, obj.getpixel(1, 1)))\n"
+            "end\n");
     const std::string frame = std::to_string(kWidth) + " " + std::to_string(kHeight);
     const Lines expected = {"5 2",
                             "invalid tempbuffer range",
@@ -110,7 +115,12 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
                             "invalid framebuffer range",
                             frame,
                             "0",
-                            "2"};
+                            "2",
+                            "4 0",
+                            "4 0",
+                            "4 0",
+                            "4 1",
+                            "4 1"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];

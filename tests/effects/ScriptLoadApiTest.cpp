@@ -171,6 +171,20 @@ TEST_P(ScriptLoadApiTest, SetfontNumbersBeyondTheRangeMeasureAndDrawSaturated) {
     EXPECT_EQ(lines, expected);
 }
 
+// The text state is one for all runs: a script filter that the chain runs from inside another resets it,
+// and the outer script measures with the defaults afterwards.
+TEST_P(ScriptLoadApiTest, ANestedScriptRunResetsTheTextState) {
+    addObject(0, small(), L"標準描画",
+              {scriptFilter("local normal = obj.load('textlayout', 'W')\n"
+                            "obj.setfont('', 80)\n"
+                            "local large = obj.load('textlayout', 'W')\n"
+                            "obj.effect()\n"
+                            "print(large > normal, obj.load('textlayout', 'W') == normal)\n"
+                            "obj.setoption('draw_state', true)\n"),
+               scriptFilter("print('inner')\n")});
+    EXPECT_EQ(printed(), (Lines{"inner", "true true"}));
+}
+
 TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
     // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden; 5.5 is the last layer, 5.
     auto flip = make(L"反転");

@@ -1,5 +1,7 @@
 #include "plugin/InputPlugin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "system/Exception.h"
@@ -18,7 +20,11 @@ std::shared_ptr<Media::AudioBlockBuffer> InputFile::readAudio(std::uint32_t) {
 
 std::int32_t InputFile::timeToFrame(double time) {
     // The small bias keeps times such as 1.16 s at 25 fps (28.999999999999996) on their frame.
-    const auto frame = static_cast<std::int64_t>(double(rate) * time / double(scale) + 1e-9);
+    const double exact = double(rate) * time / double(scale) + 1e-9;
+    // A time a script gave as no number (0/0) is the first frame; one beyond every frame (an infinity
+    // included) holds at the last instead of converting out of range.
+    if (std::isnan(exact)) return 0;
+    const auto frame = static_cast<std::int64_t>(std::clamp(exact, -1.0, double(frameCount)));
     if (frame > std::int64_t(frameCount) - 1) return frameCount - 1;
     return frame < 0 ? 0 : static_cast<std::int32_t>(frame);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,16 @@ using V = Effect::OutputView;
 std::array<double, 4> colourOf(std::int64_t code) {
     return {static_cast<double>((code >> 16) & 255) / 255.0, static_cast<double>((code >> 8) & 255) / 255.0,
             static_cast<double>(code & 255) / 255.0, 1.0};
+}
+
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+// A number argument as a 32-bit float within lo … hi: NaN (0/0 in a script) is 0 and a number beyond, an
+// infinity included, holds at the nearer end, as integer arguments saturate. The text and figure drawing
+// derive borders, margins, extents and outlines from these values.
+float limitedFloat(lua_State* L, int index, double lo = -kFloatMax, double hi = kFloatMax) {
+    const double value = LuaBoundary::checkNumber(L, index);
+    return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, lo, hi));
 }
 
 bool has(const LuaModule& m, lua_State* L, int index) {
@@ -149,8 +160,14 @@ int loadText(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& inst
         seconds = objectSeconds(*instance.section);
     const std::unique_ptr<Media::TextDraw> draw = textDraw(text, speed, seconds);
     draw->drawLines(nullptr);
-    const auto width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
-    const auto height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
+    // Whole pixels, saturating (NaN as 0): a huge size or spacing measures beyond any integer, and the
+    // buffer below holds at its own limit.
+    const auto extent = [](float before, float body, float after) {
+        const double sum = std::ceil(static_cast<double>(before) + body + after);
+        return static_cast<std::uint32_t>(std::max(0, LuaBoundary::saturatingInt32(sum)));
+    };
+    const std::uint32_t width = extent(draw->overhangLeft, draw->width, draw->overhangRight);
+    const std::uint32_t height = extent(draw->overhangTop, draw->height, draw->overhangBottom);
     if (layoutOnly) {
         m.lua_pushnumber(L, width);
         m.lua_pushnumber(L, height);
@@ -263,7 +280,8 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
     std::array<double, 4> colour{1, 1, 1, 1};
     if (has(m, L, a + 1)) colour = colourOf(LuaBoundary::checkInteger(L, a + 1));
     const int size = has(m, L, a + 2) ? LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, a + 2)) : 100;
-    const double lineWidth = has(m, L, a + 3) ? LuaBoundary::checkNumber(L, a + 3) : 4000;
+    // A line width of 0 or less draws nothing, whichever negative number it is.
+    const float lineWidth = has(m, L, a + 3) ? limitedFloat(L, a + 3, 0, kFloatMax) : 4000;
     const bool rounded = has(m, L, a + 4) && m.lua_toboolean(L, a + 4);
     if (size <= 0) {
         setImage(instance, nullptr);
@@ -277,7 +295,7 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
         const int sceneWidth = section.scene ? section.scene->width : side;
         const int sceneHeight = section.scene ? section.scene->height : side;
         setImage(instance, list->createFigureImage(list->find(wide), sceneWidth, sceneHeight, side, side, rgba,
-                                                   static_cast<float>(lineWidth), rounded));
+                                                   lineWidth, rounded));
         return 0;
     }
     std::error_code error;
@@ -353,7 +371,8 @@ int loadTempbufferKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInst
 
 int loadLayerKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance& instance,
                   Render::RenderSection& section) {
-    const double layer = LuaBoundary::checkNumber(L, a);
+    // A whole layer number, as an integer argument is read: 5.5 is layer 5, the last one included.
+    const auto layer = static_cast<double>(LuaBoundary::checkInteger(L, a));
     const bool withFilters = has(m, L, a + 1) && m.lua_toboolean(L, a + 1);
     setImage(instance, layerImage(section, layer, withFilters));
     return 0;
@@ -438,14 +457,14 @@ int setfont(lua_State* L) {
     ScriptTextState& state = ScriptLock::globals().textState;
     const int top = m.lua_gettop(L);
     if (top >= 1) state.font = System::utf8ToWide(LuaBoundary::checkString(L, 1));
-    if (top >= 2) state.size = static_cast<float>(LuaBoundary::checkNumber(L, 2));
+    if (top >= 2) state.size = limitedFloat(L, 2);
     if (top >= 3) state.type = static_cast<double>(LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 3)));
     if (top >= 4) state.color = colourOf(LuaBoundary::checkInteger(L, 4));
     if (top >= 5) state.color2 = colourOf(LuaBoundary::checkInteger(L, 5));
     if (top >= 6) state.bold = m.lua_toboolean(L, 6) != 0;
     if (top >= 7) state.italic = m.lua_toboolean(L, 7) != 0;
-    if (top >= 8) state.spacing = static_cast<float>(LuaBoundary::checkNumber(L, 8));
-    if (top >= 9) state.lineSpacing = static_cast<float>(LuaBoundary::checkNumber(L, 9));
+    if (top >= 8) state.spacing = limitedFloat(L, 8);
+    if (top >= 9) state.lineSpacing = limitedFloat(L, 9);
     return 0;
 }
 

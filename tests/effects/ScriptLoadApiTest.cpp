@@ -99,7 +99,12 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
             "obj.load('figure', '円', 0xff0000, -1e300)\n"
             "print(obj.w)\n"
             "obj.load('plane', 2, 2, 1e300)\n"
-            "print(obj.w)\n");
+            "print(obj.w)\n"
+            // Line widths: below 0 draw no line at all, beyond every number fill the figure.
+            "for _, width in ipairs({-inf, nan, -1e300, 1e300, inf}) do\n"
+            "    obj.load('figure', '四角形', 0xff0000, 4, width)\n"
+            "    print(obj.w, select(2, obj.getpixel(1, 1)))\n"
+            "end\n");
     const std::string frame = std::to_string(kWidth) + " " + std::to_string(kHeight);
     const Lines expected = {"5 2",
                             "invalid tempbuffer range",
@@ -110,25 +115,78 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
                             "invalid framebuffer range",
                             frame,
                             "0",
-                            "2"};
+                            "2",
+                            "4 0",
+                            "4 0",
+                            "4 0",
+                            "4 1",
+                            "4 1"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
 }
 
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
+    const Lines lines = run(
+        "local w1 = obj.load('textlayout', 'Wide')\n"
+        "obj.setfont('', 80)\n"
+        "local w2 = obj.load('textlayout', 'Wide')\n"
+        "obj.setfont('', 80, 9, 0x80ff00)\n"
+        "local w3 = obj.load('textlayout', 'Wide')\n"
+        "print(w2 > w1 * 1.5, w3 >= w2)\n"
+        // A decoration beyond the last counts as the last (thin, square corners), not as a thick one.
+        "local function measure(d) obj.setfont('', 80, d) return table.concat({obj.load('textlayout', 'W')}, ' ') end\n"
+        "print(measure(9) == measure(6), measure(9) ~= measure(5), measure(-3) == measure(0))\n"
+        // The text colour as drawn: the most opaque pixel of a text in 0x80ff00.
+        "obj.setfont('', 80, 0, 0x80ff00)\n"
+        "obj.load('text', 'I')\n"
+        "local best, colour = 0, 0\n"
+        "for y = 0, obj.h - 1 do for x = 0, obj.w - 1 do\n"
+        "    local c, a = obj.getpixel(x, y)\n"
+        "    if a > best then best, colour = a, c end\n"
+        "end end\n"
+        "print(string.format('%06x %.2f', colour, best))\n");
+    EXPECT_EQ(lines, (Lines{"true true", "true true true", "80ff00 1.00"}));
+}
+
+// Sizes and spacings that are no number (0/0) count as 0 and infinities hold at the float range, so the
+// measured text saturates at the largest integer and a drawn one at the buffer's limit instead of
+// converting an infinite or undefined extent.
+TEST_P(ScriptLoadApiTest, SetfontNumbersBeyondTheRangeMeasureAndDrawSaturated) {
     const Lines lines =
-        run("local w1 = obj.load('textlayout', 'Wide')\n"
-            "obj.setfont('', 80)\n"
-            "local w2 = obj.load('textlayout', 'Wide')\n"
-            "obj.setfont('', 80, 9, 0x80ff00)\n"
-            "local w3 = obj.load('textlayout', 'Wide')\n"
-            "print(w2 > w1 * 1.5, w3 >= w2)\n");
-    EXPECT_EQ(lines, Lines{"true true"});
+        run("local nan, inf = 0/0, math.huge\n"
+            "local function measure(...)\n"
+            "    obj.setfont('', ...)\n"
+            "    return table.concat({obj.load('textlayout', 'AB\\nC')}, ' ')\n"
+            "end\n"
+            "local function spaced(c, l) return measure(40, 0, 0xffffff, 0, false, false, c, l) end\n"
+            "print(measure(nan) == measure(0), measure(-inf) == measure(0), spaced(nan, nan) == measure(40))\n"
+            "print(measure(inf, 3))\n"
+            "print(spaced(inf, 0):match('^%d+'), (spaced(0, inf):gsub('^%d+ ', '')))\n"
+            "obj.load('plane', 2, 2)\n"
+            "spaced(0, inf)\n"
+            "obj.load('text', 'A\\nB')\n"
+            "print(obj.w > 2, obj.h)\n");
+    const Lines expected = {"true true true", "2147483647 2147483647", "2147483647 2147483647", "true 16384"};
+    EXPECT_EQ(lines, expected);
+}
+
+// The text state is one for all runs: a script filter that the chain runs from inside another resets it,
+// and the outer script measures with the defaults afterwards.
+TEST_P(ScriptLoadApiTest, ANestedScriptRunResetsTheTextState) {
+    addObject(0, small(), L"標準描画",
+              {scriptFilter("local normal = obj.load('textlayout', 'W')\n"
+                            "obj.setfont('', 80)\n"
+                            "local large = obj.load('textlayout', 'W')\n"
+                            "obj.effect()\n"
+                            "print(large > normal, obj.load('textlayout', 'W') == normal)\n"
+                            "obj.setoption('draw_state', true)\n"),
+               scriptFilter("print('inner')\n")});
+    EXPECT_EQ(printed(), (Lines{"inner", "true true"}));
 }
 
 TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
-    // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden.
+    // Layer 1: red and blue halves that its filter swaps; layer 3 is hidden; 5.5 is the last layer, 5.
     auto flip = make(L"反転");
     for (Effect::EffectItem* item : flip->items)
         if (item->name == L"左右反転") item->fromString("1");
@@ -151,13 +209,14 @@ TEST_P(ScriptLoadApiTest, LayerTakesTheImageAnotherLayerShows) {
                       "show(0)\n"
                       "show(3)\n"
                       "show(9)\n"
+                      "show(5.5)\n"
                       "show(1, true)\n"
                       "obj.ox = 10\n")});
     // A script that loads its own layer with its filters runs itself once more, and that run gets no image.
     addObject(4, small(), L"標準描画", {script("obj.load('layer', 5, true)\nprint('own', obj.w)\n")});
     const Lines lines = printed();
-    const Lines expected = {"2 2 ff0000 1.0", "2 2 0000ff 1.0", "0 0 000000 0.0", "0 0 000000 0.0",
-                            "0 0 000000 0.0", "2 2 0000ff 1.0", "own 0",          "own 0"};
+    const Lines expected = {"2 2 ff0000 1.0", "2 2 0000ff 1.0", "0 0 000000 0.0", "0 0 000000 0.0", "0 0 000000 0.0",
+                            "4 4 ff0000 1.0", "2 2 0000ff 1.0", "own 0",          "own 0"};
     EXPECT_EQ(lines, expected);
     // The loaded image is drawn where the script placed it.
     expectPixel(pixelOf(lastFrame, 41, 17), {0, 0, 1, 1}, "the loaded copy's left half");

@@ -5,6 +5,7 @@
 #include "ScriptApiFixture.h"
 #include "effects/ScriptPlugin.h"
 #include "render/RenderSection.h"
+#include "tests/media/TextFixture.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
     const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
     const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
     Render::RenderSection section;
-    for (const char* chunk :
-         {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()"}) {
+    for (const char* chunk : {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()",
+                              "return obj.load('plane', 2, 2)", "return obj.load('Hello')"}) {
         SCOPED_TRACE(chunk);
         std::string error = "none";
         try {
@@ -43,6 +44,10 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
         }
         EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
     }
+    // Measuring a text needs no target.
+    TextTest::fonts();
+    EXPECT_NO_THROW(engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)
+                        ->executeMovement("return obj.load('textlayout', 'A')"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptRunContextTest, ::testing::Values("lua", "luaJIT"));

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/WaveFileReader.h"
@@ -17,7 +19,17 @@ TEST(InputFile, TimeToFrame) {
     const struct {
         double time;
         std::int32_t frame;
-    } cases[] = {{0.0, 0}, {1.0, 25}, {10.0, 99}, {-1.0, 0}, {1.16, 29}};
+    } cases[] = {{0.0, 0},
+                 {1.0, 25},
+                 {10.0, 99},
+                 {-1.0, 0},
+                 {1.16, 29},
+                 // Times a script may pass: no number, infinities and numbers beyond every integer.
+                 {NAN, 0},
+                 {INFINITY, 99},
+                 {-INFINITY, 0},
+                 {1e300, 99},
+                 {-1e300, 0}};
     for (const auto& c : cases) EXPECT_EQ(file.timeToFrame(c.time), c.frame) << c.time;
     // A rational rate: 30000/1001 at 1 s is frame 29.
     file.rate = 30000;

@@ -10,6 +10,7 @@
 
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
+#include "platform/ui/DialogWindow.h"
 #include "system/Log.h"
 #include "window/model/PopupMenu.h"
 
@@ -31,6 +32,7 @@ protected:
 };
 
 TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpensTheMenu) {
+    std::wstring dialogTitle;
     runWithPanel([&] {
         Component::LogComponent& log = *panel;
         fillLog();
@@ -62,10 +64,21 @@ TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpe
         EXPECT_EQ(log.view.topLine, start);
         EXPECT_EQ(log.view.horizontalOffset, 0);
 
+        // A right click without a drag: the menu, whose options open the log settings.
         std::vector<std::wstring> texts;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
-            for (const Window::MenuEntry& entry : menu.model().entries) texts.push_back(entry.text);
-            return 0;
+            std::uint32_t settings = 0;
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                texts.push_back(entry.text);
+                if (entry.text == L"オプション" && entry.subMenu && !entry.subMenu->entries.empty() &&
+                    entry.subMenu->entries[0].text == L"ログの設定")
+                    settings = entry.subMenu->entries[0].id;
+            }
+            return settings;
+        });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            dialogTitle = Ui::dialogTitle(dialog);
+            Ui::Testing::closeDialog(dialog);
         });
         rightClickAt(x, y);
         Window::PopupMenu::setTracker({});
@@ -74,6 +87,7 @@ TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpe
         EXPECT_EQ(texts[1], L"ログをクリア");
         EXPECT_EQ(texts[3], L"オプション");
     });
+    EXPECT_EQ(dialogTitle, L"ログの設定");
 }
 
 }  // namespace

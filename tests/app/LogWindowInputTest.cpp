@@ -64,6 +64,11 @@ TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpe
         EXPECT_EQ(log.view.topLine, start);
         EXPECT_EQ(log.view.horizontalOffset, 0);
 
+        // A press on the vertical bar above its thumb: a page back, the last row of the page now at the bottom.
+        const Control::ScrollBarControl& bar = log.verticalBar;
+        clickAt(centreX(bar), bar.controlRect.top + bar.controlRect.width + 2, true);
+        EXPECT_EQ(log.view.topLine, start - (log.view.visibleRows - 1));
+
         // A right click without a drag: the menu, whose options open the log settings.
         std::vector<std::wstring> texts;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {

@@ -76,9 +76,14 @@ void WindowTitleControl::openMenu() {
             }
             menu.insertItem(item.text, [floatingWindow, id] { floatingWindow->runSystemCommand(id); });
         }
-    } else if (client) {
-        client->fillGroupItems(menu);
+        // The window's menu drops from the bar's bottom-left corner, as from a caption's icon.
+        int x = controlRect.left;
+        int y = controlRect.top + controlRect.height;
+        Ui::clientToScreen(window(), x, y);
+        menu.showAt({x, y});
+        return;
     }
+    if (client) client->fillGroupItems(menu);
     menu.show();
 }
 

@@ -16,6 +16,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/control/ControlText.h"
 #include "window/model/PopupMenu.h"
@@ -132,6 +133,9 @@ LogComponent::LogComponent()
       horizontalBar(&container, 0, -(Setting::ScrollBarSize / 2 + 1), -Setting::ScrollBarSize, 0),
       view(*this, &container, 0, Control::TitleHeaderControl::barHeight(), -Setting::ScrollBarSize,
            -(Setting::ScrollBarSize / 2 + 1)) {
+    // The wheel and the right-button drag scroll the text wherever they happen in the window.
+    acceptWheel = true;
+    acceptRightButton = true;
     acceptContextMenu = true;
     header.menuFiller = [this](Window::BaseMenu& menu) { fillWindowMenu(menu); };
     verticalBar.initialize(Setting::ScrollBarSize, 0);
@@ -175,9 +179,13 @@ void LogComponent::updateScrollBars() {
     horizontalBar.updateThumb();
 }
 
-void LogComponent::procRightDown(int, int) {
+void LogComponent::procRightDown(int x, int y) {
     dragTopLine_ = view.topLine;
     dragOffset_ = view.horizontalOffset;
+    // Drags then report their distance from the press; a release without a drag still opens the menu.
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance()) {
+        if (dispatcher->pressed() == this) dispatcher->beginCapture(x, y, &Window::CursorResource::sizeAll);
+    }
 }
 
 void LogComponent::procMouseDrag(int dx, int dy) {

@@ -109,6 +109,12 @@ TEST_F(WindowTitleControlTest, FloatingBarDragsItsWindowAndClicksOnlyWithoutAMov
     for (const auto& item : panel->floatingWindow()->systemMenuItems()) expected.push_back(item.text);
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(shownMenus[0], expected);
+    // It drops from the bar's bottom-left corner, not from the pointer.
+    int cornerX = bar.controlRect.left, cornerY = bar.controlRect.top + bar.controlRect.height;
+    ASSERT_TRUE(Ui::clientToScreen(bar.window(), cornerX, cornerY));
+    ASSERT_EQ(menuPoints.size(), 1u);
+    EXPECT_EQ(menuPoints[0].x, cornerX);
+    EXPECT_EQ(menuPoints[0].y, cornerY);
 }
 
 TEST_F(WindowTitleControlTest, FloatingBarIsHiddenUnlessKept) {

@@ -49,7 +49,12 @@ bool PopupMenu::isMenuActive() { return menuActive; }
 MenuPoint PopupMenu::getMenuPoint() { return menuPoint; }
 
 std::uint32_t PopupMenu::show(const std::function<void()>& afterClose) {
-    if (const auto& source = installedCursorSource()) menuPoint = source();
+    if (const auto& source = installedCursorSource()) return showAt(source(), afterClose);
+    return showAt(menuPoint, afterClose);
+}
+
+std::uint32_t PopupMenu::showAt(MenuPoint point, const std::function<void()>& afterClose) {
+    menuPoint = point;
 
     std::uint32_t chosen = 0;
     {

@@ -35,6 +35,8 @@ public:
     // meanwhile; an unknown id or an empty function does nothing). A command must not rely on the menu
     // still existing after it returns. Returns the chosen id, 0 for none.
     std::uint32_t show(const std::function<void()>& afterClose = {});
+    // The same with the menu's top-left corner at the point (screen coordinates) instead of the pointer.
+    std::uint32_t showAt(MenuPoint point, const std::function<void()>& afterClose = {});
 
     // The platform's tracker; an empty one shows nothing.
     static void setTracker(Tracker tracker);

@@ -39,7 +39,7 @@ public:
         document.emplace();
         events.emplace();
         service.emplace();
-        Window::PopupMenu::setTracker([this](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        Window::PopupMenu::setTracker([this](const Window::PopupMenu& menu, Window::MenuPoint point) -> std::uint32_t {
             std::vector<std::wstring> texts;
             std::uint32_t chosen = 0;
             for (const Window::MenuEntry& entry : menu.model().entries) {
@@ -47,6 +47,7 @@ public:
                 if (entry.text == choose) chosen = entry.id;
             }
             shownMenus.push_back(texts);
+            menuPoints.push_back(point);
             return chosen;
         });
     }
@@ -86,6 +87,7 @@ public:
     std::optional<Window::WindowControlParent> owner;
     std::wstring choose;  // the item the tracker picks; none when empty
     std::vector<std::vector<std::wstring>> shownMenus;
+    std::vector<Window::MenuPoint> menuPoints;  // where each of them opened (screen coordinates)
 };
 
 }  // namespace ControlTest

@@ -1,0 +1,98 @@
+// The log window as the program installs it, driven through the main window's dispatcher: the wheel and a
+// right-button drag over the text scroll it, and a right click without a drag still opens its menu.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PanelProgramFixture.h"
+#include "component/info/LogComponent.h"
+#include "platform/ui/DialogWindow.h"
+#include "system/Log.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Message = Ui::Message;
+
+class LogWindowInputTest : public PanelTest::PanelProgram<Component::LogComponent> {
+protected:
+    // Logs lines until the view has many more than it shows, and lets its timer bring them in.
+    void fillLog() {
+        for (int i = 0; i < 150; ++i) System::Log::info("LogWindowInputTest", "%s", "row " + std::to_string(i));
+        for (int i = 0; i < 200 && panel->view.totalLines < 150; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+    }
+};
+
+TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpensTheMenu) {
+    std::wstring dialogTitle;
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        ASSERT_GT(log.view.totalLines, log.view.visibleRows + 10);
+        const int newestTop = log.view.topLine;
+        ASSERT_EQ(newestTop, log.view.totalLines - log.view.visibleRows);
+        const int x = centreX(log.view), y = centreY(log.view);
+
+        // A notch away from the user: three lines back.
+        wheelAt(x, y, 120, false);
+        EXPECT_EQ(log.view.topLine, newestTop - 3);
+
+        // Down by two rows and a bit, and 30 pixels to the left: two lines back, the text 30 pixels further on.
+        const int start = log.view.topLine;
+        const int dy = 2 * log.view.lineHeight + 1;
+        send(Message::MouseMove, x, y);
+        send(Message::RButtonDown, x, y, Ui::MouseRight);
+        for (int d = 1; d <= dy; ++d) send(Message::MouseMove, x - d * 30 / dy, y + d, Ui::MouseRight);
+        send(Message::RButtonUp, x - 30, y + dy);
+        EXPECT_EQ(log.view.topLine, start - 2);
+        EXPECT_EQ(log.view.horizontalOffset, 30);
+        EXPECT_EQ(log.verticalBar.first, start - 2);
+
+        // Up and 40 pixels to the right: forward again, the offset stops at 0.
+        send(Message::MouseMove, x, y);
+        send(Message::RButtonDown, x, y, Ui::MouseRight);
+        for (int d = 1; d <= dy; ++d) send(Message::MouseMove, x + d * 40 / dy, y - d, Ui::MouseRight);
+        send(Message::RButtonUp, x + 40, y - dy);
+        EXPECT_EQ(log.view.topLine, start);
+        EXPECT_EQ(log.view.horizontalOffset, 0);
+
+        // A press on the vertical bar above its thumb: a page back, the last row of the page now at the bottom.
+        const Control::ScrollBarControl& bar = log.verticalBar;
+        clickAt(centreX(bar), bar.controlRect.top + bar.controlRect.width + 2, true);
+        EXPECT_EQ(log.view.topLine, start - (log.view.visibleRows - 1));
+
+        // A right click without a drag: the menu, whose options open the log settings.
+        std::vector<std::wstring> texts;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t settings = 0;
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                texts.push_back(entry.text);
+                if (entry.text == L"オプション" && entry.subMenu && !entry.subMenu->entries.empty() &&
+                    entry.subMenu->entries[0].text == L"ログの設定")
+                    settings = entry.subMenu->entries[0].id;
+            }
+            return settings;
+        });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            dialogTitle = Ui::dialogTitle(dialog);
+            Ui::Testing::closeDialog(dialog);
+        });
+        rightClickAt(x, y);
+        Window::PopupMenu::setTracker({});
+        ASSERT_GE(texts.size(), 4u);
+        EXPECT_EQ(texts[0], L"ログをコピー");
+        EXPECT_EQ(texts[1], L"ログをクリア");
+        EXPECT_EQ(texts[3], L"オプション");
+    });
+    EXPECT_EQ(dialogTitle, L"ログの設定");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -418,7 +420,7 @@ TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
 }
 
 TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAScene) {
-    std::vector<std::uint32_t> afterDelete;
+    std::vector<std::uint32_t> afterDelete, afterUnboundDelete, afterReboundDelete;
     std::uint32_t shownAfterDelete = 99, copied = 99, shownAfterCreate = 0;
     std::size_t scenesAfterCreate = 0;
     std::wstring createdTitle;
@@ -454,6 +456,23 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
         createdTitle = titles.empty() ? L"" : titles.front();
         scenesAfterCreate = panel().list.rows.size();
         shownAfterCreate = edit().project.displaySceneId;
+
+        // The user moves the delete command from Delete to K: Delete held on a row no longer deletes, K does.
+        Window::ShortcutTable& table = *Window::ShortcutTable::instance();
+        ASSERT_EQ(table.findByCode('K'), nullptr);
+        table.findByCode(46)->code = 'K';
+        const Window::ControlRect p = row(1).controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, p.left + 30, p.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, p.left + 30, p.top + 5, 1, 0);
+        Ui::Testing::sendKeyEvent(window, true, 0x01000007 /* Delete */, 0, L"", false);
+        Ui::Testing::sendKeyEvent(window, false, 0x01000007, 0, L"", false);
+        Ui::processPendingMessages();
+        afterUnboundDelete = modelIds();
+        Ui::Testing::sendKeyEvent(window, true, 'K', 0, L"", false);
+        Ui::Testing::sendKeyEvent(window, false, 'K', 0, L"", false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, p.left + 30, p.top + 5, 1, 0);
+        afterReboundDelete = modelIds();
     });
     EXPECT_EQ(afterDelete, (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(shownAfterDelete, 0u);
@@ -461,6 +480,9 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
     EXPECT_EQ(createdTitle, L"シーンを作成");
     EXPECT_EQ(scenesAfterCreate, 3u);
     EXPECT_NE(shownAfterCreate, 0u);
+    ASSERT_EQ(afterUnboundDelete.size(), 3u);
+    EXPECT_EQ(afterReboundDelete.size(), 2u);
+    EXPECT_EQ(std::count(afterReboundDelete.begin(), afterReboundDelete.end(), afterUnboundDelete[1]), 0);
 }
 
 // A row's context menu is the scene menu of its scene: with the copy and paste entries, and a new scene

@@ -558,6 +558,57 @@ TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitl
     EXPECT_EQ(floatingButtons, 0u);
 }
 
+// A right click below the rows offers a new scene and then the window menu; an object file of the
+// predecessor format dropped on the list becomes a new scene on display.
+TEST_F(SceneListTest, TheListsOwnMenuCreatesASceneAndADroppedObjectFileBecomesOne) {
+    std::vector<std::wstring> shown;
+    std::wstring createdTitle;
+    std::size_t scenesAfterMenu = 0, scenesAfterDrop = 0;
+    std::uint32_t shownAfterDrop = 0;
+    bool dropAccepted = false;
+    std::size_t objectsOnDisplay = 0;
+    runProgram([&] {
+        addScenes();
+        Ui::Testing::scriptPopupMenuChoice([&shown](const Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t id = 0;
+            for (const Ui::MenuItem& item : items) {
+                shown.push_back(item.kind == Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+                if (item.text == L"シーンを新規作成") id = item.id;
+            }
+            return id;
+        });
+        confirmNextDialog();
+        const Window::ControlRect last = row(panel().list.rows.size() - 1).controlRect;
+        click(last.left + 30, last.top + last.height + 20, Ui::Testing::RightButton);
+        Ui::processPendingMessages();
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        createdTitle = titles.empty() ? L"" : titles.front();
+        scenesAfterMenu = edit().project.scenes.size();
+
+        const fs::path objects = dir.path() / "clip.txo";
+        std::ofstream(objects, std::ios::binary)
+            << "\xEF\xBB\xBF[tavlek]\r\nwidth=640\r\nheight=480\r\nrate=24\r\nscale=1\r\n"
+               "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n";
+        const std::wstring url = System::utf8ToWide("file://" + objects.string());
+        const Window::ControlRect first = row(0).controlRect;
+        Ui::Testing::dragEnter(window, {url}, first.left + 30, first.top + 5);
+        dropAccepted = Ui::Testing::dragDrop(window, {url}, first.left + 30, first.top + 5).accepted;
+        scenesAfterDrop = edit().project.scenes.size();
+        shownAfterDrop = edit().project.displaySceneId;
+        objectsOnDisplay = edit().getCurrentScene()->getLayerLane(0).objects.size();
+    });
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], L"シーンを新規作成");
+    EXPECT_EQ(shown[1], L"-");
+    EXPECT_EQ(shown[2], L"ウィンドウ配置");
+    EXPECT_EQ(createdTitle, L"シーンを作成");
+    EXPECT_EQ(scenesAfterMenu, 4u);
+    EXPECT_TRUE(dropAccepted);
+    EXPECT_EQ(scenesAfterDrop, 5u);
+    EXPECT_EQ(shownAfterDrop, 4u);
+    EXPECT_EQ(objectsOnDisplay, 1u);
+}
+
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz.
 void writeWave(const fs::path& path) {
     std::ofstream(path, std::ios::binary)

@@ -302,6 +302,8 @@ TEST_F(ObjectListTest, RowMenuOffersTheSharedEditAndGroupEntries) {
 
 class SceneListTest : public ListPanelsTest {
 protected:
+    static constexpr int kDeleteKey = 0x01000007;  // the window system's code of the Delete key
+
     static Component::SceneListComponent& panel() {
         return *System::Singleton<Component::SceneListComponent>::instance();
     }
@@ -338,6 +340,17 @@ protected:
             Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 1, 0);
         }
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
+    }
+    // Presses the button on the row, keeping it held.
+    void holdRow(const Window::ControlRect& r) {
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
+    }
+    // Types a key (a key code of the window system) with no modifier and lets its work run.
+    void typeKey(int key) {
+        Ui::Testing::sendKeyEvent(window, true, key, 0, L"", false);
+        Ui::Testing::sendKeyEvent(window, false, key, 0, L"", false);
+        Ui::processPendingMessages();
     }
 };
 
@@ -428,11 +441,8 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
         addScenes();
         // Delete while the button is held on scene 2's row: scene 2 goes, the release switches nothing.
         const Window::ControlRect r = row(2).controlRect;
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
-        Ui::Testing::sendKeyEvent(window, true, 0x01000007 /* Delete */, 0, L"", false);
-        Ui::Testing::sendKeyEvent(window, false, 0x01000007, 0, L"", false);
-        Ui::processPendingMessages();
+        holdRow(r);
+        typeKey(kDeleteKey);
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, r.left + 30, r.top + 5, 1, 0);
         afterDelete = modelIds();
         shownAfterDelete = edit().project.displaySceneId;
@@ -462,15 +472,10 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
         ASSERT_EQ(table.findByCode('K'), nullptr);
         table.findByCode(46)->code = 'K';
         const Window::ControlRect p = row(1).controlRect;
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, p.left + 30, p.top + 5, 0, 0);
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, p.left + 30, p.top + 5, 1, 0);
-        Ui::Testing::sendKeyEvent(window, true, 0x01000007 /* Delete */, 0, L"", false);
-        Ui::Testing::sendKeyEvent(window, false, 0x01000007, 0, L"", false);
-        Ui::processPendingMessages();
+        holdRow(p);
+        typeKey(kDeleteKey);
         afterUnboundDelete = modelIds();
-        Ui::Testing::sendKeyEvent(window, true, 'K', 0, L"", false);
-        Ui::Testing::sendKeyEvent(window, false, 'K', 0, L"", false);
-        Ui::processPendingMessages();
+        typeKey('K');
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, p.left + 30, p.top + 5, 1, 0);
         afterReboundDelete = modelIds();
     });

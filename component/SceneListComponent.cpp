@@ -75,9 +75,9 @@ void SceneButtonControl::procCaptureCancel() { procCaptureEnd(); }
 
 bool SceneButtonControl::procCaptureKey(std::uint32_t virtualKey) {
     if (!dragging) return false;
-    std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
-    // A key that no shortcut claims acts as itself, so the default keys work before any command takes them.
-    if (command == 0) command = virtualKey | Window::Shortcut::currentModifiers();
+    // The command the user bound to the key, named by its default key: a default key that the user bound
+    // elsewhere or to nothing runs no scene command.
+    const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
     if (command != kDeleteKey && command != kRenameKey && command != kCopyKey && command != kDuplicateKey &&
         command != kPasteKey)
         return false;

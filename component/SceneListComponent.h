@@ -2,8 +2,8 @@
 // Component::SceneListComponent: the docked panel "シーンリスト" ("Window.scene.list"). It lists the project's
 // scenes in their display order, one Component::SceneButtonControl a row, and marks the scene the timeline
 // shows. A click on a row makes its scene current; dragging a row reorders the scenes (the root scene, id
-// 0, stays first); keys pressed while the button is held on a row run the scene commands on it (Delete,
-// F2, Ctrl+C, Ctrl+D, Ctrl+V, or the keys the user gave those commands); each row has the scene menu. The
+// 0, stays first); keys pressed while the button is held on a row run the scene commands on it (the keys
+// of the commands whose default keys are Delete, F2, Ctrl+C, Ctrl+D and Ctrl+V); each row has the scene menu. The
 // plus and minus buttons of the title bar (docked panels only) create a scene like the current one and
 // delete the shown one. Scene files, object files of the predecessor format and media files dropped on
 // the list become scenes, placed by the row they were dropped on.

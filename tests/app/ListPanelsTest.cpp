@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -300,6 +302,8 @@ TEST_F(ObjectListTest, RowMenuOffersTheSharedEditAndGroupEntries) {
 
 class SceneListTest : public ListPanelsTest {
 protected:
+    static constexpr int kDeleteKey = 0x01000007;  // the window system's code of the Delete key
+
     static Component::SceneListComponent& panel() {
         return *System::Singleton<Component::SceneListComponent>::instance();
     }
@@ -336,6 +340,17 @@ protected:
             Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, x, y, 1, 0);
         }
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, x, y, 1, 0);
+    }
+    // Presses the button on the row, keeping it held.
+    void holdRow(const Window::ControlRect& r) {
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
+    }
+    // Types a key (a key code of the window system) with no modifier and lets its work run.
+    void typeKey(int key) {
+        Ui::Testing::sendKeyEvent(window, true, key, 0, L"", false);
+        Ui::Testing::sendKeyEvent(window, false, key, 0, L"", false);
+        Ui::processPendingMessages();
     }
 };
 
@@ -418,7 +433,7 @@ TEST_F(SceneListTest, ClickSwitchesAndADragReordersAsOneEditAndOneUndoStep) {
 }
 
 TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAScene) {
-    std::vector<std::uint32_t> afterDelete;
+    std::vector<std::uint32_t> afterDelete, afterUnboundDelete, afterReboundDelete;
     std::uint32_t shownAfterDelete = 99, copied = 99, shownAfterCreate = 0;
     std::size_t scenesAfterCreate = 0;
     std::wstring createdTitle;
@@ -426,11 +441,8 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
         addScenes();
         // Delete while the button is held on scene 2's row: scene 2 goes, the release switches nothing.
         const Window::ControlRect r = row(2).controlRect;
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
-        Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, r.left + 30, r.top + 5, 1, 0);
-        Ui::Testing::sendKeyEvent(window, true, 0x01000007 /* Delete */, 0, L"", false);
-        Ui::Testing::sendKeyEvent(window, false, 0x01000007, 0, L"", false);
-        Ui::processPendingMessages();
+        holdRow(r);
+        typeKey(kDeleteKey);
         Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, r.left + 30, r.top + 5, 1, 0);
         afterDelete = modelIds();
         shownAfterDelete = edit().project.displaySceneId;
@@ -454,6 +466,18 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
         createdTitle = titles.empty() ? L"" : titles.front();
         scenesAfterCreate = panel().list.rows.size();
         shownAfterCreate = edit().project.displaySceneId;
+
+        // The user moves the delete command from Delete to K: Delete held on a row no longer deletes, K does.
+        Window::ShortcutTable& table = *Window::ShortcutTable::instance();
+        ASSERT_EQ(table.findByCode('K'), nullptr);
+        table.findByCode(46)->code = 'K';
+        const Window::ControlRect p = row(1).controlRect;
+        holdRow(p);
+        typeKey(kDeleteKey);
+        afterUnboundDelete = modelIds();
+        typeKey('K');
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, p.left + 30, p.top + 5, 1, 0);
+        afterReboundDelete = modelIds();
     });
     EXPECT_EQ(afterDelete, (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(shownAfterDelete, 0u);
@@ -461,6 +485,9 @@ TEST_F(SceneListTest, KeysHeldOnARowRunTheSceneCommandsAndThePlusButtonCreatesAS
     EXPECT_EQ(createdTitle, L"シーンを作成");
     EXPECT_EQ(scenesAfterCreate, 3u);
     EXPECT_NE(shownAfterCreate, 0u);
+    ASSERT_EQ(afterUnboundDelete.size(), 3u);
+    EXPECT_EQ(afterReboundDelete.size(), 2u);
+    EXPECT_EQ(std::count(afterReboundDelete.begin(), afterReboundDelete.end(), afterUnboundDelete[1]), 0);
 }
 
 // A row's context menu is the scene menu of its scene: with the copy and paste entries, and a new scene
@@ -534,6 +561,57 @@ TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitl
     std::size_t floatingButtons = 99;
     runProgram([&] { floatingButtons = panel().header.extraButtons.size(); });
     EXPECT_EQ(floatingButtons, 0u);
+}
+
+// A right click below the rows offers a new scene and then the window menu; an object file of the
+// predecessor format dropped on the list becomes a new scene on display.
+TEST_F(SceneListTest, TheListsOwnMenuCreatesASceneAndADroppedObjectFileBecomesOne) {
+    std::vector<std::wstring> shown;
+    std::wstring createdTitle;
+    std::size_t scenesAfterMenu = 0, scenesAfterDrop = 0;
+    std::uint32_t shownAfterDrop = 0;
+    bool dropAccepted = false;
+    std::size_t objectsOnDisplay = 0;
+    runProgram([&] {
+        addScenes();
+        Ui::Testing::scriptPopupMenuChoice([&shown](const Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t id = 0;
+            for (const Ui::MenuItem& item : items) {
+                shown.push_back(item.kind == Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+                if (item.text == L"シーンを新規作成") id = item.id;
+            }
+            return id;
+        });
+        confirmNextDialog();
+        const Window::ControlRect last = row(panel().list.rows.size() - 1).controlRect;
+        click(last.left + 30, last.top + last.height + 20, Ui::Testing::RightButton);
+        Ui::processPendingMessages();
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        createdTitle = titles.empty() ? L"" : titles.front();
+        scenesAfterMenu = edit().project.scenes.size();
+
+        const fs::path objects = dir.path() / "clip.txo";
+        std::ofstream(objects, std::ios::binary)
+            << "\xEF\xBB\xBF[tavlek]\r\nwidth=640\r\nheight=480\r\nrate=24\r\nscale=1\r\n"
+               "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n";
+        const std::wstring url = System::utf8ToWide("file://" + objects.string());
+        const Window::ControlRect first = row(0).controlRect;
+        Ui::Testing::dragEnter(window, {url}, first.left + 30, first.top + 5);
+        dropAccepted = Ui::Testing::dragDrop(window, {url}, first.left + 30, first.top + 5).accepted;
+        scenesAfterDrop = edit().project.scenes.size();
+        shownAfterDrop = edit().project.displaySceneId;
+        objectsOnDisplay = edit().getCurrentScene()->getLayerLane(0).objects.size();
+    });
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], L"シーンを新規作成");
+    EXPECT_EQ(shown[1], L"-");
+    EXPECT_EQ(shown[2], L"ウィンドウ配置");
+    EXPECT_EQ(createdTitle, L"シーンを作成");
+    EXPECT_EQ(scenesAfterMenu, 4u);
+    EXPECT_TRUE(dropAccepted);
+    EXPECT_EQ(scenesAfterDrop, 5u);
+    EXPECT_EQ(shownAfterDrop, 4u);
+    EXPECT_EQ(objectsOnDisplay, 1u);
 }
 
 // A mono 16-bit WAV file of 8000 samples at 8000 Hz.

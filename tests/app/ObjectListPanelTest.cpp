@@ -27,13 +27,6 @@ using Ui::Testing::MouseEventKind;
 class ObjectListPanelTest : public PanelTest::PanelProgram<Component::ObjectListComponent> {
 protected:
     ObjectButtonControl& row(std::size_t i) { return *static_cast<ObjectButtonControl*>(panel->list.rows.at(i).get()); }
-    // The colour at the window point as a paint draws it now, 0xRRGGBB.
-    std::uint32_t pixel(int x, int y) {
-        int width = 0, height = 0;
-        const std::vector<std::uint32_t> pixels = grab(width, height);
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0xdeadbeefu;
-        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
-    }
     // A left click on the row's body (left of its buttons), with Ctrl held when ctrl.
     void clickRow(std::size_t i, bool ctrl) {
         const Window::ControlRect r = row(i).controlRect;

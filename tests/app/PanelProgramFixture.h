@@ -119,6 +119,13 @@ protected:
         System::Singleton<Window::WindowService>::instance()->redraw();
         return Ui::Testing::grabWindow(mainWindow, &width, &height);
     }
+    // The colour at the window point as a paint draws it now, 0xRRGGBB.
+    std::uint32_t pixel(int x, int y) {
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, height);
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xdeadbeefu;
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+    }
 
     ::Test::TempDir dir;
     Ui::WindowHandle mainWindow = 0;

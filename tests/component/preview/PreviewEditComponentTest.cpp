@@ -1,6 +1,7 @@
 // The edit preview in the installed program: the frames it asks the real render workers for (the newest
 // of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel,
-// the files dropped on it through the main window's drop target, the player bar's buttons and an edit during playback.
+// the files dropped on it through the main window's drop target, the player bar's buttons, the zoom and
+// volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
 
 #include <chrono>
 #include <future>

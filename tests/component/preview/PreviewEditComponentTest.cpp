@@ -814,11 +814,13 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
             const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
             for (Ui::ControlHandle e : edits) shown.push_back(Ui::controlText(e));
             Ui::setControlText(edits.at(0), L"50");
+            Ui::setControlText(edits.at(1), L"5");  // below the range's 10: refused
+            pressOk(dialog);
             Ui::setControlText(edits.at(1), L"2500");
             pressOk(dialog);
         });
         chooseOption(L"グリッド(カメラ制御)の設定");
-        EXPECT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"200", L"10000"}));
         EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
         EXPECT_FLOAT_EQ(scene().gridRange, 2500.0f);
         EXPECT_FLOAT_EQ(settings.gridStep.value(), 50.0f);

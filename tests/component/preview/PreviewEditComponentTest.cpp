@@ -1,6 +1,7 @@
 // The edit preview in the installed program: the frames it asks the real render workers for (the newest
 // of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel,
-// the files dropped on it through the main window's drop target, the player bar's buttons and an edit during playback.
+// the files dropped on it through the main window's drop target, the player bar's buttons, the zoom and
+// volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
 
 #include <chrono>
 #include <future>
@@ -15,16 +16,20 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/EditDialogs.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
+#include "menu/DialogHelpers.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
+#include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
 #include "window/control/ScrollBarControl.h"
 
 namespace {
@@ -677,6 +682,206 @@ TEST_F(PreviewEditTest, AnEditDuringPlaybackStopsItOnTheLastFrameShown) {
         EXPECT_TRUE(Edit::EditCommand::createObject(L"図形", 1, 0));
         EXPECT_FALSE(player.isPlaying());
         EXPECT_EQ(scene().getCursorFrame(), shown);
+    });
+}
+
+// The zoom button with the mouse: a left drag zooms from the fit zoom (two pixels up 1 %) with the percent
+// in a tooltip that goes with the capture, a right drag pans the pane; the volume button's menu offers the
+// tens with the current one checked.
+TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
+    runWithPreview([this] {
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        const auto centre = [](const Window::WindowControl& control) {
+            const Window::ControlRect& r = control.controlRect;
+            return std::make_pair(r.left + r.width / 2, r.top + r.height / 2);
+        };
+        const auto drag = [&](const Window::WindowControl& control, int button, int dx, int dy) {
+            const auto [x, y] = centre(control);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, button, 0);
+            // Past the system's drag distance first: offsets count from the press once the drag has begun.
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, button, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x + dx, y + dy, button, 0);
+        };
+        const auto release = [&](const Window::WindowControl& control, int button, int dx, int dy) {
+            const auto [x, y] = centre(control);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x + dx, y + dy, button, 0);
+        };
+        preview->preview.setZoom(0);
+        const std::int32_t fit = preview->preview.getFitZoom();
+        ASSERT_GT(fit, 10);
+        EXPECT_EQ(bar.zoom.zoomText(), L"WindowSize");
+        drag(bar.zoom, Testing::LeftButton, 0, -2);
+        EXPECT_EQ(static_cast<std::int32_t>(preview->displayZoom), fit + 1);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), std::to_wstring(fit + 1) + L"%");
+        release(bar.zoom, Testing::LeftButton, 0, -2);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        preview->preview.setZoom(400);
+        settle();
+        ASSERT_TRUE(preview->preview.scrollBarsShown());
+        preview->preview.setScrollPosition(50, 40);
+        const std::int32_t startX = preview->preview.scrollX(), startY = preview->preview.scrollY();
+        drag(bar.zoom, Testing::RightButton, -10, -6);
+        release(bar.zoom, Testing::RightButton, -10, -6);
+        EXPECT_EQ(preview->preview.scrollX(), startX + 10);
+        EXPECT_EQ(preview->preview.scrollY(), startY + 6);
+        EXPECT_EQ(static_cast<std::int32_t>(preview->displayZoom), 400);  // a pan leaves the zoom
+
+        Render::MoviePlayer& player = render->player();
+        player.setVolume(30);
+        std::vector<std::wstring> labels, checked;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t id = 0;
+            for (const Platform::Ui::MenuItem& item : items) {
+                labels.push_back(item.text);
+                if (item.checked) checked.push_back(item.text);
+                if (item.text == L"70%") id = item.id;
+            }
+            return id;
+        });
+        const auto [vx, vy] = centre(bar.volume);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, vx, vy, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, vx, vy, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, vx, vy, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"0%", L"10%", L"20%", L"30%", L"40%", L"50%", L"60%", L"70%",
+                                                     L"80%", L"90%", L"100%"}));
+        EXPECT_EQ(checked, std::vector<std::wstring>{L"30%"});
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 70);
+    });
+}
+
+// The option menu's two dialogs: the level meter's thresholds (red first, -60 .. 0, an out-of-range value
+// refused) and the camera grid, stored into the scene and as the new scenes' defaults without an undo step.
+TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
+    runWithPreview([this] {
+        using namespace DialogTest;
+        namespace Ui = Platform::Ui;
+        const auto chooseOption = [&](const std::wstring& label) {
+            Testing::scriptPopupMenuChoice([label](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == L"オプション")
+                        for (const Ui::MenuItem& child : item.children)
+                            if (child.text == label) return child.id;
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+        };
+        Render::MoviePlayer& player = render->player();
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -3);
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -20);
+        // A full-scale meter: the row of -25 dB is green while yellow starts at -20, yellow once it starts at -30.
+        Render::MoviePlayer::LevelRecord full;
+        full.left = {0.0f, -60.0f, -60.0f, -60.0f};
+        preview->levelMeter.setLevels(full);
+        preview->levelMeter.procPaint();
+        const auto meterPixel = [&](float decibels) {
+            const Window::ControlRect& r = preview->levelMeter.controlRect;
+            const int x = r.left + 3,
+                      y = r.top + r.height - Component::LevelMeterControl::levelHeight(decibels, r.height);
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &height);
+            return x < width && y < height ? pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF : 0u;
+        };
+        const std::uint32_t green = meterPixel(-24.0f), yellow = meterPixel(-16.0f);
+        ASSERT_NE(green, yellow);
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            for (Ui::ControlHandle e : edits) shown.push_back(Ui::controlText(e));
+            Ui::setControlText(edits.at(0), L"5");  // above 0: refused, the dialog stays
+            pressOk(dialog);
+            Ui::setControlText(edits.at(0), L"-6");
+            Ui::setControlText(edits.at(1), L"-30");
+            pressOk(dialog);
+        });
+        chooseOption(L"音量レベルメーターの設定");
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"-3", L"-20"}));
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -6);
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -30);
+        EXPECT_EQ(meterPixel(-24.0f), yellow);  // laid out again with the new thresholds
+
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        const std::uint64_t counter = Edit::EditService::editCounter;
+        shown.clear();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            for (Ui::ControlHandle e : edits) shown.push_back(Ui::controlText(e));
+            Ui::setControlText(edits.at(0), L"50");
+            Ui::setControlText(edits.at(1), L"5");  // below the range's 10: refused
+            pressOk(dialog);
+            Ui::setControlText(edits.at(1), L"2500");
+            pressOk(dialog);
+        });
+        chooseOption(L"グリッド(カメラ制御)の設定");
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"200", L"10000"}));
+        EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
+        EXPECT_FLOAT_EQ(scene().gridRange, 2500.0f);
+        EXPECT_FLOAT_EQ(settings.gridStep.value(), 50.0f);
+        EXPECT_FLOAT_EQ(settings.gridRange.value(), 2500.0f);
+        EXPECT_GT(Edit::EditService::editCounter, counter);
+        EXPECT_FALSE(System::Singleton<Undo::UndoService>::instance()->canUndo());
+        // Cancel leaves both.
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::setControlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0), L"99");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        chooseOption(L"グリッド(カメラ制御)の設定");
+        EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定",
+                                                     L"グリッド(カメラ制御)の設定"}));
+    });
+}
+
+// The level meter writes its dB scale only while the edit scene plays and the pointer is over the meter.
+TEST_F(PreviewEditTest, TheLevelMeterScaleShowsOnlyWhilePlayingUnderThePointer) {
+    runWithPreview([this] {
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
+        settle();
+        Component::LevelMeterControl& meter = preview->levelMeter;
+        const Window::ControlRect r = meter.controlRect;
+        const auto hoverMeter = [&](bool over) {
+            const int x = over ? r.left + r.width / 2 : previewX(), y = over ? r.top + r.height / 2 : previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        };
+        // The labels are the only text of the meter, drawn in the light Text colour (anti-aliased, so only
+        // near it); the bars' colours all have a dark channel.
+        const auto light = [](std::uint32_t c) {
+            return ((c >> 16) & 0xFF) >= 0x90 && ((c >> 8) & 0xFF) >= 0x90 && (c & 0xFF) >= 0x90;
+        };
+        const auto scaleShown = [&] {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &height);
+            for (int y = r.top; y < std::min(r.top + r.height, height); ++y)
+                for (int x = r.left; x < std::min(r.left + r.width, width); ++x)
+                    if (light(pixels[static_cast<std::size_t>(y) * width + x])) return true;
+            return false;
+        };
+        hoverMeter(true);
+        EXPECT_FALSE(scaleShown()) << "stopped";
+        hoverMeter(false);
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        const Window::ControlRect& play = bar.buttons[Component::PlayerNavigateControl::kPlay]->controlRect;
+        const int px = play.left + play.width / 2, py = play.top + play.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, px, py, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, px, py, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, px, py, Testing::LeftButton, 0);
+        ASSERT_TRUE(render->player().isPlaying());
+        hoverMeter(false);
+        EXPECT_FALSE(scaleShown()) << "playing, pointer elsewhere";
+        hoverMeter(true);
+        EXPECT_TRUE(scaleShown()) << "playing, pointer over the meter";
+        hoverMeter(false);
+        EXPECT_FALSE(scaleShown()) << "left again";
+        render->player().stop(false);
+        settle();
     });
 }
 

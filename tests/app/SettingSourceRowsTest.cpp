@@ -7,10 +7,13 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
@@ -218,6 +221,55 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
         undo->undo();
         EXPECT_EQ(image.path(), L"/pictures/grain.png");
         undo->undo();
+        EXPECT_EQ(image.scene, 1);
+    });
+}
+
+// The clear box of a media row comes up under the pointer only while there is something to clear, and
+// the field covers it again when the pointer leaves: what the window shows after the field's own repaint
+// holds no stale box.
+TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenThePointerLeaves) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
+        EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        const auto boxPoint = [](const Control::TextClearButtonControl& field) {
+            return std::pair<int, int>(field.controlRect.left + field.controlRect.width - field.controlRect.height / 2,
+                                       centreY(field));
+        };
+        // Empty: no box under the pointer, and a press where it would be changes nothing.
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        auto [x, y] = boxPoint(row->field);
+        send(Ui::Message::MouseMove, x, y);
+        EXPECT_FALSE(row->field.clearShown);
+        clickAt(x, y, true);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        EXPECT_EQ(image.scene, -1);
+
+        // With a scene: the box comes up under the pointer and is painted over when the pointer leaves.
+        chooseInNextMenu(L"シーン/場面");
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        ASSERT_EQ(image.scene, 1);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        std::tie(x, y) = boxPoint(row->field);
+        send(Ui::Message::MouseMove, x, y);
+        EXPECT_TRUE(row->field.clearShown);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_FALSE(row->field.clearShown);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+        ASSERT_GT(width, 0);
+        const Window::WindowControl& field = row->field;
+        const auto at = [&](int px, int py) { return shown[static_cast<std::size_t>(py * width + px)]; };
+        const int top = field.controlRect.top + 4;
+        EXPECT_EQ(at(x, top), at(field.controlRect.left + field.controlRect.width / 2, top));
         EXPECT_EQ(image.scene, 1);
     });
 }

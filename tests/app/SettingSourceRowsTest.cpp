@@ -274,6 +274,44 @@ TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenTheP
     });
 }
 
+// Alt with a double click on a media row's name button goes to the scene the row shows, without a menu;
+// Alt with a single click does nothing.
+TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatScene) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
+        EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        row->setScene(1);
+        ASSERT_EQ(image.scene, 1);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        int menus = 0;
+        Window::PopupMenu::setTracker([&menus](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        const auto press = [this](bool twice) {
+            const EffectItemMediaFileControl* shown = this->row<EffectItemMediaFileControl>();
+            ASSERT_NE(shown, nullptr);
+            const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+            clickAt(x, y);
+            if (twice) clickAt(x, y);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            send(Ui::Message::MouseMove, 1, 1);
+            Ui::processPendingMessages();
+        };
+        press(false);
+        EXPECT_EQ(edit->currentScene->id, 0u);
+        press(true);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(edit->currentScene->id, 1u);
+    });
+}
+
 // A file that no reader opens, chosen with the file row's own button: the error box a drop shows comes up
 // once, and the item keeps the file chosen before it.
 TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAndKeepsTheFileBefore) {

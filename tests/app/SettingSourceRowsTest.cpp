@@ -83,6 +83,13 @@ protected:
         clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
         Ui::processPendingMessages();
     }
+    // One object with an image composite and a second scene "場面"; its media row scrolled into view.
+    Effect::EffectItemMediaFile& imageCompositeInView() {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        if (const EffectItemMediaFileControl* media = row<EffectItemMediaFileControl>()) scrollIntoView(*media);
+        return itemOf<Effect::EffectItemMediaFile>(*objects.at(0), L"画像");
+    }
     std::vector<std::wstring> shownMenu;
 };
 
@@ -230,13 +237,8 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
 // holds no stale box.
 TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenThePointerLeaves) {
     runWithWindow([this] {
-        addScene(1, L"場面");
-        const auto objects = makeSelected(1, L"図形", L"画像合成");
-        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
+        auto& image = imageCompositeInView();
         EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
-        ASSERT_NE(row, nullptr);
-        scrollIntoView(*row);
-        row = this->row<EffectItemMediaFileControl>();
         ASSERT_NE(row, nullptr);
         const auto boxPoint = [](const Control::TextClearButtonControl& field) {
             return std::pair<int, int>(field.controlRect.left + field.controlRect.width - field.controlRect.height / 2,
@@ -278,16 +280,10 @@ TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenTheP
 // Alt with a single click does nothing.
 TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatScene) {
     runWithWindow([this] {
-        addScene(1, L"場面");
-        const auto objects = makeSelected(1, L"図形", L"画像合成");
-        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
-        EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
-        ASSERT_NE(row, nullptr);
-        row->setScene(1);
+        auto& image = imageCompositeInView();
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        row<EffectItemMediaFileControl>()->setScene(1);
         ASSERT_EQ(image.scene, 1);
-        row = this->row<EffectItemMediaFileControl>();
-        ASSERT_NE(row, nullptr);
-        scrollIntoView(*row);
         int menus = 0;
         Window::PopupMenu::setTracker([&menus](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
             ++menus;

@@ -1,6 +1,7 @@
 #include "component/setting/EffectItemFileControls.h"
 
 #include "component/MenuDefineMenu.h"
+#include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -109,6 +110,22 @@ std::wstring askFile(const std::wstring& start, const std::wstring& filter) {
 
 bool isTemporaryPath(const std::wstring& path) { return !path.empty() && path[0] == L'*'; }
 
+// The path field of a file, folder or media row: the item's information on hover, the clear box only
+// while there is a value to clear, and the block's background under its own repaints (a hover or a
+// clear repaints the field alone, so it must cover what it drew before).
+void bindClearField(EffectItemBaseControl& row, Control::TextClearButtonControl& field, std::function<bool()> isSet) {
+    row.setInformationHandler();
+    field.hoverCallback = [&row] {
+        if (row.informationAction) row.informationAction();
+    };
+    field.canClear = std::move(isSet);
+    field.backgroundProvider = [&row, &field]() -> Control::Brush* {
+        if (!field.brushSet) return nullptr;
+        const bool selected = row.effect() && EffectSetting::highlightedEffect == row.effect();
+        return selected ? &field.brushSet->GroupingSelect : &field.brushSet->Grouping;
+    };
+}
+
 }  // namespace
 
 std::wstring sourcePathText(const std::wstring& path) {
@@ -128,10 +145,7 @@ EffectItemFileControl::EffectItemFileControl(Window::WindowControlParent* contai
       field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
     nameButton.clickCallback = [this](Control::ButtonControl&) { chooseFile(); };
     field.clearCallback = [this] { updateFile(L""); };
-    setInformationHandler();
-    field.hoverCallback = [this] {
-        if (informationAction) informationAction();
-    };
+    bindClearField(*this, field, [this] { return this->item && !this->item->path().empty(); });
     updateValue();
 }
 
@@ -181,10 +195,7 @@ EffectItemFolderControl::EffectItemFolderControl(Window::WindowControlParent* co
       field(&valueArea.inner, headerWidth + marginWidth, 0, 0, 0) {
     nameButton.clickCallback = [this](Control::ButtonControl&) { chooseFolder(); };
     field.clearCallback = [this] { setFolder(L""); };
-    setInformationHandler();
-    field.hoverCallback = [this] {
-        if (informationAction) informationAction();
-    };
+    bindClearField(*this, field, [this] { return this->item && !this->item->path().empty(); });
     updateValue();
 }
 
@@ -276,10 +287,8 @@ EffectItemMediaFileControl::EffectItemMediaFileControl(Window::WindowControlPare
     nameButton.tooltipText = L"ファイル・シーンから選択";
     nameButton.clickCallback = [this](Control::ButtonControl&) { showSourceMenu(); };
     field.clearCallback = [this] { updateFile(L""); };
-    setInformationHandler();
-    field.hoverCallback = [this] {
-        if (informationAction) informationAction();
-    };
+    bindClearField(*this, field,
+                   [this] { return this->item && (!this->item->path().empty() || this->item->scene != -1); });
     updateValue();
 }
 

@@ -7,10 +7,13 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
@@ -79,6 +82,13 @@ protected:
         // The text part of the name button (its icon, where there is one, sits at its right).
         clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
         Ui::processPendingMessages();
+    }
+    // One object with an image composite and a second scene "場面"; its media row scrolled into view.
+    Effect::EffectItemMediaFile& imageCompositeInView() {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        if (const EffectItemMediaFileControl* media = row<EffectItemMediaFileControl>()) scrollIntoView(*media);
+        return itemOf<Effect::EffectItemMediaFile>(*objects.at(0), L"画像");
     }
     std::vector<std::wstring> shownMenu;
 };
@@ -219,6 +229,82 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
         EXPECT_EQ(image.path(), L"/pictures/grain.png");
         undo->undo();
         EXPECT_EQ(image.scene, 1);
+    });
+}
+
+// The clear box of a media row comes up under the pointer only while there is something to clear, and
+// the field covers it again when the pointer leaves: what the window shows after the field's own repaint
+// holds no stale box.
+TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenThePointerLeaves) {
+    runWithWindow([this] {
+        auto& image = imageCompositeInView();
+        EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        const auto boxPoint = [](const Control::TextClearButtonControl& field) {
+            return std::pair<int, int>(field.controlRect.left + field.controlRect.width - field.controlRect.height / 2,
+                                       centreY(field));
+        };
+        // Empty: no box under the pointer, and a press where it would be changes nothing.
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        auto [x, y] = boxPoint(row->field);
+        send(Ui::Message::MouseMove, x, y);
+        EXPECT_FALSE(row->field.clearShown);
+        clickAt(x, y, true);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        EXPECT_EQ(image.scene, -1);
+
+        // With a scene: the box comes up under the pointer and is painted over when the pointer leaves.
+        chooseInNextMenu(L"シーン/場面");
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        ASSERT_EQ(image.scene, 1);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        std::tie(x, y) = boxPoint(row->field);
+        send(Ui::Message::MouseMove, x, y);
+        EXPECT_TRUE(row->field.clearShown);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_FALSE(row->field.clearShown);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+        ASSERT_GT(width, 0);
+        const Window::WindowControl& field = row->field;
+        const auto at = [&](int px, int py) { return shown[static_cast<std::size_t>(py * width + px)]; };
+        const int top = field.controlRect.top + 4;
+        EXPECT_EQ(at(x, top), at(field.controlRect.left + field.controlRect.width / 2, top));
+        EXPECT_EQ(image.scene, 1);
+    });
+}
+
+// Alt with a double click on a media row's name button goes to the scene the row shows, without a menu;
+// Alt with a single click does nothing.
+TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatScene) {
+    runWithWindow([this] {
+        auto& image = imageCompositeInView();
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        row<EffectItemMediaFileControl>()->setScene(1);
+        ASSERT_EQ(image.scene, 1);
+        int menus = 0;
+        Window::PopupMenu::setTracker([&menus](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        const auto press = [this](bool twice) {
+            const EffectItemMediaFileControl* shown = this->row<EffectItemMediaFileControl>();
+            ASSERT_NE(shown, nullptr);
+            const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+            clickAt(x, y);
+            if (twice) clickAt(x, y);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            send(Ui::Message::MouseMove, 1, 1);
+            Ui::processPendingMessages();
+        };
+        press(false);
+        EXPECT_EQ(edit->currentScene->id, 0u);
+        press(true);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(edit->currentScene->id, 1u);
     });
 }
 

@@ -324,7 +324,14 @@ std::int32_t SceneNavigateControl::shownFrame() const {
 void SceneNavigateControl::update() {
     const Edit::Scene* scene = owner.scene().get();
     if (!scene) return;
-    const std::int32_t frame = shownFrame(), length = scene->length;
+    // Only the scene preview's own playback moves the thumb: while the edit scene plays, the player's frame
+    // belongs to another timeline and the bar keeps the preview frame that its steps and drags set.
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    const Edit::Scene* current = edit ? edit->getCurrentScene().get() : nullptr;
+    const bool ownPlayback =
+        current && current->playing.load() != 0 && current->playMode == Render::kTaskPlayerScene;
+    const std::int32_t frame = ownPlayback ? current->playPosition.load() : scene->previewFrame;
+    const std::int32_t length = scene->length;
     if (track.maximum == length && track.position == std::clamp(frame, 0, std::max(length, 0))) return;
     track.setMaximum(length);
     track.setPosition(std::clamp(frame, 0, std::max(length, 0)));

@@ -10,6 +10,7 @@
 #include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
 #include "effects/SceneLoad.h"
+#include "platform/ui/Input.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 
@@ -108,6 +109,43 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
 
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());
+    });
+}
+
+// While the edit scene plays (mode 3) the scene bar keeps showing the scene preview's own frame: a click on
+// its next-frame button moves the preview frame and the bar's thumb with it, not to the edit player's frame.
+TEST_F(ScenePreviewTest, TheSceneBarFollowsOnlyItsOwnPlaybackNotTheEditScenes) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, 1000);
+            section.refreshLanes = 1;
+        }
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        edit->setCurrentFrame(200);  // the preview follows the cursor: set its own frame after it
+        settle();
+        panel->requestRenderFrame(3);
+        settle();
+        Render::MoviePlayer& player = render->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
+        ASSERT_GE(scene().playPosition.load(), 200);
+
+        Component::SceneNavigateControl& bar = panel->navigator;
+        const Window::ControlRect& r = bar.buttons[Component::SceneNavigateControl::kNextFrame]->controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        namespace Testing = Platform::Ui::Testing;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 4);
+        EXPECT_EQ(bar.track.position, 4);
+        EXPECT_TRUE(bar.buttons[Component::SceneNavigateControl::kPreviousFrame]->enabled);
+        player.stop(false);
+        settle();
     });
 }
 

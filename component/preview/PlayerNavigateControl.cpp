@@ -62,6 +62,12 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
     }
 }
 
+// True while the scene's play state says it plays in the player mode (the state is kept on the current
+// scene whichever preview plays).
+bool playsIn(const Edit::Scene* scene, int mode) {
+    return scene && scene->playing.load() != 0 && scene->playMode == mode;
+}
+
 }  // namespace
 
 PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, PreviewControl& pane,
@@ -147,7 +153,7 @@ void PlayerNavigateControl::update() {
     std::int32_t shownStart = scene->displayFrame, shownEnd = scene->displayFrame;
     if (const EditComponent* timeline = System::Singleton<EditComponent>::instance())
         shownEnd = shownStart + timeline->getVisibleFrames();
-    if (playing() && scene->playMode == Render::kTaskPlayerEdit) {
+    if (playsIn(scene, Render::kTaskPlayerEdit)) {
         cursor = scene->playPosition.load();
         shownStart = shownEnd = 0;
     }
@@ -173,7 +179,9 @@ void PlayerNavigateControl::updateButtonStates() {
     const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
     if (!scene) return;
     const std::shared_ptr<Edit::Object> focus = scene->getFocusObject();
-    const std::int32_t cursor = playing() ? scene->playPosition.load() : scene->getCursorFrame();
+    // The frame the track bar shows: the scene preview's playback (mode 4) leaves the edit cursor where it is.
+    const std::int32_t cursor =
+        playsIn(scene, Render::kTaskPlayerEdit) ? scene->playPosition.load() : scene->getCursorFrame();
     const NavigateButtons states =
         navigateButtons(cursor, scene->length, focus != nullptr, focus ? focus->start : 0, focus ? focus->end : 0);
     const std::pair<Button, bool> wanted[] = {{kPreviousFrame, states.previousFrame},
@@ -328,9 +336,8 @@ void SceneNavigateControl::update() {
     // belongs to another timeline and the bar keeps the preview frame that its steps and drags set.
     const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     const Edit::Scene* current = edit ? edit->getCurrentScene().get() : nullptr;
-    const bool ownPlayback =
-        current && current->playing.load() != 0 && current->playMode == Render::kTaskPlayerScene;
-    const std::int32_t frame = ownPlayback ? current->playPosition.load() : scene->previewFrame;
+    const std::int32_t frame =
+        playsIn(current, Render::kTaskPlayerScene) ? current->playPosition.load() : scene->previewFrame;
     const std::int32_t length = scene->length;
     if (track.maximum == length && track.position == std::clamp(frame, 0, std::max(length, 0))) return;
     track.setMaximum(length);

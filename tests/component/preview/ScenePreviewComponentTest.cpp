@@ -149,6 +149,33 @@ TEST_F(ScenePreviewTest, TheSceneBarFollowsOnlyItsOwnPlaybackNotTheEditScenes) {
     });
 }
 
+// The scene preview's playback leaves the edit bar on the edit cursor: at cursor 0 its previous-frame button
+// stays disabled when the focus changes while mode 4 plays from a later frame.
+TEST_F(ScenePreviewTest, TheEditBarStaysOnTheCursorWhileTheScenePreviewPlays) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        edit->setFocusObject(nullptr);
+        edit->setCurrentFrame(0);
+        settle();
+        panel->requestRenderFrame(5);
+        settle();
+        render->player().play(Render::kTaskPlayerScene, false);
+        ASSERT_TRUE(render->player().isPlaying());
+        ASSERT_GE(scene().playPosition.load(), 5);
+        edit->setFocusObject(object);
+        ASSERT_TRUE(render->player().isPlaying());
+        ASSERT_EQ(scene().getFocusObject(), object);
+        const Component::PlayerNavigateControl& bar = preview->playerBar;
+        EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
+        EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextSection]->enabled);
+        render->player().stop(false);
+        settle();
+    });
+}
+
 // Two scene objects of the root scene show scene 1 from its start, at frames 0 .. 99 and 100 .. 199: the
 // edited scene's cursor frame c is seen at c and at 100 + c. The preview's own frame picks the nearer one.
 TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCursor) {

@@ -42,6 +42,17 @@ const ButtonSpec kButtons[PlayerNavigateControl::kButtonCount] = {
     {&Shape::ToEnd, L"範囲選択の終了フレームに設定", false},
 };
 
+// The bars' tooltips read like the menu labels of the loaded language; the tooltip then passes them on
+// unchanged.
+std::wstring menuText(const wchar_t* text) { return Window::BaseMenu::translateText(text); }
+
+// The play button as pause while playback runs, as play otherwise.
+void showPlayButtonState(Control::IconButtonControl& play, bool isPlaying) {
+    play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
+    play.tooltipText = menuText(isPlaying ? L"プレビュー一時停止" : L"プレビュー再生");
+    play.procPaint();
+}
+
 // The first buttons of the table side by side in the row (the scene bar takes the first four), each with
 // its icon and tooltip; the frame steps repeat while held.
 template <std::size_t N>
@@ -58,7 +69,7 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
         // Framed like the frame steps: the icon in Text, in TextDisable while disabled. A flat icon button
         // takes the body colours for its icon, which on the bar's background reads as disabled.
         buttons[i]->framed = true;
-        buttons[i]->tooltipText = kButtons[i].tooltip;
+        buttons[i]->tooltipText = menuText(kButtons[i].tooltip);
     }
 }
 
@@ -85,8 +96,8 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
       zoom(pane, &rightArea.inner, h - 14, h - 20) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = L"プレビュー再生の音量を変更";
-    zoom.tooltipText = L"プレビュー表示の拡大率を変更";
+    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
+    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
     const auto cursorStep = [this](std::int32_t step) {
         if (Edit::EditService* edit = editService())
             if (edit->getCurrentScene()) edit->setCurrentFrame(edit->getCurrentScene()->getCursorFrame() + step);
@@ -233,12 +244,7 @@ void PlayerNavigateControl::togglePlay() {
         p->play(Render::kTaskPlayerEdit, false);
 }
 
-void PlayerNavigateControl::showPlayState(bool isPlaying) {
-    auto& play = *buttons[kPlay];
-    play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
-    play.tooltipText = isPlaying ? L"プレビュー一時停止" : L"プレビュー再生";
-    play.procPaint();
-}
+void PlayerNavigateControl::showPlayState(bool isPlaying) { showPlayButtonState(*buttons[kPlay], isPlaying); }
 
 void PlayerNavigateControl::procMove() { children.procMove(); }
 
@@ -288,9 +294,9 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
       sceneButton(&rightArea.inner, 2 * h - 28, 0, h - 20, 0, &Shape::List) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = L"プレビュー再生の音量を変更";
-    zoom.tooltipText = L"プレビュー表示の拡大率を変更";
-    sceneButton.tooltipText = L"シーンを選択";
+    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
+    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
+    sceneButton.tooltipText = menuText(L"シーンを選択");
     const auto step = [this](std::int32_t delta) {
         if (this->owner.scene()) this->owner.requestRenderFrame(this->owner.scene()->previewFrame + delta);
     };
@@ -311,11 +317,7 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
     };
     if (Event::EventService* events = System::Singleton<Event::EventService>::instance())
         events->addListener(events->changePlayStateHandlers, this, [this](int mode, bool isPlaying) {
-            if (mode != Render::kTaskPlayerScene) return;
-            auto& play = *buttons[kPlay];
-            play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
-            play.tooltipText = isPlaying ? L"プレビュー一時停止" : L"プレビュー再生";
-            play.procPaint();
+            if (mode == Render::kTaskPlayerScene) showPlayButtonState(*buttons[kPlay], isPlaying);
         });
     children.procMove();
 }

@@ -690,9 +690,16 @@ TEST_F(PreviewEditTest, PlayTogglesToPauseAndTheBarsMenuFollowsThePlayState) {
             return shown;
         };
 
+        // The tooltips read like menu labels in the loaded language.
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(writeFile("Bar.mbl2", "[Menu]\nプレビュー一時停止=Pause preview\n"));
+        (void)errorBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+
         clickPlayerButton(Bar::kPlay);
         ASSERT_TRUE(player.isPlaying());
-        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"プレビュー一時停止");
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"Pause preview");
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (player.isPlaying() && scene().playPosition.load() < 6 && std::chrono::steady_clock::now() < until) {
             Platform::Ui::processPendingMessages();
@@ -723,6 +730,8 @@ TEST_F(PreviewEditTest, PlayTogglesToPauseAndTheBarsMenuFollowsThePlayState) {
         EXPECT_EQ(scene().selectFrameEnd, -1);
         EXPECT_EQ(bar.track.bandStart, bar.track.bandEnd);
         EXPECT_FALSE(player.isPlaying());
+        translate->language = L"";
+        translate->applyLanguage();
     });
 }
 

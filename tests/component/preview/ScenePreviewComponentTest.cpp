@@ -1,6 +1,6 @@
 // The scene preview in the installed program: the previewed scene and its fallback to scene 0, frames
-// clamped to the scene, the hidden flag the render workers read, a drag that scrubs, and a mode-4 stop
-// showing its frame through the player's hook.
+// clamped to the scene, the hidden flag the render workers read, a drag that scrubs, a mode-4 stop showing
+// its frame through the player's hook, and which playback each player bar follows.
 
 #include <vector>
 

@@ -710,9 +710,9 @@ TEST_F(PreviewEditTest, PlayTogglesToPauseAndTheBarsMenuFollowsThePlayState) {
         EXPECT_EQ(bar.track.position, scene().playPosition.load());
         EXPECT_EQ(bar.track.markStart, 0);
         EXPECT_EQ(bar.track.markEnd, 0);
-        EXPECT_EQ(menuOfTheBar(L""), (std::vector<std::wstring>{L"-再生", L"+一時停止", L"+停止",
-                                                                L"-再生バッファの最大まで取得して再生", L"+指定時間に移動",
-                                                                L"-フレーム範囲選択を解除"}));
+        EXPECT_EQ(menuOfTheBar(L""),
+                  (std::vector<std::wstring>{L"-再生", L"+一時停止", L"+停止", L"-再生バッファの最大まで取得して再生",
+                                             L"+指定時間に移動", L"-フレーム範囲選択を解除"}));
 
         clickPlayerButton(Bar::kPlay);
         EXPECT_FALSE(player.isPlaying());

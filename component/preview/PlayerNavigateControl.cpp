@@ -42,6 +42,17 @@ const ButtonSpec kButtons[PlayerNavigateControl::kButtonCount] = {
     {&Shape::ToEnd, L"範囲選択の終了フレームに設定", false},
 };
 
+// The bars' tooltips read like the menu labels of the loaded language; the tooltip then passes them on
+// unchanged.
+std::wstring menuText(const wchar_t* text) { return Window::BaseMenu::translateText(text); }
+
+// The play button as pause while playback runs, as play otherwise.
+void showPlayButtonState(Control::IconButtonControl& play, bool isPlaying) {
+    play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
+    play.tooltipText = menuText(isPlaying ? L"プレビュー一時停止" : L"プレビュー再生");
+    play.procPaint();
+}
+
 // The first buttons of the table side by side in the row (the scene bar takes the first four), each with
 // its icon and tooltip; the frame steps repeat while held.
 template <std::size_t N>
@@ -58,8 +69,14 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
         // Framed like the frame steps: the icon in Text, in TextDisable while disabled. A flat icon button
         // takes the body colours for its icon, which on the bar's background reads as disabled.
         buttons[i]->framed = true;
-        buttons[i]->tooltipText = kButtons[i].tooltip;
+        buttons[i]->tooltipText = menuText(kButtons[i].tooltip);
     }
+}
+
+// True while the scene's play state says it plays in the player mode (the state is kept on the current
+// scene whichever preview plays).
+bool playsIn(const Edit::Scene* scene, int mode) {
+    return scene && scene->playing.load() != 0 && scene->playMode == mode;
 }
 
 }  // namespace
@@ -79,8 +96,8 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
       zoom(pane, &rightArea.inner, h - 14, h - 20) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = L"プレビュー再生の音量を変更";
-    zoom.tooltipText = L"プレビュー表示の拡大率を変更";
+    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
+    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
     const auto cursorStep = [this](std::int32_t step) {
         if (Edit::EditService* edit = editService())
             if (edit->getCurrentScene()) edit->setCurrentFrame(edit->getCurrentScene()->getCursorFrame() + step);
@@ -147,7 +164,7 @@ void PlayerNavigateControl::update() {
     std::int32_t shownStart = scene->displayFrame, shownEnd = scene->displayFrame;
     if (const EditComponent* timeline = System::Singleton<EditComponent>::instance())
         shownEnd = shownStart + timeline->getVisibleFrames();
-    if (playing() && scene->playMode == Render::kTaskPlayerEdit) {
+    if (playsIn(scene, Render::kTaskPlayerEdit)) {
         cursor = scene->playPosition.load();
         shownStart = shownEnd = 0;
     }
@@ -173,7 +190,9 @@ void PlayerNavigateControl::updateButtonStates() {
     const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
     if (!scene) return;
     const std::shared_ptr<Edit::Object> focus = scene->getFocusObject();
-    const std::int32_t cursor = playing() ? scene->playPosition.load() : scene->getCursorFrame();
+    // The frame the track bar shows: the scene preview's playback (mode 4) leaves the edit cursor where it is.
+    const std::int32_t cursor =
+        playsIn(scene, Render::kTaskPlayerEdit) ? scene->playPosition.load() : scene->getCursorFrame();
     const NavigateButtons states =
         navigateButtons(cursor, scene->length, focus != nullptr, focus ? focus->start : 0, focus ? focus->end : 0);
     const std::pair<Button, bool> wanted[] = {{kPreviousFrame, states.previousFrame},
@@ -225,12 +244,7 @@ void PlayerNavigateControl::togglePlay() {
         p->play(Render::kTaskPlayerEdit, false);
 }
 
-void PlayerNavigateControl::showPlayState(bool isPlaying) {
-    auto& play = *buttons[kPlay];
-    play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
-    play.tooltipText = isPlaying ? L"プレビュー一時停止" : L"プレビュー再生";
-    play.procPaint();
-}
+void PlayerNavigateControl::showPlayState(bool isPlaying) { showPlayButtonState(*buttons[kPlay], isPlaying); }
 
 void PlayerNavigateControl::procMove() { children.procMove(); }
 
@@ -280,9 +294,9 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
       sceneButton(&rightArea.inner, 2 * h - 28, 0, h - 20, 0, &Shape::List) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = L"プレビュー再生の音量を変更";
-    zoom.tooltipText = L"プレビュー表示の拡大率を変更";
-    sceneButton.tooltipText = L"シーンを選択";
+    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
+    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
+    sceneButton.tooltipText = menuText(L"シーンを選択");
     const auto step = [this](std::int32_t delta) {
         if (this->owner.scene()) this->owner.requestRenderFrame(this->owner.scene()->previewFrame + delta);
     };
@@ -303,11 +317,7 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
     };
     if (Event::EventService* events = System::Singleton<Event::EventService>::instance())
         events->addListener(events->changePlayStateHandlers, this, [this](int mode, bool isPlaying) {
-            if (mode != Render::kTaskPlayerScene) return;
-            auto& play = *buttons[kPlay];
-            play.icon = isPlaying ? &Shape::Pause : &Shape::Play;
-            play.tooltipText = isPlaying ? L"プレビュー一時停止" : L"プレビュー再生";
-            play.procPaint();
+            if (mode == Render::kTaskPlayerScene) showPlayButtonState(*buttons[kPlay], isPlaying);
         });
     children.procMove();
 }
@@ -324,7 +334,13 @@ std::int32_t SceneNavigateControl::shownFrame() const {
 void SceneNavigateControl::update() {
     const Edit::Scene* scene = owner.scene().get();
     if (!scene) return;
-    const std::int32_t frame = shownFrame(), length = scene->length;
+    // Only the scene preview's own playback moves the thumb: while the edit scene plays, the player's frame
+    // belongs to another timeline and the bar keeps the preview frame that its steps and drags set.
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    const Edit::Scene* current = edit ? edit->getCurrentScene().get() : nullptr;
+    const std::int32_t frame =
+        playsIn(current, Render::kTaskPlayerScene) ? current->playPosition.load() : scene->previewFrame;
+    const std::int32_t length = scene->length;
     if (track.maximum == length && track.position == std::clamp(frame, 0, std::max(length, 0))) return;
     track.setMaximum(length);
     track.setPosition(std::clamp(frame, 0, std::max(length, 0)));

@@ -663,6 +663,83 @@ TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
     });
 }
 
+// Play pressed again while the edit scene plays pauses on the frame reached; while it plays the play button
+// offers the pause, the seek bar follows the player with the timeline's marks hidden, and the bar's menu
+// greys what cannot be done now. "Clear range" empties the selection.
+TEST_F(PreviewEditTest, PlayTogglesToPauseAndTheBarsMenuFollowsThePlayState) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(1000));
+        edit->setCurrentFrame(2);
+        settle();
+        using Bar = Component::PlayerNavigateControl;
+        Bar& bar = preview->playerBar;
+        Render::MoviePlayer& player = render->player();
+        // The items of the bar's menu after a right click on the bar, as "+text" or "-text" for greyed ones,
+        // choosing the item with the label given.
+        const auto menuOfTheBar = [&](const std::wstring& choose) {
+            std::vector<std::wstring> shown;
+            Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Platform::Ui::MenuItem& item : items) {
+                    if (item.kind != Platform::Ui::MenuItem::Kind::Command) continue;
+                    shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                    if (item.text == choose) id = item.id;
+                }
+                return id;
+            });
+            const int x = bar.controlRect.left + 2, y = bar.controlRect.top + bar.controlRect.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            return shown;
+        };
+
+        // The tooltips read like menu labels in the loaded language.
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(writeFile("Bar.mbl2", "[Menu]\nプレビュー一時停止=Pause preview\n"));
+        (void)errorBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+
+        clickPlayerButton(Bar::kPlay);
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"Pause preview");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (player.isPlaying() && scene().playPosition.load() < 6 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(scene().playPosition.load(), 6);
+        bar.update();
+        EXPECT_EQ(bar.track.position, scene().playPosition.load());
+        EXPECT_EQ(bar.track.markStart, 0);
+        EXPECT_EQ(bar.track.markEnd, 0);
+        EXPECT_EQ(menuOfTheBar(L""),
+                  (std::vector<std::wstring>{L"-再生", L"+一時停止", L"+停止", L"-再生バッファの最大まで取得して再生",
+                                             L"+指定時間に移動", L"-フレーム範囲選択を解除"}));
+
+        clickPlayerButton(Bar::kPlay);
+        EXPECT_FALSE(player.isPlaying());
+        const std::int32_t reached = scene().getCursorFrame();
+        EXPECT_GE(reached, 6);
+        EXPECT_EQ(bar.track.position, reached);
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"プレビュー再生");
+
+        clickPlayerButton(Bar::kRangeStart);
+        ASSERT_GE(scene().selectFrameStart, 0);
+        EXPECT_EQ(menuOfTheBar(L"フレーム範囲選択を解除"),
+                  (std::vector<std::wstring>{L"+再生", L"-一時停止", L"-停止", L"+再生バッファの最大まで取得して再生",
+                                             L"+指定時間に移動", L"+フレーム範囲選択を解除"}));
+        EXPECT_EQ(scene().selectFrameStart, -1);
+        EXPECT_EQ(scene().selectFrameEnd, -1);
+        EXPECT_EQ(bar.track.bandStart, bar.track.bandEnd);
+        EXPECT_FALSE(player.isPlaying());
+        translate->language = L"";
+        translate->applyLanguage();
+    });
+}
+
 // An edit command stops playback first, and the cursor stays on the last frame shown.
 TEST_F(PreviewEditTest, AnEditDuringPlaybackStopsItOnTheLastFrameShown) {
     runWithPreview([this] {

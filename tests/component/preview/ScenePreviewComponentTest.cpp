@@ -1,6 +1,6 @@
 // The scene preview in the installed program: the previewed scene and its fallback to scene 0, frames
-// clamped to the scene, the hidden flag the render workers read, a drag that scrubs, and a mode-4 stop
-// showing its frame through the player's hook.
+// clamped to the scene, the hidden flag the render workers read, a drag that scrubs, a mode-4 stop showing
+// its frame through the player's hook, and which playback each player bar follows.
 
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
 #include "effects/SceneLoad.h"
+#include "platform/ui/Input.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 
@@ -108,6 +109,70 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
 
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());
+    });
+}
+
+// While the edit scene plays (mode 3) the scene bar keeps showing the scene preview's own frame: a click on
+// its next-frame button moves the preview frame and the bar's thumb with it, not to the edit player's frame.
+TEST_F(ScenePreviewTest, TheSceneBarFollowsOnlyItsOwnPlaybackNotTheEditScenes) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, 1000);
+            section.refreshLanes = 1;
+        }
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        edit->setCurrentFrame(200);  // the preview follows the cursor: set its own frame after it
+        settle();
+        panel->requestRenderFrame(3);
+        settle();
+        Render::MoviePlayer& player = render->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
+        ASSERT_GE(scene().playPosition.load(), 200);
+
+        Component::SceneNavigateControl& bar = panel->navigator;
+        const Window::ControlRect& r = bar.buttons[Component::SceneNavigateControl::kNextFrame]->controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        namespace Testing = Platform::Ui::Testing;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 4);
+        EXPECT_EQ(bar.track.position, 4);
+        EXPECT_TRUE(bar.buttons[Component::SceneNavigateControl::kPreviousFrame]->enabled);
+        player.stop(false);
+        settle();
+    });
+}
+
+// The scene preview's playback leaves the edit bar on the edit cursor: at cursor 0 its previous-frame button
+// stays disabled when the focus changes while mode 4 plays from a later frame.
+TEST_F(ScenePreviewTest, TheEditBarStaysOnTheCursorWhileTheScenePreviewPlays) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        edit->setFocusObject(nullptr);
+        edit->setCurrentFrame(0);
+        settle();
+        panel->requestRenderFrame(5);
+        settle();
+        render->player().play(Render::kTaskPlayerScene, false);
+        ASSERT_TRUE(render->player().isPlaying());
+        ASSERT_GE(scene().playPosition.load(), 5);
+        edit->setFocusObject(object);
+        ASSERT_TRUE(render->player().isPlaying());
+        ASSERT_EQ(scene().getFocusObject(), object);
+        const Component::PlayerNavigateControl& bar = preview->playerBar;
+        EXPECT_FALSE(bar.buttons[Component::PlayerNavigateControl::kPreviousFrame]->enabled);
+        EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextSection]->enabled);
+        render->player().stop(false);
+        settle();
     });
 }
 

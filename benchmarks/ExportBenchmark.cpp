@@ -232,12 +232,14 @@ int runWriter(const Options& options) {
     Platform::Gpu::PassProfile::setEnabled(options.profile);
     const double cpuStart = Bench::cpuSeconds();
     const double drawingStart = Bench::drawingThreadSeconds();
+    const double readBackStart = Bench::threadSeconds("FrameReadBack");
     const auto start = std::chrono::steady_clock::now();
     if (!program.output->startRun(run)) return 1;
     program.output->flushWorker();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = Bench::cpuSeconds() - cpuStart;
     const double drawing = Bench::drawingThreadSeconds() - drawingStart;
+    const double readBack = Bench::threadSeconds("FrameReadBack") - readBackStart;
     program.output->outputFileEnd();
     const Plugin::OutputService::Result& result = program.output->lastResult();
     if (!result.finished) {
@@ -248,9 +250,9 @@ int runWriter(const Options& options) {
     // CPU time a frame holds better than frames per second on a machine that others share.
     std::printf(
         "%-8s %4d frames  %7.2f s  %6.2f fps  peak RSS %6.1f MiB  CPU %6.1f ms/frame  drawing thread %5.1f ms/frame  "
-        "(%s)\n",
+        "read-back thread %4.1f ms/frame  (%s)\n",
         options.writer.c_str(), frames, seconds, frames / seconds, Bench::peakRssKiB() / 1024.0, cpu * 1000 / frames,
-        drawing * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
+        drawing * 1000 / frames, readBack * 1000 / frames, System::wideToUtf8(program.direct3D->gpuName).c_str());
     if (options.profile) Bench::printProfile(frames, seconds);
     if (options.writer == "avi") {
         // The disk's own rate in the same run, a plain sequential write of the AVI's size with one flush at

@@ -486,4 +486,122 @@ TEST_F(EditComponentTest, TheZoomGaugeZoomsAroundTheCursorFrameByPressDragAndWhe
     });
 }
 
+// A drag held beyond an edge of the lane scrolls by the ratio's share (50 percent) of the distance past
+// it, in frames and rounded half away from zero; no further than frame 0 or the end of the range.
+TEST_F(EditComponentTest, AutoScrollMovesByHalfTheDistanceBeyondTheLanesEdges) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100000);
+        panel.refreshView();
+        const int w = panel.getLane()->controlRect.width;
+        ASSERT_EQ(w, kLaneWidth);
+        struct Case {
+            std::int32_t zoom, x, left;
+        };
+        for (const Case& c : std::vector<Case>{{10000, -10, 995},
+                                               {10000, -1, 999},  // half a frame: one
+                                               {10000, -3, 998},
+                                               {10000, 0, 1000},
+                                               {10000, w - 1, 1000},
+                                               {10000, w, 1000},
+                                               {10000, w + 1, 1001},
+                                               {10000, w + 3, 1002},
+                                               {20000, -1, 1000},  // a quarter frame: none
+                                               {20000, -3, 999},
+                                               {5000, w + 3, 1003}}) {
+            SCOPED_TRACE(c.zoom * 10000 + c.x);
+            panel.setFrameZoom(Edit::FrameZoom(c.zoom), 1000, true);
+            ASSERT_EQ(scene().displayFrame, 1000);
+            EXPECT_EQ(panel.getAutoScrollFrame(c.x), c.left);
+        }
+        panel.setFrameZoom(Edit::FrameZoom(10000), 2, true);
+        EXPECT_EQ(panel.getAutoScrollFrame(-1000), 0);
+        panel.setScrollPosition(0, 1000000);
+        const std::int32_t last = panel.getTotalFrames() - panel.getVisibleFrames();
+        ASSERT_EQ(scene().displayFrame, last);
+        EXPECT_EQ(panel.getAutoScrollFrame(w + 1000), last);
+    });
+}
+
+// Floating the timeline from its window menu rebuilds it in a window of its own: the new panel shows the
+// same scene view, keeps the settings and answers the edit events; docking it again rebuilds it once more.
+TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSettings) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100000);
+        panel.refreshView();
+        panel.setFrameZoom(Edit::FrameZoom(20000), 1000, true);
+        choose = L"グリッド(BPM)の表示";
+        rightClick(800, 390);
+        ASSERT_EQ(panel.tempoGrid.value(), 1);
+        choose = L"ウィンドウ配置/ウィンドウを分離";
+        rightClick(800, 390);
+        Ui::processPendingMessages();
+        EditComponent* floating = System::Singleton<EditComponent>::instance();
+        ASSERT_NE(floating, nullptr);
+        EXPECT_TRUE(floating->isFloating());
+        EXPECT_NE(floating->floatingWindow(), nullptr);
+        EXPECT_EQ(System::Singleton<Window::WindowService>::instance()->findClient(L"レイヤー編集"), floating);
+        EXPECT_EQ(floating->tempoGrid.value(), 1);
+        EXPECT_EQ(floating->getZoomGauge()->zoom.zoom, 20000);
+        EXPECT_EQ(scene().displayFrame, 1000);
+        ASSERT_GT(floating->getVisibleFrames(), 1);
+        EXPECT_EQ(floating->getVisibleFrames(),
+                  Component::LaneScale(0, 20000).framesIn(floating->rect[2] - 112 - 20) + 1);
+        // The rebuilt panel hears the cursor: a frame outside the view comes to its middle.
+        edit().setCurrentFrame(50000);
+        EXPECT_EQ(scene().displayFrame, 50000 - floating->getVisibleFrames() / 2);
+
+        floating->setFloating(false);
+        Ui::processPendingMessages();
+        EditComponent* docked = System::Singleton<EditComponent>::instance();
+        ASSERT_NE(docked, nullptr);
+        EXPECT_FALSE(docked->isFloating());
+        EXPECT_EQ(docked->tempoGrid.value(), 1);
+        edit().setCurrentFrame(100);
+        EXPECT_EQ(scene().displayFrame, 100 - docked->getVisibleFrames() / 2);
+    });
+}
+
+// The settings come from section "Edit" of mobrix2.ini (an invalid value gives the default), take effect at
+// start-up (the strip above the ruler) and are written back when the program ends.
+TEST_F(EditComponentTest, TheSettingsAreReadAtStartAndWrittenBackAtTheEnd) {
+    dir.write("data/mobrix2.ini", "[Edit]\ndisplayScrollBarUp=1\nDisplayWaveform=x\nTempoGrid=1\n");
+    run([&](EditComponent& panel) {
+        EXPECT_EQ(panel.displayScrollBarUp.value(), 1);
+        EXPECT_EQ(panel.displayWaveform.value(), 1);
+        EXPECT_EQ(panel.tempoGrid.value(), 1);
+        EXPECT_EQ(panel.getZoomGauge()->controlRect, (Window::ControlRect{0, 0, 112, 20}));
+        EXPECT_EQ(panel.getLane()->controlRect, (Window::ControlRect{112, 44, kLaneWidth, 356}));
+        choose = L"オプション/マウスホイールの拡大縮小を現在のフレーム基準にする";
+        rightClick(800, 390);
+        EXPECT_EQ(panel.zoomFrameByCursorFrame.value(), 0);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    for (const char* line : {"displayScrollBarUp=1", "DisplayWaveform=1", "TempoGrid=1", "ZoomFrameByCursorFrame=0",
+                             "DisplayLayerRange=1", "SeparateVideoAudio=0"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
+// A required size of the style that is not a number stops the timeline's construction with the message
+// and the key's place; the list of layer heights ends quietly at a bad entry instead.
+TEST_F(EditComponentTest, ARequiredStyleSizeThatIsNoNumberStopsTheConstruction) {
+    run([&](EditComponent&) {
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        for (const char* key : {"TimeGaugeHeight", "LayerHeaderWidth", "LayerHeight"}) {
+            SCOPED_TRACE(key);
+            System::IniFile::VALUE& value = settings.layout.findOrAddValue(key);
+            const std::string kept = value.text.str();
+            value.text = "tall";
+            try {
+                EditComponent second;
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& error) {
+                const std::string text = error.what();
+                EXPECT_NE(text.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << text;
+                EXPECT_NE(text.find(std::string("key=") + key), std::string::npos) << text;
+            }
+            value.text = kept;
+        }
+    });
+}
+
 }  // namespace

@@ -86,7 +86,14 @@ void BackgroundFileWriter::abandon() noexcept {
         waitingBytes_ = 0;
         changed_.notify_all();
     }
+    {
+        std::lock_guard lock(diskMutex_);
+        diskStopping_ = true;
+        diskChanged_.notify_all();
+    }
     if (thread_.joinable()) thread_.join();
+    // The writer's thread is gone: the disk's thread, if it started one, is known here.
+    if (diskThread_.joinable()) diskThread_.join();
 }
 
 void BackgroundFileWriter::throwFailure() {
@@ -112,21 +119,104 @@ void BackgroundFileWriter::written(std::uint64_t start, std::uint64_t size) {
 void BackgroundFileWriter::FreeBlock::operator()(std::uint8_t* p) const { std::free(p); }
 
 void BackgroundFileWriter::writeCached(std::uint64_t position, const std::uint8_t* data, std::size_t size) {
+    // A block still on its way could land over these bytes afterwards; and the file is one thread's at a time.
+    drainBlocks();
     const System::File::Piece piece{data, size};
     file_.writeAt(position, &piece, 1);
     written(position, size);
 }
 
 void BackgroundFileWriter::writeBlock() {
-    if (!file_.writeDirect(blockStart_, block_.get(), kBlockBytes)) {
-        // Refused past the cache after all: this block and everything after it go through the cache.
-        writeCached(blockStart_, block_.get(), kBlockBytes);
-        block_.reset();
-        return;
+    if (!directChecked_) {
+        // The first block goes out here: whether the file takes writes past the cache shows now.
+        if (!file_.writeDirect(blockStart_, block_.get(), kBlockBytes)) {
+            // Refused past the cache after all: this block and everything after it go through the cache.
+            writeCached(blockStart_, block_.get(), kBlockBytes);
+            block_.reset();
+            return;
+        }
+        directChecked_ = true;
+    } else {
+        Block next = takeSpareBlock();
+        if (!next) {
+            writeCached(blockStart_, block_.get(), kBlockBytes);
+            block_.reset();
+            return;
+        }
+        submitBlock(blockStart_, std::move(block_));
+        block_ = std::move(next);
     }
     blockStart_ += kBlockBytes;
     blockFill_ = 0;
     blockWrittenToFill_ = true;
+}
+
+BackgroundFileWriter::Block BackgroundFileWriter::takeSpareBlock() {
+    std::unique_lock lock(diskMutex_);
+    diskChanged_.wait(lock, [&] {
+        return diskStopping_ || diskFailure_ || diskRefused_ || !spareBlocks_.empty() || blocksMade_ < kBlocks;
+    });
+    if (diskFailure_) std::rethrow_exception(diskFailure_);
+    if (diskStopping_ || diskRefused_) return {};
+    if (!spareBlocks_.empty()) {
+        Block block = std::move(spareBlocks_.back());
+        spareBlocks_.pop_back();
+        return block;
+    }
+    ++blocksMade_;
+    lock.unlock();
+    return Block(static_cast<std::uint8_t*>(std::aligned_alloc(alignment_, kBlockBytes)));
+}
+
+void BackgroundFileWriter::submitBlock(std::uint64_t position, Block block) {
+    {
+        std::lock_guard lock(diskMutex_);
+        diskQueue_.push_back({position, std::move(block)});
+        diskChanged_.notify_all();
+    }
+    if (!diskThread_.joinable()) diskThread_ = std::thread([this] { runDisk(); });
+}
+
+void BackgroundFileWriter::drainBlocks() {
+    if (!diskThread_.joinable()) return;
+    std::unique_lock lock(diskMutex_);
+    diskChanged_.wait(lock, [&] { return diskStopping_ || diskFailure_ || (diskQueue_.empty() && !diskBusy_); });
+    if (diskFailure_) std::rethrow_exception(diskFailure_);
+}
+
+void BackgroundFileWriter::runDisk() {
+    std::unique_lock lock(diskMutex_);
+    for (;;) {
+        diskChanged_.wait(lock, [&] { return diskStopping_ || !diskQueue_.empty(); });
+        if (diskStopping_) return;
+        PendingBlock pending = std::move(diskQueue_.front());
+        diskQueue_.pop_front();
+        diskBusy_ = true;
+        lock.unlock();
+        std::exception_ptr failed;
+        bool refused = false;
+        try {
+            if (!file_.writeDirect(pending.position, pending.block.get(), kBlockBytes)) {
+                // Refused past the cache after all: this block through the cache, and the writer goes on so.
+                const System::File::Piece piece{pending.block.get(), kBlockBytes};
+                file_.writeAt(pending.position, &piece, 1);
+                refused = true;
+            }
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        lock.lock();
+        diskBusy_ = false;
+        spareBlocks_.push_back(std::move(pending.block));
+        if (refused) diskRefused_ = true;
+        if (failed) {
+            // Nothing after the first failure reaches the file.
+            if (!diskFailure_) diskFailure_ = failed;
+            for (PendingBlock& left : diskQueue_) spareBlocks_.push_back(std::move(left.block));
+            diskQueue_.clear();
+        }
+        diskChanged_.notify_all();
+    }
 }
 
 void BackgroundFileWriter::writePartialBlock() {
@@ -181,6 +271,8 @@ void BackgroundFileWriter::run() {
         if (alignment && kBlockBytes % alignment == 0 && unsentStart_ % alignment == 0) {
             block_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(alignment, kBlockBytes)));
             blockStart_ = unsentStart_;
+            alignment_ = alignment;
+            blocksMade_ = 1;
         }
     }
     for (;;) {
@@ -192,6 +284,7 @@ void BackgroundFileWriter::run() {
             lock.unlock();
             std::exception_ptr failed;
             try {
+                drainBlocks();
                 writePartialBlock();
             } catch (...) {
                 failed = std::current_exception();

@@ -9,14 +9,16 @@
 // position; writeAt patches bytes before it and sets where appends go on). Where the file allows it, the
 // appends are gathered into aligned blocks of several megabytes that go from memory to the disk past the
 // system's cache: making, filling and writing back the cache's pages for a file of gigabytes costs more
-// than the disk takes, and none of the file is read again. Patches of bytes already on the disk and the
-// last, partial block go through the cache. Elsewhere the thread gathers what follows on in the file into
+// than the disk takes, and none of the file is read again. A thread of the disk's writes the full blocks in
+// order while the next ones fill, so that copying into a block and the disk's write of the one before
+// overlap. Patches of bytes already on the disk and the last, partial block go through the cache, once
+// every block handed over is in the file. Elsewhere the thread gathers what follows on in the file into
 // calls cut at the file's megabytes, and hands each stretch of several megabytes written to the disk at
 // once. Either way the file's one flush at its commit finds little left, instead of the whole file, and
 // the disk works while the next frames are made.
 //
-// Threads: one producer thread calls everything; the file is touched only by the writer's thread from
-// construction until finish or abandon has returned.
+// Threads: one producer thread calls everything; the file is touched only by the writer's thread and the
+// disk's thread, never both at once, from construction until finish or abandon has returned.
 
 #include <condition_variable>
 #include <cstdint>
@@ -61,6 +63,8 @@ public:
     // the block written past the cache.
     static constexpr std::uint64_t kWriteBackBytes = std::uint64_t(8) << 20;
     static constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+    // Blocks at most: one filling, the others on their way to the disk.
+    static constexpr std::size_t kBlocks = 4;
     // Whether writers made from now on write past the cache where the file allows it (off in tests of the
     // other way).
     static inline bool pastTheCache = true;
@@ -85,6 +89,21 @@ private:
     void writeBlock();
     void writePartialBlock();
 
+    struct FreeBlock {
+        void operator()(std::uint8_t* p) const;
+    };
+    using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
+    // The writer's thread: an empty block for the next appends; none when the blocks go no more (stopping,
+    // refused by the file, no memory). Throws the disk thread's failure.
+    Block takeSpareBlock();
+    // The writer's thread: the full block at position to the disk's thread.
+    void submitBlock(std::uint64_t position, Block block);
+    // The writer's thread: waits until every block handed over is in the file; throws the disk thread's
+    // failure.
+    void drainBlocks();
+    // The disk's thread.
+    void runDisk();
+
     System::File& file_;
     const std::size_t maxWaitingBytes_;
     std::uint64_t position_;  // the producer's: where the next append lands
@@ -100,13 +119,27 @@ private:
     std::uint64_t unsentStart_ = 0, unsentEnd_ = 0;
     // The writer's thread's: the block of appends on their way past the cache (empty when the file does not
     // allow it), which holds the file's bytes [blockStart_, blockStart_ + blockFill_).
-    struct FreeBlock {
-        void operator()(std::uint8_t* p) const;
-    };
-    std::unique_ptr<std::uint8_t, FreeBlock> block_;
+    Block block_;
     std::uint64_t blockStart_ = 0;
     std::size_t blockFill_ = 0;
     bool blockWrittenToFill_ = true;  // the partial block's bytes are in the file already
+    std::size_t alignment_ = 0;
+    bool directChecked_ = false;  // the first block went past the cache: the file takes such writes
+    // The full blocks on their way to the disk, and the empty ones; guarded by diskMutex_.
+    struct PendingBlock {
+        std::uint64_t position = 0;
+        Block block;
+    };
+    std::mutex diskMutex_;
+    std::condition_variable diskChanged_;
+    std::deque<PendingBlock> diskQueue_;
+    std::vector<Block> spareBlocks_;
+    std::size_t blocksMade_ = 0;
+    bool diskBusy_ = false;
+    bool diskStopping_ = false;
+    bool diskRefused_ = false;  // a block was refused past the cache after all: it went through the cache
+    std::exception_ptr diskFailure_;
+    std::thread diskThread_;  // started by the writer's thread with the first block handed over
     std::thread thread_;
 };
 

@@ -8,7 +8,8 @@
 // file's path) and the preset create dialog arrive through the hooks the program installs. Edit keys typed
 // while a block is held act on its effect; a drag past the list's ends scrolls it; group labels hide
 // collapsed groups; pastes skip filters of other media; a dropped file reaches the block's file row; the
-// saved defaults and their removal reach new objects; a reset brings back the default output.
+// saved defaults and their removal reach new objects; a reset brings back the default output; the rest
+// copied is shared until pasted; a held block's cursor tells whether it can move.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -992,6 +994,63 @@ TEST_F(SettingBlocksTest, ABlockDraggedPastTheTopOrBottomScrollsTheListByHalfThe
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
         EXPECT_EQ(afterUp, position - 10);
         EXPECT_EQ(afterDown, position + 5);
+    });
+}
+
+// "以降をコピー" keeps the effects themselves: a change made to one of them before the paste is pasted too.
+TEST_F(SettingBlocksTest, CopyingTheRestSharesTheEffectsSoALaterChangeIsPastedToo) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        Edit::EditCommand::setEffect(object, L"単色化", nullptr, false);
+        ASSERT_EQ(window->blocks.size(), 5u);
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        choose(2, L"以降をコピー");
+        ASSERT_EQ(window->clipboard.size(), 3u);
+        Effect::EffectBase& blur = *object->effects.at(3);
+        ASSERT_EQ(std::wstring(blur.name), L"ぼかし");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            blur.findItem(L"範囲")->to<Effect::EffectItemNumber>().setValue(42, 0);
+        }
+        choose(1, L"貼り付け");
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"モザイク", L"単色化", L"反転",
+                                                                   L"ぼかし", L"モザイク", L"単色化"}));
+        Effect::EffectBase& pasted = *object->effects.at(2);
+        ASSERT_EQ(std::wstring(pasted.name), L"ぼかし");
+        EXPECT_NE(&pasted, &blur);
+        EXPECT_EQ(pasted.findItem(L"範囲")->to<Effect::EffectItemNumber>().pointValue(0), 42.0);
+    });
+}
+
+// While a block is held the pointer tells whether it can move: a filter next to another filter can, the
+// object's own block and an only filter cannot.
+TEST_F(SettingBlocksTest, TheCursorOfAHeldBlockTellsWhetherItCanMove) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        namespace T = Ui::Testing;
+        const auto heldCursor = [&](std::size_t block) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            const int x = header.nameText.controlRect.left + 4, y = centreY(header.nameText);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            const Window::CursorResource* shown = dispatcher->cursor.requestedCursor;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            return shown;
+        };
+        EXPECT_EQ(heldCursor(2), &Window::CursorResource::moveVertical);
+        EXPECT_EQ(heldCursor(0), &Window::CursorResource::no);
+        std::shared_ptr<Edit::Object> single = Edit::EditCommand::createObject(L"図形", 3, 0);
+        Edit::EditCommand::setEffect(single, L"反転", nullptr, false);
+        edit->setFocusObject(single);
+        window->blocks.front()->toggleFoldAll();
+        EXPECT_EQ(heldCursor(1), &Window::CursorResource::no);
     });
 }
 

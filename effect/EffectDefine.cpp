@@ -166,7 +166,10 @@ void EffectDefine::resetDefaultFile() {
                 System::utf8ToWide(System::Exception::messageOf(System::Exception::hresultFromError(error))));
         }
     }
+    // A new instance copies some of the prototype's values (the time control's 位置): registering it as
+    // the program does at start gives it the built-in values the prototype then takes back.
     const std::shared_ptr<EffectBase> fresh = prototype->newInstance();
+    fresh->onRegister(*this);
     prototype->setItemData(*fresh);
     outputDefine = nullptr;
     outputDefault.reset();

@@ -63,7 +63,7 @@ public:
     // Writes the effect's values (and, for an input effect, the given output effect's) as the new
     // defaults; an effect of another class writes nothing. Failures of the file layer propagate.
     void saveDefaultFile(const EffectBase& effect, const EffectBase* output);
-    // Deletes the default file and gives the prototype the values of a fresh instance again.
+    // Deletes the default file and gives the prototype the values of a fresh, registered instance again.
     void resetDefaultFile();
     // The output effect that follows an input effect of this class: the one named by the default file,
     // else by the media (3 映像再生, 1 標準描画 or 基本出力 after フレームバッファ, 2 音声再生). Other media throw

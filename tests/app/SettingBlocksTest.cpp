@@ -5,7 +5,11 @@
 // menu adds filters before the block and switches a media object's input and output; the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
 // rows (information on hover, the movie input's "YUVの設定", a script's file and folder paths, the model
-// file's path) and the preset create dialog arrive through the hooks the program installs.
+// file's path) and the preset create dialog arrive through the hooks the program installs. Edit keys typed
+// while a block is held act on its effect; a drag past the list's ends scrolls it; group labels hide
+// collapsed groups; pastes skip filters of other media; a dropped file reaches the block's file row; the
+// saved defaults and their removal reach new objects; a reset brings back the default output; the rest
+// copied is shared until pasted; a held block's cursor tells whether it can move.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingHeader.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
@@ -33,12 +38,15 @@
 #include "effect/SettingBlockHooks.h"
 #include "menu/DialogHelpers.h"
 #include "platform/imaging/ImageCodec.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "system/Exception.h"
+#include "system/FileName.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -752,6 +760,297 @@ TEST_F(SettingBlocksTest, ThePresetButtonsOpenTheProgramsPresetCreateDialog) {
         chooseInNextMenu(L"", L"現在の設定でプリセットを作成");
         window->header->presetButton.clickCallback(window->header->presetButton);
         EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - 図形"});
+    });
+}
+
+// ---- the block's own commands, through the real mouse and keys
+
+// The header of the block is pressed with the left button and held while the keys are typed (Ctrl held
+// for the letters when ctrl), then released.
+void typeWhileHeld(Ui::WindowHandle window, const Component::EffectSettingHeader& header, const std::vector<int>& keys,
+                   bool ctrl) {
+    namespace T = Ui::Testing;
+    const int x = header.nameText.controlRect.left + 4, y = header.nameText.controlRect.top + 4;
+    T::sendMouseEvent(window, T::MouseEventKind::Move, x, y, 0, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+    if (ctrl) T::setKeyDown(Ui::VirtualKey::Control, true);
+    for (const int key : keys) {
+        T::sendKeyEvent(window, true, key, ctrl ? T::ControlModifier : T::NoModifier, L"", false);
+        T::sendKeyEvent(window, false, key, ctrl ? T::ControlModifier : T::NoModifier, L"", false);
+        Ui::processPendingMessages();
+    }
+    if (ctrl) T::setKeyDown(Ui::VirtualKey::Control, false);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 1, 1, 0, 0);
+    Ui::processPendingMessages();
+}
+
+TEST_F(SettingBlocksTest, EditKeysTypedWhileABlockIsHeldActOnItsEffectAndSpareTheFirstBlock) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        constexpr int kDeleteKey = 0x01000007;  // the window system's code of the Delete key
+        using Names = std::vector<std::wstring>;
+        // Delete on the first block neither removes its effect nor passes on to delete the object.
+        typeWhileHeld(mainWindow, *window->blocks[0]->header, {kDeleteKey}, false);
+        EXPECT_EQ(filterNames(*object), (Names{L"反転", L"ぼかし", L"モザイク"}));
+        EXPECT_EQ(object->layer, 0);
+        // Delete on a filter block removes that filter in one step.
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {kDeleteKey}, false);
+        EXPECT_EQ(filterNames(*object), (Names{L"反転", L"モザイク"}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_EQ(EffectSetting::highlightedEffect, nullptr);
+        // Ctrl+C on モザイク, then Ctrl+V on 反転: the copy goes before it.
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {'C'}, true);
+        typeWhileHeld(mainWindow, *window->blocks[1]->header, {'V'}, true);
+        EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"反転", L"モザイク"}));
+        // Ctrl+V on the first block pastes at the top of the filters, right after the figure's own effects.
+        typeWhileHeld(mainWindow, *window->blocks[0]->header, {'V'}, true);
+        EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"反転", L"モザイク"}));
+        ASSERT_GE(object->effects.size(), 3u);
+        EXPECT_EQ(std::wstring(object->effects[2]->name), L"モザイク");
+        // Ctrl+X on the first block does nothing; on a filter it cuts it.
+        typeWhileHeld(mainWindow, *window->blocks[0]->header, {'X'}, true);
+        EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"反転", L"モザイク"}));
+        typeWhileHeld(mainWindow, *window->blocks[3]->header, {'X'}, true);
+        EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"モザイク"}));
+        undo->undo();
+        EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"反転", L"モザイク"}));
+    });
+}
+
+TEST_F(SettingBlocksTest, GroupLabelsHideTheItemsOfACollapsedGroupUnlessTheyAreSwitchedOff) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@群\n--track@a:A,0,10,1\n--group:G,false\n--track@b:B,0,10,1\n--group:\n--track@c:C,0,10,1\n"
+                  "obj.ox = 0\n";
+    }
+    runWithWindow([this] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"群").size(), 1u);
+        // The rows of the filter's block: group labels by their name in brackets.
+        const auto rows = [this] {
+            std::vector<std::wstring> names;
+            for (const auto& control : window->blocks.at(1)->itemControls) {
+                const Effect::EffectItem* item = control->getItem();
+                if (const auto* label = dynamic_cast<const Component::EffectItemGroupLabelControl*>(control.get()))
+                    item = label->labelItem;
+                names.push_back(item && item->type == 203 ? L"[" + item->name + L"]" : (item ? item->name : L"?"));
+            }
+            return names;
+        };
+        using Names = std::vector<std::wstring>;
+        // The collapsed group G hides B; the label without a name ends it and makes no row.
+        EXPECT_EQ(rows(), (Names{L"A", L"[G]", L"C"}));
+        // Without group labels there are no label rows and nothing is hidden.
+        window->visibleSubGroupLabel = 0;
+        window->rebuild();
+        EXPECT_EQ(rows(), (Names{L"A", L"B", L"C"}));
+        window->visibleSubGroupLabel = 1;
+        window->rebuild();
+        EXPECT_EQ(rows(), (Names{L"A", L"[G]", L"C"}));
+    });
+}
+
+TEST_F(SettingBlocksTest, APasteSkipsAFilterOfAnotherMediaWithoutAStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> sound = Edit::EditCommand::createObject(L"音声ファイル", 2, 0);
+        ASSERT_TRUE(sound);
+        Edit::EditCommand::setEffect(sound, L"音量調整", nullptr, false);
+        edit->setFocusObject(sound);
+        ASSERT_GE(window->blocks.size(), 2u);
+        window->blocks.back()->copyEffect();
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        std::shared_ptr<Edit::Object> figure = makeSelected(1, L"図形", L"反転").front();
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        chooseInNextMenu(L"", L"貼り付け");
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        EXPECT_EQ(filterNames(*figure), std::vector<std::wstring>{L"反転"});
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    });
+}
+
+TEST_F(SettingBlocksTest, AFileDroppedOnABlockGoesToItsFileRowOnlyWhenTheEffectTakesIt) {
+    const std::wstring picture = writePicture("drop.png");
+    const std::string text = (dir.path() / "notes.txt").string();
+    std::ofstream(text) << "x";
+    runWithWindow([&] {
+        std::shared_ptr<Edit::Object> image = Edit::EditCommand::createObject(L"画像ファイル", 0, 0);
+        ASSERT_TRUE(image);
+        Edit::EditCommand::setEffect(image, L"反転", nullptr, false);
+        edit->setFocusObject(image);
+        window->blocks.front()->toggleFoldAll();
+        window->blocks.front()->toggleFold();  // the image's rows open, the filter stays one header high
+        ASSERT_EQ(window->blocks.size(), 2u);
+        const auto drop = [&](std::size_t block, const std::wstring& path) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            const int x = centreX(header.nameText), y = centreY(header.nameText);
+            const std::vector<std::wstring> urls{L"file://" + path};
+            Ui::Testing::dragEnter(mainWindow, urls, x, y);
+            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+            const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+            Ui::Testing::dragDrop(mainWindow, urls, x, y);
+            return std::make_pair(over, tip);
+        };
+        const auto fileRow = [this] { return row<Component::EffectItemFileControl>(L"ファイル"); };
+        ASSERT_NE(fileRow(), nullptr);
+        const std::wstring unset = fileRow()->field.text;
+        // A text file: the image refuses it, its row stays empty.
+        EXPECT_FALSE(drop(0, System::utf8ToWide(text)).first);
+        EXPECT_EQ(fileRow()->field.text, unset);
+        // A picture on the filter's block, which has no file row: refused.
+        EXPECT_FALSE(drop(1, picture).first);
+        EXPECT_EQ(fileRow()->field.text, unset);
+        // On the image's block: taken, with the tooltip, into its file row.
+        EXPECT_EQ(drop(0, picture), std::make_pair(true, std::wstring(L"ファイルを設定")));
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"drop.png");
+    });
+}
+
+// The saved defaults of an effect and their removal: a new object takes the saved values, and after
+// "初期値を標準に戻す" the built-in ones again, also for an effect whose new instances copy the entry's.
+TEST_F(SettingBlocksTest, RestoringTheStandardDefaultsGivesNewObjectsTheBuiltInValuesAgain) {
+    runWithWindow([this] {
+        const auto startOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemNumber>(object, L"位置").pointValue(0);
+        };
+        std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"時間制御(オブジェクト)", 0, 0);
+        ASSERT_TRUE(control);
+        ASSERT_EQ(startOf(*control), 0.0);
+        edit->setFocusObject(control);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            itemOf<Effect::EffectItemNumber>(*control, L"位置").setValue(40, 0);
+        }
+        const auto choose = [this](const wchar_t* item) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(0)->header;
+            chooseInNextMenu(L"設定を保存", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        choose(L"現在の設定を初期値にする");
+        const std::filesystem::path file =
+            System::wideToUtf8(System::FileName::expanded(L"%Default%\\時間制御(オブジェクト).effect"));
+        EXPECT_TRUE(std::filesystem::exists(file));
+        std::shared_ptr<Edit::Object> saved = Edit::EditCommand::createObject(L"時間制御(オブジェクト)", 1, 0);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(startOf(*saved), 40.0);
+        edit->setFocusObject(control);
+        choose(L"初期値を標準に戻す");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        std::shared_ptr<Edit::Object> standard = Edit::EditCommand::createObject(L"時間制御(オブジェクト)", 2, 0);
+        ASSERT_TRUE(standard);
+        EXPECT_EQ(startOf(*standard), 0.0);
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*standard, L"位置").pointValue(1), 100.0);
+        // The objects keep their values.
+        EXPECT_EQ(startOf(*control), 40.0);
+        EXPECT_EQ(startOf(*saved), 40.0);
+    });
+}
+
+TEST_F(SettingBlocksTest, ResettingAMediaBlockBringsBackItsDefaultOutputInTheSameStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        const Component::EffectSettingHeader* header = window->blocks.at(0)->header.get();
+        chooseInNextMenu(L"オブジェクトの出力切替", L"基本出力");
+        rightClickAt(centreX(header->nameText), centreY(header->nameText));
+        ASSERT_EQ(std::wstring(object->effects.at(1)->name), L"基本出力");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        header = window->blocks.at(0)->header.get();
+        chooseInNextMenu(L"", L"設定を初期化");
+        rightClickAt(centreX(header->nameText), centreY(header->nameText));
+        EXPECT_EQ(std::wstring(object->effects.at(1)->name), L"標準描画");
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(std::wstring(object->effects.at(1)->name), L"基本出力");
+    });
+}
+
+// A block dragged above the block area or below the window scrolls the list by half the distance (the
+// "Edit" group's DragAutoScrollRatio, 50).
+TEST_F(SettingBlocksTest, ABlockDraggedPastTheTopOrBottomScrollsTheListByHalfTheDistance) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        window->blocks.front()->toggleFoldAll();  // every block open: the list is taller than the window
+        ASSERT_EQ(window->blocks.size(), 4u);
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        scrollIntoView(header);
+        const int position = window->scrollPosition();
+        ASSERT_GT(position, 10);
+        ASSERT_GT(header.controlRect.height, 0) << "the header is in view";
+        namespace T = Ui::Testing;
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        // 20 pixels above the block area: 10 up.
+        const int top = window->rect[1] + window->headerHeight();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, top - 20, T::LeftButton, 0);
+        const int afterUp = window->scrollPosition();
+        // 30 pixels below the window: 15 down from there.
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, window->rect[1] + window->rect[3] + 30, T::LeftButton,
+                          0);
+        const int afterDown = window->scrollPosition();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        EXPECT_EQ(afterUp, position - 10);
+        EXPECT_EQ(afterDown, position + 5);
+    });
+}
+
+// "以降をコピー" keeps the effects themselves: a change made to one of them before the paste is pasted too.
+TEST_F(SettingBlocksTest, CopyingTheRestSharesTheEffectsSoALaterChangeIsPastedToo) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        Edit::EditCommand::setEffect(object, L"単色化", nullptr, false);
+        ASSERT_EQ(window->blocks.size(), 5u);
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        choose(2, L"以降をコピー");
+        ASSERT_EQ(window->clipboard.size(), 3u);
+        Effect::EffectBase& blur = *object->effects.at(3);
+        ASSERT_EQ(std::wstring(blur.name), L"ぼかし");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            blur.findItem(L"範囲")->to<Effect::EffectItemNumber>().setValue(42, 0);
+        }
+        choose(1, L"貼り付け");
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"ぼかし", L"モザイク", L"単色化", L"反転",
+                                                                   L"ぼかし", L"モザイク", L"単色化"}));
+        Effect::EffectBase& pasted = *object->effects.at(2);
+        ASSERT_EQ(std::wstring(pasted.name), L"ぼかし");
+        EXPECT_NE(&pasted, &blur);
+        EXPECT_EQ(pasted.findItem(L"範囲")->to<Effect::EffectItemNumber>().pointValue(0), 42.0);
+    });
+}
+
+// While a block is held the pointer tells whether it can move: a filter next to another filter can, the
+// object's own block and an only filter cannot.
+TEST_F(SettingBlocksTest, TheCursorOfAHeldBlockTellsWhetherItCanMove) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        namespace T = Ui::Testing;
+        const auto heldCursor = [&](std::size_t block) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            const int x = header.nameText.controlRect.left + 4, y = centreY(header.nameText);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            const Window::CursorResource* shown = dispatcher->cursor.requestedCursor;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            return shown;
+        };
+        EXPECT_EQ(heldCursor(2), &Window::CursorResource::moveVertical);
+        EXPECT_EQ(heldCursor(0), &Window::CursorResource::no);
+        std::shared_ptr<Edit::Object> single = Edit::EditCommand::createObject(L"図形", 3, 0);
+        Edit::EditCommand::setEffect(single, L"反転", nullptr, false);
+        edit->setFocusObject(single);
+        window->blocks.front()->toggleFoldAll();
+        EXPECT_EQ(heldCursor(1), &Window::CursorResource::no);
     });
 }
 

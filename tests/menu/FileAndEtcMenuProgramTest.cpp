@@ -177,7 +177,14 @@ TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStore
         projects().projectHistory.clear();
         edit().project.path = wide(dir.file("before.mbp2"));
 
+        // A cancelled save question opens no file dialog.
+        undo().setModified(true);
         Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"プロジェクトを開く");
+        EXPECT_TRUE(Ui::Testing::takeFileDialogs().empty());
+        undo().setModified(false);
+
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, wide(work / "real.mbp2")});
         choose(L"プロジェクトを開く");
         const auto dialogs = Ui::Testing::takeFileDialogs();

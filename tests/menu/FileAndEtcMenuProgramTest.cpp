@@ -1,0 +1,308 @@
+// The File and Etc menus in the running program, chosen in the main window's bar as a click does. File:
+// its entries and separators in order, a new project through the scene dialog and the defaults it leaves
+// for the next one, closing, opening a project through the file dialog, a backup from its history, and
+// saving before closing when the save dialog is cancelled. Etc: its entries, a loaded language (labels
+// translated, folders and version text not), and the package list's uninstall off the rows.
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "component/TimelineFixture.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/undo/UndoService.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/Menu.h"
+#include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
+#include "system/SettingService.h"
+#include "system/TranslateService.h"
+#include "window/Shortcut.h"
+
+namespace {
+
+using TimelineTest::Fixture;
+namespace Ui = Platform::Ui;
+
+// The File menu as the toolkit shows it: "text" per entry ("-" a separator), a sub-menu's entries after
+// it as "sub/text".
+void flatten(const Ui::MenuItems& items, const std::wstring& prefix, std::vector<std::wstring>& out) {
+    for (const Ui::MenuItem& item : items) {
+        if (item.kind == Ui::MenuItem::Kind::Separator) {
+            out.push_back(prefix + L"-");
+            continue;
+        }
+        const std::wstring text = item.text.substr(0, item.text.find(L'\t'));
+        out.push_back(prefix + text);
+        if (item.kind == Ui::MenuItem::Kind::SubMenu) flatten(item.children, prefix + text + L"/", out);
+    }
+}
+
+std::uint32_t idOf(const Ui::MenuItems& items, const std::wstring& path, const std::wstring& prefix = L"") {
+    for (const Ui::MenuItem& item : items) {
+        const std::wstring text = prefix + item.text.substr(0, item.text.find(L'\t'));
+        if (item.kind == Ui::MenuItem::Kind::Command && text == path) return item.id;
+        if (item.kind == Ui::MenuItem::Kind::SubMenu)
+            if (const std::uint32_t id = idOf(item.children, path, text + L"/")) return id;
+    }
+    return 0;
+}
+
+std::vector<Ui::ControlHandle> edits(Ui::ControlHandle dialog) {
+    std::vector<Ui::ControlHandle> found;
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == Ui::ControlKind::Edit) found.push_back(control);
+    return found;
+}
+
+void pressButton(Ui::ControlHandle dialog, const std::wstring& text) {
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+        if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == text)
+            Ui::Testing::clickControl(control);
+}
+
+constexpr int kFile = 0;
+constexpr int kEtc = 4;
+
+class BarMenuTest : public Fixture {
+protected:
+    std::vector<std::wstring> menuLines(int index = kFile) const {
+        const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, index);
+        std::vector<std::wstring> lines;
+        if (items) flatten(*items, L"", lines);
+        return lines;
+    }
+    // Opens the File menu and clicks the entry; its command arrives as a message.
+    void choose(const std::wstring& path, int index = kFile) const {
+        const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, index);
+        ASSERT_TRUE(items);
+        const std::uint32_t id = idOf(*items, path);
+        ASSERT_NE(id, 0u) << System::wideToUtf8(path);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+    }
+    static Edit::ProjectCommands& projects() { return *System::Singleton<Edit::ProjectCommands>::instance(); }
+    static Setting::SettingService& settings() { return *System::Singleton<Setting::SettingService>::instance(); }
+    static Undo::UndoService& undo() { return *System::Singleton<Undo::UndoService>::instance(); }
+    static std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
+};
+
+TEST_F(BarMenuTest, TheEntriesComeInTheirOrderWithTheirSeparators) {
+    run([this](Component::EditComponent&) {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& line : menuLines())
+            if (!line.starts_with(L"ファイル出力/")) lines.push_back(line);
+        EXPECT_EQ(lines,
+                  (std::vector<std::wstring>{L"プロジェクトを新規作成", L"プロジェクトを開く", L"プロジェクトを閉じる",
+                                             L"最近使ったプロジェクト", L"バックアップしたプロジェクト", L"-",
+                                             L"プロジェクトを保存", L"プロジェクトを別名で保存", L"-", L"ファイル出力",
+                                             L"-", L"プロジェクトを保存して終了", L"終了"}));
+        // The shortcut commands and their default keys; the writers' entries are named under the bar's label,
+        // the histories have none.
+        std::map<std::wstring, std::uint32_t> keys;
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
+            if (shortcut.name.starts_with(L"ファイル:")) keys[shortcut.name.substr(5)] = shortcut.code;
+        const auto& writers = System::Singleton<Plugin::OutputService>::instance()->writers();
+        ASSERT_FALSE(writers.empty());
+        for (const auto& writer : writers) {
+            EXPECT_EQ(keys.count(writer->name), 1u) << System::wideToUtf8(writer->name);
+            EXPECT_EQ(keys[writer->name], 0u);
+            keys.erase(writer->name);
+        }
+        EXPECT_EQ(keys, (std::map<std::wstring, std::uint32_t>{{L"プロジェクトを新規作成", 0x404E},
+                                                               {L"プロジェクトを開く", 0x404F},
+                                                               {L"プロジェクトを閉じる", 0},
+                                                               {L"プロジェクトを保存", 0x4053},
+                                                               {L"プロジェクトを別名で保存", 0x6053},
+                                                               {L"プロジェクトを保存して終了", 0},
+                                                               {L"終了", 0}}));
+    });
+}
+
+// The scene dialog opens with the stored defaults; what it creates becomes the next project's defaults, a
+// cancelled one changes neither the project nor the defaults.
+TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheNext) {
+    run([this](Component::EditComponent&) {
+        settings().projectWidth = 640;
+        settings().projectHeight = 360;
+        settings().projectAudioRate = 48000;
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptDialogAnswer([&shown](Ui::ControlHandle dialog) {
+            const auto fields = edits(dialog);
+            ASSERT_GE(fields.size(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) shown.push_back(Ui::controlText(fields[i]));
+            Ui::setControlText(fields[0], L"800");
+            Ui::setControlText(fields[1], L"600");
+            pressButton(dialog, L"OK");
+        });
+        choose(L"プロジェクトを新規作成");
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"640", L"360", L"30", L"48000"}));
+        EXPECT_EQ(scene().width, 800);
+        EXPECT_EQ(scene().height, 600);
+        EXPECT_EQ(settings().projectWidth.value(), 800);
+        EXPECT_EQ(settings().projectHeight.value(), 600);
+        EXPECT_EQ(settings().projectAudioRate.value(), 48000);
+
+        addObject(0, 0, 9);
+        undo().setModified(true);
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::No);  // the save question: do not save
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            Ui::setControlText(edits(dialog).at(0), L"1280");
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"プロジェクトを新規作成");
+        EXPECT_EQ(scene().width, 800);
+        EXPECT_EQ(scene().length, 9) << "the project stays";
+        EXPECT_EQ(settings().projectWidth.value(), 800);
+
+        // Closing asks first: Cancel keeps the project, No replaces it by an empty one.
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"プロジェクトを閉じる");
+        EXPECT_EQ(scene().length, 9);
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::No);
+        choose(L"プロジェクトを閉じる");
+        EXPECT_EQ(scene().length, 0);
+    });
+}
+
+TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStoredPath) {
+    run([this](Component::EditComponent&) {
+        const std::filesystem::path work = dir.path() / "work";
+        std::filesystem::create_directories(work);
+        edit().project.path = wide(work / "real.mbp2");
+        ASSERT_TRUE(projects().saveProject(wide(work / "real.mbp2"), false));
+        ASSERT_TRUE(projects().saveProject(wide(dir.file("copy.mbp2")), true));
+        projects().projectHistory.clear();
+        edit().project.path = wide(dir.file("before.mbp2"));
+
+        // A cancelled save question opens no file dialog.
+        undo().setModified(true);
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"プロジェクトを開く");
+        EXPECT_TRUE(Ui::Testing::takeFileDialogs().empty());
+        undo().setModified(false);
+
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, wide(work / "real.mbp2")});
+        choose(L"プロジェクトを開く");
+        const auto dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.kind, Ui::FileDialogKind::Open);
+        EXPECT_EQ(dialogs[0].request.fileName, L"before.mbp2") << "the current project's path";
+        ASSERT_EQ(dialogs[0].request.filters.size(), 2u);
+        EXPECT_EQ(dialogs[0].request.filters[0].description, L"ProjectFile (*.mbp2)");
+        EXPECT_EQ(dialogs[0].request.filters[0].patterns, std::vector<std::wstring>{L"*.mbp2"});
+        EXPECT_EQ(dialogs[0].request.filters[1].description, L"AllFile (*.*)");
+        EXPECT_EQ(edit().project.path, wide(work / "real.mbp2"));
+        const auto lines = menuLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"最近使ったプロジェクト/&1 " + wide(work / "real.mbp2")),
+                  lines.end());
+
+        // The backup was written while the project was named real.mbp2 in work.
+        projects().backupHistory.clear();
+        projects().backupHistory.add(wide(dir.file("copy.mbp2")));
+        choose(L"バックアップしたプロジェクト/&1 " + wide(dir.file("copy.mbp2")));
+        EXPECT_EQ(edit().project.path, wide(work) + L"/") << "the next save asks for a name";
+        EXPECT_EQ(projects().projectHistory.getList().size(), 1u) << "a backup is not a recent project";
+    });
+}
+
+// The save dialog of an untitled project is cancelled: the close request still goes out, and the window's
+// own close handling asks once more; cancelling that keeps the program open.
+TEST_F(BarMenuTest, SaveAndQuitAsksTheCloseHandlingAgainWhenTheSaveWasCancelled) {
+    run([this](Component::EditComponent&) {
+        edit().project.path.clear();
+        addObject(0, 0, 9);
+        undo().setModified(true);
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"プロジェクトを保存して終了");
+        Ui::processPendingMessages();
+        EXPECT_EQ(Ui::Testing::takeFileDialogs().size(), 1u);
+        EXPECT_EQ(Ui::Testing::takeMessageBoxes().size(), 1u) << "the close handling asked";
+        EXPECT_TRUE(Ui::isWindow(mainWindow));
+    });
+}
+
+TEST_F(BarMenuTest, TheEtcMenuTranslatesItsLabelsButNotItsFoldersOrTheVersionText) {
+    run([this](Component::EditComponent&) {
+        std::vector<std::wstring> expected = {L"プラグイン情報", L"スクリプト情報", L"パッケージ情報", L"-",
+                                              L"アプリケーションデータ"};
+        for (const wchar_t* folder :
+             {L"アプリケーションデータフォルダ", L"スクリプトフォルダ", L"プラグインフォルダ", L"図形ファイルフォルダ",
+              L"遷移画像ファイルフォルダ", L"エイリアスファイルフォルダ", L"オブジェクトプリセットフォルダ",
+              L"初期値・プリセットフォルダ", L"バックアップファイルフォルダ", L"ログファイルフォルダ",
+              L"言語ファイルフォルダ"})
+            expected.push_back(std::wstring(L"アプリケーションデータ/") + folder);
+        expected.insert(expected.end(), {L"-", L"バージョン情報"});
+        EXPECT_EQ(menuLines(kEtc), expected);
+
+        // The folder as a file URL (the test's folder needs no escapes).
+        const std::wstring logUrl = L"file://" + System::FileName::expanded(L"%Log%\\");
+        Ui::Testing::takeOpenedUrls();
+        choose(L"アプリケーションデータ/ログファイルフォルダ", kEtc);
+        EXPECT_EQ(Ui::Testing::takeOpenedUrls(), std::vector<std::wstring>{logUrl});
+
+        dir.write("data/Language/en.mbl2",
+                  "[Menu]\nその他=Etc\nアプリケーションデータ=Data\nログファイルフォルダ=Logs\nバージョン情報=About\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        const auto lines = menuLines(kEtc);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"Data/Logs"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), L"About"), lines.end());
+        choose(L"Data/Logs", kEtc);
+        EXPECT_EQ(Ui::Testing::takeOpenedUrls(), std::vector<std::wstring>{logUrl});
+        Ui::Testing::takeMessageBoxes();
+        choose(L"About", kEtc);
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].request.text.starts_with(L"Mobrix Tavlek2 2.0beta38"))
+            << System::wideToUtf8(boxes[0].request.text);
+        translate.language = L"";
+        translate.applyLanguage();
+    });
+}
+
+// A right click off the rows leaves no row under the menu: its uninstall asks nothing and queues nothing.
+TEST_F(BarMenuTest, UninstallOffThePackageRowsDoesNothing) {
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Package/my_tools.ini",
+              "[package]\r\nname=Tools\r\ninformation=Handy\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\a.mbx2\r\n");
+    run([this](Component::EditComponent&) {
+        bool offered = false;
+        int rows = 0;
+        Window::PopupMenu::setTracker([&offered](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"アンインストール") {
+                    offered = true;
+                    return entry.id;
+                }
+            return 0;
+        });
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&rows](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle view : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(view) != Ui::ControlKind::ListView) continue;
+                rows = Ui::listRowCount(view);
+                const Ui::Rect row = Ui::listRowRect(view, 0);
+                Ui::Testing::clickControl(view, row.x + 10, row.y + row.height * 4, true);
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"パッケージ情報", kEtc);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(rows, 1);
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"パッケージ情報"}) << "no question";
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "Plugin" / "a.mbx2"));
+    });
+}
+
+}  // namespace

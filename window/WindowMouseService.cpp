@@ -458,7 +458,8 @@ void WindowMouseService::captureChanged() {
         }
     }
     captured_ = false;
-    cursor.requestedCursor = cursor.defaultCursor;
+    // A pick started by a click runs on after that click's release: the pointer keeps showing it.
+    cursor.requestedCursor = colorPick_ ? &CursorResource::colorPick : cursor.defaultCursor;
     cursor.updateWindowCursor();
 }
 

@@ -324,6 +324,7 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
             // that this causes reports the drag.
             dragOriginX_ += savedCursorX_ - x;
             lastMovePosition_ = position;
+            lastMoveWindow_ = window;
             return true;
         }
         // Where the pointer cannot be put back, the drag goes on with plain offsets from its origin.
@@ -331,6 +332,7 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
         return true;
     }
     lastMovePosition_ = position;
+    lastMoveWindow_ = window;
     if (colorPick_) return true;
     const int x = Ui::pointX(position);
     const int y = Ui::pointY(position);
@@ -648,7 +650,10 @@ bool WindowMouseService::pickScreenColor() {
     WindowMouse* object = colorPick_;
     colorPick_ = nullptr;
     cursor.requestedCursor = cursor.defaultCursor;
-    if (object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
+    // The last move's point counts only in its own window: the same coordinates in another window (the
+    // picker floating, the click on the main window) lie elsewhere on the screen.
+    if (object->window() == lastMoveWindow_ &&
+        object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
         object->procColorPick(nullptr);
         return true;
     }

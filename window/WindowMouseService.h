@@ -218,6 +218,7 @@ private:
     std::uint64_t lastButtonTime_ = 0;
     std::intptr_t lastButtonPosition_ = -1;
     std::intptr_t lastMovePosition_ = -1;
+    WindowHandle lastMoveWindow_ = 0;
     std::uint64_t lastWheelTime_ = 0;
     const WindowMouse* lastWheelObject_ = nullptr;
     bool doubleClick_ = false;

@@ -769,3 +769,25 @@ TEST_F(WindowMouseServiceTest, TheInputMethodServesOnlyAFocusObjectThatWantsIt) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, AClickInAnotherWindowPicksEvenWhereItsPointFallsInsideThePickersRectangle) {
+    using Ui::Testing::MouseEventKind;
+    // The picker lies in a floating window; the pick is finished by a click in the main window at client
+    // coordinates that would lie inside the picker's rectangle if they were the floating window's.
+    const Ui::WindowHandle floating = Ui::createWindow({L"floating", {500, 0, 200, 200}}, Ui::defaultWindowProc);
+    ASSERT_NE(floating, 0u);
+    objects.push_back(std::make_unique<Probe>(log, "picker", floating, 0, 0, 100, 100, 0));
+    Probe& picker = *objects.back();
+    dispatcher->beginColorPick(&picker);
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, 10, 10, Ui::Testing::LeftButton, 0);
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, 10, 10, Ui::Testing::LeftButton, 0);
+    EXPECT_EQ(take(), (Log{"picker:ColorPick"}));
+    EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
+    objects.clear();
+    Ui::destroyWindow(floating);
+}
+
+}  // namespace

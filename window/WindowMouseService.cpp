@@ -155,6 +155,11 @@ void WindowMouseService::detach(WindowMouse* object) {
     if (lastWheelObject_ == object) lastWheelObject_ = nullptr;
 }
 
+bool WindowMouseService::atLastMove(WindowHandle window, std::intptr_t position) const {
+    // The same client point of another window is another place on the screen.
+    return position == lastMovePosition_ && window == lastMoveWindow_;
+}
+
 bool WindowMouseService::alive(const WindowMouse* object) const {
     return object && std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
@@ -312,7 +317,7 @@ void WindowMouseService::activate(bool active) {
 
 bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
     const std::intptr_t position = lParam & 0xFFFFFFFF;
-    if (position != lastMovePosition_ && hideTooltipUntilMove) hideTooltipUntilMove();
+    if (!atLastMove(window, position) && hideTooltipUntilMove) hideTooltipUntilMove();
     const bool endless =
         captured_ && dragStarted_ && pressed_ && pressed_->captured && cursor.requestedCursor == &CursorResource::none;
     if (endless) {
@@ -328,7 +333,7 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
             return true;
         }
         // Where the pointer cannot be put back, the drag goes on with plain offsets from its origin.
-    } else if (position == lastMovePosition_) {
+    } else if (atLastMove(window, position)) {
         return true;
     }
     lastMovePosition_ = position;
@@ -381,7 +386,7 @@ void WindowMouseService::pressButton(WindowHandle window, Message message, std::
     lastButtonPosition_ = position;
     doubleClick_ = false;
     // Hover and cursor are brought up to date before the press arrives.
-    if (position != lastMovePosition_) {
+    if (!atLastMove(window, position)) {
         const bool guarded = dispatchGuard_;
         dispatchGuard_ = false;
         procMessage(window, Message::MouseMove, 0, position);

@@ -197,6 +197,8 @@ private:
     bool pickScreenColor();
     void fireKeyWatch();
     bool alive(const WindowMouse* object) const;
+    // Whether a move to this point of this window is the last move again.
+    bool atLastMove(WindowHandle window, std::intptr_t position) const;
     bool wheelAccepts(WindowMouse& object, std::uint64_t now);
 
     std::vector<WindowMouse*> objects_;

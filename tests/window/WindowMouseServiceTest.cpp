@@ -791,3 +791,28 @@ TEST_F(WindowMouseServiceTest, AClickInAnotherWindowPicksEvenWhereItsPointFallsI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPointMovesTheHover) {
+    using Ui::Testing::MouseEventKind;
+    const Ui::WindowHandle floating =
+        Ui::createWindow({L"floating", {500, 0, 200, 200}},
+                         [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
+                             return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+                         });
+    ASSERT_NE(floating, 0u);
+    add("main", 0, 0, 100, 100);
+    objects.push_back(std::make_unique<Probe>(log, "floating", floating, 0, 0, 100, 100, 0));
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    // A press at the same point in the main window again brings the hover back before the press.
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, 10, 10, Ui::Testing::LeftButton, 0);
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, 10, 10, Ui::Testing::LeftButton, 0);
+    EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
+                           "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
+    objects.clear();
+    Ui::destroyWindow(floating);
+}
+
+}  // namespace

@@ -796,11 +796,10 @@ namespace {
 
 TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPointMovesTheHover) {
     using Ui::Testing::MouseEventKind;
-    const Ui::WindowHandle floating =
-        Ui::createWindow({L"floating", {500, 0, 200, 200}},
-                         [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
-                             return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
-                         });
+    const Ui::WindowHandle floating = Ui::createWindow(
+        {L"floating", {500, 0, 200, 200}}, [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+        });
     ASSERT_NE(floating, 0u);
     add("main", 0, 0, 100, 100);
     objects.push_back(std::make_unique<Probe>(log, "floating", floating, 0, 0, 100, 100, 0));

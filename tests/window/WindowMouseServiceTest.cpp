@@ -149,6 +149,7 @@ protected:
     void TearDown() override {
         objects.clear();
         Ui::releaseCapture();
+        if (Ui::isWindow(floating)) Ui::destroyWindow(floating);
         if (Ui::isWindow(window)) Ui::destroyWindow(window);
         Ui::processPendingMessages();
         dispatcher.reset();
@@ -156,6 +157,21 @@ protected:
         System::FileName::clearVariableList();
     }
 
+    // A floating window beside the first one, its messages also to the dispatcher.
+    Ui::WindowHandle openFloating() {
+        floating = Ui::createWindow({L"floating", {500, 0, 200, 200}}, [this](Ui::WindowHandle w, Message m,
+                                                                              std::uintptr_t wp, std::intptr_t lp) {
+            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+        });
+        return floating;
+    }
+    // The pointer moves to the point and clicks the left button there, as the window system reports it.
+    static void realClick(Ui::WindowHandle w, int x, int y) {
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(w, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(w, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(w, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    }
     Probe& add(const std::string& name, int x, int y, int w, int h, int order = 0) {
         objects.push_back(std::make_unique<Probe>(log, name, window, x, y, w, h, order));
         return *objects.back();
@@ -181,6 +197,7 @@ protected:
     ::Test::TempDir dir;
     std::optional<WindowMouseService> dispatcher;
     Ui::WindowHandle window = 0;
+    Ui::WindowHandle floating = 0;
     std::uint64_t now = 100000;
     bool handled = false;
     Log log;
@@ -774,21 +791,14 @@ TEST_F(WindowMouseServiceTest, TheInputMethodServesOnlyAFocusObjectThatWantsIt) 
 namespace {
 
 TEST_F(WindowMouseServiceTest, AClickInAnotherWindowPicksEvenWhereItsPointFallsInsideThePickersRectangle) {
-    using Ui::Testing::MouseEventKind;
     // The picker lies in a floating window; the pick is finished by a click in the main window at client
     // coordinates that would lie inside the picker's rectangle if they were the floating window's.
-    const Ui::WindowHandle floating = Ui::createWindow({L"floating", {500, 0, 200, 200}}, Ui::defaultWindowProc);
-    ASSERT_NE(floating, 0u);
+    ASSERT_NE(openFloating(), 0u);
     objects.push_back(std::make_unique<Probe>(log, "picker", floating, 0, 0, 100, 100, 0));
-    Probe& picker = *objects.back();
-    dispatcher->beginColorPick(&picker);
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, 10, 10, Ui::Testing::LeftButton, 0);
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, 10, 10, Ui::Testing::LeftButton, 0);
+    dispatcher->beginColorPick(objects.back().get());
+    realClick(window, 10, 10);
     EXPECT_EQ(take(), (Log{"picker:ColorPick"}));
     EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
-    objects.clear();
-    Ui::destroyWindow(floating);
 }
 
 }  // namespace
@@ -797,22 +807,15 @@ namespace {
 
 TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPointMovesTheHover) {
     using Ui::Testing::MouseEventKind;
-    const Ui::WindowHandle floating = Ui::createWindow(
-        {L"floating", {500, 0, 200, 200}}, [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
-            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
-        });
-    ASSERT_NE(floating, 0u);
+    ASSERT_NE(openFloating(), 0u);
     add("main", 0, 0, 100, 100);
     objects.push_back(std::make_unique<Probe>(log, "floating", floating, 0, 0, 100, 100, 0));
     Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
     Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
-    // A press at the same point in the main window again brings the hover back before the press.
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, 10, 10, Ui::Testing::LeftButton, 0);
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, 10, 10, Ui::Testing::LeftButton, 0);
+    // Back in the main window at the same point, the hover returns there.
+    realClick(window, 10, 10);
     EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
                            "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
-    objects.clear();
-    Ui::destroyWindow(floating);
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ void WindowMouseService::detach(WindowMouse* object) {
     if (lastWheelObject_ == object) lastWheelObject_ = nullptr;
 }
 
+bool WindowMouseService::atLastMove(WindowHandle window, std::intptr_t position) const {
+    // The same client point of another window is another place on the screen.
+    return position == lastMovePosition_ && window == lastMoveWindow_;
+}
+
 bool WindowMouseService::alive(const WindowMouse* object) const {
     return object && std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
@@ -312,7 +317,7 @@ void WindowMouseService::activate(bool active) {
 
 bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
     const std::intptr_t position = lParam & 0xFFFFFFFF;
-    if (position != lastMovePosition_ && hideTooltipUntilMove) hideTooltipUntilMove();
+    if (!atLastMove(window, position) && hideTooltipUntilMove) hideTooltipUntilMove();
     const bool endless =
         captured_ && dragStarted_ && pressed_ && pressed_->captured && cursor.requestedCursor == &CursorResource::none;
     if (endless) {
@@ -324,13 +329,15 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
             // that this causes reports the drag.
             dragOriginX_ += savedCursorX_ - x;
             lastMovePosition_ = position;
+            lastMoveWindow_ = window;
             return true;
         }
         // Where the pointer cannot be put back, the drag goes on with plain offsets from its origin.
-    } else if (position == lastMovePosition_) {
+    } else if (atLastMove(window, position)) {
         return true;
     }
     lastMovePosition_ = position;
+    lastMoveWindow_ = window;
     if (colorPick_) return true;
     const int x = Ui::pointX(position);
     const int y = Ui::pointY(position);
@@ -379,7 +386,7 @@ void WindowMouseService::pressButton(WindowHandle window, Message message, std::
     lastButtonPosition_ = position;
     doubleClick_ = false;
     // Hover and cursor are brought up to date before the press arrives.
-    if (position != lastMovePosition_) {
+    if (!atLastMove(window, position)) {
         const bool guarded = dispatchGuard_;
         dispatchGuard_ = false;
         procMessage(window, Message::MouseMove, 0, position);
@@ -458,7 +465,8 @@ void WindowMouseService::captureChanged() {
         }
     }
     captured_ = false;
-    cursor.requestedCursor = cursor.defaultCursor;
+    // A pick started by a click runs on after that click's release: the pointer keeps showing it.
+    cursor.requestedCursor = colorPick_ ? &CursorResource::colorPick : cursor.defaultCursor;
     cursor.updateWindowCursor();
 }
 
@@ -647,7 +655,10 @@ bool WindowMouseService::pickScreenColor() {
     WindowMouse* object = colorPick_;
     colorPick_ = nullptr;
     cursor.requestedCursor = cursor.defaultCursor;
-    if (object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
+    // The last move's point counts only in its own window: the same coordinates in another window (the
+    // picker floating, the click on the main window) lie elsewhere on the screen.
+    if (object->window() == lastMoveWindow_ &&
+        object->rectangle().contains(Ui::pointX(lastMovePosition_), Ui::pointY(lastMovePosition_))) {
         object->procColorPick(nullptr);
         return true;
     }

@@ -197,6 +197,8 @@ private:
     bool pickScreenColor();
     void fireKeyWatch();
     bool alive(const WindowMouse* object) const;
+    // Whether a move to this point of this window is the last move again.
+    bool atLastMove(WindowHandle window, std::intptr_t position) const;
     bool wheelAccepts(WindowMouse& object, std::uint64_t now);
 
     std::vector<WindowMouse*> objects_;
@@ -218,6 +220,7 @@ private:
     std::uint64_t lastButtonTime_ = 0;
     std::intptr_t lastButtonPosition_ = -1;
     std::intptr_t lastMovePosition_ = -1;
+    WindowHandle lastMoveWindow_ = 0;
     std::uint64_t lastWheelTime_ = 0;
     const WindowMouse* lastWheelObject_ = nullptr;
     bool doubleClick_ = false;

@@ -608,4 +608,13 @@ bool sendActivationEvent(WindowHandle window, bool active) {
     return true;
 }
 
+bool sendFocusEvent(WindowHandle window, bool in, bool forPopup) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut,
+                      forPopup ? Qt::PopupFocusReason : Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(target, &event);
+    return true;
+}
+
 }  // namespace Platform::Ui::Testing

@@ -164,5 +164,8 @@ bool sendKeyEvent(WindowHandle window, bool press, int qtKey, int modifiers, con
 bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, const std::wstring& commit);
 // The window becomes the active one, or another window takes the activation from it.
 bool sendActivationEvent(WindowHandle window, bool active);
+// The window's widget gains or loses the keyboard focus, to another window or to a popup menu opening
+// (forPopup) as the toolkit reports them.
+bool sendFocusEvent(WindowHandle window, bool in, bool forPopup);
 
 }  // namespace Platform::Ui::Testing

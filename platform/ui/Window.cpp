@@ -186,11 +186,13 @@ protected:
                 deliverInputMethod(*static_cast<QInputMethodEvent*>(event));
                 handled = true;
                 break;
+            // A popup menu takes the keys while it is open without taking the window's focus: the
+            // object with the keyboard focus keeps it (and its selection) for the menu's commands.
             case QEvent::FocusIn:
-                notify(Message::SetFocus);
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) notify(Message::SetFocus);
                 break;
             case QEvent::FocusOut:
-                notify(Message::KillFocus);
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) notify(Message::KillFocus);
                 break;
             case QEvent::WindowActivate:
                 notify(Message::Activate, kActivateActive);

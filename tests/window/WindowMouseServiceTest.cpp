@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -148,6 +149,7 @@ protected:
     void TearDown() override {
         objects.clear();
         Ui::releaseCapture();
+        if (Ui::isWindow(floating)) Ui::destroyWindow(floating);
         if (Ui::isWindow(window)) Ui::destroyWindow(window);
         Ui::processPendingMessages();
         dispatcher.reset();
@@ -155,6 +157,21 @@ protected:
         System::FileName::clearVariableList();
     }
 
+    // A floating window beside the first one, its messages also to the dispatcher.
+    Ui::WindowHandle openFloating() {
+        floating = Ui::createWindow({L"floating", {500, 0, 200, 200}}, [this](Ui::WindowHandle w, Message m,
+                                                                              std::uintptr_t wp, std::intptr_t lp) {
+            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+        });
+        return floating;
+    }
+    // The pointer moves to the point and clicks the left button there, as the window system reports it.
+    static void realClick(Ui::WindowHandle w, int x, int y) {
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(w, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(w, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(w, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    }
     Probe& add(const std::string& name, int x, int y, int w, int h, int order = 0) {
         objects.push_back(std::make_unique<Probe>(log, name, window, x, y, w, h, order));
         return *objects.back();
@@ -180,6 +197,7 @@ protected:
     ::Test::TempDir dir;
     std::optional<WindowMouseService> dispatcher;
     Ui::WindowHandle window = 0;
+    Ui::WindowHandle floating = 0;
     std::uint64_t now = 100000;
     bool handled = false;
     Log log;
@@ -766,6 +784,60 @@ TEST_F(WindowMouseServiceTest, TheInputMethodServesOnlyAFocusObjectThatWantsIt) 
     EXPECT_FALSE(dispatcher->imeAttachment().attached);
     dispatcher->releaseKeyboardFocus(nullptr);
     EXPECT_FALSE(dispatcher->imeAttachment().attached);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, AClickInAnotherWindowPicksEvenWhereItsPointFallsInsideThePickersRectangle) {
+    // The picker lies in a floating window; the pick is finished by a click in the main window at client
+    // coordinates that would lie inside the picker's rectangle if they were the floating window's.
+    ASSERT_NE(openFloating(), 0u);
+    objects.push_back(std::make_unique<Probe>(log, "picker", floating, 0, 0, 100, 100, 0));
+    dispatcher->beginColorPick(objects.back().get());
+    realClick(window, 10, 10);
+    EXPECT_EQ(take(), (Log{"picker:ColorPick"}));
+    EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPointMovesTheHover) {
+    using Ui::Testing::MouseEventKind;
+    ASSERT_NE(openFloating(), 0u);
+    add("main", 0, 0, 100, 100);
+    objects.push_back(std::make_unique<Probe>(log, "floating", floating, 0, 0, 100, 100, 0));
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    // Back in the main window at the same point, the hover returns there.
+    realClick(window, 10, 10);
+    EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
+                           "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowMouseServiceTest, ThePointerGoingOntoTheMenuBarEndsTheHover) {
+    using Ui::Testing::MouseEventKind;
+    Ui::MenuBarSource bar;
+    bar.items = [] {
+        Ui::MenuItem file;
+        file.kind = Ui::MenuItem::Kind::SubMenu;
+        file.text = L"ファイル";
+        return Ui::MenuItems{file};
+    };
+    ASSERT_TRUE(Ui::setMenuBar(window, bar));
+    add("tab", 0, 0, 100, 20);
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 5, Ui::Testing::NoButton, 0);
+    ASSERT_TRUE(Ui::Testing::pointerEntersMenuBar(window));
+    EXPECT_EQ(take(), (Log{"tab:Enter", "tab:Move 10,5", "tab:Leave"}));
+    EXPECT_EQ(dispatcher->hoveredObject(), nullptr);
+    Ui::removeMenuBar(window);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
+#include "platform/ui/TestHooks.h"
 #include "system/Color.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/control/ControlText.h"
 
@@ -240,6 +242,37 @@ TEST_F(ColorWindowTest, APickedColourIsOneStepAndACancelledPickChangesNothing) {
         w.title.procColorPick(rgb);
         EXPECT_EQ(undoSteps(), before + 1);
         EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+TEST_F(ColorWindowTest, ThePipetteCursorStaysAfterTheClickThatStartsThePickUntilThePickEnds) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        w.setTarget(a, &SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色"), false);
+        const Control::BitmapButtonControl* pipette = nullptr;
+        for (const auto& button : w.title.bitmapButtons) {
+            if (button->tooltipText == L"画面上から色を取得") pipette = button.get();
+        }
+        ASSERT_NE(pipette, nullptr);
+        Window::WindowMouseService& input = *Window::WindowMouseService::instance();
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle handle = w.controlWindow();
+        const int cx = pipette->controlRect.left + pipette->controlRect.width / 2;
+        const int cy = pipette->controlRect.top + pipette->controlRect.height / 2;
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        // The release of the pipette ends its press, not the pick: the pointer keeps showing the pick.
+        EXPECT_EQ(input.colorPickObject(), &w.title);
+        EXPECT_EQ(input.cursor.appliedCursor, &Window::CursorResource::colorPick);
+        const int below = w.title.controlRect.top + w.title.controlRect.height + 20;
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, below, 0, 0);
+        EXPECT_EQ(input.cursor.appliedCursor, &Window::CursorResource::colorPick);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, below, T::LeftButton, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, below, T::LeftButton, 0);
+        EXPECT_EQ(input.colorPickObject(), nullptr);
+        EXPECT_EQ(input.cursor.appliedCursor, &Window::CursorResource::arrow);
     });
 }
 

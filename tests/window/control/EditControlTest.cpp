@@ -293,6 +293,35 @@ TEST_F(EditControlTest, ContextMenuOffersWhatTheSelectionAllowsAndItsItemsEdit) 
     Window::PopupMenu::setTracker({});
 }
 
+TEST_F(EditControlTest, TheContextMenusCopyTakesTheSelectionThatWasThereWhenTheMenuOpened) {
+    namespace T = Ui::Testing;
+    field->contextMenuEnabled = true;
+    start(L"abc");
+    chars(u"\x01");  // Ctrl+A
+    ASSERT_TRUE(System::Clipboard::setText(L"old"));
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        // As a real menu does when it opens: the window's widget hears that the popup took the keys.
+        T::sendFocusEvent(window, false, true);
+        std::uint32_t chosen = 0;
+        for (const Window::MenuEntry& e : menu.getMenu()->entries) {
+            if (e.text == L"コピー") chosen = e.id;
+        }
+        T::sendFocusEvent(window, true, true);
+        return chosen;
+    });
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 20, T::RightButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 20, T::RightButton, 0);
+    Window::PopupMenu::setTracker({});
+    std::wstring clip;
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"abc");
+    EXPECT_EQ(dispatcher->focus(), &*field);
+    // The window losing the focus to another window still ends the field's.
+    T::sendFocusEvent(window, false, false);
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+}
+
 TEST_F(EditControlTest, PageKeysMoveByTheLinesThatFitTheView) {
     // A view of 5.4 lines: a page is 5 of them.
     const float line = field->lineHeight();

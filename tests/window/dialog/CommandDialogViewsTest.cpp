@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "window/dialog/CommandDialogViews.h"
@@ -128,6 +129,25 @@ TEST_F(CommandDialogViews, AtNtscRatesTheFieldsConvertBothWaysAndANonNumberEmpti
         EXPECT_FALSE(Dialog::showFrameLengthDialog(request));
         EXPECT_EQ(other, expected);
         EXPECT_EQ(request.frames, 90);
+    }
+}
+
+TEST_F(CommandDialogViews, TheLargestFrameCountIsAcceptedWhateverTheSecondsFieldRoundsItTo) {
+    // At these rates the largest count's seconds, printed to six decimals, round up past the exact limit.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> rates{{24000, 1001}, {7, 1}, {30000, 1001}};
+    for (const auto& [rate, scale] : rates) {
+        SCOPED_TRACE(testing::PrintToString(rate));
+        Edit::FrameLengthRequest request;
+        request.title = L"オブジェクトの長さを変更";
+        request.frames = 1;
+        request.videoRate = rate;
+        request.videoScale = scale;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::setControlText(editsOf(dialog)[1], std::to_wstring(Edit::FrameLengthRequest::kMaxFrames));
+            Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+        });
+        EXPECT_TRUE(Dialog::showFrameLengthDialog(request));
+        EXPECT_EQ(request.frames, Edit::FrameLengthRequest::kMaxFrames);
     }
 }
 

@@ -226,6 +226,29 @@ TEST_F(CommandDialogViews, SizeFixedOnlyTheOutputSizeAndAudioComeBack) {
     EXPECT_EQ(values.outputAudio, 0);
 }
 
+TEST_F(CommandDialogViews, SizeFixedASceneSmallerThanTheEditableSizeStillTakesItsOutputSettings) {
+    // Project files hold scenes from 1 pixel on; the fixed fields show such a size and cannot be corrected.
+    Edit::SceneSettings values;
+    values.width = 16;
+    values.height = 8;
+    bool stayed = true;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);  // width, height, rate, audio rate, colour, out w, out h
+        ASSERT_EQ(edits.size(), 7u);
+        Ui::setControlText(edits[5], L"320");
+        Ui::setControlText(edits[6], L"240");
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+        stayed = Ui::isControlVisible(dialog);
+        Ui::Testing::pressKey(Vk::Escape);
+    });
+    EXPECT_TRUE(Dialog::showSceneOutputDialog(L"シーンの設定", values));
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(values.width, 16);
+    EXPECT_EQ(values.height, 8);
+    EXPECT_EQ(values.outputWidth, 320);
+    EXPECT_EQ(values.outputHeight, 240);
+}
+
 TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButtonForOneRow) {
     Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
     Dialog::MovementSettingDialog dialog;

@@ -29,7 +29,10 @@ std::wstring trimmedText(ControlHandle control) {
 FrameLengthDialog::FrameLengthDialog(std::int32_t frameCount, std::int32_t videoRate, std::int32_t videoScale)
     : rate_(videoRate > 0 ? videoRate : 30), scale_(videoScale > 0 ? videoScale : 1) {
     const double maxFrames = Edit::FrameLengthRequest::kMaxFrames;
-    seconds = addNumber(L"秒数指定", 0.0, 0.0, maxFrames * scale_ / rate_);
+    // The frames field fills this one with six decimals, which may round the largest length up past its
+    // exact seconds: the limit is rounded up the same way so that a valid frame count is never refused here.
+    const double maxSeconds = std::ceil(maxFrames * scale_ / rate_ * 1e6) / 1e6;
+    seconds = addNumber(L"秒数指定", 0.0, 0.0, maxSeconds);
     frames = addItem<DialogItemInteger>(L"フレーム数指定", frameCount, 0, Edit::FrameLengthRequest::kMaxFrames);
 }
 

@@ -238,6 +238,8 @@ bool DialogTemplate::create(std::int32_t minimumWidth, Ui::WindowHandle owner) {
 
 bool DialogTemplate::submitAll() {
     for (const std::unique_ptr<DialogItem>& item : items) {
+        // A disabled field only shows a value the user cannot correct, so it never holds the dialog open.
+        if (!item->enabled) continue;
         if (!item->submit()) return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "window/dialog/CommandDialogViews.h"
@@ -131,6 +132,25 @@ TEST_F(CommandDialogViews, AtNtscRatesTheFieldsConvertBothWaysAndANonNumberEmpti
     }
 }
 
+TEST_F(CommandDialogViews, TheLargestFrameCountIsAcceptedWhateverTheSecondsFieldRoundsItTo) {
+    // At these rates the largest count's seconds, printed to six decimals, round up past the exact limit.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> rates{{24000, 1001}, {7, 1}, {30000, 1001}};
+    for (const auto& [rate, scale] : rates) {
+        SCOPED_TRACE(testing::PrintToString(rate));
+        Edit::FrameLengthRequest request;
+        request.title = L"オブジェクトの長さを変更";
+        request.frames = 1;
+        request.videoRate = rate;
+        request.videoScale = scale;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::setControlText(editsOf(dialog)[1], std::to_wstring(Edit::FrameLengthRequest::kMaxFrames));
+            Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+        });
+        EXPECT_TRUE(Dialog::showFrameLengthDialog(request));
+        EXPECT_EQ(request.frames, Edit::FrameLengthRequest::kMaxFrames);
+    }
+}
+
 TEST_F(CommandDialogViews, TheSwatchFollowsTheColourTypedAndCrossesTransparencyWithADiagonal) {
     struct Case {
         std::wstring typed;
@@ -204,6 +224,29 @@ TEST_F(CommandDialogViews, SizeFixedOnlyTheOutputSizeAndAudioComeBack) {
     EXPECT_EQ(values.outputWidth, 320);
     EXPECT_EQ(values.outputHeight, 240);
     EXPECT_EQ(values.outputAudio, 0);
+}
+
+TEST_F(CommandDialogViews, SizeFixedASceneSmallerThanTheEditableSizeStillTakesItsOutputSettings) {
+    // Project files hold scenes from 1 pixel on; the fixed fields show such a size and cannot be corrected.
+    Edit::SceneSettings values;
+    values.width = 16;
+    values.height = 8;
+    bool stayed = true;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);  // width, height, rate, audio rate, colour, out w, out h
+        ASSERT_EQ(edits.size(), 7u);
+        Ui::setControlText(edits[5], L"320");
+        Ui::setControlText(edits[6], L"240");
+        Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+        stayed = Ui::isControlVisible(dialog);
+        Ui::Testing::pressKey(Vk::Escape);
+    });
+    EXPECT_TRUE(Dialog::showSceneOutputDialog(L"シーンの設定", values));
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(values.width, 16);
+    EXPECT_EQ(values.height, 8);
+    EXPECT_EQ(values.outputWidth, 320);
+    EXPECT_EQ(values.outputHeight, 240);
 }
 
 TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButtonForOneRow) {

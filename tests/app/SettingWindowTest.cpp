@@ -936,6 +936,25 @@ TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnli
             EXPECT_EQ(blend.value, c.after);
             EXPECT_EQ(Edit::EditService::editCounter != edits, c.edited);
         }
+        // A list without options (a script's select that names none) offers no target: no edit, no step.
+        const std::shared_ptr<Effect::EffectItemSelect::SharedList> none =
+            Effect::EffectItemSelect::SharedList::create();
+        struct Restore {
+            Effect::EffectItemSelect& item;
+            const Effect::EffectItemSelect::SharedList* list;
+            ~Restore() { item.list = list; }
+        } restore{blend, blend.list};
+        blend.list = none.get();
+        blend.value = 3;
+        window->refreshSettingValues();
+        auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(shown, nullptr);
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        const bool couldUndo = undo->canUndo();
+        wheelAt(centreX(shown->field), centreY(shown->field), 120, true);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        EXPECT_EQ(undo->canUndo(), couldUndo);
+        EXPECT_EQ(blend.value, 3);
     });
 }
 

@@ -145,7 +145,8 @@ void EffectItemSelectBase<T>::selectByWheel(std::int32_t delta) {
     const OptionList* list = optionListOf(*optionItem);
     const std::int32_t current = currentOptionOf(*optionItem);
     const std::int32_t target = wheelTarget(list, current, delta);
-    if (target != current || (list && !list->containsValue(current))) select(target);
+    // A list without options has no target: the notch edits nothing and leaves no step.
+    if (target != current) select(target);
 }
 
 template class EffectItemSelectBase<Effect::EffectItemSelect>;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@
 #include "system/TranslateService.h"
 #include "window/ListBox.h"
 #include "window/MovementSettingDialog.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
@@ -803,6 +805,177 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         EXPECT_EQ(menus, 1);
         EXPECT_EQ(edit->currentScene->id, 1u);
         Window::PopupMenu::setTracker({});
+    });
+}
+
+TEST_F(SettingWindowTest, TheSceneChooserNamesItsSceneAndWithNoOtherSceneTipsInsteadOfAMenu) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto& scene = itemOf<Effect::EffectItemScene>(*object, L"シーン");
+        const auto chooser = [this] { return row<Component::EffectItemSceneControl>(); };
+        ASSERT_NE(chooser(), nullptr);
+        ASSERT_EQ(edit->project.scenes.size(), 1u) << "only the root, which is edited";
+        // A press shows the tip for three seconds where the pointer is, and no menu.
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        Window::ToolTips::hide();
+        scrollIntoView(*chooser());
+        clickAt(centreX(chooser()->nameButton), centreY(chooser()->nameButton));
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(menus, 0);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"シーンを追加すると表示されます");
+        EXPECT_EQ(Window::ToolTips::time(), 3000);
+        EXPECT_EQ(scene.value, 0);
+        Window::ToolTips::hide();
+
+        // The value text: none chosen, a scene's own name, else the default name of the id.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(2)->name = L"";
+            edit->project.findOrCreateScene(3)->name = L"三";
+        }
+        const struct {
+            std::int32_t value;
+            const wchar_t* shown;
+        } cases[] = {{0, L"未選択"}, {3, L"三"}, {2, L"Scene2"}, {9, L"Scene9"}};
+        for (const auto& c : cases) {
+            scene.value = c.value;
+            window->refreshSettingValues();
+            ASSERT_NE(chooser(), nullptr);
+            EXPECT_EQ(chooser()->valueLabel.text, c.shown) << c.value;
+        }
+    });
+}
+
+TEST_F(SettingWindowTest, TwoOptionButtonsShareARowAndTheirMenuChoiceReachesEverySelectedObjectInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 2u);
+        auto* decoration = row<Component::EffectItemSelectButtonControl>(L"文字装飾");
+        auto* alignment = row<Component::EffectItemSelectButtonControl>(L"文字揃え");
+        ASSERT_NE(decoration, nullptr);
+        ASSERT_NE(alignment, nullptr);
+        scrollIntoView(*alignment);
+        // One row: the first button keeps the left margin, the one that starts inside the row does not.
+        EXPECT_EQ(decoration->button.fullRect.top, alignment->button.fullRect.top);
+        EXPECT_EQ(decoration->button.fullRect.left, decoration->fullRect.left + decoration->marginWidth);
+        EXPECT_EQ(alignment->button.fullRect.left, alignment->fullRect.left);
+        EXPECT_LE(decoration->button.fullRect.left + decoration->button.fullRect.width,
+                  alignment->button.fullRect.left);
+
+        const auto alignOf = [](const Edit::Object& object) -> std::int32_t {
+            return itemOf<Effect::EffectItemSelectButton>(object, L"文字揃え").value;
+        };
+        const Effect::EffectItemSelect::SharedList* list = alignment->getItem()->to<Effect::EffectItemSelect>().list;
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->byValue.size(), 3u);
+        const std::int32_t before = alignOf(*objects[0]);
+        const std::int32_t target = std::prev(list->byValue.end())->first;
+        ASSERT_NE(before, target);
+        std::vector<std::wstring> offered;
+        std::vector<std::wstring> checked;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                offered.push_back(entry.text);
+                if (entry.checked) checked.push_back(entry.text);
+            }
+            return entryId(menu.model(), list->displayName(target));
+        });
+        clickAt(centreX(alignment->button), centreY(alignment->button));
+        Window::PopupMenu::setTracker({});
+        std::vector<std::wstring> expected;
+        for (const auto& entry : list->byValue) expected.push_back(list->displayName(entry.first));
+        EXPECT_EQ(offered, expected) << "every option in value order";
+        EXPECT_EQ(checked, std::vector<std::wstring>{list->displayName(before)});
+        for (const auto& object : objects) EXPECT_EQ(alignOf(*object), target);
+        alignment = row<Component::EffectItemSelectButtonControl>(L"文字揃え");
+        ASSERT_NE(alignment, nullptr);
+        EXPECT_EQ(alignment->button.text, list->displayName(target));
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(alignOf(*object), before) << "one step";
+    });
+}
+
+TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnlistedValueToTheFirst) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        auto& blend = itemOf<Effect::EffectItemSelect>(*objects[0], L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        const std::int32_t last = blend.list->byValue.rbegin()->first;
+        ASSERT_NE(first, last);
+        const struct {
+            std::int32_t before;
+            int delta;
+            bool ctrl;
+            std::int32_t after;
+            bool edited;
+        } cases[] = {
+            {last, -120, true, last, false},       // towards the user at the last option
+            {first, 120, true, first, false},      // away from the user at the first option
+            {last + 100, 120, true, first, true},  // a value the list lacks
+            {first, -120, false, first, false},    // without Ctrl the field leaves the wheel alone
+            {first, -120, true, std::next(blend.list->byValue.begin())->first, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.before);
+            blend.value = c.before;
+            window->refreshSettingValues();
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            const std::uint64_t edits = Edit::EditService::editCounter;
+            wheelAt(centreX(shown->field), centreY(shown->field), c.delta, c.ctrl);
+            EXPECT_EQ(blend.value, c.after);
+            EXPECT_EQ(Edit::EditService::editCounter != edits, c.edited);
+        }
+        // A list without options (a script's select that names none) offers no target: no edit, no step.
+        const std::shared_ptr<Effect::EffectItemSelect::SharedList> none =
+            Effect::EffectItemSelect::SharedList::create();
+        struct Restore {
+            Effect::EffectItemSelect& item;
+            const Effect::EffectItemSelect::SharedList* list;
+            ~Restore() { item.list = list; }
+        } restore{blend, blend.list};
+        blend.list = none.get();
+        blend.value = 3;
+        window->refreshSettingValues();
+        auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(shown, nullptr);
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        const bool couldUndo = undo->canUndo();
+        wheelAt(centreX(shown->field), centreY(shown->field), 120, true);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        EXPECT_EQ(undo->canUndo(), couldUndo);
+        EXPECT_EQ(blend.value, 3);
+    });
+}
+
+TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFocusedOneInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 3u);
+        const auto widthOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemInteger>(object, L"横解像度").value;
+        };
+        std::vector<std::int32_t> before;
+        for (const auto& object : objects) before.push_back(widthOf(*object));
+        ASSERT_NE(before[0], 7);
+        auto* cell = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(typeWholeNumber(*cell, u'7'));
+        EXPECT_EQ(widthOf(*objects[0]), 7);
+        EXPECT_EQ(widthOf(*objects[1]), before[1]);
+        EXPECT_EQ(widthOf(*objects[2]), before[2]);
+        undo->undo();
+        EXPECT_EQ(widthOf(*objects[0]), before[0]);
     });
 }
 

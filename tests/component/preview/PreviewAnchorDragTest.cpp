@@ -402,4 +402,87 @@ TEST_F(PreviewAnchorDragTest, DraggingAScriptsAnchorMovesWhatItStandsFor) {
     });
 }
 
+// Zoomed past the pane, the frame reaches beyond the view; the clipping icon stays at the top right of the
+// view, where the user can press it, instead of scrolling away with the frame's corner.
+TEST_F(PreviewAnchorDragTest, TheClippingIconStaysInViewWhenTheFrameIsZoomed) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto clipping = figure(0);
+        figure(1);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            clipping->clipping = 1;
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        preview->preview.setZoom(400);
+        settle();
+        ASSERT_TRUE(preview->preview.scrollBarsShown());
+        ASSERT_GT(video.imageRect[2], static_cast<float>(video.controlRect.width)) << "the frame reaches past the view";
+        const Anchor::AnchorItem* icon = nullptr;
+        for (const Anchor::AnchorItem* item : video.hitList)
+            if (item->index == Anchor::kClippingIconIndex) icon = item;
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->screen.size(), 2u);
+        EXPECT_FLOAT_EQ(icon->screen[1].x, static_cast<float>(video.controlRect.width));
+        EXPECT_FLOAT_EQ(icon->screen[0].y, 0.0f) << "the frame's top is above the view";
+        const auto before = Edit::ViewOptions::instance().visibleClippingObject.load();
+        int x = 0, y = 0;
+        anchorPoint(*icon, x, y);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        settle();
+        EXPECT_NE(Edit::ViewOptions::instance().visibleClippingObject.load(), before) << "the press reached the icon";
+        Edit::ViewOptions::instance().visibleClippingObject = before;
+        preview->preview.setZoom(0);
+    });
+}
+
+// When a drag ends with the pointer away from the anchor it moved (Shift kept the anchor on one axis), the
+// highlight leaves the anchor: it shows what is under the pointer, as it does while the pointer moves.
+TEST_F(PreviewAnchorDragTest, TheHighlightFollowsThePointerWhenADragEnds) {
+    using Kind = Ui::Testing::MouseEventKind;
+    // Qt's events alone: the pointer does not move again after the release, as when the user rests it.
+    const auto send = [this](Kind kind, int x, int y, int button, int modifiers = 0) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, modifiers);
+    };
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        const Anchor::AnchorItem* a = objectAnchor(object);
+        ASSERT_NE(a, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*a, x, y);
+        Component::PreviewVideoControl& video = preview->preview.video;
+        // A click first: the figure is selected, and its anchor is the same in every frame from then on.
+        send(Kind::Move, x, y, Ui::Testing::NoButton);
+        send(Kind::Press, x, y, Ui::Testing::LeftButton);
+        send(Kind::Release, x, y, Ui::Testing::LeftButton);
+        settle();
+        ASSERT_NE(video.focus.item, nullptr);
+        const int shift = Ui::Testing::ShiftModifier;
+        send(Kind::Press, x, y, Ui::Testing::LeftButton, shift);
+        for (int d = 10; d <= 60; d += 10) send(Kind::Move, x + d, y + d + 10, Ui::Testing::LeftButton, shift);
+        send(Kind::Release, x + 60, y + 70, Ui::Testing::LeftButton, shift);
+        settle();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+        EXPECT_GT(item(object, L"Y"), 0.0);
+        const int px = x + 60 - video.controlRect.left, py = y + 70 - video.controlRect.top;
+        ASSERT_EQ(video.hitTestAnchor(px, py), nullptr) << "the pointer is off the moved figure";
+        EXPECT_EQ(video.focus.item, nullptr);
+        // Back over the figure where it now is, the pointer finds it again.
+        const Anchor::AnchorItem* moved = objectAnchor(object);
+        ASSERT_NE(moved, nullptr);
+        anchorPoint(*moved, x, y);
+        send(Kind::Move, x, y, Ui::Testing::NoButton);
+        EXPECT_EQ(video.focus.item, moved);
+    });
+}
+
 }  // namespace

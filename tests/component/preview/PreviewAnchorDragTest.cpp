@@ -485,4 +485,41 @@ TEST_F(PreviewAnchorDragTest, TheHighlightFollowsThePointerWhenADragEnds) {
     });
 }
 
+// The numeric keypad during a held drag goes to the dragged anchor's effect as its command: 6 moves the
+// figure right and 8 up by the move step, + zooms it, all inside the drag's one undo step.
+TEST_F(PreviewAnchorDragTest, KeypadKeysDuringADragGoToTheEffect) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        const Anchor::AnchorItem* a = objectAnchor(object);
+        ASSERT_NE(a, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*a, x, y);
+        const double zoom = item(object, L"拡大率");
+        const std::size_t steps = undoSteps();
+        const auto keypad = [this](int qtKey, const wchar_t* text) {
+            const int modifiers = Ui::Testing::KeypadModifier;
+            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, text, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, text, false);
+        };
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        // Qt's key numbers are the characters' codes.
+        keypad('6', L"6");
+        keypad('8', L"8");
+        keypad('+', L"+");
+        settle();  // the keys arrive while the button is still held
+        EXPECT_EQ(preview->preview.video.drag, Component::PreviewVideoControl::Drag::kLeft);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        settle();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 1.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), -1.0);
+        EXPECT_GT(item(object, L"拡大率"), zoom);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
 }  // namespace

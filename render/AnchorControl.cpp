@@ -109,17 +109,19 @@ void AnchorControl::updateScreenShapes() {
     const float width = std::max(display.right - display.left, 1.0f);
     const float height = std::max(display.bottom - display.top, 1.0f);
     const float cx = (display.left + display.right) / 2, cy = (display.top + display.bottom) / 2;
-    float iconTop = display.top;
+    // The icon column stays inside the view when the frame reaches past it (a zoomed, scrolled frame).
+    const float iconRight = viewWidth > 0 ? std::min(viewWidth, display.right) : display.right;
+    float iconTop = std::max(display.top, 0.0f);
     for (AnchorItem& item : anchors.items) {
         if (!(item.flags & AnchorFlag::kScreenFixed)) {
             item.updateScreenShape(cx, cy, width / 2, -height / 2);
             continue;
         }
-        // The icon column along the right edge of the frame, top down.
+        // Top down, in list order.
         const float w = item.points.size() >= 2 ? item.points[1].x : 32,
                     h = item.points.size() >= 2 ? item.points[1].y : 32;
-        item.screen = {{display.right - w, iconTop}, {display.right, iconTop + h}};
-        item.screenCenter = {display.right - w / 2, iconTop + h / 2};
+        item.screen = {{iconRight - w, iconTop}, {iconRight, iconTop + h}};
+        item.screenCenter = {iconRight - w / 2, iconTop + h / 2};
         iconTop += h;
     }
 }

@@ -95,7 +95,8 @@ public:
     // Takes a new frame's list (the old records go to `list`, to be cleared by the caller), lays out the
     // screen shapes, rebuilds the hit list and snap targets and finds the hovered anchor again.
     void takeAnchors(AnchorList& list);
-    // Screen shapes of every record for the current display rectangle; icons stacked at its right edge.
+    // Screen shapes of every record for the current display rectangle; icons stacked at the top right of
+    // the part of the frame that is in view (see viewWidth).
     void updateScreenShapes();
     // The record the pixel hits (never a NoHit one); of several, the one drawn on top. Null when none.
     AnchorItem* findHit(std::int32_t x, std::int32_t y) const;
@@ -119,6 +120,9 @@ public:
 
     AnchorList anchors;
     DisplayRect display;
+    // The width of the control that shows the display, 0 for none: a zoomed frame reaches past the
+    // control, and the icons stay at the edge the user sees instead of scrolling away with the frame.
+    float viewWidth = 0;
     std::int32_t originX = 0, originY = 0;
     std::vector<AnchorItem*> hitList;
     std::vector<SnapTarget> snapTargets;

@@ -87,7 +87,8 @@ void PreviewControl::setZoom(std::int32_t value) {
 void PreviewControl::zoomByWheel(std::int32_t delta) {
     const std::int32_t next = wheelPreviewZoom(zoom, getFitZoom(), delta);
     setZoom(next);
-    Window::ToolTips::showAtCursor(std::to_wstring(next) + L"%", 0);
+    // Until the pointer moves: the wheel's next steps keep it up, and it never stays over the frame.
+    Window::ToolTips::showAtCursor(std::to_wstring(next) + L"%", -1);
 }
 
 PreviewImageLayout PreviewControl::getImageRect() {

@@ -83,6 +83,7 @@ PreviewVideoControl::~PreviewVideoControl() {
 
 void PreviewVideoControl::updateAnchors() {
     display = {imageRect[0], imageRect[1], imageRect[2], imageRect[3]};
+    viewWidth = static_cast<float>(std::max(controlRect.width, 1));
     updateScreenShapes();
 }
 
@@ -358,6 +359,14 @@ void PreviewVideoControl::endAnchorDrag() {
 void PreviewVideoControl::procCaptureEnd() {
     endAnchorDrag();
     if (Edit::EditService* edit = editService()) edit->ctrlToggleSelection(this);
+    // The drag held the highlight on its anchor wherever the pointer went (Shift, the arrows, an effect
+    // that limits the move): it goes to what is under the pointer now.
+    if (const Window::WindowMouseService* mouse = dispatcher()) {
+        const std::intptr_t position = mouse->lastMovePosition();
+        if (position != -1)
+            procMouseMove(Platform::Ui::pointX(position) - controlRect.left,
+                          Platform::Ui::pointY(position) - controlRect.top);
+    }
 }
 
 // The watched key went up: the Ctrl-click rule applies; a drag whose button is still held goes on.

@@ -78,6 +78,43 @@ protected:
         Ui::setCursorPos(sx, sy);
         Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
     }
+    // A figure on layer 0 shown at frame 0, and the window point of its object anchor (null without one).
+    const Anchor::AnchorItem* shownFigure(std::shared_ptr<Edit::Object>& object, int& x, int& y) {
+        object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        const Anchor::AnchorItem* a = objectAnchor(object);
+        if (a) anchorPoint(*a, x, y);
+        return a;
+    }
+    // A figure on layer 0 that clips the figure on layer 1, shown at frame 0.
+    void clippingFigures() {
+        const auto clipping = figure(0);
+        figure(1);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            clipping->clipping = 1;
+        }
+        edit->setCurrentFrame(0);
+        settle();
+    }
+    const Anchor::AnchorItem* clippingIcon() const {
+        for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+            if (item->index == Anchor::kClippingIconIndex) return item;
+        return nullptr;
+    }
+    // A click with Qt's events alone at an anchor's centre, and the frame it brings.
+    void clickAnchor(const Anchor::AnchorItem& a) {
+        using Kind = Ui::Testing::MouseEventKind;
+        int x = 0, y = 0;
+        anchorPoint(a, x, y);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        settle();
+        settle();
+    }
     // Presses at one point follow each other faster than the desktop's double-click time here.
     static void noDoubleClicks() { Window::WindowMouseService::instance()->doubleClickTime = 0; }
     std::shared_ptr<Edit::Object> figure(std::int32_t layer) {
@@ -202,18 +239,9 @@ TEST_F(PreviewAnchorDragTest, AClickOnASectionPointMovesTheSettingWindowsCursor)
 // The icon of the clipping objects, pressed with the real pointer, switches their tint over the preview
 // off and on again: the frame shown after each press follows, and so does the icon's picture.
 TEST_F(PreviewAnchorDragTest, TheClippingIconSwitchesTheClippingTintOfThePreview) {
-    using Kind = Ui::Testing::MouseEventKind;
     runWithPreview([this] {
         noDoubleClicks();
-        const auto clipping = figure(0);
-        figure(1);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.notifyObjectUpdated = 1;
-            clipping->clipping = 1;
-        }
-        edit->setCurrentFrame(0);
-        settle();
+        clippingFigures();
         // The green of the frame's centre, where the clipped figure shows through the clipping one.
         const auto centreGreen = [this] {
             int green = -1;
@@ -223,18 +251,10 @@ TEST_F(PreviewAnchorDragTest, TheClippingIconSwitchesTheClippingTintOfThePreview
             return green;
         };
         const auto pressIcon = [this](std::uint32_t picture) {
-            const Anchor::AnchorItem* icon = nullptr;
-            for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
-                if (item->index == Anchor::kClippingIconIndex) icon = item;
+            const Anchor::AnchorItem* icon = clippingIcon();
             ASSERT_NE(icon, nullptr);
             EXPECT_EQ(icon->image, picture);
-            int x = 0, y = 0;
-            anchorPoint(*icon, x, y);
-            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
-            Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
-            Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
-            settle();
-            settle();
+            clickAnchor(*icon);
         };
         ASSERT_NE(Edit::ViewOptions::instance().visibleClippingObject.load(), 0) << "the tint starts on";
         const int tinted = centreGreen();
@@ -309,13 +329,10 @@ TEST_F(PreviewAnchorDragTest, TheRealPointerHoversAndDragsAnAnchor) {
     using Kind = Ui::Testing::MouseEventKind;
     runWithPreview([&] {
         noDoubleClicks();
-        const auto object = figure(0);
-        edit->setCurrentFrame(0);
-        settle();
-        const Anchor::AnchorItem* a = objectAnchor(object);
-        ASSERT_NE(a, nullptr);
+        std::shared_ptr<Edit::Object> object;
         int x = 0, y = 0;
-        anchorPoint(*a, x, y);
+        const Anchor::AnchorItem* a = shownFigure(object, x, y);
+        ASSERT_NE(a, nullptr);
         // The tip names an unnamed object by its effect's display name: a figure by its shape.
         object->name.clear();
         pointer(Kind::Move, x, y, Ui::Testing::NoButton);
@@ -399,6 +416,101 @@ TEST_F(PreviewAnchorDragTest, DraggingAScriptsAnchorMovesWhatItStandsFor) {
         ASSERT_EQ(moved.size(), 2u) << points->findItem(L"Points")->toString();
         EXPECT_GT(moved[0], 0.0f);
         EXPECT_GT(moved[1], 0.0f);
+    });
+}
+
+// Zoomed past the pane, the frame reaches beyond the view; the clipping icon stays at the top right of the
+// view, where the user can press it, instead of scrolling away with the frame's corner.
+TEST_F(PreviewAnchorDragTest, TheClippingIconStaysInViewWhenTheFrameIsZoomed) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        clippingFigures();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        preview->preview.setZoom(400);
+        settle();
+        ASSERT_TRUE(preview->preview.scrollBarsShown());
+        ASSERT_GT(video.imageRect[2], static_cast<float>(video.controlRect.width)) << "the frame reaches past the view";
+        const Anchor::AnchorItem* icon = clippingIcon();
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(icon->screen.size(), 2u);
+        EXPECT_FLOAT_EQ(icon->screen[1].x, static_cast<float>(video.controlRect.width));
+        EXPECT_FLOAT_EQ(icon->screen[0].y, 0.0f) << "the frame's top is above the view";
+        const auto before = Edit::ViewOptions::instance().visibleClippingObject.load();
+        clickAnchor(*icon);
+        EXPECT_NE(Edit::ViewOptions::instance().visibleClippingObject.load(), before) << "the press reached the icon";
+        Edit::ViewOptions::instance().visibleClippingObject = before;
+        preview->preview.setZoom(0);
+    });
+}
+
+// When a drag ends with the pointer away from the anchor it moved (Shift kept the anchor on one axis), the
+// highlight leaves the anchor: it shows what is under the pointer, as it does while the pointer moves.
+TEST_F(PreviewAnchorDragTest, TheHighlightFollowsThePointerWhenADragEnds) {
+    using Kind = Ui::Testing::MouseEventKind;
+    // Qt's events alone: the pointer does not move again after the release, as when the user rests it.
+    const auto send = [this](Kind kind, int x, int y, int button, int modifiers = 0) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, modifiers);
+    };
+    runWithPreview([&] {
+        noDoubleClicks();
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        const Anchor::AnchorItem* a = shownFigure(object, x, y);
+        ASSERT_NE(a, nullptr);
+        Component::PreviewVideoControl& video = preview->preview.video;
+        // A click first: the figure is selected, and its anchor is the same in every frame from then on.
+        clickAnchor(*a);
+        ASSERT_NE(video.focus.item, nullptr);
+        const int shift = Ui::Testing::ShiftModifier;
+        send(Kind::Press, x, y, Ui::Testing::LeftButton, shift);
+        for (int d = 10; d <= 60; d += 10) send(Kind::Move, x + d, y + d + 10, Ui::Testing::LeftButton, shift);
+        send(Kind::Release, x + 60, y + 70, Ui::Testing::LeftButton, shift);
+        settle();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0);
+        EXPECT_GT(item(object, L"Y"), 0.0);
+        const int px = x + 60 - video.controlRect.left, py = y + 70 - video.controlRect.top;
+        ASSERT_EQ(video.hitTestAnchor(px, py), nullptr) << "the pointer is off the moved figure";
+        EXPECT_EQ(video.focus.item, nullptr);
+        // Back over the figure where it now is, the pointer finds it again.
+        const Anchor::AnchorItem* moved = objectAnchor(object);
+        ASSERT_NE(moved, nullptr);
+        anchorPoint(*moved, x, y);
+        send(Kind::Move, x, y, Ui::Testing::NoButton);
+        EXPECT_EQ(video.focus.item, moved);
+    });
+}
+
+// The numeric keypad during a held drag goes to the dragged anchor's effect as its command: 6 moves the
+// figure right and 8 up by the move step, + zooms it, all inside the drag's one undo step.
+TEST_F(PreviewAnchorDragTest, KeypadKeysDuringADragGoToTheEffect) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        noDoubleClicks();
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        const Anchor::AnchorItem* a = shownFigure(object, x, y);
+        ASSERT_NE(a, nullptr);
+        const double zoom = item(object, L"拡大率");
+        const std::size_t steps = undoSteps();
+        const auto keypad = [this](int qtKey, const wchar_t* text) {
+            const int modifiers = Ui::Testing::KeypadModifier;
+            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, text, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, text, false);
+        };
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        // Qt's key numbers are the characters' codes.
+        keypad('6', L"6");
+        keypad('8', L"8");
+        keypad('+', L"+");
+        settle();  // the keys arrive while the button is still held
+        EXPECT_EQ(preview->preview.video.drag, Component::PreviewVideoControl::Drag::kLeft);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        settle();
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 1.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), -1.0);
+        EXPECT_GT(item(object, L"拡大率"), zoom);
+        EXPECT_EQ(undoSteps(), steps + 1);
     });
 }
 

@@ -268,6 +268,35 @@ TEST_F(PreviewEditTest, WheelStepsTheCursorAndCtrlWheelZooms) {
     });
 }
 
+// Ctrl and the real wheel over the frame zoom one step and show the new percent; the tip goes when the
+// pointer moves on, instead of staying over the frame.
+TEST_F(PreviewEditTest, CtrlWheelShowsTheZoomInATipThatGoesWhenThePointerMoves) {
+    runWithPreview([this] {
+        Edit::EditCommand::createObject(L"図形", 0, 0);
+        edit->setCurrentFrame(0);
+        settle();
+        const std::int32_t fit = preview->preview.getFitZoom();
+        const int x = previewX(), y = previewY();
+        // The pointer is where the events say.
+        const auto moveTo = [this](int cx, int cy) {
+            int sx = cx, sy = cy;
+            Platform::Ui::clientToScreen(mainWindow, sx, sy);
+            Platform::Ui::setCursorPos(sx, sy);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, cx, cy, 0, 0);
+        };
+        moveTo(x, y);
+        Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier);
+        Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier);
+        const std::int32_t zoom = preview->displayZoom;
+        EXPECT_GT(zoom, fit);
+        EXPECT_EQ(zoom, Component::wheelPreviewZoom(Component::wheelPreviewZoom(0, fit, 120), fit, 120));
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), std::to_wstring(zoom) + L"%");
+        moveTo(x + 20, y + 10);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+    });
+}
+
 TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) {
     runWithPreview([this] {
         Edit::EditCommand::createObject(L"図形", 0, 0);  // layer 0 covers the cursor

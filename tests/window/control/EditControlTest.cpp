@@ -104,6 +104,41 @@ TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
     }
 }
 
+// Keys as the desktop delivers them to the window (the Qt key numbers and the texts an X11 desktop gives),
+// so each key's key-down and its character both reach the field.
+TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
+    constexpr int kQtBacktab = 0x01000002, kQtBackspace = 0x01000003, kQtDelete = 0x01000007;
+    const auto press = [this](int qtKey, int modifiers, const std::wstring& text) {
+        Ui::Testing::sendKeyEvent(window, true, qtKey, modifiers, text, false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendKeyEvent(window, false, qtKey, modifiers, text, false);
+        Ui::processPendingMessages();
+    };
+    start(L"abcd");
+    field->caret = field->anchor = 1;
+    press(kQtDelete, 0, L"\x7f");
+    EXPECT_EQ(field->text, L"acd");
+    press(kQtDelete, Ui::Testing::ShiftModifier, L"\x7f");  // no selection: as Backspace
+    EXPECT_EQ(field->text, L"cd");
+    start(L"ab cd\nef");
+    field->caret = field->anchor = 3;
+    press(kQtBackspace, Ui::Testing::ControlModifier, L"\b");  // to the end of the line
+    EXPECT_EQ(field->text, L"ab \nef");
+    press(kQtBackspace, 0, L"\b");
+    EXPECT_EQ(field->text, L"ab\nef");
+
+    Control::EditControl second(&*container, 10, 80, 200, 30);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    field->setGroup(group);
+    second.setGroup(group);
+    start(L"");
+    press(kQtBacktab, Ui::Testing::ShiftModifier, L"");
+    EXPECT_EQ(dispatcher->focus(), &second);
+    group->clear();
+    field->group.reset();
+    second.group.reset();
+}
+
 TEST_F(EditControlTest, LinesMoveTheCaretOnlyWhereThereIsALine) {
     start(L"abc\ndef\nghi");
     key(VK::Down);  // on the last line: stays

@@ -139,6 +139,39 @@ TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
     second.group.reset();
 }
 
+// A field whose top is scrolled out of its panel (the clip cuts its first 20 pixels): a click and a drag
+// land on the character drawn under the pointer, and the input method's candidates appear at the caret as
+// drawn.
+TEST_F(EditControlTest, AFieldPartlyOutOfViewHitsWhatItDraws) {
+    const Window::ControlRect clip{0, 30, 320, 170};
+    Window::WindowControlParent panel(&host, &clip, &area);
+    panel.procMove();
+    field.emplace(&panel, 10, 10, 200, 60);
+    ASSERT_EQ(field->controlRect.top, 30);
+    start(L"one\ntwo\nthree");
+    // The window point of the middle of the character at a position, as the field draws it.
+    const auto pointOf = [this](std::uint32_t position) {
+        const auto m = field->lines.hitTestTextPosition(position);
+        return std::pair{10 + 4 + static_cast<int>(m.left + 1), 10 + 4 + static_cast<int>(m.top + m.height / 2)};
+    };
+    const auto [x1, y1] = pointOf(5);  // "t|wo"
+    now += 1000;
+    at(Message::MouseMove, x1, y1);
+    at(Message::LButtonDown, x1, y1, Ui::MouseLeft);
+    EXPECT_EQ(field->caret, 5);
+    const auto [x2, y2] = pointOf(10);  // "t|hree"
+    at(Message::MouseMove, x2 + 20, y2, Ui::MouseLeft);
+    at(Message::MouseMove, x2, y2, Ui::MouseLeft);
+    at(Message::LButtonUp, x2, y2);
+    EXPECT_EQ(field->selectionStart, 5);
+    EXPECT_EQ(field->selectionEnd, 10);
+    Ui::Testing::sendInputMethodEvent(window, L"に", L"");
+    const auto caret = field->lines.hitTestTextPosition(static_cast<std::uint32_t>(field->caret));
+    EXPECT_EQ(Ui::imeCaretRect(window).y, 10 + 5 + static_cast<int>(std::lround(caret.top)));
+    Ui::Testing::sendInputMethodEvent(window, L"", L"");
+    field.reset();
+}
+
 TEST_F(EditControlTest, LinesMoveTheCaretOnlyWhereThereIsALine) {
     start(L"abc\ndef\nghi");
     key(VK::Down);  // on the last line: stays

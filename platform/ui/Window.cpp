@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -437,6 +438,14 @@ private:
         if (query == Qt::ImCursorRectangle) {
             const Rect caret = imeCaretRect(handle_);
             return QRect(caret.x, caret.y, caret.width, caret.height);
+        }
+        std::wstring family;
+        int pixelHeight = 0;
+        if (query == Qt::ImFont && imeFont(handle_, family, pixelHeight)) {
+            QFont font = QWidget::inputMethodQuery(Qt::ImFont).value<QFont>();
+            if (!family.empty()) font.setFamily(Detail::toQString(family));
+            if (pixelHeight > 0) font.setPixelSize(pixelHeight);
+            return font;
         }
         return QWidget::inputMethodQuery(query);
     }

@@ -571,6 +571,8 @@ bool EditControl::procFocusIme(Window::ImeAttachment* attachment) {
     if (face != imeFontFace || height != imeFontHeight) {
         imeFontFace = face;
         imeFontHeight = height;
+        // The height is a character height (negative); an empty family is the default one.
+        Ui::setImeFont(window(), face, -height);
     }
     return true;
 }

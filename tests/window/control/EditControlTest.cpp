@@ -325,6 +325,12 @@ TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
     const Ui::Rect box = Ui::imeCaretRect(window);
     EXPECT_EQ(box.x, caretX);
     EXPECT_EQ(box.y, 10 + 5);
+    // The input method is told the field's font: its family and its size as a character height.
+    std::wstring family;
+    int height = 0;
+    ASSERT_TRUE(Ui::Testing::imeFontAnswer(window, family, height));
+    EXPECT_EQ(family, field->textFormat->familyName());
+    EXPECT_EQ(height, static_cast<int>(std::ceil(field->textFormat->fontSize())));
     const int underline = 10 + 4 + static_cast<int>(std::lround(caret.top + caret.height)) - 1;
     EXPECT_EQ(pixel(caretX + 3, underline), kText);
     Ui::Testing::sendInputMethodEvent(window, L"", L"日本\n語");

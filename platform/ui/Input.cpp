@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -50,6 +51,7 @@ std::unordered_map<WindowHandle, HoverTracking> hoverTracking;
 std::unordered_map<WindowHandle, std::wstring> imeResults;
 std::unordered_map<WindowHandle, std::wstring> imeCompositions;
 std::unordered_map<WindowHandle, Rect> imeCarets;
+std::unordered_map<WindowHandle, std::pair<std::wstring, int>> imeFonts;
 
 // The cursors loaded so far, by (own = 0 / system = 1, id); kept until the process ends.
 std::map<std::pair<int, std::uint32_t>, QCursor*>& cursors() {
@@ -284,6 +286,7 @@ void forgetWindowInput(WindowHandle window) {
     imeResults.erase(window);
     imeCompositions.erase(window);
     imeCarets.erase(window);
+    imeFonts.erase(window);
     if (theCapture == window) theCapture = 0;
     if (lastMouseWindow == window) lastMouseWindow = 0;
 }
@@ -472,6 +475,20 @@ void setImeCaretRect(WindowHandle window, const Rect& caret) {
     if (target && target->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
+void setImeFont(WindowHandle window, const std::wstring& family, int pixelHeight) {
+    imeFonts[window] = {family, pixelHeight};
+    QWidget* target = widgetOf(window);
+    if (target && target->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImFont);
+}
+
+bool imeFont(WindowHandle window, std::wstring& family, int& pixelHeight) {
+    auto found = imeFonts.find(window);
+    if (found == imeFonts.end()) return false;
+    family = found->second.first;
+    pixelHeight = found->second.second;
+    return true;
+}
+
 Rect imeCaretRect(WindowHandle window) {
     auto found = imeCarets.find(window);
     return found == imeCarets.end() ? Rect{} : found->second;
@@ -597,6 +614,17 @@ bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, cons
     QInputMethodEvent event(Detail::toQString(preedit), {});
     event.setCommitString(Detail::toQString(commit));
     QApplication::sendEvent(target, &event);
+    return true;
+}
+
+bool imeFontAnswer(WindowHandle window, std::wstring& family, int& pixelHeight) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    const QVariant answer = target->inputMethodQuery(Qt::ImFont);
+    if (!answer.canConvert<QFont>()) return false;
+    const QFont font = answer.value<QFont>();
+    family = Detail::fromQString(font.family());
+    pixelHeight = font.pixelSize();
     return true;
 }
 

@@ -126,6 +126,10 @@ std::wstring imeCompositionString(WindowHandle window);
 // Where the input method shows its candidates: the caret's box in client coordinates of the window.
 void setImeCaretRect(WindowHandle window, const Rect& caret);
 Rect imeCaretRect(WindowHandle window);
+// The font the input method is told the composition is typed in: a family (empty: the default one) and a
+// character height in pixels.
+void setImeFont(WindowHandle window, const std::wstring& family, int pixelHeight);
+bool imeFont(WindowHandle window, std::wstring& family, int& pixelHeight);
 
 // Cursors. A handle is loaded once and kept for the life of the program; 0 hides the pointer.
 // fromSystem: the system cursor numbers (32512 arrow, 32513 I-beam, 32514 wait, 32515 cross, 32644
@@ -162,6 +166,8 @@ bool sendWheelEvent(WindowHandle window, int x, int y, int delta, int modifiers)
 bool sendKeyEvent(WindowHandle window, bool press, int qtKey, int modifiers, const std::wstring& text, bool autoRepeat);
 // An input-method event: the composition shown now and the text it finished (either may be empty).
 bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, const std::wstring& commit);
+// What the window answers the input method that asks for the composition's font.
+bool imeFontAnswer(WindowHandle window, std::wstring& family, int& pixelHeight);
 // The window becomes the active one, or another window takes the activation from it.
 bool sendActivationEvent(WindowHandle window, bool active);
 // The window's widget gains or loses the keyboard focus, to another window or to a popup menu opening

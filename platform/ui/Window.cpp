@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -46,6 +47,28 @@ struct WindowRecord {
 std::unordered_map<WindowHandle, WindowRecord> windows;
 WindowHandle lastHandle = 0;
 std::atomic<WindowHandle> theMainWindow{0};
+
+// The characters a key press types, as the program's key handling expects them: the Delete key types
+// nothing (fields delete on its key-down; its character as well would delete twice), Ctrl+Backspace
+// types DEL, and Shift+Tab (which the window system reports as a key of its own, with no text) types a
+// tab with Shift held.
+QString typedCharacters(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool plainControl = modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier);
+    switch (event.key()) {
+        case Qt::Key_Delete:
+            return {};
+        case Qt::Key_Backspace:
+            return plainControl ? QString(QChar(0x7F)) : event.text();
+        case Qt::Key_Backtab:
+            if (event.text().isEmpty() && !modifiers.testFlag(Qt::ControlModifier) &&
+                !modifiers.testFlag(Qt::AltModifier))
+                return QString(QChar(u'\t'));
+            return event.text();
+        default:
+            return event.text();
+    }
+}
 
 WindowRecord* recordOf(WindowHandle window) {
     if (!isMainThread()) return nullptr;
@@ -388,7 +411,7 @@ private:
             postMessage(handle_, message, key, repeat ? kKeyRepeatBit : 0);
         }
         if (!press) return;
-        const QString text = event.text();
+        const QString text = typedCharacters(event);
         for (const QChar unit : text) {
             postMessage(handle_, alt ? Message::SysChar : Message::Char, unit.unicode(), 0);
         }
@@ -417,6 +440,14 @@ private:
         if (query == Qt::ImCursorRectangle) {
             const Rect caret = imeCaretRect(handle_);
             return QRect(caret.x, caret.y, caret.width, caret.height);
+        }
+        std::wstring family;
+        int pixelHeight = 0;
+        if (query == Qt::ImFont && imeFont(handle_, family, pixelHeight)) {
+            QFont font = QWidget::inputMethodQuery(Qt::ImFont).value<QFont>();
+            if (!family.empty()) font.setFamily(Detail::toQString(family));
+            if (pixelHeight > 0) font.setPixelSize(pixelHeight);
+            return font;
         }
         return QWidget::inputMethodQuery(query);
     }

@@ -281,6 +281,11 @@ void EditControl::takeFocus() {
     if (WindowMouseService* dispatcher = WindowMouseService::instance()) dispatcher->setKeyboardFocus(this);
 }
 
+void EditControl::toFieldPoint(int& x, int& y) const {
+    x += controlRect.left - fullRect.left;
+    y += controlRect.top - fullRect.top;
+}
+
 void EditControl::procMouseMove(int, int) {
     if (hasFocus())
         if (WindowMouseService* dispatcher = WindowMouseService::instance())
@@ -288,6 +293,7 @@ void EditControl::procMouseMove(int, int) {
 }
 
 void EditControl::procLeftDown(int x, int y) {
+    toFieldPoint(x, y);
     restartCaret();
     takeFocus();
     WindowMouseService* dispatcher = WindowMouseService::instance();
@@ -308,6 +314,7 @@ void EditControl::procLeftDown(int x, int y) {
 }
 
 void EditControl::procMouseDrag(int x, int y) {
+    toFieldPoint(x, y);
     // The placed size (w and h are the relative values).
     const std::int32_t w = fullRect.width, h = fullRect.height;
     std::int32_t maxX, maxY, mx, my;
@@ -564,14 +571,17 @@ bool EditControl::procFocusIme(Window::ImeAttachment* attachment) {
     if (face != imeFontFace || height != imeFontHeight) {
         imeFontFace = face;
         imeFontHeight = height;
+        // The height is a character height (negative); an empty family is the default one.
+        Ui::setImeFont(window(), face, -height);
     }
     return true;
 }
 
 void EditControl::placeIme() {
     const Platform::Text::HitTestMetrics m = caretMetrics();
-    imeX = controlRect.left + 4 + static_cast<std::int32_t>(std::lround(m.left)) - scrollX;
-    imeY = controlRect.top + 5 + static_cast<std::int32_t>(std::lround(m.top)) - scrollY;
+    // From the full rectangle, where the caret is drawn, also when the field's top or left is clipped.
+    imeX = fullRect.left + 4 + static_cast<std::int32_t>(std::lround(m.left)) - scrollX;
+    imeY = fullRect.top + 5 + static_cast<std::int32_t>(std::lround(m.top)) - scrollY;
     imeArea = controlRect;
     Ui::setImeCaretRect(window(), {imeX, imeY, 1, static_cast<int>(std::lround(m.height))});
 }

@@ -159,6 +159,8 @@ protected:
     float visibleTop() const { return static_cast<float>(scrollY); }
     float visibleBottom() const { return static_cast<float>(scrollY + viewHeight()); }
     void placeIme();
+    // Input points count from the clipped rectangle's corner; the text is placed from the full one's.
+    void toFieldPoint(int& x, int& y) const;
     Platform::Text::HitTestMetrics caretMetrics() const;
     void scrollMaxima(std::int32_t* maxX, std::int32_t* maxY, std::int32_t* mx, std::int32_t* my) const;
     std::int32_t viewWidth() const { return std::max(fullRect.width - 8, 0); }

@@ -175,6 +175,34 @@ TEST_F(InputTest, KeysArriveInOrderAsVirtualKeysWithTheirCharactersAndRepeats) {
                       }));
 }
 
+// The keys whose characters the desktop reports otherwise than the program's key handling expects them
+// (the texts are those an X11 desktop gives).
+TEST_F(InputTest, EditingKeysTypeTheCharactersTheFieldsExpect) {
+    struct Case {
+        int qtKey;
+        int modifiers;
+        std::wstring desktopText;
+        std::uint32_t virtualKey;
+        std::vector<std::uintptr_t> typed;
+    };
+    const Case cases[] = {
+        {Qt::Key_Delete, 0, L"\x7f", Ui::VirtualKey::Delete, {}},  // the key-down deletes; no second delete
+        {Qt::Key_Delete, Ui::Testing::ControlModifier, L"\x7f", Ui::VirtualKey::Delete, {}},
+        {Qt::Key_Backspace, 0, L"\b", Ui::VirtualKey::Back, {8}},
+        {Qt::Key_Backspace, Ui::Testing::ControlModifier, L"\b", Ui::VirtualKey::Back, {0x7F}},
+        {Qt::Key_Backtab, Ui::Testing::ShiftModifier, L"", Ui::VirtualKey::Tab, {9}},
+        {Qt::Key_Tab, 0, L"\t", Ui::VirtualKey::Tab, {9}},
+    };
+    for (const Case& c : cases) {
+        take();
+        Ui::Testing::sendKeyEvent(window, true, c.qtKey, c.modifiers, c.desktopText, false);
+        std::vector<Received> expected{{Message::KeyDown, c.virtualKey, 0}};
+        for (const std::uintptr_t unit : c.typed) expected.push_back({Message::Char, unit, 0});
+        EXPECT_EQ(take(), expected) << "key " << std::hex << c.qtKey << " modifiers " << c.modifiers;
+        Ui::Testing::sendKeyEvent(window, false, c.qtKey, c.modifiers, c.desktopText, false);
+    }
+}
+
 TEST_F(InputTest, QueuedKeyDownsAreVisibleAndQueuedCharactersCanBeDropped) {
     std::vector<bool> queuedBehind;
     const WindowHandle other =

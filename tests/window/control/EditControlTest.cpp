@@ -104,6 +104,74 @@ TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
     }
 }
 
+// Keys as the desktop delivers them to the window (the Qt key numbers and the texts an X11 desktop gives),
+// so each key's key-down and its character both reach the field.
+TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
+    constexpr int kQtBacktab = 0x01000002, kQtBackspace = 0x01000003, kQtDelete = 0x01000007;
+    const auto press = [this](int qtKey, int modifiers, const std::wstring& text) {
+        Ui::Testing::sendKeyEvent(window, true, qtKey, modifiers, text, false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendKeyEvent(window, false, qtKey, modifiers, text, false);
+        Ui::processPendingMessages();
+    };
+    start(L"abcd");
+    field->caret = field->anchor = 1;
+    press(kQtDelete, 0, L"\x7f");
+    EXPECT_EQ(field->text, L"acd");
+    press(kQtDelete, Ui::Testing::ShiftModifier, L"\x7f");  // no selection: as Backspace
+    EXPECT_EQ(field->text, L"cd");
+    start(L"ab cd\nef");
+    field->caret = field->anchor = 3;
+    press(kQtBackspace, Ui::Testing::ControlModifier, L"\b");  // to the end of the line
+    EXPECT_EQ(field->text, L"ab \nef");
+    press(kQtBackspace, 0, L"\b");
+    EXPECT_EQ(field->text, L"ab\nef");
+
+    Control::EditControl second(&*container, 10, 80, 200, 30);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    field->setGroup(group);
+    second.setGroup(group);
+    start(L"");
+    press(kQtBacktab, Ui::Testing::ShiftModifier, L"");
+    EXPECT_EQ(dispatcher->focus(), &second);
+    group->clear();
+    field->group.reset();
+    second.group.reset();
+}
+
+// A field whose top is scrolled out of its panel (the clip cuts its first 20 pixels): a click and a drag
+// land on the character drawn under the pointer, and the input method's candidates appear at the caret as
+// drawn.
+TEST_F(EditControlTest, AFieldPartlyOutOfViewHitsWhatItDraws) {
+    const Window::ControlRect clip{0, 30, 320, 170};
+    Window::WindowControlParent panel(&host, &clip, &area);
+    panel.procMove();
+    field.emplace(&panel, 10, 10, 200, 60);
+    ASSERT_EQ(field->controlRect.top, 30);
+    start(L"one\ntwo\nthree");
+    // The window point of the middle of the character at a position, as the field draws it.
+    const auto pointOf = [this](std::uint32_t position) {
+        const auto m = field->lines.hitTestTextPosition(position);
+        return std::pair{10 + 4 + static_cast<int>(m.left + 1), 10 + 4 + static_cast<int>(m.top + m.height / 2)};
+    };
+    const auto [x1, y1] = pointOf(5);  // "t|wo"
+    now += 1000;
+    at(Message::MouseMove, x1, y1);
+    at(Message::LButtonDown, x1, y1, Ui::MouseLeft);
+    EXPECT_EQ(field->caret, 5);
+    const auto [x2, y2] = pointOf(10);  // "t|hree"
+    at(Message::MouseMove, x2 + 20, y2, Ui::MouseLeft);
+    at(Message::MouseMove, x2, y2, Ui::MouseLeft);
+    at(Message::LButtonUp, x2, y2);
+    EXPECT_EQ(field->selectionStart, 5);
+    EXPECT_EQ(field->selectionEnd, 10);
+    Ui::Testing::sendInputMethodEvent(window, L"に", L"");
+    const auto caret = field->lines.hitTestTextPosition(static_cast<std::uint32_t>(field->caret));
+    EXPECT_EQ(Ui::imeCaretRect(window).y, 10 + 5 + static_cast<int>(std::lround(caret.top)));
+    Ui::Testing::sendInputMethodEvent(window, L"", L"");
+    field.reset();
+}
+
 TEST_F(EditControlTest, LinesMoveTheCaretOnlyWhereThereIsALine) {
     start(L"abc\ndef\nghi");
     key(VK::Down);  // on the last line: stays
@@ -257,6 +325,12 @@ TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
     const Ui::Rect box = Ui::imeCaretRect(window);
     EXPECT_EQ(box.x, caretX);
     EXPECT_EQ(box.y, 10 + 5);
+    // The input method is told the field's font: its family and its size as a character height.
+    std::wstring family;
+    int height = 0;
+    ASSERT_TRUE(Ui::Testing::imeFontAnswer(window, family, height));
+    EXPECT_EQ(family, field->textFormat->familyName());
+    EXPECT_EQ(height, static_cast<int>(std::ceil(field->textFormat->fontSize())));
     const int underline = 10 + 4 + static_cast<int>(std::lround(caret.top + caret.height)) - 1;
     EXPECT_EQ(pixel(caretX + 3, underline), kText);
     Ui::Testing::sendInputMethodEvent(window, L"", L"日本\n語");

@@ -19,6 +19,7 @@
 #include "effect/EffectItemText.h"
 #include "platform/ui/Menu.h"
 #include "system/Singleton.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -30,6 +31,7 @@ using Kind = Ui::Testing::MouseEventKind;
 constexpr int kQtKeyRight = 0x01000014;
 constexpr int kQtKeyHome = 0x01000010;
 constexpr int kQtKeyControl = 0x01000021;
+constexpr int kQtKeyLeft = 0x01000012;
 
 class ToolWindowInputTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
@@ -84,6 +86,78 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
         const std::wstring shown = window->blocks.front()->header->nameText.text;
         EXPECT_EQ(shown.rfind(L"abc [", 0), 0u) << System::wideToUtf8(shown);
+    });
+}
+
+// The tag keys of the text window from the keyboard: Ctrl+Right wraps the selection in position tags and
+// Ctrl with the keypad's plus in size tags, neither types its character, the pointer hidden by typing comes
+// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone, in the editor too.
+TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        ASSERT_TRUE(text.editor.target);
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        const auto press = [this](int qtKey, int modifiers, const std::wstring& typed = {}) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
+            Ui::processPendingMessages();
+        };
+        click(centreX(text.editor), centreY(text.editor));
+        press('A', 0, L"A");
+        press('B', 0, L"B");
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        ASSERT_EQ(item.text, L"AB");
+        const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        EXPECT_NE(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+
+        press(kQtKeyRight, Ui::Testing::ControlModifier);
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
+        EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+        press('+', Ui::Testing::ControlModifier | Ui::Testing::KeypadModifier, L"+");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+        // Ctrl+Space beside no tag: the word popup (empty without a word file), and no space is typed.
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
+        press(' ', Ui::Testing::ControlModifier, L" ");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
+        EXPECT_EQ(text.editor.text, item.text);
+    });
+}
+
+// The option of the text window's own menu (a right click on its title bar) shows its state as a check mark
+// and flips the stored value between 0 and 1.
+TEST_F(ToolWindowInputTest, TheTextWindowsOptionMenuFlipsShowingTheWindowOnTextFocus) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        ASSERT_EQ(text.showWindowFocusTextObject.value(), 0);
+        for (const bool wasOn : {false, true}) {
+            bool found = false, checked = !wasOn;
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& entry : items)
+                    if (entry.text == L"オプション")
+                        for (const Ui::MenuItem& option : entry.children)
+                            if (option.text == L"テキストオブジェクトのフォーカス時にウィンドウを表示") {
+                                found = true, checked = option.checked;
+                                return option.id;
+                            }
+                return 0;
+            });
+            const int x = centreX(text.title), y = centreY(text.title);
+            mouse(Kind::Move, x, y);
+            mouse(Kind::Press, x, y, Ui::Testing::RightButton);
+            mouse(Kind::Release, x, y, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+            ASSERT_TRUE(found);
+            EXPECT_EQ(checked, wasOn);
+            EXPECT_EQ(text.showWindowFocusTextObject.value(), wasOn ? 0 : 1);
+        }
     });
 }
 

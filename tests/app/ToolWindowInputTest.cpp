@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemText.h"
 #include "platform/ui/Menu.h"
+#include "system/FileName.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -128,6 +131,45 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
         press('Z', Ui::Testing::ControlModifier, L"\x1a");
         EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
         EXPECT_EQ(text.editor.text, item.text);
+    });
+}
+
+// Ctrl+Space beside no tag offers the word file's phrases, "label<Tab>text"; a three-field line puts its
+// text (with "\\n" as a line feed) before the selection and its after-text behind it.
+TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection) {
+    runWithWindow([this] {
+        const std::wstring folder = System::FileName::getVariable(L"%Default%");
+        ASSERT_FALSE(folder.empty());
+        const std::string wordFile = System::wideToUtf8(folder) + "/default.word";
+        std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n";
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        const auto press = [this](int qtKey, int modifiers, const std::wstring& typed = {}) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
+            Ui::processPendingMessages();
+        };
+        click(centreX(text.editor), centreY(text.editor));
+        press('A', 0, L"A");
+        press('B', 0, L"B");
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& entry : items)
+                if (entry.kind == Ui::MenuItem::Kind::Command) shown.push_back(entry.text);
+            return items.empty() ? 0 : items.front().id;
+        });
+        press(' ', Ui::Testing::ControlModifier, L" ");
+        std::remove(wordFile.c_str());
+        EXPECT_EQ(shown, std::vector<std::wstring>{L"a\tb\nc"});
+        EXPECT_EQ(item.text, L"b\ncABd");
+        EXPECT_EQ(text.editor.selectionStart, 0);
+        EXPECT_EQ(text.editor.selectionEnd, 3);
     });
 }
 

@@ -64,6 +64,26 @@ protected:
     void key(int qtKey, bool press, const std::wstring& text = {}, bool autoRepeat = false) {
         Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, 0, text, autoRepeat);
     }
+    // A key pressed and released with the modifiers, handled at once.
+    void press(int qtKey, int modifiers, const std::wstring& typed = {}) {
+        Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
+        Ui::processPendingMessages();
+    }
+    // A focused text object whose text "AB" was typed into the text window and selected with Shift+Left;
+    // its text item.
+    Effect::EffectItemText& typeAndSelectAB(Component::EffectTextSettingComponent& text) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        EXPECT_TRUE(object);
+        edit->setFocusObject(object);
+        EXPECT_TRUE(text.editor.target);
+        click(centreX(text.editor), centreY(text.editor));
+        press('A', 0, L"A");
+        press('B', 0, L"B");
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        return itemOf<Effect::EffectItemText>(*object, L"テキスト");
+    }
 };
 
 TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) {
@@ -98,21 +118,7 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
 TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
     runWithWindow([this] {
         auto& text = show<Component::EffectTextSettingComponent>();
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        edit->setFocusObject(object);
-        ASSERT_TRUE(text.editor.target);
-        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
-        const auto press = [this](int qtKey, int modifiers, const std::wstring& typed = {}) {
-            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
-            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
-            Ui::processPendingMessages();
-        };
-        click(centreX(text.editor), centreY(text.editor));
-        press('A', 0, L"A");
-        press('B', 0, L"B");
-        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
-        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        Effect::EffectItemText& item = typeAndSelectAB(text);
         ASSERT_EQ(item.text, L"AB");
         const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
         ASSERT_NE(dispatcher, nullptr);
@@ -143,20 +149,7 @@ TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection
         const std::string wordFile = System::wideToUtf8(folder) + "/default.word";
         std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n";
         auto& text = show<Component::EffectTextSettingComponent>();
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        edit->setFocusObject(object);
-        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
-        const auto press = [this](int qtKey, int modifiers, const std::wstring& typed = {}) {
-            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
-            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
-            Ui::processPendingMessages();
-        };
-        click(centreX(text.editor), centreY(text.editor));
-        press('A', 0, L"A");
-        press('B', 0, L"B");
-        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
-        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        Effect::EffectItemText& item = typeAndSelectAB(text);
 
         std::vector<std::wstring> shown;
         Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {

@@ -328,8 +328,10 @@ EffectTextSettingComponent::EffectTextSettingComponent()
       layout(&controls, 8, itemHeight + 8, -8, -8),
       editor(&layout.inner, 0, 0, -layoutValue("ScrollBarSize", 20), 0),
       scrollBar(&layout.inner, &editor, -layoutValue("ScrollBarSize", 20), 0, 0, 0) {
-    // A right click anywhere in the window opens its window menu, the one way to its option.
+    // A right click anywhere in the window opens its window menu, the one way to its option; a wheel
+    // anywhere scrolls the editor, which takes the wheel itself only while it has the keyboard.
     acceptContextMenu = true;
+    acceptWheel = true;
     title.addCloseButton(this);
     followFocusObject(*this, editService(), [this](const std::shared_ptr<Edit::Object>& object) { onFocus(object); });
     if (Edit::EditService* edit = editService()) edit->addSettingRefresh(this);

@@ -166,6 +166,32 @@ TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection
     });
 }
 
+// A wheel anywhere in the text window scrolls its editor through the editor's scroll bar, whether or not
+// the editor has the keyboard.
+TEST_F(ToolWindowInputTest, AWheelAnywhereInTheTextWindowScrollsTheEditor) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"line\n";
+        itemOf<Effect::EffectItemText>(*object, L"テキスト").text = lines;
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(text.editor.text, lines);
+        ASSERT_EQ(text.editor.scrollY, 0);
+        for (const Window::WindowControl* over : {static_cast<const Window::WindowControl*>(&text.editor),
+                                                  static_cast<const Window::WindowControl*>(&text.title)}) {
+            const std::int32_t before = text.editor.scrollY;
+            const int x = centreX(*over), y = centreY(*over);
+            mouse(Kind::Move, x, y);
+            Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+            Ui::processPendingMessages();
+            EXPECT_GT(text.editor.scrollY, before);
+        }
+    });
+}
+
 // The option of the text window's own menu (a right click on its title bar) shows its state as a check mark
 // and flips the stored value between 0 and 1.
 TEST_F(ToolWindowInputTest, TheTextWindowsOptionMenuFlipsShowingTheWindowOnTextFocus) {

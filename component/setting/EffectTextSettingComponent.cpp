@@ -29,6 +29,7 @@
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
@@ -156,9 +157,14 @@ void EffectTextSettingControl::replaceText(const std::wstring& replaced, std::in
 void EffectTextSettingControl::afterProgrammaticChange() {
     textLength = static_cast<std::int32_t>(text.size());
     updateTextLayout();
+    // The caret shows at once where the change left it, and the pointer (hidden while typing) comes back
+    // for the popups' next choice.
+    restartCaret();
     updateScroll();
     updateImePosition();
     procPaint();
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
+        dispatcher->setCursor(&Window::CursorResource::arrow);
     applyText();
 }
 
@@ -299,6 +305,9 @@ bool EffectTextSettingControl::insertFile(const std::wstring& path) {
     if (!System::File::read(path, content)) return false;
     // The byte-order mark belongs to the file, not to the text.
     if (!content.empty() && content.front() == L'\uFEFF') content.erase(0, 1);
+    // The layout turns "\r\n" into "\n" only after the insertion; normalised here, the caret lands just
+    // behind the inserted text rather than one place further for every line of a Windows file.
+    content = normalizedLineEnds(content);
     selectionStart = selectionEnd = anchor = caret;
     text.insert(static_cast<std::size_t>(caret), content);
     caret += static_cast<std::int32_t>(content.size());
@@ -319,6 +328,10 @@ EffectTextSettingComponent::EffectTextSettingComponent()
       layout(&controls, 8, itemHeight + 8, -8, -8),
       editor(&layout.inner, 0, 0, -layoutValue("ScrollBarSize", 20), 0),
       scrollBar(&layout.inner, &editor, -layoutValue("ScrollBarSize", 20), 0, 0, 0) {
+    // A right click anywhere in the window opens its window menu, the one way to its option; a wheel
+    // anywhere scrolls the editor, which takes the wheel itself only while it has the keyboard.
+    acceptContextMenu = true;
+    acceptWheel = true;
     title.addCloseButton(this);
     followFocusObject(*this, editService(), [this](const std::shared_ptr<Edit::Object>& object) { onFocus(object); });
     if (Edit::EditService* edit = editService()) edit->addSettingRefresh(this);

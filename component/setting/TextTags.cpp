@@ -102,11 +102,14 @@ std::int32_t addToParameter(std::wstring& text, std::int32_t position, wchar_t l
     if (to == std::wstring::npos || static_cast<std::int32_t>(to) > tag.end) to = static_cast<std::size_t>(tag.end);
     const std::wstring parameter = text.substr(static_cast<std::size_t>(from), to - static_cast<std::size_t>(from));
     if (parameter.empty() || (parameter[0] != L'+' && parameter[0] != L'-')) return 0;
+    // The sign is the tag's own: a second one ("+-5") is no number. The value itself must fit an int32,
+    // or the tag is left as the user wrote it.
     const std::string narrow = System::wideToUtf8(parameter[0] == L'+' ? parameter.substr(1) : parameter);
-    std::int64_t value = 0;
+    if (parameter[0] == L'+' && !narrow.empty() && narrow[0] == '-') return 0;
+    std::int32_t value = 0;
     const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || end != narrow.data() + narrow.size() || narrow.empty() || narrow == "-") return 0;
-    const std::int64_t sum = value + delta;
+    if (error != std::errc() || end != narrow.data() + narrow.size()) return 0;
+    const std::int64_t sum = static_cast<std::int64_t>(value) + delta;
     if (sum > std::numeric_limits<std::int32_t>::max() || sum < std::numeric_limits<std::int32_t>::min()) return 0;
     const std::wstring replaced = (sum >= 0 ? L"+" : L"") + std::to_wstring(sum);
     text.replace(static_cast<std::size_t>(from), parameter.size(), replaced);

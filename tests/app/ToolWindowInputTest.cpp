@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemText.h"
 #include "platform/ui/Menu.h"
+#include "system/FileName.h"
 #include "system/Singleton.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -30,6 +34,7 @@ using Kind = Ui::Testing::MouseEventKind;
 constexpr int kQtKeyRight = 0x01000014;
 constexpr int kQtKeyHome = 0x01000010;
 constexpr int kQtKeyControl = 0x01000021;
+constexpr int kQtKeyLeft = 0x01000012;
 
 class ToolWindowInputTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
@@ -59,6 +64,26 @@ protected:
     void key(int qtKey, bool press, const std::wstring& text = {}, bool autoRepeat = false) {
         Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, 0, text, autoRepeat);
     }
+    // A key pressed and released with the modifiers, handled at once.
+    void press(int qtKey, int modifiers, const std::wstring& typed = {}) {
+        Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, typed, false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, {}, false);
+        Ui::processPendingMessages();
+    }
+    // A focused text object whose text "AB" was typed into the text window and selected with Shift+Left;
+    // its text item.
+    Effect::EffectItemText& typeAndSelectAB(Component::EffectTextSettingComponent& text) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        EXPECT_TRUE(object);
+        edit->setFocusObject(object);
+        EXPECT_TRUE(text.editor.target);
+        click(centreX(text.editor), centreY(text.editor));
+        press('A', 0, L"A");
+        press('B', 0, L"B");
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        press(kQtKeyLeft, Ui::Testing::ShiftModifier);
+        return itemOf<Effect::EffectItemText>(*object, L"テキスト");
+    }
 };
 
 TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) {
@@ -84,6 +109,116 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
         const std::wstring shown = window->blocks.front()->header->nameText.text;
         EXPECT_EQ(shown.rfind(L"abc [", 0), 0u) << System::wideToUtf8(shown);
+    });
+}
+
+// The tag keys of the text window from the keyboard: Ctrl+Right wraps the selection in position tags and
+// Ctrl with the keypad's plus in size tags, neither types its character, the pointer hidden by typing comes
+// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone, in the editor too.
+TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+        ASSERT_EQ(item.text, L"AB");
+        const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        EXPECT_NE(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+
+        press(kQtKeyRight, Ui::Testing::ControlModifier);
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
+        EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+        press('+', Ui::Testing::ControlModifier | Ui::Testing::KeypadModifier, L"+");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+        // Ctrl+Space beside no tag: the word popup (empty without a word file), and no space is typed.
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
+        press(' ', Ui::Testing::ControlModifier, L" ");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
+        EXPECT_EQ(text.editor.text, item.text);
+    });
+}
+
+// Ctrl+Space beside no tag offers the word file's phrases, "label<Tab>text"; a three-field line puts its
+// text (with "\\n" as a line feed) before the selection and its after-text behind it.
+TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection) {
+    runWithWindow([this] {
+        const std::wstring folder = System::FileName::getVariable(L"%Default%");
+        ASSERT_FALSE(folder.empty());
+        const std::string wordFile = System::wideToUtf8(folder) + "/default.word";
+        std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n";
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& entry : items)
+                if (entry.kind == Ui::MenuItem::Kind::Command) shown.push_back(entry.text);
+            return items.empty() ? 0 : items.front().id;
+        });
+        press(' ', Ui::Testing::ControlModifier, L" ");
+        std::remove(wordFile.c_str());
+        EXPECT_EQ(shown, std::vector<std::wstring>{L"a\tb\nc"});
+        EXPECT_EQ(item.text, L"b\ncABd");
+        EXPECT_EQ(text.editor.selectionStart, 0);
+        EXPECT_EQ(text.editor.selectionEnd, 3);
+    });
+}
+
+// A wheel anywhere in the text window scrolls its editor through the editor's scroll bar, whether or not
+// the editor has the keyboard.
+TEST_F(ToolWindowInputTest, AWheelAnywhereInTheTextWindowScrollsTheEditor) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"line\n";
+        itemOf<Effect::EffectItemText>(*object, L"テキスト").text = lines;
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(text.editor.text, lines);
+        ASSERT_EQ(text.editor.scrollY, 0);
+        for (const Window::WindowControl* over : {static_cast<const Window::WindowControl*>(&text.editor),
+                                                  static_cast<const Window::WindowControl*>(&text.title)}) {
+            const std::int32_t before = text.editor.scrollY;
+            const int x = centreX(*over), y = centreY(*over);
+            mouse(Kind::Move, x, y);
+            Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+            Ui::processPendingMessages();
+            EXPECT_GT(text.editor.scrollY, before);
+        }
+    });
+}
+
+// The option of the text window's own menu (a right click on its title bar) shows its state as a check mark
+// and flips the stored value between 0 and 1.
+TEST_F(ToolWindowInputTest, TheTextWindowsOptionMenuFlipsShowingTheWindowOnTextFocus) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        ASSERT_EQ(text.showWindowFocusTextObject.value(), 0);
+        for (const bool wasOn : {false, true}) {
+            bool found = false, checked = !wasOn;
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& entry : items)
+                    if (entry.text == L"オプション")
+                        for (const Ui::MenuItem& option : entry.children)
+                            if (option.text == L"テキストオブジェクトのフォーカス時にウィンドウを表示") {
+                                found = true, checked = option.checked;
+                                return option.id;
+                            }
+                return 0;
+            });
+            const int x = centreX(text.title), y = centreY(text.title);
+            mouse(Kind::Move, x, y);
+            mouse(Kind::Press, x, y, Ui::Testing::RightButton);
+            mouse(Kind::Release, x, y, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+            ASSERT_TRUE(found);
+            EXPECT_EQ(checked, wasOn);
+            EXPECT_EQ(text.showWindowFocusTextObject.value(), wasOn ? 0 : 1);
+        }
     });
 }
 

@@ -82,8 +82,13 @@ bool EditControl::hasFocus() const {
 
 float EditControl::lineHeight() const { return makeTextLayout(textFormat, L"")->metrics().height; }
 
+std::wstring EditControl::normalizedLineEnds(const std::wstring& text) {
+    if (text.find(L'\r') == std::wstring::npos) return text;
+    return std::regex_replace(text, std::wregex(L"(\r\n|\r)"), L"\n");
+}
+
 void EditControl::updateTextLayout() {
-    if (text.find(L'\r') != std::wstring::npos) text = std::regex_replace(text, std::wregex(L"(\r\n|\r)"), L"\n");
+    if (text.find(L'\r') != std::wstring::npos) text = normalizedLineEnds(text);
     textLength = static_cast<std::int32_t>(text.size());
     caret = std::clamp(caret, 0, textLength);
     if (hasSelection() && selectionEnd > textLength) {

@@ -86,6 +86,8 @@ public:
     // Brings the layout up to the text after a change (carriage returns become line feeds): only the lines
     // the change touched are laid out again.
     void updateTextLayout();
+    // The text with "\r\n" and a lone "\r" turned into "\n", the field's one line end.
+    static std::wstring normalizedLineEnds(const std::wstring& text);
     // Brings the caret into view, then the scroll callback.
     void updateScroll();
     // A value field switching to typing: the text, selected whole with the caret at its end, and the

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "SettingProgramFixture.h"
@@ -88,10 +89,26 @@ TEST(TextTagTest, PositionAndSizeTagsWrapTheSelectionAndLeaveAbsoluteValuesAlone
     EXPECT_EQ(plain, L"<s+1>AB<s-1>");
     s = e = 1;
     EXPECT_FALSE(Tags::resizeSelection(plain, s, e, 1));
-    // A malformed relative number leaves the tag unchanged.
-    std::wstring bad = L"<p+x,+0>";
-    EXPECT_EQ(Tags::addToParameter(bad, 0, L'p', 0, 1), 0);
-    EXPECT_EQ(bad, L"<p+x,+0>");
+    // Only a relative number that fits changes; a malformed or out-of-range one leaves the tag unchanged.
+    const struct {
+        const wchar_t* tag;
+        std::int32_t delta;
+        const wchar_t* changed;
+    } parameters[] = {
+        {L"<p+x,+0>", 1, L"<p+x,+0>"},
+        {L"<p+-5,+0>", 1, L"<p+-5,+0>"},
+        {L"<p+2147483648,+0>", -1, L"<p+2147483648,+0>"},
+        {L"<p-2147483649,+0>", 1, L"<p-2147483649,+0>"},
+        {L"<p+2147483647,+0>", 1, L"<p+2147483647,+0>"},
+        {L"<p-5,+0>", 1, L"<p-4,+0>"},
+        {L"<p+0,+0>", -1, L"<p-1,+0>"},
+        {L"<p-1,+0>", 1, L"<p+0,+0>"},
+    };
+    for (const auto& c : parameters) {
+        std::wstring tag = c.tag;
+        Tags::addToParameter(tag, 0, L'p', 0, c.delta);
+        EXPECT_EQ(tag, c.changed) << System::wideToUtf8(c.tag);
+    }
 }
 
 TEST(TextTagTest, TheWordListParserTakesTwoAndThreeFieldLines) {
@@ -237,6 +254,19 @@ TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
         EXPECT_TRUE(Platform::Ui::Testing::dragDrop(shownIn, {url(fixture("bom.txt"))}, x, y).accepted);
         Platform::Ui::processPendingMessages();
         EXPECT_EQ(item.text, L"utf8 textあいutf8 text");
+
+        // A file with Windows line ends dropped inside the text: the caret rests right behind what went in.
+        {
+            std::ifstream crlf(fixture("crlf.txt"), std::ios::binary);
+            ASSERT_EQ(std::string(std::istreambuf_iterator<char>(crlf), {}), "x\r\ny\r\n");
+        }
+        editor.caret = editor.anchor = 4;
+        editor.selectionStart = editor.selectionEnd = 4;
+        EXPECT_TRUE(Platform::Ui::Testing::dragEnter(shownIn, {url(fixture("crlf.txt"))}, x, y).copy);
+        EXPECT_TRUE(Platform::Ui::Testing::dragDrop(shownIn, {url(fixture("crlf.txt"))}, x, y).accepted);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(item.text, L"utf8x\ny\n textあいutf8 text");
+        EXPECT_EQ(editor.caret, 8);
     });
 }
 

@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QCursor>
-#include <QEnterEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,7 +120,6 @@ public:
         : window_(window), host_(host), source_(std::move(source)) {
         bar_ = new QMenuBar(host);
         host->installEventFilter(this);
-        bar_->installEventFilter(this);
         place();
         bar_->show();
     }
@@ -165,19 +162,12 @@ public:
     }
 
     int height() const { return bar_ ? bar_->height() : 0; }
-    QMenuBar* bar() const { return bar_.data(); }
     QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
     std::size_t menuCount() const { return menus_.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == host_ && event->type() == QEvent::Resize) place();
-        // The bar lies over the window as its own widget, so the window hears neither a move nor a leave
-        // when the pointer goes onto it: report it as the pointer leaving the client area for the frame.
-        if (watched == bar_ && event->type() == QEvent::Enter) {
-            const WindowHandle window = window_;
-            Detail::runGuarded([window] { sendMessage(window, Message::NcMouseMove, 0, 0); });
-        }
         return false;
     }
 
@@ -337,16 +327,6 @@ bool chooseMenuBarItem(WindowHandle window, std::uint32_t id) {
 void resetMenus() {
     scriptedChoices.clear();
     shownMenus.clear();
-}
-
-bool pointerEntersMenuBar(WindowHandle window) {
-    MenuBarRecord* record = barOf(window);
-    QMenuBar* bar = record ? record->bar() : nullptr;
-    if (!bar) return false;
-    const QPointF local(5, 5);
-    QEnterEvent event(local, local, bar->mapToGlobal(local));
-    QCoreApplication::sendEvent(bar, &event);
-    return true;
 }
 
 }  // namespace Platform::Ui::Testing

@@ -70,8 +70,6 @@ std::vector<MenuItems> takePopupMenus();
 std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index);
 // Chooses the item with the id in the bar's menus as a click does; false when it is not shown or disabled.
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id);
-// The pointer goes from the window onto its menu bar, as the toolkit reports it to the bar.
-bool pointerEntersMenuBar(WindowHandle window);
 // Drops scripted choices and records.
 void resetMenus();
 

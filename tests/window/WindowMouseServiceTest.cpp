@@ -13,7 +13,6 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -816,28 +815,6 @@ TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPoi
     realClick(window, 10, 10);
     EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
                            "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(WindowMouseServiceTest, ThePointerGoingOntoTheMenuBarEndsTheHover) {
-    using Ui::Testing::MouseEventKind;
-    Ui::MenuBarSource bar;
-    bar.items = [] {
-        Ui::MenuItem file;
-        file.kind = Ui::MenuItem::Kind::SubMenu;
-        file.text = L"ファイル";
-        return Ui::MenuItems{file};
-    };
-    ASSERT_TRUE(Ui::setMenuBar(window, bar));
-    add("tab", 0, 0, 100, 20);
-    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 10, 5, Ui::Testing::NoButton, 0);
-    ASSERT_TRUE(Ui::Testing::pointerEntersMenuBar(window));
-    EXPECT_EQ(take(), (Log{"tab:Enter", "tab:Move 10,5", "tab:Leave"}));
-    EXPECT_EQ(dispatcher->hoveredObject(), nullptr);
-    Ui::removeMenuBar(window);
 }
 
 }  // namespace

@@ -196,9 +196,9 @@ void EditLayerHeaderControl::procRightDown(int x, int y) {
 
 bool EditLayerHeaderControl::procCaptureKey(std::uint32_t virtualKey) {
     if (hoveredLayer == -1 || dragging) return false;
-    std::uint32_t command = Window::Shortcut::getCommandId(modifiedKey(virtualKey));
-    // Without a shortcut table entry for the key, the key stands for itself.
-    if (command == 0) command = modifiedKey(virtualKey);
+    // The command bound to the key, named by its default key: a key the user moved deletion or renaming
+    // away from no longer acts on the row, the key it was moved to does.
+    const std::uint32_t command = Window::Shortcut::getCommandId(modifiedKey(virtualKey));
     if (command == kDeleteObjectKey) {
         deleteLayer(hoveredLayer);
         return true;

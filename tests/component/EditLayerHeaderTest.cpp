@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 
 namespace {
 
@@ -161,6 +162,33 @@ TEST_F(EditLayerHeaderTest, TheKeysOfObjectDeletionAndRenamingActOnTheHeldRow) {
         EXPECT_EQ(layer(2).name, L"音楽");
         // The hide toggle of the release did not run: the key made the press a gesture.
         EXPECT_EQ(layer(2).hide, 0);
+    });
+}
+
+// The keys act as the commands bound to them: once the user has moved object deletion to another key,
+// Delete no longer removes the held row and the new key does.
+TEST_F(EditLayerHeaderTest, AHeldRowFollowsTheUsersKeyForObjectDeletion) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent&) {
+        nameLayers();
+        Window::ShortcutTable* table = Window::ShortcutTable::instance();
+        ASSERT_NE(table, nullptr);
+        constexpr std::uint32_t kF9 = Ui::VirtualKey::F1 + 8;
+        Window::Shortcut* deletion = nullptr;
+        for (Window::Shortcut& shortcut : table->shortcuts) {
+            ASSERT_NE(shortcut.code, kF9) << "F9 is free in the default table";
+            if (shortcut.defaultCode == Ui::VirtualKey::Delete) deletion = &shortcut;
+        }
+        ASSERT_NE(deletion, nullptr);
+        deletion->code = kF9;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, kX, rowY(1), 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, kX, rowY(1), T::LeftButton, 0);
+        key(Ui::VirtualKey::Delete);
+        EXPECT_EQ(order(), L"ABCDE");
+        key(kF9);
+        EXPECT_EQ(order(), L"ACDE");
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, kX, rowY(1), T::LeftButton, 0);
+        deletion->code = Ui::VirtualKey::Delete;
     });
 }
 

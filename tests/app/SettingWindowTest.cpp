@@ -192,6 +192,16 @@ TEST_F(SettingWindowTest, HoveringLightsACheckRowButNotARowWithoutAClickAction) 
         send(Message::MouseMove, numberX, numberY);
         EXPECT_EQ(pixel(numberX, numberY), idle) << "a row without a click action";
         EXPECT_EQ(pixel(checkX, checkY), idle) << "the check row left again";
+        // With its block's menu open under the pointer the row is drawn inset in GroupingSelect (the block
+        // frames itself in the 2 pixels around).
+        std::uint32_t highlighted = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            highlighted = pixel(checkX + 2, checkY);
+            return 0;
+        });
+        rightClickAt(checkX + 2, checkY);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(highlighted, 0x44505cu);
         send(Message::MouseMove, 1, 1);
     });
 }

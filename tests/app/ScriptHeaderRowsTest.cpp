@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemSelectControls.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemCheckSection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
@@ -76,6 +79,54 @@ TEST_F(ScriptHeaderRowsTest, AChoiceRowShowsItsOptionsInTheScriptsOwnLanguageSec
         translate->applyLanguage();
     });
     EXPECT_FALSE(Translate::translationActive);
+}
+
+// A per-section check shows the name after its first "::" and edits the flag of the window's section: on
+// the end point of an object of three sections (point view) that is the last section, and only on the
+// focused object; a press on the row's label toggles it as one step.
+TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfTheFocusedObjectOnly) {
+    writeScript("@区間\n--checksection@c:光る::区間,false\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(2, L"図形", L"区間");
+        ASSERT_EQ(objects.size(), 2u);
+        for (const auto& object : objects) {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->start = 0;
+            object->end = 99;
+            object->sections = {30, 60};
+            for (const auto& effect : object->effects)
+                for (Effect::EffectItem* item : effect->items) item->setSectionCount(3);
+        }
+        const auto flags = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemCheckSection>(object, L"光る::区間").values;
+        };
+        window->sectionViewMode = 0;
+        window->rebuild();
+        window->setCursorFrame(99);
+        ASSERT_EQ(window->currentIndex, 3);
+        auto* check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->label.text, L"区間");
+        EXPECT_EQ(check->sectionIndex(), 2);
+        EXPECT_FALSE(check->check.isChecked);
+
+        scrollIntoView(*check);
+        check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        press(centreX(check->label), centreY(check->label));
+        EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(flags(*objects[1]), (std::vector<bool>{false, false, false})) << "only the focused object";
+        check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->check.isChecked);
+
+        // Another section shows its own flag.
+        window->setCursorFrame(10);
+        EXPECT_EQ(check->sectionIndex(), 0);
+        EXPECT_FALSE(check->check.isChecked);
+
+        undo->undo();
+        EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, false}));
+    });
 }
 
 }  // namespace

@@ -98,6 +98,20 @@ protected:
         return true;
     }
 
+    // Two text objects, both selected, and two of the rows the window shows for the focused one.
+    template <typename Row>
+    struct TextRows {
+        std::vector<std::shared_ptr<Edit::Object>> objects;
+        Row* first;
+        Row* second;
+        bool ready() const { return objects.size() == 2 && first && second; }
+    };
+    template <typename Row>
+    TextRows<Row> twoTextObjects(const wchar_t* first, const wchar_t* second) {
+        std::vector<std::shared_ptr<Edit::Object>> objects = makeSelected(2, L"テキスト", L"");
+        return {std::move(objects), row<Row>(first), row<Row>(second)};
+    }
+
     Component::EffectItemCheckControl* flipRow() {
         for (const auto& block : window->blocks) {
             if (std::wstring(block->effect->name) != L"反転") continue;
@@ -145,6 +159,67 @@ TEST_F(SettingWindowTest, ACheckClickedOnTheRowChangesEverySelectedObjectInOneSt
         // The undo reached the row again.
         ASSERT_NE(flipRow(), nullptr);
         EXPECT_FALSE(flipRow()->check.isChecked);
+    });
+}
+
+// Only a row with a click action lights up under the pointer: the check row's margin turns GroupingHover,
+// a number row's margin keeps the block's Grouping (the shipped style's colours).
+TEST_F(SettingWindowTest, HoveringLightsACheckRowButNotARowWithoutAClickAction) {
+    runWithWindow([this] {
+        makeSelectedFigures(1);
+        Component::EffectItemCheckControl* check = flipRow();
+        ASSERT_NE(check, nullptr);
+        // The figure's last number row and the filter's check row in view together.
+        const Component::EffectItemNumberControl* number = nullptr;
+        for (const auto& block : window->blocks)
+            for (const auto& control : block->itemControls)
+                if (auto* found = dynamic_cast<const Component::EffectItemNumberControl*>(control.get()))
+                    if (found->fullRect.top < check->fullRect.top) number = found;
+        ASSERT_NE(number, nullptr);
+        scrollIntoView(*number);
+        check = flipRow();
+        ASSERT_GT(check->controlRect.height, 2);
+        ASSERT_FALSE(number->clickAction);
+        ASSERT_GT(number->controlRect.height, 2);
+        const int checkX = check->controlRect.left + 1, checkY = centreY(*check);
+        const int numberX = number->controlRect.left + 1, numberY = centreY(*number);
+        send(Message::MouseMove, 1, 1);
+        const std::uint32_t idle = pixel(checkX, checkY);
+        EXPECT_EQ(idle, 0x2c2c2cu) << "idle: Grouping";
+        EXPECT_EQ(pixel(numberX, numberY), idle);
+        send(Message::MouseMove, checkX, checkY);
+        EXPECT_EQ(pixel(checkX, checkY), 0x383838u) << "over the check row: GroupingHover";
+        send(Message::MouseMove, numberX, numberY);
+        EXPECT_EQ(pixel(numberX, numberY), idle) << "a row without a click action";
+        EXPECT_EQ(pixel(checkX, checkY), idle) << "the check row left again";
+        // With its block's menu open under the pointer the row is drawn inset in GroupingSelect (the block
+        // frames itself in the 2 pixels around).
+        std::uint32_t highlighted = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            highlighted = pixel(checkX + 2, checkY);
+            return 0;
+        });
+        rightClickAt(checkX + 2, checkY);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(highlighted, 0x44505cu);
+        send(Message::MouseMove, 1, 1);
+    });
+}
+
+TEST_F(SettingWindowTest, ARowThatTakesNoFileRefusesOneAndKeepsItsValue) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        Component::EffectItemCheckControl* check = flipRow();
+        ASSERT_NE(check, nullptr);
+        try {
+            check->updateFile(L"picture.png");
+            ADD_FAILURE() << "a check row took a file";
+        } catch (const std::exception& error) {
+            const std::string text = error.what();
+            EXPECT_NE(text.find("not implement."), std::string::npos) << text;
+            EXPECT_NE(text.find("Component::EffectItemBaseControl::updateFile"), std::string::npos) << text;
+        }
+        EXPECT_EQ(flipOf(*objects[0]).value, 0);
     });
 }
 
@@ -856,12 +931,11 @@ TEST_F(SettingWindowTest, TheSceneChooserNamesItsSceneAndWithNoOtherSceneTipsIns
 
 TEST_F(SettingWindowTest, TwoOptionButtonsShareARowAndTheirMenuChoiceReachesEverySelectedObjectInOneStep) {
     runWithWindow([this] {
-        const auto objects = makeSelected(2, L"テキスト", L"");
-        ASSERT_EQ(objects.size(), 2u);
-        auto* decoration = row<Component::EffectItemSelectButtonControl>(L"文字装飾");
-        auto* alignment = row<Component::EffectItemSelectButtonControl>(L"文字揃え");
-        ASSERT_NE(decoration, nullptr);
-        ASSERT_NE(alignment, nullptr);
+        const auto text = twoTextObjects<Component::EffectItemSelectButtonControl>(L"文字装飾", L"文字揃え");
+        ASSERT_TRUE(text.ready());
+        const auto& objects = text.objects;
+        auto* decoration = text.first;
+        auto* alignment = text.second;
         scrollIntoView(*alignment);
         // One row: the first button keeps the left margin, the one that starts inside the row does not.
         EXPECT_EQ(decoration->button.fullRect.top, alignment->button.fullRect.top);
@@ -900,6 +974,36 @@ TEST_F(SettingWindowTest, TwoOptionButtonsShareARowAndTheirMenuChoiceReachesEver
         EXPECT_EQ(alignment->button.text, list->displayName(target));
         undo->undo();
         for (const auto& object : objects) EXPECT_EQ(alignOf(*object), before) << "one step";
+    });
+}
+
+// The bold and italic check buttons take their share of one row; a press on one toggles it on every
+// selected object in one step.
+TEST_F(SettingWindowTest, CheckButtonsShareARowAndAPressTogglesEverySelectedObjectInOneStep) {
+    runWithWindow([this] {
+        // B and I of the text object: B ends where I begins, and neither keeps the left margin (neither
+        // starts the row).
+        const auto buttons = twoTextObjects<Component::EffectItemCheckButtonControl>(L"B", L"I");
+        ASSERT_TRUE(buttons.ready());
+        scrollIntoView(*buttons.first);
+        const Window::ControlRect& b = buttons.first->fullRect;
+        const Window::ControlRect& i = buttons.second->fullRect;
+        EXPECT_EQ(b.top, i.top);
+        EXPECT_LT(b.left, i.left);
+        EXPECT_EQ(b.left + b.width, i.left);
+        EXPECT_EQ(buttons.first->button.fullRect.left, b.left);
+        const Window::ControlRect& italicButton = buttons.second->button.fullRect;
+        EXPECT_EQ(italicButton.left + italicButton.width, i.left + i.width - buttons.second->marginWidth);
+
+        const auto boldOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemCheckButton>(object, L"B").value;
+        };
+        ASSERT_EQ(boldOf(*buttons.objects[0]), 0);
+        clickAt(centreX(buttons.first->button), centreY(buttons.first->button));
+        for (const auto& object : buttons.objects) EXPECT_EQ(boldOf(*object), 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemCheckButton>(*buttons.objects[1], L"I").value, 0);
+        undo->undo();
+        for (const auto& object : buttons.objects) EXPECT_EQ(boldOf(*object), 0);
     });
 }
 

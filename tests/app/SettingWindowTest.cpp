@@ -737,7 +737,7 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
         for (const auto& object : objects)
             for (Effect::EffectItemNumber* member : members(*object)) {
                 ASSERT_NE(member->movement(), nullptr);
-                EXPECT_EQ(member->movement()->name, L"直線移動");
+                EXPECT_EQ(std::wstring(member->movement()->name), L"直線移動");
                 EXPECT_EQ(member->values().size(), 4u);
             }
         before = steps();
@@ -805,7 +805,7 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         Component::EffectItemNumberControl* x = numberRow(L"X");
         ASSERT_NE(x, nullptr);
         ASSERT_NE(x->item->movement(), nullptr);
-        ASSERT_EQ(x->item->movement()->name, L"ランダム移動");
+        ASSERT_EQ(std::wstring(x->item->movement()->name), L"ランダム移動");
         EXPECT_EQ(x->movementButton->tooltipText, L"ランダム移動 : 15");
         EXPECT_EQ(x->movementButton->iconTooltipText, L"設定値を変更");
         // With Alt the button opens the settings dialog of its movement, without a menu.

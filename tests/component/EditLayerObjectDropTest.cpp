@@ -368,7 +368,11 @@ TEST_F(LaneDropTest, TheFloatingTimelineTakesADragThatLeftTheMainWindow) {
         Testing::dragLeave(mainWindow);
         EXPECT_FALSE(lane->overlayActive);
 
+        // Floating remakes the panel: the fixture's pointers follow the new one.
         timeline->setFloating(true);
+        timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        lane = timeline->getLane();
         ASSERT_NE(timeline->floatingWindow(), nullptr);
         const Platform::Ui::WindowHandle floating = timeline->floatingWindow()->window();
         ASSERT_NE(floating, mainWindow);
@@ -380,6 +384,8 @@ TEST_F(LaneDropTest, TheFloatingTimelineTakesADragThatLeftTheMainWindow) {
         EXPECT_EQ(objectsOn(2)[0]->start, 40);
         EXPECT_EQ(objectCount(), 1u);
         timeline->setFloating(false);
+        timeline = System::Singleton<Component::EditComponent>::instance();
+        lane = timeline ? timeline->getLane() : nullptr;
     });
 }
 

@@ -32,6 +32,17 @@ std::wstring fileNameOf(const std::wstring& path) {
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
+// The file of that path, or, when none has exactly its name, one whose name differs only in case. The
+// listings that offer a language and find its additional files ignore the case of names, so "Deutsch.MBL2"
+// is the language Deutsch's main file, and a dropped "Deutsch.mbl2" replaces it.
+std::wstring fileOfAnyCase(const std::wstring& path) {
+    if (System::File::exists(System::FileName::expanded(path))) return path;
+    // A name with wildcards would match other files.
+    if (fileNameOf(path).find_first_of(L"*?") != std::wstring::npos) return path;
+    const std::vector<System::File::FileInfo> found = System::File::findFilesOfPattern(path);
+    return found.empty() ? path : found.front().path;
+}
+
 // The language part of a locale name such as "ja_JP.UTF-8" or "en:ja".
 std::string_view primaryLanguage(std::string_view locale) { return locale.substr(0, locale.find_first_of("_.@-:")); }
 
@@ -73,7 +84,7 @@ void TranslateService::loadLanguage() {
 
 void TranslateService::readLanguage() {
     System::IniFile document;
-    document.loadFile(L"%Language%/" + language.value() + L".mbl2", false, false);
+    document.loadFile(fileOfAnyCase(L"%Language%/" + language.value() + L".mbl2"), false, false);
     for (const System::File::FileInfo& file :
          System::File::findFilesOfPattern(L"%Language%/" + language.value() + L".*.mbl2"))
         document.loadFile(file.path, true, false);
@@ -127,12 +138,14 @@ void TranslateService::registerLanguageFile(const std::wstring& path) {
     // The file is copied from where the expanded path points, so that "%Var%/name.mbl2" works as it reads.
     const std::wstring source = System::FileName::expanded(path);
     const std::wstring name = fileNameOf(source);
-    const std::wstring target = System::FileName::expanded(L"%Language%/") + name;
+    const std::wstring target = System::FileName::expanded(fileOfAnyCase(L"%Language%/" + name));
     const std::int32_t result = name.empty() ? 2 : System::File::copyFile(source, target);
     if (result != 0)
         throw System::Exception::fromHResult("CopyFile", kRegisterPlace, System::Exception::hresultFromError(result));
 
-    language = name.substr(0, name.find(L'.'));
+    // Named as the file it went into, which may differ from the dropped one in case.
+    const std::wstring installed = fileNameOf(target);
+    language = installed.substr(0, installed.find(L'.'));
     applyLanguage();
 
     // Translated by this service's own tables, which may not be the program's instance.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,6 +242,26 @@ TEST_F(RegisterLanguageFileTest, FailedCopySwitchesNothing) {
     EXPECT_EQ(translate.language, L"English");
     EXPECT_STREQ(translate.translateMenu(L"開く"), L"Open");
     EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
+}
+
+TEST_F(RegisterLanguageFileTest, NamesThatDifferOnlyInCaseAreOneLanguageFile) {
+    // The listing that offers a language ignores the case of names, so loading and replacing it do too.
+    folder.writeInstall("Deutsch.MBL2", "[Menu]\n開く=Öffnen\n");
+    writeLanguage("Deutsch.Plugin.MBL2", "[Menu]\n閉じる=Schließen\n");
+    setLanguage("");
+    TranslateService& translate = create();
+    translate.registerLanguageFile(System::utf8ToWide(folder.install("Deutsch.MBL2").string()));
+    EXPECT_EQ(translate.language, L"Deutsch");
+    EXPECT_STREQ(translate.translateMenu(L"開く"), L"Öffnen");
+    EXPECT_STREQ(translate.translateMenu(L"閉じる"), L"Schließen");
+
+    // A newer file of the same language replaces the installed one instead of lying beside it unread.
+    folder.writeInstall("new/deutsch.mbl2", "[Menu]\n開く=Aufmachen\n");
+    translate.registerLanguageFile(System::utf8ToWide(folder.install("new/deutsch.mbl2").string()));
+    EXPECT_EQ(translate.language, L"Deutsch");
+    EXPECT_STREQ(translate.translateMenu(L"開く"), L"Aufmachen");
+    EXPECT_FALSE(std::filesystem::exists(folder.data("Language/deutsch.mbl2")));
+    EXPECT_EQ(translate.getLanguageList(), (std::vector<std::wstring>{L"Default", L"Deutsch"}));
 }
 
 }  // namespace

@@ -3,20 +3,12 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/SceneIniSection.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/dialog/DialogItems.h"
 
 namespace Dialog {
-
-std::wstring GridDialog::joinGridList(const std::vector<std::int32_t>& list) {
-    std::wstring text;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) text += L',';
-        text += std::to_wstring(list[i]);
-    }
-    return text;
-}
 
 bool GridDialog::show() {
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
@@ -24,8 +16,8 @@ bool GridDialog::show() {
     const Edit::Scene& current = *edit->getCurrentScene();
     auto* gridWidth = addItem<DialogItemInteger>(L"横幅", current.gridWidth, 8, 10000);
     auto* gridHeight = addItem<DialogItemInteger>(L"縦幅", current.gridHeight, 8, 10000);
-    auto* axisX = addItem<DialogItemText>(L"任意X軸", joinGridList(current.gridX), false);
-    auto* axisY = addItem<DialogItemText>(L"任意Y軸", joinGridList(current.gridY), false);
+    auto* axisX = addItem<DialogItemText>(L"任意X軸", Edit::SceneIniSection::formatIntList(current.gridX), false);
+    auto* axisY = addItem<DialogItemText>(L"任意Y軸", Edit::SceneIniSection::formatIntList(current.gridY), false);
     if (!create()) return false;
 
     edit->beginEdit();
@@ -39,8 +31,8 @@ bool GridDialog::show() {
     scene.gridWidth = gridWidth->value;
     scene.gridHeight = gridHeight->value;
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
-        settings->gridX = joinGridList(scene.gridX);
-        settings->gridY = joinGridList(scene.gridY);
+        settings->gridX = Edit::SceneIniSection::formatIntList(scene.gridX);
+        settings->gridY = Edit::SceneIniSection::formatIntList(scene.gridY);
         settings->gridWidth = scene.gridWidth;
         settings->gridHeight = scene.gridHeight;
     }

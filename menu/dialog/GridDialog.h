@@ -17,9 +17,6 @@ public:
 
     // Edits the current scene; true on OK. Without an edit service or a scene nothing is shown.
     bool show();
-
-    // Positions joined by ",".
-    static std::wstring joinGridList(const std::vector<std::int32_t>& list);
 };
 
 // The preview menu's entry: the dialog with its title.

@@ -183,6 +183,34 @@ TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
     }
 }
 
+// 縦方向 turns the moving transitions onto the other axis: what moved across now moves up or down, and the
+// random lines become columns.
+TEST_F(SceneChangeTest, VerticalTransitionsMoveAlongTheColumns) {
+    // Push: the before image moves down, the after image comes in from the top.
+    const Image pushed = transition({.row = row(L"押し出し"), .t = 0.5f, .vertical = true});
+    for (std::uint32_t y = 0; y < kSide; ++y) EXPECT_TRUE(near(pushed.at(3, y), y < 8 ? kAfter : kBefore)) << y;
+
+    // Slices: every column keeps half of the before image, alternate stripes of columns moving opposite ways.
+    const Image sliced = transition({.row = row(L"スライス"), .t = 0.5f, .vertical = true});
+    EXPECT_NEAR(share(sliced, kBefore), 0.5f, 1e-6f);
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        EXPECT_TRUE(near(sliced.at(0, y), y < 8 ? kAfter : kBefore)) << y;
+        EXPECT_TRUE(near(sliced.at(4, y), y < 8 ? kBefore : kAfter)) << y;
+    }
+
+    // Random lines: four stripes of four columns, each one colour from top to bottom.
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+        SCOPED_TRACE(t);
+        const Image lines = transition({.row = row(L"ランダムライン"), .t = t, .vertical = true});
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const bool before = near(lines.at(x, 0), kBefore);
+            EXPECT_TRUE(before || near(lines.at(x, 0), kAfter)) << x;
+            for (std::uint32_t y = 0; y < kSide; ++y) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
+            EXPECT_EQ(near(lines.at(x & ~3u, 0), kBefore), before) << x;
+        }
+    }
+}
+
 // The effect in a scene: layer 0 shows one colour up to frame 9 and another from frame 10; the scene
 // change on layer 1 runs from frame 10 to frame 20.
 class SceneChangeRenderTest : public DrawTest::Drawing {

@@ -1,6 +1,7 @@
 // obj.draw and obj.drawpoly of a script filter on both engines, on a 4 × 4 red object centred in the
 // 64 × 36 frame: the object drawn moved by the call and not drawn again at the end of the run, a quad of
-// the argument form, and the table forms' errors.
+// the argument form, and the table forms' errors; the filter object and the scene-change script drawing
+// the frame, and a scene-change script that fails after drawing.
 
 #include "ScriptApiFixture.h"
 #include "effect/EffectItemInteger.h"
@@ -195,6 +196,33 @@ TEST_P(ScriptDrawApiTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnShaderO
     std::size_t anchors = 0;
     EXPECT_TRUE(GpuTest::imagesMatch(previewFrame(anchors, 15), changed, GpuTest::kHalfRelative));
     EXPECT_EQ(warningsWith(log, ""), 0u);
+}
+
+// A scene-change script sees the progress run from 0 at the object's first frame to 1 at its last; one that
+// fails after drawing keeps what it drew, the frame completes, and the failure is logged with its text.
+TEST_P(ScriptDrawApiTest, ASceneChangeScriptThatFailsKeepsWhatItDrewAndIsLogged) {
+    const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
+    addBackdrop(0, 9, before);
+    addBackdrop(10, 99, after);
+    auto sceneChange = scene().createEmptyObject(1, 10, 20);
+    sceneChange->effects = {script<Effect::SceneChangeScript>(
+        "print(obj.getvalue('scenechange'))\nobj.draw()\nerror('the transition broke')\n")};
+    refreshLanes();
+    for (const auto& [frame, progress] : {std::pair{10, "0"}, std::pair{15, "0.5"}, std::pair{20, "1"}}) {
+        SCOPED_TRACE(frame);
+        ::Test::LogCapture log;
+        const DrawTest::Image shown = renderFrame(frame);
+        const auto lines = log.ofType("SCRIPT");
+        // The printed progress, then the script's own report of the error.
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].message, progress);
+        expectPixel(pixelOf(shown, 31, 17), before, "the before image the script drew");
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::SceneChangeScript::controlVideo");
+        EXPECT_EQ(warnings[0].message.rfind("script exception: ", 0), 0u) << warnings[0].message;
+        EXPECT_NE(warnings[0].message.find("the transition broke"), std::string::npos) << warnings[0].message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptDrawApiTest, ::testing::Values("lua", "luaJIT"));

@@ -67,7 +67,9 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/IconResources.h"
+#include "window/Shortcut.h"
 #include "window/WindowFooter.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/dialog/DialogFonts.h"
 
@@ -208,7 +210,8 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Media::XAudio2Service>(),
         service<Resource::ResourceService>(installDialogFonts),
         service<Event::EventService>(),
-        ServiceRow{&acquireWindowInput},
+        service<Window::ShortcutTable>(),
+        service<Window::WindowMouseService>(),
         service<Window::WindowService>(windowServiceStarted),
         ServiceRow{&connectMainWindowInput},
         service<Plugin::LogHandleList>(),
@@ -224,9 +227,10 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireFilterPluginService},
         service<Plugin::ScriptModuleService>(),
         ServiceRow{&acquireCommonPluginService},
+        // Before the registry, so that the effects it makes find the caches.
+        ServiceRow{&acquireCacheService, nullptr, nullptr, &stopCacheThreads},
         ServiceRow{&acquireEffectService},
         ServiceRow{&registerLayerDropReaders},
-        ServiceRow{&acquireCacheService, nullptr, nullptr, &stopCacheThreads},
         service<Undo::UndoService>(),
         service<Edit::EditService>(installCacheSceneSwitch),
         ServiceRow{&installSelectionInput},
@@ -235,19 +239,19 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::StatusComponent>(),
         ServiceRow{&connectPlayer},
         service<Edit::ProjectCommands>(installProjectCommandHooks),
-        service<Component::LayerSettingComponent>(),
-        service<Component::EffectColorSettingComponent>(installToolWindowHooks),
-        service<Component::EffectTextSettingComponent>(),
-        service<Component::EffectTimeSettingComponent>(),
-        service<Component::SceneListComponent>(),
-        service<Component::ObjectListComponent>(),
         service<Component::SettingComponent>(installSettingWindowHooks),
         service<Component::PreviewEditComponent>(),
         service<Component::ScenePreviewComponent>(),
+        service<Component::EffectColorSettingComponent>(installToolWindowHooks),
+        service<Component::EffectTimeSettingComponent>(),
+        service<Component::EffectTextSettingComponent>(),
+        service<Component::LayerSettingComponent>(),
+        service<Component::SceneListComponent>(),
+        service<Component::ObjectListComponent>(),
+        service<Component::HistogramComponent>(),
         service<Component::ExplorerWindows>(),
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),
-        service<Component::HistogramComponent>(),
         ServiceRow{&saveTrustList},
         ServiceRow{&acquireMenuHooks},
         service<Menu::MainMenu>(),

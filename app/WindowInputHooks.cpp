@@ -14,11 +14,6 @@
 
 namespace App {
 
-void acquireWindowInput(ServiceStack& services) {
-    services.acquire<Window::WindowMouseService>();
-    services.acquire<Window::ShortcutTable>();
-}
-
 void connectMainWindowInput(ServiceStack& services) {
     Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();

@@ -6,8 +6,6 @@
 
 namespace App {
 
-// Acquires the dispatcher and the shortcut table (which reads keyboard.ini); before the window service.
-void acquireWindowInput(ServiceStack& services);
 // After the window service: the dispatcher takes the main window's cursor and input method.
 void connectMainWindowInput(ServiceStack& services);
 // After the edit service: its Ctrl-click selection rules read the dispatcher and the key state; the

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -483,10 +484,34 @@ protected:
                 if (pass == 1 && client->isHidden()) windows->toggleClient(client);
             }
         }
+        // The docked panels where they were at the start: the display menu's entries show more panels, each
+        // squeezing the others, until the setting window may have no width left to click in.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Window::WindowClient* client : windows->dockedClients) {
+                const auto found = startLayout_.find(client->title());
+                if (found == startLayout_.end()) continue;
+                if (pass == 0 && client->isHidden() != found->second.hidden) windows->toggleClient(client);
+                if (pass == 1 && !client->isHidden()) {
+                    client->layout.area = found->second.area;
+                    client->layout.setFractions(found->second.fractions);
+                }
+            }
+        }
         windows->updateLayout();
         window = System::Singleton<Component::SettingComponent>::instance();
         EXPECT_NO_THROW(Ui::processPendingMessages());
     }
+    // The docked panels' places that showPanels returns to.
+    void rememberLayout() {
+        for (const Window::WindowClient* client : System::Singleton<Window::WindowService>::instance()->dockedClients)
+            startLayout_[client->title()] = {client->layout.fractions(), client->layout.area, client->isHidden()};
+    }
+    struct Place {
+        Window::DockLayout::Fractions fractions;
+        std::int32_t area = 0;
+        bool hidden = false;
+    };
+    std::map<std::wstring, Place> startLayout_;
     // A right click on the lane at the frame and the middle of the layer's row, as the user gives it; the
     // item at the path chosen from the menu shown (none: the menu is dismissed), which *seen receives.
     void laneMenu(int frame, std::int32_t layer, const std::vector<std::wstring>& path, Ui::MenuItems* seen,
@@ -544,6 +569,7 @@ TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWhol
             control<void (*)(int)>("fixture_output_fault_config", "fixture_output.mbo2")(1);
         }
         showPanels();
+        rememberLayout();
         makeSelected(1, L"図形", L"反転");
         std::shared_ptr<Edit::Object> movie = Edit::EditCommand::createObject(L"動画ファイル", 1, 0);
         ASSERT_TRUE(movie);

@@ -2,7 +2,31 @@
 // failures, the backup on an abnormal end, closing with a modified project, termination signals, restarts
 // and the resume file written at the exit.
 #include "ProgramFixture.h"
+#include "component/EditComponent.h"
+#include "component/LayerSettingComponent.h"
+#include "component/ObjectListComponent.h"
+#include "component/SceneListComponent.h"
+#include "component/info/ExplorerComponent.h"
+#include "component/info/HistogramComponent.h"
+#include "component/info/LogComponent.h"
+#include "component/info/StatusComponent.h"
+#include "component/info/SystemInfoComponent.h"
+#include "component/preview/PreviewEditComponent.h"
+#include "component/preview/ScenePreviewComponent.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectTextSettingComponent.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "component/setting/SettingComponent.h"
 #include "edit/commands/ProjectCommands.h"
+#include "menu/MainMenu.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/OutputService.h"
+#include "plugin/PluginHandleList.h"
+#include "render/XAudio2Service.h"
+#include "script/ScriptModuleService.h"
+#include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
@@ -295,21 +319,7 @@ void noteFooterStatus(App::ServiceStack&) { recordFooterStatus(); }
 
 TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) {
     footerStatuses.clear();
-    std::vector<App::ServiceRow> table;
-    for (const App::ServiceRow& row : App::serviceTable()) {
-        table.push_back(row);
-        table.push_back(App::ServiceRow{&noteFooterStatus});
-    }
-    table.push_back(App::service<Probe>());
-    Probe::begin = [this] {
-        armSafetyTimer();
-        mainWindow = Window::WindowService::mainWindowHandle();
-        recordFooterStatus();
-        Platform::Ui::postQuitMessage(0);
-    };
-    App::Lifecycle lifecycle(table);
-    lifecycle.restartProgram = nullptr;
-    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_EQ(runNotingEachRow(&noteFooterStatus, recordFooterStatus), 0);
     EXPECT_EQ(footerStatuses, (std::vector<std::wstring>{L"(no footer)", L"Initializing...", L""}));
     EXPECT_TRUE(boxes().empty());
 }
@@ -348,6 +358,79 @@ TEST_F(ProgramLifecycleTest, TheFooterShowsSavingAndLoadingWhileAProjectFileIsWr
     EXPECT_EQ(during, (std::vector<std::wstring>{L"Saving...", L"Loading...", L""}));
     EXPECT_EQ(waitCursor, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(after, L"");
+}
+
+// The services of the program's table, in the order in which they must come into being (each may use
+// those before it while it is made, and is released before them).
+struct MadeService {
+    const char* name;
+    bool (*exists)();
+};
+template <typename T>
+constexpr MadeService made(const char* name) {
+    return {name, [] { return System::Singleton<T>::instance() != nullptr; }};
+}
+const std::vector<MadeService>& orderedServices() {
+    static const std::vector<MadeService> services = {
+        made<Setting::SettingService>("settings"),
+        made<System::Log::Logger>("logger"),
+        made<Translate::TranslateService>("translation"),
+        made<Plugin::ModuleService>("modules"),
+        made<Media::ImageService>("imaging"),
+        made<Media::Direct2DService>("2d drawing"),
+        made<Media::Direct3DService>("gpu"),
+        made<Media::XAudio2Service>("audio output"),
+        made<Resource::ResourceService>("resources"),
+        made<Event::EventService>("events"),
+        made<Window::ShortcutTable>("shortcut keys"),
+        made<Window::WindowMouseService>("input dispatcher"),
+        made<Window::WindowService>("windows"),
+        made<Plugin::LogHandleList>("log handles"),
+        made<Plugin::ConfigHandleList>("config handles"),
+        made<Plugin::InputService>("readers"),
+        made<Plugin::OutputService>("writers"),
+        made<Plugin::ScriptService>("scripts"),
+        made<Plugin::FilterPluginService>("filter plug-ins"),
+        made<Plugin::ScriptModuleService>("script modules"),
+        made<Plugin::CommonPluginService>("common plug-ins"),
+        made<Cache::CacheService>("caches"),
+        made<Effect::EffectService>("effect registry"),
+        made<Undo::UndoService>("undo"),
+        made<Edit::EditService>("edit"),
+        made<Render::RenderService>("render"),
+        made<Component::EditComponent>("timeline"),
+        made<Component::StatusComponent>("status"),
+        made<Component::SettingComponent>("object setting"),
+        made<Component::PreviewEditComponent>("edit preview"),
+        made<Component::ScenePreviewComponent>("scene preview"),
+        made<Component::EffectColorSettingComponent>("colour setting"),
+        made<Component::EffectTimeSettingComponent>("time setting"),
+        made<Component::EffectTextSettingComponent>("text setting"),
+        made<Component::LayerSettingComponent>("layer setting"),
+        made<Component::SceneListComponent>("scene list"),
+        made<Component::ObjectListComponent>("object list"),
+        made<Component::HistogramComponent>("histogram"),
+        made<Component::ExplorerWindows>("explorers"),
+        made<Component::LogComponent>("log"),
+        made<Component::SystemInfoComponent>("system information"),
+        made<Menu::MainMenu>("menus"),
+    };
+    return services;
+}
+std::vector<std::string> servicesMade;
+void noteServicesMade(App::ServiceStack&) {
+    for (const MadeService& service : orderedServices())
+        if (service.exists() && std::find(servicesMade.begin(), servicesMade.end(), service.name) == servicesMade.end())
+            servicesMade.push_back(service.name);
+}
+
+TEST_F(ProgramLifecycleTest, TheServicesAreMadeInTheOrderOfTheirDependencies) {
+    servicesMade.clear();
+    EXPECT_EQ(runNotingEachRow(&noteServicesMade), 0);
+    std::vector<std::string> expected;
+    for (const MadeService& service : orderedServices()) expected.push_back(service.name);
+    EXPECT_EQ(servicesMade, expected);
+    EXPECT_TRUE(everyServiceReleased());
 }
 
 TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards) {

@@ -200,6 +200,25 @@ protected:
         };
         return lifecycle.run();
     }
+    // Runs the program's table with note called after each of its rows; the begin handlers call atBegin and
+    // end the loop.
+    int runNotingEachRow(void (*note)(App::ServiceStack&), std::function<void()> atBegin = {}) {
+        std::vector<App::ServiceRow> table;
+        for (const App::ServiceRow& row : App::serviceTable()) {
+            table.push_back(row);
+            table.push_back(App::ServiceRow{note});
+        }
+        table.push_back(App::service<Probe>());
+        Probe::begin = [this, atBegin] {
+            armSafetyTimer();
+            mainWindow = Window::WindowService::mainWindowHandle();
+            if (atBegin) atBegin();
+            Platform::Ui::postQuitMessage(0);
+        };
+        App::Lifecycle lifecycle(table);
+        lifecycle.restartProgram = nullptr;
+        return lifecycle.run();
+    }
     // Ends a loop that the test failed to end.
     void armSafetyTimer() {
         safetyTimer = Platform::Ui::setThreadTimer(0, 20000, [](std::uintptr_t) {

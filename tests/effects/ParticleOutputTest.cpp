@@ -2,6 +2,7 @@
 // one per 1/出力頻度 seconds, and the same layer and start always give the same pixels. The counts are
 // checked on the emitted list: at most 10000 particles, fewer when they die or emission ends early. With
 // the random place and the 3-D spin both on, each comes from its own draws of the particle's sequence.
+// The flight and the particles' turn can follow the object's movement instead.
 
 #include <cmath>
 #include <numbers>
@@ -187,6 +188,50 @@ TEST_F(ParticleOutputTest, RandomPlacesAndRandomSpinsComeFromSeparateDraws) {
                 << "vertex " << j << " from the end";
             EXPECT_FLOAT_EQ(after[after.size() - j].y, before[before.size() - j].y)
                 << "vertex " << j << " from the end";
+        }
+    }
+}
+
+// Along the movement: the object moves towards +X, so the direction back along it is -X. With
+// 出力方向の基準を移動方向にする the particles fly back along the path, turned by 出力方向 from there (the
+// turn turns the particle too); with 回転角の基準を移動方向にする each particle's +Y axis points back along
+// the path.
+TEST_F(ParticleOutputTest, PathOptionsTurnTheFlightAndTheParticlesOntoTheMovement) {
+    auto object = addParticles(0);
+    Effect::ParticleOutput& output = outputOf(*object);
+    setNumber(*object, L"出力速度", 300);
+    setNumber(*object, L"拡散角度", 0);
+    output.x.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+    output.x.setValue(0, 0);
+    output.x.setValue(9990, 1);
+    struct Case {
+        const char* name;
+        bool flight, turn;
+        double direction;
+        // The particle's centre from its emission place, per second of age; the corner (-1, -1) from it.
+        double dx, dy, cornerX, cornerY;
+    };
+    const Case cases[] = {
+        {"back along the path", true, false, 0, -300, 0, -1, -1},
+        {"turned by 90 degrees from it, the particle with it", true, false, 90, 0, -300, 1, -1},
+        {"the particle's +Y onto the path", false, true, 0, 0, 300, 1, -1},
+    };
+    const Render::RenderSection section = sectionAt(object, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        output.directionAlongPath.value = c.flight;
+        output.angleAlongPath.value = c.turn;
+        setNumber(*object, L"出力方向", c.direction);
+        const std::vector<Media::XYZ_UV> v = emittedAt(object, 30);
+        ASSERT_EQ(v.size(), 21u * 4);
+        for (std::size_t i = 0; i < 21; ++i) {
+            const double age = double(i) / 20, te = (20.0 - double(i)) * 1.5;
+            const Media::XYZ_UV* q = &v[i * 4];
+            const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+            EXPECT_NEAR(cx, output.x.getValueAtTime(section, te) + c.dx * age, 0.05) << "particle " << i;
+            EXPECT_NEAR(cy, c.dy * age, 0.05) << "particle " << i;
+            EXPECT_NEAR(q[0].x - cx, c.cornerX, 1e-3) << "particle " << i;
+            EXPECT_NEAR(q[0].y - cy, c.cornerY, 1e-3) << "particle " << i;
         }
     }
 }

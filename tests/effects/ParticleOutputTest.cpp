@@ -117,6 +117,29 @@ TEST_F(ParticleOutputTest, CountsFollowRateLifeEndAndTheLimit) {
     EXPECT_EQ(countAt(object, 60), 20u);
 }
 
+// The generator's values are part of every saved particle object's look: a few worked out apart from the
+// code.
+TEST(ParticleGenerator, SeedStartAndNextValuesAreFixed) {
+    using Effect::ParticleOutput;
+    struct Case {
+        std::int32_t layer, start;
+        std::uint64_t k, seed, first, next;
+        float u;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0x0, 0xe6664c4f32c445c6u, 0xe8683e430d4620d0u, 0.14401069283485413f},
+        {3, 7, 5, 0x30007, 0x1e7849e16e34bcc9u, 0x252df832f6038c6au, 0.8157589435577393f},
+        {-1, -20, 123456, 0xffec, 0x065784c34fb87c0du, 0x395aa69264705bebu, 0.16829998791217804f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layer " << c.layer << " start " << c.start << " k " << c.k);
+        EXPECT_EQ(ParticleOutput::seedOf(c.layer, c.start), c.seed);
+        EXPECT_EQ(ParticleOutput::startValue(c.k, c.seed), c.first);
+        EXPECT_EQ(ParticleOutput::nextValue(c.first), c.next);
+        EXPECT_EQ(ParticleOutput::uniform(c.next), c.u);
+    }
+}
+
 // With 移動範囲の座標からランダムに出力 and 3Dランダム回転 on, particle k's sequence (its start value and the
 // values after it) gives the direction, then the place along the path, then the 3-D spin's angle and axis:
 // the place and the spin never share a draw. The object moves along X, so a particle's place shows its

@@ -1,11 +1,13 @@
 // The rows that choose a source, as the program installs them: a figure's shape or SVG file (combo
 // file), a mask's shape, scene or virtual buffer with its dependent check row, an image composite's media
-// file and a text's font. An option chosen in a field is one step on every selected object; a path or a
+// file and a text's font, an image's numbered-files check with the playback rows it brings, and the
+// waveform's preset button. An option chosen in a field is one step on every selected object; a path or a
 // scene is one step on the focused object only.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,15 +15,20 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
+#include "effects/ImageLoad.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
 #include "system/Utf8.h"
@@ -89,6 +96,23 @@ protected:
         const auto objects = makeSelected(1, L"図形", L"画像合成");
         if (const EffectItemMediaFileControl* media = row<EffectItemMediaFileControl>()) scrollIntoView(*media);
         return itemOf<Effect::EffectItemMediaFile>(*objects.at(0), L"画像");
+    }
+    // A press and release on the check of the named row, scrolled into view (and looked up again after).
+    void pressCheck(const wchar_t* name) {
+        auto* check = row<Component::EffectItemCheckControl>(name);
+        ASSERT_NE(check, nullptr) << System::wideToUtf8(name);
+        scrollIntoView(*check);
+        check = row<Component::EffectItemCheckControl>(name);
+        ASSERT_NE(check, nullptr) << System::wideToUtf8(name);
+        clickAt(centreX(check->check), centreY(check->check), true);
+        Ui::processPendingMessages();
+    }
+    // The names among these whose rows the window shows.
+    std::vector<std::wstring> shownRows(std::initializer_list<const wchar_t*> names) const {
+        std::vector<std::wstring> shown;
+        for (const wchar_t* name : names)
+            if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
+        return shown;
     }
     std::vector<std::wstring> shownMenu;
 };
@@ -462,26 +486,13 @@ TEST_F(SettingSourceRowsTest, AnUnreadableSvgChosenForAFigureFallsBackToTheCircl
 TEST_F(SettingSourceRowsTest, TheTextsScrollAndPathRowsFollowThePerCharacterCheck) {
     runWithWindow([this] {
         const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
-        const auto shownRows = [this] {
-            std::vector<std::wstring> shown;
-            for (const wchar_t* name : {L"自動スクロール", L"移動座標上に表示"})
-                if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
-            return shown;
-        };
-        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"自動スクロール"});
-        const auto press = [this] {
-            auto* check = row<Component::EffectItemCheckControl>(L"文字毎に個別オブジェクト");
-            ASSERT_NE(check, nullptr);
-            scrollIntoView(*check);
-            check = row<Component::EffectItemCheckControl>(L"文字毎に個別オブジェクト");
-            clickAt(centreX(check->check), centreY(check->check), true);
-            Ui::processPendingMessages();
-        };
-        press();
+        const auto textRows = [this] { return shownRows({L"自動スクロール", L"移動座標上に表示"}); };
+        EXPECT_EQ(textRows(), std::vector<std::wstring>{L"自動スクロール"});
+        pressCheck(L"文字毎に個別オブジェクト");
         EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, L"文字毎に個別オブジェクト").value, 1);
-        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"移動座標上に表示"});
-        press();
-        EXPECT_EQ(shownRows(), std::vector<std::wstring>{L"自動スクロール"});
+        EXPECT_EQ(textRows(), std::vector<std::wstring>{L"移動座標上に表示"});
+        pressCheck(L"文字毎に個別オブジェクト");
+        EXPECT_EQ(textRows(), std::vector<std::wstring>{L"自動スクロール"});
     });
 }
 
@@ -508,6 +519,83 @@ TEST_F(SettingSourceRowsTest, AnUninstalledFontShowsItsNameAndAChosenFontReaches
         EXPECT_EQ(row->field.text, font.list->displayName(font.list->smallestValue()));
         undo->undo();
         EXPECT_EQ(fontOf(*objects[0]).value, 1 << 20);
+    });
+}
+
+// 連番ファイル ticked on its row turns the chosen file into the numbered files from its number on: the
+// playback rows appear and the object is fitted to the files; unticked, the rows go and the chosen file is
+// a still image again. Undoing a change of the file scans the numbers of the file it brings back.
+TEST_F(SettingSourceRowsTest, TheNumberedFilesCheckShowsThePlaybackRowsAndFitsTheObject) {
+    runWithWindow([this] {
+        for (const char* name : {"img_0098.png", "img_0099.png", "img_0100.png", "img_0101.png", "img_0102.png"})
+            writePicture(name);
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"画像ファイル", L"").front();
+        const std::wstring first = System::utf8ToWide(dir.path().string() + "/img_0098.png");
+        chooseWithFileButton(first);
+        const auto playbackRows = [this] { return shownRows({L"表示番号", L"再生速度", L"ループ再生"}); };
+        EXPECT_TRUE(playbackRows().empty());
+        pressCheck(L"連番ファイル");
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, L"連番ファイル").value, 1);
+        EXPECT_EQ(playbackRows(), (std::vector<std::wstring>{L"表示番号", L"再生速度", L"ループ再生"}));
+        EXPECT_EQ(object->end - object->start + 1, 5) << "98 to 102";
+        // The position row counts in the files' own numbers.
+        auto* number = row<Component::EffectItemNumberControl>(L"表示番号");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.getValue(), 98);
+        EXPECT_EQ(number->endCell.getValue(), 102);
+        auto& input = dynamic_cast<Effect::ImageLoad&>(*object->effects.front());
+        chooseWithFileButton(System::utf8ToWide(dir.path().string() + "/img_0101.png"));
+        EXPECT_EQ(object->end - object->start + 1, 2) << "101 and 102";
+        ASSERT_TRUE(input.updateSourceInfo(edit->currentScene.get()));
+        EXPECT_EQ(input.sourceFacts(edit->currentScene.get()).firstNumber, 101);
+        undo->undo();
+        EXPECT_EQ(input.file.path(), first);
+        ASSERT_TRUE(input.updateSourceInfo(edit->currentScene.get()));
+        EXPECT_EQ(input.sourceFacts(edit->currentScene.get()).firstNumber, 98) << "scanned again after the undo";
+        EXPECT_EQ(input.numberedFiles().size(), 5u);
+        pressCheck(L"連番ファイル");
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, L"連番ファイル").value, 0);
+        EXPECT_TRUE(playbackRows().empty());
+        EXPECT_FALSE(input.updateSourceInfo(edit->currentScene.get())) << "a still image again";
+    });
+}
+
+// 波形のプリセット pressed on its row opens the menu of the presets; the one chosen sets the layout rows,
+// which the window shows at once, and one undo takes them back.
+TEST_F(SettingSourceRowsTest, AWavePresetChosenFromItsButtonSetsTheLayoutRowsInOneStep) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"音声波形表示", L"").front();
+        std::vector<std::wstring> offered;
+        Window::PopupMenu::setTracker([&offered](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                offered.push_back(entry.text);
+                if (entry.text == L"Type3") chosen = entry.id;
+            }
+            return chosen;
+        });
+        auto* button = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        ASSERT_NE(button, nullptr);
+        scrollIntoView(*button);
+        button = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(button->button), centreY(button->button), true);
+        Ui::processPendingMessages();
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"Type1", L"Type2", L"Type3", L"Type4", L"Type5"}));
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*object, L"横解像度").value, 32);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*object, L"縦スペース").value, 25);
+        auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->cell.getValue(), 32);
+        auto* spectrum = row<Component::EffectItemCheckButtonControl>(L"スペクトラム表示");
+        ASSERT_NE(spectrum, nullptr);
+        EXPECT_TRUE(spectrum->button.isChecked);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*object, L"横解像度").value, 0);
+        spectrum = row<Component::EffectItemCheckButtonControl>(L"スペクトラム表示");
+        ASSERT_NE(spectrum, nullptr);
+        EXPECT_FALSE(spectrum->button.isChecked);
     });
 }
 

@@ -1,6 +1,6 @@
 // 画像ファイル through the program's input service and caches: a PNG with transparency written by the test
-// drawn into the frame over the background, its information tooltip with and without numbered files, and
-// the drop check against the readers' image filter.
+// drawn into the frame over the background, numbered files drawn frame by frame, its information tooltip
+// with and without numbered files, and the drop check against the readers' image filter.
 
 #include <cstdio>
 #include <filesystem>
@@ -31,9 +31,10 @@ protected:
         return path;
     }
 
-    // An opaque grey PNG of that size.
-    std::wstring writeGreyPng(const char* name, std::uint32_t width, std::uint32_t height) {
-        const std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
+    // An opaque grey PNG of that size and level.
+    std::wstring writeGreyPng(const char* name, std::uint32_t width, std::uint32_t height, std::uint8_t level = 200) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, level);
+        for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
         const std::wstring path = (registry->dir.path() / name).wstring();
         Media::ImageService().saveToFile(path, pixels.data(), width, height, width * 4,
                                          Media::ImageService::SourceFormat::RGBA32,
@@ -151,6 +152,25 @@ TEST_F(ImageLoadTest, TheTooltipNamesSizeFileCountAndReader) {
 
     EXPECT_TRUE(image->canDropFile({L"/a/b/Photo.PNG"}));
     EXPECT_FALSE(image->canDropFile({L"/a/b/clip.wav"}));
+}
+
+// Numbered files drawn through the program's readers and image cache: the object fitted to img_0098 to
+// img_0102 shows each frame's file, and the frame that falls on the missing img_0100 shows img_0099.
+TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {
+    for (const int number : {98, 99, 101, 102}) {
+        const std::string name = "img_0" + std::to_string(number) + ".png";
+        writeGreyPng(name.c_str(), 2, 2, static_cast<std::uint8_t>(number));
+    }
+    auto image = addImage((registry->dir.path() / "img_0098.png").wstring());
+    image->sequence.value = 1;
+    ASSERT_TRUE(command(image, ItemCommandRequest::ItemChanged, object, &image->sequence));
+    ASSERT_EQ(object->end - object->start + 1, 5);
+    const int shown[] = {98, 99, 99, 101, 102};
+    for (std::int32_t frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const float v = float(shown[frame]) / 255.0f;
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), centred(uniform(2, 2, {v, v, v, 1})), kHalfRelative));
+    }
 }
 
 // The decoded pixels alone bound what is taken: with the default cache (768 MiB) a photo of 50 megapixels

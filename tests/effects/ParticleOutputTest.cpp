@@ -2,6 +2,7 @@
 // one per 1/出力頻度 seconds, and the same layer and start always give the same pixels. The counts are
 // checked on the emitted list: at most 10000 particles, fewer when they die or emission ends early. With
 // the random place and the 3-D spin both on, each comes from its own draws of the particle's sequence.
+// The flight and the particles' turn can follow the object's movement instead.
 
 #include <cmath>
 #include <numbers>
@@ -116,6 +117,29 @@ TEST_F(ParticleOutputTest, CountsFollowRateLifeEndAndTheLimit) {
     EXPECT_EQ(countAt(object, 60), 20u);
 }
 
+// The generator's values are part of every saved particle object's look: a few worked out apart from the
+// code.
+TEST(ParticleGenerator, SeedStartAndNextValuesAreFixed) {
+    using Effect::ParticleOutput;
+    struct Case {
+        std::int32_t layer, start;
+        std::uint64_t k, seed, first, next;
+        float u;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0x0, 0xe6664c4f32c445c6u, 0xe8683e430d4620d0u, 0.14401069283485413f},
+        {3, 7, 5, 0x30007, 0x1e7849e16e34bcc9u, 0x252df832f6038c6au, 0.8157589435577393f},
+        {-1, -20, 123456, 0xffec, 0x065784c34fb87c0du, 0x395aa69264705bebu, 0.16829998791217804f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layer " << c.layer << " start " << c.start << " k " << c.k);
+        EXPECT_EQ(ParticleOutput::seedOf(c.layer, c.start), c.seed);
+        EXPECT_EQ(ParticleOutput::startValue(c.k, c.seed), c.first);
+        EXPECT_EQ(ParticleOutput::nextValue(c.first), c.next);
+        EXPECT_EQ(ParticleOutput::uniform(c.next), c.u);
+    }
+}
+
 // With 移動範囲の座標からランダムに出力 and 3Dランダム回転 on, particle k's sequence (its start value and the
 // values after it) gives the direction, then the place along the path, then the 3-D spin's angle and axis:
 // the place and the spin never share a draw. The object moves along X, so a particle's place shows its
@@ -187,6 +211,50 @@ TEST_F(ParticleOutputTest, RandomPlacesAndRandomSpinsComeFromSeparateDraws) {
                 << "vertex " << j << " from the end";
             EXPECT_FLOAT_EQ(after[after.size() - j].y, before[before.size() - j].y)
                 << "vertex " << j << " from the end";
+        }
+    }
+}
+
+// Along the movement: the object moves towards +X, so the direction back along it is -X. With
+// 出力方向の基準を移動方向にする the particles fly back along the path, turned by 出力方向 from there (the
+// turn turns the particle too); with 回転角の基準を移動方向にする each particle's +Y axis points back along
+// the path.
+TEST_F(ParticleOutputTest, PathOptionsTurnTheFlightAndTheParticlesOntoTheMovement) {
+    auto object = addParticles(0);
+    Effect::ParticleOutput& output = outputOf(*object);
+    setNumber(*object, L"出力速度", 300);
+    setNumber(*object, L"拡散角度", 0);
+    output.x.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+    output.x.setValue(0, 0);
+    output.x.setValue(9990, 1);
+    struct Case {
+        const char* name;
+        bool flight, turn;
+        double direction;
+        // The particle's centre from its emission place, per second of age; the corner (-1, -1) from it.
+        double dx, dy, cornerX, cornerY;
+    };
+    const Case cases[] = {
+        {"back along the path", true, false, 0, -300, 0, -1, -1},
+        {"turned by 90 degrees from it, the particle with it", true, false, 90, 0, -300, 1, -1},
+        {"the particle's +Y onto the path", false, true, 0, 0, 300, 1, -1},
+    };
+    const Render::RenderSection section = sectionAt(object, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        output.directionAlongPath.value = c.flight;
+        output.angleAlongPath.value = c.turn;
+        setNumber(*object, L"出力方向", c.direction);
+        const std::vector<Media::XYZ_UV> v = emittedAt(object, 30);
+        ASSERT_EQ(v.size(), 21u * 4);
+        for (std::size_t i = 0; i < 21; ++i) {
+            const double age = double(i) / 20, te = (20.0 - double(i)) * 1.5;
+            const Media::XYZ_UV* q = &v[i * 4];
+            const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+            EXPECT_NEAR(cx, output.x.getValueAtTime(section, te) + c.dx * age, 0.05) << "particle " << i;
+            EXPECT_NEAR(cy, c.dy * age, 0.05) << "particle " << i;
+            EXPECT_NEAR(q[0].x - cx, c.cornerX, 1e-3) << "particle " << i;
+            EXPECT_NEAR(q[0].y - cy, c.cornerY, 1e-3) << "particle " << i;
         }
     }
 }

@@ -181,6 +181,9 @@ public:
 
 TEST_F(PartEffectTest, AMaskFileThroughTheImageCache) {
     System::Singleton<Cache::CacheService> caches;
+    struct HooksBack {
+        ~HooksBack() { Cache::CacheHooks::instance().reset(); }
+    } hooksBack;
     Cache::CacheHooks::instance().setOpenFile([](const std::wstring& name, std::uint32_t) {
         return name == L"/masks/white.png" ? std::shared_ptr<Cache::MediaFile>(std::make_shared<WhiteImage>())
                                            : nullptr;
@@ -204,7 +207,6 @@ TEST_F(PartEffectTest, AMaskFileThroughTheImageCache) {
         build({.invert = c.invert, .mask = c.file});
         EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
     }
-    Cache::CacheHooks::instance().reset();
 }
 
 TEST_F(PartEffectTest, LayersBelowDrawOnTopOfTheFilteredFrame) {

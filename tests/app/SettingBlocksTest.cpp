@@ -1054,4 +1054,19 @@ TEST_F(SettingBlocksTest, TheCursorOfAHeldBlockTellsWhetherItCanMove) {
     });
 }
 
+// A partial filter's object takes the filters it runs over the frame from the block's menu, the keys
+// (which a filter object does not offer) among them.
+TEST_F(SettingBlocksTest, APartialFilterTakesFiltersFromItsBlockMenu) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"部分フィルタ", L"").front();
+        const Component::EffectSettingHeader& header = *window->blocks[0]->header;
+        scrollIntoView(*window->blocks[0]);
+        chooseInNextMenu(L"フィルタ効果を追加", L"ぼかし");
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        EXPECT_TRUE(menuHas(L"フィルタ効果を追加", L"クロマキー"));
+        EXPECT_EQ(filterNames(*object), std::vector<std::wstring>{L"ぼかし"});
+        EXPECT_EQ(std::wstring(object->effects.front()->name), L"部分フィルタ");
+    });
+}
+
 }  // namespace

@@ -1,19 +1,26 @@
 // 部分フィルタ through the real render service: the frame drawn by the layers above is filtered by the
 // object's filters and written back inside the mask (or, inverted, outside it); 背景 covers the whole
-// frame; an empty or missing mask; an enlarging filter still lines up; the layers below draw on top; and
-// the mask outline among the edit preview's anchors.
+// frame; an empty or missing mask; a mask file through the image cache; the circle figure and the mask's
+// ぼかし; an enlarging filter still lines up; the layers below draw on top; and the mask outline among the
+// edit preview's anchors, at every section point while the mask moves.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectTestSupport.h"
 #include "effects/PartEffect.h"
+#include "media/ImageBuffer.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AnchorList.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
 #include "render/ResourceCache.h"
 
 namespace {
@@ -104,6 +111,16 @@ protected:
             part->mask.setFigureValue(0);
         }
     }
+    // The anchors of an edit preview frame 0.
+    Anchor::AnchorList editPreviewAnchors() {
+        Anchor::AnchorList anchors;
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
+                                              [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                                                  std::swap(anchors.items, list.items);
+                                              });
+        render->video().flush();
+        return anchors;
+    }
     std::shared_ptr<Edit::Object> object;
     std::shared_ptr<Effect::PartEffect> part;
     std::shared_ptr<SwapFilter> swap;
@@ -150,6 +167,48 @@ TEST_F(PartEffectTest, TheFilteredCopyShowsWhereTheMaskIs) {
     }
 }
 
+// An 8 × 8 white still image as the image cache reads it.
+class WhiteImage : public Cache::MediaFile {
+public:
+    std::shared_ptr<Media::ImageBuffer> readVideo(std::int32_t) override {
+        auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 8, 8);
+        std::memset(image->data(), 255, 8 * 8 * 4);
+        return image;
+    }
+    std::shared_ptr<Media::AudioBlockBuffer> readAudio(std::uint32_t) override { return nullptr; }
+    std::int32_t timeToFrame(double) override { return 0; }
+};
+
+TEST_F(PartEffectTest, AMaskFileThroughTheImageCache) {
+    System::Singleton<Cache::CacheService> caches;
+    struct HooksBack {
+        ~HooksBack() { Cache::CacheHooks::instance().reset(); }
+    } hooksBack;
+    Cache::CacheHooks::instance().setOpenFile([](const std::wstring& name, std::uint32_t) {
+        return name == L"/masks/white.png" ? std::shared_ptr<Cache::MediaFile>(std::make_shared<WhiteImage>())
+                                           : nullptr;
+    });
+    auto box = [](int x, int y) { return x >= 28 && x < 36 && y >= 14 && y < 22; };
+    const struct {
+        const wchar_t* file;
+        bool invert;
+        std::function<bool(int, int)> inside;
+    } cases[] = {
+        {L"/masks/white.png", false, box},
+        {L"/masks/white.png", true, [&](int x, int y) { return !box(x, y); }},
+        // A file that cannot be read leaves the frame as drawn, inverted or not.
+        {L"/masks/missing.png", false, [](int, int) { return false; }},
+        {L"/masks/missing.png", true, [](int, int) { return false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.file) << (c.invert ? " inverted" : ""));
+        TearDown();
+        SetUp();
+        build({.invert = c.invert, .mask = c.file});
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
+    }
+}
+
 TEST_F(PartEffectTest, LayersBelowDrawOnTopOfTheFilteredFrame) {
     build({.mask = nullptr});
     addObject(2, uniform(4, 4, {1, 1, 1, 1}));
@@ -184,14 +243,49 @@ TEST_F(PartEffectTest, ARealBlurFiltersInsideTheMaskOnly) {
     EXPECT_EQ(changedInside, 8 * 8);
 }
 
+TEST_F(PartEffectTest, TheCircleFigureAndItsSoftenedEdge) {
+    // The default figure 円 at サイズ 20 about the frame centre (32, 18): filtered inside the circle, as
+    // drawn outside it and in the corners of its square.
+    build({.size = 20});
+    part->mask.setFigureValue(1);
+    const Image picture = framePicture();
+    auto distance = [](int x, int y) { return std::hypot(x + 0.5 - 32, y + 0.5 - 18); };
+    auto near = [](const Px& a, const Px& b) {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(a[c] - b[c]) > 0.01f) return false;
+        return true;
+    };
+    Image got = renderFrame();
+    for (std::uint32_t y = 0; y < 36; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const double d = distance(int(x), int(y));
+            const Px g = pixelOf(got, x, y), p = pixelOf(picture, x, y);
+            if (d < 8) {
+                EXPECT_TRUE(near(g, swapped(p))) << "inside at " << x << "," << y;
+            } else if (d > 11) {
+                EXPECT_TRUE(near(g, p)) << "outside at " << x << "," << y;
+            }
+        }
+    EXPECT_EQ(part->maskWidth, 20);
+    EXPECT_EQ(part->maskHeight, 20);
+
+    // ぼかし 4 grows the mask by 4 on each side at the scale of the unblurred figure, so the mix reaches
+    // past the hard circle: a pixel just outside it takes some of the filtered copy, and the anchors' outline
+    // is 28 wide.
+    setNumber(*object, L"ぼかし", 4, 0);
+    got = renderFrame();
+    EXPECT_EQ(part->maskWidth, 28);
+    EXPECT_EQ(part->maskHeight, 28);
+    const Px edge = pixelOf(got, 43, 18), p = pixelOf(picture, 43, 18);
+    EXPECT_FALSE(near(edge, p));
+    EXPECT_FALSE(near(edge, swapped(p)));
+    for (std::uint32_t x : {0u, 63u}) EXPECT_TRUE(near(pixelOf(got, x, 0), pixelOf(picture, x, 0)));
+}
+
 TEST_F(PartEffectTest, TheMaskOutlineIsAnchoredAtItsPositionAndTurn) {
     build({.aspect = 50, .x = 10, .rotation = 90});
     edit().setFocusObject(object);
-    Anchor::AnchorList anchors;
-    render->video().requestRenderingFrame(
-        Render::kTaskEditPreview, scene().id, 0,
-        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(anchors.items, list.items); });
-    render->video().flush();
+    Anchor::AnchorList anchors = editPreviewAnchors();
     EXPECT_EQ(part->maskWidth, 4);
     EXPECT_EQ(part->maskHeight, 8);
     const Anchor::AnchorItem* outline = nullptr;
@@ -223,12 +317,41 @@ TEST_F(PartEffectTest, TheMaskOutlineIsAnchoredAtItsPositionAndTurn) {
 
     // 背景 has no outline.
     part->mask.setFigureValue(0);
-    render->video().requestRenderingFrame(
-        Render::kTaskEditPreview, scene().id, 0,
-        [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(anchors.items, list.items); });
-    render->video().flush();
+    anchors = editPreviewAnchors();
     EXPECT_TRUE(std::none_of(anchors.items.begin(), anchors.items.end(),
                              [&](const Anchor::AnchorItem& i) { return i.effectKey == part.get(); }));
+}
+
+// X moving over the object's two sections: the current outline is left to the marker, and each section
+// point (start, boundary, end) has its outline, of the mask's size, at X of that point, and the path is
+// drawn.
+TEST_F(PartEffectTest, AMovingMaskOutlinesEverySectionPoint) {
+    build({});
+    object->sections = {50};
+    EffectTest::setPoints(part->x, EffectTest::mode(L"直線移動"), {0, 10, 20});
+    edit().setFocusObject(object);
+    Anchor::AnchorList anchors = editPreviewAnchors();
+    std::vector<const Anchor::AnchorItem*> outlines;
+    for (const auto& item : anchors.items)
+        if (item.effectKey == part.get() && item.kind == Anchor::AnchorKind::kPolygon) outlines.push_back(&item);
+    ASSERT_EQ(outlines.size(), 4u);
+    EXPECT_EQ(outlines[0]->index, Anchor::kObjectIndex);
+    EXPECT_NE(outlines[0]->flags & Anchor::AnchorFlag::kNotDrawn, 0u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const Anchor::AnchorItem& point = *outlines[k + 1];
+        EXPECT_EQ(point.index, k);
+        EXPECT_NE(point.flags & Anchor::AnchorFlag::kSectionPoint, 0u);
+        float left = 1e9f, right = -1e9f;
+        for (const auto& p : point.points) {
+            left = std::min(left, (p.x + 1) * 0.5f * kWidth);
+            right = std::max(right, (p.x + 1) * 0.5f * kWidth);
+        }
+        EXPECT_NEAR(left, 28 + 10.0f * k, 1e-3) << "point " << k;
+        EXPECT_NEAR(right, 36 + 10.0f * k, 1e-3) << "point " << k;
+    }
+    EXPECT_TRUE(std::any_of(anchors.items.begin(), anchors.items.end(), [&](const Anchor::AnchorItem& i) {
+        return i.effectKey == part.get() && i.kind == Anchor::AnchorKind::kPath;
+    }));
 }
 
 }  // namespace

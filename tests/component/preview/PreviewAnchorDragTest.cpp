@@ -1,7 +1,8 @@
 // Anchor drags in the installed program: the figure's anchors come from a real render of the edit
 // preview, and the gestures go through the main window's input as the desktop sends them. Each drag is one
 // undo step (none when it changed nothing), Shift keeps one axis, arrows move a held drag, and a drag of
-// one of several selected objects moves them all in one step.
+// one of several selected objects moves them all in one step; a turned partial-filter mask moves along
+// the screen.
 
 #include <string>
 #include <vector>
@@ -510,6 +511,42 @@ TEST_F(PreviewAnchorDragTest, KeypadKeysDuringADragGoToTheEffect) {
         EXPECT_DOUBLE_EQ(item(object, L"X"), 1.0);
         EXPECT_DOUBLE_EQ(item(object, L"Y"), -1.0);
         EXPECT_GT(item(object, L"拡大率"), zoom);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// The partial filter's mask outline, turned a quarter, dragged to the right with the real pointer: the
+// mask's X follows the pointer on screen and Y stays, whatever the outline's own turn.
+TEST_F(PreviewAnchorDragTest, DraggingATurnedPartialFilterMaskMovesItAlongTheScreen) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = Edit::EditCommand::createObject(L"部分フィルタ", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            auto* turn = dynamic_cast<Effect::EffectItemNumber*>(object->effects.front()->findItem(L"回転"));
+            ASSERT_NE(turn, nullptr);
+            turn->setValue(90, 0);
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        const Anchor::AnchorItem* outline = nullptr;
+        for (const Anchor::AnchorItem* a : preview->preview.video.hitList)
+            if (a->object == object && a->index == Anchor::kObjectIndex && a->kind == Anchor::AnchorKind::kPolygon)
+                outline = a;
+        ASSERT_NE(outline, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*outline, x, y);
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, x + d, y, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_GT(item(object, L"X"), 0.0);
+        EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
         EXPECT_EQ(undoSteps(), steps + 1);
     });
 }

@@ -133,20 +133,20 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
         }
         const bool focus = section.scene && section.scene->getFocusObject() == object;
         if (focus) list->addPositionPoint(this, Media::transformVector4(target, viewProjection_));
-        if (section.cameraPass) {
-            const std::int32_t n = object->getSectionPointCount();
-            const std::int32_t point = section.sectionTime.index;
-            const std::uint32_t state =
-                freeView ? 0 : (isChangeable(static_cast<std::uint32_t>(std::max(point, 0)), n) ? 1 : 2);
-            list->addIconButton(object, entry, Anchor::kCameraViewIconIndex, state);
-        }
+        const std::int32_t n = object->getSectionPointCount();
         std::uint32_t index;
         if (section.frame >= object->end) {
-            index = static_cast<std::uint32_t>(object->getSectionPointCount() + 1);
+            index = static_cast<std::uint32_t>(n + 1);
         } else if (section.sectionTime.time != 0) {
             index = Anchor::kObjectIndex;
         } else {
             index = static_cast<std::uint32_t>(std::max(section.sectionTime.index, 0));
+        }
+        if (section.cameraPass) {
+            // The icon tells whether a drag now would change the camera: it asks about the point the
+            // camera anchor's drag addresses (between points every point, on the last frame the end).
+            const std::uint32_t state = freeView ? 0 : (isChangeable(index, n) ? 1 : 2);
+            list->addIconButton(object, entry, Anchor::kCameraViewIconIndex, state);
         }
         Anchor::AnchorItem item(Anchor::AnchorKind::kCameraView, kCameraAnchorFlags, object, entry, index);
         const Media::Float4 offset{static_cast<float>(targetX.getValue(section)),

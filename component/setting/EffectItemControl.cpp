@@ -210,13 +210,15 @@ void EffectItemControl<T>::setValueWith(Edit::EditSection& section, const std::f
     store(*item);
     notifyItemChanged(section, object, owner, *item);
     if (!section.scene || !object) return;
-    for (const std::shared_ptr<Effect::EffectBase>& other :
-         Edit::SceneQuery::getSameItemEffects(*section.scene, object, owner)) {
+    for (const auto& [selected, other] : Edit::SceneQuery::getSameEffects(*section.scene, object, owner)) {
         if (!other || other == owner) continue;
         Effect::EffectItem* same = sameItemOf(*owner, *item, *other);
         if (!same) continue;
         undo.pushEffectUpdate(other);
         store(static_cast<T&>(*same));
+        // Each selected object's effect answers its own change, as the focused one did: an effect that
+        // keeps its items consistent (two checks that exclude each other) must see it on every object.
+        notifyItemChanged(section, selected, other, *same);
     }
 }
 

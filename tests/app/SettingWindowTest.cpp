@@ -50,6 +50,7 @@
 #include "effect/MovementBase.h"
 #include "effect/MovementDefine.h"
 #include "effects/AnchorEffects.h"
+#include "effects/EdgeFilter.h"
 #include "effects/InputMovieEffect.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
@@ -1453,3 +1454,33 @@ TEST_F(SettingWindowTest, KeysTypedIntoA1MiBTextAreTakenAtOnce) {
 }
 
 }  // namespace
+
+// The two edge checks of エッジ抽出 exclude each other on every selected object, not only on the one the
+// window shows: each object's filter hears of the change made to it.
+TEST_F(SettingWindowTest, ACheckThatClearsAnotherClearsItOnEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"エッジ抽出");
+        const auto edgeOf = [](const Edit::Object& object) -> Effect::EdgeFilter& {
+            for (const auto& effect : object.effects)
+                if (auto* edge = dynamic_cast<Effect::EdgeFilter*>(effect.get())) return *edge;
+            throw std::runtime_error("no edge filter");
+        };
+        const auto checkRow = [this](const wchar_t* name) { return row<Component::EffectItemCheckControl>(name); };
+        ASSERT_NE(checkRow(L"透明度エッジを抽出"), nullptr);
+        scrollIntoView(*checkRow(L"透明度エッジを抽出"));
+        Component::EffectItemCheckControl* alpha = checkRow(L"透明度エッジを抽出");
+        clickAt(centreX(alpha->check), centreY(alpha->check), true);
+        for (const auto& object : objects) {
+            EXPECT_EQ(edgeOf(*object).alphaEdges.value, 1);
+            EXPECT_EQ(edgeOf(*object).luminanceEdges.value, 0) << "both checks on";
+        }
+        ASSERT_NE(checkRow(L"輝度エッジを抽出"), nullptr);
+        EXPECT_FALSE(checkRow(L"輝度エッジを抽出")->check.isChecked);
+        // One step takes both objects back to luminance edges.
+        undo->undo();
+        for (const auto& object : objects) {
+            EXPECT_EQ(edgeOf(*object).alphaEdges.value, 0);
+            EXPECT_EQ(edgeOf(*object).luminanceEdges.value, 1);
+        }
+    });
+}

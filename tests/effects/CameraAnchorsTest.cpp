@@ -84,10 +84,19 @@ TEST_F(CameraAnchorsTest, TheViewModeIconSaysWhichCameraADragMoves) {
     auto camera = addCamera();
     addObject(1, columns());
     auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
-    const auto iconImage = [&](std::int32_t frame) {
-        for (const auto& item : previewAnchors(frame))
-            if (item.index == Anchor::kCameraViewIconIndex) return static_cast<int>(item.image);
-        return -1;
+    // The icon's picture at the frame, and whether a right drag there is refused.
+    const auto iconImage = [&](std::int32_t frame, bool& refused) {
+        int image = -1;
+        const auto items = previewAnchors(frame);
+        for (const auto& item : items)
+            if (item.index == Anchor::kCameraViewIconIndex) image = static_cast<int>(item.image);
+        const Anchor::AnchorItem* anchor = cameraAnchor(items);
+        EXPECT_NE(anchor, nullptr);
+        if (!anchor) return image;
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+        EXPECT_TRUE(control.anchorEvent(event));
+        refused = event.notAllowed;
+        return image;
     };
     // A midpoint at frame 50 and a moving X of two points: the midpoint has no value of its own.
     {
@@ -104,13 +113,19 @@ TEST_F(CameraAnchorsTest, TheViewModeIconSaysWhichCameraADragMoves) {
     };
     const Case cases[] = {
         {"the camera's view at the start point: editable", false, 0, 1},
-        {"the camera's view at the midpoint: locked", false, 60, 2},
+        {"the camera's view after the midpoint: locked", false, 60, 2},
+        // Between points a drag would move every point at once, which a moving X refuses.
+        {"the camera's view before the midpoint: locked", false, 20, 2},
+        // On the last frame a drag moves the end point.
+        {"the camera's view at the end: editable", false, 99, 1},
         {"free view", true, 60, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Edit::ViewOptions::instance().cameraFreeView = c.freeView ? 1 : 0;
-        EXPECT_EQ(iconImage(c.frame), c.image);
+        bool refused = false;
+        EXPECT_EQ(iconImage(c.frame, refused), c.image);
+        EXPECT_EQ(refused, c.image == 2) << "the icon says what the drag does";
     }
 }
 

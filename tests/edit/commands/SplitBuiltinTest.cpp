@@ -1,0 +1,131 @@
+// Splitting objects of the program's own effects through the split command: a video object goes on showing,
+// at every frame, the part of its file it showed before, also where its speed changes at a section point.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edit/EditTestSupport.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "effect/EffectService.h"
+#include "effects/EffectCatalogue.h"
+#include "effects/MovieLoad.h"
+#include "render/RenderSection.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using ObjectPtr = std::shared_ptr<Edit::Object>;
+
+// A 10-second file of 30 fps video.
+class TenSeconds : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
+        if (path != L"/m/ten.avi") return false;
+        out.video = out.audio = true;
+        out.frameCount = 300;
+        out.rate = 30;
+        out.scale = 1;
+        out.sampleCount = 480000;
+        out.sampleRate = 48000;
+        return true;
+    }
+};
+
+class SplitBuiltin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "data");
+        System::FileName::initializeVariableList(wide(dir.path()), wide(dir.path() / "data"));
+        Effect::EffectCatalogue::install();
+        Effect::InputFileLookup::install(std::make_shared<TenSeconds>());
+        config.emplace();
+        effects.emplace();
+        services.emplace();
+    }
+    void TearDown() override {
+        services.reset();
+        effects.reset();
+        config.reset();
+        Effect::InputFileLookup::install(nullptr);
+        Effect::EffectService::setCatalogue({});
+        System::FileName::clearVariableList();
+    }
+    static std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
+    Edit::Scene& scene() { return services->scene(); }
+
+    static Effect::MovieLoad& movie(const ObjectPtr& object) {
+        return dynamic_cast<Effect::MovieLoad&>(*object->effects.at(0));
+    }
+    // The file's time that the object shows at a frame.
+    double videoTimeAt(const ObjectPtr& object, std::int32_t frame) {
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.frame = frame;
+        section.time = frame;
+        section.setCurrentObject(object);
+        EXPECT_TRUE(movie(object).updateSourceInfo(&scene()));
+        return movie(object).getVideoTime(section);
+    }
+    // The object of the layer that covers the frame.
+    ObjectPtr objectAt(std::int32_t layer, std::int32_t frame) {
+        for (const ObjectPtr& object : scene().getLayerLane(layer).objects)
+            if (object->start <= frame && frame <= object->end) return object;
+        return nullptr;
+    }
+
+    ::Test::TempDir dir;
+    std::optional<System::Config::DocumentReference> config;
+    std::optional<Effect::EffectService> effects;
+    std::optional<EditTest::Services> services;
+};
+
+TEST_F(SplitBuiltin, AVideoObjectShowsTheSameFileTimesAfterASplit) {
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> points;  // section points (frames)
+        const wchar_t* movement;
+        std::vector<double> speeds;  // one per point, start and end included
+        std::int32_t cut;
+    };
+    const Case cases[] = {
+        {"one speed", {}, L"移動無し", {100}, 50},
+        {"twice as fast", {}, L"移動無し", {200}, 40},
+        {"faster after a point, cut after it", {30}, L"瞬間移動", {100, 300, 300}, 60},
+        {"faster after a point, cut before it", {30}, L"瞬間移動", {100, 300, 300}, 20},
+        {"speeding up", {}, L"直線移動", {100, 300}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        const ObjectPtr object = scene().createObject(L"動画ファイル", 0, 0, 99);
+        ASSERT_TRUE(object);
+        for (std::int32_t p : c.points) object->insertSection(p, nullptr);
+        Effect::MovieLoad& input = movie(object);
+        input.file.setPath(L"/m/ten.avi");
+        EditTest::setPoints(input.speed, c.movement, c.speeds);
+        scene().updateLayerLanes();
+        std::vector<double> before;
+        for (std::int32_t f = 0; f <= 99; ++f) before.push_back(videoTimeAt(object, f));
+        services->edit().setFocusObject(object);
+
+        Edit::EditCommand::splitObject(c.cut);
+
+        ASSERT_EQ(scene().getLayerLane(0).objects.size(), 2u);
+        for (std::int32_t f = 0; f <= 99; ++f) {
+            const ObjectPtr piece = objectAt(0, f);
+            ASSERT_TRUE(piece) << f;
+            EXPECT_NEAR(videoTimeAt(piece, f), before[std::size_t(f)], 1e-3) << "frame " << f;
+        }
+    }
+}
+
+}  // namespace

@@ -102,6 +102,11 @@ TEST_F(SplitBuiltin, AVideoObjectShowsTheSameFileTimesAfterASplit) {
         {"faster after a point, cut after it", {30}, L"瞬間移動", {100, 300, 300}, 60},
         {"faster after a point, cut before it", {30}, L"瞬間移動", {100, 300, 300}, 20},
         {"speeding up", {}, L"直線移動", {100, 300}, 50},
+        {"cut at the point", {30}, L"瞬間移動", {100, 300, 300}, 30},
+        {"cut after the point", {30}, L"瞬間移動", {100, 300, 300}, 31},
+        {"cut at the frame before the point", {30}, L"瞬間移動", {100, 300, 300}, 29},
+        {"two points, cut between", {30, 70}, L"瞬間移動", {100, 300, 50, 50}, 50},
+        {"two points, linear", {30, 70}, L"直線移動", {100, 300, 50, 200}, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,3 +134,26 @@ TEST_F(SplitBuiltin, AVideoObjectShowsTheSameFileTimesAfterASplit) {
 }
 
 }  // namespace
+
+TEST_F(SplitBuiltin, ATrimmedVideoObjectShowsFromItsStartWhatTheRangeShowed) {
+    const ObjectPtr object = scene().createObject(L"動画ファイル", 0, 10, 90);
+    ASSERT_TRUE(object);
+    object->insertSection(40, nullptr);
+    Effect::MovieLoad& input = movie(object);
+    input.file.setPath(L"/m/ten.avi");
+    EditTest::setPoints(input.speed, L"瞬間移動", {100, 250, 250});
+    scene().updateLayerLanes();
+    std::vector<double> before;
+    for (std::int32_t f = 30; f <= 49; ++f) before.push_back(videoTimeAt(object, f));
+    services->edit().setFocusObject(object);
+    scene().selectFrameStart = 30;
+    scene().selectFrameEnd = 49;
+
+    Edit::EditCommand::trimObject();
+
+    ASSERT_EQ(scene().getLayerLane(0).objects.size(), 1u);
+    const ObjectPtr kept = scene().getLayerLane(0).objects[0];
+    ASSERT_EQ(kept->start, 10);
+    ASSERT_EQ(kept->end, 29);
+    for (std::int32_t i = 0; i < 20; ++i) EXPECT_NEAR(videoTimeAt(kept, 10 + i), before[std::size_t(i)], 1e-3) << i;
+}

@@ -1,65 +1,33 @@
-// Splitting objects of the program's own effects through the split command: a video object goes on showing,
-// at every frame, the part of its file it showed before, also where its speed changes at a section point.
+// Splitting and trimming objects of the program's own effects through the commands: a video object goes on
+// showing, at every frame, the part of its file it showed before, also where its speed changes at a point.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "edit/EditTestSupport.h"
+#include "edit/BuiltinEffectsSupport.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/commands/EditCommand.h"
-#include "effect/EffectService.h"
-#include "effects/EffectCatalogue.h"
 #include "effects/MovieLoad.h"
 #include "render/RenderSection.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
-#include "system/Utf8.h"
+#include "support/TenSecondFile.h"
 
 namespace {
 
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 
-// A 10-second file of 30 fps video.
-class TenSeconds : public Effect::InputFileLookup {
-public:
-    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
-        if (path != L"/m/ten.avi") return false;
-        out.video = out.audio = true;
-        out.frameCount = 300;
-        out.rate = 30;
-        out.scale = 1;
-        out.sampleCount = 480000;
-        out.sampleRate = 48000;
-        return true;
-    }
-};
-
-class SplitBuiltin : public ::testing::Test {
+class SplitBuiltin : public EditTest::BuiltinFixture {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "data");
-        System::FileName::initializeVariableList(wide(dir.path()), wide(dir.path() / "data"));
-        Effect::EffectCatalogue::install();
-        Effect::InputFileLookup::install(std::make_shared<TenSeconds>());
-        config.emplace();
-        effects.emplace();
-        services.emplace();
+        BuiltinFixture::SetUp();
+        Effect::InputFileLookup::install(std::make_shared<::Test::TenSecondFile>());
     }
     void TearDown() override {
-        services.reset();
-        effects.reset();
-        config.reset();
         Effect::InputFileLookup::install(nullptr);
-        Effect::EffectService::setCatalogue({});
-        System::FileName::clearVariableList();
+        BuiltinFixture::TearDown();
     }
-    static std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
     Edit::Scene& scene() { return services->scene(); }
 
     static Effect::MovieLoad& movie(const ObjectPtr& object) {
@@ -81,11 +49,6 @@ protected:
             if (object->start <= frame && frame <= object->end) return object;
         return nullptr;
     }
-
-    ::Test::TempDir dir;
-    std::optional<System::Config::DocumentReference> config;
-    std::optional<Effect::EffectService> effects;
-    std::optional<EditTest::Services> services;
 };
 
 TEST_F(SplitBuiltin, AVideoObjectShowsTheSameFileTimesAfterASplit) {

@@ -241,6 +241,27 @@ TEST_F(LaneMenuTest, SplitIsOfferedWhereItDividesATargetAndSplitsThere) {
     });
 }
 
+TEST_F(LaneMenuTest, TrimIsOfferedWithAFrameRangeAndKeepsTheRangeFromTheObjectsStart) {
+    run([this] {
+        const auto object = figure(0, 100);
+        ASSERT_GT(object->end, 160);
+        select(object);
+        rightClick(130, 0);
+        EXPECT_FALSE(item({L"切り出し"}).enabled) << "without a frame range";
+
+        scene().selectFrameStart = 130;
+        scene().selectFrameEnd = 149;
+        const std::size_t steps = undoSteps();
+        rightClick(130, 0, {L"切り出し"});
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        EXPECT_EQ(objectsOn(0)[0]->start, 100);
+        EXPECT_EQ(objectsOn(0)[0]->end, 119);
+        EXPECT_EQ(edit->objectClipboard.size(), 2u);
+        EXPECT_EQ(scene().selectFrameStart, -1);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
 TEST_F(LaneMenuTest, WithAddSectionSplitByCursorFrameSplitActsAtTheCursorAndPasteAtTheClick) {
     run([this] {
         edit->options().addSectionSplitByCursorFrame = 1;

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "EditTestSupport.h"
+#include "BuiltinEffectsSupport.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/commands/GroupCommands.h"
@@ -19,10 +17,6 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/MoveEffect.h"
-#include "effects/EffectCatalogue.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -30,26 +24,8 @@ namespace {
 using Edit::Object;
 using ObjectPtr = std::shared_ptr<Object>;
 
-std::wstring wide(const std::filesystem::path& path) { return System::utf8ToWide(path.string()); }
-
-class BuiltinEffectLists : public ::testing::Test {
+class BuiltinEffectLists : public EditTest::BuiltinFixture {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(dir.path() / "data");
-        System::FileName::initializeVariableList(wide(dir.path()), wide(dir.path() / "data"));
-        Effect::EffectCatalogue::install();
-        config.emplace();
-        effects.emplace();
-        services.emplace();
-    }
-    void TearDown() override {
-        services.reset();
-        effects.reset();
-        config.reset();
-        Effect::EffectService::setCatalogue({});
-        System::FileName::clearVariableList();
-    }
-
     // A new object on its own layer, made as the timeline makes it.
     ObjectPtr create(const wchar_t* first) { return services->scene().createObject(first, nextLayer++, 0, 99); }
     // The names in list order, "|"-separated; or the failure's message line.
@@ -74,10 +50,6 @@ protected:
         return *found;
     }
 
-    ::Test::TempDir dir;
-    std::optional<System::Config::DocumentReference> config;
-    std::optional<Effect::EffectService> effects;
-    std::optional<EditTest::Services> services;
     std::int32_t nextLayer = 0;
 };
 

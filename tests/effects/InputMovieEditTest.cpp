@@ -15,22 +15,9 @@
 #include "effects/MovieLoad.h"
 #include "effects/WaveImageInput.h"
 #include "render/RenderSection.h"
+#include "support/TenSecondFile.h"
 
 namespace {
-
-class Files : public Effect::InputFileLookup {
-public:
-    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
-        if (path != L"/m/ten.avi") return false;
-        out.video = out.audio = true;
-        out.frameCount = 300;
-        out.rate = 30;
-        out.scale = 1;
-        out.sampleCount = 480000;
-        out.sampleRate = 48000;
-        return true;
-    }
-};
 
 struct Section : Edit::EditSection {
     explicit Section(std::shared_ptr<Edit::Scene> s) : EditSection(std::move(s), nullptr) {}
@@ -39,7 +26,7 @@ struct Section : Edit::EditSection {
 class InputMovieEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Effect::InputFileLookup::install(std::make_shared<Files>());
+        Effect::InputFileLookup::install(std::make_shared<::Test::TenSecondFile>());
         Effect::InputMovieEffect::setErrorPoster([this](const std::wstring& text) { posted.push_back(text); });
     }
     void TearDown() override {

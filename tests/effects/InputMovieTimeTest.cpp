@@ -15,22 +15,9 @@
 #include "effects/AudioLoad.h"
 #include "effects/MovieLoad.h"
 #include "render/RenderSection.h"
+#include "support/TenSecondFile.h"
 
 namespace {
-
-class Files : public Effect::InputFileLookup {
-public:
-    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
-        if (path != L"/m/ten.avi") return false;
-        out.video = out.audio = true;
-        out.frameCount = 300;
-        out.rate = 30;
-        out.scale = 1;
-        out.sampleCount = 480000;
-        out.sampleRate = 48000;
-        return true;
-    }
-};
 
 // What a case sets on the input (either kind): the items and the object's length and section points.
 struct Setup {
@@ -93,7 +80,7 @@ struct Case {
 };
 
 TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
-    Effect::InputFileLookup::install(std::make_shared<Files>());
+    Effect::InputFileLookup::install(std::make_shared<::Test::TenSecondFile>());
     const double frame = 1.0 / 30, sample = 1.0 / 48000;
     const std::vector<Case> cases = {
         {"speed 100 from the start", {}, 45, {1.5, 1.5}, {1.5, 1.5}},

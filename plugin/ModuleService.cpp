@@ -281,8 +281,11 @@ void ModuleService::executeInstallPluginScriptFile() {
             if (error) {
                 std::error_code ignored;
                 std::filesystem::remove(staged, ignored);
+                // Both ends: a missing or unwritable install folder fails the same way as a vanished source.
                 throw System::Exception::fromMessage(kPlace, "CopyFile() failed.",
-                                                     System::wideToUtf8(request.source) + " (" + error.message() + ")");
+                                                     System::wideToUtf8(request.source) + " -> " +
+                                                         System::wideToUtf8(request.destination) + " (" +
+                                                         error.message() + ")");
             }
         } catch (const std::exception& error) {
             installErrors_.push_back(error.what());

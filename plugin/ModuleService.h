@@ -7,7 +7,8 @@
 // space): "name.ext" directly in the root, "sub\name.ext" one folder below; compared exactly, case kept.
 // A key not marked trusted is asked about through the trust question hook (installed from app/; without
 // it, and in unattended runs, the answer is "do not use"). Only keys asked about in this run are written
-// back, and only when something was newly trusted; the file is replaced through a temporary file.
+// back, and only when something was newly trusted or a stored key was not found again; the file is
+// replaced through a temporary file.
 //
 // Main thread only, except the handle functions of the plug-in records (see PluginHandleList.h).
 
@@ -80,7 +81,7 @@ public:
     ModuleService(const ModuleService&) = delete;
     ModuleService& operator=(const ModuleService&) = delete;
 
-    // Writes module.ini when a key was newly trusted (see the header comment); failures are ignored.
+    // Writes module.ini when a key was newly trusted or dropped (see the header comment); failures are ignored.
     void saveTrustList();
 
     // fileName without folder; folder the first-level sub-folder, or null/empty for the root. type 1 plug-in,

@@ -119,13 +119,20 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
         shownOn = std::this_thread::get_id();
     };
     const fs::path gone = drop("gone.mbx2", "x");
+    dir.write("data/Script/old/s.anm2", "old");
     {
         ModuleService service;
-        service.requestInstallPluginScriptFile({wide(gone), wide(drop("kept.mbx2", "kept"))});
+        service.requestInstallPluginScriptFile(
+            {wide(gone), wide(drop("kept.mbx2", "kept")), wide(drop("s.anm2", "new"))});
         fs::remove(gone);
+        // The script's folder goes before the copy: the source is fine, the destination is what failed.
+        fs::remove_all(data / "Script/old");
     }
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_THAT(shown[0], HasSubstr("CopyFile"));
+    EXPECT_THAT(shown[0], HasSubstr("gone.mbx2"));
+    EXPECT_THAT(shown[1], HasSubstr("CopyFile"));
+    EXPECT_THAT(shown[1], HasSubstr((data / "Script/old/s.anm2").string()));
     EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
     EXPECT_FALSE(fs::exists(data / "Plugin/gone.mbx2.install"));

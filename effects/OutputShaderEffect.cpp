@@ -262,7 +262,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const Media::Matrix4 matrix = placementMatrix(view);
     uploadObjectConstants(matrix, alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(section.samplerOverride, view.cameraObject() && view.cullBackFaces(), custom != nullptr);
+    setDrawStates(section.samplerOverride, view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     // The blend modes read what is under the object from a copy: a texture cannot be read and written
     // in one pass.

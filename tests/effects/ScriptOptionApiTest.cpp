@@ -1,5 +1,5 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
-// object is drawn, culling and billboard under a camera, samplers, the draw target's buffer, unknown names, and the
+// object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names, and the
 // questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
@@ -138,6 +138,31 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
+        setNumber(*object, L"Y軸回転", c.turnY);
+        printed();
+        EXPECT_NEAR(pixelOf(lastFrame, 32, 18)[0], c.drawn ? 1 : background[0], 2e-3);
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// Without a camera the flat drawing culls too: an object turned to show its back is left out when the
+// script asks for culling, and its front is drawn as ever.
+TEST_P(ScriptOptionApiTest, CullingReachesTheFlatDrawing) {
+    struct Case {
+        const char* name;
+        const char* script;
+        double turnY;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
+        {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
+        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
         setNumber(*object, L"Y軸回転", c.turnY);
         printed();
         EXPECT_NEAR(pixelOf(lastFrame, 32, 18)[0], c.drawn ? 1 : background[0], 2e-3);

@@ -145,10 +145,6 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     const float w = frame ? static_cast<float>(frame->width) : 1920.0f;
     const float h = frame ? static_cast<float>(frame->height) : 1080.0f;
     viewProjection_ = viewProjection(seen, w, h);
-    const Media::Matrix4 view = viewMatrix(seen);
-    facing_ = Media::Matrix4::identity();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) facing_.m[i][j] = view.m[j][i];
     viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
     if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
     projected_ = true;

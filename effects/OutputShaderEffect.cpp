@@ -8,6 +8,7 @@
 #include "edit/Object.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
+#include "effects/ControlMath.h"
 #include "media/AudioBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -196,18 +197,12 @@ Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
         const auto* control =
             camera->effects.empty() ? nullptr : dynamic_cast<const CameraControl*>(camera->effects.front().get());
         if (control) {
-            // The object's own turn is replaced by the one that shows it square to the camera.
-            const auto& v = view.values;
-            Media::Matrix4 m = Media::multiplyMatrix(
-                Media::Matrix4::translation(-v[SectionView::kCenterX], -v[SectionView::kCenterY],
-                                            -v[SectionView::kCenterZ]),
-                Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
-            m = Media::multiplyMatrix(m, control->facingRotation());
-            m = Media::multiplyMatrix(
-                m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
-                                               v[SectionView::kPositionZ]));
-            // A group's or composite's placement applies as to any object: only the own turn is replaced.
-            return Render::appendGroupPlacement(view, m);
+            // The object is first turned square to the viewing direction, upright, and then placed as any
+            // object: its own turn, centre, scale and any group still apply on top.
+            const Media::Float4& d = control->viewDirection();
+            const Media::Matrix4 facing =
+                Media::invertMatrix(ControlMath::lookToMatrix({0, 0, 0}, {d.x, d.y, d.z}, {0, 1, 0}));
+            return Media::multiplyMatrix(facing, Render::getGroupMatrix(view));
         }
     }
     return Render::getGroupMatrix(view);

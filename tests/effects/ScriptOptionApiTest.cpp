@@ -124,19 +124,22 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
         const char* name;
         const char* script;
         double turnY;
+        bool fromSide;  // the camera looks along -X from the right instead of along +Z
         bool drawn;
     };
     const Case cases[] = {
-        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
-        {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
-        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
-        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, true},
-        // Turned edge on it shows nothing, unless it faces the camera.
-        {"edge on", "", 90, false},
-        {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 90, true},
+        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, false, true},
+        {"back face, culled", "obj.setoption('culling', 1)\n", 180, false, false},
+        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, false, true},
+        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, false, true},
+        // Seen from the side it shows nothing, unless it faces the camera.
+        {"edge on", "", 0, true, false},
+        {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        setNumber(*camera, L"X", c.fromSide ? 1024 : 0, 0);
+        setNumber(*camera, L"Z", c.fromSide ? 0 : -1024, 0);
         auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
         setNumber(*object, L"Y軸回転", c.turnY);
         printed();

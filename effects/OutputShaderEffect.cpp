@@ -290,7 +290,7 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
                                                         Render::getScreenMatrix(view, target.width, target.height));
     const auto blend = static_cast<std::int32_t>(view.blendMode());
     uploadObjectConstants(matrix, viewAlpha(view), blend);
-    setDrawStates(sampler, false, custom != nullptr);
+    setDrawStates(sampler, view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (blend >= 1 && blend <= 29) {

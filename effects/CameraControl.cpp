@@ -55,7 +55,7 @@ Media::Matrix4 CameraControl::viewMatrix(const CameraParameters& c) {
     if (target.x == c.eye.x && target.y == c.eye.y && target.z == c.eye.z) target.z += 1;
     const Media::Vector3 eye = {c.eye.x, c.eye.y, c.eye.z};
     const Media::Vector3 direction = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
-    const Media::Matrix4 look = ControlMath::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
+    const Media::Matrix4 look = Media::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
     return Media::multiplyMatrix(look, ControlMath::rotationZ(c.tilt * ControlMath::kDegree));
 }
 

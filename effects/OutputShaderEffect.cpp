@@ -8,7 +8,6 @@
 #include "edit/Object.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
-#include "effects/ControlMath.h"
 #include "media/AudioBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -201,7 +200,7 @@ Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
             // object: its own turn, centre, scale and any group still apply on top.
             const Media::Float4& d = control->viewDirection();
             const Media::Matrix4 facing =
-                Media::invertMatrix(ControlMath::lookToMatrix({0, 0, 0}, {d.x, d.y, d.z}, {0, 1, 0}));
+                Media::invertMatrix(Media::lookToMatrix({0, 0, 0}, {d.x, d.y, d.z}, {0, 1, 0}));
             return Media::multiplyMatrix(facing, Render::getGroupMatrix(view));
         }
     }

@@ -58,8 +58,8 @@ TEST_F(ObjectCompositeTest, GatheredObjectsShowTheirBackUnlessCulled) {
     auto turned = addObject(1, uniform(4, 2, {1, 0, 0, 1}), L"標準描画", {make(L"カメラ制御オプション")});
     setNumber(*turned, L"Y軸回転", 180);
     auto& option = dynamic_cast<Effect::CameraOption&>(*turned->effects[2]);
-    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, {1, 0, 0, 1}), 30, 17),
-                            kHalfRelative))
+    EXPECT_TRUE(
+        imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, {1, 0, 0, 1}), 30, 17), kHalfRelative))
         << "its back is shown";
     option.cullBackFaces.value = 1;
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "its back is culled";

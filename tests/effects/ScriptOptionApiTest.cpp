@@ -1,6 +1,6 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
-// object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names, and the
-// questions a run asks about its tracks, sections, neighbours and camera.
+// object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names,
+// and the questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
 #include "effects/AnchorEffects.h"

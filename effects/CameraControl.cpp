@@ -55,7 +55,7 @@ Media::Matrix4 CameraControl::viewMatrix(const CameraParameters& c) {
     if (target.x == c.eye.x && target.y == c.eye.y && target.z == c.eye.z) target.z += 1;
     const Media::Vector3 eye = {c.eye.x, c.eye.y, c.eye.z};
     const Media::Vector3 direction = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
-    const Media::Matrix4 look = ControlMath::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
+    const Media::Matrix4 look = Media::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
     return Media::multiplyMatrix(look, ControlMath::rotationZ(c.tilt * ControlMath::kDegree));
 }
 
@@ -145,10 +145,6 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     const float w = frame ? static_cast<float>(frame->width) : 1920.0f;
     const float h = frame ? static_cast<float>(frame->height) : 1080.0f;
     viewProjection_ = viewProjection(seen, w, h);
-    const Media::Matrix4 view = viewMatrix(seen);
-    facing_ = Media::Matrix4::identity();
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) facing_.m[i][j] = view.m[j][i];
     viewDirection_ = {seen.target.x - seen.eye.x, seen.target.y - seen.eye.y, seen.target.z - seen.eye.z, 0};
     if (viewDirection_.x == 0 && viewDirection_.y == 0 && viewDirection_.z == 0) viewDirection_.z = 1;
     projected_ = true;

@@ -80,9 +80,6 @@ public:
     // The camera of the frame being rendered, which the camera scripts run in the first call may rewrite
     // before the range is projected. Only that frame's walk and its scripts touch it.
     CameraParameters& frameParameters() { return parameters_; }
-    // The rotation that turns an object's own axes to the camera's (the view's turn undone): objects set
-    // to face the camera are turned by it in place of their own rotation.
-    const Media::Matrix4& facingRotation() const { return facing_; }
     // Target minus eye of the camera the range is seen through.
     const Media::Float4& viewDirection() const { return viewDirection_; }
 
@@ -168,7 +165,6 @@ private:
     CameraParameters seen_;
     Media::Matrix4 viewProjection_ = Media::Matrix4::identity();
     Media::Float4 viewDirection_{0, 0, 1024, 0};
-    Media::Matrix4 facing_ = Media::Matrix4::identity();
     bool projected_ = false;
     bool freeView_ = false;
     Media::Float4 guideTarget_{0, 0, 0, 0};

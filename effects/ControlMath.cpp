@@ -36,23 +36,6 @@ Matrix4 rotationZ(float a) {
     return m;
 }
 
-Matrix4 lookToMatrix(const Media::Vector3& eye, const Media::Vector3& direction, const Media::Vector3& up) {
-    const Media::Vector3 z = Media::normaliseVector3(direction);
-    Media::Vector3 x = Media::normaliseVector3(Media::crossVector3(up, z));
-    if (x[0] == 0 && x[1] == 0 && x[2] == 0) x = Media::normaliseVector3(Media::crossVector3({0, 0, 1}, z));
-    const Media::Vector3 y = Media::crossVector3(z, x);
-    Matrix4 m = Matrix4::identity();
-    for (std::size_t i = 0; i < 3; ++i) {
-        m.m[i][0] = x[i];
-        m.m[i][1] = y[i];
-        m.m[i][2] = z[i];
-    }
-    m.m[3][0] = -Media::dotVector3(x, eye);
-    m.m[3][1] = -Media::dotVector3(y, eye);
-    m.m[3][2] = -Media::dotVector3(z, eye);
-    return m;
-}
-
 Matrix4 cameraProjection(float d, float width, float height) {
     Matrix4 p;
     p.m[0][0] = 2 * d / width;

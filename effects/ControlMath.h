@@ -1,7 +1,7 @@
 #pragma once
-// The matrices the camera and group controls and the camera lights are built from: turns about one axis,
-// the left-handed look-to matrix and the perspective of a focal distance. Row vectors (p' = p · M) as in
-// media/VectorMath.h; angles in radians. Pure functions, any thread.
+// The matrices the camera and group controls and the camera lights are built from: turns about one axis
+// and the perspective of a focal distance (the look-to matrix is Media::lookToMatrix). Row vectors
+// (p' = p · M) as in media/VectorMath.h; angles in radians. Pure functions, any thread.
 
 #include "media/VectorMath.h"
 
@@ -13,10 +13,6 @@ inline constexpr float kDegree = 0.017453292f;
 Media::Matrix4 rotationX(float radians);
 Media::Matrix4 rotationY(float radians);
 Media::Matrix4 rotationZ(float radians);
-
-// The view matrix of an eye looking along direction with the given up. An up parallel to the direction
-// (a camera straight above or below its target) takes (0, 0, 1) instead, so the matrix never collapses.
-Media::Matrix4 lookToMatrix(const Media::Vector3& eye, const Media::Vector3& direction, const Media::Vector3& up);
 
 // The camera perspective of focal distance d for a width × height frame: view space to clip space, depth
 // d / 20 / z (1 on the near plane d / 20, falling towards 0 far away).

@@ -196,18 +196,12 @@ Media::Matrix4 OutputShaderEffect::modelMatrix(const SectionView& view) {
         const auto* control =
             camera->effects.empty() ? nullptr : dynamic_cast<const CameraControl*>(camera->effects.front().get());
         if (control) {
-            // The object's own turn is replaced by the one that shows it square to the camera.
-            const auto& v = view.values;
-            Media::Matrix4 m = Media::multiplyMatrix(
-                Media::Matrix4::translation(-v[SectionView::kCenterX], -v[SectionView::kCenterY],
-                                            -v[SectionView::kCenterZ]),
-                Media::Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]));
-            m = Media::multiplyMatrix(m, control->facingRotation());
-            m = Media::multiplyMatrix(
-                m, Media::Matrix4::translation(v[SectionView::kPositionX], v[SectionView::kPositionY],
-                                               v[SectionView::kPositionZ]));
-            // A group's or composite's placement applies as to any object: only the own turn is replaced.
-            return Render::appendGroupPlacement(view, m);
+            // The object is first turned square to the viewing direction, upright, and then placed as any
+            // object: its own turn, centre, scale and any group still apply on top.
+            const Media::Float4& d = control->viewDirection();
+            const Media::Matrix4 facing =
+                Media::invertMatrix(Media::lookToMatrix({0, 0, 0}, {d.x, d.y, d.z}, {0, 1, 0}));
+            return Media::multiplyMatrix(facing, Render::getGroupMatrix(view));
         }
     }
     return Render::getGroupMatrix(view);
@@ -262,7 +256,7 @@ void OutputShaderEffect::drawObject(RenderSection& section, Media::RenderBuffer&
     const Media::Matrix4 matrix = placementMatrix(view);
     uploadObjectConstants(matrix, alpha, blend);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
-    setDrawStates(section.samplerOverride, view.cameraObject() && view.cullBackFaces(), custom != nullptr);
+    setDrawStates(section.samplerOverride, view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     // The blend modes read what is under the object from a copy: a texture cannot be read and written
     // in one pass.
@@ -295,7 +289,7 @@ void OutputShaderEffect::drawObjectToComposite(const SectionView& view, Media::R
                                                         Render::getScreenMatrix(view, target.width, target.height));
     const auto blend = static_cast<std::int32_t>(view.blendMode());
     uploadObjectConstants(matrix, viewAlpha(view), blend);
-    setDrawStates(sampler, false, custom != nullptr);
+    setDrawStates(sampler, view.cullBackFaces(), custom != nullptr);
     Media::Direct3DService& s = service();
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (blend >= 1 && blend <= 29) {

@@ -56,7 +56,8 @@ public:
                                const std::shared_ptr<Platform::Gpu::SamplerState>& sampler = nullptr) {
         drawObjectToComposite(view, target, &image, list, sampler);
     }
-    // As drawObject into an image, alpha 1 and blend mode 0, without the face-the-camera turn.
+    // As drawObject into an image, alpha 1 and blend mode 0, without culling. An object set to face the
+    // camera is turned to it here as well: off-screen drawing and motion blur keep it facing.
     void drawObjectToImage(Render::RenderSection& section, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
     // The same drawing added to the image, colour and alpha, weighted: target += weight × object. Only the
     // object's own pixels are touched.

@@ -1,6 +1,7 @@
 #include "media/VectorMath.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -133,6 +134,23 @@ Vector3 normaliseVector3(const Vector3& v) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(length > 0)) return v;
     return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+Matrix4 lookToMatrix(const Vector3& eye, const Vector3& direction, const Vector3& up) {
+    const Vector3 z = normaliseVector3(direction);
+    Vector3 x = normaliseVector3(crossVector3(up, z));
+    if (x[0] == 0 && x[1] == 0 && x[2] == 0) x = normaliseVector3(crossVector3({0, 0, 1}, z));
+    const Vector3 y = crossVector3(z, x);
+    Matrix4 m = Matrix4::identity();
+    for (std::size_t i = 0; i < 3; ++i) {
+        m.m[i][0] = x[i];
+        m.m[i][1] = y[i];
+        m.m[i][2] = z[i];
+    }
+    m.m[3][0] = -dotVector3(x, eye);
+    m.m[3][1] = -dotVector3(y, eye);
+    m.m[3][2] = -dotVector3(z, eye);
+    return m;
 }
 
 Quaternion multiplyQuaternion(const Quaternion& a, const Quaternion& b) {

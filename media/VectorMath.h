@@ -54,6 +54,11 @@ float dotVector3(const Vector3& a, const Vector3& b);
 Vector3 crossVector3(const Vector3& a, const Vector3& b);
 // v of length 1; a zero vector stays zero.
 Vector3 normaliseVector3(const Vector3& v);
+// The left-handed look-to matrix of an eye looking along direction with the given up: z axis the
+// direction, x axis up × z, y axis z × x, each normalised, and the eye moved to the origin. An up parallel to
+// the direction (a camera straight above or below its target) takes (0, 0, 1) instead, so the matrix never
+// collapses.
+Matrix4 lookToMatrix(const Vector3& eye, const Vector3& direction, const Vector3& up);
 
 // Rotations as unit quaternions (x, y, z, w).
 using Quaternion = std::array<float, 4>;

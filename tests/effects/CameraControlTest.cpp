@@ -88,6 +88,22 @@ TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) 
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+// Facing the camera turns the object square to the viewing direction before its own placement, which
+// still applies: through the default camera, which looks along +Z, a facing object keeps its own turn
+// and centre and is drawn exactly as a plain one.
+TEST_F(CameraControlTest, AnObjectFacingTheCameraKeepsItsOwnTurnAndCentre) {
+    addCamera(0);
+    auto facing = addObject(1, columns(), L"標準描画", {make(L"カメラ制御オプション")});
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = Effect::CameraOption::kFaceCamera;
+    setNumber(*facing, L"Z軸回転", 90);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), turnedColumns(), 31, 16), kHalfRelative))
+        << "Z軸回転 90 turns it about its centre";
+    setNumber(*facing, L"Z軸回転", 0);
+    setNumber(*facing, L"中心X", 2);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 28, 17), kHalfRelative))
+        << "中心X moves it against its centre";
+}
+
 TEST_F(CameraControlTest, BackFacesAreHiddenOnlyWithTheOption) {
     // A square turned half round about Y shows its back to the default camera.
     addCamera(0);

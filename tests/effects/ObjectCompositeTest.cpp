@@ -6,6 +6,7 @@
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemInteger.h"
+#include "effects/CameraOption.h"
 #include "effects/ObjectComposite.h"
 #include "render/ViewMatrices.h"
 
@@ -49,6 +50,19 @@ TEST_F(ObjectCompositeTest, GathersItsLayersAndPlacesThemAsOneImage) {
     Image expected = placedOver(backgroundImage(), gathered, 32 + 10 - 6 - 2, 17, 0.5f);
     expected = placedOver(expected, columns(), 32 + 20 - 2, 17);
     EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+}
+
+// 裏面を表示しない culls the back of an object gathered into the composite as it does in the frame.
+TEST_F(ObjectCompositeTest, GatheredObjectsShowTheirBackUnlessCulled) {
+    addComposite(0, 1);
+    auto turned = addObject(1, uniform(4, 2, {1, 0, 0, 1}), L"標準描画", {make(L"カメラ制御オプション")});
+    setNumber(*turned, L"Y軸回転", 180);
+    auto& option = dynamic_cast<Effect::CameraOption&>(*turned->effects[2]);
+    EXPECT_TRUE(
+        imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, {1, 0, 0, 1}), 30, 17), kHalfRelative))
+        << "its back is shown";
+    option.cullBackFaces.value = 1;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "its back is culled";
 }
 
 TEST_F(ObjectCompositeTest, AnEmptyRangeDrawsNothing) {

@@ -1,6 +1,6 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
-// object is drawn, culling and billboard under a camera, samplers, the draw target's buffer, unknown names, and the
-// questions a run asks about its tracks, sections, neighbours and camera.
+// object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names,
+// and the questions a run asks about its tracks, sections, neighbours and camera.
 
 #include "ScriptApiFixture.h"
 #include "effects/AnchorEffects.h"
@@ -116,27 +116,41 @@ TEST_P(ScriptOptionApiTest, TheSamplerReachesTheDrawnObject) {
     }
 }
 
-TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawingUnderACamera) {
-    auto camera = scene().createEmptyObject(0, 0, 99);
-    camera->effects.push_back(make(L"カメラ制御"));
-    refreshLanes();
+// Culling reaches the flat drawing and the drawing under a camera alike; facing the camera only the latter.
+TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawing) {
+    // No camera; a camera looking along +Z; one looking along -X from the right.
+    enum class Seen { Flat, Front, Side };
     struct Case {
         const char* name;
         const char* script;
         double turnY;
+        Seen seen;
         bool drawn;
     };
+    // The flat cases come first: the camera is added for the others.
     const Case cases[] = {
-        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, true},
-        {"back face, culled", "obj.setoption('culling', 1)\n", 180, false},
-        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, true},
-        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, true},
-        // Turned edge on it shows nothing, unless it faces the camera.
-        {"edge on", "", 90, false},
-        {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 90, true},
+        {"flat, front face, culled back faces", "obj.setoption('culling', 1)\n", 0, Seen::Flat, true},
+        {"flat, back face, culled", "obj.setoption('culling', 1)\n", 180, Seen::Flat, false},
+        {"flat, back face, not culled", "obj.setoption('culling', 0)\n", 180, Seen::Flat, true},
+        {"front face, culled back faces", "obj.setoption('culling', 1)\n", 0, Seen::Front, true},
+        {"back face, culled", "obj.setoption('culling', 1)\n", 180, Seen::Front, false},
+        {"back face, not culled", "obj.setoption('culling', 0)\n", 180, Seen::Front, true},
+        {"back face, a fraction is the integer 0", "obj.setoption('culling', 0.5)\n", 180, Seen::Front, true},
+        // Seen from the side it shows nothing, unless it faces the camera.
+        {"edge on", "", 0, Seen::Side, false},
+        {"edge on, facing the camera", "obj.setoption('billboard', 3)\n", 0, Seen::Side, true},
     };
+    std::shared_ptr<Edit::Object> camera;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.seen != Seen::Flat && !camera) {
+            camera = scene().createEmptyObject(0, 0, 99);
+            camera->effects.push_back(make(L"カメラ制御"));
+        }
+        if (camera) {
+            setNumber(*camera, L"X", c.seen == Seen::Side ? 1024 : 0, 0);
+            setNumber(*camera, L"Z", c.seen == Seen::Side ? 0 : -1024, 0);
+        }
         auto object = addObject(1, DrawTest::uniform(8, 8, {1, 0, 0, 1}), L"標準描画", {scriptFilter(c.script)});
         setNumber(*object, L"Y軸回転", c.turnY);
         printed();

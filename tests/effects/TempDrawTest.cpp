@@ -43,6 +43,19 @@ TEST_F(TempDrawTest, LaterFiltersWorkInFrameCoordinates) {
     }
 }
 
+// The copy into the frame takes the output's blend mode: 加算 at 透明度 50 adds half the object's colour
+// to the frame under it and leaves the rest of the frame, where the image is transparent, as it was.
+TEST_F(TempDrawTest, TheCopyBlendsWithTheFrameByTheOutputsMode) {
+    const Px s = {0.5f, 0.25f, 0.75f, 1};
+    auto object = addObject(0, uniform(4, 2, s), L"標準描画", {make(L"オフスクリーン描画")});
+    setNumber(*object, L"X", 6);
+    setNumber(*object, L"透明度", 50);
+    setBlend(*object, 1);
+    const Px d = background;
+    const Px added = {d[0] + 0.5f * s[0], d[1] + 0.5f * s[1], d[2] + 0.5f * s[2], 1};
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, added), 36, 17), kHalfRelative));
+}
+
 // After the filter the image has the frame's size, so the output's anchors are taken before it, at the
 // object's own size; the filters' anchors are not shown (a point of 斜めクリッピング would sit at the frame's
 // centre, not on the object).

@@ -32,6 +32,10 @@ public:
     // section): what this section records joins that group instead of clearing it, and the close commits
     // the whole gesture as one step. False, changing nothing, when no group is open.
     bool joinOpenUndoGroup();
+    // Inside a gesture that commits its own group when it ends (a slider drag of the setting window): what
+    // this section records joins the gesture's group, and the close commits nothing. Without an open group
+    // the section opens its own as usual.
+    void recordIntoGesture();
     Undo::UndoService* getUndoService() const { return undoService_; }
 
     // The scene that was current when the section opened.
@@ -58,6 +62,8 @@ public:
     std::uint32_t sceneId = 0;
     // An undo group was opened in this section: the close commits it.
     std::uint8_t undoGroupOpen = 0;
+    // A gesture's group is open around this section (recordIntoGesture).
+    std::uint8_t inGesture = 0;
 
 protected:
     EditSection(std::shared_ptr<Scene> scene, Undo::UndoService* undoService)

@@ -89,15 +89,19 @@ void EffectItemNumberBase::setValue(std::int32_t index, double value) {
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     section.targetObject = object;
+    // A drag is one gesture: what the effects record while it runs (a text fitting its length) joins its
+    // step instead of starting one of its own for each move.
+    if (gestureOpen()) section.recordIntoGesture();
     item->setValue(value, index);
     notifyItemChanged(section, object, owner, *item);
     if (section.scene) {
-        for (const std::shared_ptr<Effect::EffectBase>& other :
-             Edit::SceneQuery::getSameItemEffects(*section.scene, object, owner)) {
+        for (const auto& [selected, other] : Edit::SceneQuery::getSameEffects(*section.scene, object, owner)) {
             if (!other || other == owner) continue;
             Effect::EffectItem* same = sameItemOf(*owner, *item, *other);
             if (!sameNumberItem(*item, same)) continue;
             static_cast<Effect::EffectItemNumber*>(same)->setValue(value, index);
+            // Each selected object's effect answers its own change (a text fitted to its display speed).
+            notifyItemChanged(section, selected, other, *same);
         }
     }
     section.close();

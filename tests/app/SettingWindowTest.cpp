@@ -52,6 +52,7 @@
 #include "effects/AnchorEffects.h"
 #include "effects/EdgeFilter.h"
 #include "effects/InputMovieEffect.h"
+#include "effects/TextInput.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -1457,6 +1458,39 @@ TEST_F(SettingWindowTest, KeysTypedIntoA1MiBTextAreTakenAtOnce) {
 
 // The two edge checks of エッジ抽出 exclude each other on every selected object, not only on the one the
 // window shows: each object's filter hears of the change made to it.
+// A number that an effect answers to changes every selected object as it changes the focused one: each
+// text fitted to its length gets the length of its own text at the new display speed.
+TEST_F(SettingWindowTest, ANumberDraggedOnSeveralTextsFitsEachTextsLength) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 2u);
+        const std::wstring texts[2] = {L"abcdefghijklmnop", L"abcd"};
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            auto& text = dynamic_cast<Effect::TextInput&>(*objects[i]->effects.front());
+            text.text.text = texts[i];
+            text.fitLength.value = 1;
+        }
+        Component::EffectItemNumberControl* speed = numberRow(L"表示速度");
+        ASSERT_NE(speed, nullptr);
+        scrollIntoView(*speed);
+        speed = numberRow(L"表示速度");
+        const std::int32_t lengths[2] = {objects[0]->end - objects[0]->start, objects[1]->end - objects[1]->start};
+        dragFace(speed->startCell, 60);
+        const Edit::Scene& scene = *edit->currentScene;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const auto& text = dynamic_cast<const Effect::TextInput&>(*objects[i]->effects.front());
+            ASSERT_GT(text.displaySpeed.pointValue(0), 0) << i;
+            const std::int32_t fitted = text.fittedLength(scene.videoRate, scene.videoScale);
+            EXPECT_EQ(objects[i]->end - objects[i]->start + 1, fitted) << "object " << i;
+        }
+        EXPECT_NE(objects[0]->end - objects[0]->start, objects[1]->end - objects[1]->start);
+        // One step takes both lengths back.
+        undo->undo();
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(objects[i]->end - objects[i]->start, lengths[i]) << "object " << i;
+    });
+}
+
 TEST_F(SettingWindowTest, ACheckThatClearsAnotherClearsItOnEverySelectedObject) {
     runWithWindow([this] {
         const auto objects = makeSelected(2, L"図形", L"エッジ抽出");

@@ -138,6 +138,8 @@ void SettingService::scaleStyle(::System::IniFile& style, float scale) {
         entry.value.text = ::System::format("%d", scaled(value, scale));
     }
     for (::System::IniFile::Entry& entry : style.getSection("Font")) {
+        // The default family is a name, not a size: a family whose name begins with digits stays as written.
+        if (entry.key == "DefaultFamily") continue;
         const std::string_view text = entry.value.text.view();
         const std::size_t comma = text.find(',');
         const std::string_view size = text.substr(0, comma);

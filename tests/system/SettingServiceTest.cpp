@@ -296,6 +296,19 @@ TEST_F(SettingServiceTest, LayerHeightMenuEntriesScaleTheirHeightOnly) {
     for (const auto& c : cases) EXPECT_EQ(settings.layout.findOrAddValue(c.key).text, c.after) << c.key;
 }
 
+// The default family is a name, not a size: a family whose name begins with digits stays the family on an
+// enlarged display, while the sizes of the Font section grow.
+TEST_F(SettingServiceTest, TheDefaultFamilyIsNotScaledWithTheFontSizes) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("style.conf", "[Font]\nDefaultFamily=851ゴチカ\nControl=12,07やさしさゴシック\n");
+    SettingService& settings = create();
+    System::Config::document->findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(144);
+    settings.reload();
+    EXPECT_EQ(Setting::DefaultFamily, L"851ゴチカ");
+    EXPECT_EQ(settings.font.findOrAddValue("Control").text, "18,07やさしさゴシック");
+}
+
 TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
     folder.writeInstall("style.conf", kInstallStyle);
     SettingService& settings = create();

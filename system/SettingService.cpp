@@ -110,7 +110,17 @@ void SettingService::applyHighDpiMode(double dpi) {
     ::System::IniFile* configuration = ::System::Config::document;
     // Unset, the mode is the enlarged one, as the display setting shows it.
     if (!configuration) return;
-    const bool fixedSize = configuration->findOrAddValue("Direct3D", "HighDpiMode").toInt(1) == 0;
+    // A hand-edited mode that is no number counts as unset, as the GPU service's group reads it, so that it
+    // never keeps the program from starting.
+    const ::System::IniFile::VALUE& mode = configuration->findOrAddValue("Direct3D", "HighDpiMode");
+    std::int32_t highDpiMode = 1;
+    if (!mode.text.empty() && !::System::IniFile::parseInt(mode.text.view(), highDpiMode)) {
+        ::System::Log::warn("Setting::SettingService::applyHighDpiMode",
+                            "invalid [Direct3D] HighDpiMode=%s in mobrix2.ini; the enlarged mode is used.",
+                            std::string(mode.text.view()));
+        highDpiMode = 1;
+    }
+    const bool fixedSize = highDpiMode == 0;
     // Fixed size is one size for everything: the toolkit's menus, boxes and dialogs too.
     Platform::Ui::setFixedInterfaceSize(fixedSize);
     if (fixedSize || dpi == 96.0) return;
@@ -138,6 +148,8 @@ void SettingService::scaleStyle(::System::IniFile& style, float scale) {
         entry.value.text = ::System::format("%d", scaled(value, scale));
     }
     for (::System::IniFile::Entry& entry : style.getSection("Font")) {
+        // The default family is a name, not a size: a family whose name begins with digits stays as written.
+        if (entry.key == "DefaultFamily") continue;
         const std::string_view text = entry.value.text.view();
         const std::size_t comma = text.find(',');
         const std::string_view size = text.substr(0, comma);

@@ -104,7 +104,8 @@ public:
     // the sizes of the style document's Layout and Font sections (the document only, never the file).
     void applyHighDpiMode(double dpi);
     // Multiplies every integer of section Layout, and the size before the first "," of every value of
-    // section Font, by scale (nearest integer, halves away from zero, at least 1). Other text stays.
+    // section Font, by scale (nearest integer, halves away from zero, at least 1). Other text stays, and so
+    // do the counts, labels and family names kept among the sizes (ExplorerWindowNum, DefaultFamily).
     static void scaleStyle(::System::IniFile& style, float scale);
 
     System system;

@@ -296,6 +296,36 @@ TEST_F(SettingServiceTest, LayerHeightMenuEntriesScaleTheirHeightOnly) {
     for (const auto& c : cases) EXPECT_EQ(settings.layout.findOrAddValue(c.key).text, c.after) << c.key;
 }
 
+// The default family is a name, not a size: a family whose name begins with digits stays the family on an
+// enlarged display, while the sizes of the Font section grow.
+TEST_F(SettingServiceTest, TheDefaultFamilyIsNotScaledWithTheFontSizes) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("style.conf", "[Font]\nDefaultFamily=851ゴチカ\nControl=12,07やさしさゴシック\n");
+    SettingService& settings = create();
+    System::Config::document->findOrAddValue("Direct3D", "HighDpiMode").text = "1";
+    settings.applyHighDpiMode(144);
+    settings.reload();
+    EXPECT_EQ(Setting::DefaultFamily, L"851ゴチカ");
+    EXPECT_EQ(settings.font.findOrAddValue("Control").text, "18,07やさしさゴシック");
+}
+
+// The display mode is read again at every start: a hand-edited value that is no number must not keep the
+// program from starting. It counts as unset, as the GPU service's own group reads it, and the other
+// values of the file survive the run.
+TEST_F(SettingServiceTest, AHighDpiModeThatIsNoNumberCountsAsUnset) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    folder.writeUser("mobrix2.ini", "[Direct3D]\r\nHighDpiMode=on\r\n[Edit]\r\nProjectWidth=1280\r\n");
+    SettingService* settings = nullptr;
+    ::Test::LogCapture log;
+    ASSERT_NO_THROW(settings = &create());
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("HighDpiMode=on"), std::string::npos);
+    EXPECT_EQ(settings->projectWidth, 1280);
+    settings->applyHighDpiMode(144);
+    EXPECT_FLOAT_EQ(settings->system.dpiScale, 1.5f);
+    EXPECT_EQ(settings->layout.findOrAddValue("FooterHeight").text, "39");
+}
+
 TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
     folder.writeInstall("style.conf", kInstallStyle);
     SettingService& settings = create();

@@ -317,8 +317,10 @@ bool isSupportMediaFile(const char16_t* file, bool strict) {
         if (!input || !file) return false;
         const std::wstring extension = System::FileName::getExtension(fromUtf16(file));
         if (strict) {
+            // An input effect must take the file itself: a known extension on a file that no reader opens
+            // is not enough.
             const Effect::EffectService* registry = Effect::EffectService::instance();
-            return registry && registry->isMediaFile(fromUtf16(file));
+            return registry && !registry->getInputEffectName(fromUtf16(file)).empty();
         }
         return input->videoExtensions.count(extension) || input->audioExtensions.count(extension);
     });

@@ -192,6 +192,9 @@ TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
         EXPECT_TRUE(e->is_support_media_file(file.c_str(), false));
         EXPECT_TRUE(e->is_support_media_file(file.c_str(), true));
         EXPECT_FALSE(e->is_support_media_file(u"x.unknown", false));
+        // A known extension is enough for the loose test; the strict one asks for a reader that opens it.
+        EXPECT_TRUE(e->is_support_media_file(u"/no/such.wav", false));
+        EXPECT_FALSE(e->is_support_media_file(u"/no/such.wav", true));
         MEDIA_INFO info;
         for (const int size : {0, 8, 100}) {
             std::memset(&info, 0x5a, sizeof info);

@@ -120,9 +120,8 @@ TEST_F(PluginMenuTest, TheMousePlaceIsTheLastOneOverTheTimelineNotWhereThePointe
         Platform::Ui::clientToScreen(window, x, y);
         ASSERT_TRUE(Platform::Ui::setCursorPos(x, y));
         gProbe = Probe{};
-        EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
-            gProbe.inside = e->get_mouse_layer_frame(&gProbe.layer, &gProbe.frame);
-        }));
+        EXPECT_TRUE(service->callEditSection(
+            +[](EDIT_SECTION* e) { gProbe.inside = e->get_mouse_layer_frame(&gProbe.layer, &gProbe.frame); }));
         EXPECT_TRUE(gProbe.inside);
         EXPECT_EQ(gProbe.layer, 2);
         EXPECT_EQ(gProbe.frame, 100);

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "component/CommonWindowClient.h"
@@ -30,6 +32,9 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
@@ -575,6 +580,74 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
     project = reinterpret_cast<PROJECT_FILE*>(1);
     ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { project = e->get_project_file(&forged); }));
     EXPECT_EQ(project, nullptr);
+}
+
+// While an export runs the project is the export's: a section asked for through the handle is refused at
+// once and its callback never runs, and the same request goes through once the run has ended.
+TEST_F(CommonPluginHostTest, TheEditHandleRefusesASectionWhileAnExportRuns) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    ASSERT_NE(output, nullptr);
+    struct QuickRun : Plugin::OutputFile {
+        QuickRun(const Edit::Scene& scene, Plugin::OutputService* service)
+            : OutputFile(L"x", scene, Plugin::OutputPlugin::kVideo, service) {}
+        bool save() override { return true; }
+    };
+    static int ran;
+    ran = 0;
+    const auto section = +[](EDIT_SECTION*) { ++ran; };
+    ASSERT_TRUE(output->startRun(std::make_shared<QuickRun>(scene(), output)));
+    ASSERT_TRUE(output->isOutputting());
+    EXPECT_FALSE(handle->call_edit_section(section));
+    EXPECT_EQ(ran, 0);
+    output->flushWorker();
+    output->outputFileEnd();
+    ASSERT_FALSE(output->isOutputting());
+    EXPECT_TRUE(handle->call_edit_section(section));
+    EXPECT_EQ(ran, 1);
+}
+
+// A plug-in whose enumeration callback fails is told as a failing section callback is: the failure is shown
+// with the callback and the place of the enumeration, and the editor goes on.
+TEST_F(CommonPluginHostTest, AFailingEnumerationCallbackIsShown) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Platform::Ui::processPendingMessages();
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    struct Case {
+        const char* callback;
+        const char* place;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"enum_effect_name_callback", "Plugin::CommonEditSection::enum_effect_name",
+         [handle] {
+             handle->enum_effect_name(
+                 nullptr, +[](void*, const char16_t*, std::int32_t, std::int32_t) {
+                     throw std::runtime_error("enumeration failed");
+                 });
+         }},
+        {"enum_module_info_callback", "Plugin::CommonEditSection::enum_module_info",
+         [handle] {
+             handle->enum_module_info(
+                 nullptr, +[](void*, MODULE_INFO*) { throw std::runtime_error("enumeration failed"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        EXPECT_NO_THROW(c.call());
+        Platform::Ui::processPendingMessages();
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = System::wideToUtf8(boxes.front().request.text);
+        EXPECT_THAT(text, HasSubstr(c.callback));
+        EXPECT_THAT(text, HasSubstr(c.place));
+    }
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -508,7 +509,7 @@ TEST_F(CommonPluginHostTest, AFaultingClearCacheHandlerStopsTheHandlersAfterItAn
 }
 
 // The edit handle lists every module in its groups' order, script modules and script files included, and
-// a copy of the handle still finds its plug-in's project data.
+// the effects with their kinds and media; a copy of the handle still finds its plug-in's project data.
 TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsItsProjectData) {
     install("fixture_common.mbx2");
     const fs::path script = dir.path() / "data" / "Script";
@@ -559,6 +560,24 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
     EXPECT_TRUE(has(9, L"Fixture Plugin"));
     EXPECT_TRUE(has(1, L"fixture")) << "the script filter file";
 
+    // The effects by kind (1 filter, 2 input, 3 scene change) and media (1 video, 2 audio, 3 both, +4 usable
+    // as a filter object); a control effect that is no scene change is left out.
+    static std::map<std::wstring, std::pair<int, int>> effects;
+    effects.clear();
+    handle->enum_effect_name(
+        nullptr, +[](void*, const char16_t* name, std::int32_t type, std::int32_t flag) {
+            effects[Plugin::fromUtf16(name)] = {type, flag};
+        });
+    const std::pair<const wchar_t*, std::pair<int, int>> expected[] = {
+        {L"図形", {2, 1}},   {L"音声ファイル", {2, 2}}, {L"動画ファイル", {2, 3}},
+        {L"ぼかし", {1, 5}}, {L"音量調整", {1, 6}},     {L"シーンチェンジ", {3, 1}},
+    };
+    for (const auto& [name, row] : expected) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        ASSERT_EQ(effects.count(name), 1u);
+        EXPECT_EQ(effects[name], row);
+    }
+    EXPECT_EQ(effects.count(L"グループ制御"), 0u);
     // A copy of the handle names the same plug-in: its project data is the plug-in's own.
     const EDIT_HANDLE copy = *handle;
     static const EDIT_HANDLE* asked;

@@ -125,6 +125,8 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     ASSERT_EQ(service->configMenus.size(), 1u);
     EXPECT_EQ(service->plugins()[0]->configEntry, &service->configMenus[0]);
     EXPECT_EQ(service->windowClients.size(), 1u);
+    // Its edit handle listed no effect and no module while it registered: start-up was not over.
+    EXPECT_EQ(counter("startup listed"), 0);
 
     const auto list = service->getModuleInfoList();
     ASSERT_EQ(list.size(), 1u);

@@ -21,10 +21,13 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
 #include "menu/PluginMenus.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
@@ -669,6 +672,38 @@ TEST_F(CommonPluginHostTest, AFailingEnumerationCallbackIsShown) {
         EXPECT_THAT(text, HasSubstr(c.callback));
         EXPECT_THAT(text, HasSubstr(c.place));
     }
+}
+
+// A script effect whose name ends in a colon and a number is found by its whole name, as the object has
+// no second effect of the shorter name; with an index of its own it is found as well.
+TEST_F(CommonPluginHostTest, AnEffectNameWithAColonAndANumberIsFoundWhole) {
+    dir.write("data/Script/fx:1.anm2", "--track0:size,0,100,50\n");
+    trust += "[fx:1.anm2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    start();
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    std::shared_ptr<Edit::Object> object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"図形", 0, 0, 9);
+        object->setEffectByName(L"fx:1");
+        section.close();
+    }
+    const auto named = std::find_if(object->effects.begin(), object->effects.end(),
+                                    [](const auto& effect) { return effect->name == std::wstring(L"fx:1"); });
+    ASSERT_NE(named, object->effects.end());
+    static bool whole, indexed, missing;
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        whole = e->set_object_item_value(h, u"fx:1", u"size", "70");
+        indexed = e->set_object_item_value(h, u"fx:1:0", u"size", "71");
+        missing = e->get_object_item_value(h, u"fx:2", u"size") != nullptr;
+    }));
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(indexed);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ((*named)->findItem(L"size")->toString(), "71.0");
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {

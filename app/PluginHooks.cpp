@@ -20,6 +20,7 @@
 #include "system/EventService.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -75,15 +76,25 @@ void connectTimeline() {
     hooks.setSelectRange = [](std::int32_t start, std::int32_t end) {
         if (Component::EditComponent* component = timeline()) component->setSelectFrameRange(start, end);
     };
-    // The layer and frame under a screen point (or the pointer) over the lane, each at least 0; true
-    // inside the lane's area.
+    // The layer and frame under a screen point, or under the pointer's last position over the timeline,
+    // each at least 0; true inside the lane's area. The last position, not the pointer's position now: an
+    // entry of the timeline's context menu is chosen with the pointer on the menu, and a plug-in that asks
+    // where the mouse is means the place that was clicked.
     hooks.layerFrameAt = [](bool screen, std::int32_t x, std::int32_t y, std::int32_t& layer, std::int32_t& frame) {
         Component::EditComponent* component = timeline();
         Component::EditLayerObjectControl* lane = component ? component->getLane() : nullptr;
         if (!lane) return false;
         int px = x, py = y;
-        if (!screen && !Platform::Ui::cursorPos(px, py)) return false;
-        if (!Platform::Ui::screenToClient(component->controlWindow(), px, py)) return false;
+        const Window::WindowMouseService* mouse = Window::WindowMouseService::instance();
+        const std::intptr_t last = mouse && !screen ? mouse->lastMovePositionIn(component->controlWindow()) : -1;
+        if (last != -1) {
+            px = Platform::Ui::pointX(last);
+            py = Platform::Ui::pointY(last);
+        } else if (!screen && !Platform::Ui::cursorPos(px, py)) {
+            return false;
+        } else if (!Platform::Ui::screenToClient(component->controlWindow(), px, py)) {
+            return false;
+        }
         const int laneX = px - lane->controlRect.left;
         const int laneY = py - lane->controlRect.top;
         layer = std::max(lane->layerAtY(std::max(laneY, 0)), 0);

@@ -191,6 +191,21 @@ void getEditInfo(EDIT_INFO* info, std::int32_t size) noexcept {
     }
 }
 
+// A fault of the plug-in's enumeration callback cannot travel on through the plug-in's own frames: it is
+// logged and shown by the main thread, as the fault of a section callback is. Inside a catch block only.
+void showEnumerationFailure(const char* place) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        try {
+            System::Log::warn(place, "%s", error.what());
+            Event::postExceptionCommand(Event::EventCommandType::ShowException, error);
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
 void restartHostApp() noexcept { Event::postEventCommand(Event::EventCommandType::ApplicationRestart); }
 
 void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
@@ -206,9 +221,8 @@ void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::i
                 for (const EffectNameRow& row : rows) callback(param, row.name.c_str(), row.type, row.flag);
             },
             "enum_effect_name_callback", kEnumPlace, module);
-    } catch (const std::exception& error) {
-        System::Log::warn(kEnumPlace, "%s", error.what());
     } catch (...) {
+        showEnumerationFailure(kEnumPlace);
     }
 }
 
@@ -237,9 +251,8 @@ void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept
                 }
             },
             "enum_module_info_callback", kEnumPlace, module);
-    } catch (const std::exception& error) {
-        System::Log::warn(kEnumPlace, "%s", error.what());
     } catch (...) {
+        showEnumerationFailure(kEnumPlace);
     }
 }
 

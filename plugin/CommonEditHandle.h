@@ -8,7 +8,7 @@
 // thread that holds an edit section, inside a plug-in callback that has a section (one without, such as a
 // user-pointer entry, may ask), from another thread while the main thread runs a plug-in callback, and once the service
 // has been released (also when the main window is gone). A failed callback is shown on the main thread and answers
-// false, on both paths.
+// false, on both paths; a failed enumeration callback is shown too.
 //
 // The request that travels to the main thread stays the sender's while it waits.
 

@@ -88,7 +88,8 @@ public:
     static void setDropPosition(std::int32_t layer, std::int32_t frame);
 
     // The effect name and index of a designation: "name", "name:1"; a text after the last ":" that is not
-    // an index makes the whole text the name.
+    // an index makes the whole text the name (and so does, at the lookup, an index beyond the object's
+    // effects of that name).
     static std::pair<std::wstring, std::int32_t> parseDesignation(const std::wstring& text);
 };
 

@@ -129,9 +129,16 @@ std::vector<std::shared_ptr<Effect::EffectBase>> effectsNamed(const Edit::Object
 Effect::EffectItem* findItem(const Edit::Object& object, const char16_t* designation, const char16_t* item,
                              std::shared_ptr<Effect::EffectBase>* owner) {
     if (!designation || !item) return nullptr;
-    const auto [name, index] = CommonEditSection::parseDesignation(fromUtf16(designation));
-    const std::vector<std::shared_ptr<Effect::EffectBase>> effects = effectsNamed(object, name);
-    if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) return nullptr;
+    const std::wstring text = fromUtf16(designation);
+    auto [name, index] = CommonEditSection::parseDesignation(text);
+    std::vector<std::shared_ptr<Effect::EffectBase>> effects = effectsNamed(object, name);
+    // An index beyond the effects of that name makes the whole text the name: "a:1" is the effect named
+    // so when the object has no second "a".
+    if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) {
+        index = 0;
+        effects = effectsNamed(object, text);
+        if (effects.empty()) return nullptr;
+    }
     const std::wstring itemName = fromUtf16(item);
     for (Effect::EffectItem* candidate : effects[static_cast<std::size_t>(index)]->items) {
         if (candidate && candidate->type < kValueItemTypes && candidate->name == itemName) {
@@ -317,8 +324,10 @@ bool isSupportMediaFile(const char16_t* file, bool strict) {
         if (!input || !file) return false;
         const std::wstring extension = System::FileName::getExtension(fromUtf16(file));
         if (strict) {
+            // An input effect must take the file itself: a known extension on a file that no reader opens
+            // is not enough.
             const Effect::EffectService* registry = Effect::EffectService::instance();
-            return registry && registry->isMediaFile(fromUtf16(file));
+            return registry && !registry->getInputEffectName(fromUtf16(file)).empty();
         }
         return input->videoExtensions.count(extension) || input->audioExtensions.count(extension);
     });

@@ -160,6 +160,17 @@ bool WindowMouseService::atLastMove(WindowHandle window, std::intptr_t position)
     return position == lastMovePosition_ && window == lastMoveWindow_;
 }
 
+void WindowMouseService::rememberMove(WindowHandle window, std::intptr_t position) {
+    lastMovePosition_ = position;
+    lastMoveWindow_ = window;
+    lastMoveIn_[window] = position;
+}
+
+std::intptr_t WindowMouseService::lastMovePositionIn(WindowHandle window) const {
+    const auto found = lastMoveIn_.find(window);
+    return found == lastMoveIn_.end() ? -1 : found->second;
+}
+
 bool WindowMouseService::alive(const WindowMouse* object) const {
     return object && std::find(objects_.begin(), objects_.end(), object) != objects_.end();
 }
@@ -328,16 +339,14 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
             // Only the horizontal motion counts; the pointer went back where the drag hid it, and the move
             // that this causes reports the drag.
             dragOriginX_ += savedCursorX_ - x;
-            lastMovePosition_ = position;
-            lastMoveWindow_ = window;
+            rememberMove(window, position);
             return true;
         }
         // Where the pointer cannot be put back, the drag goes on with plain offsets from its origin.
     } else if (atLastMove(window, position)) {
         return true;
     }
-    lastMovePosition_ = position;
-    lastMoveWindow_ = window;
+    rememberMove(window, position);
     if (colorPick_) return true;
     const int x = Ui::pointX(position);
     const int y = Ui::pointY(position);

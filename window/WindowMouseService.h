@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/Input.h"
@@ -149,6 +150,9 @@ public:
     bool isDispatchGuarded() const { return dispatchGuard_; }
     const ImeAttachment& imeAttachment() const { return ime_; }
     std::intptr_t lastMovePosition() const { return lastMovePosition_; }
+    // The client point of the last move over this window (-1 when the pointer has not moved over it): where
+    // the pointer was over a panel before it went on to a popup menu or another window.
+    std::intptr_t lastMovePositionIn(WindowHandle window) const;
 
     MouseCursor cursor;
 
@@ -199,6 +203,7 @@ private:
     bool alive(const WindowMouse* object) const;
     // Whether a move to this point of this window is the last move again.
     bool atLastMove(WindowHandle window, std::intptr_t position) const;
+    void rememberMove(WindowHandle window, std::intptr_t position);
     bool wheelAccepts(WindowMouse& object, std::uint64_t now);
 
     std::vector<WindowMouse*> objects_;
@@ -221,6 +226,7 @@ private:
     std::intptr_t lastButtonPosition_ = -1;
     std::intptr_t lastMovePosition_ = -1;
     WindowHandle lastMoveWindow_ = 0;
+    std::unordered_map<WindowHandle, std::intptr_t> lastMoveIn_;
     std::uint64_t lastWheelTime_ = 0;
     const WindowMouse* lastWheelObject_ = nullptr;
     bool doubleClick_ = false;

@@ -106,6 +106,28 @@ TEST_F(PluginMenuTest, PluginSectionsTurnScreenPointsIntoLayersAndFrames) {
     });
 }
 
+// Where the mouse is, for a plug-in, is where the pointer last moved over the timeline: the pointer that has
+// gone on (onto a context menu's entry, here over the layer headers) does not move it.
+TEST_F(PluginMenuTest, TheMousePlaceIsTheLastOneOverTheTimelineNotWhereThePointerIsNow) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        const Platform::Ui::WindowHandle window = timeline->controlWindow();
+        ASSERT_TRUE(Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, windowX(100), windowY(2),
+                                            Testing::NoButton, Testing::NoModifier));
+        Platform::Ui::processPendingMessages();
+        int x = windowX(-20), y = windowY(0);
+        Platform::Ui::clientToScreen(window, x, y);
+        ASSERT_TRUE(Platform::Ui::setCursorPos(x, y));
+        gProbe = Probe{};
+        EXPECT_TRUE(service->callEditSection(
+            +[](EDIT_SECTION* e) { gProbe.inside = e->get_mouse_layer_frame(&gProbe.layer, &gProbe.frame); }));
+        EXPECT_TRUE(gProbe.inside);
+        EXPECT_EQ(gProbe.layer, 2);
+        EXPECT_EQ(gProbe.frame, 100);
+    });
+}
+
 TEST_F(PluginMenuTest, WithoutPluginEntriesThereIsNoPluginSubMenu) {
     run([&] {
         rightClick(100, 0);

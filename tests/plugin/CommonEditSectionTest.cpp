@@ -192,6 +192,9 @@ TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {
         EXPECT_TRUE(e->is_support_media_file(file.c_str(), false));
         EXPECT_TRUE(e->is_support_media_file(file.c_str(), true));
         EXPECT_FALSE(e->is_support_media_file(u"x.unknown", false));
+        // A known extension is enough for the loose test; the strict one asks for a reader that opens it.
+        EXPECT_TRUE(e->is_support_media_file(u"/no/such.wav", false));
+        EXPECT_FALSE(e->is_support_media_file(u"/no/such.wav", true));
         MEDIA_INFO info;
         for (const int size : {0, 8, 100}) {
             std::memset(&info, 0x5a, sizeof info);
@@ -438,6 +441,52 @@ TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayThe
     EXPECT_EQ(scene().width, 640);
     EXPECT_EQ(scene().height, 360);
     EXPECT_EQ(scene().name, L"plug-in scene");
+    // The layer's name was recorded for undo; the scene's settings are not.
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(scene().getLayerLane(4).layer->name, L"");
+    EXPECT_EQ(scene().name, L"plug-in scene");
+    EXPECT_EQ(scene().width, 640);
+}
+
+// The summary a callback starts with, and the cursor it moves (clamped to the layers and the scene's length).
+TEST_F(CommonEditSectionTest, TheSummaryDescribesTheSceneAndTheCursorStaysInside) {
+    EDIT_INFO empty{};
+    inSection([&](EDIT_SECTION* e) { empty = *e->info; });
+    EXPECT_EQ(empty.frame_max, 0);
+    EXPECT_EQ(empty.layer_max, 0);
+    add(0, 10, 19);
+    add(3, 150, 200);
+    add(1, 0, 5);
+    scene().cursorFrame = 12;
+    scene().cursorLayer = 1;
+    scene().selectFrameStart = 5;
+    scene().selectFrameEnd = 9;
+    EDIT_INFO info{};
+    struct Cursor {
+        std::int32_t layer, frame;
+    };
+    Cursor low{}, high{};
+    inSection([&](EDIT_SECTION* e) {
+        info = *e->info;
+        e->set_cursor_layer_frame(-4, -9);
+        low = {scene().cursorLayer, scene().cursorFrame.load()};
+        e->set_cursor_layer_frame(1000, 1000000);
+        high = {scene().cursorLayer, scene().cursorFrame.load()};
+    });
+    EXPECT_EQ(info.width, scene().width);
+    EXPECT_EQ(info.rate, scene().videoRate);
+    EXPECT_EQ(info.sample_rate, scene().audioRate);
+    EXPECT_EQ(info.frame, 12);
+    EXPECT_EQ(info.layer, 1);
+    EXPECT_EQ(info.frame_max, 200);
+    EXPECT_EQ(info.layer_max, 3);
+    EXPECT_EQ(info.select_range_start, 5);
+    EXPECT_EQ(info.select_range_end, 9);
+    EXPECT_EQ(info.scene_id, static_cast<std::int32_t>(scene().id));
+    EXPECT_EQ(low.layer, 0);
+    EXPECT_EQ(low.frame, 0);
+    EXPECT_EQ(high.layer, scene().getLaneCount() - 1);
+    EXPECT_EQ(high.frame, scene().length);
 }
 
 TEST_F(CommonEditSectionTest, CallsOutsideASectionOrOffTheMainThreadRefuse) {

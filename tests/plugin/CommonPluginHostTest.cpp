@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "component/CommonWindowClient.h"
@@ -18,10 +21,13 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
 #include "menu/PluginMenus.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
@@ -30,6 +36,9 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
@@ -119,6 +128,8 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     ASSERT_EQ(service->configMenus.size(), 1u);
     EXPECT_EQ(service->plugins()[0]->configEntry, &service->configMenus[0]);
     EXPECT_EQ(service->windowClients.size(), 1u);
+    // Its edit handle listed no effect and no module while it registered: start-up was not over.
+    EXPECT_EQ(counter("startup listed"), 0);
 
     const auto list = service->getModuleInfoList();
     ASSERT_EQ(list.size(), 1u);
@@ -503,7 +514,7 @@ TEST_F(CommonPluginHostTest, AFaultingClearCacheHandlerStopsTheHandlersAfterItAn
 }
 
 // The edit handle lists every module in its groups' order, script modules and script files included, and
-// a copy of the handle still finds its plug-in's project data.
+// the effects with their kinds and media; a copy of the handle still finds its plug-in's project data.
 TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsItsProjectData) {
     install("fixture_common.mbx2");
     const fs::path script = dir.path() / "data" / "Script";
@@ -554,6 +565,24 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
     EXPECT_TRUE(has(9, L"Fixture Plugin"));
     EXPECT_TRUE(has(1, L"fixture")) << "the script filter file";
 
+    // The effects by kind (1 filter, 2 input, 3 scene change) and media (1 video, 2 audio, 3 both, +4 usable
+    // as a filter object); a control effect that is no scene change is left out.
+    static std::map<std::wstring, std::pair<int, int>> effects;
+    effects.clear();
+    handle->enum_effect_name(
+        nullptr, +[](void*, const char16_t* name, std::int32_t type, std::int32_t flag) {
+            effects[Plugin::fromUtf16(name)] = {type, flag};
+        });
+    const std::pair<const wchar_t*, std::pair<int, int>> expected[] = {
+        {L"図形", {2, 1}},   {L"音声ファイル", {2, 2}}, {L"動画ファイル", {2, 3}},
+        {L"ぼかし", {1, 5}}, {L"音量調整", {1, 6}},     {L"シーンチェンジ", {3, 1}},
+    };
+    for (const auto& [name, row] : expected) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        ASSERT_EQ(effects.count(name), 1u);
+        EXPECT_EQ(effects[name], row);
+    }
+    EXPECT_EQ(effects.count(L"グループ制御"), 0u);
     // A copy of the handle names the same plug-in: its project data is the plug-in's own.
     const EDIT_HANDLE copy = *handle;
     static const EDIT_HANDLE* asked;
@@ -575,6 +604,106 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
     project = reinterpret_cast<PROJECT_FILE*>(1);
     ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { project = e->get_project_file(&forged); }));
     EXPECT_EQ(project, nullptr);
+}
+
+// While an export runs the project is the export's: a section asked for through the handle is refused at
+// once and its callback never runs, and the same request goes through once the run has ended.
+TEST_F(CommonPluginHostTest, TheEditHandleRefusesASectionWhileAnExportRuns) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+    ASSERT_NE(output, nullptr);
+    struct QuickRun : Plugin::OutputFile {
+        QuickRun(const Edit::Scene& scene, Plugin::OutputService* service)
+            : OutputFile(L"x", scene, Plugin::OutputPlugin::kVideo, service) {}
+        bool save() override { return true; }
+    };
+    static int ran;
+    ran = 0;
+    const auto section = +[](EDIT_SECTION*) { ++ran; };
+    ASSERT_TRUE(output->startRun(std::make_shared<QuickRun>(scene(), output)));
+    ASSERT_TRUE(output->isOutputting());
+    EXPECT_FALSE(handle->call_edit_section(section));
+    EXPECT_EQ(ran, 0);
+    output->flushWorker();
+    output->outputFileEnd();
+    ASSERT_FALSE(output->isOutputting());
+    EXPECT_TRUE(handle->call_edit_section(section));
+    EXPECT_EQ(ran, 1);
+}
+
+// A plug-in whose enumeration callback fails is told as a failing section callback is: the failure is shown
+// with the callback and the place of the enumeration, and the editor goes on.
+TEST_F(CommonPluginHostTest, AFailingEnumerationCallbackIsShown) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Platform::Ui::processPendingMessages();
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    struct Case {
+        const char* callback;
+        const char* place;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"enum_effect_name_callback", "Plugin::CommonEditSection::enum_effect_name",
+         [handle] {
+             handle->enum_effect_name(
+                 nullptr, +[](void*, const char16_t*, std::int32_t, std::int32_t) {
+                     throw std::runtime_error("enumeration failed");
+                 });
+         }},
+        {"enum_module_info_callback", "Plugin::CommonEditSection::enum_module_info",
+         [handle] {
+             handle->enum_module_info(
+                 nullptr, +[](void*, MODULE_INFO*) { throw std::runtime_error("enumeration failed"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        EXPECT_NO_THROW(c.call());
+        Platform::Ui::processPendingMessages();
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = System::wideToUtf8(boxes.front().request.text);
+        EXPECT_THAT(text, HasSubstr(c.callback));
+        EXPECT_THAT(text, HasSubstr(c.place));
+    }
+}
+
+// A script effect whose name ends in a colon and a number is found by its whole name, as the object has
+// no second effect of the shorter name; with an index of its own it is found as well.
+TEST_F(CommonPluginHostTest, AnEffectNameWithAColonAndANumberIsFoundWhole) {
+    dir.write("data/Script/fx:1.anm2", "--track0:size,0,100,50\n");
+    trust += "[fx:1.anm2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    start();
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    std::shared_ptr<Edit::Object> object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"図形", 0, 0, 9);
+        object->setEffectByName(L"fx:1");
+        section.close();
+    }
+    const auto named = std::find_if(object->effects.begin(), object->effects.end(),
+                                    [](const auto& effect) { return effect->name == std::wstring(L"fx:1"); });
+    ASSERT_NE(named, object->effects.end());
+    static bool whole, indexed, missing;
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        whole = e->set_object_item_value(h, u"fx:1", u"size", "70");
+        indexed = e->set_object_item_value(h, u"fx:1:0", u"size", "71");
+        missing = e->get_object_item_value(h, u"fx:2", u"size") != nullptr;
+    }));
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(indexed);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ((*named)->findItem(L"size")->toString(), "71.0");
 }
 
 TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseRefusesTheRest) {

@@ -11,6 +11,7 @@
 #include "edit/ObjectRange.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/file/IniTextWriter.h"
 #include "edit/file/IniValueCheck.h"
@@ -440,16 +441,10 @@ OBJECT_HANDLE createObjectFromAlias(const char* alias, std::int32_t layer, std::
             }
             checkEnd(std::int64_t{range.maxEnd} + frameOffset);
             if (length >= 1 && frameOffset != asked) return nullptr;
-            std::shared_ptr<Edit::Object> first;
-            for (const std::shared_ptr<Edit::Object>& object : list.objects) {
-                const std::int32_t target = object->layer + layerOffset;
-                object->start += frameOffset;
-                object->end += frameOffset;
-                object->layer = -1;
-                scene().setObjectLayer(object, target);
-                section().openUndoGroup().pushObjectCreate(object);
-                if (!first) first = object;
-            }
+            // Made as a paste makes them: the list's grouped objects become members of a new group of their
+            // own, recorded with the objects for undo.
+            const std::shared_ptr<Edit::Object> first =
+                Edit::ClipboardCommands::createObjectFromAlias(list, section(), layerOffset, frameOffset, false);
             scene().updateLayerLanes();
             return CommonEditSection::handleOf(first);
         } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 
 #include "Fixtures.h"
 #include "edit/EditService.h"
+#include "edit/Group.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -257,6 +258,26 @@ TEST_F(CommonEditSectionTest, AliasTextsRoundTripAndSeveralObjectsMovePastCollis
         EXPECT_EQ(e->get_object_layer_frame(first).start, 10);  // right after the object met
     });
     EXPECT_NE(scene().getLayerLane(1).findObject(10), nullptr);
+
+    // A grouped list becomes a group of its own on the timeline, whose members the group commands find,
+    // and one undo takes the whole list back.
+    std::string grouped = list;
+    for (const char* section : {"[0]\r\n", "[1]\r\n"})
+        grouped.insert(grouped.find(section) + std::strlen(section), "group=1\r\n");
+    const std::size_t steps = scene().undoHistory.steps.size();
+    OBJECT_HANDLE head = nullptr;
+    inSection([&](EDIT_SECTION* e) { head = e->create_object_from_alias(grouped.c_str(), 4, 0, 0); });
+    ASSERT_NE(head, nullptr);
+    const std::shared_ptr<Edit::Object> top = scene().getLayerLane(4).findObject(0);
+    const std::shared_ptr<Edit::Object> below = scene().getLayerLane(5).findObject(0);
+    ASSERT_TRUE(top && below);
+    ASSERT_TRUE(top->group);
+    EXPECT_EQ(top->group, below->group);
+    EXPECT_EQ(Edit::Group::getObjectList(top->group, scene()).size(), 2u);
+    EXPECT_EQ(scene().undoHistory.steps.size(), steps + 1);
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(scene().getLayerLane(4).findObject(0), nullptr);
+    EXPECT_EQ(scene().getLayerLane(5).findObject(0), nullptr);
 }
 
 // A handle of an object of another scene is invalid in a section of the current one: nothing reads it,

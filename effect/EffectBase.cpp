@@ -101,6 +101,9 @@ void EffectBase::setItemData(const EffectBase& other) {
         items[i]->copyFrom(*other.items[i]);
         items[i]->folded = other.items[i]->folded;
     }
+    // No change notice reaches the effect (a reset to the defaults, a paste): what it derived from its
+    // items is rebuilt as after an undo.
+    changed = 1;
 }
 
 EffectItem* EffectBase::findItem(const std::wstring& itemName) const {

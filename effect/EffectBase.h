@@ -171,8 +171,9 @@ public:
     virtual void createResource() {}
     virtual void shareResource(const EffectBase& /*prototype*/) {}
 
-    // Copies every item value (and folded flag) of another instance of the same effect. Another effect
-    // throws "different effect.", another item count "different number of items."; either changes nothing.
+    // Copies every item value (and folded flag) of another instance of the same effect and sets changed.
+    // Another effect throws "different effect.", another item count "different number of items."; either
+    // changes nothing.
     void setItemData(const EffectBase& other);
 
     // The effect section's lines: effect.name, the flags that are set, one line per saved item and
@@ -183,8 +184,8 @@ public:
     // Writes iniSectionLines (or the preset form) to an open file, one "key=value" CR LF line each.
     void saveIniSectionParameter(System::File& file) const;
     void savePresetSectionParameter(System::File& file, const std::vector<PresetItemSelection>& selection) const;
-    // Reads the flags and every item from an effect section. A bad item value is logged and skipped;
-    // a flag that is not an integer throws.
+    // Reads the flags and every item from an effect section and sets changed. A bad item value is logged
+    // and skipped; a flag that is not an integer throws.
     void loadIniSectionParameter(const System::IniFile::SectionRef& section);
     // Reads a section of the predecessor's object files; effectConf is the effect settings document
     // (its "OldScript." tables rename the predecessor's keys), null for the installed one.
@@ -207,7 +208,9 @@ public:
     std::uint8_t filterObjectUsable = 0;  // may be placed in a filter object
     std::uint8_t readsFrame = 0;          // works on the frame drawn so far (partial filter, scene change)
     std::uint8_t objectOption = 0;        // collected from filter objects as an option of the object's drawing
-    std::uint8_t changed = 0;             // an undo or redo step restored the items
+    // The items were written back as a whole (an undo or redo step, a preset, a reset to the defaults),
+    // with no change notice: an effect that caches what it derives from them rebuilds it and clears this.
+    std::uint8_t changed = 0;
 
     // The number the next effect made will get.
     static std::uint64_t peekNextInstanceNumber();

@@ -112,6 +112,9 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
         }
         item->folded = readFlag(section, (key + ".hide").c_str()) ? 1 : 0;
     }
+    // A preset applied to a live effect sends no change notice: what it derived from its items is rebuilt
+    // as after an undo.
+    changed = 1;
 }
 
 EffectItem* findOldItem(const EffectBase& effect, const std::string& key, System::IniFile* effectConf) {

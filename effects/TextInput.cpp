@@ -635,7 +635,10 @@ void TextInput::createResource() {
 
 std::wstring TextInput::getDisplayName() const {
     if (text.text.empty()) return EffectBase::getDisplayName();
-    if (changed) displayName_.clear();
+    if (changed) {
+        displayName_.clear();
+        const_cast<TextInput*>(this)->changed = 0;
+    }
     if (!displayName_.empty()) return displayName_;
     const std::wstring& source = text.text;
     const bool whole = source.size() <= kShownCharacters;

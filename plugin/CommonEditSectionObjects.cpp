@@ -194,6 +194,9 @@ bool setObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char
         if (scene().getFocusObject() == object) section().refreshSettingValues = 1;
         recordEffect(owner);
         found->fromString(value);
+        // Not every effect listens to the notice below (an image sequence does not): what the effect
+        // derived from its items is rebuilt as after an undo.
+        owner->changed = 1;
         scene().markObjectChanged(*object);
         if (found->notifyOnChange) {
             Effect::ItemCommandRequest request;

@@ -42,6 +42,14 @@ TEST(EffectTranslation, NamesFollowTheActiveLanguage) {
     EXPECT_EQ(general->displayName(0), L"Normal") << "a list without a section uses the effect table";
     EXPECT_EQ(group.getDisplayName(effect.name), L"[Brightness,Contrast]") << "scope cut, then translated";
     EXPECT_EQ(std::wstring(withSection->nameOf(1)), L"加算") << "files keep the names";
+    // An effect name missing from its own section, or an effect without a section, comes from the
+    // effect table; a name in neither stays as it is.
+    translate.sectionTables[L"単色化"] = {{L"強さ", L"Strength"}};
+    translate.effectTable[L"単色化"] = L"Monochrome";
+    translate.effectTable[L"ぼかし"] = L"Blur";
+    EXPECT_EQ(EffectTest::PlainEffect(L"単色化").getDisplayName(), L"Monochrome");
+    EXPECT_EQ(EffectTest::PlainEffect(L"ぼかし").getDisplayName(), L"Blur");
+    EXPECT_EQ(EffectTest::PlainEffect(L"発光").getDisplayName(), L"発光");
     Translate::translationActive = false;
 }
 

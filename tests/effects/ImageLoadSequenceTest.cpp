@@ -21,6 +21,7 @@
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
 #include "support/TempDir.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -151,6 +152,19 @@ TEST_F(ImageLoadSequenceTest, UndoneFileIsScannedAgain) {
     ASSERT_TRUE(input->updateSourceInfo(scene.get()));
     EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 101);
     EXPECT_EQ(input->changed, 0);
+}
+
+// A preset writes another file without a change notice: the files of that path are the ones shown.
+TEST_F(ImageLoadSequenceTest, FileWrittenByAPresetIsScannedAgain) {
+    auto input = numbered("img_0098.png");
+    ASSERT_TRUE(input->updateSourceInfo(scene.get()));
+    System::IniFile preset;
+    preset.loadMemory("[Effect.0]\neffect.name=画像ファイル\nファイル=" + System::wideToUtf8(path("img_0101.png")) +
+                      "\n連番ファイル=1\n");
+    input->loadIniSectionParameter(preset.getIndexedSection("Effect", 0));
+    ASSERT_TRUE(input->updateSourceInfo(scene.get()));
+    EXPECT_EQ(input->sourceFacts(scene.get()).firstNumber, 101);
+    EXPECT_EQ(input->currentFile(at(0)), path("img_0101.png"));
 }
 
 // The image of the frame that falls into the gap is file 99's, loaded through the program's image cache.

@@ -23,6 +23,7 @@
 #include "media/TextDraw.h"
 #include "render/AnchorList.h"
 #include "render/RenderService.h"
+#include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "tests/media/TextFixture.h"
 
@@ -417,6 +418,25 @@ TEST_F(TextInputTest, DisplayNameShowsTheTextShortened) {
         input->itemCommand(changed);
         EXPECT_EQ(input->getDisplayName(), c.name) << System::wideToUtf8(c.text);
     }
+}
+
+// A preset and 設定を初期化 write the items without a change notice: the name the timeline shows follows
+// them all the same.
+TEST_F(TextInputTest, TheDisplayNameFollowsAPresetAndTheReset) {
+    auto input = addText(L"old", 0);
+    ASSERT_EQ(input->getDisplayName(), L"old");
+    System::IniFile preset;
+    preset.loadMemory("[Effect.0]\neffect.name=テキスト\nテキスト=new\n");
+    input->loadIniSectionParameter(preset.getIndexedSection("Effect", 0));
+    EXPECT_EQ(input->getDisplayName(), L"new") << "after the preset";
+
+    // 設定を初期化 after another text was saved as the default.
+    const std::shared_ptr<Effect::EffectBase> saved = make(L"テキスト");
+    saved->findItem(L"テキスト")->fromString("default");
+    registry->service().findEffect(L"テキスト").saveDefaultFile(*saved, nullptr);
+    object->resetEffectDefault(input);
+    EXPECT_EQ(input->text.text, L"default");
+    EXPECT_EQ(input->getDisplayName(), L"default") << "after the reset";
 }
 
 TEST_F(TextInputTest, ADroppedTextFileReplacesTheText) {

@@ -21,6 +21,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effects/ImageLoad.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -29,6 +30,7 @@
 #include "support/LogCapture.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -181,6 +183,31 @@ TEST_F(CommonEditSectionTest, ASetItemTellsItsEffectAndALayerRangeRebuildsTheCon
     EXPECT_EQ(text->effects[0]->getDisplayName(), L"after");
     ASSERT_EQ(scene().getLayerLane(1).controlRanges.size(), 1u);
     EXPECT_EQ(scene().getLayerLane(1).controlRanges[0].layerCount, 3);
+}
+
+// A plug-in that writes another file into a numbered image sequence: the files of that path are the
+// ones shown, not those scanned for the file before.
+TEST_F(CommonEditSectionTest, AFileSetIntoAnImageSequenceIsScannedAgain) {
+    for (const char* name : {"seq_0001.png", "seq_0002.png", "alt_0005.png", "alt_0006.png", "alt_0007.png"})
+        dir.write(name, "x");
+    std::shared_ptr<Edit::Object> object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"画像ファイル", 0, 0, 9);
+        section.close();
+    }
+    auto* image = dynamic_cast<Effect::ImageLoad*>(object->effects[0].get());
+    ASSERT_NE(image, nullptr);
+    image->file.setPath(System::utf8ToWide(dir.file("seq_0001.png").string()));
+    image->sequence.value = 1;
+    ASSERT_EQ(image->numberedFiles().size(), 2u);
+    const std::string other = dir.file("alt_0005.png").string();
+    inSection([&](EDIT_SECTION* e) {
+        EXPECT_TRUE(e->set_object_item_value(e->find_object(0, 0), u"画像ファイル", u"ファイル", other.c_str()));
+    });
+    EXPECT_EQ(image->file.path(), System::utf8ToWide(other));
+    EXPECT_EQ(image->numberedFiles().size(), 3u) << "alt_0005 to alt_0007";
 }
 
 TEST_F(CommonEditSectionTest, MediaFilesAreDescribedAndBecomeObjects) {

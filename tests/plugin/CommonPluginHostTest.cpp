@@ -25,7 +25,9 @@
 #include "menu/PluginMenus.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
@@ -169,13 +171,27 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     // Offscreen nothing can be embedded: an empty panel, said once.
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
-    // The window menu starts with the plug-in's settings, which run its callback.
-    Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
-        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+    // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
+    // a separator; they run its callback.
+    panel->setVisible(true);
+    windows->relayout();
+    ASSERT_FALSE(panel->isHidden());
+    ASSERT_GT(panel->rect[2], 0);
+    ASSERT_GT(panel->rect[3], 0);
+    std::vector<std::wstring> shown;
+    Platform::Ui::Testing::scriptPopupMenuChoice([&shown](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+        std::uint32_t settings = 0;
+        for (const Platform::Ui::MenuItem& item : items) {
+            shown.push_back(item.kind == Platform::Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+            if (item.text == L"設定") settings = item.id;
+        }
+        return settings;
     });
-    Window::PopupMenu menu;
-    panel->fillWindowMenu(menu);
-    menu.show();
+    int x = panel->rect[0] + panel->rect[2] / 2, y = panel->rect[1] + panel->rect[3] / 2;
+    Platform::Ui::clientToScreen(windows->mainWindow, x, y);
+    Platform::Ui::sendMessage(windows->mainWindow, Platform::Ui::Message::ContextMenu, 0,
+                              Platform::Ui::packPoint(x, y));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
     stop();  // the panel goes before the plug-in
 }
@@ -426,7 +442,7 @@ TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPlugin
     auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture fault panel"));
     ASSERT_NE(panel, nullptr);
     Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
-        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+        return !items.empty() && items.back().text == L"設定" ? items.back().id : 0;
     });
     {
         Window::PopupMenu menu;

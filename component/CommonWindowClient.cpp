@@ -92,12 +92,13 @@ void CommonWindowClient::runSettings() const {
 }
 
 void CommonWindowClient::fillWindowMenu(Window::BaseMenu& menu) {
-    // Floating, the settings stand among the floating window's commands instead.
-    if (!isFloating() && request_.owner && request_.owner->configEntry) {
-        menu.insertItem(L"設定", [this] { runSettings(); });
-        menu.insertSeparator();
-    }
     Window::WindowClientRenderTarget::fillWindowMenu(menu);
+    // The plug-in's settings close the menu, after the panel's own commands; floating, they stand among
+    // the floating window's commands instead.
+    if (!isFloating() && request_.owner && request_.owner->configEntry) {
+        menu.insertSeparator();
+        menu.insertItem(L"設定", [this] { runSettings(); });
+    }
 }
 
 void CommonWindowClient::recreateClient() {

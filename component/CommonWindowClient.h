@@ -4,7 +4,8 @@
 // cannot be embedded (offscreen, Wayland, no window) the panel stays empty and says so once (WARN). A title
 // bar with the panel's name stands above the plug-in's window; its icon button opens the panel's menu (the
 // floating window's own commands while it floats). The plug-in's settings entry, when it registered one,
-// is offered as "設定": docked in the panel's window menu, floating among the floating window's commands.
+// is offered as "設定": docked at the end of the panel's window menu after a separator, floating among the
+// floating window's commands.
 // Main thread only.
 
 #include <functional>

@@ -545,6 +545,10 @@ void FilterPluginEffect::filterAudio(std::unique_ptr<Media::AudioBuffer>& out, R
     callAudio(out, section, std::move(in), "Plugin::FilterPluginEffect::filterAudio");
 }
 
+std::uint32_t FilterPluginEffect::getTrackInfo(std::int32_t kind) const {
+    return kind == 0 && media == kVideoAudio ? 1u : 0u;
+}
+
 bool FilterPluginEffect::itemCommand(Effect::ItemCommandRequest& request) {
     if (request.kind == Effect::ItemCommandRequest::ItemInformation) {
         // Hovering a file or folder row shows the whole path, which the row itself cuts to the last name.

@@ -35,6 +35,9 @@ public:
     void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override;
     void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
                      std::unique_ptr<Media::AudioBuffer>&& in) override;
+    // A plug-in that makes both picture and sound says it has a sound track, so that its objects can have
+    // their sound separated like a movie file's.
+    std::uint32_t getTrackInfo(std::int32_t kind) const override;
     // A dropped file (request 2) goes into the first file item; an information request (100) on a file or
     // folder item shows its path as a tooltip under the pointer.
     bool itemCommand(Effect::ItemCommandRequest& request) override;

@@ -31,7 +31,9 @@
 #include "menu/PluginMenus.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
@@ -85,6 +87,35 @@ protected:
         ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
     }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+    // Shows the plug-in's panel and right-clicks its middle through the main window; returns the labels of
+    // the menu that opened ("-" for a separator) and chooses its "設定" when there is one.
+    std::vector<std::wstring> rightClickPanel(const wchar_t* name) {
+        std::vector<std::wstring> shown;
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        auto* panel = windows ? dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(name)) : nullptr;
+        if (!panel) {
+            ADD_FAILURE() << "no panel " << System::wideToUtf8(name);
+            return shown;
+        }
+        panel->setVisible(true);
+        windows->relayout();
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_GT(panel->rect[2], 0);
+        EXPECT_GT(panel->rect[3], 0);
+        Platform::Ui::Testing::scriptPopupMenuChoice([&shown](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t settings = 0;
+            for (const Platform::Ui::MenuItem& item : items) {
+                shown.push_back(item.kind == Platform::Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+                if (item.text == L"設定") settings = item.id;
+            }
+            return settings;
+        });
+        int x = panel->rect[0] + panel->rect[2] / 2, y = panel->rect[1] + panel->rect[3] / 2;
+        Platform::Ui::clientToScreen(windows->mainWindow, x, y);
+        Platform::Ui::sendMessage(windows->mainWindow, Platform::Ui::Message::ContextMenu, 0,
+                                  Platform::Ui::packPoint(x, y));
+        return shown;
+    }
     // The error boxes of failed registrations, as the running logger wrote them (one line per text line);
     // all: every logged line.
     static std::size_t registrationBoxes(std::string& all) {
@@ -180,15 +211,21 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     // Offscreen nothing can be embedded: an empty panel, said once.
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
-    // The window menu starts with the plug-in's settings, which run its callback.
-    Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
-        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
-    });
-    Window::PopupMenu menu;
-    panel->fillWindowMenu(menu);
-    menu.show();
+    // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
+    // a separator; they run its callback.
+    EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
     stop();  // the panel goes before the plug-in
+}
+
+TEST_F(CommonPluginHostTest, APanelOfAPluginWithoutSettingsOffersNone) {
+    install("fixture_common.mbx2");
+    install("fixture_no_config.mbx2", "plain");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    EXPECT_EQ(rightClickPanel(L"Fixture plain panel"), std::vector<std::wstring>{L"ウィンドウ配置"});
+    EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
+    stop();
 }
 
 TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
@@ -437,7 +474,7 @@ TEST_F(CommonPluginHostTest, FaultingEntriesAndHandlersAreShownAndTheOtherPlugin
     auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture fault panel"));
     ASSERT_NE(panel, nullptr);
     Platform::Ui::Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
-        return !items.empty() && items.front().text == L"設定" ? items.front().id : 0;
+        return !items.empty() && items.back().text == L"設定" ? items.back().id : 0;
     });
     {
         Window::PopupMenu menu;

@@ -317,6 +317,25 @@ TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo
     for (std::uint32_t i = 0; i < block->samples; ++i) ASSERT_EQ(block->getChannel(1)[i], 0.0f);
 }
 
+// An input effect of picture and sound has a sound track: its object's sound goes to an object of its own
+// below it, as a movie's does, and the picture stays.
+TEST_F(FilterPluginTest, TheSoundOfAPictureAndSoundInputEffectCanBeSeparated) {
+    install("fixture_filter_object.mbf2");
+    start();
+    const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"Fixture object", 0, 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->effects.size(), 2u);
+    EXPECT_EQ(object->effects[1]->media, Effect::EffectBase::kVideoAudio);
+    ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
+    Edit::EditCommand::separateAudioObject();
+    const std::shared_ptr<Edit::Object> sound = scene().getLayerLane(1).findObject(object->start);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->effects.size(), 2u);
+    EXPECT_EQ(std::wstring(sound->effects[0]->name), L"Fixture object");
+    EXPECT_EQ(std::wstring(sound->effects[1]->name), L"音声再生");
+    EXPECT_EQ(std::wstring(object->effects[1]->name), L"標準描画");
+}
+
 TEST_F(FilterPluginTest, AButtonRunsItsCallbackWithTheFocusObjectsValuesInOneEdit) {
     install("fixture_filter.mbf2");
     start();

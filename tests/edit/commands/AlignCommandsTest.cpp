@@ -221,6 +221,11 @@ TEST(AlignCommands, PackingClosesTheGapsOfEachSpanAndMovesTheRun) {
          {{0, 0, 20}, {1, 0, 9, {}, false}, {1, 30, 39}, {1, 50, 54}},
          0,
          {{0, 20}, {0, 9}, {10, 19}, {20, 24}}},
+        {"moving left to the reference end, stopping at frame 0",
+         kPackEnd,
+         {{0, 0, 5}, {1, 0, 9}, {1, 20, 29}},
+         0,
+         {{0, 5}, {0, 9}, {10, 19}}},
     };
     for (const Case& c : cases) check(c);
 }

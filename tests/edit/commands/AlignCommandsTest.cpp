@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/SettingRefresh.h"
 #include "edit/commands/EditCommand.h"
 #include "support/LogCapture.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
 
 namespace {
 
@@ -268,6 +271,41 @@ TEST(AlignCommands, ASingleSelectedObjectStaysWhereItIs) {
                {{0, 10, 20, {15}}, {0, 30, 40, {}, false}, {1, 0, 50, {}, false}},
                0,
                {{10, 20, {15}}, {30, 40}, {0, 50}}});
+}
+
+// Frames changed: the setting window recounts the focus object's sections, the time-curve window re-reads
+// its target, and the panels hear of the change, with any object as the target.
+TEST(AlignCommands, TheCloseRefreshesTheSectionCountAndTellsThePanels) {
+    struct Window : Edit::SettingRefresh {
+        std::vector<std::string> steps;
+        void resetSettingSection() override { steps.push_back("resetSettingSection"); }
+        void rebuildSetting() override { steps.push_back("rebuildSetting"); }
+        void refreshSettingValues() override { steps.push_back("refreshSettingValues"); }
+        void refreshTimeSetting(const std::shared_ptr<Edit::Object>& target) override {
+            steps.push_back(target ? "refreshTimeSetting(target)" : "refreshTimeSetting");
+        }
+        void refreshColorSetting() override { steps.push_back("refreshColorSetting"); }
+        void refreshTextSetting() override { steps.push_back("refreshTextSetting"); }
+    };
+    struct Listener : Event::EventInstance {};
+    for (Command command : {kAlignStart, kAlignEnd, kAlignStartEnd, kPackStart, kPackEnd, kSpaceEvenly}) {
+        Timeline timeline({{0, 0, 9}, {1, 5, 20}, {1, 30, 39}});
+        Window window;
+        timeline.services.edit().addSettingRefresh(&window);
+        Listener listener;
+        Event::EventService& events = timeline.services.eventService();
+        std::vector<std::string> heard;
+        events.addListener(events.updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>& o) {
+            heard.push_back(o ? "objectUpdated(target)" : "objectUpdated");
+        });
+        events.addListener(events.updateLayerHandlers, &listener, [&] { heard.push_back("layerUpdated"); });
+        const std::string before = timeline.text();
+        command(timeline.objects[0]);
+        EXPECT_NE(timeline.text(), before);
+        EXPECT_EQ(window.steps, (std::vector<std::string>{"resetSettingSection", "refreshTimeSetting"}));
+        EXPECT_EQ(heard, (std::vector<std::string>{"objectUpdated"}));
+        timeline.services.edit().removeSettingRefresh(&window);
+    }
 }
 
 TEST(AlignCommands, LogLinesNameTheReferenceAndAnEmptySelectionDoesNothing) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
-#include "edit/SettingRefresh.h"
 #include "edit/commands/EditCommand.h"
 #include "support/LogCapture.h"
 #include "system/EventInstance.h"
@@ -281,21 +280,11 @@ TEST(AlignCommands, ASingleSelectedObjectStaysWhereItIs) {
 // Frames changed: the setting window recounts the focus object's sections, the time-curve window re-reads
 // its target, and the panels hear of the change, with any object as the target.
 TEST(AlignCommands, TheCloseRefreshesTheSectionCountAndTellsThePanels) {
-    struct Window : Edit::SettingRefresh {
-        std::vector<std::string> steps;
-        void resetSettingSection() override { steps.push_back("resetSettingSection"); }
-        void rebuildSetting() override { steps.push_back("rebuildSetting"); }
-        void refreshSettingValues() override { steps.push_back("refreshSettingValues"); }
-        void refreshTimeSetting(const std::shared_ptr<Edit::Object>& target) override {
-            steps.push_back(target ? "refreshTimeSetting(target)" : "refreshTimeSetting");
-        }
-        void refreshColorSetting() override { steps.push_back("refreshColorSetting"); }
-        void refreshTextSetting() override { steps.push_back("refreshTextSetting"); }
-    };
     struct Listener : Event::EventInstance {};
     for (Command command : {kAlignStart, kAlignEnd, kAlignStartEnd, kPackStart, kPackEnd, kSpaceEvenly}) {
         Timeline timeline({{0, 0, 9}, {1, 5, 20}, {1, 30, 39}});
-        Window window;
+        std::vector<std::string> steps;
+        EditTest::NotingSettingWindow window(steps);
         timeline.services.edit().addSettingRefresh(&window);
         Listener listener;
         Event::EventService& events = timeline.services.eventService();
@@ -307,7 +296,7 @@ TEST(AlignCommands, TheCloseRefreshesTheSectionCountAndTellsThePanels) {
         const std::string before = timeline.text();
         command(timeline.objects[0]);
         EXPECT_NE(timeline.text(), before);
-        EXPECT_EQ(window.steps, (std::vector<std::string>{"resetSettingSection", "refreshTimeSetting"}));
+        EXPECT_EQ(steps, (std::vector<std::string>{"resetSettingSection", "refreshTimeSetting"}));
         EXPECT_EQ(heard, (std::vector<std::string>{"objectUpdated"}));
         timeline.services.edit().removeSettingRefresh(&window);
     }

@@ -18,6 +18,7 @@ namespace {
 void applyPreset(Effect::WaveImageInput& effect, const Effect::WaveImageInput::Preset& row) {
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     if (!edit) return;
+    edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     // The undo record needs the shared effect: it is one of the setting window's object's effects.
     std::shared_ptr<Effect::EffectBase> shared;

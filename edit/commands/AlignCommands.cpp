@@ -12,6 +12,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/CommandTargets.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/undo/UndoService.h"
 #include "system/Log.h"
 
@@ -189,7 +190,7 @@ void AlignCommands::alignObjectStartEnd(const ObjectPtr& reference) {
 
 // Packs the run of each layer towards its first object (toEnd: its last one), then moves it so that it
 // starts at the reference start (ends at the reference end) without running into the objects before and
-// after it:
+// after it or past the first or last frame:
 //
 //     |A|  |B|    |C|        ->   |A|B|C|          (then the whole run moves by d)
 namespace {
@@ -218,6 +219,10 @@ void packAndAlign(UpdateSection& section, Scene& scene, const AlignSpans& spans,
         std::int64_t shift = toEnd ? static_cast<std::int64_t>(spans.reference.end) - runEnd
                                    : static_cast<std::int64_t>(spans.reference.start) - runStart;
         if (shift < 0 && before && before->end >= runStart + shift) shift = before->end + 1 - runStart;
+        // Frame 0 and the last frame stop the run as a neighbour would: the project file keeps no object
+        // beyond them.
+        if (shift < 0 && runStart + shift < 0) shift = -runStart;
+        if (shift > 0 && runEnd + shift > IniValueCheck::kMaxFrame) shift = IniValueCheck::kMaxFrame - runEnd;
         if (shift > 0 && after && after->start <= runEnd + shift) shift = after->start - 1 - runEnd;
         if (shift == 0) continue;
         for (const ObjectPtr& object : run) moveObject(scene, *object, shift);

@@ -38,9 +38,15 @@ TEST(WavePresetMenuTest, TheButtonOffersThePresetsAndAChoiceIsOneUndoableEdit) {
         }
         return chosen;
     });
+    int playerStops = 0;
+    service.setPlayerStop([&] { ++playerStops; });
+    const std::uint64_t edits = Edit::EditService::editCounter;
     App::installWavePresetMenu();
     ASSERT_TRUE(wave->preset.action);
     wave->preset.action();  // the click
+    // An edit like any other: playback stops, and the automatic backup sees a change.
+    EXPECT_EQ(playerStops, 1);
+    EXPECT_EQ(Edit::EditService::editCounter, edits + 1);
 
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"Type1", L"Type2", L"Type3", L"Type4", L"Type5"}));
     EXPECT_EQ(wave->columns.value, 40);
@@ -53,6 +59,7 @@ TEST(WavePresetMenuTest, TheButtonOffersThePresetsAndAChoiceIsOneUndoableEdit) {
 
     App::removeWavePresetMenu();
     Window::PopupMenu::setTracker({});
+    service.setPlayerStop({});
     shown.clear();
     wave->preset.action();
     EXPECT_TRUE(shown.empty()) << "without the menu the button does nothing";

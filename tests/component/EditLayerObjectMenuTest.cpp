@@ -221,6 +221,24 @@ TEST_F(LaneMenuTest, WithOneObjectSelectedAlignAndGroupAreGreyed) {
     });
 }
 
+// The object under the pointer gives the reference layer, not the object selected last.
+TEST_F(LaneMenuTest, AlignTakesTheClickedObjectsLayerAsTheReference) {
+    run([this] {
+        const auto a = figure(0, 0), b = figure(1, 50);
+        select(a);
+        select(b);
+        const std::int32_t aEnd = a->end, bEnd = b->end;
+        ASSERT_GT(aEnd, 50);
+        const std::size_t steps = undoSteps();
+        rightClick(10, 0, {L"整列", L"オブジェクトの開始点を揃える"});
+        EXPECT_EQ(a->start, 0);
+        EXPECT_EQ(a->end, aEnd);
+        EXPECT_EQ(b->start, 0);
+        EXPECT_EQ(b->end, bEnd);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
 TEST_F(LaneMenuTest, SplitIsOfferedWhereItDividesATargetAndSplitsThere) {
     run([this] {
         const auto object = figure(0, 100);

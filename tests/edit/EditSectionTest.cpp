@@ -45,22 +45,6 @@ struct Listener : Event::EventInstance {};
 
 class EditSections : public ::testing::Test {
 protected:
-    class Window : public Edit::SettingRefresh {
-    public:
-        explicit Window(EditSections& test) : test_(test) {}
-        void resetSettingSection() override { test_.note("resetSettingSection"); }
-        void rebuildSetting() override { test_.note("rebuildSetting"); }
-        void refreshSettingValues() override { test_.note("refreshSettingValues"); }
-        void refreshTimeSetting(const std::shared_ptr<Edit::Object>& target) override {
-            test_.note(target ? "refreshTimeSetting(target)" : "refreshTimeSetting");
-        }
-        void refreshColorSetting() override { test_.note("refreshColorSetting"); }
-        void refreshTextSetting() override { test_.note("refreshTextSetting"); }
-
-    private:
-        EditSections& test_;
-    };
-
     EditSections() {
         edit().addSettingRefresh(&window);
         auto& events = services.eventService();
@@ -93,7 +77,7 @@ protected:
     EditTest::TestRegistry registry;
     EditTest::Services services;
     Listener listener;
-    Window window{*this};
+    EditTest::NotingSettingWindow window{[this](const std::string& step) { note(step); }};
     std::vector<std::string> log;
 };
 
@@ -334,23 +318,13 @@ TEST(EditSettings, AreWrittenBackWhenTheServiceGoes) {
 // The edit service's part of a language switch: one edit, the player stopped, the setting windows rebuilt
 // and the object panels told, through the translation service that the program creates before it.
 TEST(EditServiceLanguage, ALanguageSwitchRebuildsTheSettingWindowsAndTellsTheObjectPanels) {
-    struct Window : Edit::SettingRefresh {
-        std::vector<std::string>* log;
-        void resetSettingSection() override { log->push_back("resetSettingSection"); }
-        void rebuildSetting() override { log->push_back("rebuildSetting"); }
-        void refreshSettingValues() override { log->push_back("refreshSettingValues"); }
-        void refreshTimeSetting(const std::shared_ptr<Edit::Object>&) override { log->push_back("refreshTimeSetting"); }
-        void refreshColorSetting() override { log->push_back("refreshColorSetting"); }
-        void refreshTextSetting() override { log->push_back("refreshTextSetting"); }
-    };
     std::optional<System::Singleton<Translate::TranslateService>> translateGuard(std::in_place);
     Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
     std::vector<std::string> log;
     {
         EditTest::TestRegistry registry;
         EditTest::Services services;
-        Window window;
-        window.log = &log;
+        EditTest::NotingSettingWindow window(log);
         services.edit().addSettingRefresh(&window);
         services.edit().setPlayerStop([&] { log.push_back("player stopped"); });
         Listener listener;

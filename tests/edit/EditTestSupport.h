@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/SettingRefresh.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
@@ -219,5 +221,23 @@ inline std::string serialize(const Edit::LayerObjectManager& scene) {
     out << "last=" << scene.lastUsedLayer << " length=" << scene.length << "\n";
     return out.str();
 }
+
+// A setting window that notes which refresh steps a closing edit section asked of it: in the log given,
+// or through the function given.
+struct NotingSettingWindow : Edit::SettingRefresh {
+    explicit NotingSettingWindow(std::vector<std::string>& log)
+        : note([&log](const std::string& step) { log.push_back(step); }) {}
+    explicit NotingSettingWindow(std::function<void(const std::string&)> note) : note(std::move(note)) {}
+    void resetSettingSection() override { note("resetSettingSection"); }
+    void rebuildSetting() override { note("rebuildSetting"); }
+    void refreshSettingValues() override { note("refreshSettingValues"); }
+    void refreshTimeSetting(const std::shared_ptr<Edit::Object>& target) override {
+        note(target ? "refreshTimeSetting(target)" : "refreshTimeSetting");
+    }
+    void refreshColorSetting() override { note("refreshColorSetting"); }
+    void refreshTextSetting() override { note("refreshTextSetting"); }
+
+    std::function<void(const std::string&)> note;
+};
 
 }  // namespace EditTest

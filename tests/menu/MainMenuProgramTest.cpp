@@ -384,6 +384,22 @@ TEST_F(MainMenuTest, TheMediaItemsNudgeAndFitTheFocusMovie) {
     });
 }
 
+// From the bar no object was clicked: the object selected last gives the reference layer.
+TEST_F(MainMenuTest, AlignFromTheEditMenuTakesTheLastSelectedObjectsLayer) {
+    run([](Component::EditComponent&) {
+        auto a = addObject(0, 0, 40);
+        auto b = addObject(1, 20, 60);
+        edit().selectObject(a, true);
+        edit().selectObject(b, true);
+        EXPECT_TRUE(find(bar(), L"編集/オブジェクト整列/オブジェクトを均等配置")->enabled);
+        ASSERT_TRUE(choose(L"編集/オブジェクト整列/オブジェクトの開始点を揃える"));
+        EXPECT_EQ(a->start, 20);
+        EXPECT_EQ(a->end, 40);
+        EXPECT_EQ(b->start, 20);
+        EXPECT_EQ(b->end, 60);
+    });
+}
+
 TEST_F(MainMenuTest, TogglesFollowTheFirstTargetAndRenameNeedsOneTarget) {
     run([](Component::EditComponent&) {
         auto a = Edit::EditCommand::createObject(L"図形", 0, 0);

@@ -11,6 +11,8 @@
 #include "edit/EditTestSupport.h"
 #include "edit/commands/EditCommand.h"
 #include "support/LogCapture.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
 
 namespace {
 
@@ -221,6 +223,16 @@ TEST(AlignCommands, PackingClosesTheGapsOfEachSpanAndMovesTheRun) {
          {{0, 0, 20}, {1, 0, 9, {}, false}, {1, 30, 39}, {1, 50, 54}},
          0,
          {{0, 20}, {0, 9}, {10, 19}, {20, 24}}},
+        {"moving right the run stops at the last frame",
+         kPackStart,
+         {{0, 2147483600, 2147483640}, {1, 0, 1000}},
+         0,
+         {{2147483600, 2147483640}, {2147482646, 2147483646}}},
+        {"moving left to the reference end, stopping at frame 0",
+         kPackEnd,
+         {{0, 0, 5}, {1, 0, 9}, {1, 20, 29}},
+         0,
+         {{0, 5}, {0, 9}, {10, 19}}},
     };
     for (const Case& c : cases) check(c);
 }
@@ -263,6 +275,31 @@ TEST(AlignCommands, ASingleSelectedObjectStaysWhereItIs) {
                {{0, 10, 20, {15}}, {0, 30, 40, {}, false}, {1, 0, 50, {}, false}},
                0,
                {{10, 20, {15}}, {30, 40}, {0, 50}}});
+}
+
+// Frames changed: the setting window recounts the focus object's sections, the time-curve window re-reads
+// its target, and the panels hear of the change, with any object as the target.
+TEST(AlignCommands, TheCloseRefreshesTheSectionCountAndTellsThePanels) {
+    struct Listener : Event::EventInstance {};
+    for (Command command : {kAlignStart, kAlignEnd, kAlignStartEnd, kPackStart, kPackEnd, kSpaceEvenly}) {
+        Timeline timeline({{0, 0, 9}, {1, 5, 20}, {1, 30, 39}});
+        std::vector<std::string> steps;
+        EditTest::NotingSettingWindow window(steps);
+        timeline.services.edit().addSettingRefresh(&window);
+        Listener listener;
+        Event::EventService& events = timeline.services.eventService();
+        std::vector<std::string> heard;
+        events.addListener(events.updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>& o) {
+            heard.push_back(o ? "objectUpdated(target)" : "objectUpdated");
+        });
+        events.addListener(events.updateLayerHandlers, &listener, [&] { heard.push_back("layerUpdated"); });
+        const std::string before = timeline.text();
+        command(timeline.objects[0]);
+        EXPECT_NE(timeline.text(), before);
+        EXPECT_EQ(steps, (std::vector<std::string>{"resetSettingSection", "refreshTimeSetting"}));
+        EXPECT_EQ(heard, (std::vector<std::string>{"objectUpdated"}));
+        timeline.services.edit().removeSettingRefresh(&window);
+    }
 }
 
 TEST(AlignCommands, LogLinesNameTheReferenceAndAnEmptySelectionDoesNothing) {

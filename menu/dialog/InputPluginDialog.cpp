@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
 #include "plugin/InputService.h"
 #include "render/CacheService.h"
@@ -110,7 +111,8 @@ bool InputPluginDialog::show() {
     settingItem = list->contextMenu.insertItem(L"プラグインの設定", [this, contextItem] {
         InputPluginItem* row = contextItem();
         if (row && (row->reader->flags & Plugin::InputPlugin::kSetting))
-            row->reader->showSetting(reinterpret_cast<void*>(list->control));
+            // The reader's dialog is the plug-in's own window: it takes the native id of ours as parent.
+            row->reader->showSetting(reinterpret_cast<void*>(Ui::ForeignWindow::nativeIdOfControl(list->control)));
     });
     list->menuCallback = [this, contextItem] {
         if (InputPluginItem* row = contextItem())

@@ -33,7 +33,7 @@ std::wstring InputPluginDialog::filterExtensions(const std::wstring& text) {
     for (const wchar_t c : text) {
         const bool allowed = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
                              c == L',' || c == L'_' || c == L'-';
-        if (allowed) kept += static_cast<wchar_t>(std::towlower(c));
+        if (allowed) kept += c;
     }
     return kept;
 }
@@ -69,7 +69,9 @@ void InputPluginDialog::InputPluginItem::loadEditor(std::int32_t column, DialogI
 
 void InputPluginDialog::InputPluginItem::storeEditor(std::int32_t column, DialogItem& editor) {
     if (column != 1) return;
+    // What the user types is stored in lower case; a row shows a stored list as it stands.
     extensions = filterExtensions(static_cast<DialogItemText&>(editor).text);
+    for (wchar_t& c : extensions) c = static_cast<wchar_t>(std::towlower(c));
     if (extensions.empty()) extensions = resetExtensions(*reader);
 }
 

@@ -308,7 +308,7 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
         expectFaultShown("the settings menu");
 
         // 入力プラグインの設定: the reader's row menu, then the dialog's OK.
-        readerSettingsFromTheReaderList(L"Fixture input", [this](Ui::ControlHandle dialog) {
+        readerSettingsFromTheReaderList(L"Fixture input", [](Ui::ControlHandle dialog) {
             const std::vector<std::wstring> shown = boxes();
             EXPECT_EQ(shown.size(), 1u) << "shown over the dialog, which stays";
             for (const std::wstring& text : shown) EXPECT_TRUE(contains(text, L"table.func_config"));

@@ -1,6 +1,7 @@
 #include "menu/MainMenus.h"
 #include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
+#include "platform/ui/ForeignWindow.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "window/WindowService.h"
@@ -57,7 +58,8 @@ void SettingMenu::build() {
             std::weak_ptr<Plugin::InputPlugin> weak = reader;
             plainItem(plugins, reader->name, [weak] {
                 if (const auto held = weak.lock())
-                    held->showSetting(reinterpret_cast<void*>(Window::WindowService::mainWindowHandle()));
+                    held->showSetting(reinterpret_cast<void*>(
+                        Platform::Ui::ForeignWindow::nativeId(Window::WindowService::mainWindowHandle())));
             });
             any = true;
         }

@@ -96,7 +96,8 @@ public:
 
     // The file opened, or empty when this reader cannot open it. May throw.
     virtual std::shared_ptr<InputFile> open(const std::wstring& path, std::uint32_t track) = 0;
-    // The base throws "not implement.".
+    // The reader's own settings dialog over the parent, the native (X11) id of one of the program's windows
+    // (0 without one), as a plug-in's dialog takes it. The base throws "not implement.".
     virtual void showSetting(void* parentWindow);
     virtual void fileDrop(const std::wstring& path, std::uint32_t layer, std::uint32_t frame);
 

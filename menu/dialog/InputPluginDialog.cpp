@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
 #include "plugin/InputService.h"
 #include "render/CacheService.h"
@@ -32,7 +33,7 @@ std::wstring InputPluginDialog::filterExtensions(const std::wstring& text) {
     for (const wchar_t c : text) {
         const bool allowed = (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
                              c == L',' || c == L'_' || c == L'-';
-        if (allowed) kept += static_cast<wchar_t>(std::towlower(c));
+        if (allowed) kept += c;
     }
     return kept;
 }
@@ -68,7 +69,9 @@ void InputPluginDialog::InputPluginItem::loadEditor(std::int32_t column, DialogI
 
 void InputPluginDialog::InputPluginItem::storeEditor(std::int32_t column, DialogItem& editor) {
     if (column != 1) return;
+    // What the user types is stored in lower case; a row shows a stored list as it stands.
     extensions = filterExtensions(static_cast<DialogItemText&>(editor).text);
+    for (wchar_t& c : extensions) c = static_cast<wchar_t>(std::towlower(c));
     if (extensions.empty()) extensions = resetExtensions(*reader);
 }
 
@@ -110,7 +113,8 @@ bool InputPluginDialog::show() {
     settingItem = list->contextMenu.insertItem(L"プラグインの設定", [this, contextItem] {
         InputPluginItem* row = contextItem();
         if (row && (row->reader->flags & Plugin::InputPlugin::kSetting))
-            row->reader->showSetting(reinterpret_cast<void*>(list->control));
+            // The reader's dialog is the plug-in's own window: it takes the native id of ours as parent.
+            row->reader->showSetting(reinterpret_cast<void*>(Ui::ForeignWindow::nativeIdOfControl(list->control)));
     });
     list->menuCallback = [this, contextItem] {
         if (InputPluginItem* row = contextItem())

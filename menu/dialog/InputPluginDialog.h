@@ -29,7 +29,7 @@ public:
 
     static constexpr const wchar_t* kTitle = L"入力プラグインの設定";
 
-    // Keeps letters, digits, ",", "_" and "-" and lower-cases them: "*.MP4, *.Mov" is "mp4,mov".
+    // Keeps letters, digits, ",", "_" and "-": "*.MP4, *.Mov" is "MP4,Mov".
     static std::wstring filterExtensions(const std::wstring& text);
     // The reader's file filter's extensions, lower case, joined by "," and filtered.
     static std::wstring resetExtensions(const Plugin::InputPlugin& reader);

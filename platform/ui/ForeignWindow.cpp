@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/ui/DialogRegistry.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -27,6 +28,13 @@ std::uintptr_t ForeignWindow::nativeId(WindowHandle window) {
     QWidget* widget = Detail::widgetOf(window);
     if (!supported() || !widget) return 0;
     return static_cast<std::uintptr_t>(widget->winId());
+}
+
+std::uintptr_t ForeignWindow::nativeIdOfControl(ControlHandle control) {
+    const DialogDetail::Record* record = DialogDetail::recordOf(control);
+    if (!supported() || !record || !record->widget) return 0;
+    // The top level is native already; asking a child for its id would make it a native window of its own.
+    return static_cast<std::uintptr_t>(record->widget->window()->winId());
 }
 
 bool ForeignWindow::attach(WindowHandle host, std::uintptr_t nativeId) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Window.h"
 
 namespace Platform::Ui {
@@ -22,6 +23,9 @@ public:
     static bool supported();
     // The native (X11) id of one of our windows, 0 where there is none.
     static std::uintptr_t nativeId(WindowHandle window);
+    // The native (X11) id of the top-level window that holds one of our dialog controls (the dialog
+    // itself for a dialog), 0 where there is none. What a plug-in's own dialog takes as its parent.
+    static std::uintptr_t nativeIdOfControl(ControlHandle control);
 
     // Embeds the native window (its X11 id) into host; false when it cannot be (no support, id 0, no host).
     bool attach(WindowHandle host, std::uintptr_t nativeId);

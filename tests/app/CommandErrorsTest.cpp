@@ -32,6 +32,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Menu.h"
 #include "plugin/InputService.h"
 #include "plugin/OutputPlugin.h"
@@ -143,6 +144,34 @@ protected:
         Testing::sendKeyEvent(mainWindow, true, 0x20, 0, L" ", false);
         Testing::sendKeyEvent(mainWindow, false, 0x20, 0, L" ", false);
         EXPECT_NO_THROW(Ui::processPendingMessages()) << "the error left the handler: the program ends";
+    }
+    // 設定 > 入力プラグインの設定: a right click on the reader's row chooses プラグインの設定; inside runs
+    // while the dialog is still open, then OK closes it.
+    void readerSettingsFromTheReaderList(const std::wstring& readerName,
+                                         const std::function<void(Ui::ControlHandle dialog)>& inside) {
+        const auto& readers = Plugin::InputService::instance()->readers();
+        int row = -1;
+        for (std::size_t i = 0; i < readers.size(); ++i)
+            if (readers[i]->name == readerName) row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        bool answered = false;
+        Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::ControlHandle list = 0;
+            for (Ui::ControlHandle c : Testing::childControls(dialog))
+                if (Ui::kindOf(c) == Ui::ControlKind::ListView) list = c;
+            ASSERT_NE(list, 0u);
+            Testing::scriptPopupMenuChoice(
+                [](const Ui::MenuItems& items) { return findCommand(items, {L"プラグインの設定"}); });
+            const Ui::Rect cell = Ui::listCellRect(list, row, 0);
+            Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
+            inside(dialog);
+            for (Ui::ControlHandle c : Testing::childControls(dialog))
+                if (Ui::kindOf(c) == Ui::ControlKind::Button && Ui::controlText(c) == L"OK") Testing::clickControl(c);
+            answered = true;
+        });
+        chooseInBar({L"設定", L"入力プラグインの設定"});
+        EXPECT_TRUE(answered);
+        expectTheEditorGoesOn();
     }
     // What the handlers let out reaches the loop here: the program would end with a backup.
     void expectTheEditorGoesOn() {
@@ -279,32 +308,12 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
         expectFaultShown("the settings menu");
 
         // 入力プラグインの設定: the reader's row menu, then the dialog's OK.
-        const auto& readers = Plugin::InputService::instance()->readers();
-        int row = -1;
-        for (std::size_t i = 0; i < readers.size(); ++i)
-            if (readers[i]->name == L"Fixture input") row = static_cast<int>(i);
-        ASSERT_GE(row, 0);
-        bool answered = false;
-        Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
-            Ui::ControlHandle list = 0;
-            for (Ui::ControlHandle c : Testing::childControls(dialog))
-                if (Ui::kindOf(c) == Ui::ControlKind::ListView) list = c;
-            ASSERT_NE(list, 0u);
-            Testing::scriptPopupMenuChoice(
-                [](const Ui::MenuItems& items) { return findCommand(items, {L"プラグインの設定"}); });
-            const Ui::Rect cell = Ui::listCellRect(list, row, 0);
-            Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
+        readerSettingsFromTheReaderList(L"Fixture input", [](Ui::ControlHandle dialog) {
             const std::vector<std::wstring> shown = boxes();
             EXPECT_EQ(shown.size(), 1u) << "shown over the dialog, which stays";
             for (const std::wstring& text : shown) EXPECT_TRUE(contains(text, L"table.func_config"));
             EXPECT_TRUE(Ui::isControlVisible(dialog));
-            for (Ui::ControlHandle c : Testing::childControls(dialog))
-                if (Ui::kindOf(c) == Ui::ControlKind::Button && Ui::controlText(c) == L"OK") Testing::clickControl(c);
-            answered = true;
         });
-        chooseInBar({L"設定", L"入力プラグインの設定"});
-        EXPECT_TRUE(answered);
-        expectTheEditorGoesOn();
 
         // ファイル出力 > the writer: the save dialog's 設定 button, then the dialog is cancelled.
         bool pressed = false;
@@ -319,6 +328,28 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
         chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
         EXPECT_TRUE(pressed);
         expectFaultShown("the save dialog's settings button");
+    });
+}
+
+// A reader plug-in's own settings dialog gets the native id of the program's window it opens over, from
+// the settings menu (the main window) and from the reader list (the dialog), never a handle of the
+// program's own tables, which means nothing to the plug-in's window system.
+TEST_F(CommandErrorsTest, AReaderPluginsSettingsDialogGetsTheNativeIdOfItsParent) {
+    installPlugin("fixture_input.mbi2");
+    runWithWindow([this] {
+        const auto seen = control<int (*)(WINDOW_HANDLE*)>("fixture_input_config_seen", "fixture_input.mbi2");
+        WINDOW_HANDLE window = 0;
+        boxes();  // the start-up notes
+        chooseInBar({L"設定", L"プラグイン設定", L"Fixture input"});
+        ASSERT_EQ(seen(&window), 1);
+        EXPECT_EQ(window, Ui::ForeignWindow::nativeId(mainWindow));
+        std::uintptr_t dialogId = 1;
+        readerSettingsFromTheReaderList(L"Fixture input", [&](Ui::ControlHandle dialog) {
+            dialogId = Ui::ForeignWindow::nativeIdOfControl(dialog);
+        });
+        ASSERT_EQ(seen(&window), 2);
+        EXPECT_EQ(window, dialogId);
+        EXPECT_TRUE(boxes().empty());
     });
 }
 

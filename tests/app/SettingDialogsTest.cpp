@@ -142,14 +142,16 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
 
 TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesTheirExtensions) {
     std::vector<std::wstring> before, after, extensions;
-    std::wstring firstDefault, storedExt;
+    std::wstring firstDefault, storedExt, storedRow, storedKept;
     std::int32_t firstPriority = -1;
     bool advanced = false;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService& input = *Plugin::InputService::instance();
         for (const auto& reader : input.readers()) before.push_back(reader->name);
-        ASSERT_GE(before.size(), 2u);
+        ASSERT_GE(before.size(), 3u);
+        // A list stored in capitals (a settings file edited by hand) is shown and kept as it stands.
+        input.readers()[1]->extText = L"AVI,Mov";
         Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
             for (const Window::MenuEntry& entry : popup.model().entries)
                 if (entry.text == L"先頭に移動") return entry.id;
@@ -174,6 +176,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
                 extensions.push_back(list.getItemViewList().front()->extensions);
             }
             firstDefault = Dialog::InputPluginDialog::resetExtensions(*list.getItemViewList().front()->reader);
+            storedRow = list.getItemViewList()[2]->extensions;
             const auto [ex, ey] = cellCentre(0, 1);
             Ui::Testing::clickControl(list.control, ex, ey);
             Ui::setControlText(Ui::focusedControl(), L"*.MP4,, *.Mov,");
@@ -187,6 +190,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
         Window::PopupMenu::setTracker({});
         for (const auto& reader : input.readers()) after.push_back(reader->name);
         storedExt = input.readers().front()->extText.value();
+        storedKept = input.readers()[2]->extText.value();
         firstPriority = input.readers().front()->priority.value();
         throw std::runtime_error("done");
     };
@@ -198,6 +202,8 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     EXPECT_EQ(extensions, (std::vector<std::wstring>{L"mp4,mov", L"mp4,,mov,", firstDefault}));
     // The stored text loses the empty pieces.
     EXPECT_EQ(storedExt, L"mp4,mov");
+    EXPECT_EQ(storedRow, L"AVI,Mov");
+    EXPECT_EQ(storedKept, L"AVI,Mov");
     EXPECT_EQ(firstPriority, 0);
     EXPECT_TRUE(advanced);
 }

@@ -25,6 +25,7 @@
 #include "menu/SettingDialogs.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/ForeignWindow.h"
 #include "plugin/AviFixture.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
@@ -826,8 +827,9 @@ TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithAD
         EXPECT_EQ(codeOf(L"設定:画面の設定"), 0u);
         EXPECT_EQ(names.count(L"設定:読みB"), 0u);
         ASSERT_TRUE(choose(L"設定/プラグイン設定/読みB"));
-        EXPECT_EQ(with->parents,
-                  std::vector<void*>{reinterpret_cast<void*>(Window::WindowService::mainWindowHandle())});
+        // The native id of the main window, which a plug-in's own dialog can take as its parent.
+        EXPECT_EQ(with->parents, std::vector<void*>{reinterpret_cast<void*>(Platform::Ui::ForeignWindow::nativeId(
+                                     Window::WindowService::mainWindowHandle()))});
     });
 }
 

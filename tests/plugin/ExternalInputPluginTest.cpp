@@ -14,6 +14,7 @@
 #include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -245,6 +246,21 @@ TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
     Platform::Os::SharedLibrary same;
     ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_input.mbi2").string()));
     EXPECT_EQ(fixture().configModule, same.handle());
+}
+
+// A table that faults while it is copied leaves the reader out, and the report names the plug-in by the
+// table's own name, which could still be read.
+TEST_F(ExternalInputPluginTest, ATableThatCannotBeCopiedIsReportedUnderItsNameAndLeftOut) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_input_paged.mbi2");
+    install("fixture_input.mbi2");
+    start();
+    EXPECT_EQ(reader(L"Fixture paged input"), nullptr);
+    EXPECT_NE(reader(L"Fixture input"), nullptr);
+    EXPECT_TRUE(
+        logged("memcpy() structured exception in Plugin::ExternalInputPlugin::initializeExternalInputPlugin()"));
+    EXPECT_TRUE(logged("Plugin: Fixture paged input]"));
+    EXPECT_TRUE(logged("failed to register input plugin."));
 }
 
 // A video read and an audio read of one plug-in: they meet inside only when the table allows concurrent

@@ -3,11 +3,14 @@
 
 #include <cmath>
 
+#include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
 #include "support/LogCapture.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -72,6 +75,34 @@ TEST(InputPlugin, SettingsSectionAndDefaultPriority) {
     EXPECT_EQ(wav.sectionName, "Input.Wave File Reader");
     EXPECT_EQ(wav.priority.value(), 3);
     EXPECT_EQ(wav.flags, Plugin::InputPlugin::kAudio);
+}
+
+// The reader's settings in the settings file: saved values replace the defaults, a value that does not
+// parse keeps the default, and what the reader holds at its end is written back.
+TEST(InputPlugin, SettingsAreReadFromAndWrittenBackToTheSettingsFile) {
+    System::Config::DocumentReference reference;
+    System::IniFile& ini = reference.get();
+    ini.loadMemory("[Input.Wave File Reader]\npriority=7\next=wav,bwf\n[Input.AVI/AVI2 File Reader]\npriority=x\n");
+    {
+        Plugin::WaveFileReader wav;
+        wav.setupConfig(3);
+        EXPECT_EQ(wav.priority.value(), 7);
+        EXPECT_EQ(wav.getExtList(), (std::vector<std::wstring>{L"wav", L"bwf"}));
+        Plugin::AviFileReader avi;
+        avi.setupConfig(2);
+        EXPECT_EQ(avi.priority.value(), 2);
+        EXPECT_EQ(avi.getExtList(), (std::vector<std::wstring>{L"avi"}));
+        wav.priority = 0;
+        wav.setExtText(L"wav");
+        avi.setExtText(L"avi,mov");
+    }
+    const auto stored = [&ini](const char* section, const char* key) {
+        return ini.getSection(section).findValue(key).text.str();
+    };
+    EXPECT_EQ(stored("Input.Wave File Reader", "priority"), "0");
+    EXPECT_EQ(stored("Input.Wave File Reader", "ext"), "");
+    EXPECT_EQ(stored("Input.AVI/AVI2 File Reader", "priority"), "2");
+    EXPECT_EQ(stored("Input.AVI/AVI2 File Reader", "ext"), "avi,mov");
 }
 
 TEST(InputPlugin, BaseOperationsThrowNotImplement) {

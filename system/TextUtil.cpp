@@ -40,13 +40,18 @@ bool findPlaceholder(const std::wstring& text, std::size_t start, std::size_t& o
 }  // namespace
 
 void expandPlaceholders(std::wstring& text, const PlaceholderLookup& lookup) {
-    const std::wstring original = text;
+    // One pass over the text as it was: the values go straight into the result, so a value that looks
+    // like a later placeholder (a scene named "{TotalTime}") is shown as it is, not expanded again.
+    const std::wstring original = std::move(text);
+    text.clear();
     std::size_t open = 0;
     std::size_t close = 0;
-    for (std::size_t start = 0; findPlaceholder(original, start, open, close); start = close + 1) {
-        const std::wstring name = original.substr(open + 1, close - open - 1);
-        replaceAll(text, std::wstring_view(original).substr(open, close - open + 1), lookup(name));
+    std::size_t start = 0;
+    for (; findPlaceholder(original, start, open, close); start = close + 1) {
+        text.append(original, start, open - start);
+        text += lookup(original.substr(open + 1, close - open - 1));
     }
+    text.append(original, start, std::wstring::npos);
 }
 
 int hexDigit(char32_t c) {

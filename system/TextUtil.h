@@ -23,9 +23,9 @@ void replaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to
 using PlaceholderLookup = std::function<std::wstring(const std::wstring& name)>;
 
 // Replaces placeholders "{name}" (the name: one or more characters, no line break, as few as possible up
-// to the first "}") by lookup(name). The text is scanned as it was before any replacement, so a result
-// that itself holds braces is not expanded again; each found placeholder replaces every occurrence of
-// itself in the text. "{}" and braces around a line break stay as they are; in "{a{b}" the name is "a{b".
+// to the first "}") by lookup(name), called once per placeholder, in text order. The text is scanned as it
+// was before any replacement, so a result that itself holds braces is never expanded. "{}" and braces
+// around a line break stay as they are; in "{a{b}" the name is "a{b". Long texts are fine (no recursion).
 void expandPlaceholders(std::wstring& text, const PlaceholderLookup& lookup);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.

@@ -1,6 +1,5 @@
 #include "component/info/StatusComponent.h"
 
-#include <regex>
 #include <utility>
 
 #include "edit/EditService.h"
@@ -104,21 +103,9 @@ std::wstring StatusComponent::expandStatusVariable(std::wstring_view name) const
 }
 
 std::wstring StatusComponent::expandFooterText(std::wstring_view footerTemplate) const {
-    static const std::wregex placeholder(L"\\{(.+?)\\}");
-    std::wstring result;
-    auto last = footerTemplate.begin();
-    for (std::regex_iterator<std::wstring_view::const_iterator>
-             it(footerTemplate.begin(), footerTemplate.end(), placeholder),
-         end;
-         it != end; ++it) {
-        const auto& match = *it;
-        result.append(last, match[0].first);
-        result +=
-            expandStatusVariable(std::wstring_view(&*match[1].first, static_cast<std::size_t>(match[1].length())));
-        last = match[0].second;
-    }
-    result.append(last, footerTemplate.end());
-    return result;
+    std::wstring text(footerTemplate);
+    System::expandPlaceholders(text, [this](const std::wstring& name) { return expandStatusVariable(name); });
+    return text;
 }
 
 void StatusComponent::updateSceneInfo() {

@@ -117,6 +117,26 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
     EXPECT_GE(warnings, 1u);
 }
 
+// A footer template far longer than any sensible one (a pasted file, a brace never closed) is still
+// expanded: the program starts and shows the footer with the unclosed rest as it stands.
+TEST_F(InfoPanelsTest, AVeryLongFooterTemplateIsExpandedWithoutExhaustingTheStack) {
+    const std::string unclosed = "{" + std::string(200000, 'x');
+    dir.write("style.conf",
+              "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+              "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n"
+              "[Format]\nFooterLeft=[{" +
+                  std::string(100000, 'n') + "}] {CurrentFrame} " + unclosed + "\nFooterRight={Resolution}\n");
+    std::wstring left, right;
+    ProgramTest::runProgramWith([&] {
+        System::Singleton<Edit::ProjectCommands>::instance()->newProject();
+        left = footer().leftText();
+        right = footer().rightText();
+    });
+    // The long name is no variable: it gives the empty value (and a warning).
+    EXPECT_EQ(left, L"[] 1 " + System::utf8ToWide(unclosed));
+    EXPECT_EQ(right, L"1920x1080");
+}
+
 // A playback and an export end their status in the footer through the hooks the program installs: the
 // scene's information text shows again afterwards.
 TEST_F(InfoPanelsTest, TheFooterShowsTheInformationTextAgainAfterAPlaybackAndAnExport) {

@@ -48,7 +48,8 @@ TEST(TextUtil, PlaceholdersExpandOnceFromTheOriginalText) {
         {L"Frame {frame} / {total}", L"Frame <frame> / <total>", {L"frame", L"total"}},
         {L"{A}{B}", L"<A><B>", {L"A", L"B"}},
         {L"{x} and {x}", L"<x> and <x>", {L"x", L"x"}},  // once per occurrence in the original text
-        {L"{a} {c}", L"{b} <c>", {L"a", L"c"}},          // a result with braces is not expanded again
+        {L"{a} {c}", L"{b} <c>", {L"a", L"c"}},          // a result with braces is not expanded again,
+        {L"{a} {b}", L"{b} <b>", {L"a", L"b"}},          // not even when a later placeholder looks the same
         {L"{a{b}", L"<a{b>", {L"a{b"}},
         {L"{} x", L"{} x", {}},  // "{}" alone is no placeholder
         {L"{}}", L"<}>", {L"}"}},

@@ -27,6 +27,8 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/MovementBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
@@ -676,6 +678,59 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
     EXPECT_TRUE(waveAccepted);
     EXPECT_EQ(waveEffect, L"音声ファイル");
     EXPECT_EQ(waveLayer, 0);
+}
+
+// An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the
+// tables of the shipped effect.conf and the program's own effects: moving values take their movement, a
+// chained object joins the one before it, and a filter object is left out with one error box.
+TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
+    fs::copy_file(::Test::appFolder() / "effect.conf", dir.path() / "effect.conf");
+    const std::string shape = "_name=\x90\x7D\x8C\x60\r\n";                   // 図形
+    const std::string output = "_name=\x95\x57\x8F\x80\x95\x60\x89\xE6\r\n";  // 標準描画
+    const std::string blur = "_name=\x82\xDA\x82\xA9\x82\xB5\r\n";            // ぼかし
+    const std::string text =
+        "[tavlek]\r\nwidth=640\r\nheight=480\r\nrate=24\r\nscale=1\r\n"
+        "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n" +
+        shape + "[0.1]\r\n" + output + "X=0.0,100.0,2\r\n" +
+        "[1]\r\nlayer=1\r\nstart=31\r\nend=60\r\nchain=1\r\n[1.0]\r\n" + shape + "[1.1]\r\n" + output +
+        "X=100.0,50.0,2\r\n" + "[2]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[2.0]\r\n" + blur;
+    const fs::path objects = dir.path() / "moves.txo";
+    std::ofstream(objects, std::ios::binary) << text;
+    std::wstring sceneName, movement;
+    std::vector<std::int32_t> frames, points;
+    std::vector<double> values;
+    std::vector<std::wstring> boxes;
+    runProgram([&] {
+        Ui::processPendingMessages();
+        Ui::Testing::takeMessageBoxes();
+        const std::wstring url = System::utf8ToWide("file://" + objects.string());
+        const Window::ControlRect first = row(0).controlRect;
+        Ui::Testing::dragEnter(window, {url}, first.left + 30, first.top + 5);
+        Ui::Testing::dragDrop(window, {url}, first.left + 30, first.top + 5);
+        Ui::processPendingMessages();
+        for (const auto& record : Ui::Testing::takeMessageBoxes()) boxes.push_back(record.request.text);
+        const Edit::Scene& scene = *edit().getCurrentScene();
+        sceneName = scene.name;
+        for (const auto& lane : scene.lanes)
+            for (const auto& object : lane->objects)
+                frames.insert(frames.end(), {object->layer, object->start, object->end});
+        const auto& lane = scene.getLayerLane(0);
+        if (lane.objects.empty() || lane.objects[0]->effects.size() < 2) return;
+        points = lane.objects[0]->sections;
+        for (Effect::EffectItem* item : lane.objects[0]->effects[1]->items)
+            if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item); number && item->name == L"X") {
+                movement = number->movement() ? number->movement()->name : L"";
+                for (std::int64_t k = 0; k < static_cast<std::int64_t>(number->values().size()); ++k)
+                    values.push_back(number->pointValue(k));
+            }
+    });
+    EXPECT_EQ(sceneName, L"moves");
+    // One object over both frame ranges, with a point where the second began; the filter object is gone.
+    EXPECT_EQ(frames, (std::vector<std::int32_t>{0, 0, 59}));
+    EXPECT_EQ(points, (std::vector<std::int32_t>{30}));
+    EXPECT_EQ(movement, L"直線移動");
+    EXPECT_EQ(values, (std::vector<double>{0.0, 100.0, 50.0}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
 }
 
 }  // namespace

@@ -48,6 +48,20 @@ std::string quoted(std::string_view bytes) {
     return out;
 }
 
+std::string quotedLines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return quoted(lines);
+}
+
 std::string quotedKeepingEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);

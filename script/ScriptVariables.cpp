@@ -196,14 +196,14 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
                 break;
             case Effect::EffectItemText::kType:
-                statement(LuaLiteral::quoted(utf8(item->to<Effect::EffectItemText>().text)));
+                statement(LuaLiteral::quotedLines(utf8(item->to<Effect::EffectItemText>().text)));
                 break;
             case Effect::EffectItemString::kType:
                 statement(
                     LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
                 break;
             case 101:
-                statement(LuaLiteral::quoted(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                statement(LuaLiteral::quotedLines(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
                 break;
             case 100: {
                 const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());

@@ -1,5 +1,5 @@
 // What a script run receives and gives back, on both engines with the real libraries: the effect's items as
-// obj fields and prefix statements (quoted values byte-exact, expressions evaluated apart), the placement
+// obj fields and prefix statements (quoted values whole, line breaks as LF; expressions evaluated apart), the placement
 // read back, and the script control's restricted state.
 #include <gtest/gtest.h>
 
@@ -78,17 +78,27 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
 }
 
-TEST_P(ScriptVariablesTest, QuotedValuesArriveByteExactAndRunNothing) {
-    const std::wstring values[] = {L"quote \" and \\ back",     L"cr\rlf\ncrlf\r\n",
-                                   std::wstring(L"nul\0in", 6), L"]] long",
-                                   L"\");os.exit(1)--",         L"end\\"};
-    for (const std::wstring& value : values) {
+TEST_P(ScriptVariablesTest, QuotedValuesArriveWholeAndRunNothing) {
+    struct Case {
+        std::wstring value;
+        std::string text;  // what the script sees of the text item
+    };
+    const Case cases[] = {
+        {L"quote \" and \\ back", "quote \" and \\ back"},
+        // Line breaks of any system reach the script as LF only.
+        {L"cr\rlf\ncrlf\r\n\r\r\n", "cr\nlf\ncrlf\n\n\n"},
+        {std::wstring(L"nul\0in", 6), std::string("nul\0in", 6)},
+        {L"]] long", "]] long"},
+        {L"\");os.exit(1)--", "\");os.exit(1)--"},
+        {L"end\\", "end\\"},
+    };
+    for (const Case& c : cases) {
         auto effect = instance("--text@t:T,x\n--string@s:S,x\n--value@v:V,\"x\"\nr1 = t r2 = s r3 = v\n");
-        effect->findVariable("@local t")->to<Effect::EffectItemText>().text = value;
+        effect->findVariable("@local t")->to<Effect::EffectItemText>().text = c.value;
         auto* single = static_cast<Effect::EffectItemString*>(effect->findVariable("@local s"));
-        single->setText(value);
+        single->setText(c.value);
         run(*effect);
-        EXPECT_EQ(global("r1"), System::wideToUtf8(value));
+        EXPECT_EQ(global("r1"), c.text);
         EXPECT_EQ(global("r2"), System::wideToUtf8(single->text()));  // as the single-line item holds it
     }
     // The plain string keeps its author's escapes, but a bare quote cannot end it early.

@@ -263,7 +263,13 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
     instance.setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
     instance.setFieldNumber("index", section->individualIndex);
     instance.setFieldNumber("num", section->count);
-    instance.setFieldNumber("id", object ? static_cast<double>(object->id) : 0);
+    // A section that draws through another object's output (a filter object over the objects below)
+    // names the object drawn, so that each object it reaches gets its own id.
+    const Edit::Object* drawn =
+        section->filterObjects && !section->filterObjects->empty() && section->filterObjects->front()
+            ? section->filterObjects->front().get()
+            : object;
+    instance.setFieldNumber("id", drawn ? static_cast<double>(drawn->id) : 0);
     instance.setFieldNumber("effect_id", instance.effect ? static_cast<double>(instance.effect->instanceNumber) : 0);
     instance.setFieldNumber("frame", frame);
     instance.setFieldNumber("time", frame * scale / rate);

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/ScriptHooks.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
@@ -150,6 +152,34 @@ TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 1);  // 2 halved by the aspect
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 2);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
+}
+
+TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
+    Edit::Scene scene(1, 0);
+    scene.videoRate = 30000;
+    scene.videoScale = 1001;
+    scene.width = 640;
+    scene.height = 360;
+    section.scene = &scene;
+    section.currentObject = std::make_shared<Edit::Object>();
+    section.currentObject->start = 10;
+    section.currentObject->end = 39;
+    section.frame = 15;
+    section.frameOffset = 2;
+    section.setLayer(3);
+    section.count = 4;
+    section.individualIndex = 1;
+    auto effect = instance(
+        "r = table.concat({obj.index, obj.num, obj.frame, obj.time, obj.totalframe, obj.totaltime, obj.framerate,"
+        " obj.screen_w, obj.screen_h, obj.layer, obj.id}, ',')\n");
+    run(*effect);
+    EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," +
+                               std::to_string(section.currentObject->id));
+    // A filter object draws the objects below it through their outputs: each is the id the script sees.
+    const auto below = std::make_shared<Edit::Object>();
+    section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, below);
+    run(*effect);
+    EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(below->id));
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

@@ -39,10 +39,12 @@ protected:
     }
 
     // An instance of a filter script on this test's engine.
-    std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text) {
+    // oldFormatEngine: the engine name of an old-format file ("lua"), which runs in compatibility mode.
+    std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text, const char* oldFormatEngine = nullptr) {
         prototype = std::make_shared<Effect::ScriptFilter>();
         prototype->createCommonResource();
-        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, nullptr);
+        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr,
+                                   oldFormatEngine);
         auto made = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
         made->shareResource(*prototype);
         return made;
@@ -180,6 +182,19 @@ TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
     section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, below);
     run(*effect);
     EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(below->id));
+}
+
+TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
+    auto effect = instance("written = obj.zoom .. ',' .. obj.aspect .. ',' .. tostring(obj.sx) obj.zoom = 1\n", "lua");
+    section.view.values[Effect::OutputView::kScaleX] = 1;
+    section.view.values[Effect::OutputView::kScaleY] = 2;
+    section.view.values[Effect::OutputView::kScaleZ] = 0.5f;
+    run(*effect);
+    EXPECT_EQ(global("written"), "2,0.5,nil");
+    // Zoom 1 scales the largest scale to 1; the aspect kept at 0.5 narrows the width to half the height.
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 0.5f);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 1.0f);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 0.25f);
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

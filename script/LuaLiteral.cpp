@@ -91,10 +91,18 @@ std::string quotedKeepingEscapes(std::string_view text) {
     return out;
 }
 
-std::string number(double value) {
+namespace {
+
+std::string numberIn(const char* format, double value) {
     if (std::isnan(value)) return "(0/0)";
     if (std::isinf(value)) return value > 0 ? "(1/0)" : "(-1/0)";
-    return System::format("%f", value);
+    return System::format(format, value);
 }
+
+}  // namespace
+
+std::string number(double value) { return numberIn("%f", value); }
+
+std::string exactNumber(double value) { return numberIn("%.17g", value); }
 
 }  // namespace Plugin::LuaLiteral

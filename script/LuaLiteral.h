@@ -19,5 +19,8 @@ std::string quotedKeepingEscapes(std::string_view text);
 // "%f" in the C form for finite numbers; (1/0), (-1/0), (0/0) for the others (the C library's inf and nan
 // would read as an undefined variable).
 std::string number(double value);
+// The number exactly (17 significant digits), for values a script computed rather than an item's value;
+// the same forms as number for infinities and NaN.
+std::string exactNumber(double value);
 
 }  // namespace Plugin::LuaLiteral

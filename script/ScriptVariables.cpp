@@ -49,7 +49,8 @@ std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int dept
         case Lua::LUA_TBOOLEAN:
             return m.lua_toboolean(L, index) ? "true" : "false";
         case Lua::LUA_TNUMBER:
-            return LuaLiteral::number(m.lua_tonumber(L, index));
+            // Evaluated values keep every digit: "%f" would turn 1e-9 into 0 and 1/3 into 0.333333.
+            return LuaLiteral::exactNumber(m.lua_tonumber(L, index));
         case Lua::LUA_TSTRING: {
             std::size_t length = 0;
             const char* text = m.lua_tolstring(L, index, &length);

@@ -142,6 +142,14 @@ TEST_P(ScriptVariablesTest, ExpressionItemsAreEvaluatedWithoutTheSystemLibraries
     }
 }
 
+TEST_P(ScriptVariablesTest, EvaluatedValuesKeepEveryDigit) {
+    auto effect = instance(
+        "--value@tiny:T,1e-9\n--value@third:Th,1/3\n--value@list:L,{1e-300, 2^53 + 1}\n"
+        "r = tostring(tiny == 1e-9 and third == 1/3 and list[1] == 1e-300 and list[2] == 2^53 + 1)\n");
+    run(*effect);
+    EXPECT_EQ(global("r"), "true");
+}
+
 TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     auto effect = instance("obj.ox = 10 obj.oy = nil obj.zoom = 2 obj.aspect = 0.5\n");
     section.view.values[Effect::OutputView::kScaleX] = 1;

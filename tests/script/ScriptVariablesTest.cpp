@@ -43,8 +43,7 @@ protected:
     std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text, const char* oldFormatEngine = nullptr) {
         prototype = std::make_shared<Effect::ScriptFilter>();
         prototype->createCommonResource();
-        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr,
-                                   oldFormatEngine);
+        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, oldFormatEngine);
         auto made = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
         made->shareResource(*prototype);
         return made;
@@ -183,8 +182,8 @@ TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
         "r = table.concat({obj.index, obj.num, obj.frame, obj.time, obj.totalframe, obj.totaltime, obj.framerate,"
         " obj.screen_w, obj.screen_h, obj.layer, obj.id}, ',')\n");
     run(*effect);
-    EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," +
-                               std::to_string(section.currentObject->id));
+    EXPECT_EQ(global("r"),
+              "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(section.currentObject->id));
     // A filter object draws the objects below it through their outputs: each is the id the script sees.
     const auto below = std::make_shared<Edit::Object>();
     section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, below);

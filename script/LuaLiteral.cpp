@@ -48,6 +48,20 @@ std::string quoted(std::string_view bytes) {
     return out;
 }
 
+std::string quotedLines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return quoted(lines);
+}
+
 std::string quotedKeepingEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
@@ -77,10 +91,18 @@ std::string quotedKeepingEscapes(std::string_view text) {
     return out;
 }
 
-std::string number(double value) {
+namespace {
+
+std::string numberIn(const char* format, double value) {
     if (std::isnan(value)) return "(0/0)";
     if (std::isinf(value)) return value > 0 ? "(1/0)" : "(-1/0)";
-    return System::format("%f", value);
+    return System::format(format, value);
 }
+
+}  // namespace
+
+std::string number(double value) { return numberIn("%f", value); }
+
+std::string exactNumber(double value) { return numberIn("%.17g", value); }
 
 }  // namespace Plugin::LuaLiteral

@@ -49,7 +49,8 @@ std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int dept
         case Lua::LUA_TBOOLEAN:
             return m.lua_toboolean(L, index) ? "true" : "false";
         case Lua::LUA_TNUMBER:
-            return LuaLiteral::number(m.lua_tonumber(L, index));
+            // Evaluated values keep every digit: "%f" would turn 1e-9 into 0 and 1/3 into 0.333333.
+            return LuaLiteral::exactNumber(m.lua_tonumber(L, index));
         case Lua::LUA_TSTRING: {
             std::size_t length = 0;
             const char* text = m.lua_tolstring(L, index, &length);
@@ -196,14 +197,14 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
                 break;
             case Effect::EffectItemText::kType:
-                statement(LuaLiteral::quoted(utf8(item->to<Effect::EffectItemText>().text)));
+                statement(LuaLiteral::quotedLines(utf8(item->to<Effect::EffectItemText>().text)));
                 break;
             case Effect::EffectItemString::kType:
                 statement(
                     LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
                 break;
             case 101:
-                statement(LuaLiteral::quoted(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                statement(LuaLiteral::quotedLines(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
                 break;
             case 100: {
                 const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());
@@ -263,7 +264,13 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
     instance.setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
     instance.setFieldNumber("index", section->individualIndex);
     instance.setFieldNumber("num", section->count);
-    instance.setFieldNumber("id", object ? static_cast<double>(object->id) : 0);
+    // A section that draws through another object's output (a filter object over the objects below)
+    // names the object drawn, so that each object it reaches gets its own id.
+    const Edit::Object* drawn =
+        section->filterObjects && !section->filterObjects->empty() && section->filterObjects->front()
+            ? section->filterObjects->front().get()
+            : object;
+    instance.setFieldNumber("id", drawn ? static_cast<double>(drawn->id) : 0);
     instance.setFieldNumber("effect_id", instance.effect ? static_cast<double>(instance.effect->instanceNumber) : 0);
     instance.setFieldNumber("frame", frame);
     instance.setFieldNumber("time", frame * scale / rate);

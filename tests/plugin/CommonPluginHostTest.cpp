@@ -599,6 +599,7 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
         return std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.type == kind && r.name == name; });
     };
     EXPECT_TRUE(has(5, L"TestModule"));
+    EXPECT_TRUE(has(5, L"fixture_common")) << "the plug-in's module, under the plug-in's file name";
     EXPECT_TRUE(has(9, L"Fixture Plugin"));
     EXPECT_TRUE(has(1, L"fixture")) << "the script filter file";
 

@@ -95,6 +95,21 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     EXPECT_GE(log.count("INFO"), 2u);
 }
 
+TEST_P(ScriptModuleTest, ASecondFileOfTheSameNameIsRefusedAndTheFirstStays) {
+    fs::copy_file(MOBRIX_TEST_MODULE, dir.path() / "data" / "Script" / "sub" / "TestModule.mod2");
+    ::Test::LogCapture log;
+    Plugin::ScriptModuleService service;
+    ASSERT_EQ(log.count("ERROR"), 1u);
+    EXPECT_NE(log.ofType("ERROR")[0].message.find(
+                  "Failed to register script module. [TestModule]\n\nDuplicate effects with the same key exist."),
+              std::string::npos)
+        << log.ofType("ERROR")[0].message;
+    const Plugin::ScriptModule* kept = service.find(u"TestModule");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->path.find(L"/sub/"), std::wstring::npos) << System::wideToUtf8(kept->path);
+    EXPECT_EQ(run("r = obj.module('TestModule').sum(1, 2)"), "3");
+}
+
 TEST_P(ScriptModuleTest, WithoutTheTrustHookNoModuleLoads) {
     Plugin::ScriptModuleService::setHostHooks(nullptr, nullptr, nullptr);
     Plugin::ScriptModuleService service;

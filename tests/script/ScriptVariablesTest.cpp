@@ -1,5 +1,5 @@
 // What a script run receives and gives back, on both engines with the real libraries: the effect's items as
-// obj fields and prefix statements (quoted values byte-exact, expressions evaluated apart), the placement
+// obj fields and prefix statements (quoted values whole, line breaks as LF; expressions evaluated apart), the placement
 // read back, and the script control's restricted state.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/ScriptHooks.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
@@ -37,10 +39,11 @@ protected:
     }
 
     // An instance of a filter script on this test's engine.
-    std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text) {
+    // oldFormatEngine: the engine name of an old-format file ("lua"), which runs in compatibility mode.
+    std::shared_ptr<Effect::ScriptFilter> instance(const std::string& text, const char* oldFormatEngine = nullptr) {
         prototype = std::make_shared<Effect::ScriptFilter>();
         prototype->createCommonResource();
-        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, nullptr);
+        prototype->setScriptSource({L"Vars", "--script:" + GetParam() + "\n" + text}, L"/s", nullptr, oldFormatEngine);
         auto made = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());
         made->shareResource(*prototype);
         return made;
@@ -78,17 +81,27 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
 }
 
-TEST_P(ScriptVariablesTest, QuotedValuesArriveByteExactAndRunNothing) {
-    const std::wstring values[] = {L"quote \" and \\ back",     L"cr\rlf\ncrlf\r\n",
-                                   std::wstring(L"nul\0in", 6), L"]] long",
-                                   L"\");os.exit(1)--",         L"end\\"};
-    for (const std::wstring& value : values) {
+TEST_P(ScriptVariablesTest, QuotedValuesArriveWholeAndRunNothing) {
+    struct Case {
+        std::wstring value;
+        std::string text;  // what the script sees of the text item
+    };
+    const Case cases[] = {
+        {L"quote \" and \\ back", "quote \" and \\ back"},
+        // Line breaks of any system reach the script as LF only.
+        {L"cr\rlf\ncrlf\r\n\r\r\n", "cr\nlf\ncrlf\n\n\n"},
+        {std::wstring(L"nul\0in", 6), std::string("nul\0in", 6)},
+        {L"]] long", "]] long"},
+        {L"\");os.exit(1)--", "\");os.exit(1)--"},
+        {L"end\\", "end\\"},
+    };
+    for (const Case& c : cases) {
         auto effect = instance("--text@t:T,x\n--string@s:S,x\n--value@v:V,\"x\"\nr1 = t r2 = s r3 = v\n");
-        effect->findVariable("@local t")->to<Effect::EffectItemText>().text = value;
+        effect->findVariable("@local t")->to<Effect::EffectItemText>().text = c.value;
         auto* single = static_cast<Effect::EffectItemString*>(effect->findVariable("@local s"));
-        single->setText(value);
+        single->setText(c.value);
         run(*effect);
-        EXPECT_EQ(global("r1"), System::wideToUtf8(value));
+        EXPECT_EQ(global("r1"), c.text);
         EXPECT_EQ(global("r2"), System::wideToUtf8(single->text()));  // as the single-line item holds it
     }
     // The plain string keeps its author's escapes, but a bare quote cannot end it early.
@@ -128,6 +141,14 @@ TEST_P(ScriptVariablesTest, ExpressionItemsAreEvaluatedWithoutTheSystemLibraries
     }
 }
 
+TEST_P(ScriptVariablesTest, EvaluatedValuesKeepEveryDigit) {
+    auto effect = instance(
+        "--value@tiny:T,1e-9\n--value@third:Th,1/3\n--value@list:L,{1e-300, 2^53 + 1}\n"
+        "r = tostring(tiny == 1e-9 and third == 1/3 and list[1] == 1e-300 and list[2] == 2^53 + 1)\n");
+    run(*effect);
+    EXPECT_EQ(global("r"), "true");
+}
+
 TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     auto effect = instance("obj.ox = 10 obj.oy = nil obj.zoom = 2 obj.aspect = 0.5\n");
     section.view.values[Effect::OutputView::kScaleX] = 1;
@@ -140,6 +161,47 @@ TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 1);  // 2 halved by the aspect
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 2);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
+}
+
+TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
+    Edit::Scene scene(1, 0);
+    scene.videoRate = 30000;
+    scene.videoScale = 1001;
+    scene.width = 640;
+    scene.height = 360;
+    section.scene = &scene;
+    section.currentObject = std::make_shared<Edit::Object>();
+    section.currentObject->start = 10;
+    section.currentObject->end = 39;
+    section.frame = 15;
+    section.frameOffset = 2;
+    section.setLayer(3);
+    section.count = 4;
+    section.individualIndex = 1;
+    auto effect = instance(
+        "r = table.concat({obj.index, obj.num, obj.frame, obj.time, obj.totalframe, obj.totaltime, obj.framerate,"
+        " obj.screen_w, obj.screen_h, obj.layer, obj.id}, ',')\n");
+    run(*effect);
+    EXPECT_EQ(global("r"),
+              "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(section.currentObject->id));
+    // A filter object draws the objects below it through their outputs: each is the id the script sees.
+    const auto below = std::make_shared<Edit::Object>();
+    section.filterObjects = std::make_shared<Render::RenderSection::ObjectList>(1, below);
+    run(*effect);
+    EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(below->id));
+}
+
+TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
+    auto effect = instance("written = obj.zoom .. ',' .. obj.aspect .. ',' .. tostring(obj.sx) obj.zoom = 1\n", "lua");
+    section.view.values[Effect::OutputView::kScaleX] = 1;
+    section.view.values[Effect::OutputView::kScaleY] = 2;
+    section.view.values[Effect::OutputView::kScaleZ] = 0.5f;
+    run(*effect);
+    EXPECT_EQ(global("written"), "2,0.5,nil");
+    // Zoom 1 scales the largest scale to 1; the aspect kept at 0.5 narrows the width to half the height.
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 0.5f);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 1.0f);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 0.25f);
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

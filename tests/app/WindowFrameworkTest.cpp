@@ -413,6 +413,73 @@ TEST_F(WindowFrameworkTest, TheMainWindowShowsTheProgramIcon) {
     });
 }
 
+// The separator between the two shipped panels of the left area, dragged with the window system's own
+// mouse events: the size cursor over it, the edges following the pointer and the held panels framed, the
+// swap cursor once the upper panel is at its minimum, and past the upper panel's top the two change
+// places. No separator of the area lies at the moved panel's new top, so that ends the drag.
+TEST_F(WindowFrameworkTest, DraggingTheSeparatorOfTwoStackedPanelsResizesThemAndSwapsThem) {
+    run([this] {
+        Window::WindowClient* upper = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* lower = windows->findClient(L"シーンリスト");
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_FALSE(upper->isHidden() || lower->isHidden() || upper->isFloating() || lower->isFloating());
+        ASSERT_EQ(upper->layout.area, lower->layout.area);
+        ASSERT_FLOAT_EQ(upper->layout.bottom, lower->layout.top);
+        const auto fractions = [](const Window::WindowClient* c) {
+            return std::array<float, 4>{c->layout.left, c->layout.top, c->layout.right, c->layout.bottom};
+        };
+        const std::array<float, 4> upperStart = fractions(upper), lowerStart = fractions(lower);
+        const double height = windows->dockedHeight;
+        const auto focusFrames = [this] {
+            int count = 0;
+            for (const Window::DockLayout::DrawOp& op : windows->drawSeparators())
+                if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && std::string(op.color) == "BorderFocus")
+                    ++count;
+            return count;
+        };
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+
+        const int x = lower->rect[0] + lower->rect[2] / 2;
+        const int y = upper->rect[1] + upper->rect[3] + 2;  // in the strip between the two
+        mouse(Kind::Move, x, y, 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeNS);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, lower}));
+        EXPECT_EQ(focusFrames(), 2);
+
+        // The shared edge follows the pointer.
+        mouse(Kind::Move, x, y - 40, Ui::Testing::LeftButton);
+        const float moved = lower->layout.top;
+        EXPECT_NEAR(moved, lowerStart[1] - 40.0 / height, 1e-5);
+        EXPECT_EQ(upper->layout.bottom, moved);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeNS);
+
+        // 10 pixels from the upper panel's top: too small, the swap cursor shows and nothing moves.
+        const int toTop = static_cast<int>(lowerStart[1] * height);
+        mouse(Kind::Move, x, y - toTop + 10, Ui::Testing::LeftButton);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveVertical);
+        EXPECT_EQ(lower->layout.top, moved);
+        EXPECT_EQ(upper->layout.bottom, moved);
+
+        // Past its top: the panels change places with the fractions of the press, and the drag ends.
+        mouse(Kind::Move, x, y - toTop - 10, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(lower), upperStart);
+        EXPECT_EQ(fractions(upper), lowerStart);
+        EXPECT_TRUE(windows->separatorClients.empty());
+        EXPECT_EQ(focusFrames(), 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+        mouse(Kind::Move, x, y - 80, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y - 80, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(upper), lowerStart);
+        EXPECT_LT(lower->rect[1] + lower->rect[3], upper->rect[1]);  // laid out in their new places
+    });
+}
+
 // Every panel that can float, floated and docked again through the window system's own mouse events where
 // the user finds the commands: the icon button of a setting window's bar (in its window without caption
 // while it floats), the context menu of every other panel. The chosen command rebuilds the panel, and with

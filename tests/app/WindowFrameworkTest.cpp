@@ -59,6 +59,7 @@
 #include "system/IniFile.h"
 #include "system/Logger.h"
 #include "system/MessageBox.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
@@ -477,6 +478,57 @@ TEST_F(WindowFrameworkTest, DraggingTheSeparatorOfTwoStackedPanelsResizesThemAnd
         mouse(Kind::Release, x, y - 80, Ui::Testing::LeftButton);
         EXPECT_EQ(fractions(upper), lowerStart);
         EXPECT_LT(lower->rect[1] + lower->rect[3], upper->rect[1]);  // laid out in their new places
+    });
+}
+
+// Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
+// carries the middle panel past the lowest one, and the drag goes on with the separator between those two
+// under the pointer.
+TEST_F(WindowFrameworkTest, ASwapAmongThreeStackedPanelsGoesOnWithTheNextSeparator) {
+    run([this] {
+        System::Config::document->findOrAddValue("Window.test.third", "floating").text = "0";
+        panels.push_back(std::make_unique<ProbePanel>(
+            L"検査", "Window.test.third", Window::WindowPlacement{0.0f, 0.7f, 0.2f, 1.0f, Window::DockArea::kLeft},
+            Window::kCanFloat));
+        windows->updateLayout();
+        settle();
+        const std::vector<Window::WindowClient*> stack = windows->getSortedAreaClients(Window::DockArea::kLeft);
+        ASSERT_EQ(stack.size(), 3u);
+        Window::WindowClient* upper = stack[0];
+        Window::WindowClient* middle = stack[1];
+        Window::WindowClient* lowest = stack[2];
+        const float middleTop = middle->layout.top, lowestTop = lowest->layout.top;
+        const float lowestBottom = lowest->layout.bottom;
+        const double height = windows->dockedHeight;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+
+        const int x = middle->rect[0] + middle->rect[2] / 2;
+        const int y = upper->rect[1] + upper->rect[3] + 2;
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, middle}));
+        const int pastMiddle = static_cast<int>(lowestTop * height) + 10;
+        mouse(Kind::Move, x, y + (pastMiddle - static_cast<int>(middleTop * height)), Ui::Testing::LeftButton);
+        // The middle panel now lies lowest, the lowest one in its old place, and the pair under the pointer
+        // is the one held.
+        EXPECT_EQ(windows->getSortedAreaClients(Window::DockArea::kLeft),
+                  (std::vector<Window::WindowClient*>{upper, lowest, middle}));
+        EXPECT_EQ(upper->layout.bottom, middleTop);
+        EXPECT_EQ(lowest->layout.top, middleTop);
+        EXPECT_EQ(middle->layout.bottom, lowestBottom);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{lowest, middle}));
+
+        // The following offsets count from the new separator: it follows the pointer from where it is.
+        const int target = pastMiddle + 30;
+        mouse(Kind::Move, x, target, Ui::Testing::LeftButton);
+        EXPECT_NEAR(middle->layout.top * height, target, Setting::WindowSeparatorSize + 1);
+        EXPECT_EQ(lowest->layout.bottom, middle->layout.top);
+        EXPECT_EQ(upper->layout.bottom, middleTop);
+        mouse(Kind::Release, x, target, Ui::Testing::LeftButton);
+        EXPECT_TRUE(windows->separatorClients.empty());
     });
 }
 

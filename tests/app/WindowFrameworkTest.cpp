@@ -59,6 +59,7 @@
 #include "system/IniFile.h"
 #include "system/Logger.h"
 #include "system/MessageBox.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
@@ -410,6 +411,124 @@ TEST_F(WindowFrameworkTest, TheMainWindowShowsTheProgramIcon) {
         // The tile's blue at an edge, the play mark's gold in the middle.
         EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 2] & 0xffffffu, 0x5096e6u);
         EXPECT_EQ(icon[static_cast<std::size_t>(16) * 32 + 15] & 0xffffffu, 0xe8bc40u);
+    });
+}
+
+// The separator between the two shipped panels of the left area, dragged with the window system's own
+// mouse events: the size cursor over it, the edges following the pointer and the held panels framed, the
+// swap cursor once the upper panel is at its minimum, and past the upper panel's top the two change
+// places. No separator of the area lies at the moved panel's new top, so that ends the drag.
+TEST_F(WindowFrameworkTest, DraggingTheSeparatorOfTwoStackedPanelsResizesThemAndSwapsThem) {
+    run([this] {
+        Window::WindowClient* upper = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* lower = windows->findClient(L"シーンリスト");
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_FALSE(upper->isHidden() || lower->isHidden() || upper->isFloating() || lower->isFloating());
+        ASSERT_EQ(upper->layout.area, lower->layout.area);
+        ASSERT_FLOAT_EQ(upper->layout.bottom, lower->layout.top);
+        const auto fractions = [](const Window::WindowClient* c) {
+            return std::array<float, 4>{c->layout.left, c->layout.top, c->layout.right, c->layout.bottom};
+        };
+        const std::array<float, 4> upperStart = fractions(upper), lowerStart = fractions(lower);
+        const double height = windows->dockedHeight;
+        const auto focusFrames = [this] {
+            int count = 0;
+            for (const Window::DockLayout::DrawOp& op : windows->drawSeparators())
+                if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && std::string(op.color) == "BorderFocus")
+                    ++count;
+            return count;
+        };
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+
+        const int x = lower->rect[0] + lower->rect[2] / 2;
+        const int y = upper->rect[1] + upper->rect[3] + 2;  // in the strip between the two
+        mouse(Kind::Move, x, y, 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeNS);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, lower}));
+        EXPECT_EQ(focusFrames(), 2);
+
+        // The shared edge follows the pointer.
+        mouse(Kind::Move, x, y - 40, Ui::Testing::LeftButton);
+        const float moved = lower->layout.top;
+        EXPECT_NEAR(moved, lowerStart[1] - 40.0 / height, 1e-5);
+        EXPECT_EQ(upper->layout.bottom, moved);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeNS);
+
+        // 10 pixels from the upper panel's top: too small, the swap cursor shows and nothing moves.
+        const int toTop = static_cast<int>(lowerStart[1] * height);
+        mouse(Kind::Move, x, y - toTop + 10, Ui::Testing::LeftButton);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveVertical);
+        EXPECT_EQ(lower->layout.top, moved);
+        EXPECT_EQ(upper->layout.bottom, moved);
+
+        // Past its top: the panels change places with the fractions of the press, and the drag ends.
+        mouse(Kind::Move, x, y - toTop - 10, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(lower), upperStart);
+        EXPECT_EQ(fractions(upper), lowerStart);
+        EXPECT_TRUE(windows->separatorClients.empty());
+        EXPECT_EQ(focusFrames(), 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+        mouse(Kind::Move, x, y - 80, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y - 80, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(upper), lowerStart);
+        EXPECT_LT(lower->rect[1] + lower->rect[3], upper->rect[1]);  // laid out in their new places
+    });
+}
+
+// Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
+// carries the middle panel past the lowest one, and the drag goes on with the separator between those two
+// under the pointer.
+TEST_F(WindowFrameworkTest, ASwapAmongThreeStackedPanelsGoesOnWithTheNextSeparator) {
+    run([this] {
+        System::Config::document->findOrAddValue("Window.test.third", "floating").text = "0";
+        panels.push_back(std::make_unique<ProbePanel>(
+            L"検査", "Window.test.third", Window::WindowPlacement{0.0f, 0.7f, 0.2f, 1.0f, Window::DockArea::kLeft},
+            Window::kCanFloat));
+        windows->updateLayout();
+        settle();
+        const std::vector<Window::WindowClient*> stack = windows->getSortedAreaClients(Window::DockArea::kLeft);
+        ASSERT_EQ(stack.size(), 3u);
+        Window::WindowClient* upper = stack[0];
+        Window::WindowClient* middle = stack[1];
+        Window::WindowClient* lowest = stack[2];
+        const float middleTop = middle->layout.top, lowestTop = lowest->layout.top;
+        const float lowestBottom = lowest->layout.bottom;
+        const double height = windows->dockedHeight;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+
+        const int x = middle->rect[0] + middle->rect[2] / 2;
+        const int y = upper->rect[1] + upper->rect[3] + 2;
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, middle}));
+        const int pastMiddle = static_cast<int>(lowestTop * height) + 10;
+        mouse(Kind::Move, x, y + (pastMiddle - static_cast<int>(middleTop * height)), Ui::Testing::LeftButton);
+        // The middle panel now lies lowest, the lowest one in its old place, and the pair under the pointer
+        // is the one held.
+        EXPECT_EQ(windows->getSortedAreaClients(Window::DockArea::kLeft),
+                  (std::vector<Window::WindowClient*>{upper, lowest, middle}));
+        EXPECT_EQ(upper->layout.bottom, middleTop);
+        EXPECT_EQ(lowest->layout.top, middleTop);
+        EXPECT_EQ(middle->layout.bottom, lowestBottom);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{lowest, middle}));
+
+        // The following offsets count from the new separator: it follows the pointer from where it is.
+        const int target = pastMiddle + 30;
+        mouse(Kind::Move, x, target, Ui::Testing::LeftButton);
+        EXPECT_NEAR(middle->layout.top * height, target, Setting::WindowSeparatorSize + 1);
+        EXPECT_EQ(lowest->layout.bottom, middle->layout.top);
+        EXPECT_EQ(upper->layout.bottom, middleTop);
+        mouse(Kind::Release, x, target, Ui::Testing::LeftButton);
+        EXPECT_TRUE(windows->separatorClients.empty());
     });
 }
 

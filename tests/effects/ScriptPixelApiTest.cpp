@@ -139,6 +139,40 @@ TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {
     expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
 }
 
+// Copies from the frame into the object and within the object: add sums the two pixels, and a blend number
+// beyond the four blends replaces like a negative one, in both copy shaders.
+TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndReplaceBeyondTheBlends) {
+    addBackdrop(0, 99, {0, 0, 1, 1});
+    addObject(1, small(), L"標準描画",
+              {scriptFilter("obj.pixeloption('get', 'frm')\n"
+                            "print(obj.getpixel())\n"
+                            "obj.pixeloption('blend', 1)\n"
+                            "obj.copypixel(0, 0, 30, 16)\n"
+                            "obj.pixeloption('blend', 9)\n"
+                            "obj.copypixel(1, 0, 30, 16)\n"
+                            "obj.pixeloption('get', 'obj')\n"
+                            "obj.putpixel(3, 3, 0x00ff00, 1)\n"
+                            "obj.copypixel(2, 0, 3, 3)\n")});
+    EXPECT_EQ(printed(), Lines{"64 36"});
+    expectPixel(objectPixel(0, 0), {1, 0, 1, 1}, "add from the frame");
+    expectPixel(objectPixel(1, 0), {0, 0, 1, 1}, "replace from the frame");
+    expectPixel(objectPixel(2, 0), {0, 1, 0, 1}, "replace within the object");
+    expectPixel(objectPixel(3, 0), {1, 0, 0, 1}, "untouched");
+}
+
+// A block function without a buffer name logs it as unknown and does nothing; the run goes on.
+TEST_P(ScriptPixelApiTest, BlocksWithoutABufferNameAreLoggedAsUnknown) {
+    const Lines lines =
+        run("print(obj.getpixeldata())\n"
+            "local data, w, h = obj.getpixeldata('object')\n"
+            "obj.putpixeldata(nil, data, w, h)\n"
+            "print(obj.getpixeldata({}))\n"
+            "obj.putpixeldata('framebuffer', data, w, h)\n"
+            "print('end')\n");
+    const std::string unknown = "invalid buffer type. name=unknown";
+    EXPECT_EQ(lines, (Lines{unknown, unknown, unknown, "different buffer size", "end"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

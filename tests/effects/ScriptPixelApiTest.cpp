@@ -139,6 +139,20 @@ TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {
     expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
 }
 
+// The object image holds floats: an add above 1 survives until a subtract brings it back into range.
+TEST_P(ScriptPixelApiTest, AddKeepsValuesAboveOneInTheObjectImage) {
+    const Lines lines =
+        run("obj.putpixel(0, 0, 0x800000, 1)\n"
+            "obj.pixeloption('blend', 1)\n"
+            "obj.putpixel(0, 0, 0xff0000, 0.75)\n"
+            "obj.pixeloption('blend', 2)\n"
+            "obj.putpixel(0, 0, 0xff0000, 0.5)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(0, 0, 'rgb'))\n");
+    // 128 / 255 + 0.75 − 0.5 = 0.752, where a store clamped to 1 would give 0.5.
+    EXPECT_EQ(lines, Lines{"192 0 0 255"});
+}
+
 // Copies from the frame into the object and within the object: add sums the two pixels, and a blend number
 // beyond the four blends replaces like a negative one, in both copy shaders.
 TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndReplaceBeyondTheBlends) {

@@ -31,19 +31,11 @@ TEST_P(ScriptUtilityApiTest, PrintChoosesItsLevelAndWritesTables) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& entry : log.entries())
         if (entry.place == "Api") got.emplace_back(entry.type, entry.message);
+    // A byte that is no UTF-8 becomes U+FFFD.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"WARN", "x"},
-        {"SCRIPT", "@warn"},
-        {"SCRIPT", "@Warn x"},
-        {"SCRIPT", "{1,\"a\",true}"},
-        {"SCRIPT", "{k=2}"},
-        {"SCRIPT", "{2=5}"},
-        {"SCRIPT", "{1,{2,{3}}}"},
-        {"SCRIPT", "5 nil"},
-        {"SCRIPT", "after"},
-        {"SCRIPT",
-         "a\xEF\xBF\xBD"
-         "b"},
+        {"WARN", "x"},       {"SCRIPT", "@warn"},    {"SCRIPT", "@Warn x"},     {"SCRIPT", "{1,\"a\",true}"},
+        {"SCRIPT", "{k=2}"}, {"SCRIPT", "{2=5}"},    {"SCRIPT", "{1,{2,{3}}}"}, {"SCRIPT", "5 nil"},
+        {"SCRIPT", "after"}, {"SCRIPT", "a\ufffdb"},
     };
     EXPECT_EQ(got, expected);
 }

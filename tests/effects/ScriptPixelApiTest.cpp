@@ -117,6 +117,19 @@ TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
 }
 
+// A block of the object's own size replaces its pixels rather than being drawn over them.
+TEST_P(ScriptPixelApiTest, ABlockOfTheSameSizeReplacesTheObject) {
+    const Lines lines =
+        run("local red, w, h = obj.getpixeldata('object')\n"
+            "obj.clearbuffer('object')\n"
+            "local clear = obj.getpixeldata('object')\n"
+            "obj.putpixeldata('object', red, w, h)\n"
+            "obj.putpixeldata('object', clear, w, h)\n"
+            "print(obj.getpixel())\n"
+            "print(obj.getpixel(2, 2, 'rgb'))\n");
+    EXPECT_EQ(lines, (Lines{"4 4", "0 0 0 0"}));
+}
+
 // Blends and colour values far out of range or NaN: a blend beyond every mode, below 0 or NaN replaces; yc
 // values saturate, and NaN ones write a transparent pixel.
 TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {

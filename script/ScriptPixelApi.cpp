@@ -106,6 +106,12 @@ int pushSize(const LuaModule& m, lua_State* L, const PixelTarget& target) {
     return 2;
 }
 
+// The text at index, or an empty text when the argument is missing or no string: an option or buffer name
+// that is absent selects nothing rather than failing the run.
+std::string textAt(const LuaModule& m, lua_State* L, int index) {
+    return m.lua_gettop(L) >= index && m.lua_isstring(L, index) ? LuaBoundary::checkString(L, index) : std::string();
+}
+
 std::uint32_t typeOf(const std::string& name) {
     if (name == "rgb") return 1;
     if (name == "yc") return 2;
@@ -208,9 +214,7 @@ int pixeloption(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     const std::string name = LuaBoundary::checkString(L, 1);
     ScriptPluginInstance& instance = currentInstance();
-    auto text = [&] {
-        return m.lua_gettop(L) >= 2 && m.lua_isstring(L, 2) ? LuaBoundary::checkString(L, 2) : std::string();
-    };
+    auto text = [&] { return textAt(m, L, 2); };
     if (name == "type") {
         instance.pixelType = typeOf(text());
     } else if (name == "get") {
@@ -327,7 +331,7 @@ int copypixel(lua_State* L) {
 int getpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = ScriptApiSupport::bufferName(LuaBoundary::checkString(L, 1));
+    const std::string name = ScriptApiSupport::bufferName(textAt(m, L, 1));
     bool valid = true;
     const std::uint32_t format = formatOf(m, L, 2, instance, valid);
     if (!valid) return 0;
@@ -348,7 +352,7 @@ int getpixeldata(lua_State* L) {
 int putpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = ScriptApiSupport::bufferName(LuaBoundary::checkString(L, 1));
+    const std::string name = ScriptApiSupport::bufferName(textAt(m, L, 1));
     if (!m.lua_isuserdata(L, 2)) throw ScriptError("invalid userdata");
     const double w = LuaBoundary::checkNumber(L, 3);
     const double h = LuaBoundary::checkNumber(L, 4);

@@ -1,19 +1,18 @@
-// The one-pixel blend of the compute shaders: c onto d by mode; a negative mode stores c unchanged.
-// Returns false when the destination is to be left as it is.
+// The one-pixel blend of the compute shaders: c onto d by mode. A negative mode, and any mode beyond the
+// four blends, stores c unchanged (alpha included).
 
 #ifndef MOBRIX_PIXEL_HLSLI
 #define MOBRIX_PIXEL_HLSLI
 
-bool blendPixel(int mode, float4 c, float4 d, bool storeOtherModes, out float4 result) {
-    result = c;
-    if (mode < 0) return true;
+float4 blendPixel(int mode, float4 c, float4 d) {
+    if (mode < 0) return c;
     float4 under = d * (1 - c.a);
     switch (mode) {
-        case 0: result = under + c; return true;
-        case 1: result = float4(d.rgb * c.a + c.rgb, c.a) + under; return true;
-        case 2: result = float4(d.rgb * c.a - c.rgb, c.a) + under; return true;
-        case 3: result = float4(d.rgb * c.rgb, c.a) + under; return true;
-        default: return storeOtherModes;
+        case 0: return under + c;
+        case 1: return float4(d.rgb * c.a + c.rgb, c.a) + under;
+        case 2: return float4(d.rgb * c.a - c.rgb, c.a) + under;
+        case 3: return float4(d.rgb * c.rgb, c.a) + under;
+        default: return c;
     }
 }
 

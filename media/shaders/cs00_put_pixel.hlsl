@@ -12,6 +12,5 @@ cbuffer constant0 : register(b0) {
     uint w, h;
     dst.GetDimensions(w, h);
     if (!inside(pos, w, h)) return;
-    float4 result;
-    if (blendPixel(blend, color, dst[pos], true, result)) dst[pos] = result;
+    dst[pos] = blendPixel(blend, color, dst[pos]);
 }

@@ -13,6 +13,5 @@ cbuffer constant0 : register(b0) {
     dst.GetDimensions(w, h);
     if (!inside(dstPos, w, h)) return;
     float4 c = inside(srcPos, w, h) ? dst[srcPos] : float4(0, 0, 0, 0);
-    float4 result;
-    if (blendPixel(blend, c, dst[dstPos], false, result)) dst[dstPos] = result;
+    dst[dstPos] = blendPixel(blend, c, dst[dstPos]);
 }

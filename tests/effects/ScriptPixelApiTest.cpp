@@ -117,6 +117,19 @@ TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
 }
 
+// A block of the object's own size replaces its pixels rather than being drawn over them.
+TEST_P(ScriptPixelApiTest, ABlockOfTheSameSizeReplacesTheObject) {
+    const Lines lines =
+        run("local red, w, h = obj.getpixeldata('object')\n"
+            "obj.clearbuffer('object')\n"
+            "local clear = obj.getpixeldata('object')\n"
+            "obj.putpixeldata('object', red, w, h)\n"
+            "obj.putpixeldata('object', clear, w, h)\n"
+            "print(obj.getpixel())\n"
+            "print(obj.getpixel(2, 2, 'rgb'))\n");
+    EXPECT_EQ(lines, (Lines{"4 4", "0 0 0 0"}));
+}
+
 // Blends and colour values far out of range or NaN: a blend beyond every mode, below 0 or NaN replaces; yc
 // values saturate, and NaN ones write a transparent pixel.
 TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {
@@ -137,6 +150,54 @@ TEST_P(ScriptPixelApiTest, NumbersFarOutOfRangeSaturate) {
     for (std::uint32_t x = 0; x < 3; ++x)
         expectPixel(objectPixel(x, 0), {bg[0] * 0.5f, bg[1] * 0.5f, 0.5f + bg[2] * 0.5f, 1}, "replace");
     expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
+}
+
+// The object image holds floats: an add above 1 survives until a subtract brings it back into range.
+TEST_P(ScriptPixelApiTest, AddKeepsValuesAboveOneInTheObjectImage) {
+    const Lines lines =
+        run("obj.putpixel(0, 0, 0x800000, 1)\n"
+            "obj.pixeloption('blend', 1)\n"
+            "obj.putpixel(0, 0, 0xff0000, 0.75)\n"
+            "obj.pixeloption('blend', 2)\n"
+            "obj.putpixel(0, 0, 0xff0000, 0.5)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(0, 0, 'rgb'))\n");
+    // 128 / 255 + 0.75 − 0.5 = 0.752, where a store clamped to 1 would give 0.5.
+    EXPECT_EQ(lines, Lines{"192 0 0 255"});
+}
+
+// Copies from the frame into the object and within the object: add sums the two pixels, and a blend number
+// beyond the four blends replaces like a negative one, in both copy shaders.
+TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndReplaceBeyondTheBlends) {
+    addBackdrop(0, 99, {0, 0, 1, 1});
+    addObject(1, small(), L"標準描画",
+              {scriptFilter("obj.pixeloption('get', 'frm')\n"
+                            "print(obj.getpixel())\n"
+                            "obj.pixeloption('blend', 1)\n"
+                            "obj.copypixel(0, 0, 30, 16)\n"
+                            "obj.pixeloption('blend', 9)\n"
+                            "obj.copypixel(1, 0, 30, 16)\n"
+                            "obj.pixeloption('get', 'obj')\n"
+                            "obj.putpixel(3, 3, 0x00ff00, 1)\n"
+                            "obj.copypixel(2, 0, 3, 3)\n")});
+    EXPECT_EQ(printed(), Lines{"64 36"});
+    expectPixel(objectPixel(0, 0), {1, 0, 1, 1}, "add from the frame");
+    expectPixel(objectPixel(1, 0), {0, 0, 1, 1}, "replace from the frame");
+    expectPixel(objectPixel(2, 0), {0, 1, 0, 1}, "replace within the object");
+    expectPixel(objectPixel(3, 0), {1, 0, 0, 1}, "untouched");
+}
+
+// A block function without a buffer name logs it as unknown and does nothing; the run goes on.
+TEST_P(ScriptPixelApiTest, BlocksWithoutABufferNameAreLoggedAsUnknown) {
+    const Lines lines =
+        run("print(obj.getpixeldata())\n"
+            "local data, w, h = obj.getpixeldata('object')\n"
+            "obj.putpixeldata(nil, data, w, h)\n"
+            "print(obj.getpixeldata({}))\n"
+            "obj.putpixeldata('framebuffer', data, w, h)\n"
+            "print('end')\n");
+    const std::string unknown = "invalid buffer type. name=unknown";
+    EXPECT_EQ(lines, (Lines{unknown, unknown, unknown, "different buffer size", "end"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));

@@ -33,8 +33,10 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
     const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
     const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
     Render::RenderSection section;
-    for (const char* chunk : {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()",
-                              "return obj.load('plane', 2, 2)", "return obj.load('Hello')"}) {
+    for (const char* chunk :
+         {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()",
+          "return obj.load('plane', 2, 2)", "return obj.load('Hello')",
+          "obj.pixeloption('get', 'frm') return obj.getpixel()", "return obj.getpixeldata('framebuffer')"}) {
         SCOPED_TRACE(chunk);
         std::string error = "none";
         try {

@@ -25,15 +25,17 @@ TEST_P(ScriptUtilityApiTest, PrintChoosesItsLevelAndWritesTables) {
         "print({1, {2, {3}}})\n"
         "print(5, nil)\n"
         "print(print, 'after', print)\n"
+        "print('a\\255b')\n"
         "print()\n");
     renderFrame();
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& entry : log.entries())
         if (entry.place == "Api") got.emplace_back(entry.type, entry.message);
+    // A byte that is no UTF-8 becomes U+FFFD.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"WARN", "x"},       {"SCRIPT", "@warn"}, {"SCRIPT", "@Warn x"},     {"SCRIPT", "{1,\"a\",true}"},
-        {"SCRIPT", "{k=2}"}, {"SCRIPT", "{2=5}"}, {"SCRIPT", "{1,{2,{3}}}"}, {"SCRIPT", "5 nil"},
-        {"SCRIPT", "after"},
+        {"WARN", "x"},       {"SCRIPT", "@warn"},    {"SCRIPT", "@Warn x"},     {"SCRIPT", "{1,\"a\",true}"},
+        {"SCRIPT", "{k=2}"}, {"SCRIPT", "{2=5}"},    {"SCRIPT", "{1,{2,{3}}}"}, {"SCRIPT", "5 nil"},
+        {"SCRIPT", "after"}, {"SCRIPT", "a\ufffdb"},
     };
     EXPECT_EQ(got, expected);
 }
@@ -101,7 +103,8 @@ TEST_P(ScriptUtilityApiTest, BitOperationsRotationAndColours) {
 
 TEST_P(ScriptUtilityApiTest, ColoursBlendOverTheObjectsTime) {
     // The object runs frames 0 to 99: frame 50 is halfway.
-    EXPECT_EQ(run("print(RGB(0, 0, 0, 200, 100, 51))\n", 50), Lines{std::to_string((100 << 16) | (50 << 8) | 26)});
+    EXPECT_EQ(run("print(RGB(0, 0, 0, 200, 100, 51), HSV(0, 100, 100, 120, 100, 50))\n", 50),
+              Lines{std::to_string((100 << 16) | (50 << 8) | 26) + " " + std::to_string(0xBFBF00)});
 }
 
 TEST_P(ScriptUtilityApiTest, MissingArgumentsFailTheRunWithTheEnginesError) {

@@ -121,9 +121,8 @@ Px linearEnlarge(const Image& t, int p, int other, float ratio, int limit, bool 
     return lerp(texel(i), texel(i + 1), x - float(i));
 }
 
-Px computeBlend(int mode, const Px& c, const Px& d, bool storeOtherModes, bool* store) {
-    *store = true;
-    if (mode < 0) return c;
+// A mode beyond the four blends stores the source as a negative one does.
+Px computeBlend(int mode, const Px& c, const Px& d) {
     const Px under = scale(d, 1 - c[3]);
     switch (mode) {
         case 0:
@@ -135,7 +134,6 @@ Px computeBlend(int mode, const Px& c, const Px& d, bool storeOtherModes, bool* 
         case 3:
             return add(under, {d[0] * c[0], d[1] * c[1], d[2] * c[2], c[3]});
         default:
-            *store = storeOtherModes;
             return c;
     }
 }
@@ -292,23 +290,18 @@ std::vector<Case> cases() {
                         Constants().f4(colour[0], colour[1], colour[2], colour[3]).i(1).i(2).i(mode), &kFrame, nullptr,
                         4, 3, [mode, colour](int x, int y) -> std::optional<Px> {
                             if (x != 1 || y != 2) return pixel(kFrame, x, y);
-                            bool store;
-                            return computeBlend(mode, colour, pixel(kFrame, x, y), true, &store);
+                            return computeBlend(mode, colour, pixel(kFrame, x, y));
                         }});
         list.push_back({"c1 copy pixel, mode " + std::to_string(mode), C, 1, Constants().i(2).i(1).i(0).i(1).i(mode),
                         &kFrame, nullptr, 4, 3, [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            bool store;
-                            const Px r = computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y), false, &store);
-                            return store ? r : pixel(kFrame, x, y);
+                            return computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y));
                         }});
         list.push_back({"c2 copy pixel from another buffer, mode " + std::to_string(mode), C, 2,
                         Constants().i(2).i(1).i(3).i(0).i(mode), &kFrame, &kSource, 4, 3,
                         [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            bool store;
-                            const Px r = computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y), false, &store);
-                            return store ? r : pixel(kFrame, x, y);
+                            return computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y));
                         }});
     }
     list.push_back({"c0 outside the target writes nothing", C, 0, Constants().f4(1, 1, 1, 1).i(4).i(0).i(-1), &kFrame,

@@ -24,6 +24,9 @@ namespace Render {
 
 namespace {
 
+// Named images that outlive their frame (see ResourceCache).
+const std::string kKeptImagePrefix = "cache:";
+
 constexpr const char* kRequestPlace = "Render::RenderVideoWorker::requestRenderingFrame::<lambda_1>::operator ()";
 
 // Flushes the object thread when a frame's walk leaves, normally or by an exception, so that no queued
@@ -80,7 +83,7 @@ RenderVideoWorker::Settings RenderVideoWorker::Settings::fromSettingService() {
 }
 
 RenderVideoWorker::RenderVideoWorker(Edit::EditService& edit, const Settings& settings)
-    : edit_(&edit), settings_(settings) {
+    : edit_(&edit), settings_(settings), keptImages_(settings.temporaryImageBudget) {
     objectThread_.semaphore().setMax(8);
     // The view aids start as stored; the view commands switch the live set, which is stored back at the end.
     Edit::ViewOptions& view = Edit::ViewOptions::instance();
@@ -180,6 +183,7 @@ RenderVideoWorker::FrameOutcome RenderVideoWorker::renderFrame(RenderTaskType ta
 
     Media::RenderBuffer target;
     ResourceCache cache(settings_.temporaryImageBudget);
+    keptImages_.copyNamed(kKeptImagePrefix, cache);
     anchorList_.clear();
     sceneKeys.clear();
     bool complete = true;
@@ -193,6 +197,9 @@ RenderVideoWorker::FrameOutcome RenderVideoWorker::renderFrame(RenderTaskType ta
             if (complete) callback(frame, target, anchorList_);
         });
     }
+    // The object tasks have run: what the frame left under "cache:" names is where the next one starts.
+    keptImages_.clear();
+    cache.copyNamed(kKeptImagePrefix, keptImages_);
     return complete ? FrameOutcome::kDelivered : FrameOutcome::kYielded;
 }
 

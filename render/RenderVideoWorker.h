@@ -154,6 +154,9 @@ private:
     Edit::EditService* edit_;
     Settings settings_;
     std::unique_ptr<Media::ResourceBuffer> previousObjectImage_;
+    // The "cache:" images of the last top-level frame, which the next frame's cache starts with (walk
+    // thread, between frames).
+    ResourceCache keptImages_{0};
 
 public:
     System::Config::Group config{"Render.video"};

@@ -40,4 +40,15 @@ void ResourceCache::trim() {
     }
 }
 
+void ResourceCache::copyNamed(const std::string& prefix, ResourceCache& into) const {
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+        if (entry->name.rfind(prefix, 0) == 0) into.insert(entry->name, entry->image, entry->pixels);
+}
+
+void ResourceCache::clear() {
+    entries_.clear();
+    index_.clear();
+    total_ = 0;
+}
+
 }  // namespace Render

@@ -2,7 +2,10 @@
 // Render::ResourceCache: the named temporary GPU images ("tempbuffer" and the like) that output effects,
 // mask items and scripts keep within one render, least recently used first out within a pixel budget.
 // One cache per top-level frame and per nested render, made when the render starts and dropped when its
-// object tasks have run. Used by the video object thread only, without a lock.
+// object tasks have run. Images whose names begin with "cache:" are the exception: the video worker hands
+// them from one top-level frame to the next (copyNamed), so that a script finds them again in a later
+// frame for as long as the budget keeps them. Used by the video object thread only, without a lock; the
+// hand-over runs on the walk thread between frames, when no object task is left.
 
 #include <cstdint>
 #include <list>
@@ -28,6 +31,10 @@ public:
     // stored and evicted at once.
     void insert(const std::string& key, std::shared_ptr<Media::ResourceBuffer> image, std::int64_t pixels);
     void trim();
+    // Inserts the entries whose names begin with prefix into into, in their order of use (the most
+    // recently used stays first there); into trims them to its own budget.
+    void copyNamed(const std::string& prefix, ResourceCache& into) const;
+    void clear();
 
     std::int64_t pixelTotal() const { return total_; }
     std::int64_t pixelBudget() const { return budget_; }

@@ -277,7 +277,9 @@ int setanchor(lua_State* L) {
     // Saturated to 32 bits, so that dims × count and the value indexes stay in range however large the
     // script's number.
     std::int64_t count = LuaBoundary::saturatingInt32(LuaBoundary::checkNumber(L, 2));
-    Options options = readOptions(m, L, count);
+    // A mesh is checked against the count the script asked for, before the track bars or items may set
+    // another one; its segments stay inside whatever count the anchors then have.
+    const Options options = readOptions(m, L, count);
     const int dims = options.dims;
 
     std::vector<Effect::EffectItemNumber*> items;
@@ -297,8 +299,6 @@ int setanchor(lua_State* L) {
         m.lua_pushnumber(L, 0);
         return 1;
     }
-    // Options read before the count was known: a mesh that no longer covers it is dropped.
-    if (source == AnchorSource::track || source == AnchorSource::list) options = readOptions(m, L, count);
 
     const bool collecting = section.anchorList && !self.displayLock && Effect::AnchorEffects::isFocusObject(section) &&
                             !(section.scene && section.scene->getLayerLane(object->layer).layer &&

@@ -3,6 +3,9 @@
 // frame (none for any other object or frame).
 
 #include "ScriptApiFixture.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
+#include "effects/ScriptEffect.h"
 #include "render/AnchorList.h"
 
 namespace {
@@ -74,6 +77,37 @@ TEST_P(ScriptAnchorApiTest, NumbersFarOutOfRangeSaturate) {
     // The three anchors of 'pos' joined by two lines (the mesh was dropped), and two star paths of the table.
     EXPECT_EQ(points, 3u);
     EXPECT_EQ(paths, 4u);
+}
+
+// A mesh is taken when its grid covers the count argument, whatever count the track bars then give: on
+// track bars of six points, a 2 × 2 mesh asked with a count of 4 joins the six anchors as a grid of two
+// columns (seven paths), and a 2 × 3 mesh asked with a count of 1 draws nothing.
+TEST_P(ScriptAnchorApiTest, AMeshIsTakenByTheCountArgument) {
+    auto effect = scriptFilter(
+        "--track0:X,-100,100,0\n--track1:Y,-100,100,0\n"
+        "print(obj.setanchor('track', 4, 'mesh', 2, 2, 'color', 0xff0000), "
+        "obj.setanchor('track', 1, 'mesh', 2, 3, 'color', 0x0000ff))\n");
+    auto object = addObject(0, small(), L"標準描画", {effect});
+    auto& script = dynamic_cast<Effect::ScriptEffect&>(*effect);
+    object->sections = {20, 40, 60, 80};
+    for (int track = 0; track < 2; ++track)
+        script.getTrackItem(track)->setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+    scene().setFocusObjectValue(object);
+    std::size_t red = 0, blue = 0;
+    ::Test::LogCapture log;
+    render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 0,
+                                          [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+                                              for (const auto& item : list.items) {
+                                                  if (item.kind != 11) continue;
+                                                  if (item.color[0] == 1 && item.color[2] == 0) ++red;
+                                                  if (item.color[0] == 0 && item.color[2] == 1) ++blue;
+                                              }
+                                          });
+    render->video().flush();
+    ASSERT_EQ(log.ofType("SCRIPT").size(), 1u);
+    EXPECT_EQ(log.ofType("SCRIPT")[0].message, "6 6");
+    EXPECT_EQ(red, 7u);
+    EXPECT_EQ(blue, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));

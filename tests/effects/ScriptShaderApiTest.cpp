@@ -120,6 +120,19 @@ TEST_P(ScriptShaderApiTest, DrawsReachTheTemporaryBufferAfterItIsMadeAnew) {
     }
 }
 
+// A "cache:" buffer is found again in later frames while the budget keeps it; "tempbuffer" belongs to the
+// frame that made it.
+TEST_P(ScriptShaderApiTest, ACacheBufferOutlivesItsFrame) {
+    addScript(
+        "if obj.frame == 0 then obj.clearbuffer('cache:keep', 64, 64, 0x00ff00) obj.clearbuffer('tmp', 8, 8) end\n"
+        "print(obj.frame, obj.copybuffer('obj', 'tmp'), obj.copybuffer('obj', 'cache:keep'), obj.w, obj.h, "
+        "obj.getpixel(5, 5))\n");
+    const std::string green = std::to_string(0x00ff00);
+    EXPECT_EQ(printed(0), Lines{"0 true true 64 64 " + green + " 1"});
+    EXPECT_EQ(printed(1), Lines{"1 false true 64 64 " + green + " 1"});
+    EXPECT_EQ(printed(2), Lines{"2 false true 64 64 " + green + " 1"});
+}
+
 // A clear colour far out of range keeps its low 24 bits of the saturated integer (white); NaN is black.
 TEST_P(ScriptShaderApiTest, ClearColoursFarOutOfRangeSaturate) {
     const Lines lines = run(std::string(kShaders) +

@@ -41,4 +41,22 @@ TEST_F(ResourceCacheTest, AnImageLargerThanTheBudgetIsEvictedAtOnce) {
     EXPECT_EQ(cache.pixelTotal(), 0);
 }
 
+TEST_F(ResourceCacheTest, NamedEntriesCarryOverInTheirOrderOfUse) {
+    Render::ResourceCache frame(200);
+    auto older = frame.getBuffer("cache:older", 5, 8);  // 40 pixels each
+    frame.getBuffer("tempbuffer", 5, 8);
+    auto newer = frame.getBuffer("cache:newer", 5, 8);
+    Render::ResourceCache next(100);
+    frame.copyNamed("cache:", next);
+    EXPECT_EQ(next.size(), 2u) << "tempbuffer stays with its frame";
+    EXPECT_EQ(next.pixelTotal(), 80);
+    next.getBuffer("tempbuffer", 5, 8);
+    EXPECT_EQ(next.find("cache:older"), nullptr) << "the least recently used leaves first, as before";
+    EXPECT_EQ(next.find("cache:newer"), newer);
+    next.clear();
+    EXPECT_EQ(next.size(), 0u);
+    EXPECT_EQ(next.pixelTotal(), 0);
+    EXPECT_EQ(next.find("cache:newer"), nullptr);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
+#include <set>
 
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
@@ -49,6 +50,10 @@ bool fromSameFile(const std::wstring& registeredFolder, bool registeredOld, cons
     return registeredOld == older && registeredFolder == folderOf(path);
 }
 
+// Whether this is the first entry of its name in the file. A repeated section name was refused at
+// registration, so on a refresh only the first section may give the script its text.
+bool firstOfName(std::set<std::wstring>& seen, const std::wstring& name) { return seen.insert(name).second; }
+
 template <typename T>
 std::shared_ptr<EffectBase> makeEffect(const std::wstring& entryName) {
     auto effect = std::make_shared<T>();
@@ -62,8 +67,10 @@ template <typename T>
 void registerEffectEntries(EffectService& registry, const std::wstring& path, const std::wstring& subFolder,
                            bool sectionsOnly, bool older, const char* typeName) {
     const char* engine = older ? "lua" : nullptr;
+    std::set<std::wstring> seen;
     for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
         if (registry.ready) {
+            if (!firstOfName(seen, entry.name)) continue;
             EffectDefine* define = registry.tryFindEffect(entry.name);
             auto* script = define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
             if (script && script->resource &&
@@ -90,8 +97,10 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
 void registerMovementEntries(EffectService& registry, const std::wstring& path, const std::wstring& subFolder,
                              bool sectionsOnly, bool older) {
     const char* engine = older ? "lua" : nullptr;
+    std::set<std::wstring> seen;
     for (ScriptFileParser::ScriptSource& entry : ScriptFileParser::loadScriptFile(path, older, sectionsOnly)) {
         if (registry.ready) {
+            if (!firstOfName(seen, entry.name)) continue;
             MovementDefine* define = registry.tryFindMovement(entry.name);
             auto* script = define ? dynamic_cast<ScriptMovement*>(define->movement.get()) : nullptr;
             if (script && fromSameFile(script->source.folder, script->source.oldFormat, path, older))

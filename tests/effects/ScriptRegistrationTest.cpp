@@ -3,6 +3,7 @@
 // an old and a new file, and the refresh of the cache-discard hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ScriptRegistryFixture.h"
@@ -111,8 +112,14 @@ TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDe
 }
 
 TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsNothing) {
+    // A section file that repeats a section name: the first section registers, the repeat is refused.
+    dir.write("data/Script/@pair.anm2", "@共\nx=1\n@共\nx=2\n");
+    dir.write("data/Script/@pair.tra2", "@同\nreturn 1\n@同\nreturn 2\n");
     trustAllBut(L"untrusted");
     Effect::EffectService& service = build();
+    ASSERT_NE(filter(service, L"共@pair"), nullptr);
+    ASSERT_EQ(filter(service, L"共@pair")->resource->text, "x=1\n");
+    ASSERT_NE(service.tryFindMovement(L"同@pair"), nullptr);
     const std::size_t effects = service.effects.size();
     const std::size_t movements = service.movements.size();
     dir.write("data/Script/tools/t.anm2", "--track0:New,0,1\nx=50\n");
@@ -124,7 +131,12 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     dir.write("data/Script/a.anm", "x=10\n");
     dir.write("data/Script/tools/Up.anm2", "x=30\n");
     dir.write("data/Script/tools/m.tra", "return 9\n");
+    dir.write("data/Script/@pair.anm2", "@共\nx=11\n@共\nx=22\n");
+    dir.write("data/Script/@pair.tra2", "@同\nreturn 11\n@同\nreturn 22\n");
+    asked.clear();
     Edit::ViewCommandHooks::instance().registerScriptFiles();
+    // The new file is offered to the trust check but not registered until the next start.
+    EXPECT_NE(std::find(asked.begin(), asked.end(), L"later.anm2"), asked.end());
     EXPECT_EQ(service.effects.size(), effects);
     EXPECT_EQ(service.movements.size(), movements);
     EXPECT_EQ(filter(service, L"t")->resource->text, "--track0:New,0,1\nx=50\n");
@@ -133,6 +145,9 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
               "return 2\n");
     EXPECT_EQ(filter(service, L"a")->resource->text, "x=20\n");
     EXPECT_EQ(filter(service, L"Up")->resource->text, "x=3\n");
+    EXPECT_EQ(filter(service, L"共@pair")->resource->text, "x=11\n");
+    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"同@pair")->movement).source.text,
+              "return 11\n");
 }
 
 TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKind) {

@@ -632,3 +632,93 @@ TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resizing a floating window resizes its panel and is kept in "w" and "h"; minimising keeps the place.
+TEST_F(WindowClientTest, FloatingWindowSizeFollowsTheWindowAndMinimisingKeepsIt) {
+    setKey("Window.log", "floating", "1");
+    setKey("Window.log", "hide", "0");
+    setKey("Window.log", "x", "40");
+    setKey("Window.log", "y", "60");
+    setKey("Window.log", "w", "400");
+    setKey("Window.log", "h", "300");
+    WindowService& service = windows();
+    TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+    service.updateLayout();
+    ASSERT_NE(log.floatingWindow(), nullptr);
+    const Window::WindowHandle window = log.floatingWindow()->window();
+    Platform::Ui::resizeWindow(window, 500, 350);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(log.layout.w, 500);
+    EXPECT_EQ(log.layout.h, 350);
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(window);
+    EXPECT_EQ(rectOf(log), (std::vector<std::int32_t>{0, 0, client.width, client.height}));
+    const std::vector<std::int32_t> kept = {log.layout.x, log.layout.y, log.layout.w, log.layout.h};
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Minimized);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ((std::vector<std::int32_t>{log.layout.x, log.layout.y, log.layout.w, log.layout.h}), kept);
+    EXPECT_EQ(log.layout.zoom, 0);
+    panels.clear();
+    EXPECT_EQ(storedKey("Window.log", "w"), "500");
+    EXPECT_EQ(storedKey("Window.log", "floating"), "1");
+}
+
+// Carrying the shown member's tab onto the first tab with the mouse moves it first, and the order is
+// what the panels store.
+TEST_F(WindowClientTest, DraggingTheShownTabWithTheMouseReordersTheStoredGroup) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+    service.updateLayout();
+    for (TestPanel* member : {&a, &b, &c}) service.setClientGroup(member, true);
+    ASSERT_FALSE(c.isHidden());
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(c);
+    const int y = strip.top + strip.height / 2;
+    const int from = strip.left + strip.width * 5 / 6, to = strip.left + strip.width / 6;
+    using Platform::Ui::Testing::MouseEventKind;
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, from, y, 0, 0);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Press, from, y, 1, 0);
+    for (int x = from; x >= to; x -= 10)
+        Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, y, 1, 0);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Release, to, y, 1, 0);
+    EXPECT_FALSE(c.isHidden());
+    EXPECT_EQ(c.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&c, &a, &b}));
+    panels.clear();
+    EXPECT_EQ(storedKey("Window.layer.setting", "group"), "1");
+    EXPECT_EQ(storedKey("Window.setting.time", "group"), "2");
+    EXPECT_EQ(storedKey("Window.setting.text", "group"), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// The highlight of a hidden member's tab goes when the pointer leaves the strip for the panel below it.
+TEST_F(WindowClientTest, LeavingTheStripForThePanelClearsTheTabHighlight) {
+    WindowService& service = windows();
+    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+    service.updateLayout();
+    service.setClientGroup(&a, true);
+    service.setClientGroup(&b, true);
+    ASSERT_TRUE(a.isHidden());
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(b);
+    const int x = strip.left + strip.width / 4;
+    using Platform::Ui::Testing::MouseEventKind;
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, strip.top + strip.height / 2, 0,
+                                          0);
+    ASSERT_EQ(b.groupTab()->hovered(), &a);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, b.rect[1] + b.rect[3] / 2, 0, 0);
+    EXPECT_EQ(b.groupTab()->hovered(), nullptr);
+    const auto fills = [&] {
+        std::vector<std::string> colors;
+        for (const auto& op : b.groupTab()->paintOps())
+            if (op.kind == Window::DockLayout::DrawOp::Kind::kFill) colors.emplace_back(op.color);
+        return colors;
+    };
+    EXPECT_EQ(fills(), (std::vector<std::string>{"Grouping", "GroupingSelect"}));
+}
+
+}  // namespace

@@ -360,9 +360,18 @@ TEST_F(WindowClientTest, FloatingRebuildsThePanelInItsOwnWindowAndDockingBringsI
     service.toggleClient(&floating);
     EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
 
-    // Its window command docks it again, making room in its area.
-    ASSERT_EQ(floating.floatingWindow()->systemMenuItems().size(), 1u);
-    EXPECT_EQ(floating.floatingWindow()->systemMenuItems()[0].id, Window::WindowFloating::kFirstCommandId);
+    // Its window menu starts with the command that docks it and a line; a panel's own commands follow
+    // after that one line.
+    const auto& items = floating.floatingWindow()->systemMenuItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, Window::WindowFloating::kFirstCommandId);
+    EXPECT_EQ(items[0].text, L"ウィンドウを統合");
+    EXPECT_EQ(items[1].id, 0u);
+    floating.floatingWindow()->insertSystemMenuSeparator();
+    floating.floatingWindow()->insertSystemMenuItem(L"設定", [] {});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].id, Window::WindowFloating::kFirstCommandId + 1);
+    // The command docks it again, making room in its area.
     EXPECT_TRUE(floating.floatingWindow()->runSystemCommand(Window::WindowFloating::kFirstCommandId));
     TestPanel& dockedAgain = panel(1);
     EXPECT_FALSE(dockedAgain.isFloating());
@@ -635,11 +644,12 @@ TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
 
 namespace {
 
-// Resizing a floating window resizes its panel and is kept in "w" and "h"; minimising keeps the place.
-TEST_F(WindowClientTest, FloatingWindowSizeFollowsTheWindowAndMinimisingKeepsIt) {
+// A floating window stored off every screen comes back onto it; resizing it resizes its panel and is kept
+// in "w" and "h"; minimising keeps the place.
+TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingKeepsIt) {
     setKey("Window.log", "floating", "1");
     setKey("Window.log", "hide", "0");
-    setKey("Window.log", "x", "40");
+    setKey("Window.log", "x", "-40000");
     setKey("Window.log", "y", "60");
     setKey("Window.log", "w", "400");
     setKey("Window.log", "h", "300");
@@ -648,6 +658,13 @@ TEST_F(WindowClientTest, FloatingWindowSizeFollowsTheWindowAndMinimisingKeepsIt)
     service.updateLayout();
     ASSERT_NE(log.floatingWindow(), nullptr);
     const Window::WindowHandle window = log.floatingWindow()->window();
+    // It is maximised or closed; only the main window minimises.
+    EXPECT_FALSE(Platform::Ui::hasMinimizeButton(window));
+    EXPECT_TRUE(Platform::Ui::hasMinimizeButton(service.mainWindow));
+    Platform::Ui::processPendingMessages();
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    EXPECT_GE(Platform::Ui::windowRect(window).x, screen.x);
+    EXPECT_EQ(log.layout.x, Platform::Ui::windowRect(window).x);
     Platform::Ui::resizeWindow(window, 500, 350);
     Platform::Ui::processPendingMessages();
     EXPECT_EQ(log.layout.w, 500);

@@ -431,6 +431,8 @@ void WindowService::procMouseMove(int x, int y) {
     // The tab strips lie above their panels, on the background: their hover is the background's.
     std::int32_t stripX = 0;
     if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        // Straight from one strip onto another: the first loses its hovered tab.
+        if (owner != hoveredTabOwner_) leaveGroupTab();
         hoveredTabOwner_ = owner;
         if (owner->groupTab()->mouseMove(stripX)) paintWindow();
     } else {

@@ -736,6 +736,22 @@ TEST_F(WindowClientTest, LeavingTheStripForThePanelClearsTheTabHighlight) {
         return colors;
     };
     EXPECT_EQ(fills(), (std::vector<std::string>{"Grouping", "GroupingSelect"}));
+
+    // Straight from this strip onto the strip of another area's group.
+    TestPanel& c = add(L"ログ表示", "Window.log", {0.0f, 0.0f, 0.3f, 1.0f, DockArea::kLeft, true});
+    TestPanel& d = add(L"ヒストグラム", "Window.graph.histogram", {0.0f, 0.0f, 0.3f, 1.0f, DockArea::kLeft, true});
+    service.updateLayout();
+    service.setClientGroup(&c, true);
+    service.setClientGroup(&d, true);
+    const Window::DockLayout::PixelRect bottomStrip = Window::WindowGroupTab::stripRect(b);
+    const Window::DockLayout::PixelRect leftStrip = Window::WindowGroupTab::stripRect(d);
+    const int y = bottomStrip.top + bottomStrip.height / 2;
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, y, 0, 0);
+    ASSERT_EQ(b.groupTab()->hovered(), &a);
+    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, leftStrip.left + 2,
+                                          leftStrip.top + leftStrip.height / 2, 0, 0);
+    EXPECT_EQ(d.groupTab()->hovered(), &c);
+    EXPECT_EQ(b.groupTab()->hovered(), nullptr);
 }
 
 }  // namespace

@@ -42,11 +42,14 @@ void WindowFloating::createWindow() {
     if (const WindowService* service = client_.service()) options.owner = service->mainWindow;
     // A panel without caption: its title bar moves the window, its border sizes it.
     options.frameless = client_.flags() == kFloatWithoutTitle;
+    // A panel's window goes with the main window: it can be maximised, not minimised on its own.
+    options.minimizeButton = false;
     const WindowHandle window = Platform::Ui::createWindow(options, &WindowService::wndProc);
     if (window == 0) throw System::Exception::fromLastError("CreateWindowExW", "Window::WindowFloating::createWindow");
     window_ = window;
     keepWindowOnScreen(window);
     insertSystemMenuItem(L"ウィンドウを統合", [this] { client_.setFloating(false); });
+    insertSystemMenuSeparator();
     createWindowRenderTarget(renderTarget, window);
     DropTarget::Register(window);
     setHook(window, this);
@@ -59,7 +62,11 @@ std::uint32_t WindowFloating::insertSystemMenuItem(const std::wstring& text, std
     return id;
 }
 
-void WindowFloating::insertSystemMenuSeparator() { menuItems_.push_back(SystemMenuItem{0, std::wstring()}); }
+void WindowFloating::insertSystemMenuSeparator() {
+    // The window's own commands end with a line already: a panel's commands after them need no second one.
+    if (!menuItems_.empty() && menuItems_.back().id == 0) return;
+    menuItems_.push_back(SystemMenuItem{0, std::wstring()});
+}
 
 bool WindowFloating::runSystemCommand(std::uint32_t id) {
     const auto found = commands_.find(id);

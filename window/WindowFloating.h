@@ -7,8 +7,8 @@
 // window hides the panel (the window service's toggle); the window service shows or hides the window by the
 // panel's hide value at every layout update.
 //
-// The window's own commands ("ウィンドウを統合" docks the panel again) are kept in a command map with ids
-// from 50000, for the window menu that the platform side shows.
+// The window's own commands ("ウィンドウを統合" docks the panel again, then a separating line) are kept in a
+// command map with ids from 50000, for the window menu that the platform side shows.
 //
 // Main thread only.
 
@@ -42,7 +42,7 @@ public:
 
     // Registers the function under the next id (50000 + the number of commands) with its translated text.
     std::uint32_t insertSystemMenuItem(const std::wstring& text, std::function<void()> function);
-    // A separating line after the commands so far (id 0, no text).
+    // A separating line after the commands so far (id 0, no text); none right after another one.
     void insertSystemMenuSeparator();
     // Runs the command of the id; false for an id that is not in the map.
     bool runSystemCommand(std::uint32_t id);

@@ -431,19 +431,32 @@ void WindowService::procMouseMove(int x, int y) {
     // The tab strips lie above their panels, on the background: their hover is the background's.
     std::int32_t stripX = 0;
     if (WindowClient* owner = groupTabAt(x, y, &stripX)) {
+        // Straight from one strip onto another: the first loses its hovered tab.
+        if (owner != hoveredTabOwner_) leaveGroupTab();
         hoveredTabOwner_ = owner;
         if (owner->groupTab()->mouseMove(stripX)) paintWindow();
-    } else if (hoveredTabOwner_) {
-        if (std::find(dockedClients.begin(), dockedClients.end(), hoveredTabOwner_) != dockedClients.end() &&
-            hoveredTabOwner_->groupTab()) {
-            hoveredTabOwner_->groupTab()->mouseLeave();
-            paintWindow();
-        }
-        hoveredTabOwner_ = nullptr;
+    } else {
+        leaveGroupTab();
     }
     const SeparatorInput input = separatorMouseMove(x, y);
     // Off the separators the default cursor comes back.
     dispatcher()->setCursor(input.cursorChanged ? cursorOf(input.cursor) : &CursorResource::arrow);
+}
+
+void WindowService::leaveGroupTab() {
+    if (!hoveredTabOwner_) return;
+    if (std::find(dockedClients.begin(), dockedClients.end(), hoveredTabOwner_) != dockedClients.end() &&
+        hoveredTabOwner_->groupTab()) {
+        hoveredTabOwner_->groupTab()->mouseLeave();
+        paintWindow();
+    }
+    hoveredTabOwner_ = nullptr;
+}
+
+void WindowService::procMouseLeave() {
+    // The strips lie on the background: the pointer going to a panel below or out of the window leaves them.
+    // A carried tab keeps its strip until the release.
+    if (!tabDragOwner_) leaveGroupTab();
 }
 
 void WindowService::procLeftDown(int x, int y) {

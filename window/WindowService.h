@@ -117,6 +117,7 @@ public:
 
     // The background object's input: the separators between the docked panels.
     void procMouseMove(int x, int y) override;
+    void procMouseLeave() override;
     void procLeftDown(int x, int y) override;
     void procMouseDrag(int x, int y) override;
     void procContextMenu(int x, int y) override;
@@ -245,6 +246,8 @@ private:
     void applySeparatorInput(const SeparatorInput& input);
     // The docked panel whose group tab strip holds the point, with the strip's own x; null when none does.
     WindowClient* groupTabAt(int x, int y, std::int32_t* stripX) const;
+    // The pointer is off every tab strip: the strip it was over loses its hovered tab and is drawn again.
+    void leaveGroupTab();
     void paintOps(const std::vector<DockLayout::DrawOp>& ops);
     void paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip);
     void serveWaitHandle(int handle);

@@ -553,8 +553,15 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
     const WindowHandle owner = recordOf(options.owner) ? options.owner : 0;
     // The desktop keeps a window above its owner and off the task bar only when it is told the owner
     // (the transient-for hint), which Qt gives only to dialog, tool and popup windows: an owned window is
-    // a tool window, with the buttons of a normal one.
-    if (owner) created->setWindowFlags(Qt::Tool | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // a tool window, with the buttons of a normal one (less minimising where the window does without).
+    const Qt::WindowFlags buttons =
+        (options.minimizeButton ? Qt::WindowMinMaxButtonsHint : Qt::WindowMaximizeButtonHint) |
+        Qt::WindowCloseButtonHint;
+    if (owner)
+        created->setWindowFlags(Qt::Tool | buttons);
+    else if (!options.minimizeButton)
+        created->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                buttons);
     if (options.frameless) {
         created->setWindowFlags(created->windowFlags() | Qt::FramelessWindowHint);
         created->setFrameless(true);
@@ -695,6 +702,17 @@ WindowHandle windowOwner(WindowHandle window) {
 bool isFrameless(WindowHandle window) {
     const WindowRecord* record = recordOf(window);
     return record && record->widget->frameless();
+}
+
+bool hasMinimizeButton(WindowHandle window) {
+    const WindowRecord* record = recordOf(window);
+    if (!record) return false;
+    const Qt::WindowFlags flags = record->widget->windowFlags();
+    constexpr Qt::WindowFlags kButtonHints = Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint;
+    // A window that names no buttons has the desktop's defaults, which minimise a normal window.
+    if (!(flags & kButtonHints)) return (flags & Qt::WindowType_Mask) == Qt::Window;
+    return flags.testFlag(Qt::WindowMinimizeButtonHint);
 }
 
 bool resizeWindow(WindowHandle window, int width, int height) {

@@ -104,6 +104,8 @@ struct WindowOptions {
     // No caption and no frame of the desktop's: a press on the outer kFrameBorder pixels sizes the window
     // (startSystemResize, or the layer itself where the desktop cannot); startSystemMove moves it.
     bool frameless = false;
+    // The caption offers minimising (a panel's own window offers only maximising and closing).
+    bool minimizeButton = true;
 };
 
 inline constexpr int kFrameBorder = 5;
@@ -132,6 +134,8 @@ bool startSystemMove(WindowHandle window);
 // The window's owner (WindowOptions::owner), 0 when it has none.
 WindowHandle windowOwner(WindowHandle window);
 bool isFrameless(WindowHandle window);
+// The caption of the window offers minimising.
+bool hasMinimizeButton(WindowHandle window);
 bool resizeWindow(WindowHandle window, int width, int height);
 bool setMinimumSize(WindowHandle window, int width, int height);
 // Enables or disables mouse and keyboard input; returns whether the window was disabled before.

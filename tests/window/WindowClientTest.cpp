@@ -117,6 +117,34 @@ protected:
     std::string storedKey(const char* section, const char* key) {
         return System::Config::document->findOrAddValue(section, key).text.str();
     }
+    // Two panels of the bottom area grouped: the first waits hidden behind the second's strip.
+    struct GroupOfTwo {
+        TestPanel& hidden;
+        TestPanel& shown;
+    };
+    GroupOfTwo addGroupOfTwo() {
+        TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+        TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+        windows().updateLayout();
+        windows().setClientGroup(&a, true);
+        windows().setClientGroup(&b, true);
+        EXPECT_TRUE(a.isHidden());
+        EXPECT_FALSE(b.isHidden());
+        return GroupOfTwo{a, b};
+    }
+    // Three panels of the bottom area grouped in this order: the last is shown.
+    std::vector<TestPanel*> addGroupOfThree() {
+        TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
+        TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+        TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
+        windows().updateLayout();
+        for (TestPanel* member : {&a, &b, &c}) windows().setClientGroup(member, true);
+        return {&a, &b, &c};
+    }
+    // A pointer event in the main window, through the window's own input path.
+    void mouse(Platform::Ui::Testing::MouseEventKind kind, int x, int y, int buttons = 0) {
+        Platform::Ui::Testing::sendMouseEvent(windows().mainWindow, kind, x, y, buttons, 0);
+    }
     // The shipped panels of a fresh installation, in the order the program creates them.
     void addShippedPanels() {
         add(L"メディアエクスプローラー:1", "Window.explorer:1", Placement::explorerFirst, Window::kDockOnly);
@@ -360,9 +388,18 @@ TEST_F(WindowClientTest, FloatingRebuildsThePanelInItsOwnWindowAndDockingBringsI
     service.toggleClient(&floating);
     EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
 
-    // Its window command docks it again, making room in its area.
-    ASSERT_EQ(floating.floatingWindow()->systemMenuItems().size(), 1u);
-    EXPECT_EQ(floating.floatingWindow()->systemMenuItems()[0].id, Window::WindowFloating::kFirstCommandId);
+    // Its window menu starts with the command that docks it and a line; a panel's own commands follow
+    // after that one line.
+    const auto& items = floating.floatingWindow()->systemMenuItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, Window::WindowFloating::kFirstCommandId);
+    EXPECT_EQ(items[0].text, L"ウィンドウを統合");
+    EXPECT_EQ(items[1].id, 0u);
+    floating.floatingWindow()->insertSystemMenuSeparator();
+    floating.floatingWindow()->insertSystemMenuItem(L"設定", [] {});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].id, Window::WindowFloating::kFirstCommandId + 1);
+    // The command docks it again, making room in its area.
     EXPECT_TRUE(floating.floatingWindow()->runSystemCommand(Window::WindowFloating::kFirstCommandId));
     TestPanel& dockedAgain = panel(1);
     EXPECT_FALSE(dockedAgain.isFloating());
@@ -517,12 +554,10 @@ TEST(WindowGroupTabGeometry, TabsSplitTheStripAtIntegerBoundaries) {
 }
 
 TEST_F(WindowClientTest, GroupTabStripSwitchesAndReordersItsMembers) {
-    WindowService& service = windows();
-    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
-    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
-    TestPanel& c = add(L"レイヤー設定", "Window.layer.setting", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, false});
-    service.updateLayout();
-    for (TestPanel* member : {&a, &b, &c}) service.setClientGroup(member, true);
+    const std::vector<TestPanel*> group = addGroupOfThree();
+    TestPanel& a = *group[0];
+    TestPanel& b = *group[1];
+    TestPanel& c = *group[2];
     // The last one grouped is shown; the others wait behind its strip.
     ASSERT_FALSE(c.isHidden());
     ASSERT_NE(c.groupTab(), nullptr);
@@ -612,23 +647,115 @@ namespace {
 // A click on a hidden member's tab (on the main window's background, above the panel) shows it in the group's
 // place.
 TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
-    WindowService& service = windows();
-    TestPanel& a = add(L"時間制御編集", "Window.setting.time", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
-    TestPanel& b = add(L"テキスト編集", "Window.setting.text", {0.0f, 0.0f, 1.0f, 1.0f, DockArea::kBottom, true});
-    service.updateLayout();
-    service.setClientGroup(&a, true);
-    service.setClientGroup(&b, true);
-    ASSERT_TRUE(a.isHidden());
-    ASSERT_FALSE(b.isHidden());
+    const GroupOfTwo group = addGroupOfTwo();
+    TestPanel& a = group.hidden;
+    TestPanel& b = group.shown;
     // a sorts first: its tab is the strip's left half.
     const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(b);
     const int x = strip.left + strip.width / 4, y = strip.top + strip.height / 2;
     using Platform::Ui::Testing::MouseEventKind;
-    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Move, x, y, 0, 0);
-    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Press, x, y, 1, 0);
-    Platform::Ui::Testing::sendMouseEvent(service.mainWindow, MouseEventKind::Release, x, y, 1, 0);
+    mouse(MouseEventKind::Move, x, y);
+    mouse(MouseEventKind::Press, x, y, 1);
+    mouse(MouseEventKind::Release, x, y, 1);
     EXPECT_FALSE(a.isHidden());
     EXPECT_TRUE(b.isHidden());
+}
+
+// A floating window stored off every screen comes back onto it; resizing it resizes its panel and is kept
+// in "w" and "h"; minimising keeps the place.
+TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingKeepsIt) {
+    setKey("Window.log", "floating", "1");
+    setKey("Window.log", "hide", "0");
+    setKey("Window.log", "x", "-40000");
+    setKey("Window.log", "y", "60");
+    setKey("Window.log", "w", "400");
+    setKey("Window.log", "h", "300");
+    WindowService& service = windows();
+    TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+    service.updateLayout();
+    ASSERT_NE(log.floatingWindow(), nullptr);
+    const Window::WindowHandle window = log.floatingWindow()->window();
+    // It is maximised or closed; only the main window minimises.
+    EXPECT_FALSE(Platform::Ui::hasMinimizeButton(window));
+    EXPECT_TRUE(Platform::Ui::hasMinimizeButton(service.mainWindow));
+    Platform::Ui::processPendingMessages();
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    EXPECT_GE(Platform::Ui::windowRect(window).x, screen.x);
+    EXPECT_EQ(log.layout.x, Platform::Ui::windowRect(window).x);
+    Platform::Ui::resizeWindow(window, 500, 350);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(log.layout.w, 500);
+    EXPECT_EQ(log.layout.h, 350);
+    const Platform::Ui::Rect client = Platform::Ui::clientRect(window);
+    EXPECT_EQ(rectOf(log), (std::vector<std::int32_t>{0, 0, client.width, client.height}));
+    const std::vector<std::int32_t> kept = {log.layout.x, log.layout.y, log.layout.w, log.layout.h};
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Minimized);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ((std::vector<std::int32_t>{log.layout.x, log.layout.y, log.layout.w, log.layout.h}), kept);
+    EXPECT_EQ(log.layout.zoom, 0);
+    panels.clear();
+    EXPECT_EQ(storedKey("Window.log", "w"), "500");
+    EXPECT_EQ(storedKey("Window.log", "floating"), "1");
+}
+
+// Carrying the shown member's tab onto the first tab with the mouse moves it first, and the order is
+// what the panels store.
+TEST_F(WindowClientTest, DraggingTheShownTabWithTheMouseReordersTheStoredGroup) {
+    const std::vector<TestPanel*> group = addGroupOfThree();
+    TestPanel& a = *group[0];
+    TestPanel& b = *group[1];
+    TestPanel& c = *group[2];
+    ASSERT_FALSE(c.isHidden());
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(c);
+    const int y = strip.top + strip.height / 2;
+    const int from = strip.left + strip.width * 5 / 6, to = strip.left + strip.width / 6;
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, from, y);
+    mouse(MouseEventKind::Press, from, y, 1);
+    for (int x = from; x >= to; x -= 10) mouse(MouseEventKind::Move, x, y, 1);
+    mouse(MouseEventKind::Release, to, y, 1);
+    EXPECT_FALSE(c.isHidden());
+    EXPECT_EQ(c.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&c, &a, &b}));
+    panels.clear();
+    EXPECT_EQ(storedKey("Window.layer.setting", "group"), "1");
+    EXPECT_EQ(storedKey("Window.setting.time", "group"), "2");
+    EXPECT_EQ(storedKey("Window.setting.text", "group"), "3");
+}
+
+// The highlight of a hidden member's tab goes when the pointer leaves the strip for the panel below it.
+TEST_F(WindowClientTest, LeavingTheStripForThePanelClearsTheTabHighlight) {
+    const GroupOfTwo group = addGroupOfTwo();
+    TestPanel& a = group.hidden;
+    TestPanel& b = group.shown;
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(b);
+    const int x = strip.left + strip.width / 4;
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, x, strip.top + strip.height / 2);
+    ASSERT_EQ(b.groupTab()->hovered(), &a);
+    mouse(MouseEventKind::Move, x, b.rect[1] + b.rect[3] / 2);
+    EXPECT_EQ(b.groupTab()->hovered(), nullptr);
+    const auto fills = [&] {
+        std::vector<std::string> colors;
+        for (const auto& op : b.groupTab()->paintOps())
+            if (op.kind == Window::DockLayout::DrawOp::Kind::kFill) colors.emplace_back(op.color);
+        return colors;
+    };
+    EXPECT_EQ(fills(), (std::vector<std::string>{"Grouping", "GroupingSelect"}));
+
+    // Straight from this strip onto the strip of another area's group.
+    TestPanel& c = add(L"ログ表示", "Window.log", {0.0f, 0.0f, 0.3f, 1.0f, DockArea::kLeft, true});
+    TestPanel& d = add(L"ヒストグラム", "Window.graph.histogram", {0.0f, 0.0f, 0.3f, 1.0f, DockArea::kLeft, true});
+    windows().updateLayout();
+    windows().setClientGroup(&c, true);
+    windows().setClientGroup(&d, true);
+    const Window::DockLayout::PixelRect bottomStrip = Window::WindowGroupTab::stripRect(b);
+    const Window::DockLayout::PixelRect leftStrip = Window::WindowGroupTab::stripRect(d);
+    const int y = bottomStrip.top + bottomStrip.height / 2;
+    mouse(MouseEventKind::Move, x, y);
+    ASSERT_EQ(b.groupTab()->hovered(), &a);
+    mouse(MouseEventKind::Move, leftStrip.left + 2, leftStrip.top + leftStrip.height / 2);
+    EXPECT_EQ(d.groupTab()->hovered(), &c);
+    EXPECT_EQ(b.groupTab()->hovered(), nullptr);
 }
 
 }  // namespace

@@ -69,6 +69,19 @@ TEST_F(TextControlsTest, TextButtonKeepsItsTextThreePixelsFromTheEdge) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(TextControlsTest, DropDownButtonDrawsItsArrowAQuarterTextHeightFromTheRight) {
+    Control::TextButtonWheelControl selector(&*container, 0, 0, 80, 24);
+    selector.procPaint();
+    const int H =
+        Control::textSize(*Control::makeTextLayout(Control::styleTextFormat(Control::StyleFont::Control), L"")).height;
+    const float u = H / 5.0f, right = 80 - 0.25f * H;
+    // Ink in the arrow's middle and near its top right corner; the body right of the corner and left of it.
+    EXPECT_TRUE(isInk(static_cast<int>(right - 1.5f * u), 12));
+    EXPECT_TRUE(isInk(static_cast<int>(right) - 2, static_cast<int>(12 - u) + 1));
+    EXPECT_EQ(pixel(static_cast<int>(right) + 1, 12), kBody);
+    EXPECT_FALSE(isInk(static_cast<int>(right - 3 * u) - 1, 12));
+}
+
 TEST_F(TextControlsTest, WheelButtonTakesTheWheelOnlyWhenItsPredicateSays) {
     struct Below : Control::TextButtonControl {
         using TextButtonControl::TextButtonControl;
@@ -161,6 +174,65 @@ TEST_F(TextControlsTest, ValueFieldShowsItsPlaceholderOnlyWhileEmptyAndEnabled) 
     field.procPaint();
     EXPECT_FALSE(anyInk(10, 10, 130, 34));
     EXPECT_EQ(pixel(70, 22), kGrouping);
+}
+
+TEST_F(TextControlsTest, TabMovesBetweenValueFieldsOfAFocusGroup) {
+    Control::ButtonInputControl first(&*container, 10, 10, 120, 24), second(&*container, 10, 50, 120, 24);
+    std::vector<std::string> log;
+    for (Control::ButtonInputControl* field : {&first, &second}) {
+        field->acceptPattern = L"^(.*)$";
+        field->beginChangeCallback = [&log, field, &first](Control::ButtonInputControl&) {
+            log.push_back(field == &first ? "begin 1" : "begin 2");
+        };
+        field->endChangeCallback = [&log, field, &first](Control::ButtonInputControl&) {
+            log.push_back(field == &first ? "end 1" : "end 2");
+        };
+    }
+    first.setValue(L"one", true, false);
+    second.setValue(L"second", true, false);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    first.edit.setGroup(group);
+    second.edit.setGroup(group);
+
+    click(30, 20);
+    chars(u"x\t");
+    // Leaving ends the first field's gesture; arriving selects the whole value with the caret at its end.
+    EXPECT_TRUE(first.button.visible);
+    EXPECT_FALSE(first.edit.visible);
+    EXPECT_EQ(first.valueText, L"x");
+    EXPECT_EQ(dispatcher->focus(), &second.edit);
+    EXPECT_FALSE(second.button.visible);
+    EXPECT_EQ(second.edit.selectionStart, 0);
+    EXPECT_EQ(second.edit.selectionEnd, 6);
+    EXPECT_EQ(second.edit.caret, 6);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin 1", "end 1"}));
+    // A disabled field is passed over.
+    first.enabled = false;
+    chars(u"\t");
+    EXPECT_EQ(dispatcher->focus(), &second.edit);
+    EXPECT_FALSE(first.edit.visible);
+}
+
+TEST_F(TextControlsTest, IconOfATextButtonIsDimmedUnlessActive) {
+    Control::Bitmap white;
+    white.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        const std::vector<std::uint8_t> pixels(4 * 4 * 4, 0xff);
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, pixels.data(), 16,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::TextIconButtonControl button(&*container, 10, 10, 100, 20, L"");
+    button.iconBitmap = &white;
+    button.procMove();
+    button.procPaint();
+    // Idle: no fill behind the picture (the square's edge keeps the body), the picture at 0.7 over it.
+    EXPECT_EQ(pixel(92, 12), kBody);
+    const std::uint32_t dimmed = pixel(100, 20);
+    EXPECT_NEAR(static_cast<int>(dimmed & 0xff), 0xb2, 3);
+    button.iconActive = true;
+    button.procPaint();
+    EXPECT_EQ(pixel(92, 12), kBodyPress);
+    EXPECT_EQ(pixel(100, 20), 0xffffffu);
 }
 
 TEST_F(TextControlsTest, IconOfATextButtonTakesItsOwnPressesAtTheRightEnd) {

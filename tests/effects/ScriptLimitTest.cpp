@@ -119,7 +119,8 @@ TEST_P(ScriptLimitTest, ARunCannotSwitchTheBoundOffForLaterRuns) {
 TEST_P(ScriptLimitTest, AFinalizersErrorNeverLeavesAHostFunction) {
     // A trusted script's finalizer fails: while host functions allocate (gmatch makes its iterator), no
     // collection runs, so the error cannot jump out of one (over its C++ objects); it comes in the
-    // script's own code.
+    // script's own code. The loop is no test of the time bound: a loaded machine may take seconds over it.
+    service().runTimeLimit = 60;
     const Lines lines =
         run("local p = newproxy(true)\ngetmetatable(p).__gc = function() error('boom from gc') end\np = nil\n"
             "local s = 'abc'\nprint(pcall(function() for i = 1, 200000 do local it = s:gmatch('b') end end))\n"

@@ -18,6 +18,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "support/LogCapture.h"
 #include "system/SettingService.h"
 #include "window/ToolTips.h"
 #include "window/control/ScrollBarControl.h"
@@ -358,6 +359,54 @@ TEST_F(EditComponentTest, TheWindowMenuShowsTheDefaultsAndFlipsItsSettings) {
     });
 }
 
+TEST_F(EditComponentTest, TheWindowMenuKeepsItsOrderAndLogsTheDisplaySwitches) {
+    run([&](EditComponent&) {
+        rightClick(800, 390);
+        ASSERT_EQ(shownMenus.size(), 1u);
+        const std::wstring o = L"オプション/";
+        const std::vector<std::wstring> expected{L"グリッド(BPM)の表示",
+                                                 L"音声波形の表示",
+                                                 L"-",
+                                                 L"オプション",
+                                                 o + L"グリッド(BPM)の設定",
+                                                 o + L"-",
+                                                 o + L"選択オブジェクトの追従",
+                                                 o + L"シングルクリックでオブジェクトをフォーカス(レイヤー)",
+                                                 o + L"クリック時にオブジェクトのグループを選択(レイヤー)",
+                                                 o + L"オブジェクトのスナップ(レイヤー)",
+                                                 o + L"カーソル移動のスナップ(レイヤー)",
+                                                 o + L"マウスホイールで縦スクロール(レイヤー)",
+                                                 o + L"開始終了点移動時に隣接オブジェクトを移動",
+                                                 o + L"マウスホイールの拡大縮小を現在のフレーム基準にする",
+                                                 o + L"中間点追加・分割を現在のフレームで行う",
+                                                 o + L"メディアオブジェクトの長さ補正時に開始位置を固定する",
+                                                 o + L"動画ファイルのドラッグ＆ドロップ時に音声を分離",
+                                                 o + L"空のシーンへのドラッグ＆ドロップ時にシーン設定を合わせる",
+                                                 o + L"音声波形を絶対値で表示",
+                                                 o + L"音声波形表示時はオブジェクト名を非表示",
+                                                 o + L"オブジェクト名を常に先頭から表示",
+                                                 o + L"オブジェクトの区間変更時に時間を表示",
+                                                 o + L"対象レイヤー範囲を表示",
+                                                 o + L"カーソルをフレーム範囲で表示",
+                                                 o + L"スクロールバーを上側に表示"};
+        std::vector<std::wstring> shown;
+        for (const MenuLine& entry : shownMenus.back()) shown.push_back(entry.text);
+        ASSERT_GE(shown.size(), expected.size());
+        EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + expected.size()), expected);
+
+        ::Test::LogCapture log;
+        choose = L"グリッド(BPM)の表示";
+        rightClick(800, 390);
+        choose = L"音声波形の表示";
+        rightClick(800, 390);
+        std::vector<std::string> lines;
+        for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+            if (entry.place.rfind("Edit::EditCommand::set", 0) == 0) lines.push_back(entry.place + " " + entry.message);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Edit::EditCommand::setTempoGrid set tempo grid enable=1",
+                                                   "Edit::EditCommand::setWaveform set waveform enable=0"}));
+    });
+}
+
 TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUndoStep) {
     run([&](EditComponent& panel) {
         Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
@@ -419,6 +468,29 @@ TEST_F(EditComponentTest, TheSceneButtonChoosesAmongTheScenesAndShowsTheCurrentN
         rightClick(50, 10);
         EXPECT_NE(line(L"シーンを新規作成"), nullptr);
         EXPECT_EQ(line(L"コピー"), nullptr);
+    });
+}
+
+TEST_F(EditComponentTest, TheSceneChooserListsTheScenesInDisplayOrderAndMarksTheCurrentOne) {
+    run([&](EditComponent& panel) {
+        Edit::Project& project = edit().project;
+        std::shared_ptr<Edit::Scene> later = project.findOrCreateScene(1);
+        std::shared_ptr<Edit::Scene> earlier = project.findOrCreateScene(2);
+        later->name = L"後";
+        later->displayOrder = 9;
+        earlier->name = L"前";
+        earlier->displayOrder = 3;
+        const std::wstring root = scene().name;
+        choose = L"前";
+        click(50, 10);
+        EXPECT_EQ(project.displaySceneId, 2u);
+        EXPECT_EQ(panel.getSceneButton()->text, L"前");
+        choose.clear();
+        click(50, 10);
+        ASSERT_EQ(shownMenus.size(), 2u);
+        std::vector<std::wstring> marked;
+        for (const MenuLine& entry : shownMenus.back()) marked.push_back(entry.text + (entry.checked ? L"*" : L""));
+        EXPECT_EQ(marked, (std::vector<std::wstring>{root, L"前*", L"後"}));
     });
 }
 

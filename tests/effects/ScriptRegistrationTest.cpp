@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
@@ -18,6 +19,7 @@
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -92,6 +94,57 @@ TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) 
     EXPECT_EQ(mode->label.value(), L"tools");
     EXPECT_EQ(mode->movement->accelerate, 1);
     EXPECT_EQ(mode->movement->decelerate, 0);
+}
+
+TEST_F(ScriptRegistrationTest, MovementHeadersSetTheModesDefaultsParametersAndEngine) {
+    // The line that closes a comment block is skipped whole, so its --speed is never read.
+    dir.write("data/Script/h.tra2",
+              "--[[\n--twopoint\n]] --speed:1,1\n--param:強さ, 50\n--param:3\n--timecontrol\n"
+              "--label:揺れ方\n--information:説明 \nreturn 1\n");
+    dir.write("data/Script/old.tra", "--param:1\nreturn 1\n");
+    dir.write("data/Script/picked.tra2", "--script:lua\nreturn 1\n");
+    // A number or engine the header cannot take stops the reading there; what came before stays.
+    dir.write("data/Script/bad.tra2", "--param:a,1\n--param:x,abc\n--twopoint\nreturn 1\n");
+    dir.write("data/Script/none.tra2", "--script:nothing\n--twopoint\nreturn 1\n");
+    trustAllBut(L"untrusted");
+    ::Test::LogCapture log;
+    Effect::EffectService& service = build();
+    Plugin::ScriptService& engines = *System::Singleton<Plugin::ScriptService>::instance();
+    const auto mode = [&](const wchar_t* name) -> Effect::ScriptMovement& {
+        Effect::MovementDefine* define = service.tryFindMovement(name);
+        if (!define) throw std::runtime_error("no mode " + System::wideToUtf8(name));
+        return dynamic_cast<Effect::ScriptMovement&>(*define->movement);
+    };
+
+    Effect::ScriptMovement& h = mode(L"h");
+    EXPECT_EQ(h.twoPoint, 0);
+    EXPECT_EQ(h.accelerate, -1);
+    EXPECT_EQ(h.decelerate, -1);
+    EXPECT_EQ(h.paramNames, std::vector<std::wstring>{L"強さ"});
+    EXPECT_EQ(h.defaultParams, (std::vector<double>{50, 3}));
+    EXPECT_EQ(h.timeControl, 1);
+    EXPECT_EQ(h.followsMidpoints, 0);
+    EXPECT_EQ(service.tryFindMovement(L"h")->label.value(), L"揺れ方");
+    EXPECT_EQ(h.source.information, L"説明 ");
+    // The current kind runs on the default engine, the older kind on "lua", unless the header names one.
+    EXPECT_EQ(h.plugin, engines.findScriptPlugin(nullptr));
+    EXPECT_EQ(mode(L"old").plugin, engines.findScriptPlugin("lua"));
+    EXPECT_NE(engines.findScriptPlugin("lua"), engines.findScriptPlugin(nullptr));
+    EXPECT_EQ(mode(L"picked").plugin, engines.findScriptPlugin("lua"));
+
+    Effect::ScriptMovement& bad = mode(L"bad");
+    EXPECT_EQ(bad.paramNames, std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(bad.defaultParams, std::vector<double>{1});
+    EXPECT_EQ(bad.twoPoint, 0);
+    EXPECT_EQ(mode(L"none").twoPoint, 0);
+    EXPECT_EQ(mode(L"none").plugin, engines.findScriptPlugin(nullptr));
+    std::vector<std::string> warnings;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        if (entry.place == "Effect::ScriptMovement::makeScriptParams")
+            warnings.push_back(entry.message.substr(0, entry.message.find('\n')));
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"script params load faild [bad]", "script params load faild [none]"}));
 }
 
 TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDefault) {

@@ -52,8 +52,7 @@ struct ClickState {
 };
 
 // The common plug-ins' entries of the menu under "プラグイン", in registration order; none, no sub-menu.
-void appendPluginMenu(Window::BaseMenu& menu, std::vector<Plugin::CommonMenuEntry> Plugin::CommonPluginService::*list,
-                      bool separatorAfter) {
+void appendPluginMenu(Window::BaseMenu& menu, std::vector<Plugin::CommonMenuEntry> Plugin::CommonPluginService::*list) {
     Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
     if (!service || (service->*list).empty()) return;
     Window::BaseMenu plugins(menu, L"プラグイン");
@@ -71,7 +70,6 @@ void appendPluginMenu(Window::BaseMenu& menu, std::vector<Plugin::CommonMenuEntr
             },
             true);
     }
-    if (separatorAfter) menu.insertSeparator();
 }
 
 bool hasFrameRange(const Edit::Scene& scene) { return scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0; }
@@ -136,8 +134,8 @@ void appendLayerMenu(EditLayerObjectControl& lane, Window::BaseMenu& menu, const
         [target] { target->selectObjectBeforeCurrentFrame(); }, true);
     appendItem(
         select, L"現在のフレーム上にあるオブジェクトを選択", [target] { target->selectObjectOnCurrentFrame(); }, true);
+    appendPluginMenu(menu, &Plugin::CommonPluginService::layerMenus);
     menu.insertSeparator();
-    appendPluginMenu(menu, &Plugin::CommonPluginService::layerMenus, true);
     lane.owner->fillWindowMenu(menu);
 }
 
@@ -187,6 +185,7 @@ void appendObjectMenu(EditLayerObjectControl& lane, Window::BaseMenu& menu, cons
     appendItem(
         menu, L"オブジェクト名を変更", [menuObject] { Edit::EditCommand::renameObject(menuObject); },
         menuObject != nullptr);
+    appendPluginMenu(menu, &Plugin::CommonPluginService::objectMenus);
     menu.insertSeparator();
 
     if (Edit::ObjectMenus::appendAdjustTargetLayerRange(menu)) menu.insertSeparator();
@@ -203,11 +202,6 @@ void appendObjectMenu(EditLayerObjectControl& lane, Window::BaseMenu& menu, cons
     menu.insertSeparator();
     appendItem(
         menu, L"エイリアスを作成", [] { Edit::EditCommand::saveObjectAlias(); }, targets);
-    if (Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
-        service && !service->objectMenus.empty()) {
-        menu.insertSeparator();
-        appendPluginMenu(menu, &Plugin::CommonPluginService::objectMenus, false);
-    }
 }
 
 }  // namespace

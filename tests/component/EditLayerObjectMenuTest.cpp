@@ -39,6 +39,12 @@ protected:
     // A right click at lane x on the layer's row; the menu shown is kept, and the item at the path (a
     // command anywhere below the top when the path is one text not at the top) is chosen, or none.
     void rightClick(int laneX, std::int32_t layer, std::vector<std::wstring> choose = {}) {
+        scriptChoice(std::move(choose));
+        int x = windowX(laneX), y = windowY(layer);
+        Platform::Ui::clientToScreen(mainWindow, x, y);
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+    }
+    void scriptChoice(std::vector<std::wstring> choose) {
         shown.clear();
         Testing::scriptPopupMenuChoice([this, choose](const MenuItems& items) -> std::uint32_t {
             shown = items;
@@ -48,9 +54,17 @@ protected:
             EXPECT_NE(item, nullptr) << "no item " << System::wideToUtf8(choose.back());
             return item ? item->id : 0;
         });
-        int x = windowX(laneX), y = windowY(layer);
-        Platform::Ui::clientToScreen(mainWindow, x, y);
-        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+    }
+    // The same through the right button's press and release on the main window, as the desktop sends them.
+    void rightButtonClick(int laneX, std::int32_t layer, std::vector<std::wstring> choose = {},
+                          int modifiers = Testing::NoModifier) {
+        scriptChoice(std::move(choose));
+        ASSERT_TRUE(Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, windowX(laneX), windowY(layer),
+                                            Testing::NoButton, modifiers));
+        for (const Testing::MouseEventKind kind : {Testing::MouseEventKind::Press, Testing::MouseEventKind::Release})
+            ASSERT_TRUE(Testing::sendMouseEvent(mainWindow, kind, windowX(laneX), windowY(layer), Testing::RightButton,
+                                                modifiers));
+        Platform::Ui::processPendingMessages();
     }
     const MenuItem& item(const std::vector<std::wstring>& path) const {
         const MenuItem* found = findItem(shown, path);
@@ -329,6 +343,73 @@ TEST_F(LaneMenuTest, DeleteOfTheObjectMenuRemovesTheSelectionInOneStep) {
         EXPECT_TRUE(objectsOn(0).empty());
         EXPECT_TRUE(objectsOn(2).empty());
         EXPECT_EQ(objectsOn(4).size(), 1u);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// Who joins the selection at the click decides the menu: the object under the pointer, with its group,
+// unless Ctrl is held or its layer is locked; without one, the clicked layer becomes current.
+TEST_F(LaneMenuTest, TheClickedObjectJoinsTheSelectionUnlessCtrlIsHeldOrItsLayerIsLocked) {
+    run([this] {
+        const auto a = figure(1, 100), locked = figure(3, 100), b = figure(4, 100), c = figure(5, 300);
+        select(b);
+        select(c);
+        Edit::EditCommand::setGroup();
+        edit->clearSelection(true);
+        ASSERT_TRUE(b->group);
+        ASSERT_EQ(b->group, c->group);
+        scene().getLayerLane(3).layer->lock = 1;
+
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        rightButtonClick(120, 1, {}, Testing::ControlModifier);
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        EXPECT_FALSE(a->selected) << "Ctrl keeps the object out";
+        EXPECT_EQ(scene().cursorLayer, 1);
+        EXPECT_TRUE(present(L"メディアオブジェクトを追加")) << "the layer menu";
+        EXPECT_TRUE(item({L"オブジェクト選択"}).enabled);
+
+        rightButtonClick(120, 3);
+        EXPECT_FALSE(locked->selected);
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(scene().cursorLayer, 1) << "a click on an object leaves the current layer";
+        EXPECT_TRUE(present(L"メディアオブジェクトを追加"));
+        EXPECT_FALSE(item({L"オブジェクト選択"}).enabled) << "without Ctrl";
+
+        // A selection made elsewhere is released by a button press without Ctrl, so this one comes with the
+        // menu key. The menu acts on the selection that the click made.
+        figure(6, 100);
+        select(a);
+        rightClick(120, 4, {L"削除"});
+        EXPECT_FALSE(present(L"メディアオブジェクトを追加")) << "the object menu";
+        EXPECT_TRUE(item({L"オブジェクト名を変更"}).enabled);
+        EXPECT_FALSE(present(L"音声を分離")) << "a figure has no sound";
+        EXPECT_TRUE(objectsOn(1).empty());
+        EXPECT_TRUE(objectsOn(4).empty());
+        EXPECT_TRUE(objectsOn(5).empty()) << "b came with its group";
+        EXPECT_EQ(objectsOn(6).size(), 1u);
+        EXPECT_EQ(objectsOn(3).size(), 1u);
+    });
+}
+
+// A section point counts as clicked within 8 pixels of it: only then can it be deleted from the menu.
+TEST_F(LaneMenuTest, DeleteSectionPointIsOfferedWithinEightPixelsOfThePointAndDeletesIt) {
+    run([this] {
+        const auto object = figure(0, 100);
+        ASSERT_GT(object->end, 170);
+        Edit::EditCommand::createSection(object, 150);
+        ASSERT_EQ(object->getSectionPointCount(), 1);
+        struct Case {
+            int x;
+            bool enabled;
+        };
+        for (const Case& click : {Case{158, true}, Case{142, true}, Case{159, false}, Case{141, false}}) {
+            rightButtonClick(click.x, 0);
+            EXPECT_EQ(item({L"中間点を削除"}).enabled, click.enabled) << click.x;
+            EXPECT_TRUE(item({L"中間点を追加"}).enabled) << click.x;
+        }
+        const std::size_t steps = undoSteps();
+        rightButtonClick(156, 0, {L"中間点を削除"});
+        EXPECT_EQ(object->getSectionPointCount(), 0);
         EXPECT_EQ(undoSteps(), steps + 1);
     });
 }

@@ -48,6 +48,16 @@ protected:
         Platform::Ui::clientToScreen(mainWindow, x, y);
         Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
     }
+    // The menu's own entries from the one before "プラグイン" on, "-" for a separator; empty without it.
+    std::vector<std::wstring> aroundPlugins(std::size_t count) const {
+        std::vector<std::wstring> texts;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            if (shown[i].text != L"プラグイン") continue;
+            for (std::size_t j = i - 1; j < shown.size() && texts.size() < count; ++j)
+                texts.push_back(shown[j].kind == MenuItem::Kind::Separator ? L"-" : shown[j].text);
+        }
+        return texts;
+    }
     std::vector<std::wstring> pluginEntries() const {
         std::vector<std::wstring> texts;
         if (const MenuItem* plugins = findItem(shown, L"プラグイン"))
@@ -64,6 +74,9 @@ TEST_F(PluginMenuTest, LayerAndObjectMenusListThePluginEntriesAndAChosenOneEdits
         const std::size_t steps = undoSteps();
         rightClick(100, 2, L"Fixture: add object");
         EXPECT_EQ(pluginEntries(), std::vector<std::wstring>{L"Fixture: add object"});
+        // Right after the selection commands, one separator before the timeline window's own items.
+        EXPECT_EQ(aroundPlugins(4),
+                  (std::vector<std::wstring>{L"オブジェクト選択", L"プラグイン", L"-", L"グリッド(BPM)の表示"}));
         // The entry made its object at the cursor, on the clicked layer, in one undo step.
         ASSERT_EQ(objectsOn(2).size(), 1u);
         EXPECT_EQ(objectsOn(2)[0]->start, 40);
@@ -73,6 +86,11 @@ TEST_F(PluginMenuTest, LayerAndObjectMenusListThePluginEntriesAndAChosenOneEdits
         edit->selectObject(objectsOn(2)[0], true);
         rightClick(45, 2);
         EXPECT_EQ(pluginEntries(), std::vector<std::wstring>{L"Fixture: rename"});
+        // Right after renaming, before the section-point items; the menu still ends with the alias.
+        EXPECT_EQ(aroundPlugins(4),
+                  (std::vector<std::wstring>{L"オブジェクト名を変更", L"プラグイン", L"-", L"中間点を追加"}));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text, L"エイリアスを作成");
     });
 }
 

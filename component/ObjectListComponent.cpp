@@ -117,9 +117,11 @@ std::wstring ObjectButtonControl::displayText(const Edit::Object& object) {
 }
 
 void ObjectButtonControl::setObject(const std::shared_ptr<Edit::Object>& next) {
+    // The picture follows the object's state too (a media object that starts clipping), so it is chosen
+    // again at every refresh, not only when the row gets another object.
+    icon = next ? typeIcon(*next, bitmapSet) : nullptr;
     if (next != object) {
         object = next;
-        icon = object ? typeIcon(*object, bitmapSet) : nullptr;
         const EffectBase* effect = object ? inputEffect(*object) : nullptr;
         lockButton.visible = !(effect && effect->media == EffectBase::kAudio);
         enableButton.tooltipText =

@@ -158,7 +158,7 @@ ExplorerComponent::ExplorerComponent(std::int32_t index)
       parentButton(&controls, 2 * headerHeight(), 0, headerHeight(), headerHeight(), &Control::IconShape::ArrowUp),
       pathRow(&controls, 3 * headerHeight(), 0, 0, headerHeight()),
       pathBox(&pathRow.inner, 0, 0, -headerHeight(), 0),
-      bookmarkButton(&pathRow.inner, -headerHeight(), 0, 0, 0, &Control::IconShape::List),
+      bookmarkButton(&pathRow.inner, -headerHeight(), 0, 0, 0, &Control::IconShape::Folder),
       browser(&controls, 0, headerHeight(), 0, 0, idOf(index), [this] { return !isHidden(); }) {
     acceptContextMenu = true;
     backButton.tooltipText = L"前に戻る";

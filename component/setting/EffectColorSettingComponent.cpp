@@ -96,7 +96,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
         }
         menu.show();
     };
-    Control::BitmapButtonControl* switchButton = title.addBitmapButton(bitmapSet ? &bitmapSet->IconColor : nullptr);
+    Control::BitmapButtonControl* switchButton = title.addBitmapButton(bitmapSet ? &bitmapSet->IconSwitch : nullptr);
     switchButton->tooltipText = L"パレットを切替";
     switchButton->clickCallback = [this](Control::ButtonControl&) { palette.selectPalette(); };
     Control::BitmapButtonControl* pickButton = title.addBitmapButton(bitmapSet ? &bitmapSet->IconPipette : nullptr);

@@ -122,10 +122,10 @@ void EffectSetting::createItemControls() {
     }
     header->foldButton.enabled = true;
     if (effect->displayHide) {
-        header->foldButton.icon = &Control::IconShape::ChevronRight;
+        header->foldButton.icon = &Control::IconShape::Play;
         return;
     }
-    header->foldButton.icon = &Control::IconShape::ChevronDown;
+    header->foldButton.icon = &Control::IconShape::TriangleDown;
     focusGroupSlot().reset();
     if (outputEffect) {
         addGroupLabel(outputEffect, nullptr);

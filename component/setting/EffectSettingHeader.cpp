@@ -32,7 +32,7 @@ EffectSettingHeader::EffectSettingHeader(Window::WindowControlParent* container,
       unit(unit),
       children(container->owner, &controlRect, &fullRect, order()),
       rowArea(&children, 0, 0, 0, unit),
-      foldButton(&rowArea.inner, 0, 0, unit, unit, &Control::IconShape::ChevronDown),
+      foldButton(&rowArea.inner, 0, 0, unit, unit, &Control::IconShape::TriangleDown),
       // Trimmed with an ellipsis where the buttons begin, so a long name is never cut mid-glyph.
       nameText(&rowArea.inner, unit + 2, 0, 0, 0, L"", 2),
       buttonRow(&rowArea.inner, 0, 4, 0, -2) {

@@ -29,6 +29,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -409,7 +410,7 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
       title(&controls, titleHeight, kBarTitle, bitmapSet ? &bitmapSet->IconClock : nullptr, true),
       curve(&controls, this, titleHeight) {
     title.titleClick = [this](WindowTitleControl&) { showTargetMenu(); };
-    Control::BitmapButtonControl* presets = title.addBitmapButton(bitmapSet ? &bitmapSet->IconGear : nullptr);
+    Control::IconButtonControl* presets = title.addIconButton(&Control::IconShape::List);
     presets->tooltipText = L"制御点のプリセットを読込";
     presets->clickCallback = [this](Control::ButtonControl&) { showPresetMenu(); };
     title.addCloseButton(this);

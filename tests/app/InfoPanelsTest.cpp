@@ -45,6 +45,7 @@
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/IconShape.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
 #include "window/WindowFooter.h"
@@ -550,6 +551,10 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
         Ui::processPendingMessages();
         Component::ExplorerComponent& shown = first.isHidden() ? second : first;
         ASSERT_NE(shown.groupTab(), nullptr);
+        EXPECT_EQ(shown.backButton.icon, &Control::IconShape::ArrowLeft);
+        EXPECT_EQ(shown.forwardButton.icon, &Control::IconShape::ArrowRight);
+        EXPECT_EQ(shown.parentButton.icon, &Control::IconShape::ArrowUp);
+        EXPECT_EQ(shown.bookmarkButton.icon, &Control::IconShape::Folder);
         const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(shown);
         ASSERT_GT(strip.height, 0);
         const std::wstring folder = (media / "clips.2024").wstring();

@@ -14,6 +14,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/commands/ObjectCommands.h"
+#include "edit/commands/SettingCommands.h"
 #include "platform/ui/Menu.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -71,6 +72,12 @@ TEST_F(ObjectListPanelTest, RowsShowTheirKindsIconAndTheirObjectsStateInTheBand)
             ASSERT_TRUE(row(i).bitmapSet);
             EXPECT_EQ(row(i).icon, &(row(i).bitmapSet->*cases[i].icon));
         }
+        // A media object that clips shows the clipping picture before its kind's, and back when it stops.
+        const std::size_t movie = std::size(cases) - 2;
+        Edit::SettingCommands::setEnableClippingObject(row(movie).object, true);
+        EXPECT_EQ(row(movie).icon, &row(movie).bitmapSet->IconClipping);
+        Edit::SettingCommands::setEnableClippingObject(row(movie).object, false);
+        EXPECT_EQ(row(movie).icon, &row(movie).bitmapSet->IconFilm);
 
         // The shipped style: ButtonBody, ButtonBodyHover, ButtonBodySelect and Grouping.
         edit->setFocusObject(nullptr);

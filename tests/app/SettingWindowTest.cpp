@@ -65,6 +65,7 @@
 #include "support/TempDir.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/IconShape.h"
 #include "window/ListBox.h"
 #include "window/MovementSettingDialog.h"
 #include "window/ToolTips.h"
@@ -240,18 +241,29 @@ TEST_F(SettingWindowTest, AnObjectWhoseItemDiffersAtThatPlaceIsLeftAlone) {
     });
 }
 
-TEST_F(SettingWindowTest, FoldingABlockFromItsOwnButtonRebuildsItsRows) {
+TEST_F(SettingWindowTest, FoldingABlockFromItsOwnButtonRebuildsItsRowsAndTurnsItsTriangle) {
     runWithWindow([this] {
         makeSelectedFigures(1);
-        Component::EffectSetting& block = *window->blocks[1];
+        Component::EffectSetting& block = *window->blocks[0];
         ASSERT_FALSE(block.itemControls.empty());
+        Control::IconButtonControl& fold = block.header->foldButton;
+        EXPECT_EQ(fold.icon, &Control::IconShape::TriangleDown);
         const std::int32_t before = window->contentHeight;
-        block.header->foldButton.clickCallback(block.header->foldButton);
+        namespace T = Ui::Testing;
+        const auto press = [&] {
+            const int x = centreX(fold), y = centreY(fold);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        };
+        press();
         EXPECT_TRUE(block.itemControls.empty());
         EXPECT_LT(window->contentHeight, before);
-        block.header->foldButton.clickCallback(block.header->foldButton);
+        EXPECT_EQ(fold.icon, &Control::IconShape::Play);
+        press();
         EXPECT_FALSE(block.itemControls.empty());
         EXPECT_EQ(window->contentHeight, before);
+        EXPECT_EQ(fold.icon, &Control::IconShape::TriangleDown);
     });
 }
 

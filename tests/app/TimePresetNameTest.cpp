@@ -64,8 +64,8 @@ TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
         edit->setFocusObject(nullptr);
         edit->setFocusObject(object);
         ASSERT_EQ(times->curve.target.item, &x);
-        ASSERT_FALSE(times->title.bitmapButtons.empty());
-        const Window::WindowControl& presetButton = *times->title.bitmapButtons.front();
+        ASSERT_FALSE(times->title.iconButtons.empty());
+        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
 
         // Each dialog shown gets the next name, typed into its name field, and OK.
         std::deque<std::wstring> typed = {L"加速", L"mine"};

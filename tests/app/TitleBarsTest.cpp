@@ -102,7 +102,7 @@ TEST_F(TimeWindowTitleTest, ALongTitleEndsBeforeTheButtonsOfTheBar) {
         std::vector<const Window::WindowControl*> buttons;
         for (const auto& button : bar.bitmapButtons) buttons.push_back(button.get());
         for (const auto& button : bar.iconButtons) buttons.push_back(button.get());
-        ASSERT_EQ(buttons.size(), 2u);  // the presets' gear and the close button
+        ASSERT_EQ(buttons.size(), 2u);  // the presets' list and the close button
         const std::int32_t firstButton = leftmost(buttons);
         const Window::ControlRect& title = bar.titleText.controlRect;
         ASSERT_GT(title.width, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
@@ -256,10 +257,7 @@ void TextClearButtonControl::procPaint() {
     const float left = static_cast<float>(w - h + 4), side = static_cast<float>(h - 4);
     fillRectangle(left, 2, static_cast<float>(w), static_cast<float>(h - 2),
                   brushOf(overClear ? brushSet->ButtonBodyHover : brushSet->ButtonBody));
-    const auto& text = brushOf(brushSet->Text);
-    const float ox = static_cast<float>(origin.x) + left, oy = static_cast<float>(origin.y) + 2;
-    target->drawLine({ox + 0.3f * side, oy + 0.3f * side}, {ox + 0.7f * side, oy + 0.7f * side}, text, 0.15f * side);
-    target->drawLine({ox + 0.3f * side, oy + 0.7f * side}, {ox + 0.7f * side, oy + 0.3f * side}, text, 0.15f * side);
+    fillPolygon(IconShape::Cross, left, 2, side, side, brushOf(brushSet->Text));
     drawRectangle(w - h + 4, 2, w, h - 2, brushOf(brushSet->Border), 1, nullptr);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SettingProgramFixture.h"
 #include "component/setting/ColorCircle.h"
@@ -273,6 +276,19 @@ TEST_F(ColorWindowTest, ThePipetteCursorStaysAfterTheClickThatStartsThePickUntil
         T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, below, T::LeftButton, 0);
         EXPECT_EQ(input.colorPickObject(), nullptr);
         EXPECT_EQ(input.cursor.appliedCursor, &Window::CursorResource::arrow);
+    });
+}
+
+TEST_F(ColorWindowTest, TheTitleBarShowsTheColourDiscsAndItsButtonsTheSwitchAndThePipette) {
+    run([&] {
+        auto& w = colorWindow();
+        ASSERT_NE(w.bitmapSet, nullptr);
+        EXPECT_EQ(w.title.icon, &w.bitmapSet->IconColor);
+        std::vector<std::pair<std::wstring, const Control::Bitmap*>> buttons;
+        for (const auto& button : w.title.bitmapButtons) buttons.emplace_back(button->tooltipText, button->bitmap);
+        const std::vector<std::pair<std::wstring, const Control::Bitmap*>> expected = {
+            {L"パレットを切替", &w.bitmapSet->IconSwitch}, {L"画面上から色を取得", &w.bitmapSet->IconPipette}};
+        EXPECT_EQ(buttons, expected);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Input.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
+#include "window/IconShape.h"
 
 namespace {
 
@@ -274,12 +275,14 @@ TEST_F(TimeWindowTest, ThePresetPopupFollowsTheMenuSettingsOfEachPreset) {
             chosen = items.at(1).children.at(0).children.at(0).id;  // G/H/a@set
             return chosen;
         });
-        // The gear of the title bar, clicked by the window system's own mouse events.
-        ASSERT_FALSE(window.title.bitmapButtons.empty());
-        const Control::BitmapButtonControl& gear = *window.title.bitmapButtons.front();
-        ASSERT_EQ(gear.tooltipText, L"制御点のプリセットを読込");
-        const int cx = gear.controlRect.left + gear.controlRect.width / 2;
-        const int cy = gear.controlRect.top + gear.controlRect.height / 2;
+        // The list button of the title bar (left of the close button), clicked by the window system's own
+        // mouse events.
+        ASSERT_FALSE(window.title.iconButtons.empty());
+        const Control::IconButtonControl& listButton = *window.title.iconButtons.front();
+        ASSERT_EQ(listButton.tooltipText, L"制御点のプリセットを読込");
+        EXPECT_EQ(listButton.icon, &Control::IconShape::List);
+        const int cx = listButton.controlRect.left + listButton.controlRect.width / 2;
+        const int cy = listButton.controlRect.top + listButton.controlRect.height / 2;
         namespace T = Platform::Ui::Testing;
         const Platform::Ui::WindowHandle handle = window.controlWindow();
         T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);

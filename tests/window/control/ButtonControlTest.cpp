@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ControlFixture.h"
 #include "platform/ui/TestHooks.h"
 #include "system/Exception.h"
@@ -158,6 +161,33 @@ TEST_F(ButtonControlTest, BitmapButtonFillsItsBackgroundByStateBehindTheBitmap) 
     button.procPaint();
     EXPECT_EQ(pixel(20, 20), kBackground);
     EXPECT_EQ(pixel(10, 10), kBorder);
+}
+
+TEST_F(ButtonControlTest, BitmapButtonStretchesItsPictureOverItsWholeRectangle) {
+    // A 32 x 32 picture, white on its left half and clear on its right half.
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        std::vector<std::uint8_t> pixels(32 * 32 * 4, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 16; ++x) std::fill_n(&pixels[(y * 32 + x) * 4], 4, std::uint8_t{255});
+        Platform::Draw2d::Bitmap::create(32, 32, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, pixels.data(),
+                                         32 * 4, Platform::Draw2d::PixelOrder::Bgra,
+                                         Platform::Draw2d::AlphaMode::Premultiplied, out);
+    };
+    struct Case {
+        int top, width, height;
+    };
+    for (const Case c : {Case{10, 16, 16}, Case{60, 48, 24}}) {
+        Control::BitmapButtonControl button(&*container, 10, c.top, c.width, c.height, &picture);
+        button.backgroundBrush = nullptr;
+        button.procPaint();
+        const int half = c.width / 2, y = c.top;
+        // White from the left edge to the middle over the whole height, not letter-boxed into a square.
+        EXPECT_EQ(pixel(10, y), 0xffffffu) << c.width;
+        EXPECT_EQ(pixel(10 + half - 2, y + c.height - 1), 0xffffffu) << c.width;
+        EXPECT_NE(pixel(10 + half + 1, y + c.height / 2), 0xffffffu) << c.width;
+        EXPECT_NE(pixel(10 + c.width, y + c.height / 2), 0xffffffu) << c.width;
+    }
 }
 
 TEST_F(ButtonControlTest, RestingPointerShowsTheTooltipUnlessItIsEmpty) {

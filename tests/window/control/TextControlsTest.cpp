@@ -127,6 +127,23 @@ TEST_F(TextControlsTest, ClearBoxShowsOnHoverWhenClearingIsPossibleAndClearsOnAP
     EXPECT_FALSE(label.clearShown);
 }
 
+TEST_F(TextControlsTest, ClearBoxCrossHasRoundEnds) {
+    // A 44-high label: the cross sits in the 40-pixel square at (70, 12), its strokes 6 pixels wide from
+    // (0.3, 0.3) to (0.7, 0.7) and from (0.3, 0.7) to (0.7, 0.3) of the square. Round ends reach 3 pixels
+    // past each end point, so the pixels just outside the ends along the strokes are ink; square ends
+    // would leave them the box's colour.
+    Control::TextClearButtonControl label(&*container, 10, 10, 100, 44);
+    label.text = L"name";
+    label.clearCallback = [] {};
+    at(Message::MouseMove, 20, 30);
+    ASSERT_TRUE(label.clearShown);
+    EXPECT_EQ(pixel(75, 17), kBody);  // the box, clear of the cross
+    EXPECT_EQ(pixel(89, 31), kText);  // the strokes cross at the centre
+    EXPECT_EQ(pixel(80, 22), kText);  // before (0.3, 0.3)
+    EXPECT_EQ(pixel(80, 41), kText);  // before (0.3, 0.7)
+    EXPECT_EQ(pixel(99, 41), kText);  // past (0.7, 0.7)
+}
+
 TEST_F(TextControlsTest, ValueFieldFollowsTheTypingWhileItMatchesAndReportsOneGesture) {
     Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
     field.acceptPattern = L"^([0-9a-zA-Z]{6}|)$";

@@ -120,6 +120,7 @@ struct IniFile::ParseMode {
     bool convertAnsi = false;
     const std::wstring* passedPath = nullptr;
     const std::wstring* source = nullptr;  // the file whose content loadMemory parses, when named
+    std::uint32_t valueSource = 0;         // VALUE::source of the values read
 };
 
 // ---- Text -------------------------------------------------------------------------------------------
@@ -312,6 +313,7 @@ std::vector<IniFile::VALUE> IniFile::VALUE::split(std::string_view separators) c
         part.document = document;
         part.parent = root;
         part.line = line;
+        part.source = source;
     };
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (separators.find(all[i]) != std::string_view::npos) {
@@ -327,9 +329,11 @@ std::wstring IniFile::VALUE::describe(std::uint32_t lineOverride) const {
     try {
         if (document == nullptr) return {};
         std::wstring out;
-        if (!document->path.empty()) {
+        const std::wstring* own = document->sourcePath(source);
+        const std::wstring& file = own ? *own : document->path;
+        if (!file.empty()) {
             out = L"file=";
-            out += document->path;
+            out += file;
             const std::uint32_t shown = lineOverride != 0 ? lineOverride : line;
             if (shown != 0) out += format(L"(line %d)", shown);
         }
@@ -567,6 +571,20 @@ IniFile::VALUE& IniFile::findOrAddValue(std::string_view sectionName, std::strin
 
 std::vector<IniFile::Section*> IniFile::sections() const { return storage_->order; }
 
+std::uint32_t IniFile::sourceOf(const std::wstring& expandedPath) {
+    const auto found = std::find(appendedFiles_.begin(), appendedFiles_.end(), expandedPath);
+    if (found == appendedFiles_.end()) {
+        appendedFiles_.push_back(expandedPath);
+        return static_cast<std::uint32_t>(appendedFiles_.size());
+    }
+    return static_cast<std::uint32_t>(found - appendedFiles_.begin()) + 1;
+}
+
+const std::wstring* IniFile::sourcePath(std::uint32_t source) const noexcept {
+    if (source == 0 || source > appendedFiles_.size()) return nullptr;
+    return &appendedFiles_[source - 1];
+}
+
 // ---- loading ----------------------------------------------------------------------------------------
 
 // Parses [begin, end) in place: keys, values and names stay in the buffer (a NUL is written after each),
@@ -646,6 +664,7 @@ void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
         value.text.borrow(equals + 1, static_cast<std::size_t>(stop - equals - 1));
         value.document = this;
         value.line = lineNumber;
+        value.source = mode.valueSource;
     }
 }
 
@@ -698,6 +717,8 @@ void IniFile::loadFile(const std::wstring& passedPath, bool append, bool convert
     mode.append = append;
     mode.convertAnsi = convertAnsi;
     mode.passedPath = &passedPath;
+    // A value that a second file supplies is reported in that file, not in the one the document belongs to.
+    if (append && expanded != path) mode.valueSource = sourceOf(expanded);
     parse(block.get(), block.get() + size, mode);
     storage_->blocks.push_back(std::move(block));
     Log::verbose("System::IniFile::loadFile", L"load ini file : %s (section=%d)", expanded, sectionCount_);

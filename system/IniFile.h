@@ -4,7 +4,7 @@
 //
 // A document is a set of named sections, each a set of key/value pairs. Values stay the UTF-8 bytes that
 // were read and are converted (number, colour, wide text) only when asked; every value remembers the
-// document and line it came from so that a failed conversion names exactly where the bad text is.
+// document, file and line it came from so that a failed conversion names exactly where the bad text is.
 //
 //     System::IniFile ini;
 //     ini.loadFile(L"%AppData%/style.conf", false, false);
@@ -99,6 +99,9 @@ public:
         const IniFile* document = nullptr;  // the document that holds it (or held its source); null for none
         const VALUE* parent = nullptr;      // the value it was split from; null for a stored value
         std::uint32_t line = 0;             // 1-based line of the text it was read from; 0 when made in memory
+        // The file it was read from: 0 for the document's path, n for the n-th other file that an
+        // append-mode load read into the document (the installation's copy under the user's).
+        std::uint32_t source = 0;
 
         // Conversions. The form without a default fails on an empty text as on a bad one; the form with a
         // default returns it for an empty text. Failures name the value's place (describe) as the note.
@@ -120,7 +123,8 @@ public:
         std::vector<VALUE> split(std::string_view separators) const;
 
         // "file=<path>(line n) section=<name> key=<key>" as far as known; empty when nothing is known.
-        // lineOverride, when not 0, replaces the line number.
+        // The path is that of the file the value was read from. lineOverride, when not 0, replaces the
+        // line number.
         std::wstring describe(std::uint32_t lineOverride = 0) const;
     };
 
@@ -225,6 +229,7 @@ public:
     // path and sections stay and duplicate keys are dropped silently. convertAnsi converts every line from
     // the system's ANSI code page. A missing file loads as nothing, silently; so does an unreadable one,
     // except for the ERROR lines of the file layer that say why it could not be read.
+    // Values of an appended file other than path are located in that file.
     void loadFile(const std::wstring& path, bool append = false, bool convertAnsi = false);
     // Parses text held in memory (up to its first NUL; the view form takes all its bytes) into the document
     // without clearing it or touching path. Bad lines and duplicate keys are logged by line number; when
@@ -288,7 +293,14 @@ private:
 
     static Section& emptySection() noexcept;
 
+    // The number that values read from this appended file carry as their source (see VALUE::source).
+    std::uint32_t sourceOf(const std::wstring& expandedPath);
+    // The path of a value's source, or null when it has none of its own.
+    const std::wstring* sourcePath(std::uint32_t source) const noexcept;
+
     std::unique_ptr<Storage> storage_;
+    // Kept over clear(): a copy of a value may outlive the load that read it.
+    std::vector<std::wstring> appendedFiles_;
     std::size_t sectionCount_ = 0;
 };
 

@@ -186,9 +186,19 @@ TEST(IniFileLoad, UserFileFirstThenInstallationFileSuppliesMissingKeys) {
     EXPECT_EQ(verbose[0].place, "System::IniFile::loadFile");
     EXPECT_EQ(verbose[0].message, "load ini file : " + user.string() + " (section=1)");
     EXPECT_EQ(verbose[1].message, "load ini file : " + install.string() + " (section=2)");
-    // A value of the second file is located in the document's (first) file by its own line.
+    // Each value is located in the file that supplied it, also when it is copied or split.
+    EXPECT_EQ(ini.getSection("Layout").findValue("FooterHeight").describe(),
+              L"file=" + wide(user) + L"(line 3) section=Layout key=FooterHeight");
     EXPECT_EQ(ini.getSection("Layout").findValue("ScrollBarSize").describe(),
-              L"file=" + wide(user) + L"(line 3) section=Layout key=ScrollBarSize");
+              L"file=" + wide(install) + L"(line 3) section=Layout key=ScrollBarSize");
+    const IniFile::VALUE copied = ini.getSection("Color").findValue("Back");
+    EXPECT_EQ(copied.describe(), L"file=" + wide(install) + L"(line 5)");
+    EXPECT_EQ(ini.getSection("Color").findValue("Back").split(",")[0].describe(),
+              L"file=" + wide(install) + L"(line 5) section=Color key=Back");
+    // The user's file again, appended: its values are located in the document's own file.
+    ini.loadFile(wide(user), true, false);
+    EXPECT_EQ(ini.getSection("Layout").findValue("FooterHeight").describe(),
+              L"file=" + wide(user) + L"(line 3) section=Layout key=FooterHeight");
 
     // Replace mode starts over.
     ini.loadFile(wide(install), false, false);

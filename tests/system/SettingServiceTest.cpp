@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,32 @@ TEST_F(SettingServiceTest, RequiredLayoutKeyMissingOrInvalidEndsStartUp) {
         }
         EXPECT_EQ(System::Singleton<SettingService>::instance(), nullptr);
         EXPECT_EQ(System::Config::document, nullptr);
+    }
+}
+
+TEST_F(SettingServiceTest, ABadStyleValueIsReportedInTheFileThatHoldsIt) {
+    struct Case {
+        const char* user;  // null: no user file
+        const char* install;
+        std::string file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, "[Layout]\nExplorerHeaderHeight=24\nSettingItemHeight=tall\nListItemHeight=20\n",
+         folder.install("style.conf").string(), "(line 3)"},
+        {"[Layout]\nSettingItemHeight=tall\n", kInstallStyle, folder.data("style.conf").string(), "(line 2)"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder.data("style.conf"));
+        if (c.user) folder.writeUser("style.conf", c.user);
+        folder.writeInstall("style.conf", c.install);
+        try {
+            create();
+            ADD_FAILURE() << "no failure for " << c.install;
+        } catch (const std::exception& e) {
+            const std::string expected = "file=" + c.file + c.line + " section=Layout key=SettingItemHeight";
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
     }
 }
 

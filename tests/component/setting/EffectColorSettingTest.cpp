@@ -179,6 +179,58 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
     });
 }
 
+// The preview's lower-right corner through the pointer: hovering lights it, a press there exchanges the
+// working and the earlier colour (one step with a target, none without), and equal colours stay as they are.
+TEST_F(ColorWindowTest, APressOnThePreviewsCornerSwapsTheColoursAsOneStepAndNothingWhenTheyAreEqual) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        w.setTarget(a, &item, false);
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle handle = w.controlWindow();
+        const auto& box = w.preview.controlRect;
+        ASSERT_GT(box.width, 8);
+        const int cx = box.left + box.width - 2, cy = box.top + box.height - 2;
+        const auto press = [&] {
+            T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        };
+        const auto red = [](const Component::ColorValue& c) { return System::Color::toBytes(c[0], c[1], c[2]).red; };
+
+        // Right after the target is set both squares hold the item's colour: the press changes nothing.
+        const std::size_t start = undoSteps();
+        press();
+        EXPECT_TRUE(w.preview.swapHot);
+        EXPECT_EQ(undoSteps(), start);
+        EXPECT_EQ(item.red, 255);
+        // Only the corner is the swap area.
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, box.left + 2, box.top + 2, 0, 0);
+        EXPECT_FALSE(w.preview.swapHot);
+
+        w.setColor({100 / 255.0f, 0, 0, 1});
+        w.applyColor();
+        EXPECT_EQ(item.red, 100);
+        const std::size_t edited = undoSteps();
+        press();
+        EXPECT_EQ(item.red, 255);
+        EXPECT_EQ(undoSteps(), edited + 1);
+        press();
+        EXPECT_EQ(item.red, 100);
+        EXPECT_EQ(red(w.previousColor), 255);
+
+        // Without a target the colours still change places, and nothing is recorded.
+        w.clearTarget();
+        const std::size_t free = undoSteps();
+        press();
+        EXPECT_EQ(red(w.currentColor), 255);
+        EXPECT_EQ(red(w.previousColor), 100);
+        EXPECT_EQ(undoSteps(), free);
+        EXPECT_EQ(item.red, 100);
+    });
+}
+
 TEST_F(ColorWindowTest, ANarrowWindowHidesTheHsvGroupOnlyWhenItsSlidersWouldNotHoldTheirValue) {
     run([&] {
         auto& w = colorWindow();

@@ -1,7 +1,7 @@
 #pragma once
 // The members of a window's style brush set, in their order: member name, the key of section "Color" of
 // style.conf it is made from, how it is made and which colour of a list key it takes.
-//   Solid    the key's colour (its first when it holds a list)
+//   Solid    the key's whole value as one colour (a list there is no colour and takes the fallback)
 //   List     colour n of the list (the last when the list is shorter)
 //   Faint    the key's colour with half its alpha
 //   Gradient a gradient from the first to the last colour of the list

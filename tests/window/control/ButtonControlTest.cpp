@@ -13,6 +13,7 @@
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/control/ButtonControl.h"
+#include "window/control/ControlText.h"
 
 namespace {
 
@@ -94,6 +95,59 @@ TEST_F(ButtonControlTest, ARepeatedClickThatFailsShowsItsErrorAndStopsRepeating)
     System::Timer::timerProc(id);
     EXPECT_EQ(clicks, 3);
     at(Message::LButtonUp, 15, 15);
+}
+
+TEST_F(ButtonControlTest, ARepeatButtonWhosePressIsTakenAwayStopsAsOnRelease) {
+    namespace T = Ui::Testing;
+    Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+    int clicks = 0, releases = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    button.releaseCallback = [&](Control::ButtonControl&) { ++releases; };
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 15, 15, T::NoButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, 15, 15, T::LeftButton, T::NoModifier);
+    EXPECT_EQ(clicks, 1);
+    const std::uintptr_t id = button.repeatTimer.id();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(pixel(12, 12), kBodyPress);
+    // Another window takes the activation while the button is held: the press ends there.
+    T::sendActivationEvent(window, false);
+    EXPECT_EQ(button.repeatTimer.id(), 0u);
+    EXPECT_EQ(releases, 1);
+    EXPECT_NE(pixel(12, 12), kBodyPress);
+    System::Timer::timerProc(id);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(releases, 1);
+}
+
+TEST_F(ButtonControlTest, TextCheckButtonShowsItsStateByTheLabelColourOnly) {
+    struct Case {
+        int width;
+        const wchar_t* label;
+    };
+    for (const Case c : {Case{100, L"ABCD"}, Case{30, L"ABCDEFGHIJ"}}) {
+        Control::CheckTextButtonControl check(&*container, 10, 10, c.width, 20, c.label);
+        check.framed = false;
+        const int labelWidth =
+            Control::textSize(*Control::makeTextLayout(Control::styleTextFormat(Control::StyleFont::Control), c.label))
+                .width;
+        const int left = std::max(2, (c.width - labelWidth) / 2);
+        // The first column with ink: the layout starts there, its first glyph a pixel or two further.
+        auto firstInk = [&] {
+            for (int x = 10; x < 10 + c.width; ++x)
+                for (int y = 10; y < 30; ++y)
+                    if (pixel(x, y) != kGrouping) return x - 10;
+            return -1;
+        };
+        for (const bool checked : {true, false}) {
+            check.isChecked = checked;
+            check.procPaint();
+            EXPECT_EQ(anyPixel(10, 10, 10 + c.width, 30, kText), checked) << c.width;
+            EXPECT_EQ(anyPixel(10, 10, 10 + c.width, 30, kTextDisable), !checked) << c.width;
+            EXPECT_GE(firstInk(), left) << c.width;
+            EXPECT_LE(firstInk(), left + 3) << c.width;
+        }
+    }
 }
 
 TEST_F(ButtonControlTest, CheckButtonTogglesOnlyWithItsCallbackAndDrawsByState) {

@@ -123,18 +123,16 @@ void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
     // Everything the table points to is read here, inside the guard, so that a table or item that cannot
     // be read is an error of this plug-in's registration, not a fault of a later render.
     if (!source) throw System::Exception::fromMessage(kInitializePlace, "invalid filter plugin table", nullptr);
-    CommonPluginService::callPluginProc(
-        [&] {
-            std::memcpy(&table, source, sizeof(table));
-            name = fromUtf16(table.name);
-            information = fromUtf16(table.information);
-            hasLabel = table.label != nullptr;
-            label = fromUtf16(table.label);
-            items.clear();
-            for (std::size_t i = 0; table.items && table.items[i] && i < kMaxItems; ++i)
-                items.push_back(readItem(table.items[i]));
-        },
-        "memcpy", kInitializePlace, L"FILTER_PLUGIN_TABLE");
+    PluginLibrary::readTableGuarded(source, kInitializePlace, L"FILTER_PLUGIN_TABLE", [&] {
+        std::memcpy(&table, source, sizeof(table));
+        name = fromUtf16(table.name);
+        information = fromUtf16(table.information);
+        hasLabel = table.label != nullptr;
+        label = fromUtf16(table.label);
+        items.clear();
+        for (std::size_t i = 0; table.items && table.items[i] && i < kMaxItems; ++i)
+            items.push_back(readItem(table.items[i]));
+    });
     kind = (table.flag & FILTER_PLUGIN_FLAG_INPUT) ? kInput : kFilter;
     const bool video = (table.flag & FILTER_PLUGIN_FLAG_VIDEO) != 0;
     const bool audio = (table.flag & FILTER_PLUGIN_FLAG_AUDIO) != 0;

@@ -48,24 +48,33 @@ void open(Platform::Os::SharedLibrary& library, const std::wstring& path, const 
     }
 }
 
-// A reader's or writer's table copied into plugin.table with its name, information and file filter texts,
-// all inside the guard, so that a table or a text that cannot be read is a reported error. A null table is
-// refused with refusal. A fault report names the plug-in by the table's name, read first under the same
-// guard; tableName stands in while that name is unknown (unreadable or empty).
-template <typename Owner, typename Table>
-void copyTable(Owner& plugin, const Table* source, const char* place, const char* refusal, const wchar_t* tableName) {
-    if (!source) throw System::Exception::fromMessage(place, refusal, nullptr);
+// Runs copy (which reads the plug-in's table) under the plug-in guard. A fault report names the plug-in
+// by the table's name, read first under the same guard; tableName stands in while that name is unknown
+// (unreadable or empty).
+template <typename Table, typename Copy>
+void readTableGuarded(const Table* source, const char* place, const wchar_t* tableName, Copy&& copy) {
     // The guard reads the report name when a fault happens, so it sees the name once it was read.
     std::wstring reportName = tableName;
     CommonPluginService::callPluginProc(
         [&] {
             if (std::wstring ownName = fromUtf16(source->name); !ownName.empty()) reportName = std::move(ownName);
-            std::memcpy(&plugin.table, source, sizeof(plugin.table));
-            plugin.name = fromUtf16(plugin.table.name);
-            plugin.information = fromUtf16(plugin.table.information);
-            plugin.fileFilter = fromUtf16Filter(plugin.table.filter);
+            copy();
         },
         "memcpy", place, reportName);
+}
+
+// A reader's or writer's table copied into plugin.table with its name, information and file filter texts,
+// all inside the guard, so that a table or a text that cannot be read is a reported error. A null table is
+// refused with refusal.
+template <typename Owner, typename Table>
+void copyTable(Owner& plugin, const Table* source, const char* place, const char* refusal, const wchar_t* tableName) {
+    if (!source) throw System::Exception::fromMessage(place, refusal, nullptr);
+    readTableGuarded(source, place, tableName, [&] {
+        std::memcpy(&plugin.table, source, sizeof(plugin.table));
+        plugin.name = fromUtf16(plugin.table.name);
+        plugin.information = fromUtf16(plugin.table.information);
+        plugin.fileFilter = fromUtf16Filter(plugin.table.filter);
+    });
 }
 
 }  // namespace Plugin::PluginLibrary

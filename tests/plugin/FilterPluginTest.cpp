@@ -111,6 +111,14 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
     service.registerPlugin(reinterpret_cast<const FILTER_PLUGIN_TABLE*>(std::uintptr_t{16}), nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("Failed to register filter plugin."));
+    EXPECT_THAT(errors[0], HasSubstr("[Plugin]\nFILTER_PLUGIN_TABLE"));
+    // A readable table whose item array is not: the report names the plug-in by the table's name.
+    errors.clear();
+    FILTER_PLUGIN_TABLE brokenItems{
+        1, u"Broken items", nullptr, u"", reinterpret_cast<void**>(std::uintptr_t{16}), nullptr, nullptr};
+    service.registerPlugin(&brokenItems, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("[Plugin]\nBroken items"));
     Plugin::FilterPluginService::errorReporter() = nullptr;
 }
 

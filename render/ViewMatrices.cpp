@@ -60,9 +60,18 @@ Media::Quaternion getRotationQuaternion(const SectionView& view) {
 
 Matrix4 getScaleRotationMatrix(const SectionView& view) {
     const auto& v = view.values;
+    const Media::Quaternion q = getRotationQuaternion(view);
+    // A zero orientation stays zero through the product; its rotation is zero too, so that the object
+    // collapses to its position. The rotation formula alone would give the identity and draw the object
+    // as if it had no rotation items.
+    Matrix4 rotation;
+    if (q[0] != 0.0f || q[1] != 0.0f || q[2] != 0.0f || q[3] != 0.0f) {
+        rotation = Media::rotationMatrix(q);
+    } else {
+        rotation.m[3][3] = 1.0f;
+    }
     return Media::multiplyMatrix(
-        Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]),
-        Media::rotationMatrix(getRotationQuaternion(view)));
+        Matrix4::scaling(v[SectionView::kScaleX], v[SectionView::kScaleY], v[SectionView::kScaleZ]), rotation);
 }
 
 Matrix4 getObjectMatrix(const SectionView& view) {

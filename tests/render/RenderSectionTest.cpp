@@ -274,6 +274,11 @@ TEST(ViewMatrixTest, ScreenProjectionMapsOnePixelPerUnit) {
 }
 
 TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
+    const auto expectPoint = [](const Media::Float4& p, float x, float y, float z, const char* what) {
+        EXPECT_NEAR(p.x, x, 1e-6f) << what;
+        EXPECT_NEAR(p.y, y, 1e-6f) << what;
+        EXPECT_NEAR(p.z, z, 1e-6f) << what;
+    };
     SectionView view = SectionView::initial();
     view.values[SectionView::kRotationZ] = 90;
     const Media::Float4 p = apply(Render::getObjectMatrix(view), 1, 0, 0);
@@ -285,10 +290,7 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     SectionView both = SectionView::initial();
     both.values[SectionView::kRotationX] = 90;
     both.values[SectionView::kRotationZ] = 90;
-    const Media::Float4 q = apply(Render::getObjectMatrix(both), 1, 0, 0);
-    EXPECT_NEAR(q.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(q.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(q.z, 1.0f, 1e-6f);
+    expectPoint(apply(Render::getObjectMatrix(both), 1, 0, 0), 0, 0, 1, "rz, then rx");
 
     // The orientation quaternion acts last and is normalised: (0, 0, 2, 0) is half a turn about Z.
     SectionView oriented = SectionView::initial();
@@ -299,6 +301,13 @@ TEST(ViewMatrixTest, RotationOrderIsZThenYThenX) {
     EXPECT_NEAR(o.z, 1.0f, 1e-6f) << "rx first: y goes to z, which half a turn about Z keeps";
     const Media::Float4 o2 = apply(Render::getObjectMatrix(oriented), 1, 0, 0);
     EXPECT_NEAR(o2.x, -1.0f, 1e-6f);
+
+    // A zero orientation collapses the object onto its position, whatever its rotation items say.
+    SectionView collapsed = SectionView::initial();
+    collapsed.values[SectionView::kRotationZ] = 90;
+    collapsed.values[SectionView::kQuaternionW] = 0;
+    collapsed.values[SectionView::kPositionX] = 3;
+    expectPoint(apply(Render::getObjectMatrix(collapsed), 5, 7, 9), 3, 0, 0, "zero orientation");
 
     // Scale, then centre: the centre is moved to the origin before scaling.
     SectionView c = SectionView::initial();

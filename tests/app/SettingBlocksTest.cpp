@@ -760,12 +760,30 @@ TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndT
         auto* shown = row<Component::EffectItemNumberControl>(L"再生位置");
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->startCell.valueText, L"1") << "the first frame is number 1";
-        scrollIntoView(*shown);
-        clickAt(centreX(shown->startCell.face), centreY(shown->startCell.face));
-        ASSERT_TRUE(shown->startCell.edit.visible);
-        for (const char16_t ch : std::u16string(u"\b4")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        // A click on the start cell, Backspace, the digit and Return, with the window system's own events.
+        const auto typeFrame = [this](Component::EffectItemNumberControl& cell, char digit) {
+            namespace T = Ui::Testing;
+            scrollIntoView(cell);
+            const int x = centreX(cell.startCell.face), y = centreY(cell.startCell.face);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            EXPECT_TRUE(cell.startCell.edit.visible);
+            const std::wstring typed(1, static_cast<wchar_t>(digit));
+            const struct {
+                int key;
+                std::wstring text;
+            } keys[] = {{0x01000003, L"\b"}, {digit, typed}, {0x01000004, L"\r"}};  // Backspace, digit, Return
+            for (const auto& k : keys) {
+                // The window posts the character a press types: handled with the waiting messages.
+                T::sendKeyEvent(mainWindow, true, k.key, 0, k.text, false);
+                Ui::processPendingMessages();
+                T::sendKeyEvent(mainWindow, false, k.key, 0, k.text, false);
+                Ui::processPendingMessages();
+            }
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        };
+        typeFrame(*shown, '4');
         EXPECT_NEAR(position.pointValue(0), 0.1, 0.0005) << "frame 4 of 30 per second, in seconds";
         shown = row<Component::EffectItemNumberControl>(L"再生位置");
         ASSERT_NE(shown, nullptr);
@@ -781,12 +799,7 @@ TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndT
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->startCell.valueText, L"5");
         EXPECT_GE(position.pointValue(0), 4.0 / 30);
-        scrollIntoView(*shown);
-        clickAt(centreX(shown->startCell.face), centreY(shown->startCell.face));
-        ASSERT_TRUE(shown->startCell.edit.visible);
-        for (const char16_t ch : std::u16string(u"\b8")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        typeFrame(*shown, '8');
         window->rebuild();
         EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"8");
         EXPECT_GE(position.pointValue(0), 7.0 / 30);

@@ -99,8 +99,16 @@ double InputMovieEffect::toDisplayValue(double seconds) const {
 
 double InputMovieEffect::fromDisplayValue(double number) const {
     const SourceFacts facts = sourceFacts(nullptr);
-    if (facts.playable && facts.frameRate != 0.0) return (number - 1.0) / facts.frameRate;
-    return number;
+    if (!facts.playable || facts.frameRate == 0.0) return number;
+    const double seconds = (number - 1.0) / facts.frameRate;
+    if (!positionItem || positionItem->scale() < 1) return seconds;
+    // The position keeps a thousandth of a second, and the time at that resolution nearest to the frame's
+    // start may lie just before it (frame 8 of 30 per second starts at 0.2333 s, nearest 0.233): that time
+    // shows and plays as the frame before. The next step of the resolution lies within the typed frame.
+    const double scale = positionItem->scale();
+    double stored = EffectItemNumber::nearest(seconds * scale) / scale;
+    if (std::floor(facts.frameRate * stored) + 1.0 < number) stored += 1.0 / scale;
+    return stored;
 }
 
 bool InputMovieEffect::updateSourceInfo(const Edit::Scene* /*scene*/) const {

@@ -363,6 +363,102 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
     });
 }
 
+// A click on a check of a header with the window system's own mouse events (the blocks may be rebuilt by
+// the click, so the check is looked up again by the caller afterwards).
+void clickCheck(Ui::WindowHandle window, const Window::WindowControl& check) {
+    namespace T = Ui::Testing;
+    const int x = check.controlRect.left + check.controlRect.width / 2;
+    const int y = check.controlRect.top + check.controlRect.height / 2;
+    T::sendMouseEvent(window, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+    Ui::processPendingMessages();
+}
+
+// The checks of a media object's header run their commands: one undo step each; the camera and clipping
+// flags exclude each other in that step, and locking the input locks its output too.
+TEST_F(SettingBlocksTest, TheHeaderChecksChangeTheObjectInOneStepEach) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        const auto header = [this]() -> Component::EffectSettingHeader& { return *window->blocks.front()->header; };
+        ASSERT_TRUE(header().clippingCheck && header().cameraCheck && header().lockCheck && header().enableCheck);
+
+        clickCheck(mainWindow, *header().clippingCheck);
+        EXPECT_EQ(object->clipping, 1);
+        EXPECT_TRUE(header().clippingCheck->isChecked);
+        clickCheck(mainWindow, *header().cameraCheck);
+        EXPECT_EQ(object->camera, 1);
+        EXPECT_EQ(object->clipping, 0) << "camera on turns clipping off";
+        EXPECT_TRUE(header().cameraCheck->isChecked);
+        EXPECT_FALSE(header().clippingCheck->isChecked) << "the rebuilt header shows it";
+        undo->undo();
+        EXPECT_EQ(object->camera, 0);
+        EXPECT_EQ(object->clipping, 1) << "one undo step brings both back";
+        EXPECT_TRUE(header().clippingCheck->isChecked);
+
+        ASSERT_GE(object->effects.size(), 2u);
+        clickCheck(mainWindow, *header().lockCheck);
+        EXPECT_EQ(object->effects[0]->displayLock, 1);
+        EXPECT_EQ(object->effects[1]->displayLock, 1) << "the output is locked with its input";
+        EXPECT_TRUE(header().lockCheck->isChecked);
+        undo->undo();
+        EXPECT_EQ(object->effects[0]->displayLock, 0);
+        EXPECT_EQ(object->effects[1]->displayLock, 0);
+        EXPECT_FALSE(header().lockCheck->isChecked);
+
+        clickCheck(mainWindow, *header().enableCheck);
+        EXPECT_EQ(object->effects[0]->disable, 1);
+        EXPECT_FALSE(header().enableCheck->isChecked);
+        undo->undo();
+        EXPECT_EQ(object->effects[0]->disable, 0);
+        EXPECT_TRUE(header().enableCheck->isChecked) << "the check follows the undo";
+    });
+}
+
+// The first block's enable check shows and hides the object; a filter's switches the filter.
+TEST_F(SettingBlocksTest, TheEnableChecksTooltipNamesTheObjectOnlyOnTheFirstBlock) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        ASSERT_GE(window->blocks.size(), 2u);
+        EXPECT_EQ(window->blocks[0]->header->enableCheck->tooltipText, L"オブジェクトの表示・非表示");
+        EXPECT_EQ(window->blocks[1]->header->enableCheck->tooltipText, L"フィルタ効果の有効・無効");
+    });
+}
+
+// A wheel notch over the setting header (gauge or buttons) moves the cursor one frame, away from the user
+// backwards, within the object's frames.
+TEST_F(SettingBlocksTest, AWheelNotchOverTheSettingHeaderStepsTheCursorWithinTheObject) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->start = 10;
+            object->end = 20;
+        }
+        window->header->update();
+        edit->setCurrentFrame(11);
+        const Component::SettingHeader& header = *window->header;
+        for (const Window::WindowControl* over : {static_cast<const Window::WindowControl*>(&header.gauge),
+                                                  static_cast<const Window::WindowControl*>(&header.addButton)}) {
+            const int x = centreX(*over), y = centreY(*over);
+            edit->setCurrentFrame(11);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendWheelEvent(mainWindow, x, y, 120, 0);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), 10);
+            T::sendWheelEvent(mainWindow, x, y, 120, 0);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), 10) << "never before the start";
+            T::sendWheelEvent(mainWindow, x, y, -120, 0);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), 11);
+            edit->setCurrentFrame(20);
+            T::sendWheelEvent(mainWindow, x, y, -120, 0);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), 20) << "never past the end";
+        }
+        EXPECT_EQ(window->scrollPosition(), 0);
+    });
+}
+
 // The switch and preset buttons sit on the header's background as the checks do: Grouping, GroupingHover
 // while the pointer is over the header, GroupingSelect while the block is highlighted; the switch button
 // hovered itself shows the hover body (the shipped style's colours).
@@ -664,12 +760,30 @@ TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndT
         auto* shown = row<Component::EffectItemNumberControl>(L"再生位置");
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->startCell.valueText, L"1") << "the first frame is number 1";
-        scrollIntoView(*shown);
-        clickAt(centreX(shown->startCell.face), centreY(shown->startCell.face));
-        ASSERT_TRUE(shown->startCell.edit.visible);
-        for (const char16_t ch : std::u16string(u"\b4")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        // A click on the start cell, Backspace, the digit and Return, with the window system's own events.
+        const auto typeFrame = [this](Component::EffectItemNumberControl& cell, char digit) {
+            namespace T = Ui::Testing;
+            scrollIntoView(cell);
+            const int x = centreX(cell.startCell.face), y = centreY(cell.startCell.face);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            EXPECT_TRUE(cell.startCell.edit.visible);
+            const std::wstring typed(1, static_cast<wchar_t>(digit));
+            const struct {
+                int key;
+                std::wstring text;
+            } keys[] = {{0x01000003, L"\b"}, {digit, typed}, {0x01000004, L"\r"}};  // Backspace, digit, Return
+            for (const auto& k : keys) {
+                // The window posts the character a press types: handled with the waiting messages.
+                T::sendKeyEvent(mainWindow, true, k.key, 0, k.text, false);
+                Ui::processPendingMessages();
+                T::sendKeyEvent(mainWindow, false, k.key, 0, k.text, false);
+                Ui::processPendingMessages();
+            }
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        };
+        typeFrame(*shown, '4');
         EXPECT_NEAR(position.pointValue(0), 0.1, 0.0005) << "frame 4 of 30 per second, in seconds";
         shown = row<Component::EffectItemNumberControl>(L"再生位置");
         ASSERT_NE(shown, nullptr);
@@ -677,9 +791,21 @@ TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndT
         // A Ctrl+wheel notch moves by one frame.
         wheelAt(centreX(shown->startCell.face), centreY(shown->startCell.face), -120, true);
         EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"5");
+        // The stored time lies within the frame given, also where the thousandth nearest to the frame's
+        // start lies before it (frame 5 starts at 0.1333 s, frame 8 at 0.2333 s): shown again, the row
+        // reads the same frame.
+        window->rebuild();
+        shown = row<Component::EffectItemNumberControl>(L"再生位置");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->startCell.valueText, L"5");
+        EXPECT_GE(position.pointValue(0), 4.0 / 30);
+        typeFrame(*shown, '8');
+        window->rebuild();
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"8");
+        EXPECT_GE(position.pointValue(0), 7.0 / 30);
         window->displayPositionByFrame = 0;
         window->rebuild();
-        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"0.133");
+        EXPECT_EQ(row<Component::EffectItemNumberControl>(L"再生位置")->startCell.valueText, L"0.234");
     });
 }
 

@@ -8,6 +8,8 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -91,6 +93,39 @@ TEST_F(TargetTest, ColourLabelsNameSeveralObjectsAndTheUndoRecordsEveryEffect) {
         System::Singleton<Undo::UndoService>::instance()->undo();
         EXPECT_EQ(colorA.red, 255);
         EXPECT_EQ(colorB.red, 255);
+    });
+}
+
+// With a language loaded the effect name is translated in its own section, the item names in the section
+// of the effect that holds them (the output effect for its X, Y and Z), and "複数" by the Message table.
+TEST_F(TargetTest, LabelsTranslateTheEffectInItsOwnSectionAndTheItemsInTheirEffectsSection) {
+    run([&] {
+        const auto a = createObject(L"テキスト", 0);
+        const auto b = createObject(L"テキスト", 1);
+        auto& x = SettingProgram::item<Effect::EffectItemNumber>(*a, L"標準描画", L"X");
+        timeControl(*a, x);
+        const std::vector<Component::EffectItemTarget> targets = Component::findTimeCurveTargets(a);
+        ASSERT_EQ(targets.size(), 1u);
+        Component::ColorTarget colour;
+        colour.object = a;
+        colour.effect = a->effects.front();
+        colour.item = colour.effect->findItem(L"文字色");
+        colour.sameItemEffects.push_back({b, b->effects.front()});
+
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->sectionTables[L"テキスト"] = {{L"テキスト", L"Text"}, {L"文字色", L"Colour"}, {L"X", L"wrong"}};
+        translate->sectionTables[L"標準描画"] = {{L"X", L"PosX"}, {L"Y", L"PosY"}, {L"Z", L"PosZ"}};
+        translate->messageTable[L"複数"] = L"several";
+        Translate::translationActive = true;
+        const std::wstring timeLabel = Component::timeTargetLabel(targets[0]);
+        const std::wstring colourLabel = Component::colorTargetLabel(colour);
+        Translate::translationActive = false;
+        translate->sectionTables.erase(L"テキスト");
+        translate->sectionTables.erase(L"標準描画");
+        translate->messageTable.erase(L"複数");
+        EXPECT_EQ(timeLabel, L"Text [PosX,PosY,PosZ]");
+        EXPECT_EQ(colourLabel, L"Text [Colour] (several)");
     });
 }
 

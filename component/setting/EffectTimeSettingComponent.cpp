@@ -238,18 +238,15 @@ void EffectTimeSettingControl::procMouseDrag(int x, int y) {
 
 void EffectTimeSettingControl::dragAnchor(double dx, double dy, bool shift) {
     if (dragPart == TimeCurve::kNone || hover.part == TimeCurve::kNone || points.size() < 2) return;
-    TimeCurve::dragAnchor(points, plot, dragPart, dragIndex, dragStart, dx, dy, shift);
-    ControlAnchor& p = points[static_cast<std::size_t>(dragIndex)];
-    if (dragPart == TimeCurve::kMiddlePoint) snapTime(p);
+    TimeCurve::moveAnchor(points, plot, dragPart, dragIndex, dragStart, dx, dy, shift);
     if (dragPart == TimeCurve::kEndPoint || dragPart == TimeCurve::kMiddlePoint) {
+        ControlAnchor& p = points[static_cast<std::size_t>(dragIndex)];
+        snapTime(p);
         snapValue(p, static_cast<std::size_t>(dragIndex));
-        // The snaps keep the order of the points.
-        if (dragPart == TimeCurve::kMiddlePoint) {
-            const double low = points[static_cast<std::size_t>(dragIndex - 1)].x + 1e-7;
-            const double high = points[static_cast<std::size_t>(dragIndex + 1)].x - 1e-7;
-            if (low <= high) p.x = std::clamp(p.x, low, high);
-        }
     }
+    // The limits come last: they keep the snapped point between its neighbours and its handle inside the
+    // square where the point ends up.
+    TimeCurve::limitAnchor(points, dragIndex);
     writePoints(false);
 }
 

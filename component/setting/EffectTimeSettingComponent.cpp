@@ -286,7 +286,18 @@ void EffectTimeSettingControl::procLeftUp(int x, int y) {
     procMouseMove(x, y);
 }
 
-void EffectTimeSettingControl::procCaptureEnd() { endDrag(); }
+void EffectTimeSettingControl::procCaptureEnd() {
+    const bool pointDrag = dragPart != TimeCurve::kNone;
+    endDrag();
+    if (!pointDrag) return;
+    // A drag cut short (the capture taken away) leaves the highlight on what the pointer is over now,
+    // not on the part that was dragged.
+    int x = 0, y = 0;
+    if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
+    hover = {};
+    const Window::InputRect at = rectangle();
+    procMouseMove(x - at.left, y - at.top);
+}
 
 void EffectTimeSettingControl::procContextMenu(int x, int y) {
     const double cx = plot.toCurveX(x), cy = plot.toCurveY(y);

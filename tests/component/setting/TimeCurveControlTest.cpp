@@ -141,6 +141,34 @@ TEST_F(TimeCurveControlTest, ASnappedPointKeepsItsHandleInsideTheSquareWhereItLa
     });
 }
 
+// A capture taken away mid-drag ends the drag as one step, and the highlight moves to what the pointer is
+// over then.
+TEST_F(TimeCurveControlTest, ACaptureTakenMidDragEndsTheStepAndHighlightsWhatThePointerIsOver) {
+    run([&] {
+        auto& x = openTimedX();
+        curve().setControlValues({0.1, 0.2, 0.3, 0.4});
+        // The pointer rests on the last point while the drag's events come from elsewhere, as when the
+        // pointer has not moved since the capture was taken away.
+        int sx = px(1), sy = py(1);
+        ASSERT_TRUE(Platform::Ui::clientToScreen(timeWindow().controlWindow(), sx, sy));
+        if (!Platform::Ui::setCursorPos(sx, sy)) GTEST_SKIP() << "the window system does not move the pointer";
+        Platform::Ui::processPendingMessages();
+        const std::size_t before = undoSteps();
+        mouse(T::MouseEventKind::Move, px(0.1), py(0.2));
+        mouse(T::MouseEventKind::Press, px(0.1), py(0.2), T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.1) + 10, py(0.2) - 10, T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.1) + 20, py(0.2) - 20, T::LeftButton);
+        ASSERT_EQ(curve().dragPart, Component::TimeCurve::kOutHandle);
+        ASSERT_NE(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+        Platform::Ui::releaseCapture();
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(curve().dragPart, Component::TimeCurve::kNone);
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kEndPoint);
+        EXPECT_EQ(curve().hover.index, 1);
+    });
+}
+
 // The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
 // target whose movement loses its time control and, hidden, the target of a new focus.
 TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {

@@ -238,18 +238,15 @@ void EffectTimeSettingControl::procMouseDrag(int x, int y) {
 
 void EffectTimeSettingControl::dragAnchor(double dx, double dy, bool shift) {
     if (dragPart == TimeCurve::kNone || hover.part == TimeCurve::kNone || points.size() < 2) return;
-    TimeCurve::dragAnchor(points, plot, dragPart, dragIndex, dragStart, dx, dy, shift);
-    ControlAnchor& p = points[static_cast<std::size_t>(dragIndex)];
-    if (dragPart == TimeCurve::kMiddlePoint) snapTime(p);
+    TimeCurve::moveAnchor(points, plot, dragPart, dragIndex, dragStart, dx, dy, shift);
     if (dragPart == TimeCurve::kEndPoint || dragPart == TimeCurve::kMiddlePoint) {
+        ControlAnchor& p = points[static_cast<std::size_t>(dragIndex)];
+        snapTime(p);
         snapValue(p, static_cast<std::size_t>(dragIndex));
-        // The snaps keep the order of the points.
-        if (dragPart == TimeCurve::kMiddlePoint) {
-            const double low = points[static_cast<std::size_t>(dragIndex - 1)].x + 1e-7;
-            const double high = points[static_cast<std::size_t>(dragIndex + 1)].x - 1e-7;
-            if (low <= high) p.x = std::clamp(p.x, low, high);
-        }
     }
+    // The limits come last: they keep the snapped point between its neighbours and its handle inside the
+    // square where the point ends up.
+    TimeCurve::limitAnchor(points, dragIndex);
     writePoints(false);
 }
 
@@ -289,7 +286,18 @@ void EffectTimeSettingControl::procLeftUp(int x, int y) {
     procMouseMove(x, y);
 }
 
-void EffectTimeSettingControl::procCaptureEnd() { endDrag(); }
+void EffectTimeSettingControl::procCaptureEnd() {
+    const bool pointDrag = dragPart != TimeCurve::kNone;
+    endDrag();
+    if (!pointDrag) return;
+    // A drag cut short (the capture taken away) leaves the highlight on what the pointer is over now,
+    // not on the part that was dragged.
+    int x = 0, y = 0;
+    if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
+    hover = {};
+    const Window::InputRect at = rectangle();
+    procMouseMove(x - at.left, y - at.top);
+}
 
 void EffectTimeSettingControl::procContextMenu(int x, int y) {
     const double cx = plot.toCurveX(x), cy = plot.toCurveY(y);

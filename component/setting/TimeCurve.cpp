@@ -105,7 +105,7 @@ Hit hitTest(const std::vector<ControlAnchor>& points, const Plot& plot, double p
     return hit;
 }
 
-void dragAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part, std::int32_t i,
+void moveAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part, std::int32_t i,
                 const ControlAnchor& start, double dx, double dy, bool shift) {
     const auto n = static_cast<std::int32_t>(points.size());
     if (n < 2 || i < 0 || i >= n || part == kNone) return;
@@ -140,6 +140,12 @@ void dragAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part,
         case kNone:
             return;
     }
+}
+
+void limitAnchor(std::vector<ControlAnchor>& points, std::int32_t i) {
+    const auto n = static_cast<std::int32_t>(points.size());
+    if (n < 2 || i < 0 || i >= n) return;
+    ControlAnchor& p = points[static_cast<std::size_t>(i)];
     if (i == 0) {
         p.x = 0;
     } else if (i == n - 1) {
@@ -162,6 +168,13 @@ void dragAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part,
         p.hx = keepInside(p.x, p.hx);
         p.hy = keepInside(p.y, p.hy);
     }
+}
+
+void dragAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part, std::int32_t i,
+                const ControlAnchor& start, double dx, double dy, bool shift) {
+    if (part == kNone) return;
+    moveAnchor(points, plot, part, i, start, dx, dy, shift);
+    limitAnchor(points, i);
 }
 
 double snap(double value, const std::vector<double>& candidates, std::int32_t pixels) {

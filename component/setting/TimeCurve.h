@@ -50,8 +50,14 @@ struct Hit {
 };
 Hit hitTest(const std::vector<ControlAnchor>& points, const Plot& plot, double px, double py);
 
-// A drag of the part of point i by (dx, dy) control pixels from the point as it was at the press (start);
-// the limits of every part are applied. Nothing happens for fewer than two points.
+// A drag of the part of point i by (dx, dy) control pixels from the point as it was at the press (start),
+// before any limit. Nothing happens for fewer than two points.
+void moveAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part, std::int32_t i,
+                const ControlAnchor& start, double dx, double dy, bool shift);
+// Brings point i back inside its limits: its x between its neighbours, its y and its handle inside the unit
+// square. Run after any snap, so that a snapped point's handle is limited where the point ends up.
+void limitAnchor(std::vector<ControlAnchor>& points, std::int32_t i);
+// moveAnchor, then limitAnchor.
 void dragAnchor(std::vector<ControlAnchor>& points, const Plot& plot, Part part, std::int32_t i,
                 const ControlAnchor& start, double dx, double dy, bool shift);
 

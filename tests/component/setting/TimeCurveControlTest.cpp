@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SettingProgramFixture.h"
+#include "component/setting/EffectTimeSettingComponent.h"
+#include "component/setting/SettingDialogs.h"
+#include "component/setting/TimeCurve.h"
+#include "edit/undo/UndoService.h"
+#include "platform/ui/Input.h"
+
+namespace {
+
+using SettingTest::SettingProgram;
+namespace T = Platform::Ui::Testing;
+using Component::TimeCurve::ControlAnchor;
+
+Component::EffectTimeSettingComponent& timeWindow() {
+    return *System::Singleton<Component::EffectTimeSettingComponent>::instance();
+}
+
+// The time window open on a text object's time-controlled X, driven by the window system's own mouse events
+// at curve points.
+class TimeCurveControlTest : public SettingProgram {
+protected:
+    Effect::EffectItemNumber& openTimedX(std::int32_t start = 0, std::int32_t end = 99) {
+        object = createObject(L"テキスト", 0, start, end);
+        auto& x = item<Effect::EffectItemNumber>(*object, L"標準描画", L"X");
+        timeControl(*object, x);
+        timeWindow().openTarget(object, &x);
+        return x;
+    }
+    Component::EffectTimeSettingControl& curve() { return timeWindow().curve; }
+    // The window pixel of a curve point.
+    int px(double x) { return curve().fullRect.left + static_cast<int>(std::lround(curve().plot.toPixelX(x))); }
+    int py(double y) { return curve().fullRect.top + static_cast<int>(std::lround(curve().plot.toPixelY(y))); }
+    void mouse(T::MouseEventKind kind, int x, int y, int button = 0, int modifiers = 0) {
+        T::sendMouseEvent(timeWindow().controlWindow(), kind, x, y, button, modifiers);
+    }
+    // A left drag from one window pixel to another in a few steps.
+    void drag(int x0, int y0, int x1, int y1, int modifiers = 0) {
+        mouse(T::MouseEventKind::Move, x0, y0, 0, modifiers);
+        mouse(T::MouseEventKind::Press, x0, y0, T::LeftButton, modifiers);
+        for (int k = 1; k <= 4; ++k)
+            mouse(T::MouseEventKind::Move, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4, T::LeftButton, modifiers);
+        mouse(T::MouseEventKind::Release, x1, y1, T::LeftButton, modifiers);
+    }
+    // The context menu opened by a right click at a window pixel: its items, choosing the one named.
+    Platform::Ui::MenuItems contextMenu(int x, int y, const std::wstring& choose = {}) {
+        Platform::Ui::MenuItems shown;
+        T::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            shown = items;
+            for (const auto& entry : items)
+                if (!choose.empty() && entry.text == choose) return entry.id;
+            return 0;
+        });
+        mouse(T::MouseEventKind::Move, x, y);
+        mouse(T::MouseEventKind::Press, x, y, T::RightButton);
+        mouse(T::MouseEventKind::Release, x, y, T::RightButton);
+        Platform::Ui::processPendingMessages();
+        return shown;
+    }
+    static const Platform::Ui::MenuItem* entry(const Platform::Ui::MenuItems& items, const std::wstring& text) {
+        for (const auto& e : items)
+            if (e.text == text) return &e;
+        return nullptr;
+    }
+    std::shared_ptr<Edit::Object> object;
+};
+
+// "制御点を削除" is offered only over a middle point; a copy of the straight curve is empty, and pasting it
+// resets an edited curve in one step.
+TEST_F(TimeCurveControlTest, TheMenuDeletesOnlyMiddlePointsAndPastesTheStraightCurveAsOneStep) {
+    run([&] {
+        auto& x = openTimedX();
+        const std::vector<ControlAnchor> straight{{0, 0, 0.25, 0.25}, {1, 1, 0.25, 0.25}};
+        EXPECT_EQ(curve().points, straight);
+        contextMenu(px(0.3), py(0.9), L"コピー");
+        EXPECT_TRUE(curve().copyBuffer.empty());
+
+        curve().setControlValues({0, 0, 0.1, 0, 0.5, 0.5, 0.1, 0, 1, 1, 0.1, 0});
+        ASSERT_GE(curve().plot.w, 80);
+        const struct {
+            double x, y;
+            bool deletable;
+            const char* over;
+        } cases[] = {{0.5, 0.5, true, "a middle point"},
+                     {0, 0, false, "an end point"},
+                     {0.6, 0.5, false, "a handle"},
+                     {0.3, 0.9, false, "the plot"}};
+        for (const auto& c : cases) {
+            const Platform::Ui::MenuItem* item = entry(contextMenu(px(c.x), py(c.y)), L"制御点を削除");
+            ASSERT_NE(item, nullptr) << c.over;
+            EXPECT_EQ(item->enabled, c.deletable) << c.over;
+        }
+        contextMenu(px(0.5), py(0.5), L"制御点を削除");
+        EXPECT_EQ(x.timeCurve, (std::vector<double>{0.1, 0, 0.1, 0}));
+
+        const std::size_t before = undoSteps();
+        contextMenu(px(0.3), py(0.9), L"貼り付け");
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_TRUE(x.timeCurve.empty());
+        EXPECT_EQ(curve().points, straight);
+    });
+}
+
+// The marker shows the cursor frame only inside the object; a dragged point snaps its time to it even with
+// the midpoint times off.
+TEST_F(TimeCurveControlTest, TheMarkerFollowsTheCursorInsideTheObjectAndDraggedTimesSnapToIt) {
+    run([&] {
+        auto& x = openTimedX(10, 110);
+        edit->setCurrentFrame(60);
+        EXPECT_FLOAT_EQ(curve().frameMarker, 0.5f);
+        edit->setCurrentFrame(5);
+        EXPECT_EQ(curve().frameMarker, -1);
+        edit->setCurrentFrame(60);
+        timeWindow().displaySectionTime = 0;
+        curve().setControlValues({0, 0, 0.1, 0, 0.3, 0.3, 0.1, 0, 1, 1, 0.1, 0});
+        drag(px(0.3), py(0.3), px(0.5) + 5, py(0.3));
+        ASSERT_EQ(x.timeCurve.size(), 12u);
+        EXPECT_DOUBLE_EQ(x.timeCurve[4], 0.5);
+    });
+}
+
+// The limits apply where the snaps put the point: a middle point snapped onto another point's value keeps
+// its handle inside the square there.
+TEST_F(TimeCurveControlTest, ASnappedPointKeepsItsHandleInsideTheSquareWhereItLands) {
+    run([&] {
+        auto& x = openTimedX();
+        timeWindow().displaySectionTime = 0;
+        timeWindow().displaySectionPosition = 0;
+        edit->setCurrentFrame(200);  // no marker
+        curve().setControlValues({0, 0.5, 0.1, 0, 0.5, 0.3, 0.1, 0.8, 1, 1, 0.1, 0});
+        ASSERT_GE(curve().plot.h, 60);
+        // Dropped 3 pixels below the first point's value, the point takes that value, 0.5.
+        drag(px(0.5), py(0.3), px(0.5), py(0.5) + 3);
+        ASSERT_EQ(x.timeCurve.size(), 12u);
+        EXPECT_DOUBLE_EQ(x.timeCurve[5], 0.5);
+        EXPECT_NEAR(x.timeCurve[7], 0.5, 1e-12) << "the handle reaches the top edge, not beyond it";
+    });
+}
+
+// A capture taken away mid-drag ends the drag as one step, and the highlight moves to what the pointer is
+// over then.
+TEST_F(TimeCurveControlTest, ACaptureTakenMidDragEndsTheStepAndHighlightsWhatThePointerIsOver) {
+    run([&] {
+        auto& x = openTimedX();
+        curve().setControlValues({0.1, 0.2, 0.3, 0.4});
+        // The pointer rests on the last point while the drag's events come from elsewhere, as when the
+        // pointer has not moved since the capture was taken away.
+        int sx = px(1), sy = py(1);
+        ASSERT_TRUE(Platform::Ui::clientToScreen(timeWindow().controlWindow(), sx, sy));
+        if (!Platform::Ui::setCursorPos(sx, sy)) GTEST_SKIP() << "the window system does not move the pointer";
+        Platform::Ui::processPendingMessages();
+        const std::size_t before = undoSteps();
+        mouse(T::MouseEventKind::Move, px(0.1), py(0.2));
+        mouse(T::MouseEventKind::Press, px(0.1), py(0.2), T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.1) + 10, py(0.2) - 10, T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.1) + 20, py(0.2) - 20, T::LeftButton);
+        ASSERT_EQ(curve().dragPart, Component::TimeCurve::kOutHandle);
+        ASSERT_NE(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+        Platform::Ui::releaseCapture();
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(curve().dragPart, Component::TimeCurve::kNone);
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kEndPoint);
+        EXPECT_EQ(curve().hover.index, 1);
+    });
+}
+
+// The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
+// target whose movement loses its time control and, hidden, the target of a new focus.
+TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {
+    run([&] {
+        auto& x = openTimedX();
+        auto& window = timeWindow();
+        auto& size = item<Effect::EffectItemNumber>(*object, L"テキスト", L"サイズ");
+        timeControl(*object, size);
+        edit->setFocusObject(object);
+        EXPECT_EQ(window.curve.target.item, &x);
+        std::size_t listed = 0;
+        T::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            listed = items.size();
+            return items.at(0).id;
+        });
+        const Window::ControlRect& bar = window.title.controlRect;
+        const int cy = bar.top + bar.height / 2;
+        mouse(T::MouseEventKind::Move, bar.left + 20, cy);
+        mouse(T::MouseEventKind::Press, bar.left + 20, cy, T::LeftButton);
+        mouse(T::MouseEventKind::Release, bar.left + 20, cy, T::LeftButton);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(listed, 2u);
+        EXPECT_EQ(window.curve.target.item, &size);
+        EXPECT_EQ(window.titleText, L"テキスト [サイズ] 直線移動(時間制御)");
+
+        // A folder that does not exist cannot take the file.
+        Component::SettingDialogs::instance().nameLabelFolder = [](const std::wstring&, const wchar_t*,
+                                                                   std::wstring& name, std::wstring&,
+                                                                   const std::vector<std::wstring>&) {
+            name = L"nowhere\\curve";
+            return true;
+        };
+        T::takeMessageBoxes();
+        window.createPreset();
+        Component::SettingDialogs::instance().nameLabelFolder = nullptr;
+        const std::vector<T::MessageBoxRecord> boxes = T::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(L"プリセットの保存に失敗しました"), std::wstring::npos);
+
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.targetObject = object;
+            section.refreshTimeSetting = 1;
+            size.chooseMovement(*Effect::EffectService::instance()->noMove->movement, object->getObjectFrames());
+        }
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(window.titleText, L"時間制御");
+
+        window.openTarget(object, &x);
+        window.setVisible(false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        EXPECT_FALSE(window.curve.target);
+    });
+}
+
+}  // namespace

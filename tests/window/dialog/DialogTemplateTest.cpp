@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -272,6 +275,55 @@ TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) 
     Window::PopupMenu::setCursorSource(nullptr);
     EXPECT_EQ(geometry.x, 50);
     EXPECT_EQ(geometry.y, 60);
+}
+
+TEST_F(DialogLayout, ADialogIsPlacedAgainstItsOwnerAsItStandsMaximised) {
+    Ui::WindowOptions options;
+    options.title = L"持ち主";
+    options.rect = {100, 100, 400, 300};
+    const Ui::WindowHandle owner =
+        Ui::createWindow(options, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wParam, std::intptr_t lParam) {
+            return Ui::defaultWindowProc(w, m, wParam, lParam);
+        });
+    ASSERT_NE(owner, 0u);
+    Ui::showWindow(owner, Ui::ShowCommand::Normal);
+    Ui::showWindow(owner, Ui::ShowCommand::Maximized);
+    for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    ASSERT_TRUE(Ui::isMaximized(owner));
+    const Ui::Rect standing = Ui::Testing::currentClientGeometry(owner);
+    ASSERT_GT(standing.width, 500);
+
+    // Centred (two rows): on the middle of the maximised window, not of the rectangle it is restored to.
+    DialogTemplate centred;
+    centred.title = L"中央";
+    centred.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    centred.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    Ui::Rect middle;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { middle = Ui::dialogGeometry(handle); });
+    centred.create(0, owner);
+
+    // At the menu's point far beyond the window: held inside the maximised window's right and bottom edges.
+    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50000, 40000}; });
+    Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
+    Ui::Rect corner;
+    Window::PopupMenu menu;
+    menu.insertItem(L"開く", [&] {
+        DialogTemplate atPoint;
+        atPoint.title = L"右下";
+        atPoint.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { corner = Ui::dialogGeometry(handle); });
+        atPoint.create(0, owner);
+    });
+    menu.show();
+    Window::PopupMenu::setTracker(nullptr);
+    Window::PopupMenu::setCursorSource(nullptr);
+    Ui::destroyWindow(owner);
+
+    // The desktop's frame may shift either by a few pixels.
+    EXPECT_NEAR(middle.x + middle.width / 2, standing.x + standing.width / 2, 8);
+    EXPECT_NEAR(middle.y + middle.height / 2, standing.y + standing.height / 2, 8);
+    EXPECT_NEAR(corner.x + corner.width, standing.x + standing.width, 8);
+    EXPECT_NEAR(corner.y + corner.height, standing.y + standing.height, 8);
 }
 
 TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {

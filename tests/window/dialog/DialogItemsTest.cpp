@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
-#include "system/Config.h"
-#include "system/FileName.h"
-#include "system/Singleton.h"
-#include "system/TranslateService.h"
+#include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
@@ -358,57 +354,46 @@ TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {
 }
 
 TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
-    ::Test::TempDir folder;
-    folder.write("test.mbl2",
-                 "[Dialog]\n題=Title\n名前=Name\n有効=On\nする=Yes\nしない=No\n候補=Choice\n"
-                 "説明文=Note\nOK=Okay\n注意=Mind\n入力=Type\n読取=Read\n押す=Push\n");
-    const std::wstring previous = System::FileName::getVariable(L"%Language%");
-    System::FileName::setVariable(L"%Language%", folder.path().wstring());
-    {
-        System::Config::DocumentReference document;
-        document.get().findOrAddValue("Translate", "Language").text = "test";
-        System::Singleton<Translate::TranslateService> translate;
-        ASSERT_TRUE(Translate::translationActive);
-        DialogTemplate dialog;
-        dialog.title = L"題";
-        dialog.message = L"注意";
-        auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"名前", false);
-        text->cueBanner = L"入力";
-        auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", true);
-        auto* list = dialog.addListBox(L"候補", 0);
-        list->addString(L"しない");
-        list->addString(L"する");
-        auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"する");
-        combo->list = {L"する"};
-        auto* note = dialog.addStatic(L"説明文");
-        auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(nullptr, L"読取");
-        dialog.addButton(L"押す", [] {});
-        std::vector<std::wstring> shown, labels, entries, comboEntries;
-        run(dialog, [&](Ui::ControlHandle handle) {
-            for (Ui::ControlHandle label : dialog.labelControls) labels.push_back(Ui::controlText(label));
-            entries = Ui::comboItems(list->control);
-            comboEntries = Ui::comboItems(combo->control);
-            shown = {Ui::dialogTitle(handle),
-                     Ui::controlText(text->control),
-                     Ui::cueBanner(text->control),
-                     Ui::controlText(check->control),
-                     Ui::controlText(combo->control),
-                     Ui::controlText(note->control),
-                     Ui::controlText(readOnly->control),
-                     Ui::controlText(dialog.messageStatic),
-                     Ui::controlText(dialog.buttonControls.at(0)),
-                     Ui::controlText(dialog.okButton)};
-        });
-        Translate::translationActive = false;
-        EXPECT_EQ(labels, (std::vector<std::wstring>{L"Name", L" ", L"Choice", L"Choice", L" "}));
-        EXPECT_EQ(entries, (std::vector<std::wstring>{L"No", L"Yes"}));
-        // What the user or the dialog's data gave stays as it is: the text, the combo box's own list, the note.
-        EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"する"}));
-        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Title", L"名前", L"Type", L"On", L"する", L"Note", L"読取",
-                                                    L"Mind", L"Push", L"Okay"}));
-    }
-    System::FileName::setVariable(L"%Language%", previous);
-    Translate::translationActive = false;
+    ::Test::TestLanguage language(
+        "[Dialog]\n題=Title\n名前=Name\n有効=On\nする=Yes\nしない=No\n候補=Choice\n"
+        "説明文=Note\nOK=Okay\n注意=Mind\n入力=Type\n読取=Read\n押す=Push\n");
+    ASSERT_TRUE(Translate::translationActive);
+    DialogTemplate dialog;
+    dialog.title = L"題";
+    dialog.message = L"注意";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"名前", false);
+    text->cueBanner = L"入力";
+    auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", true);
+    auto* list = dialog.addListBox(L"候補", 0);
+    list->addString(L"しない");
+    list->addString(L"する");
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"する");
+    combo->list = {L"する"};
+    auto* note = dialog.addStatic(L"説明文");
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(nullptr, L"読取");
+    dialog.addButton(L"押す", [] {});
+    std::vector<std::wstring> shown, labels, entries, comboEntries;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        for (Ui::ControlHandle label : dialog.labelControls) labels.push_back(Ui::controlText(label));
+        entries = Ui::comboItems(list->control);
+        comboEntries = Ui::comboItems(combo->control);
+        shown = {Ui::dialogTitle(handle),
+                 Ui::controlText(text->control),
+                 Ui::cueBanner(text->control),
+                 Ui::controlText(check->control),
+                 Ui::controlText(combo->control),
+                 Ui::controlText(note->control),
+                 Ui::controlText(readOnly->control),
+                 Ui::controlText(dialog.messageStatic),
+                 Ui::controlText(dialog.buttonControls.at(0)),
+                 Ui::controlText(dialog.okButton)};
+    });
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Name", L" ", L"Choice", L"Choice", L" "}));
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"No", L"Yes"}));
+    // What the user or the dialog's data gave stays as it is: the text, the combo box's own list, the note.
+    EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"する"}));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Title", L"名前", L"Type", L"On", L"する", L"Note", L"読取", L"Mind",
+                                                L"Push", L"Okay"}));
 }
 
 }  // namespace

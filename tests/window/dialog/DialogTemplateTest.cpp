@@ -259,8 +259,9 @@ TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
               (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
 }
 
-TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
-    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50, 60}; });
+// Where a one-row dialog opened by a popup-menu command opened at the point stands (owner 0: the main window).
+Ui::Rect openFromMenuAt(Window::MenuPoint point, Ui::WindowHandle owner = 0) {
+    Window::PopupMenu::setCursorSource([point] { return point; });
     Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
     Ui::Rect geometry;
     Window::PopupMenu menu;
@@ -268,11 +269,17 @@ TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) 
         DialogTemplate dialog;
         dialog.title = L"名前";
         dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
-        run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+        dialog.create(0, owner);
     });
     menu.show();
     Window::PopupMenu::setTracker(nullptr);
     Window::PopupMenu::setCursorSource(nullptr);
+    return geometry;
+}
+
+TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
+    const Ui::Rect geometry = openFromMenuAt({50, 60});
     EXPECT_EQ(geometry.x, 50);
     EXPECT_EQ(geometry.y, 60);
 }
@@ -303,20 +310,7 @@ TEST_F(DialogLayout, ADialogIsPlacedAgainstItsOwnerAsItStandsMaximised) {
     centred.create(0, owner);
 
     // At the menu's point far beyond the window: held inside the maximised window's right and bottom edges.
-    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50000, 40000}; });
-    Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
-    Ui::Rect corner;
-    Window::PopupMenu menu;
-    menu.insertItem(L"開く", [&] {
-        DialogTemplate atPoint;
-        atPoint.title = L"右下";
-        atPoint.addItem<Dialog::DialogItemText>(nullptr, L"", false);
-        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { corner = Ui::dialogGeometry(handle); });
-        atPoint.create(0, owner);
-    });
-    menu.show();
-    Window::PopupMenu::setTracker(nullptr);
-    Window::PopupMenu::setCursorSource(nullptr);
+    const Ui::Rect corner = openFromMenuAt({50000, 40000}, owner);
     Ui::destroyWindow(owner);
 
     // The desktop's frame may shift either by a few pixels.

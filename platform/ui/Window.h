@@ -127,6 +127,9 @@ bool setWindowText(WindowHandle window, const std::wstring& text);
 std::wstring windowText(WindowHandle window);
 // Normal geometry (client area in screen coordinates); an empty rectangle for an unknown window.
 Rect windowRect(WindowHandle window);
+// The window as it stands on the screen now, maximised too, with the desktop's frame around it (screen
+// coordinates); an empty rectangle for an unknown window. What a window placed over this one is set against.
+Rect windowScreenRect(WindowHandle window);
 bool moveWindow(WindowHandle window, int x, int y);
 // Hands the move of the window to the desktop while the left button is held (a press of it is being
 // handled); false when the desktop cannot, so the caller moves it itself.

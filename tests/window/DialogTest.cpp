@@ -7,7 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/TestLanguage.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/FileDialog.h"
@@ -220,16 +220,9 @@ TEST_F(DialogTest, AClosingDisablerGivesTheForegroundBackToTheWindowThatWasActiv
 }
 
 TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
-    ::Test::TempDir folder;
-    folder.write(
-        "test.mbl2",
-        "[Message]\n上書きしますか?=Overwrite?\n保存できません=Cannot save\n[Dialog]\n名前を付けて保存=Save as\n");
-    const std::wstring previous = System::FileName::getVariable(L"%Language%");
-    System::FileName::setVariable(L"%Language%", folder.path().wstring());
     {
-        System::Config::DocumentReference document;
-        document.get().findOrAddValue("Translate", "Language").text = "test";
-        System::Singleton<Translate::TranslateService> translate;
+        ::Test::TestLanguage language(
+            "[Message]\n上書きしますか?=Overwrite?\n保存できません=Cannot save\n[Dialog]\n名前を付けて保存=Save as\n");
         ASSERT_TRUE(Translate::translationActive);
         createMainWindow();
 
@@ -243,8 +236,6 @@ TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
         dispatcher.reset();
         events.reset();
     }
-    System::FileName::setVariable(L"%Language%", previous);
-    Translate::translationActive = false;
 
     const auto boxes = takeMessageBoxes();
     ASSERT_EQ(boxes.size(), 4u);

@@ -340,8 +340,9 @@ DialogTemplate::Rows DialogTemplate::measureRows() {
 }
 
 void DialogTemplate::placeDialog(ControlHandle target) {
-    // The layer places the client area; the frame is the desktop's. Without an owner the screen stands in.
-    Ui::Rect ownerRect = owner_ ? Ui::windowRect(owner_) : Ui::virtualScreenRect();
+    // Against the owner as it stands now: a maximised main window is the whole screen, not the rectangle it
+    // would take back when restored. Without an owner the screen stands in.
+    Ui::Rect ownerRect = owner_ ? Ui::windowScreenRect(owner_) : Ui::virtualScreenRect();
     if (ownerDialog) {
         const Ui::Rect over = Ui::dialogGeometry(ownerDialog);
         if (over.width > 0 && over.height > 0) ownerRect = over;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
@@ -277,6 +278,122 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     Ui::measureText(L"枠付き", false, w, h);
     EXPECT_EQ(framed->width, w);
     EXPECT_EQ(framed->height, h + 8);
+}
+
+TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {
+    // No labels: every cell starts at x 12 and is 300 wide; rows follow each other 6 pixels apart.
+    const int row = rowHeight();
+    DialogTemplate dialog;
+    dialog.title = L"配置";
+    auto* separator = dialog.addSeparator();
+    auto* file = dialog.addItem<Dialog::DialogItemFile>(nullptr, L"/a.png", false);
+    file->buttonText = L"参照";
+    int browsed = 0;
+    file->buttonId = dialog.addButton(nullptr, [&] { ++browsed; });
+    auto* colour = dialog.addItem<Dialog::DialogItemColor>(nullptr, std::array<float, 4>{1.0f, 0.5f, 0.0f, 1.0f});
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(nullptr, 640, 480);
+    auto* pictured = dialog.addStatic(L"", L"注意書き");
+    pictured->icon = std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u);
+    pictured->iconPixels = 16;
+    pictured->iconScale = 2.0f;
+    auto* answer = dialog.addConfirmButton(L"はい", L"いいえ");
+    Ui::Rect line, fileEdit, browse, colourEdit, swatch, widthEdit, heightEdit, icon, caption, yes, no;
+    std::wstring yesFont, noFont, plainFont;
+    run(dialog, [&](Ui::ControlHandle) {
+        line = Ui::controlRect(separator->control);
+        fileEdit = Ui::controlRect(file->control);
+        browse = Ui::controlRect(file->button);
+        colourEdit = Ui::controlRect(colour->control);
+        swatch = Ui::controlRect(colour->swatch);
+        widthEdit = Ui::controlRect(size->widthControl);
+        heightEdit = Ui::controlRect(size->heightControl);
+        icon = Ui::controlRect(pictured->iconControl);
+        caption = Ui::controlRect(pictured->control);
+        yes = Ui::controlRect(answer->control);
+        no = Ui::controlRect(answer->cancelButton);
+        yesFont = Ui::Testing::controlFontName(answer->control);
+        noFont = Ui::Testing::controlFontName(answer->cancelButton);
+        plainFont = Ui::Testing::controlFontName(file->control);
+        Ui::Testing::clickControl(file->button);
+        Ui::Testing::pressKey(Vk::Escape);
+    });
+    int y = 12;
+    // The separator: 2 pixels in the middle of its standard row.
+    expectRect(line, 12, y + row / 2, 300, 2);
+    y += row + 6;
+    // The browse button (its text + 32 wide) takes the right end; its click is the text-less record's command.
+    const int buttonWidth = textWidth(L"参照") + 32;
+    EXPECT_EQ(file->buttonWidth, static_cast<std::uint32_t>(buttonWidth));
+    expectRect(fileEdit, 12, y, 300 - buttonWidth, row);
+    expectRect(browse, 12 + 300 - buttonWidth, y, buttonWidth, row);
+    EXPECT_EQ(browsed, 1);
+    y += row + 6;
+    // The colour's swatch is a row-high square at the right end, 4 pixels after its edit.
+    expectRect(colourEdit, 12, y, 300 - row - 4, row);
+    expectRect(swatch, 12 + 300 - row, y, row, row);
+    y += row + 6;
+    // Two halves 4 pixels apart.
+    const int half = (300 - 4) / 2;
+    expectRect(widthEdit, 12, y, half, row);
+    expectRect(heightEdit, 12 + half + 4, y, half, row);
+    y += row + 6;
+    // The icon is the text height times its scale; the text moves right of it and keeps the whole cell width.
+    int w = 0, h = 0;
+    Ui::measureText(L"注意書き", false, w, h);
+    const int iconSize = static_cast<int>(std::lround(h * 2.0));
+    EXPECT_EQ(pictured->height, std::max(h, iconSize));
+    expectRect(icon, 12, y, iconSize, iconSize);
+    expectRect(caption, 12 + iconSize + 6, y, 300, std::max(h, iconSize));
+    y += pictured->height + 6;
+    // The answer halves: the confirm half at the left, the cancel half at the right end, both bold.
+    const int cancelWidth = textWidth(L"いいえ") + 32;
+    expectRect(yes, 12, y, 300 - 2 * cancelWidth, answer->height);
+    expectRect(no, 12 + 300 - cancelWidth, y, cancelWidth, answer->height);
+    EXPECT_EQ(yesFont, noFont);
+    EXPECT_NE(yesFont, plainFont);
+}
+
+TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
+    ::Test::TestLanguage language(
+        "[Dialog]\n題=Title\n名前=Name\n有効=On\nする=Yes\nしない=No\n候補=Choice\n"
+        "説明文=Note\nOK=Okay\n注意=Mind\n入力=Type\n読取=Read\n押す=Push\n");
+    ASSERT_TRUE(Translate::translationActive);
+    DialogTemplate dialog;
+    dialog.title = L"題";
+    dialog.message = L"注意";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"名前", false);
+    text->cueBanner = L"入力";
+    auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", true);
+    auto* list = dialog.addListBox(L"候補", 0);
+    list->addString(L"しない");
+    list->addString(L"する");
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"する");
+    combo->list = {L"する"};
+    auto* note = dialog.addStatic(L"説明文");
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(nullptr, L"読取");
+    dialog.addButton(L"押す", [] {});
+    std::vector<std::wstring> shown, labels, entries, comboEntries;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        for (Ui::ControlHandle label : dialog.labelControls) labels.push_back(Ui::controlText(label));
+        entries = Ui::comboItems(list->control);
+        comboEntries = Ui::comboItems(combo->control);
+        shown = {Ui::dialogTitle(handle),
+                 Ui::controlText(text->control),
+                 Ui::cueBanner(text->control),
+                 Ui::controlText(check->control),
+                 Ui::controlText(combo->control),
+                 Ui::controlText(note->control),
+                 Ui::controlText(readOnly->control),
+                 Ui::controlText(dialog.messageStatic),
+                 Ui::controlText(dialog.buttonControls.at(0)),
+                 Ui::controlText(dialog.okButton)};
+    });
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Name", L" ", L"Choice", L"Choice", L" "}));
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"No", L"Yes"}));
+    // What the user or the dialog's data gave stays as it is: the text, the combo box's own list, the note.
+    EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"する"}));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"Title", L"名前", L"Type", L"On", L"する", L"Note", L"読取", L"Mind",
+                                                L"Push", L"Okay"}));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -256,8 +259,9 @@ TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
               (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
 }
 
-TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
-    Window::PopupMenu::setCursorSource([] { return Window::MenuPoint{50, 60}; });
+// Where a one-row dialog opened by a popup-menu command opened at the point stands (owner 0: the main window).
+Ui::Rect openFromMenuAt(Window::MenuPoint point, Ui::WindowHandle owner = 0) {
+    Window::PopupMenu::setCursorSource([point] { return point; });
     Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
     Ui::Rect geometry;
     Window::PopupMenu menu;
@@ -265,13 +269,55 @@ TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) 
         DialogTemplate dialog;
         dialog.title = L"名前";
         dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
-        run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+        dialog.create(0, owner);
     });
     menu.show();
     Window::PopupMenu::setTracker(nullptr);
     Window::PopupMenu::setCursorSource(nullptr);
+    return geometry;
+}
+
+TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
+    const Ui::Rect geometry = openFromMenuAt({50, 60});
     EXPECT_EQ(geometry.x, 50);
     EXPECT_EQ(geometry.y, 60);
+}
+
+TEST_F(DialogLayout, ADialogIsPlacedAgainstItsOwnerAsItStandsMaximised) {
+    Ui::WindowOptions options;
+    options.title = L"持ち主";
+    options.rect = {100, 100, 400, 300};
+    const Ui::WindowHandle owner =
+        Ui::createWindow(options, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wParam, std::intptr_t lParam) {
+            return Ui::defaultWindowProc(w, m, wParam, lParam);
+        });
+    ASSERT_NE(owner, 0u);
+    Ui::showWindow(owner, Ui::ShowCommand::Normal);
+    Ui::showWindow(owner, Ui::ShowCommand::Maximized);
+    for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    ASSERT_TRUE(Ui::isMaximized(owner));
+    const Ui::Rect standing = Ui::Testing::currentClientGeometry(owner);
+    ASSERT_GT(standing.width, 500);
+
+    // Centred (two rows): on the middle of the maximised window, not of the rectangle it is restored to.
+    DialogTemplate centred;
+    centred.title = L"中央";
+    centred.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    centred.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    Ui::Rect middle;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { middle = Ui::dialogGeometry(handle); });
+    centred.create(0, owner);
+
+    // At the menu's point far beyond the window: held inside the maximised window's right and bottom edges.
+    const Ui::Rect corner = openFromMenuAt({50000, 40000}, owner);
+    Ui::destroyWindow(owner);
+
+    // The desktop's frame may shift either by a few pixels.
+    EXPECT_NEAR(middle.x + middle.width / 2, standing.x + standing.width / 2, 8);
+    EXPECT_NEAR(middle.y + middle.height / 2, standing.y + standing.height / 2, 8);
+    EXPECT_NEAR(corner.x + corner.width, standing.x + standing.width, 8);
+    EXPECT_NEAR(corner.y + corner.height, standing.y + standing.height, 8);
 }
 
 TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/TestHooks.h"
-#include "support/TempDir.h"
+#include "support/TestLanguage.h"
 #include "system/Config.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -124,16 +124,9 @@ TEST(BaseMenu, EnableCheckRadioAndShortcutText) {
 }
 
 TEST(BaseMenu, TextsAreTranslatedWhileALanguageIsLoaded) {
-    ::Test::TempDir folder;
-    folder.write("test.mbl2", "[Menu]\n切り取り=Cut\nグループ=Group\n表示=View\n[Message]\nコピー=Copy\n");
-    const std::wstring previous = System::FileName::getVariable(L"%Language%");
-    System::FileName::setVariable(L"%Language%", folder.path().wstring());
+    ::Test::TestLanguage language("[Menu]\n切り取り=Cut\nグループ=Group\n表示=View\n[Message]\nコピー=Copy\n");
+    ASSERT_TRUE(Translate::translationActive);
     {
-        System::Config::DocumentReference document;
-        document.get().findOrAddValue("Translate", "Language").text = "test";
-        System::Singleton<Translate::TranslateService> translate;
-        ASSERT_TRUE(Translate::translationActive);
-
         PopupMenu menu;
         const BaseMenu::Item cut = menu.insertItem(L"切り取り", [] {});
         const BaseMenu::Item copy = menu.insertItem(L"コピー", [] {});  // only the Menu table counts
@@ -148,8 +141,6 @@ TEST(BaseMenu, TextsAreTranslatedWhileALanguageIsLoaded) {
         const BaseMenu::Item plain = menu.insertItem(L"切り取り", [] {});
         EXPECT_EQ(BaseMenu::getItemText(plain), L"切り取り");
     }
-    System::FileName::setVariable(L"%Language%", previous);
-    Translate::translationActive = false;
 }
 
 TEST_F(Popups, ChosenItemRunsAfterTheCloseFunction) {

@@ -9,6 +9,7 @@
 #include "plugin/ImageFileReader.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
+#include "render/CacheKey.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -159,10 +160,8 @@ void InputService::makeFileDialogFilter(std::wstring& out, const ExtensionMap& m
 }
 
 std::wstring InputService::MakeMultiTrackFileName(const std::wstring& path, std::uint32_t track) {
-    if (track == 0) return path;
-    std::wstring name = L":";
-    name += static_cast<wchar_t>(L'0' + track);
-    return name + path;
+    // The caches build the same names; a track above 50 throws there.
+    return Cache::makeTrackName(path, track);
 }
 
 bool InputService::claimsFile(const std::wstring& path) const {

@@ -89,6 +89,7 @@ public:
     void setFileHandleMax(std::int32_t maximum);
 
     static void makeFileDialogFilter(std::wstring& out, const ExtensionMap& map, const wchar_t* label);
+    // The path for track 0, else ":" + ('0' + track) + the path; a track above 50 throws "invalid track index".
     static std::wstring MakeMultiTrackFileName(const std::wstring& path, std::uint32_t track);
 
     std::vector<ModuleListEntry> getModuleInfoList() const;

@@ -19,10 +19,20 @@ std::uint64_t fnvByte(std::uint64_t hash, std::uint8_t byte) { return (hash ^ by
 
 std::uint64_t hashCacheKey(const CacheKey& key) noexcept {
     std::uint64_t nameHash = kFnvOffset;
-    for (wchar_t c : key.name) {
-        const auto unit = static_cast<std::uint16_t>(c);
+    const auto addUnit = [&nameHash](std::uint32_t unit) {
         nameHash = fnvByte(nameHash, static_cast<std::uint8_t>(unit & 0xFF));
-        nameHash = fnvByte(nameHash, static_cast<std::uint8_t>(unit >> 8));
+        nameHash = fnvByte(nameHash, static_cast<std::uint8_t>((unit >> 8) & 0xFF));
+    };
+    // The name is hashed as UTF-16: a wide character above U+FFFF is its surrogate pair, so that a path
+    // with such a character does not hash like the one whose character has the same low 16 bits.
+    for (wchar_t c : key.name) {
+        const auto point = static_cast<std::uint32_t>(c);
+        if (point > 0xFFFF && point <= 0x10FFFF) {
+            addUnit(0xD800 + ((point - 0x10000) >> 10));
+            addUnit(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            addUnit(point);
+        }
     }
     std::uint64_t numberHash = kFnvOffset;
     const auto number = static_cast<std::uint64_t>(static_cast<std::int64_t>(key.number));

@@ -86,14 +86,15 @@ public:
                 return found->second->buffer;
             }
             if (stopped_) return nullptr;
-            auto [position, added] = pending_.emplace(key, nullptr);
-            if (!added) {
-                task = position->second;
+            if (auto inFlight = pending_.find(key); inFlight != pending_.end()) {
+                task = inFlight->second;
             } else if (!loader && !reserve) {
-                pending_.erase(position);
                 return nullptr;
             } else {
-                task = position->second = std::make_shared<LoadTask>();
+                // Made before it is entered: a task that cannot be made (no event left) throws and leaves
+                // the key absent, where an empty entry would make every later caller of the key fail.
+                task = std::make_shared<LoadTask>();
+                pending_.emplace(key, task);
                 if (!loader) return nullptr;  // reserved: the caller's work ends in complete
                 start = true;
             }
@@ -106,10 +107,8 @@ public:
     // waiting, when the key is held, loading or reserved already.
     bool reserve(const Key& key) {
         std::lock_guard lock(mutex_);
-        if (stopped_ || index_.count(key)) return false;
-        auto [position, added] = pending_.emplace(key, nullptr);
-        if (!added) return false;
-        position->second = std::make_shared<LoadTask>();
+        if (stopped_ || index_.count(key) || pending_.count(key)) return false;
+        pending_.emplace(key, std::make_shared<LoadTask>());
         return true;
     }
 

@@ -96,6 +96,14 @@ TEST_F(InputServiceTest, TrackPrefixes) {
     }
     EXPECT_EQ(InputService::MakeMultiTrackFileName(L"x.avi", 2), L":2x.avi");
     EXPECT_EQ(InputService::MakeMultiTrackFileName(L"x.avi", 0), L"x.avi");
+    EXPECT_EQ(InputService::MakeMultiTrackFileName(L"x.avi", 50), std::wstring(L":") + wchar_t(0x30 + 50) + L"x.avi");
+    try {
+        InputService::MakeMultiTrackFileName(L"x.avi", 51);
+        ADD_FAILURE() << "track 51 was given a name";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid track index"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("Plugin::InputService::MakeMultiTrackFileName"), std::string::npos);
+    }
 }
 
 TEST_F(InputServiceTest, TheCacheKeepsTheRecentFilesAndReleasesTheOldest) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -169,6 +172,52 @@ TEST(CacheServiceTest, ASceneRenderThatFailsCompletesItsReservationEmpty) {
         EXPECT_FALSE(images.store.isPending({name, 0}));
         EXPECT_TRUE(finishesWithin([&] { EXPECT_FALSE(images.getMovieFrame(name, 0, 0.0)); }, 2000));
     }
+    Cache::CacheHooks::instance().reset();
+}
+
+TEST(CacheServiceTest, ALoadThatCannotStartForWantOfAnEventLeavesItsKeyFree) {
+    CacheTest::RampFixture ramp;
+    Services services;
+    ImageCache& images = services.caches().image;
+    services.scene(6)->length = 10;
+    const std::wstring scene = Cache::getSceneCacheName(6);
+    Cache::CacheHooks::instance().setRenderSceneImage(
+        [](const std::shared_ptr<Edit::Scene>&, std::int32_t, Cache::CacheHooks::ImageDone done) {
+            done(Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 1, 1));
+        });
+
+    // With no descriptor left, no load task can be made: a file load and a scene frame's reservation throw.
+    // The limit stays above the descriptors in use, so that the waiting workers still wait.
+    const int lowestFree = ::eventfd(0, 0);
+    ASSERT_GE(lowestFree, 1);
+    ::close(lowestFree);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    bool fileThrew = false, sceneThrew = false;
+    try {
+        images.getImageFile(L"ramp.wav");
+    } catch (const std::exception&) {
+        fileThrew = true;
+    }
+    try {
+        images.requestMovieFrame(scene, 0, 0.0);
+    } catch (const std::exception&) {
+        sceneThrew = true;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(fileThrew);
+    EXPECT_TRUE(sceneThrew);
+    ASSERT_FALSE(images.store.isPending({L"ramp.wav", 0}));
+    ASSERT_FALSE(images.store.isPending({scene, 0}));
+
+    // Both keys work as before the failure.
+    EXPECT_TRUE(finishesWithin([&] { EXPECT_TRUE(images.getImageFile(L"ramp.wav")); }, 20000));
+    EXPECT_FALSE(images.getMovieFrame(scene, 0, 0.0));
+    images.requestMovieFrame(scene, 0, 0.0);
+    EXPECT_TRUE(images.getMovieFrame(scene, 0, 0.0));
     Cache::CacheHooks::instance().reset();
 }
 

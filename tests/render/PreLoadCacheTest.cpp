@@ -34,6 +34,9 @@ bool finishesWithin(F&& f, int ms) {
 TEST(CacheKeyTest, HashIsTheExclusiveOrOfTheNameAndNumberHashes) {
     EXPECT_EQ(Cache::hashCacheKey(key(L"ab", -2)), 0x575ae2a05ed7066aull);
     EXPECT_EQ(Cache::hashCacheKey(key(L"", 0)), 0x633564d6ac381ae0ull);
+    // A character above U+FFFF counts as its two UTF-16 units, not as its low 16 bits.
+    EXPECT_EQ(Cache::hashCacheKey(key(L"a\U0001F600b", 5)), 0x5e75da7fe2378385ull);
+    EXPECT_EQ(Cache::hashCacheKey(key(L"a\uF600b", 5)), 0x111738212a87148cull);
     EXPECT_NE(Cache::hashCacheKey(key(L"ab", 1)), Cache::hashCacheKey(key(L"ab", 2)));
 }
 

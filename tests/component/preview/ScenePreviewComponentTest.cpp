@@ -2,6 +2,8 @@
 // clamped to the scene, the hidden flag the render workers read, a drag that scrubs, a mode-4 stop showing
 // its frame through the player's hook, and which playback each player bar follows.
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -109,6 +112,116 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
 
         panel->setVisible(false);
         EXPECT_FALSE(render->video().isScenePreviewShown());
+    });
+}
+
+// The window takes the pane's mouse input through the real events: a click starts scene playback and a
+// second one stops it where it has got to; a drag scrubs one frame a pixel, clamped at 0; the wheel steps
+// a frame (away from the user: back) and zooms with Ctrl; the right click offers the link settings, the
+// level meter, the zoom and the window entries in that order, and its choices toggle them.
+TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLinks) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, 1000);
+            section.refreshLanes = 1;
+        }
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        namespace Testing = Platform::Ui::Testing;
+        using Kind = Testing::MouseEventKind;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        const auto click = [&] {
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::LeftButton, 0);
+        };
+        Render::MoviePlayer& player = render->player();
+
+        panel->requestRenderFrame(20);
+        settle();
+        click();
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerScene);
+        for (int i = 0; i < 2000 && scene().playPosition.load() < 25; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Platform::Ui::processPendingMessages();
+        }
+        click();
+        settle();
+        EXPECT_FALSE(player.isPlaying());
+        const std::int32_t reached = scene().playPosition.load();
+        EXPECT_GE(reached, 25);
+        EXPECT_EQ(panel->scene()->previewFrame, reached);
+
+        // A drag 25 pixels left from frame 10 shows frame 0; the vertical offset is ignored.
+        panel->requestRenderFrame(10);
+        settle();
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+        for (int step = 1; step <= 5; ++step)
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x - 5 * step, y + step, Testing::LeftButton, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 0);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x - 25, y + 5, Testing::LeftButton, 0);
+        settle();
+        EXPECT_FALSE(player.isPlaying());  // the end of a drag plays nothing
+
+        Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 2);
+        Testing::sendWheelEvent(mainWindow, x, y, 120, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+        const std::int32_t zoom = panel->displayZoom;
+        Testing::setKeyDown(0x11, true);  // Ctrl
+        Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier);
+        Testing::setKeyDown(0x11, false);
+        EXPECT_NE(panel->displayZoom.value(), zoom);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+
+        std::vector<std::wstring> labels;
+        std::vector<bool> checks;
+        std::wstring choose;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            labels.clear();
+            checks.clear();
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                labels.push_back(entry.type == Window::MenuEntry::Type::kSeparator ? L"-" : entry.text);
+                checks.push_back(entry.checked);
+                if (entry.text == choose) chosen = entry.id;
+            }
+            return chosen;
+        });
+        const auto rightClick = [&](const std::wstring& label) {
+            choose = label;
+            Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::RightButton, 0);
+            Platform::Ui::processPendingMessages();
+        };
+        rightClick(L"同じシーンのフレーム移動に連動");
+        ASSERT_GE(labels.size(), 6u);
+        EXPECT_EQ(std::vector<std::wstring>(labels.begin(), labels.begin() + 6),
+                  (std::vector<std::wstring>{L"同じシーンのフレーム移動に連動", L"参照シーンのフレーム移動に連動",
+                                             L"音量レベルメーターの表示(シーン再生)", L"-", L"拡大表示", L"-"}));
+        EXPECT_TRUE(checks[0]);
+        EXPECT_TRUE(checks[1]);
+        EXPECT_EQ(panel->linkCursorFrame.value(), 0);
+        rightClick(L"参照シーンのフレーム移動に連動");
+        EXPECT_FALSE(checks[0]);
+        EXPECT_EQ(panel->linkSceneFrame.value(), 0);
+        const bool meter = checks[2];
+        rightClick(L"音量レベルメーターの表示(シーン再生)");
+        EXPECT_FALSE(checks[1]);
+        EXPECT_EQ(panel->levelMeter.visible, !meter);
+        EXPECT_EQ(player.visibleLevelMeterScene.value(), meter ? 0 : 1);
+        Window::PopupMenu::setTracker({});
+
+        // With the link to the same scene off, moving the edit cursor leaves the preview where it is.
+        edit->setCurrentFrame(300);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
     });
 }
 

@@ -615,6 +615,34 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
     });
 }
 
+// The language dialog opens on the loaded language; choosing "Default" stores an empty language and the
+// built-in texts are back at once.
+TEST_F(MainMenuTest, TheLanguageDialogOpensOnTheLoadedLanguageAndDefaultRestoresTheBuiltInTexts) {
+    run([this](Component::EditComponent&) {
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        std::vector<std::wstring> entries;
+        int shown = -1;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox).at(0);
+            entries = Ui::comboItems(list);
+            shown = Ui::comboSelection(list);
+            Ui::comboSetSelection(list, 0);
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/言語の設定"));
+        EXPECT_EQ(entries, (std::vector<std::wstring>{L"Default", L"en"}));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(translate.language.value(), L"");
+        EXPECT_FALSE(Translate::translationActive);
+        EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+        EXPECT_EQ(find(bar(), L"File/Save project"), nullptr);
+    });
+}
+
 TEST_F(MainMenuTest, AKeySetInTheKeyDialogSurvivesTheLanguageDialogsRebuildAndTheDialogsNextOk) {
     run([this](Component::EditComponent&) {
         const std::wstring name = Window::ShortcutTable::instance()->shortcuts.front().name;

@@ -11,6 +11,7 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effects/SceneLoad.h"
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
@@ -222,6 +223,51 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
         edit->setCurrentFrame(300);
         settle();
         EXPECT_EQ(panel->scene()->previewFrame, 1);
+    });
+}
+
+// A click on the title bar offers the project's scenes, the previewed one radio-checked; the chosen one is
+// previewed and names the bar. Deleting it makes the window show scene 0 at the scene-changed event.
+TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
+        other->name = L"別シーン";
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const std::wstring rootName = panel->scene()->name;
+        std::vector<std::wstring> labels;
+        std::vector<bool> checked, radio;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                labels.push_back(entry.text);
+                checked.push_back(entry.checked);
+                radio.push_back(entry.radioCheck);
+                if (entry.text == L"別シーン") chosen = entry.id;
+            }
+            return chosen;
+        });
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& bar = panel->title.titleText.controlRect;
+        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(labels, (std::vector<std::wstring>{rootName, L"別シーン"}));
+        EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+        EXPECT_EQ(radio, (std::vector<bool>{true, true}));
+        ASSERT_TRUE(panel->scene());
+        EXPECT_EQ(panel->scene()->id, 1u);
+        EXPECT_EQ(edit->project.previewSceneId, 1u);
+        EXPECT_EQ(panel->title.titleText.text, L"別シーン");
+
+        System::Singleton<Edit::ProjectCommands>::instance()->scenes.deleteScene(1);
+        settle();
+        EXPECT_EQ(panel->scene()->id, 0u);
+        EXPECT_EQ(edit->project.previewSceneId, 0u);
+        EXPECT_EQ(panel->title.titleText.text, rootName);
     });
 }
 

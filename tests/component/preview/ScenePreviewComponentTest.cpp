@@ -142,8 +142,28 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
         };
         Render::MoviePlayer& player = render->player();
 
+        // The edited scene previewed: the preview follows the edit cursor.
+        edit->setCurrentFrame(40);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 40);
+
+        // A still frame measures its audio level only while the meter is not kept for playback.
+        std::vector<int> audioFrames;
+        Event::EventInstance listener;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderAudioHandlers, &listener, [&audioFrames](int kind, int frame) {
+            if (kind == Render::kTaskScenePreview) audioFrames.push_back(frame);
+        });
+        player.levelMeterOnlyPlayback = 1;
+        panel->requestRenderFrame(30);
+        settle();
+        EXPECT_TRUE(audioFrames.empty());
+        player.levelMeterOnlyPlayback = 0;
         panel->requestRenderFrame(20);
         settle();
+        EXPECT_EQ(audioFrames, std::vector<int>{20});
+        events->unregisterInstance(&listener);
+
         click();
         ASSERT_TRUE(player.isPlaying());
         EXPECT_EQ(player.mode(), Render::kTaskPlayerScene);
@@ -384,6 +404,21 @@ TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCurs
         preview.getLayerLane(0).layer->hide = 0;
         linked.front()->effects.front()->disable = 0;
         EXPECT_EQ(Component::findLinkSceneFrame({}, preview, *edited), -1);
+
+        // In the window: editing scene 1 collects the two objects, and the edit cursor moves the preview.
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        System::Singleton<Edit::ProjectCommands>::instance()->scenes.setCurrentScene(1);
+        settle();
+        ASSERT_EQ(panel->scene()->id, 0u);
+        EXPECT_EQ(panel->linkedObjects().size(), 2u);
+        panel->requestRenderFrame(90);
+        edit->setCurrentFrame(10);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 110);
+        edit->setCurrentFrame(150);  // shown by neither object
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 110);
     });
 }
 

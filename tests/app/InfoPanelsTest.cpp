@@ -607,6 +607,29 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
         EXPECT_EQ(sortDirection, c.sortDirection);
         EXPECT_EQ(refusalLogged, c.sortRefused);
     }
+
+    // A window hidden at start-up makes its browser when first shown, on its own stored folder and view.
+    dir.write("data/mobrix2.ini", "[Window.explorer:2]\nFolderPath=" + (media / "sub").string() +
+                                      "\nColumnNum=1\nColumnList=" + size + "\nColumnWidth=140\n");
+    bool madeHidden = true;
+    std::wstring folder;
+    std::vector<int> columns, widths;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        ASSERT_TRUE(second.isHidden());
+        madeHidden = second.browser.initialized();
+        second.setVisible(true);
+        Ui::processPendingMessages();
+        const B* browser = second.browser.browser();
+        ASSERT_NE(browser, nullptr);
+        folder = browser->currentFolder();
+        columns = browser->visibleColumns();
+        widths = browser->columnWidths();
+    });
+    EXPECT_FALSE(madeHidden);
+    EXPECT_EQ(folder, (media / "sub").wstring());
+    EXPECT_EQ(columns, std::vector<int>{B::kSize});
+    EXPECT_EQ(widths, std::vector<int>{140});
 }
 
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the

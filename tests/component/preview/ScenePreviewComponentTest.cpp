@@ -201,6 +201,21 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
         EXPECT_NE(panel->displayZoom.value(), zoom);
         EXPECT_EQ(panel->scene()->previewFrame, 1);
 
+        // A right-button drag pans the zoomed frame and leaves the frame shown as it was.
+        panel->preview.setZoom(800);
+        settle();
+        ASSERT_TRUE(panel->preview.scrollBarsShown());
+        const std::int32_t scrollX = panel->preview.scrollX(), scrollY = panel->preview.scrollY();
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::RightButton, 0);
+        for (int step = 1; step <= 5; ++step)
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x + 8 * step, y + 6 * step, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x + 40, y + 30, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(panel->preview.scrollX(), scrollX - 40);
+        EXPECT_EQ(panel->preview.scrollY(), scrollY - 30);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+        panel->preview.setZoom(0);
+
         std::vector<std::wstring> labels;
         std::vector<bool> checks;
         std::wstring choose;

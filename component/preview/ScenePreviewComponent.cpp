@@ -235,7 +235,8 @@ void ScenePreviewComponent::followCursor(std::int32_t frame) {
 void ScenePreviewComponent::togglePlay() {
     Render::MoviePlayer* p = moviePlayer;
     if (!p || isHiddenPanel()) return;
-    if (scenePlaying())
+    // Whichever scene plays, the click pauses it where it has got to; only a still player starts this one.
+    if (p->isPlaying())
         p->stop(false);
     else
         p->play(Render::kTaskPlayerScene, false);

@@ -178,6 +178,13 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
         EXPECT_GE(reached, 25);
         EXPECT_EQ(panel->scene()->previewFrame, reached);
 
+        // While the edit scene plays, the click pauses that playback instead of being lost.
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
+        click();
+        settle();
+        EXPECT_FALSE(player.isPlaying());
+
         // A drag 25 pixels left from frame 10 shows frame 0; the vertical offset is ignored.
         panel->requestRenderFrame(10);
         settle();

@@ -62,6 +62,14 @@ void collect(const Window::MenuModel& model, const std::wstring& prefix, std::ve
 
 class MainMenuTest : public Fixture {
 protected:
+    // A language file that names two File menu items in English, loaded.
+    Translate::TranslateService& loadEnglishMenu() {
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        return translate;
+    }
     static Window::WindowService& windows() { return *System::Singleton<Window::WindowService>::instance(); }
     static std::vector<BarLine> bar() {
         windows().refresh();
@@ -594,10 +602,7 @@ TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
 
 TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitchingBackRestoresThem) {
     run([this](Component::EditComponent&) {
-        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
-        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
-        translate.language = L"en";
-        translate.applyLanguage();
+        Translate::TranslateService& translate = loadEnglishMenu();
         ASSERT_TRUE(Translate::translationActive);
         EXPECT_NE(find(bar(), L"File/Save project"), nullptr);
         auto names = shortcutNames();
@@ -620,10 +625,7 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
 // built-in texts are back at once.
 TEST_F(MainMenuTest, TheLanguageDialogOpensOnTheLoadedLanguageAndDefaultRestoresTheBuiltInTexts) {
     run([this](Component::EditComponent&) {
-        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
-        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
-        translate.language = L"en";
-        translate.applyLanguage();
+        Translate::TranslateService& translate = loadEnglishMenu();
         ASSERT_TRUE(Translate::translationActive);
         std::vector<std::wstring> entries;
         int shown = -1;
@@ -832,13 +834,18 @@ public:
     std::vector<void*> parents;
 };
 
+// Two readers registered with the input service: 読みA without a settings dialog, 読みB with one.
+std::pair<std::shared_ptr<SettingsReader>, std::shared_ptr<SettingsReader>> registerTwoReaders() {
+    auto without = std::make_shared<SettingsReader>(L"読みA", false);
+    auto with = std::make_shared<SettingsReader>(L"読みB", true);
+    Plugin::InputService::instance()->registerPlugin(without);
+    Plugin::InputService::instance()->registerPlugin(with);
+    return {without, with};
+}
+
 TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithADialog) {
     run([](Component::EditComponent&) {
-        auto& input = *Plugin::InputService::instance();
-        auto without = std::make_shared<SettingsReader>(L"読みA", false);
-        auto with = std::make_shared<SettingsReader>(L"読みB", true);
-        input.registerPlugin(without);
-        input.registerPlugin(with);
+        const auto [without, with] = registerTwoReaders();
         windows().rebuild();
         std::vector<std::wstring> items;
         for (const BarLine& line : bar())
@@ -867,10 +874,10 @@ TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithAD
 TEST_F(MainMenuTest, TheReaderDialogsSettingsEntryFollowsTheRowAndCancelKeepsTheReaders) {
     run([](Component::EditComponent&) {
         auto& input = *Plugin::InputService::instance();
-        auto without = std::make_shared<SettingsReader>(L"読みA", false);
-        auto with = std::make_shared<SettingsReader>(L"読みB", true);
-        input.registerPlugin(without);
-        input.registerPlugin(with);
+        const std::pair<std::shared_ptr<SettingsReader>, std::shared_ptr<SettingsReader>> readers =
+            registerTwoReaders();
+        const std::shared_ptr<SettingsReader>& without = readers.first;
+        const std::shared_ptr<SettingsReader>& with = readers.second;
         using Reader = std::tuple<std::wstring, std::int32_t, std::wstring>;
         std::vector<Reader> before;
         for (const auto& reader : input.readers())
@@ -893,8 +900,8 @@ TEST_F(MainMenuTest, TheReaderDialogsSettingsEntryFollowsTheRowAndCancelKeepsThe
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
             const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
             listId = Platform::Ui::ForeignWindow::nativeIdOfControl(list);
-            for (const Plugin::InputPlugin* reader : {static_cast<Plugin::InputPlugin*>(without.get()),
-                                                      static_cast<Plugin::InputPlugin*>(with.get())}) {
+            for (const Plugin::InputPlugin* reader :
+                 {static_cast<Plugin::InputPlugin*>(without.get()), static_cast<Plugin::InputPlugin*>(with.get())}) {
                 const Ui::Rect cell = Ui::listCellRect(list, rowOf(reader), 0);
                 Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
             }

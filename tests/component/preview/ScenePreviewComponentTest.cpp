@@ -33,6 +33,15 @@ protected:
         settle();
         return panel;
     }
+    // A figure over frames 0 .. 1000 of the edited scene, which makes the scene that long.
+    std::shared_ptr<Edit::Object> longFigure() {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        if (!object) return object;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->setObjectLength(*object, 1000);
+        section.refreshLanes = 1;
+        return object;
+    }
 };
 
 TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToSceneZero) {
@@ -122,13 +131,7 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
 // level meter, the zoom and the window entries in that order, and its choices toggle them.
 TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLinks) {
     runWithPreview([this] {
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.scene->setObjectLength(*object, 1000);
-            section.refreshLanes = 1;
-        }
+        ASSERT_TRUE(longFigure());
         Component::ScenePreviewComponent* panel = showScenePreview();
         ASSERT_NE(panel, nullptr);
         namespace Testing = Platform::Ui::Testing;
@@ -317,13 +320,7 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
 // its next-frame button moves the preview frame and the bar's thumb with it, not to the edit player's frame.
 TEST_F(ScenePreviewTest, TheSceneBarFollowsOnlyItsOwnPlaybackNotTheEditScenes) {
     runWithPreview([this] {
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.scene->setObjectLength(*object, 1000);
-            section.refreshLanes = 1;
-        }
+        ASSERT_TRUE(longFigure());
         Component::ScenePreviewComponent* panel = showScenePreview();
         ASSERT_NE(panel, nullptr);
         edit->setCurrentFrame(200);  // the preview follows the cursor: set its own frame after it

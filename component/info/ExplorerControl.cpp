@@ -148,9 +148,12 @@ void ExplorerControl::loadSetting() {
         (void)System::Exception::fromHResult("PSPropertyKeyFromString", kLoadPlace, kInvalidArgument);
         return;
     }
-    // A key of a property the browser has no column for leaves the view unsorted.
-    const std::optional<int> sorted = columnOfKey(sort);
-    browser_->setSort(sorted ? *sorted : -1, sortDirection);
+    // No sort column (or one of a property the browser has no column for) is the view's own order; the
+    // stored direction belongs to a sort column and waits for the next one.
+    if (const std::optional<int> sorted = columnOfKey(sort))
+        browser_->setSort(*sorted, sortDirection);
+    else
+        browser_->setSort(-1, 1);
 
     std::vector<std::wstring> keys;
     std::vector<int> widths;

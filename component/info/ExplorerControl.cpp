@@ -1,9 +1,11 @@
 #include "component/info/ExplorerControl.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <exception>
 
 #include "platform/ui/FileBrowser.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/TextUtil.h"
@@ -15,6 +17,9 @@ namespace {
 using Browser = Platform::Ui::FileBrowser;
 
 constexpr const char* kSavePlace = "Control::ExplorerControl::saveSetting";
+constexpr const char* kLoadPlace = "Control::ExplorerControl::loadSetting";
+// The code of a property-key text that does not parse (an invalid argument).
+constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057);
 
 // The storage set's property ids of the browser's columns.
 constexpr std::pair<int, int> kColumnIds[] = {
@@ -53,15 +58,23 @@ std::wstring ExplorerControl::columnKey(int column) {
     return {};
 }
 
+bool ExplorerControl::isPropertyKey(std::wstring_view key) {
+    // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx} id": the set's identifier in hex digits, one blank, the id.
+    constexpr std::wstring_view shape = L"{........-....-....-....-............} ";
+    if (key.size() <= shape.size() || key.size() > shape.size() + 10) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == L'.' ? !std::iswxdigit(static_cast<wint_t>(key[i])) : key[i] != shape[i]) return false;
+    return key.substr(shape.size()).find_first_not_of(L"0123456789") == std::wstring_view::npos;
+}
+
 std::optional<int> ExplorerControl::columnOfKey(std::wstring_view key) {
     const std::wstring_view set = kStorageSet;
-    // The set's identifier in any letter case, one blank, the decimal id.
-    if (key.size() <= set.size() + 1 || key[set.size()] != L' ') return std::nullopt;
+    // The set's identifier in any letter case.
+    if (!isPropertyKey(key)) return std::nullopt;
     for (std::size_t i = 0; i < set.size(); ++i)
         if (static_cast<wchar_t>(std::towupper(static_cast<wint_t>(key[i]))) != set[i]) return std::nullopt;
     const std::wstring_view id = key.substr(set.size() + 1);
-    if (id.empty() || id.size() > 9 || id.find_first_not_of(L"0123456789") != std::wstring_view::npos)
-        return std::nullopt;
+    if (id.size() > 9) return std::nullopt;
     const int value = std::stoi(std::wstring(id));
     for (const auto& [browserColumn, propertyId] : kColumnIds)
         if (propertyId == value) return browserColumn;
@@ -119,24 +132,35 @@ void ExplorerControl::initialize() {
     browser_->onOpenFile = [this](const std::wstring& path) {
         if (openFile) openFile(path);
     };
-    // The stored view applies before the first folder shows.
-    loadSetting();
     browser_->navigate(folderPath.value());
 }
 
 bool ExplorerControl::navigate(const std::wstring& path) { return browser_ && browser_->navigate(path); }
 
+bool ExplorerControl::hasView() const { return browser_ && !browser_->currentFolder().empty(); }
+
 void ExplorerControl::loadSetting() {
-    if (!browser_) return;
+    if (!hasView()) return;
     browser_->setViewMode(folderViewMode, folderIconSize);
-    if (const std::optional<int> column = columnOfKey(sortColumn.value()); column && !sortColumn.value().empty())
-        browser_->setSort(*column, sortDirection);
+    const std::wstring sort = sortColumn.value();
+    if (!sort.empty() && !isPropertyKey(sort)) {
+        // Logged only: the user is not troubled over a view setting, and the view keeps what it shows.
+        (void)System::Exception::fromHResult("PSPropertyKeyFromString", kLoadPlace, kInvalidArgument);
+        return;
+    }
+    // No sort column (or one of a property the browser has no column for) is the view's own order; the
+    // stored direction belongs to a sort column and waits for the next one.
+    if (const std::optional<int> sorted = columnOfKey(sort))
+        browser_->setSort(*sorted, sortDirection);
     else
-        browser_->setSort(-1, sortDirection);
+        browser_->setSort(-1, 1);
+
     std::vector<std::wstring> keys;
     std::vector<int> widths;
     if (columnNum != 0) {
         keys = splitAtComma(columnList);
+        if (!std::all_of(keys.begin(), keys.end(), [](const std::wstring& key) { return isPropertyKey(key); }))
+            columnNum = 0;
         for (const std::wstring& part : splitAtComma(columnWidth)) {
             const std::optional<int> width = parseWidth(part);
             if (!width) {
@@ -146,25 +170,31 @@ void ExplorerControl::loadSetting() {
             widths.push_back(*width);
         }
     }
-    if (columnNum == 0 || static_cast<std::size_t>(columnNum.value()) != keys.size() || keys.size() != widths.size()) {
-        keys = defaultColumns;
-        widths.assign(keys.size(), 0);
-        columnNum = static_cast<std::int32_t>(keys.size());
-    }
     std::vector<int> columns;
     std::vector<int> shownWidths;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        // A key of another property is skipped: the browser has no such column.
-        if (const std::optional<int> column = columnOfKey(keys[i])) {
-            columns.push_back(*column);
-            shownWidths.push_back(widths[i]);
+    const bool fits =
+        columnNum != 0 && static_cast<std::size_t>(columnNum.value()) == keys.size() && keys.size() == widths.size();
+    if (fits)
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            // A key of another property is skipped: the browser has no such column.
+            if (const std::optional<int> column = columnOfKey(keys[i])) {
+                columns.push_back(*column);
+                shownWidths.push_back(widths[i]);
+            }
         }
+    // A list of none of the browser's columns would leave the details view without a single column.
+    if (columns.empty()) {
+        columnNum = static_cast<std::int32_t>(defaultColumns.size());
+        for (const std::wstring& key : defaultColumns) columns.push_back(*columnOfKey(key));
+        shownWidths.assign(columns.size(), 0);
     }
     browser_->setColumns(columns, shownWidths);
 }
 
 void ExplorerControl::saveSetting() {
-    if (!browser_) return;
+    // Before the first folder is shown the browser holds no view of its own: saving then would put its
+    // defaults over the stored settings that the first folder is about to open with.
+    if (!hasView()) return;
     folderViewMode = browser_->viewMode();
     folderIconSize = browser_->iconSize();
     if (browser_->sortColumn() < 0) {

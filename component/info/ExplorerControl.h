@@ -40,6 +40,7 @@ public:
     void initialize();
     // False before the browser exists.
     bool navigate(const std::wstring& path);
+    // Both do nothing while the browser shows no folder yet.
     void loadSetting();
     void saveSetting();
     bool initialized() const { return browser_ != nullptr; }
@@ -49,6 +50,8 @@ public:
     // does not parse).
     static std::wstring columnKey(int column);
     static std::optional<int> columnOfKey(std::wstring_view key);
+    // Whether a text has the form of a property key at all ("{set} id"), whatever property it names.
+    static bool isPropertyKey(std::wstring_view key);
 
     std::function<void(ExplorerControl&)> navigationCallback;
     // What a file opened in the browser goes to.
@@ -67,6 +70,8 @@ public:
     const std::vector<std::wstring> defaultColumns;
 
 private:
+    bool hasView() const;
+
     std::function<bool()> shown_;
     std::unique_ptr<Platform::Ui::FileBrowser> browser_;
     std::optional<System::Config::GroupBinding> binding_;

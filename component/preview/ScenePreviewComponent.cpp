@@ -235,7 +235,8 @@ void ScenePreviewComponent::followCursor(std::int32_t frame) {
 void ScenePreviewComponent::togglePlay() {
     Render::MoviePlayer* p = moviePlayer;
     if (!p || isHiddenPanel()) return;
-    if (scenePlaying())
+    // Whichever scene plays, the click pauses it where it has got to; only a still player starts this one.
+    if (p->isPlaying())
         p->stop(false);
     else
         p->play(Render::kTaskPlayerScene, false);
@@ -304,9 +305,14 @@ void ScenePreviewComponent::procLeftDown(int x, int y) {
     if (Window::WindowMouseService* mouse = dispatcher()) mouse->beginCapture(x, y, &Window::CursorResource::leftRight);
     dragStartFrame_ = scene_ ? scene_->previewFrame : 0;
     dragged_ = false;
+    panning_ = false;
 }
 
-void ScenePreviewComponent::procMouseDrag(int dx, int) {
+void ScenePreviewComponent::procMouseDrag(int dx, int dy) {
+    if (panning_) {
+        preview.procMouseDrag(dx, dy);
+        return;
+    }
     dragged_ = true;
     requestRenderFrame(dragStartFrame_ + dx);
 }
@@ -317,8 +323,10 @@ void ScenePreviewComponent::procLeftUp(int, int) {
 }
 
 void ScenePreviewComponent::procRightDown(int x, int y) {
-    // The pane's own pan, started from the window's press.
-    preview.procMiddleDown(x - (preview.controlRect.left - rect[0]), y - (preview.controlRect.top - rect[1]));
+    // The pane's own pan, started from the window's press: the window keeps the capture (the pane takes no
+    // mouse input here), so the press point is the window's and the drags it receives go on to the pane.
+    panning_ = true;
+    preview.procMiddleDown(x, y);
 }
 
 void ScenePreviewComponent::procMouseWheel(int, int, std::int32_t delta) {

@@ -115,6 +115,7 @@ private:
     std::vector<std::shared_ptr<Edit::Object>> linked_;
     std::int32_t dragStartFrame_ = 0;
     bool dragged_ = false;
+    bool panning_ = false;  // the press is a right-button pan of the pane
 };
 
 }  // namespace Component

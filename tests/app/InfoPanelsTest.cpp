@@ -529,6 +529,132 @@ TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
                                                            L"{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14"}));
 }
 
+// The view settings a window finds in its section at start-up: a stored column list is used only when it
+// reads cleanly and names columns the browser has, else the browser shows the name, size and date columns at
+// its own widths; an unreadable sort is logged and leaves the view as the browser made it.
+TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns) {
+    using B = Platform::Ui::FileBrowser;
+    const std::string name = "{B725F130-47EF-101A-A5F1-02608C9EEBAC} 10",
+                      size = "{B725F130-47EF-101A-A5F1-02608C9EEBAC} 12",
+                      date = "{B725F130-47EF-101A-A5F1-02608C9EEBAC} 14",
+                      title = "{F29F85E0-4FF9-1068-AB91-08002B27B3D9} 2";  // a property without a browser column
+    struct Case {
+        const char* what;
+        std::string section;
+        std::vector<int> columns;
+        std::vector<int> widths;  // empty: the browser's own
+        int sortColumn, sortDirection;
+        bool sortRefused;
+    };
+    const std::vector<int> defaults{B::kName, B::kSize, B::kDateModified};
+    const Case cases[] = {
+        {"as stored, sorted by size downwards",
+         "ColumnNum=2\nColumnList=" + date + "," + name + "\nColumnWidth=130,120\nSortColumn=" + size +
+             "\nSortDirection=-1\n",
+         {B::kDateModified, B::kName},
+         {130, 120},
+         B::kSize,
+         -1,
+         false},
+        {"no sort column: the view's own order, whatever the direction kept",
+         "ColumnNum=1\nColumnList=" + size + "\nColumnWidth=130\nSortColumn=\nSortDirection=-1\n",
+         {B::kSize},
+         {130},
+         -1,
+         1,
+         false},
+        {"one width for two keys",
+         "ColumnNum=2\nColumnList=" + name + "," + date + "\nColumnWidth=120\n",
+         defaults,
+         {},
+         -1,
+         1,
+         false},
+        {"a key that does not read",
+         "ColumnNum=2\nColumnList=" + name + ",name\nColumnWidth=120,120\n",
+         defaults,
+         {},
+         -1,
+         1,
+         false},
+        {"a column the browser lacks is left out",
+         "ColumnNum=2\nColumnList=" + title + "," + size + "\nColumnWidth=120,130\n",
+         {B::kSize},
+         {130},
+         -1,
+         1,
+         false},
+        {"only columns the browser lacks",
+         "ColumnNum=1\nColumnList=" + title + "\nColumnWidth=120\n",
+         defaults,
+         {},
+         -1,
+         1,
+         false},
+        {"an unreadable sort column",
+         "ColumnNum=1\nColumnList=" + size + "\nColumnWidth=120\nSortColumn=size\nSortDirection=-1\n",
+         {B::kName, B::kSize, B::kType, B::kDateModified},
+         {},
+         -1,
+         1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("data/mobrix2.ini", "[Window.explorer:1]\nFolderPath=" + media.string() + "\n" + c.section);
+        std::vector<int> columns, widths;
+        int sortColumn = -2, sortDirection = 0;
+        bool refusalLogged = false;
+        ProgramTest::runProgramWith([&] {
+            Ui::processPendingMessages();
+            const B* browser = explorers().windows[0]->browser.browser();
+            ASSERT_NE(browser, nullptr);
+            EXPECT_EQ(browser->currentFolder(), media.wstring());
+            columns = browser->visibleColumns();
+            widths = browser->columnWidths();
+            sortColumn = browser->sortColumn();
+            sortDirection = browser->sortDirection();
+            for (const std::string& line : ::Test::loggedLines())
+                if (line.find("PSPropertyKeyFromString() failed in Control::ExplorerControl::loadSetting()") !=
+                    std::string::npos)
+                    refusalLogged = true;
+        });
+        EXPECT_EQ(columns, c.columns);
+        if (!c.widths.empty()) {
+            EXPECT_EQ(widths, c.widths);
+        } else {
+            // The stored widths go with the stored list only: the browser chose these.
+            for (const int width : widths) EXPECT_NE(width, 120);
+        }
+        EXPECT_EQ(sortColumn, c.sortColumn);
+        EXPECT_EQ(sortDirection, c.sortDirection);
+        EXPECT_EQ(refusalLogged, c.sortRefused);
+    }
+
+    // A window hidden at start-up makes its browser when first shown, on its own stored folder and view.
+    dir.write("data/mobrix2.ini", "[Window.explorer:2]\nFolderPath=" + (media / "sub").string() +
+                                      "\nColumnNum=1\nColumnList=" + size + "\nColumnWidth=140\n");
+    bool madeHidden = true;
+    std::wstring folder;
+    std::vector<int> columns, widths;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        ASSERT_TRUE(second.isHidden());
+        madeHidden = second.browser.initialized();
+        second.setVisible(true);
+        Ui::processPendingMessages();
+        const B* browser = second.browser.browser();
+        ASSERT_NE(browser, nullptr);
+        folder = browser->currentFolder();
+        columns = browser->visibleColumns();
+        widths = browser->columnWidths();
+    });
+    EXPECT_FALSE(madeHidden);
+    EXPECT_EQ(folder, (media / "sub").wstring());
+    EXPECT_EQ(columns, std::vector<int>{B::kSize});
+    EXPECT_EQ(widths, std::vector<int>{140});
+}
+
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the
 // Enter key in the path box; the tabs of a group follow the shown names at once.
 TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {

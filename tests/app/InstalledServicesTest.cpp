@@ -6,6 +6,7 @@
 
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
+#include "component/preview/ScenePreviewComponent.h"
 
 namespace {
 
@@ -582,3 +583,39 @@ TEST_F(MainWindowTest, FooterLeftTextStopsAMarginBeforeTheRightText) {
     EXPECT_FALSE(inked(rightX - 8, rightX)) << "the margin before the right text stays clear";
     EXPECT_TRUE(inked(rightX, width - 8)) << "the right text";
 }
+
+namespace {
+
+// The scene preview's own section holds its link and zoom settings from one run to the next.
+TEST_F(ProgramLifecycleTest, TheScenePreviewsLinkAndZoomSettingsSurviveARun) {
+    Probe::begin = [] {
+        auto* panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->linkCursorFrame.value(), 1);
+        EXPECT_EQ(panel->linkSceneFrame.value(), 1);
+        EXPECT_EQ(panel->displayZoom.value(), 0);
+        panel->linkCursorFrame = 0;
+        panel->preview.setZoom(200);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::string ini = savedIni();
+    const std::size_t section = ini.find("[Window.scene.preview]");
+    ASSERT_NE(section, std::string::npos) << ini;
+    const std::string body = ini.substr(section, ini.find("\r\n[", section + 1) - section);
+    for (const char* line : {"DisplayZoom=200", "LinkCursorFrame=0", "LinkSceneFrame=1"})
+        EXPECT_NE(body.find(line), std::string::npos) << line << "\n" << body;
+    std::int32_t zoom = 0, link = 1;
+    Probe::begin = [&] {
+        auto* panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        zoom = panel->displayZoom.value();
+        link = panel->linkCursorFrame.value();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(zoom, 200);
+    EXPECT_EQ(link, 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "component/EditLayerObjectControl.h"
 #include "component/TimelineFixture.h"
@@ -61,6 +62,14 @@ void collect(const Window::MenuModel& model, const std::wstring& prefix, std::ve
 
 class MainMenuTest : public Fixture {
 protected:
+    // A language file that names two File menu items in English, loaded.
+    Translate::TranslateService& loadEnglishMenu() {
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        return translate;
+    }
     static Window::WindowService& windows() { return *System::Singleton<Window::WindowService>::instance(); }
     static std::vector<BarLine> bar() {
         windows().refresh();
@@ -593,10 +602,7 @@ TEST_F(MainMenuTest, BackupSettingsTrimTheHistoriesAndSwitchTheTimer) {
 
 TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitchingBackRestoresThem) {
     run([this](Component::EditComponent&) {
-        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save project\n");
-        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
-        translate.language = L"en";
-        translate.applyLanguage();
+        Translate::TranslateService& translate = loadEnglishMenu();
         ASSERT_TRUE(Translate::translationActive);
         EXPECT_NE(find(bar(), L"File/Save project"), nullptr);
         auto names = shortcutNames();
@@ -612,6 +618,31 @@ TEST_F(MainMenuTest, ALanguageSwitchRenamesTheItemsAndTheirShortcutsAndSwitching
         EXPECT_EQ(names[L"ファイル:プロジェクトを保存"], 1);
         for (const auto& [name, count] : names) EXPECT_FALSE(name.starts_with(L"File:")) << System::wideToUtf8(name);
         EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+    });
+}
+
+// The language dialog opens on the loaded language; choosing "Default" stores an empty language and the
+// built-in texts are back at once.
+TEST_F(MainMenuTest, TheLanguageDialogOpensOnTheLoadedLanguageAndDefaultRestoresTheBuiltInTexts) {
+    run([this](Component::EditComponent&) {
+        Translate::TranslateService& translate = loadEnglishMenu();
+        ASSERT_TRUE(Translate::translationActive);
+        std::vector<std::wstring> entries;
+        int shown = -1;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox).at(0);
+            entries = Ui::comboItems(list);
+            shown = Ui::comboSelection(list);
+            Ui::comboSetSelection(list, 0);
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/言語の設定"));
+        EXPECT_EQ(entries, (std::vector<std::wstring>{L"Default", L"en"}));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(translate.language.value(), L"");
+        EXPECT_FALSE(Translate::translationActive);
+        EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
+        EXPECT_EQ(find(bar(), L"File/Save project"), nullptr);
     });
 }
 
@@ -803,13 +834,18 @@ public:
     std::vector<void*> parents;
 };
 
+// Two readers registered with the input service: 読みA without a settings dialog, 読みB with one.
+std::pair<std::shared_ptr<SettingsReader>, std::shared_ptr<SettingsReader>> registerTwoReaders() {
+    auto without = std::make_shared<SettingsReader>(L"読みA", false);
+    auto with = std::make_shared<SettingsReader>(L"読みB", true);
+    Plugin::InputService::instance()->registerPlugin(without);
+    Plugin::InputService::instance()->registerPlugin(with);
+    return {without, with};
+}
+
 TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithADialog) {
     run([](Component::EditComponent&) {
-        auto& input = *Plugin::InputService::instance();
-        auto without = std::make_shared<SettingsReader>(L"読みA", false);
-        auto with = std::make_shared<SettingsReader>(L"読みB", true);
-        input.registerPlugin(without);
-        input.registerPlugin(with);
+        const auto [without, with] = registerTwoReaders();
         windows().rebuild();
         std::vector<std::wstring> items;
         for (const BarLine& line : bar())
@@ -830,6 +866,66 @@ TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithAD
         // The native id of the main window, which a plug-in's own dialog can take as its parent.
         EXPECT_EQ(with->parents, std::vector<void*>{reinterpret_cast<void*>(Platform::Ui::ForeignWindow::nativeId(
                                      Window::WindowService::mainWindowHandle()))});
+    });
+}
+
+// In the input reader dialog the right click on a row offers "プラグインの設定" only for a reader with a
+// settings dialog, which opens at once over the list; Cancel keeps every reader's priority and extensions.
+TEST_F(MainMenuTest, TheReaderDialogsSettingsEntryFollowsTheRowAndCancelKeepsTheReaders) {
+    run([](Component::EditComponent&) {
+        auto& input = *Plugin::InputService::instance();
+        const std::pair<std::shared_ptr<SettingsReader>, std::shared_ptr<SettingsReader>> readers =
+            registerTwoReaders();
+        const std::shared_ptr<SettingsReader>& without = readers.first;
+        const std::shared_ptr<SettingsReader>& with = readers.second;
+        using Reader = std::tuple<std::wstring, std::int32_t, std::wstring>;
+        std::vector<Reader> before;
+        for (const auto& reader : input.readers())
+            before.emplace_back(reader->name, reader->priority.value(), reader->extText.value());
+        const auto rowOf = [&](const Plugin::InputPlugin* reader) {
+            for (std::size_t i = 0; i < input.readers().size(); ++i)
+                if (input.readers()[i].get() == reader) return static_cast<int>(i);
+            return -1;
+        };
+        std::vector<bool> enabled;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == L"プラグインの設定") {
+                    enabled.push_back(entry.enabled);
+                    return entry.id;
+                }
+            return 0;
+        });
+        std::uintptr_t listId = 0;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            listId = Platform::Ui::ForeignWindow::nativeIdOfControl(list);
+            for (const Plugin::InputPlugin* reader :
+                 {static_cast<Plugin::InputPlugin*>(without.get()), static_cast<Plugin::InputPlugin*>(with.get())}) {
+                const Ui::Rect cell = Ui::listCellRect(list, rowOf(reader), 0);
+                Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
+            }
+            // A reordering that Cancel throws away.
+            const Ui::Rect last = Ui::listCellRect(list, Ui::listRowCount(list) - 1, 0);
+            Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+                for (const Window::MenuEntry& entry : popup.model().entries)
+                    if (entry.text == L"先頭に移動") return entry.id;
+                return 0;
+            });
+            Ui::Testing::clickControl(list, last.x + last.width / 2, last.y + last.height / 2, true);
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"キャンセル")
+                    Ui::Testing::clickControl(control);
+        });
+        ASSERT_TRUE(choose(L"設定/入力プラグインの設定"));
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(without->parents.empty());
+        EXPECT_EQ(with->parents, std::vector<void*>{reinterpret_cast<void*>(listId)});
+        std::vector<Reader> after;
+        for (const auto& reader : input.readers())
+            after.emplace_back(reader->name, reader->priority.value(), reader->extText.value());
+        EXPECT_EQ(after, before);
     });
 }
 

@@ -2,6 +2,8 @@
 // clamped to the scene, the hidden flag the render workers read, a drag that scrubs, a mode-4 stop showing
 // its frame through the player's hook, and which playback each player bar follows.
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
@@ -9,10 +11,12 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effects/SceneLoad.h"
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -28,6 +32,15 @@ protected:
         System::Singleton<Window::WindowService>::instance()->updateLayout();
         settle();
         return panel;
+    }
+    // A figure over frames 0 .. 1000 of the edited scene, which makes the scene that long.
+    std::shared_ptr<Edit::Object> longFigure() {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        if (!object) return object;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.scene->setObjectLength(*object, 1000);
+        section.refreshLanes = 1;
+        return object;
     }
 };
 
@@ -112,17 +125,202 @@ TEST_F(ScenePreviewTest, ShowsClampedFramesOfThePreviewedSceneAndFallsBackToScen
     });
 }
 
+// The window takes the pane's mouse input through the real events: a click starts scene playback and a
+// second one stops it where it has got to; a drag scrubs one frame a pixel, clamped at 0; the wheel steps
+// a frame (away from the user: back) and zooms with Ctrl; the right click offers the link settings, the
+// level meter, the zoom and the window entries in that order, and its choices toggle them.
+TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLinks) {
+    runWithPreview([this] {
+        ASSERT_TRUE(longFigure());
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        namespace Testing = Platform::Ui::Testing;
+        using Kind = Testing::MouseEventKind;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        const auto click = [&] {
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::LeftButton, 0);
+        };
+        Render::MoviePlayer& player = render->player();
+
+        // The edited scene previewed: the preview follows the edit cursor.
+        edit->setCurrentFrame(40);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 40);
+
+        // A still frame measures its audio level only while the meter is not kept for playback.
+        std::vector<int> audioFrames;
+        Event::EventInstance listener;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderAudioHandlers, &listener, [&audioFrames](int kind, int frame) {
+            if (kind == Render::kTaskScenePreview) audioFrames.push_back(frame);
+        });
+        player.levelMeterOnlyPlayback = 1;
+        panel->requestRenderFrame(30);
+        settle();
+        EXPECT_TRUE(audioFrames.empty());
+        player.levelMeterOnlyPlayback = 0;
+        panel->requestRenderFrame(20);
+        settle();
+        EXPECT_EQ(audioFrames, std::vector<int>{20});
+        events->unregisterInstance(&listener);
+
+        click();
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerScene);
+        for (int i = 0; i < 2000 && scene().playPosition.load() < 25; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Platform::Ui::processPendingMessages();
+        }
+        click();
+        settle();
+        EXPECT_FALSE(player.isPlaying());
+        const std::int32_t reached = scene().playPosition.load();
+        EXPECT_GE(reached, 25);
+        EXPECT_EQ(panel->scene()->previewFrame, reached);
+
+        // While the edit scene plays, the click pauses that playback instead of being lost.
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
+        click();
+        settle();
+        EXPECT_FALSE(player.isPlaying());
+
+        // A drag 25 pixels left from frame 10 shows frame 0; the vertical offset is ignored.
+        panel->requestRenderFrame(10);
+        settle();
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+        for (int step = 1; step <= 5; ++step)
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x - 5 * step, y + step, Testing::LeftButton, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 0);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x - 25, y + 5, Testing::LeftButton, 0);
+        settle();
+        EXPECT_FALSE(player.isPlaying());  // the end of a drag plays nothing
+
+        Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 2);
+        Testing::sendWheelEvent(mainWindow, x, y, 120, 0);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+        const std::int32_t zoom = panel->displayZoom;
+        Testing::setKeyDown(0x11, true);  // Ctrl
+        Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier);
+        Testing::setKeyDown(0x11, false);
+        EXPECT_NE(panel->displayZoom.value(), zoom);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+
+        // A right-button drag pans the zoomed frame and leaves the frame shown as it was.
+        panel->preview.setZoom(800);
+        settle();
+        ASSERT_TRUE(panel->preview.scrollBarsShown());
+        const std::int32_t scrollX = panel->preview.scrollX(), scrollY = panel->preview.scrollY();
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::RightButton, 0);
+        for (int step = 1; step <= 5; ++step)
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x + 8 * step, y + 6 * step, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x + 40, y + 30, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(panel->preview.scrollX(), scrollX - 40);
+        EXPECT_EQ(panel->preview.scrollY(), scrollY - 30);
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+        panel->preview.setZoom(0);
+
+        std::vector<std::wstring> labels;
+        std::vector<bool> checks;
+        std::wstring choose;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            labels.clear();
+            checks.clear();
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                labels.push_back(entry.type == Window::MenuEntry::Type::kSeparator ? L"-" : entry.text);
+                checks.push_back(entry.checked);
+                if (entry.text == choose) chosen = entry.id;
+            }
+            return chosen;
+        });
+        const auto rightClick = [&](const std::wstring& label) {
+            choose = label;
+            Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::RightButton, 0);
+            Platform::Ui::processPendingMessages();
+        };
+        rightClick(L"同じシーンのフレーム移動に連動");
+        ASSERT_GE(labels.size(), 6u);
+        EXPECT_EQ(std::vector<std::wstring>(labels.begin(), labels.begin() + 6),
+                  (std::vector<std::wstring>{L"同じシーンのフレーム移動に連動", L"参照シーンのフレーム移動に連動",
+                                             L"音量レベルメーターの表示(シーン再生)", L"-", L"拡大表示", L"-"}));
+        EXPECT_TRUE(checks[0]);
+        EXPECT_TRUE(checks[1]);
+        EXPECT_EQ(panel->linkCursorFrame.value(), 0);
+        rightClick(L"参照シーンのフレーム移動に連動");
+        EXPECT_FALSE(checks[0]);
+        EXPECT_EQ(panel->linkSceneFrame.value(), 0);
+        const bool meter = checks[2];
+        rightClick(L"音量レベルメーターの表示(シーン再生)");
+        EXPECT_FALSE(checks[1]);
+        EXPECT_EQ(panel->levelMeter.visible, !meter);
+        EXPECT_EQ(player.visibleLevelMeterScene.value(), meter ? 0 : 1);
+        Window::PopupMenu::setTracker({});
+
+        // With the link to the same scene off, moving the edit cursor leaves the preview where it is.
+        edit->setCurrentFrame(300);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 1);
+    });
+}
+
+// A click on the title bar offers the project's scenes, the previewed one radio-checked; the chosen one is
+// previewed and names the bar. Deleting it makes the window show scene 0 at the scene-changed event.
+TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
+        other->name = L"別シーン";
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const std::wstring rootName = panel->scene()->name;
+        std::vector<std::wstring> labels;
+        std::vector<bool> checked, radio;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                labels.push_back(entry.text);
+                checked.push_back(entry.checked);
+                radio.push_back(entry.radioCheck);
+                if (entry.text == L"別シーン") chosen = entry.id;
+            }
+            return chosen;
+        });
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& bar = panel->title.titleText.controlRect;
+        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(labels, (std::vector<std::wstring>{rootName, L"別シーン"}));
+        EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+        EXPECT_EQ(radio, (std::vector<bool>{true, true}));
+        ASSERT_TRUE(panel->scene());
+        EXPECT_EQ(panel->scene()->id, 1u);
+        EXPECT_EQ(edit->project.previewSceneId, 1u);
+        EXPECT_EQ(panel->title.titleText.text, L"別シーン");
+
+        System::Singleton<Edit::ProjectCommands>::instance()->scenes.deleteScene(1);
+        settle();
+        EXPECT_EQ(panel->scene()->id, 0u);
+        EXPECT_EQ(edit->project.previewSceneId, 0u);
+        EXPECT_EQ(panel->title.titleText.text, rootName);
+    });
+}
+
 // While the edit scene plays (mode 3) the scene bar keeps showing the scene preview's own frame: a click on
 // its next-frame button moves the preview frame and the bar's thumb with it, not to the edit player's frame.
 TEST_F(ScenePreviewTest, TheSceneBarFollowsOnlyItsOwnPlaybackNotTheEditScenes) {
     runWithPreview([this] {
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
-        ASSERT_TRUE(object);
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.scene->setObjectLength(*object, 1000);
-            section.refreshLanes = 1;
-        }
+        ASSERT_TRUE(longFigure());
         Component::ScenePreviewComponent* panel = showScenePreview();
         ASSERT_NE(panel, nullptr);
         edit->setCurrentFrame(200);  // the preview follows the cursor: set its own frame after it
@@ -225,6 +423,21 @@ TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCurs
         preview.getLayerLane(0).layer->hide = 0;
         linked.front()->effects.front()->disable = 0;
         EXPECT_EQ(Component::findLinkSceneFrame({}, preview, *edited), -1);
+
+        // In the window: editing scene 1 collects the two objects, and the edit cursor moves the preview.
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        System::Singleton<Edit::ProjectCommands>::instance()->scenes.setCurrentScene(1);
+        settle();
+        ASSERT_EQ(panel->scene()->id, 0u);
+        EXPECT_EQ(panel->linkedObjects().size(), 2u);
+        panel->requestRenderFrame(90);
+        edit->setCurrentFrame(10);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 110);
+        edit->setCurrentFrame(150);  // shown by neither object
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 110);
     });
 }
 

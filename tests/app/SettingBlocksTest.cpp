@@ -571,7 +571,7 @@ TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAnd
             object->start = 30;
             object->end = 129;
             section.refreshLanes = 1;
-            object->sections = {50};  // the midpoint at frame 80
+            object->sections = {50};                    // the midpoint at frame 80
             section.scene->markObjectChanged(*object);  // the scene grows to the object's end
         }
         window->sectionViewMode = 0;
@@ -632,8 +632,8 @@ TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
         Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
         gauge.procMove();
         gauge.updateGeometry();
-        const int x = gauge.fullRect.left + gauge.barLeft +
-                      Control::SettingHeaderGaugeControl::xOf(80, 30, 100, gauge.barWidth);
+        const int x =
+            gauge.fullRect.left + gauge.barLeft + Control::SettingHeaderGaugeControl::xOf(80, 30, 100, gauge.barWidth);
         const int y = centreY(gauge);
         Window::WindowMouseService& dispatcher = *Window::WindowMouseService::instance();
         send(Message::MouseMove, x, y);

@@ -125,6 +125,23 @@ protected:
         return object;
     }
 
+    // A figure of frames 30 to 129 with its midpoint at frame 80, focused anew so that the window counts
+    // its sections; the scene reaches the object's end.
+    std::shared_ptr<Edit::Object> focusedFigureWithAMidpoint() {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object->start = 30;
+            object->end = 129;
+            object->sections = {50};
+            section.scene->markObjectChanged(*object);
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        return object;
+    }
+
     // A movie object, focused, whose file row took the streams written into the test's folder as name.
     std::shared_ptr<Edit::Object> focusedMovie(const Fixture::AviStreams& streams, const std::string& name) {
         const std::string path = dir.path().string() + "/" + name;
@@ -565,18 +582,8 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointShowsItsTimesOnHoverAndOpensItsMenuF
 // a section), and the deletion only while the cursor is nearest to a midpoint.
 TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAndDeletesOnlyMidpoints) {
     runWithWindow([this] {
-        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            object->start = 30;
-            object->end = 129;
-            section.refreshLanes = 1;
-            object->sections = {50};                    // the midpoint at frame 80
-            section.scene->markObjectChanged(*object);  // the scene grows to the object's end
-        }
         window->sectionViewMode = 0;
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
+        const std::shared_ptr<Edit::Object> object = focusedFigureWithAMidpoint();
         Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
         const std::wstring add = L"カーソル位置に中間点を追加", remove = L"中間点を削除";
         std::wstring choose;
@@ -619,16 +626,7 @@ TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAnd
 // A press on a point takes the hand; once the pointer drags, the cursor is the arrow and follows it.
 TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
     runWithWindow([this] {
-        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            object->start = 30;
-            object->end = 129;
-            section.refreshLanes = 1;
-            object->sections = {50};
-            section.scene->markObjectChanged(*object);
-        }
-        window->header->update();
+        focusedFigureWithAMidpoint();
         Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
         gauge.procMove();
         gauge.updateGeometry();

@@ -142,6 +142,9 @@ void SettingHeaderGaugeControl::procLeftDown(int x, int) {
 void SettingHeaderGaugeControl::procMouseDrag(int x, int) {
     if (!object) return;
     updateGeometry();
+    // A drag that began on a point leaves it: the cursor follows the pointer freely.
+    if (Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance())
+        dispatcher->setCursor(&Window::CursorResource::arrow);
     moveCursorTo(frameOf(x, barLeft, start, length, barWidth));
 }
 
@@ -178,7 +181,9 @@ void SettingHeaderGaugeControl::showMenu() {
         Window::BaseMenu::enableItem(
             menu.insertItem(L"カーソル位置に中間点を追加",
                             [shown, frame] { Edit::EditCommand::createSection(shown, frame); }),
-            shown->canAddSection(frame));
+            // Only a frame strictly inside a section: on a point, at the end or off the object the
+            // command would put the midpoint somewhere other than the cursor.
+            shown->canInsertSection(frame));
         Window::BaseMenu::enableItem(
             menu.insertItem(L"中間点を削除", [shown, current] { Edit::EditCommand::deleteSection(shown, current); }),
             current > 0 && current < count);

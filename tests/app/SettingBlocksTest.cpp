@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,23 @@ protected:
         edit->setFocusObject(object);
         EXPECT_EQ(window->blocks.size(), 4u);
         if (!window->blocks.empty()) window->blocks.front()->toggleFoldAll();
+        return object;
+    }
+
+    // A figure of frames 30 to 129 with its midpoint at frame 80, focused anew so that the window counts
+    // its sections; the scene reaches the object's end.
+    std::shared_ptr<Edit::Object> focusedFigureWithAMidpoint() {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object->start = 30;
+            object->end = 129;
+            object->sections = {50};
+            section.scene->markObjectChanged(*object);
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
         return object;
     }
 
@@ -557,6 +575,74 @@ TEST_F(SettingBlocksTest, TheGaugeHitsAPointShowsItsTimesOnHoverAndOpensItsMenuF
         // The start point of an object at frame 30 in a 30 fps scene: one second, and none from the start.
         EXPECT_EQ(Control::SettingHeaderGaugeControl::pointTooltip(30, 30, 30, 1),
                   System::formatTimeCentiseconds(1.0) + L" ( 00:00.00 )");
+    });
+}
+
+// The gauge's menu offers a midpoint at the cursor only where one can stand exactly there (strictly inside
+// a section), and the deletion only while the cursor is nearest to a midpoint.
+TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAndDeletesOnlyMidpoints) {
+    runWithWindow([this] {
+        window->sectionViewMode = 0;
+        const std::shared_ptr<Edit::Object> object = focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        const std::wstring add = L"カーソル位置に中間点を追加", remove = L"中間点を削除";
+        std::wstring choose;
+        std::map<std::wstring, bool> enabled;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                enabled[entry.text] = entry.enabled;
+                if (entry.text == choose && entry.enabled) chosen = entry.id;
+            }
+            return chosen;
+        });
+        struct Case {
+            std::int32_t cursor;
+            bool canAdd, canDelete;
+        };
+        for (const Case& c : std::vector<Case>{{31, true, false},
+                                               {100, true, true},
+                                               {80, false, true},
+                                               {30, false, false},
+                                               {129, false, false},
+                                               {10, false, false}}) {
+            SCOPED_TRACE(c.cursor);
+            edit->setCurrentFrame(c.cursor);
+            ASSERT_EQ(gauge.cursorFrame, c.cursor);
+            enabled.clear();
+            rightClickAt(centreX(gauge), centreY(gauge));
+            ASSERT_EQ(enabled.count(add), 1u);
+            EXPECT_EQ(enabled[add], c.canAdd);
+            EXPECT_EQ(enabled[remove], c.canDelete);
+        }
+        // Chosen, the point lands on the cursor.
+        edit->setCurrentFrame(100);
+        choose = add;
+        rightClickAt(centreX(gauge), centreY(gauge));
+        EXPECT_EQ(object->sections, (std::vector<std::int32_t>{50, 70}));
+    });
+}
+
+// A press on a point takes the hand; once the pointer drags, the cursor is the arrow and follows it.
+TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
+    runWithWindow([this] {
+        focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        gauge.procMove();
+        gauge.updateGeometry();
+        const int x =
+            gauge.fullRect.left + gauge.barLeft + Control::SettingHeaderGaugeControl::xOf(80, 30, 100, gauge.barWidth);
+        const int y = centreY(gauge);
+        Window::WindowMouseService& dispatcher = *Window::WindowMouseService::instance();
+        send(Message::MouseMove, x, y);
+        send(Message::LButtonDown, x, y, Ui::MouseLeft);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 80);
+        EXPECT_EQ(dispatcher.cursor.requestedCursor, &Window::CursorResource::hand);
+        send(Message::MouseMove, x + 20, y, Ui::MouseLeft);
+        EXPECT_EQ(dispatcher.cursor.requestedCursor, &Window::CursorResource::arrow);
+        EXPECT_GT(edit->currentScene->getCursorFrame(), 80);
+        send(Message::LButtonUp, x + 20, y);
+        send(Message::MouseMove, 1, 1);
     });
 }
 

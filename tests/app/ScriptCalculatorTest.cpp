@@ -80,6 +80,12 @@ TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     key(Platform::Ui::VirtualKey::Return);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back(), L"14");
+    // A comma stays in the text and makes it an expression: the engine gives its first value.
+    click(100, 20);
+    chars(u"2,5");
+    EXPECT_EQ(slider->edit.text, L"2,5");
+    key(Platform::Ui::VirtualKey::Return);
+    EXPECT_EQ(values.back(), L"2");
     // What the engine cannot evaluate falls back to plain numbers.
     EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
     EXPECT_THROW(slider->parseValue(L"2*"), std::exception);

@@ -1,18 +1,21 @@
 // The object setting window's own input, menu and blocks as the program installs them, driven by the
 // window system's events: a right-button drag pans the blocks by its distance from the press and a wheel
-// notch steps two rows; the context menu lists the window's items before the options, the section display
-// marks the mode in use, and of the options only it asks every view to redraw; a filter object shows its
-// control block and one block per filter; a deleted focus object leaves the window empty with its header's
-// buttons off; a section point chosen from outside the timeline leaves the scene's cursor where it is.
+// notch steps two rows, over a number cell too unless Ctrl is held; the context menu lists the window's
+// items before the options, the section display marks the mode in use, and of the options only it asks
+// every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
+// object leaves the window empty with its header's buttons off; a section point chosen from outside the
+// timeline leaves the scene's cursor where it is.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
@@ -106,6 +109,38 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
         EXPECT_EQ(window->scrollPosition(), std::min(step, maxPosition));
         T::sendWheelEvent(mainWindow, x, y, 120, 0);
         EXPECT_EQ(window->scrollPosition(), 0);
+
+        // Over a number cell the notch without Ctrl is the window's as well and the value stays; with Ctrl
+        // the cell takes it and the window stays. Each notch comes later than the dispatcher keeps a run of
+        // notches with the object that took the one before.
+        const auto firstCell = [this]() -> Control::SliderInputControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& row : block->itemControls)
+                    if (auto* number = dynamic_cast<Component::EffectItemNumberControl*>(row.get()))
+                        if (number->startCell.face.controlRect.height > 0) return &number->startCell;
+            return nullptr;
+        };
+        Control::SliderInputControl* cell = firstCell();
+        ASSERT_NE(cell, nullptr);
+        const std::int32_t value = cell->value;
+        const int cx = cell->face.controlRect.left + cell->face.controlRect.width / 2;
+        const int cy = cell->face.controlRect.top + cell->face.controlRect.height / 2;
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        const std::function<std::uint64_t()> clock = dispatcher->tickCount;
+        const auto notch = [&](std::uint64_t later, int modifiers) {
+            dispatcher->tickCount = [clock, later] { return clock() + later; };
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx, cy, T::NoButton, 0);
+            T::sendWheelEvent(mainWindow, cx, cy, -120, modifiers);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx, cy, T::NoButton, 0);
+        };
+        notch(60000, 0);
+        EXPECT_EQ(window->scrollPosition(), std::min(step, maxPosition));
+        EXPECT_EQ(cell->value, value);
+        window->scrollTo(0);
+        notch(120000, T::ControlModifier);
+        dispatcher->tickCount = clock;
+        EXPECT_EQ(window->scrollPosition(), 0);
+        EXPECT_NE(cell->value, value);
     });
 }
 

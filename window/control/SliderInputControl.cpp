@@ -455,7 +455,8 @@ void SliderInputControl::changeValue(std::int64_t units) {
 }
 
 double SliderInputControl::parseValue(const std::wstring& text) const {
-    static const std::wregex operators(L"[+\\-.*/%^()]");
+    // The same range from the plus sign to the full stop as in the filters: a comma counts as well.
+    static const std::wregex operators(L"[+-.*/%^()]");
     if (expressions && calculator && std::regex_search(text, operators)) {
         try {
             const double result = calculator(text);

@@ -61,9 +61,12 @@ public:
     // The tip shown under the field when a typed expression could not be computed.
     static constexpr const wchar_t* kNotComputedText = L"値を計算できませんでした";
 
-    // What the edit takes while typing: only what a number can hold, and with expressions the operators.
-    static constexpr const wchar_t* kNumberFilter = L"[0-9+\\-.]";
-    static constexpr const wchar_t* kExpressionFilter = L"[0-9+\\-.*/%^()]";
+    // What the edit takes while typing: what a number can hold, and with expressions the operators. "+-."
+    // is the range from the plus sign to the full stop, so the comma and the hyphen belong to it too: a
+    // comma typed stays in the edit (a text with one is no plain number and leaves the value as it was;
+    // with expressions it goes to the calculator).
+    static constexpr const wchar_t* kNumberFilter = L"[0-9+-.]";
+    static constexpr const wchar_t* kExpressionFilter = L"[0-9+-.*/%^()]";
 
     class SliderButton : public ButtonControl {
     public:

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlFixture.h"
@@ -29,9 +30,12 @@ public:
     void SetUp() override {
         Fixture::SetUp();
         auto& style = System::Singleton<Setting::SettingService>::instance()->style;
-        for (const char* key :
-             {"ButtonBodySelect", "SliderCursor", "SliderThumbBody", "SliderThumbBodyFocus", "SliderThumbBorder"})
-            style.findOrAddValue("Color", key).text = "123456";
+        const std::pair<const char*, const char*> colours[] = {{"ButtonBodySelect", "777777"},
+                                                               {"SliderCursor", "0000aa"},
+                                                               {"SliderThumbBody", "00aa00"},
+                                                               {"SliderThumbBodyFocus", "aa0000"},
+                                                               {"SliderThumbBorder", "aaaa00"}};
+        for (const auto& [key, colour] : colours) style.findOrAddValue("Color", key).text = colour;
         sliderSettings.moveMode = 2;
         SliderInputControl::settingsSource = [this] { return sliderSettings; };
     }
@@ -67,6 +71,8 @@ public:
     }
     void type(const std::u16string& text) { chars(text); }
 
+    static constexpr std::uint32_t kSelect = 0x777777, kCursor = 0x0000aa, kThumb = 0x00aa00, kThumbFocus = 0xaa0000,
+                                   kThumbBorder = 0xaaaa00;
     SliderInputControl::Settings sliderSettings;
     std::vector<std::string> log;
 };
@@ -295,11 +301,13 @@ TEST_F(SliderInputControlTest, ParseValueTakesWholeNumbersOnly) {
     // read as a plain number.
     SliderInputControl::calculator = [](const std::wstring& text) -> double {
         if (text == L"2*3") return 6;
+        if (text == L"1,5") return 1;  // the first of the two values
         throw std::runtime_error("syntax error");
     };
     EXPECT_THROW(slider->parseValue(L"2*3"), std::exception);
     slider->expressions = true;
     EXPECT_DOUBLE_EQ(slider->parseValue(L"2*3"), 6);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"1,5"), 1);  // a comma makes an expression too
     EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
     EXPECT_THROW(slider->parseValue(L"2*"), std::exception);
 }
@@ -308,8 +316,14 @@ TEST_F(SliderInputControlTest, TypedTextFollowsTheTypingAndRefusesWhatIsNoNumber
     auto slider = makeSlider(5, -100, 100, 0.1);
     click(100, 20);
     log.clear();
-    // A comma is no part of a number: the filter drops it.
-    type(u"1,2");
+    // The filter keeps a comma, but a text with one is no number: the value stays as read before it.
+    type(u"1,5");
+    EXPECT_EQ(slider->edit.text, L"1,5");
+    EXPECT_EQ(slider->valueText, L"1.0");
+    type(u"\b\b2");
+    EXPECT_EQ(slider->edit.text, L"12");
+    // Letters stay out.
+    type(u"e");
     EXPECT_EQ(slider->edit.text, L"12");
     type(u".");                             // "12." reads as 12: no change
     type(u"5");                             // 12.5
@@ -380,7 +394,7 @@ TEST_F(SliderInputControlTest, FaceShowsTheCursorBarWhileHoveredAndTheZeroText) 
     slider->procPaint();
     EXPECT_EQ(pixel(kFaceLeft + 20, 12), kBody);  // idle: no bar
     at(Message::MouseMove, 150, 20);
-    EXPECT_EQ(pixel(kFaceLeft + 20, 12), 0x123456u);  // hovered: the bar at the value's place
+    EXPECT_EQ(pixel(kFaceLeft + 20, 12), kCursor);  // hovered: the bar at the value's place
     EXPECT_EQ(pixel(kFaceLeft + 60, 12), kBodyHover);
     slider->face.enabled = false;
     slider->face.procPaint();
@@ -389,6 +403,46 @@ TEST_F(SliderInputControlTest, FaceShowsTheCursorBarWhileHoveredAndTheZeroText) 
     slider->zeroText = L"なし";
     slider->setValue(0);
     EXPECT_EQ(slider->valueText, L"");
+}
+
+TEST_F(SliderInputControlTest, ThumbAndEdgeMarksFollowTheFaceState) {
+    // The value 20 of 0 … 176: the thumb covers face x 18 to 21, clear of the centred text.
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->thumb = true;
+    slider->leftMark = slider->rightMark = true;
+    const auto face = [this](int x) { return pixel(kFaceLeft + x, 14); };
+    struct Expect {
+        int x;
+        std::uint32_t colour;
+    };
+    const auto check = [&](const char* state, std::initializer_list<Expect> expected) {
+        for (const Expect& e : expected) EXPECT_EQ(face(e.x), e.colour) << state << " at face x " << e.x;
+    };
+    slider->procPaint();
+    // Idle without the cursor shown: no thumb, the edge marks two bars at each end.
+    check("idle", {{19, kBody},
+                   {0, kBorder},
+                   {1, kBorder},
+                   {2, kBody},
+                   {3, kBorder},
+                   {4, kBody},
+                   {kFaceWidth - 4, kBorder},
+                   {kFaceWidth - 3, kBody},
+                   {kFaceWidth - 1, kBorder}});
+    slider->showCursor = true;
+    slider->procPaint();
+    check("idle with the cursor shown", {{18, kThumb}, {21, kThumb}, {22, kBody}, {0, kBorder}});
+    at(Message::MouseMove, kFaceLeft + 100, 20);
+    // Hovered away from the thumb: the hover fill, the thumb with its outline, no edge marks.
+    check("hovered", {{19, kThumb}, {17, kThumbBorder}, {30, kBodyHover}, {0, kBodyHover}});
+    at(Message::MouseMove, kFaceLeft + 23, 20);
+    check("near the thumb", {{19, kThumbFocus}, {30, kBody}});
+    at(Message::MouseMove, kFaceLeft + 100, 20);
+    now += 2000;
+    at(Message::LButtonDown, kFaceLeft + 100, 20, Ui::MouseLeft);
+    // Held away from it: the cursor bar on the held fill.
+    check("held", {{19, kCursor}, {30, kSelect}, {0, kSelect}});
+    at(Message::LButtonUp, kFaceLeft + 100, 20);
 }
 
 TEST_F(SliderInputControlTest, SettingsAreReadFromTheSettingSection) {

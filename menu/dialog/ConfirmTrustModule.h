@@ -16,11 +16,11 @@ namespace Dialog {
 
 class ConfirmTrustModule : public DialogTemplate {
 public:
-    // One row of the file list: its text in column 0.
+    // One row of the file list: one text, shown in every column.
     class PackageFileView : public DialogItemListViewBase::Item {
     public:
         explicit PackageFileView(std::wstring text) : text(std::move(text)) {}
-        const wchar_t* getText(std::int32_t column) override { return column == 0 ? text.c_str() : L""; }
+        const wchar_t* getText(std::int32_t) override { return text.c_str(); }
         void loadEditor(std::int32_t, DialogItem&) override {}
         void storeEditor(std::int32_t, DialogItem&) override {}
 

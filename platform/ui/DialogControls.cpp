@@ -654,9 +654,13 @@ void setControlCursor(ControlHandle control, ControlCursor cursor) {
     record->cursor = cursor;
     QWidget* target = record->widget;
     if (auto* view = qobject_cast<QTreeView*>(target)) target = view->viewport();
-    target->setCursor(cursor == ControlCursor::Hand      ? Qt::PointingHandCursor
-                      : cursor == ControlCursor::SizeAll ? Qt::SizeAllCursor
-                                                         : Qt::ArrowCursor);
+    // The hand and the drag cursor are the system's own, loaded once like every other cursor.
+    CursorHandle handle = 0;
+    if (cursor != ControlCursor::Arrow && loadCursor(true, cursor == ControlCursor::Hand ? 32649 : 32652, handle)) {
+        target->setCursor(*reinterpret_cast<QCursor*>(handle));
+    } else {
+        target->setCursor(Qt::ArrowCursor);
+    }
 }
 
 ControlCursor controlCursor(ControlHandle control) {

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
@@ -121,8 +122,36 @@ void sendListNotify(ControlHandle list, ListViewEvent event, int row, int column
     dialog->call(DialogMessage::Notify, 0, reinterpret_cast<std::intptr_t>(&notify));
 }
 
+// A report view with grid lines: a line under every row height of the client area (below the last row too)
+// and one at the right end of every column, in the style's grid colour.
+class GridListView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTreeView::paintEvent(event);
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        painter.setPen(
+            QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))));
+        const int width = viewport()->width();
+        const int height = viewport()->height();
+        if (model() && model()->rowCount() > 0) {
+            const int rowHeight = std::max(1, this->rowHeight(model()->index(0, 0)));
+            for (int y = rowHeight - 1 - verticalOffset() % rowHeight; y < height; y += rowHeight)
+                painter.drawLine(0, y, width, y);
+        }
+        for (int column = 0; column < header()->count(); ++column) {
+            const int x = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
+            if (x >= 0 && x < width) painter.drawLine(x, 0, x, height);
+        }
+    }
+};
+
 QWidget* createListView(QWidget* parent, ControlHandle handle, std::uint32_t style, ListModel*& model) {
-    auto* view = new QTreeView(parent);
+    auto* view = new GridListView(parent);
     model = new ListModel(handle, style & StyleCheckBoxes);
     model->setParent(view);
     view->setModel(model);

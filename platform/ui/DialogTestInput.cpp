@@ -130,6 +130,14 @@ std::wstring controlFontName(ControlHandle control) {
     return widget ? Detail::fromQString(widget->font().toString()) : std::wstring();
 }
 
+bool controlShowsCursor(ControlHandle control, std::uintptr_t cursor) {
+    QWidget* widget = controlWidget(control);
+    if (auto* view = qobject_cast<QTreeView*>(widget)) widget = view->viewport();
+    if (!widget || !cursor) return false;
+    const QCursor& expected = *reinterpret_cast<const QCursor*>(cursor);
+    return widget->cursor().shape() == expected.shape();
+}
+
 void clickControl(ControlHandle control, int x, int y, bool right) {
     QWidget* widget = controlWidget(control);
     if (!widget) return;

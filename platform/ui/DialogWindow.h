@@ -184,7 +184,9 @@ std::vector<std::uint32_t> warningIconPixels(int size);
 // Asks an owner-drawn square to be painted again (DrawItem).
 void redrawControl(ControlHandle control);
 
-enum class ControlCursor : std::uint8_t { Arrow, Hand, SizeAll };
+// Drag: the system's scroll cursor for north and south (number 32652 of loadCursor), shown while a row is
+// dragged to another position.
+enum class ControlCursor : std::uint8_t { Arrow, Hand, Drag };
 void setControlCursor(ControlHandle control, ControlCursor cursor);
 ControlCursor controlCursor(ControlHandle control);
 // The mouse capture of a control; releasing sends CaptureChanged to its filter.
@@ -253,6 +255,8 @@ void wheel(ControlHandle control, int delta);
 void clickHeader(ControlHandle list, int column);
 // The font a control shows, as a text that is equal for equal fonts.
 std::wstring controlFontName(ControlHandle control);
+// Whether the pointer over the control shows the cursor of a handle that loadCursor gave.
+bool controlShowsCursor(ControlHandle control, std::uintptr_t cursor);
 // The dialog's client area as shown now (0xAARRGGBB row by row).
 std::vector<std::uint32_t> grabDialog(ControlHandle dialog, int* width, int* height);
 void resetDialogs();

@@ -252,7 +252,7 @@ void DialogItemListViewBase::pressCell(ControlHandle list, int row, int column, 
         dragRow = getItem(row);
         dragging = 1;
         Ui::setControlCapture(list);
-        Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
+        Ui::setControlCursor(list, Ui::ControlCursor::Drag);
     }
 }
 
@@ -272,7 +272,7 @@ void DialogItemListViewBase::dragTo(ControlHandle list, int x, int y) {
         moveItem(getItemLine(dragRow), row);
         Ui::listSetSelected(list, row, true);
     }
-    Ui::setControlCursor(list, Ui::ControlCursor::SizeAll);
+    Ui::setControlCursor(list, Ui::ControlCursor::Drag);
 }
 
 bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& event) {
@@ -290,10 +290,12 @@ bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& even
         case Event::Kind::MouseMove:
             if (dragging) {
                 dragTo(list, event.x, event.y);
-            } else if (onCell) {
-                if (drag || columns[static_cast<std::size_t>(column)].editor)
-                    Ui::setControlCursor(list, Ui::ControlCursor::Hand);
-                Ui::listSetSelected(list, row, true);
+            } else {
+                // The cursor stays as set until it is set again: the hand shows only where a press starts a
+                // drag or an edit.
+                const bool active = onCell && (drag || columns[static_cast<std::size_t>(column)].editor);
+                Ui::setControlCursor(list, active ? Ui::ControlCursor::Hand : Ui::ControlCursor::Arrow);
+                if (onCell) Ui::listSetSelected(list, row, true);
             }
             return true;
         case Event::Kind::LButtonUp:

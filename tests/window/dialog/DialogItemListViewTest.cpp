@@ -1,6 +1,9 @@
-// The list view item: on-demand texts, header sorting by the collation, hover selection, ticks, in-place
-// editing with another item, row dragging, the search row and the context menu.
+// The list view item: on-demand texts, grid lines, header sorting by the collation, hover selection and the
+// pointer's cursors, ticks, in-place editing with another item, row dragging, the search row and the context
+// menu.
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +75,13 @@ std::vector<std::wstring> namesOf(const std::vector<Row*>& rows) {
     return names;
 }
 
+// The system cursor of the number, as the platform loads it.
+Ui::CursorHandle cursor(std::uint32_t id) {
+    Ui::CursorHandle handle = 0;
+    EXPECT_TRUE(Ui::loadCursor(true, id, handle)) << id;
+    return handle;
+}
+
 using ListView = Fixture;
 
 TEST_F(ListView, HeaderClicksSortAscendingThenDescendingByTheCollation) {
@@ -94,6 +104,53 @@ TEST_F(ListView, HeaderClicksSortAscendingThenDescendingByTheCollation) {
     // After the dialog the view order stays readable; the rows keep the order of addition.
     EXPECT_EQ(namesOf(view.list->getItemViewList()), descending);
     EXPECT_EQ(namesOf(view.list->getItemList()), before);
+}
+
+TEST_F(ListView, GridLinesRuleEveryRowHeightAndColumnEnd) {
+    ListDialog view({L"a", L"b"}, false, false);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0, rowHeight = 0;
+    Ui::Rect list{};
+    run(view.dialog, [&](Ui::ControlHandle handle) {
+        pixels = Ui::Testing::grabDialog(handle, &width, &height);
+        list = Ui::controlRect(view.list->control);
+        rowHeight = view.cell(0, 0).height;
+    });
+    ASSERT_GT(width, 0);
+    ASSERT_GT(rowHeight, 0);
+    auto at = [&](int x, int y) { return pixels[std::size_t(y * width + x)] & 0xFFFFFFu; };
+    // The empty cells' colour: the one met most often inside the list.
+    std::map<std::uint32_t, int> counts;
+    for (int y = list.y; y < list.y + list.height; ++y)
+        for (int x = list.x; x < list.x + list.width; ++x) ++counts[at(x, y)];
+    const std::uint32_t blank =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const int left = list.x + 3, right = list.x + list.width - 20;
+    // Lines across the whole list, one per row height, below the last row too.
+    std::vector<int> across;
+    for (int y = list.y; y < list.y + list.height; ++y) {
+        bool line = true;
+        for (int x = left; x < right && line; ++x) line = at(x, y) != blank;
+        if (line) across.push_back(y);
+    }
+    int longest = 0;
+    for (std::size_t i = 0; i < across.size(); ++i) {
+        int run = 1;
+        for (int y = across[i]; std::find(across.begin(), across.end(), y + rowHeight) != across.end(); y += rowHeight)
+            ++run;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, 6) << rowHeight;
+    // The end of the first column: a line down through the rows and the empty space beneath them.
+    int tallest = 0;
+    for (int x = left; x < right; ++x) {
+        int run = 0;
+        for (int y = list.y; y < list.y + list.height; ++y) {
+            run = at(x, y) != blank ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+    }
+    EXPECT_GE(tallest, 6 * rowHeight);
 }
 
 TEST_F(ListView, ThePointerSelectsAClickChangesNothingAndTheFocusStaysOff) {
@@ -194,8 +251,7 @@ TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
         const Ui::Rect to = view.cell(2, 0);
         Ui::Testing::pressMouse(view.list->control, from.x + 2, from.y + 2);
         Ui::Testing::moveMouse(view.list->control, to.x + 2, to.y + 2, true);
-        draggingDuring =
-            view.list->dragging == 1 && Ui::controlCursor(view.list->control) == Ui::ControlCursor::SizeAll;
+        draggingDuring = view.list->dragging == 1 && Ui::Testing::controlShowsCursor(view.list->control, cursor(32652));
         Ui::Testing::releaseMouse(view.list->control, to.x + 2, to.y + 2);
         draggingAfter = view.list->dragging == 1;
         afterDrag = view.shown();
@@ -205,6 +261,35 @@ TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     EXPECT_EQ(afterDrag, (std::vector<std::wstring>{L"0", L"1", L"5", L"2", L"3", L"4"}));
     EXPECT_EQ(namesOf(view.list->getItemViewList()), afterDrag);
     EXPECT_EQ(namesOf(view.list->getItemList()), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5"}));
+}
+
+TEST_F(ListView, TheHandShowsOnlyWhereAPressEditsOrDrags) {
+    const struct {
+        bool drag;
+        bool editor;
+        int column;  // -1: below the rows
+        bool hand;
+    } cases[] = {
+        {false, true, 1, true}, {false, true, 0, false},  {false, true, -1, false},
+        {true, false, 0, true}, {true, false, -1, false}, {false, false, 1, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.drag << test.editor << test.column);
+        ListDialog view({L"a", L"b"}, test.drag, test.editor);
+        bool handShown = false, arrowShown = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            // The pointer comes from a cell that shows the hand in every list that has one.
+            const Ui::Rect from = view.cell(0, test.drag ? 0 : 1);
+            Ui::Testing::moveMouse(view.list->control, from.x + 2, from.y + 2, false);
+            const Ui::Rect client = Ui::listClientRect(view.list->control);
+            const Ui::Rect to = test.column >= 0 ? view.cell(1, test.column) : Ui::Rect{5, client.height - 3, 1, 1};
+            Ui::Testing::moveMouse(view.list->control, to.x + 2, to.y, false);
+            handShown = Ui::Testing::controlShowsCursor(view.list->control, cursor(32649));
+            arrowShown = Ui::Testing::controlShowsCursor(view.list->control, cursor(32512));
+        });
+        EXPECT_EQ(handShown, test.hand);
+        EXPECT_EQ(arrowShown, !test.hand);
+    }
 }
 
 TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {

@@ -131,6 +131,16 @@ TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFi
     ASSERT_NE(input->getInputFile(dir.path().wstring() + L"/cached.fxc", Plugin::InputService::kAudio), nullptr);
 }
 
+// The scan takes the plug-in folder's own folders, one level deep.
+TEST_F(ExternalInputPluginTest, ReadersInAFolderOfThePluginFolderAreRegisteredAndDeeperOnesAreNot) {
+    install("fixture_input.mbi2", "readers");
+    install("fixture_input_concurrent.mbi2", "readers/deeper");
+    start();
+    EXPECT_NE(reader(L"Fixture input"), nullptr);
+    EXPECT_EQ(reader(L"Fixture concurrent input"), nullptr);
+    EXPECT_TRUE(input->videoExtensions.contains(L"fxm"));
+}
+
 TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesTheFile) {
     install("fixture_input.mbi2");
     start();

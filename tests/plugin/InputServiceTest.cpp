@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "EncodedFixture.h"
 #include "Fixtures.h"
 #include "app/InputHooks.h"
@@ -10,6 +14,8 @@
 #include "plugin/InputService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -126,6 +132,67 @@ TEST_F(InputServiceTest, TheCacheKeepsTheRecentFilesAndReleasesTheOldest) {
     for (const auto& file : opened) EXPECT_TRUE(file.expired());
 }
 
+// What mobrix2.ini holds is what the service starts with, and what it has is written back at the end.
+TEST_F(InputServiceTest, TheStoredLimitAndPrioritiesAreReadAtStartAndWrittenBack) {
+    services.releaseAll();
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(
+        write("mobrix2.ini", "[Input]\r\nFileHandleMax=2\r\n[Input.WIC image file reader]\r\npriority=-1\r\n"), false,
+        false);
+    App::acquireInputService(services);
+    EXPECT_EQ(service().videoExtensions.at(L"bmp")[0]->name, L"WIC image file reader");
+    std::vector<std::weak_ptr<InputFile>> opened;
+    for (int i = 0; i < 3; ++i)
+        opened.push_back(service().getInputFile(write("s" + std::to_string(i) + ".wav", smallWave()), 2));
+    EXPECT_TRUE(opened[0].expired());
+    EXPECT_FALSE(opened[1].expired());
+    service().setFileHandleMax(7);
+    services.releaseAll();
+    EXPECT_EQ(System::Config::document->getSection("Input").findValue("FileHandleMax").text.str(), "7");
+}
+
+// A reader that would take any file, to see whether it is asked; with a delay, it is slow to open.
+class EagerReader : public InputPlugin {
+public:
+    explicit EagerReader(std::chrono::milliseconds openTime = {}, std::int32_t frames = 0) : delay(openTime) {
+        name = L"eager";
+        flags = kVideo;
+        frameCount = frames;
+    }
+    std::shared_ptr<InputFile> open(const std::wstring&, std::uint32_t) override {
+        opening = true;
+        ++asked;
+        std::this_thread::sleep_for(delay);
+        auto file = std::make_shared<InputFile>();
+        file->flags = InputFile::kVideo;
+        file->frameCount = frameCount;
+        return file;
+    }
+    std::atomic<bool> opening = false;
+    std::atomic<int> asked = 0;
+
+private:
+    std::chrono::milliseconds delay;
+    std::int32_t frameCount;
+};
+
+TEST_F(InputServiceTest, TwoThreadsAskingForOneNewMovieOpenItOnce) {
+    auto slow = std::make_shared<EagerReader>(std::chrono::milliseconds(300), 10);
+    service().registerPlugin(slow);
+    slow->setExtText(L"slw");
+    service().updateExtTypeList();
+    const std::wstring path = dir.file("a.slw").wstring();
+    std::shared_ptr<InputFile> first, second;
+    std::thread early([&] { first = service().getInputFile(path, 1); });
+    while (!slow->opening) std::this_thread::yield();
+    std::thread late([&] { second = service().getInputFile(path, 1); });
+    early.join();
+    late.join();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(slow->asked.load(), 1);
+}
+
 class FakeReader : public InputPlugin {
 public:
     FakeReader(const wchar_t* readerName, std::uint32_t readerFlags) {
@@ -173,22 +240,6 @@ TEST_F(InputServiceTest, AReaderThatFailsToRegisterIsShownAndLeftOut) {
                          std::string::npos;
     EXPECT_TRUE(shown);
 }
-
-// A reader that would take any file, to see whether it is asked.
-class EagerReader : public InputPlugin {
-public:
-    EagerReader() {
-        name = L"eager";
-        flags = kVideo;
-    }
-    std::shared_ptr<InputFile> open(const std::wstring&, std::uint32_t) override {
-        ++asked;
-        auto file = std::make_shared<InputFile>();
-        file->flags = InputFile::kVideo;
-        return file;
-    }
-    int asked = 0;
-};
 
 // A 2 × 2 run-length coded 8-bit BMP (bottom row stored first): a red row under a green row.
 std::string rle8Bmp() {
@@ -250,7 +301,7 @@ TEST_F(InputServiceTest, TheImageReaderTakesRefusedBitmapsAndItsFailureEndsTheSe
         SCOPED_TRACE(name);
         capture.clear();
         EXPECT_FALSE(service().getInputFile(write(name, "not an image at all"), 1));
-        EXPECT_EQ(eager->asked, 0);
+        EXPECT_EQ(eager->asked.load(), 0);
         bool logged = false;
         for (const auto& entry : capture.ofType("ERROR"))
             logged = logged || entry.message.find("Media::ImageService::canLoadFile") != std::string::npos;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/PopupList.h"
 #include "platform/ui/Window.h"
 #include "window/ListBox.h"
@@ -117,6 +118,17 @@ TEST_F(ListBoxInput, NearTheBottomItOpensAboveItsAnchor) {
     ListBox::close();
     open(3, 0, 10);
     EXPECT_EQ(Platform::Ui::popupListRect().y, client.y + 10 + 18);
+}
+
+TEST_F(ListBoxInput, ItemsAreShownInTheDialogControlsFont) {
+    // The style's control font, as the program sets it for its dialogs at start-up.
+    Platform::Ui::setDialogFont(L"", 40, false);
+    open(3, 0);
+    const int itemHeight = Platform::Ui::popupListItemHeight();
+    const Platform::Ui::Rect rect = Platform::Ui::popupListRect();
+    Platform::Ui::setDialogFont(L"", 0, false);
+    EXPECT_GE(itemHeight, 40);
+    EXPECT_EQ(rect.height, 3 * itemHeight + 4);
 }
 
 }  // namespace

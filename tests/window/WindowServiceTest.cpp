@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -25,12 +28,29 @@
 #include "system/SyncTimer.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
+#include "window/WindowMouse.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
 
 using Window::WindowService;
+namespace T = Platform::Ui::Testing;
+
+// An input object in the main window that notes the operations it gets.
+class Probe : public Window::WindowMouse {
+public:
+    Probe(Window::WindowHandle window, int x, int y, int w, int h) : WindowMouse(window, rect, 1), rect{x, y, w, h} {}
+    void procMouseEnter() override { log.push_back("Enter"); }
+    void procMouseLeave() override { log.push_back("Leave"); }
+    void procMouseMove(int, int) override { log.push_back("Move"); }
+    void procLeftDown(int, int) override { log.push_back("LeftDown"); }
+    void procRightDown(int, int) override { log.push_back("RightDown"); }
+
+    std::int32_t rect[4];
+    std::vector<std::string> log;
+};
 
 // The services the window service lives among: a configuration document and the event service.
 class WindowServiceTest : public ::testing::Test {
@@ -302,6 +322,85 @@ TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {
     std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
     windows.processMessage();
     EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserMessagesAndLeavingGoOn) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    Platform::Ui::processPendingMessages();
+    Probe probe(main, 10, 10, 100, 100);
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+    ASSERT_EQ(probe.log, (std::vector<std::string>{"Enter", "Move"}));
+    probe.log.clear();
+
+    std::vector<Platform::Ui::Message> filtered;
+    windows.setInputEnabled(false,
+                            [&](Window::WindowHandle, Platform::Ui::Message message, std::uintptr_t, std::intptr_t) {
+                                filtered.push_back(message);
+                                return false;
+                            });
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
+    T::sendKeyEvent(main, true, 0x41, 0, L"a", false);
+    Platform::Ui::processPendingMessages();
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(Platform::Ui::isWindow(main)) << "closing is ignored";
+    EXPECT_NE(std::find(filtered.begin(), filtered.end(), Platform::Ui::Message::KeyDown), filtered.end())
+        << "the filter sees the messages first";
+
+    // Painting, sizing and the event commands of other threads go on.
+    const int paints = T::paintRecord(main).procPaints;
+    Platform::Ui::invalidateWindow(main);
+    Platform::Ui::processPendingMessages();
+    EXPECT_GT(T::paintRecord(main).procPaints, paints);
+    const std::int32_t dockedWidth = windows.dockedWidth;
+    Platform::Ui::resizeWindow(main, 900, 600);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.dockedWidth, dockedWidth - 1280 + 900);
+    std::thread([] { EXPECT_TRUE(Event::postErrorCommand(L"during the run")); }).join();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(T::takeMessageBoxes().size(), 1u);
+
+    // The pointer leaving the window still ends the hover of what it was over.
+    T::sendLeaveEvent(main);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave"}));
+
+    windows.setInputEnabled(true, {});
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave", "Enter", "Move", "LeftDown"}));
+}
+
+TEST_F(WindowServiceTest, WhileThePopupListIsOpenPressesInTheMainWindowDoNotReachItsObjects) {
+    WindowService& windows = create();
+    const Window::WindowHandle main = windows.mainWindow;
+    Platform::Ui::processPendingMessages();
+    Probe probe(main, 10, 10, 100, 100);
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+    int chosen = 0;
+    {
+        Window::ListBox box;
+        box.addItem(L"項目", [&] { ++chosen; });
+    }
+    Window::ListBox::show(main, 200, 200, 100, 18, &probe);
+    ASSERT_TRUE(Window::ListBox::isOpen());
+    probe.log.clear();
+
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::RightButton, 0);
+    EXPECT_TRUE(Window::ListBox::isOpen()) << "a right press leaves the list open";
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::LeftButton, 0);
+    EXPECT_FALSE(Window::ListBox::isOpen()) << "a left press in the main window closes it";
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(std::find(probe.log.begin(), probe.log.end(), "RightDown") == probe.log.end());
+    EXPECT_TRUE(std::find(probe.log.begin(), probe.log.end(), "LeftDown") == probe.log.end());
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 20, 20, T::LeftButton, 0);
+
+    // With the list closed, the next press is the object's.
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 20, 20, T::LeftButton, 0);
+    EXPECT_NE(std::find(probe.log.begin(), probe.log.end(), "LeftDown"), probe.log.end());
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ TEST_F(WindowServiceTest, SizeAndStateAreKeptAndWrittenBack) {
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "h").toInt(), 500);
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "zoom").toInt(), 1);
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "x").toInt(), 30);
+
+    // The next start opens maximised.
+    EXPECT_TRUE(Platform::Ui::isMaximized(create().mainWindow));
 }
 
 TEST_F(WindowServiceTest, WindowWhollyOffTheScreenIsMovedBackPartlyVisibleStays) {

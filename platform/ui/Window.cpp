@@ -674,6 +674,13 @@ Rect windowRect(WindowHandle window) {
     return Rect{rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+Rect windowFrameRect(WindowHandle window) {
+    QWidget* target = widget(window);
+    if (!target) return Rect{};
+    const QRect rect = target->frameGeometry();
+    return Rect{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
 bool moveWindow(WindowHandle window, int x, int y) {
     QWidget* target = widget(window);
     if (!target) return false;

@@ -127,6 +127,9 @@ bool setWindowText(WindowHandle window, const std::wstring& text);
 std::wstring windowText(WindowHandle window);
 // Normal geometry (client area in screen coordinates); an empty rectangle for an unknown window.
 Rect windowRect(WindowHandle window);
+// The window as placed now (maximised or not), with the desktop's frame where it draws one; empty for an
+// unknown window.
+Rect windowFrameRect(WindowHandle window);
 bool moveWindow(WindowHandle window, int x, int y);
 // Hands the move of the window to the desktop while the left button is held (a press of it is being
 // handled); false when the desktop cannot, so the caller moves it itself.

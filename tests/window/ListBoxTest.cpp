@@ -131,4 +131,19 @@ TEST_F(ListBoxInput, ItemsAreShownInTheDialogControlsFont) {
     EXPECT_EQ(rect.height, 3 * itemHeight + 4);
 }
 
+TEST_F(ListBoxInput, TheHeightFollowsTheMainWindowAsItIsNow) {
+    // A main window whose normal height is 1600 but that is maximised on a smaller screen: its quarter is
+    // taken from the height it has now.
+    Platform::Ui::resizeWindow(window, 640, 1600);
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Maximized);
+    Platform::Ui::processPendingMessages();
+    const int now = Platform::Ui::windowFrameRect(window).height;
+    ASSERT_TRUE(Platform::Ui::isMaximized(window));
+    ASSERT_LT(now, 1600);
+    open(100, 0);
+    const int itemHeight = Platform::Ui::popupListItemHeight();
+    EXPECT_EQ(Platform::Ui::popupListRect().height, ListBox::listHeight(now, 100, itemHeight));
+    EXPECT_NE(Platform::Ui::popupListRect().height, ListBox::listHeight(1600, 100, itemHeight));
+}
+
 }  // namespace

@@ -47,6 +47,15 @@ public:
     void procMouseMove(int, int) override { log.push_back("Move"); }
     void procLeftDown(int, int) override { log.push_back("LeftDown"); }
     void procRightDown(int, int) override { log.push_back("RightDown"); }
+    bool procKeyDown(std::uint32_t key) override {
+        log.push_back("KeyDown " + std::to_string(key));
+        return true;
+    }
+    bool procChar(std::uint16_t unit) override {
+        log.push_back("Char " + std::to_string(unit));
+        return true;
+    }
+    bool procFocusIme(Window::ImeAttachment*) override { return true; }
 
     std::int32_t rect[4];
     std::vector<std::string> log;
@@ -334,6 +343,7 @@ TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserM
     Probe probe(main, 10, 10, 100, 100);
     T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
     ASSERT_EQ(probe.log, (std::vector<std::string>{"Enter", "Move"}));
+    Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
     probe.log.clear();
 
     std::vector<Platform::Ui::Message> filtered;
@@ -346,6 +356,7 @@ TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserM
     T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
     T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
     T::sendKeyEvent(main, true, 0x41, 0, L"a", false);
+    T::sendInputMethodEvent(main, L"", L"\u3042");
     Platform::Ui::processPendingMessages();
     Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
     EXPECT_TRUE(Platform::Ui::isWindow(main)) << "closing is ignored";
@@ -370,10 +381,13 @@ TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserM
     EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave"}));
 
     windows.setInputEnabled(true, {});
+    // (The message box took the keyboard focus meanwhile.)
+    Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
+    T::sendInputMethodEvent(main, L"", L"\u3042");
     T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
     T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
     T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
-    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave", "Enter", "Move", "LeftDown"}));
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave", "Char 12354", "Enter", "Move", "LeftDown"}));
 }
 
 TEST_F(WindowServiceTest, WhileThePopupListIsOpenPressesInTheMainWindowDoNotReachItsObjects) {

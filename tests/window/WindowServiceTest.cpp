@@ -75,6 +75,7 @@ protected:
     }
     void TearDown() override {
         Platform::Ui::killThreadTimer(guard);
+        probe.reset();
         service.reset();
         dispatcher.reset();
         events.reset();
@@ -99,6 +100,16 @@ protected:
     std::optional<Window::WindowMouseService> dispatcher;
     std::optional<System::Singleton<WindowService>> service;
     std::uintptr_t guard = 0;
+
+    // The service with a probe at (10, 10, 100, 100) of its main window, the pointer resting on the probe.
+    Probe& createWithProbe() {
+        const Window::WindowHandle main = create().mainWindow;
+        Platform::Ui::processPendingMessages();
+        probe.emplace(main, 10, 10, 100, 100);
+        T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+        return *probe;
+    }
+    std::optional<Probe> probe;
 };
 
 TEST_F(WindowServiceTest, MainWindowTakesItsSettingsAndIsTheUserMessageTarget) {
@@ -337,11 +348,9 @@ TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {
 }
 
 TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserMessagesAndLeavingGoOn) {
-    WindowService& windows = create();
+    Probe& probe = createWithProbe();
+    WindowService& windows = *System::Singleton<WindowService>::instance();
     const Window::WindowHandle main = windows.mainWindow;
-    Platform::Ui::processPendingMessages();
-    Probe probe(main, 10, 10, 100, 100);
-    T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
     ASSERT_EQ(probe.log, (std::vector<std::string>{"Enter", "Move"}));
     Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
     probe.log.clear();
@@ -391,11 +400,8 @@ TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserM
 }
 
 TEST_F(WindowServiceTest, WhileThePopupListIsOpenPressesInTheMainWindowDoNotReachItsObjects) {
-    WindowService& windows = create();
-    const Window::WindowHandle main = windows.mainWindow;
-    Platform::Ui::processPendingMessages();
-    Probe probe(main, 10, 10, 100, 100);
-    T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+    Probe& probe = createWithProbe();
+    const Window::WindowHandle main = WindowService::mainWindowHandle();
     int chosen = 0;
     {
         Window::ListBox box;

@@ -86,7 +86,8 @@ void ListBox::show(Platform::Ui::WindowHandle window, std::int32_t x, std::int32
     std::int32_t screenX = x;
     std::int32_t screenY = y;
     Platform::Ui::clientToScreen(window, screenX, screenY);
-    const std::int32_t height = listHeight(Platform::Ui::windowRect(Platform::Ui::mainWindow()).height,
+    // The main window as it is now: a maximised window offers its whole height.
+    const std::int32_t height = listHeight(Platform::Ui::windowScreenRect(Platform::Ui::mainWindow()).height,
                                            Platform::Ui::popupListCount(), Platform::Ui::popupListItemHeight());
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
     const std::int32_t top = listTop(screenY, height, anchorHeight, screen.y + screen.height);

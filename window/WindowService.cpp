@@ -43,7 +43,10 @@ bool intersects(const Platform::Ui::Rect& a, const Platform::Ui::Rect& b) {
     return a.x < end(b.x, b.width) && b.x < end(a.x, a.width) && a.y < end(b.y, b.height) && b.y < end(a.y, a.height);
 }
 
-// The messages that the input lock drops: input, commands, closing and file drops.
+// The messages that the input lock drops: the pointer's moves, buttons and wheel, keys and the text of
+// the input method (typing through it is typing all the same), commands, closing and file drops. The
+// pointer leaving the window (or resting) still reaches the dispatcher, so that what was hovered when the
+// lock began does not stay lit for the whole run.
 bool isLockedMessage(Message message) {
     switch (message) {
         case Message::Command:
@@ -52,9 +55,6 @@ bool isLockedMessage(Message message) {
         case Message::FileDrop:
         case Message::FileDragLeave:
         case Message::MouseMove:
-        case Message::NcMouseMove:
-        case Message::MouseLeave:
-        case Message::MouseHover:
         case Message::LButtonDown:
         case Message::LButtonUp:
         case Message::RButtonDown:
@@ -69,6 +69,9 @@ bool isLockedMessage(Message message) {
         case Message::SysKeyUp:
         case Message::Char:
         case Message::SysChar:
+        case Message::ImeStartComposition:
+        case Message::ImeComposition:
+        case Message::ImeChar:
             return true;
         default:
             return false;

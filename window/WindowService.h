@@ -96,9 +96,9 @@ public:
     void setTitle(const wchar_t* text);
 
     // The input lock of a long operation (the file export): while disabled, the filter sees every message
-    // of the program's windows first (true: answered); then mouse, keyboard, command, close and drop
-    // messages are dropped while painting, sizing and user messages go on. The bar's top menus are greyed
-    // meanwhile. An unchanged state does nothing (and the filter is dropped).
+    // of the program's windows first (true: answered); then mouse, keyboard, input-method, command, close
+    // and drop messages are dropped while painting, sizing, the pointer's leaving and user messages go on. The bar's
+    // top menus are greyed meanwhile. An unchanged state does nothing (and the filter is dropped).
     using InputFilter = std::function<bool(WindowHandle, Message, std::uintptr_t, std::intptr_t)>;
     void setInputEnabled(bool enabled, InputFilter filter);
     bool isInputEnabled() const { return inputEnabled_; }

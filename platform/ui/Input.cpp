@@ -636,6 +636,14 @@ bool sendActivationEvent(WindowHandle window, bool active) {
     return true;
 }
 
+bool sendLeaveEvent(WindowHandle window) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(target, &event);
+    return true;
+}
+
 bool sendFocusEvent(WindowHandle window, bool in, bool forPopup) {
     QWidget* target = widgetOf(window);
     if (!target) return false;

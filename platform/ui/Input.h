@@ -170,6 +170,8 @@ bool sendInputMethodEvent(WindowHandle window, const std::wstring& preedit, cons
 bool imeFontAnswer(WindowHandle window, std::wstring& family, int& pixelHeight);
 // The window becomes the active one, or another window takes the activation from it.
 bool sendActivationEvent(WindowHandle window, bool active);
+// The pointer leaves the window, as the desktop reports it.
+bool sendLeaveEvent(WindowHandle window);
 // The window's widget gains or loses the keyboard focus, to another window or to a popup menu opening
 // (forPopup) as the toolkit reports them.
 bool sendFocusEvent(WindowHandle window, bool in, bool forPopup);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogRegistry.h"
 #include "platform/ui/QtSupport.h"
 
 namespace Platform::Ui {
@@ -97,6 +98,8 @@ bool createPopupList(PopupListProc proc) {
         QObject::connect(qApp, &QObject::destroyed, [] { delete list().data(); });
     }
     list()->proc = std::move(proc);
+    // The dialog controls' font, as it is now (the style may set it after the list was made).
+    list()->setFont(DialogDetail::controlFont(false));
     return true;
 }
 

@@ -22,7 +22,8 @@ struct PopupListInput {
 // True when the input was handled (the list's own handling is skipped).
 using PopupListProc = std::function<bool(const PopupListInput& input)>;
 
-// Creates the list on first use and sets its procedure; false without a window system.
+// Creates the list on first use and sets its procedure and the dialog controls' font (setDialogFont,
+// DialogWindow.h); false without a window system.
 bool createPopupList(PopupListProc proc);
 int popupListAddString(const std::wstring& text);  // the new item's index, -1 without a list
 void popupListReset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/PopupList.h"
 #include "platform/ui/Window.h"
 #include "window/ListBox.h"
@@ -117,6 +118,32 @@ TEST_F(ListBoxInput, NearTheBottomItOpensAboveItsAnchor) {
     ListBox::close();
     open(3, 0, 10);
     EXPECT_EQ(Platform::Ui::popupListRect().y, client.y + 10 + 18);
+}
+
+TEST_F(ListBoxInput, ItemsAreShownInTheDialogControlsFont) {
+    // The style's control font, as the program sets it for its dialogs at start-up.
+    Platform::Ui::setDialogFont(L"", 40, false);
+    open(3, 0);
+    const int itemHeight = Platform::Ui::popupListItemHeight();
+    const Platform::Ui::Rect rect = Platform::Ui::popupListRect();
+    Platform::Ui::setDialogFont(L"", 0, false);
+    EXPECT_GE(itemHeight, 40);
+    EXPECT_EQ(rect.height, 3 * itemHeight + 4);
+}
+
+TEST_F(ListBoxInput, TheHeightFollowsTheMainWindowAsItIsNow) {
+    // A main window whose normal height is 1600 but that is maximised on a smaller screen: its quarter is
+    // taken from the height it has now.
+    Platform::Ui::resizeWindow(window, 640, 1600);
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Maximized);
+    Platform::Ui::processPendingMessages();
+    const int now = Platform::Ui::windowScreenRect(window).height;
+    ASSERT_TRUE(Platform::Ui::isMaximized(window));
+    ASSERT_LT(now, 1600);
+    open(100, 0);
+    const int itemHeight = Platform::Ui::popupListItemHeight();
+    EXPECT_EQ(Platform::Ui::popupListRect().height, ListBox::listHeight(now, 100, itemHeight));
+    EXPECT_NE(Platform::Ui::popupListRect().height, ListBox::listHeight(1600, 100, itemHeight));
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/Window.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/EventService.h"
+#include "system/FileName.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/ToolTips.h"
 #include "window/TrayBalloon.h"
 
@@ -149,6 +154,34 @@ TEST_F(Tips, UnderAFieldForThreeSecondsAndBesideAControl) {
     EXPECT_EQ(Platform::Ui::toolTipWindowRect().y, client.y + 20);
     EXPECT_EQ(ToolTips::time(), 0);
     Platform::Ui::destroyWindow(window);
+}
+
+TEST_F(Tips, TextsAreTranslatedAndAtTheCursorTheTipSitsBelowThePointer) {
+    ::Test::TempDir folder;
+    folder.write("test.mbl2", "[Message]\nヒント=Hint\n数値を入力してください=Enter a number\n");
+    const std::wstring previous = System::FileName::getVariable(L"%Language%");
+    System::FileName::setVariable(L"%Language%", folder.path().wstring());
+    {
+        System::Config::DocumentReference document;
+        document.get().findOrAddValue("Translate", "Language").text = "test";
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        ToolTips::show(10, 10, L"ヒント", 0);
+        EXPECT_EQ(Platform::Ui::toolTipWindowText(), L"Hint");
+        // The user's value after the note stays as typed, even where it reads like a translated text.
+        ToolTips::showUnder(Platform::Ui::Rect{0, 0, 10, 10}, L"数値を入力してください", L"ヒント");
+        EXPECT_EQ(Platform::Ui::toolTipWindowText(), L"Enter a number ヒント");
+    }
+    System::FileName::setVariable(L"%Language%", previous);
+    Translate::translationActive = false;
+
+    int x = 0, y = 0;
+    if (!Platform::Ui::setCursorPos(300, 200) || !Platform::Ui::cursorPos(x, y)) GTEST_SKIP() << "no pointer here";
+    ToolTips::showAtCursor(L"ヒント", -1);
+    const Platform::Ui::Rect tip = Platform::Ui::toolTipWindowRect();
+    EXPECT_EQ(tip.x, x);
+    EXPECT_EQ(tip.y, y + Platform::Ui::cursorHeight());
+    EXPECT_EQ(ToolTips::time(), -1);
 }
 
 TEST_F(Tips, ApplicationEndHidesTheTip) {

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
 #include "platform/ui/Window.h"
@@ -25,12 +28,38 @@
 #include "system/SyncTimer.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
+#include "window/WindowMouse.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace {
 
 using Window::WindowService;
+namespace T = Platform::Ui::Testing;
+
+// An input object in the main window that notes the operations it gets.
+class Probe : public Window::WindowMouse {
+public:
+    Probe(Window::WindowHandle window, int x, int y, int w, int h) : WindowMouse(window, rect, 1), rect{x, y, w, h} {}
+    void procMouseEnter() override { log.push_back("Enter"); }
+    void procMouseLeave() override { log.push_back("Leave"); }
+    void procMouseMove(int, int) override { log.push_back("Move"); }
+    void procLeftDown(int, int) override { log.push_back("LeftDown"); }
+    void procRightDown(int, int) override { log.push_back("RightDown"); }
+    bool procKeyDown(std::uint32_t key) override {
+        log.push_back("KeyDown " + std::to_string(key));
+        return true;
+    }
+    bool procChar(std::uint16_t unit) override {
+        log.push_back("Char " + std::to_string(unit));
+        return true;
+    }
+    bool procFocusIme(Window::ImeAttachment*) override { return true; }
+
+    std::int32_t rect[4];
+    std::vector<std::string> log;
+};
 
 // The services the window service lives among: a configuration document and the event service.
 class WindowServiceTest : public ::testing::Test {
@@ -46,6 +75,7 @@ protected:
     }
     void TearDown() override {
         Platform::Ui::killThreadTimer(guard);
+        probe.reset();
         service.reset();
         dispatcher.reset();
         events.reset();
@@ -70,6 +100,16 @@ protected:
     std::optional<Window::WindowMouseService> dispatcher;
     std::optional<System::Singleton<WindowService>> service;
     std::uintptr_t guard = 0;
+
+    // The service with a probe at (10, 10, 100, 100) of its main window, the pointer resting on the probe.
+    Probe& createWithProbe() {
+        const Window::WindowHandle main = create().mainWindow;
+        Platform::Ui::processPendingMessages();
+        probe.emplace(main, 10, 10, 100, 100);
+        T::sendMouseEvent(main, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+        return *probe;
+    }
+    std::optional<Probe> probe;
 };
 
 TEST_F(WindowServiceTest, MainWindowTakesItsSettingsAndIsTheUserMessageTarget) {
@@ -130,6 +170,9 @@ TEST_F(WindowServiceTest, SizeAndStateAreKeptAndWrittenBack) {
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "h").toInt(), 500);
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "zoom").toInt(), 1);
     EXPECT_EQ(System::Config::document->findOrAddValue("Window", "x").toInt(), 30);
+
+    // The next start opens maximised.
+    EXPECT_TRUE(Platform::Ui::isMaximized(create().mainWindow));
 }
 
 TEST_F(WindowServiceTest, WindowWhollyOffTheScreenIsMovedBackPartlyVisibleStays) {
@@ -302,6 +345,85 @@ TEST_F(WindowServiceTest, SigtermClosesTheMainWindowAndTheLoopReturns) {
     std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
     windows.processMessage();
     EXPECT_FALSE(Platform::Ui::isWindow(main));
+}
+
+TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserMessagesAndLeavingGoOn) {
+    Probe& probe = createWithProbe();
+    WindowService& windows = *System::Singleton<WindowService>::instance();
+    const Window::WindowHandle main = windows.mainWindow;
+    ASSERT_EQ(probe.log, (std::vector<std::string>{"Enter", "Move"}));
+    Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
+    probe.log.clear();
+
+    std::vector<Platform::Ui::Message> filtered;
+    windows.setInputEnabled(false,
+                            [&](Window::WindowHandle, Platform::Ui::Message message, std::uintptr_t, std::intptr_t) {
+                                filtered.push_back(message);
+                                return false;
+                            });
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
+    T::sendKeyEvent(main, true, 0x41, 0, L"a", false);
+    T::sendInputMethodEvent(main, L"", L"\u3042");
+    Platform::Ui::processPendingMessages();
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(Platform::Ui::isWindow(main)) << "closing is ignored";
+    EXPECT_NE(std::find(filtered.begin(), filtered.end(), Platform::Ui::Message::KeyDown), filtered.end())
+        << "the filter sees the messages first";
+
+    // Painting, sizing and the event commands of other threads go on.
+    const int paints = T::paintRecord(main).procPaints;
+    Platform::Ui::invalidateWindow(main);
+    Platform::Ui::processPendingMessages();
+    EXPECT_GT(T::paintRecord(main).procPaints, paints);
+    const std::int32_t dockedWidth = windows.dockedWidth;
+    Platform::Ui::resizeWindow(main, 900, 600);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(windows.dockedWidth, dockedWidth - 1280 + 900);
+    std::thread([] { EXPECT_TRUE(Event::postErrorCommand(L"during the run")); }).join();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(T::takeMessageBoxes().size(), 1u);
+
+    // The pointer leaving the window still ends the hover of what it was over.
+    T::sendLeaveEvent(main);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave"}));
+
+    windows.setInputEnabled(true, {});
+    // (The message box took the keyboard focus meanwhile.)
+    Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
+    T::sendInputMethodEvent(main, L"", L"\u3042");
+    T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"Leave", "Char 12354", "Enter", "Move", "LeftDown"}));
+}
+
+TEST_F(WindowServiceTest, WhileThePopupListIsOpenPressesInTheMainWindowDoNotReachItsObjects) {
+    Probe& probe = createWithProbe();
+    const Window::WindowHandle main = WindowService::mainWindowHandle();
+    int chosen = 0;
+    {
+        Window::ListBox box;
+        box.addItem(L"項目", [&] { ++chosen; });
+    }
+    Window::ListBox::show(main, 200, 200, 100, 18, &probe);
+    ASSERT_TRUE(Window::ListBox::isOpen());
+    probe.log.clear();
+
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::RightButton, 0);
+    EXPECT_TRUE(Window::ListBox::isOpen()) << "a right press leaves the list open";
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::LeftButton, 0);
+    EXPECT_FALSE(Window::ListBox::isOpen()) << "a left press in the main window closes it";
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(std::find(probe.log.begin(), probe.log.end(), "RightDown") == probe.log.end());
+    EXPECT_TRUE(std::find(probe.log.begin(), probe.log.end(), "LeftDown") == probe.log.end());
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 20, 20, T::LeftButton, 0);
+
+    // With the list closed, the next press is the object's.
+    T::sendMouseEvent(main, T::MouseEventKind::Press, 20, 20, T::LeftButton, 0);
+    T::sendMouseEvent(main, T::MouseEventKind::Release, 20, 20, T::LeftButton, 0);
+    EXPECT_NE(std::find(probe.log.begin(), probe.log.end(), "LeftDown"), probe.log.end());
 }
 
 }  // namespace

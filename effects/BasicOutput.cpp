@@ -82,10 +82,11 @@ void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffe
         if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, size[0], size[1]))
             drawObjectToComposite(view, *target, image, list, section.samplerOverride);
     } else if (section.anchorsDone) {
-        if (image)
-            drawObjectAtOffset(section, frame, *image);
+        // A script's polygons replace the image's own quad here as on the other paths.
+        if (list)
+            drawListAtOffset(section, frame, *list, image);
         else
-            drawListAtOffset(section, frame, *list);
+            drawObjectAtOffset(section, frame, *image);
     } else {
         drawObject(section, frame, image);
     }

@@ -21,8 +21,9 @@ public:
     // The section's view with this output's placement, transparency and blend mode added.
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
     // Into the enclosing composite's buffer, as a pixel copy when the image is already placed in frame
-    // coordinates, else by the full placement. Without an image only a custom list of coloured polygons
-    // is drawn, on the same three paths (moved by whole pixels when already placed).
+    // coordinates, else by the full placement. A script's vertex list replaces the image's own quad on all
+    // three paths (moved by whole pixels when already placed); without an image only a list of coloured
+    // polygons is drawn.
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 

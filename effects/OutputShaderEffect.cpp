@@ -390,7 +390,8 @@ void OutputShaderEffect::drawObjectAtOffset(RenderSection& section, Media::Rende
     set.pixelShader(kBlendShift).draw2ToRender(frame, image, *copy, over);
 }
 
-void OutputShaderEffect::drawListAtOffset(RenderSection& section, Media::RenderBuffer& frame, Media::VertexList& list) {
+void OutputShaderEffect::drawListAtOffset(RenderSection& section, Media::RenderBuffer& frame, Media::VertexList& list,
+                                          Media::ResourceBuffer* image) {
     // As the image copy: the output's X, Y, Z and centre items do not move the list, its rotation, scale and
     // any camera or group do not apply.
     const SectionView view = outputViewOf(section, &frame);
@@ -415,7 +416,7 @@ void OutputShaderEffect::drawListAtOffset(RenderSection& section, Media::RenderB
     }
     s.setRenderTarget(frame);
     list.setShaderFlat();
-    drawWithVertexList(nullptr, list);
+    drawWithVertexList(image, list);
 }
 
 void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& frame) {

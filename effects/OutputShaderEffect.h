@@ -70,9 +70,11 @@ public:
     // Copies the image into the frame pixel for pixel at the integer offset of the section's view, with
     // the alpha and blend mode of the output view; no rotation, scale or camera.
     void drawObjectAtOffset(Render::RenderSection& section, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
-    // The same for a list that carries its own colours and comes without an image: the list is moved by the
-    // whole pixels of the section's own position minus its centre, faded and blended by the output view.
-    void drawListAtOffset(Render::RenderSection& section, Media::RenderBuffer& frame, Media::VertexList& list);
+    // The same for a script's vertex list (the polygons of the image, or of their own colours with image
+    // null): the list is moved by the whole pixels of the section's own position minus its centre, faded
+    // and blended by the output view.
+    void drawListAtOffset(Render::RenderSection& section, Media::RenderBuffer& frame, Media::VertexList& list,
+                          Media::ResourceBuffer* image);
 
     // Sampler (the override, else 0 for the image's own quad and 1 for a custom list), blend state 0 and
     // the rasterizer state, each bound only when it differs from what the service remembers.

@@ -32,9 +32,12 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
 
 void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // A script's polygons (coloured ones come without an image) have their own geometry: they are drawn,
+    // never copied as the image's pixels.
+    const bool list = section.customVertexList != nullptr;
+    if (!in && !list) return;
     auto& v = section.view.values;
-    bool exact = zoom.getValue(section) == 100.0;
+    bool exact = !list && zoom.getValue(section) == 100.0;
     for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ}) exact = exact && v[i] == 1.0f;
     for (int i : {OutputView::kRotationX, OutputView::kRotationY, OutputView::kRotationZ})
         exact = exact && v[i] == 0.0f;
@@ -57,7 +60,7 @@ void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuff
     // The simple output is never under a camera or a group.
     section.view.setCameraObject(nullptr);
     section.view.setGroupObject(nullptr);
-    drawObject(section, frame, *in);
+    drawObject(section, frame, in.get());
 }
 
 }  // namespace Effect

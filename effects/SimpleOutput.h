@@ -21,7 +21,8 @@ public:
 
     // The section's view with the rounded position, zoom, transparency and blend mode added.
     void getOutputView(OutputView& out, Render::RenderSection& section) override;
-    // A pixel copy when nothing needs resampling; otherwise the full drawing without group or camera.
+    // A pixel copy when nothing needs resampling and no script's vertex list replaces the image's quad;
+    // otherwise the full drawing without group or camera.
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
 

@@ -159,6 +159,53 @@ TEST_P(ScriptDrawApiTest, AColourListAfterAnOffscreenDrawMovesByWholePixelsOfIts
     expectPixel(pixelOf(frame, 32 + 20 + 6 + 8, 18 + 8), background, "not moved by the output's X");
 }
 
+TEST_P(ScriptDrawApiTest, PolygonsReplaceTheImageOnTheOutputsPixelCopyPaths) {
+    // 基本出力 copies an unscaled image pixel for pixel and 標準描画 copies one that オフスクリーン描画 has
+    // already placed: a script's polygons must still be drawn as polygons there, not the image as a whole.
+    constexpr const char* kQuad = "obj.drawpoly(-8, -2, 0, -6, -2, 0, -6, 0, 0, -8, 0, 0)\n";
+    // After オフスクリーン描画 the image is the frame's size: its texture coordinates pick the red square.
+    constexpr const char* kPlacedQuad =
+        "obj.drawpoly(-8, -2, 0, -6, -2, 0, -6, 0, 0, -8, 0, 0, 30, 16, 34, 16, 34, 20, 30, 20)\n";
+    const Px red = {1, 0, 0, 1};
+    struct Case {
+        const char* name;
+        const wchar_t* output;
+        bool offscreen;
+        std::string text;
+        std::vector<std::pair<std::array<std::uint32_t, 2>, Px>> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"a textured quad through 基本出力",
+         L"基本出力",
+         false,
+         kQuad,
+         {{{24, 16}, red}, {{25, 17}, red}, {{26, 17}, background}, {{31, 17}, background}}},
+        {"a colour list without an image through 基本出力",
+         L"基本出力",
+         false,
+         std::string(kEmptied) + kColourSquare,
+         {{{32 + 5, 18 + 5}, kBlue}, {{32 + 11, 18 + 11}, kBlue}, {{32 + 13, 18 + 8}, background}}},
+        {"a textured quad after オフスクリーン描画",
+         L"標準描画",
+         true,
+         kPlacedQuad,
+         {{{24, 16}, red}, {{25, 17}, red}, {{26, 17}, background}, {{31, 17}, background}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        if (c.offscreen) filters.push_back(make(L"オフスクリーン描画"));
+        filters.push_back(scriptFilter(c.text));
+        addObject(0, small(), c.output, std::move(filters));
+        const DrawTest::Image frame = renderFrame();
+        for (const auto& [at, expected] : c.pixels) {
+            SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]));
+            expectPixel(pixelOf(frame, at[0], at[1]), expected, c.name);
+        }
+    }
+}
+
 TEST_P(ScriptDrawApiTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnShaderOutput) {
     const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
     addBackdrop(0, 9, before);

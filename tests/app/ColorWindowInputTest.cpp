@@ -160,30 +160,44 @@ TEST_F(ColorWindowInputTest, TheCellMenuStoresTheColourInThePaletteFileAndAsksBe
         const auto& stored = palette.palette->colors[9].color;
         const System::Color::Bytes bytes = System::Color::toBytes(stored[0], stored[1], stored[2]);
         EXPECT_EQ((std::array<int, 3>{bytes.red, bytes.green, bytes.blue}), (std::array<int, 3>{10, 20, 30}));
-        const std::string file = ::Test::TempDir::read(
-            System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(palette.currentKey())));
+        const std::string file =
+            ::Test::TempDir::read(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(palette.currentKey())));
         EXPECT_NE(file.find("9=0a141e"), std::string::npos) << file;
 
         const std::wstring taken = palette.palette->colors[16].name;
         ASSERT_FALSE(taken.empty());
-        std::vector<std::wstring> asked;
-        Component::SettingDialogs::instance().nameLabelFolder = [&](const std::wstring& dialogTitle,
-                                                                    const wchar_t* fieldCaption, std::wstring& name,
-                                                                    std::wstring&, const std::vector<std::wstring>&) {
-            asked.push_back(dialogTitle + L"|" + fieldCaption + L"|" + name);
-            if (asked.size() > 1) return false;
-            name = taken;
-            return true;
+        // The name dialog the program installs: the taken name typed and OK; after the refusal it is shown
+        // again holding that name, and cancelled.
+        std::vector<std::wstring> titles, names;
+        const auto answer = [&](bool typeTaken) {
+            Ui::Testing::scriptDialogAnswer([&, typeTaken](Ui::ControlHandle dialog) {
+                titles.push_back(Ui::dialogTitle(dialog));
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        names.push_back(Ui::controlText(control));
+                        break;
+                    }
+                if (typeTaken) {
+                    // The name field has the keyboard when the dialog opens; OK takes it.
+                    Ui::Testing::typeText(taken);
+                    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                        if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                            Ui::Testing::clickControl(control);
+                } else {
+                    Ui::Testing::closeDialog(dialog);
+                }
+            });
         };
+        answer(true);
+        answer(false);
         Ui::Testing::takeMessageBoxes();
         Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
         Ui::Testing::scriptPopupMenuChoice(
             [](const Ui::MenuItems& items) { return commandAt(items, L"プリセット名を設定"); });
         mouse(Kind::Move, x + 20, y + 20);
         rightClick(x, y);
-        Component::SettingDialogs::instance().nameLabelFolder = nullptr;
-        EXPECT_EQ(asked, (std::vector<std::wstring>{L"プリセット名を設定 - 色設定|プリセット名|",
-                                                    L"プリセット名を設定 - 色設定|プリセット名|" + taken}));
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"プリセット名を設定 - 色設定", L"プリセット名を設定 - 色設定"}));
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"", taken}));
         const auto boxes = Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].request.text, L"同名のプリセットが存在しています\n変更しますか？");
@@ -193,7 +207,7 @@ TEST_F(ColorWindowInputTest, TheCellMenuStoresTheColourInThePaletteFileAndAsksBe
     });
 }
 
-// Typed values: 128 into R is the red byte exactly and the HSV rows show the converted colour; 370 into H is
+// Typed values: 128 into G is the green byte exactly and the HSV rows show the converted colour; 370 into H is
 // held at a whole turn. Each typed value is one undo step.
 TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
     runWithWindow([&] {

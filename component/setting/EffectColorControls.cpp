@@ -536,9 +536,11 @@ void EffectColorPaletteControl::createPalette() {
     for (;;) {
         if (!ask(L"パレットを作成 - 色設定", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
-        System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
         const Effect::Palette source = *palette;
-        if (manager->createPalette(key, source)) {
+        // Logged once the name is accepted (a refused replace question creates nothing).
+        if (manager->createPalette(key, source, [&key] {
+                System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
+            })) {
             setCurrentPalette(key);
             return;
         }
@@ -555,8 +557,9 @@ void EffectColorPaletteControl::renamePalette() {
         if (!ask(L"パレット名を変更", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
         if (key == oldKey) return;
-        System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
-        if (manager->renamePalette(oldKey, key)) {
+        if (manager->renamePalette(oldKey, key, [&key] {
+                System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
+            })) {
             setCurrentPalette(key);
             return;
         }

@@ -11,6 +11,8 @@
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
 #include "media/resource/ResourceService.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "system/Color.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -281,7 +283,20 @@ void EffectColorCircleControl::procLeftUp(int x, int y) {
     procMouseMove(x, y);
 }
 
-void EffectColorCircleControl::procCaptureEnd() { endDrag(); }
+void EffectColorCircleControl::procCaptureEnd() {
+    // A release ended the drag itself and looked at the zone; a capture taken away ends it here, and the
+    // zone follows where the pointer is now (none outside the control), so no outline stays lit.
+    if (dragMode == ColorCircle::kNone) return;
+    endDrag();
+    int x = 0, y = 0;
+    if (!Platform::Ui::cursorPosition(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
+    x -= controlRect.left, y -= controlRect.top;
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
+        procMouseMove(x, y);
+    } else {
+        procMouseLeave();
+    }
+}
 
 void EffectColorCircleControl::endDrag() {
     if (dragMode == ColorCircle::kNone) return;

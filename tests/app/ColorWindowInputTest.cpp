@@ -1,6 +1,7 @@
 // The colour setting window as the program installs it, driven by the window system's own mouse and key
 // events: a right click on the window opens its window menu with the circle's base angle, the palette's
-// cell menu stores colours and names cells, and values typed into the slider rows reach the item.
+// cell menu stores colours and names cells, values typed into the slider rows reach the item, and a ring
+// drag ends cleanly when its capture is taken away.
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,40 @@ TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
         EXPECT_EQ(w.hue, 1.0f);
         EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 128, 128}));
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 2);
+    });
+}
+
+// A drag on the ring whose capture is taken away (another window takes the pointer) ends as one step, and the
+// ring's outline goes out when the pointer is no longer over the circle.
+TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesNoOutlineLit) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+        item.red = 255, item.green = 0, item.blue = 0;
+        w.setTarget(object, &item, false);
+        const Component::EffectColorCircleControl& circle = w.circle;
+        ASSERT_GT(circle.geometry.D, 40);
+        const int x = circle.controlRect.left + circle.geometry.x0 + circle.geometry.D / 2;
+        const int y = circle.controlRect.top + circle.geometry.y0 + circle.geometry.T / 2;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(circle.dragMode, Component::ColorCircle::kRing);
+        // Dragged out over the palette, where the pointer stays when the capture goes.
+        const int outX = centreX(w.palette), outY = centreY(w.palette);
+        mouse(Kind::Move, outX, outY, Ui::Testing::LeftButton);
+        int sx = outX, sy = outY;
+        ASSERT_TRUE(Ui::clientToScreen(mainWindow, sx, sy));
+        ASSERT_TRUE(Ui::setCursorPos(sx, sy));
+        Ui::releaseCapture();
+        Ui::processPendingMessages();
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kNone);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_NE((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 0, 0}));
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ protected:
         Ui::processPendingMessages();
         EXPECT_FALSE(panel->isHidden());
         return *panel;
+    }
+    // A new text object on layer 0 whose text colour, set to rgb, the window then edits; null on failure.
+    Effect::EffectItemColor* targetNewText(Component::EffectColorSettingComponent& w, std::array<std::uint8_t, 3> rgb) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        if (!object) return nullptr;
+        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+        item.red = rgb[0], item.green = rgb[1], item.blue = rgb[2];
+        w.setTarget(object, &item, false);
+        return w.target.item == &item ? &item : nullptr;
     }
     void mouse(Kind kind, int x, int y, int button = Ui::Testing::NoButton) {
         Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
@@ -213,11 +223,9 @@ TEST_F(ColorWindowInputTest, TheCellMenuStoresTheColourInThePaletteFileAndAsksBe
 TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
     runWithWindow([&] {
         auto& w = showColorWindow();
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
-        w.setTarget(object, &item, false);
-        ASSERT_EQ(w.target.item, &item);
+        Effect::EffectItemColor* target = targetNewText(w, {255, 255, 255});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
         ASSERT_TRUE(w.hsvInput.visible);
         const std::size_t steps = edit->currentScene->undoHistory.steps.size();
         typeInto(*w.rgbInput.sliders[1], L"128");
@@ -239,11 +247,9 @@ TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
 TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesNoOutlineLit) {
     runWithWindow([&] {
         auto& w = showColorWindow();
-        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
-        item.red = 255, item.green = 0, item.blue = 0;
-        w.setTarget(object, &item, false);
+        Effect::EffectItemColor* target = targetNewText(w, {255, 0, 0});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
         const Component::EffectColorCircleControl& circle = w.circle;
         ASSERT_GT(circle.geometry.D, 40);
         const int x = circle.controlRect.left + circle.geometry.x0 + circle.geometry.D / 2;

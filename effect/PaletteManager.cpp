@@ -284,8 +284,10 @@ bool PaletteManager::acceptTargetName(const std::wstring& paletteName, const wch
     return true;
 }
 
-bool PaletteManager::createPalette(const std::wstring& paletteName, const Palette& source) {
+bool PaletteManager::createPalette(const std::wstring& paletteName, const Palette& source,
+                                   const std::function<void()>& accepted) {
     if (!acceptTargetName(paletteName, kCreateFailed)) return false;
+    if (accepted) accepted();
     Palette palette;
     palette.name = paletteName;
     palette.colors = source.colors;
@@ -297,13 +299,15 @@ bool PaletteManager::createPalette(const std::wstring& paletteName, const Palett
     return saved;
 }
 
-bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstring& newName) {
+bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstring& newName,
+                                   const std::function<void()>& accepted) {
     if (oldName == newName) return false;
     if (const std::wstring problem = UserFileName::problem(oldName, true); !problem.empty()) {
         showError(kRenameFailed, System::wideToUtf8(UserFileName::message(L"palette name", oldName, problem)));
         return false;
     }
     if (!acceptTargetName(newName, kRenameFailed)) return false;
+    if (accepted) accepted();
 
     const std::filesystem::path from(System::wideToUtf8(getPaletteFilePath(oldName)));
     const std::filesystem::path to(System::wideToUtf8(getPaletteFilePath(newName)));

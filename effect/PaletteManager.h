@@ -109,10 +109,13 @@ public:
     std::shared_ptr<Palette> findPalette(const std::wstring& paletteName) const;
 
     // A new palette with the source's colours and no entry names. A name that is not usable as a file name
-    // is refused; an existing palette of that name is replaced only when the user confirms. True when made.
-    bool createPalette(const std::wstring& paletteName, const Palette& source);
+    // is refused; an existing palette of that name is replaced only when the user confirms. accepted runs
+    // once the name is accepted, before anything is written. True when made.
+    bool createPalette(const std::wstring& paletteName, const Palette& source,
+                       const std::function<void()>& accepted = {});
     // Renames a palette's file; the same rules for the new name. True when renamed.
-    bool renamePalette(const std::wstring& oldName, const std::wstring& newName);
+    bool renamePalette(const std::wstring& oldName, const std::wstring& newName,
+                       const std::function<void()>& accepted = {});
     // Sets an entry's colour (alpha is not kept in the file) and saves the palette.
     void setColor(Palette& palette, std::size_t index, const std::array<float, 4>& color);
     // Gives an entry a preset colour name (taking it from whichever entry had it, whose palette is saved), or

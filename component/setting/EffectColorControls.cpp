@@ -11,6 +11,8 @@
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
 #include "media/resource/ResourceService.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "system/Color.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -281,7 +283,20 @@ void EffectColorCircleControl::procLeftUp(int x, int y) {
     procMouseMove(x, y);
 }
 
-void EffectColorCircleControl::procCaptureEnd() { endDrag(); }
+void EffectColorCircleControl::procCaptureEnd() {
+    // A release ended the drag itself and looked at the zone; a capture taken away ends it here, and the
+    // zone follows where the pointer is now (none outside the control), so no outline stays lit.
+    if (dragMode == ColorCircle::kNone) return;
+    endDrag();
+    int x = 0, y = 0;
+    if (!Platform::Ui::cursorPosition(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
+    x -= controlRect.left, y -= controlRect.top;
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
+        procMouseMove(x, y);
+    } else {
+        procMouseLeave();
+    }
+}
 
 void EffectColorCircleControl::endDrag() {
     if (dragMode == ColorCircle::kNone) return;
@@ -536,9 +551,11 @@ void EffectColorPaletteControl::createPalette() {
     for (;;) {
         if (!ask(L"パレットを作成 - 色設定", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
-        System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
         const Effect::Palette source = *palette;
-        if (manager->createPalette(key, source)) {
+        // Logged once the name is accepted (a refused replace question creates nothing).
+        if (manager->createPalette(key, source, [&key] {
+                System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
+            })) {
             setCurrentPalette(key);
             return;
         }
@@ -555,8 +572,9 @@ void EffectColorPaletteControl::renamePalette() {
         if (!ask(L"パレット名を変更", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
         if (key == oldKey) return;
-        System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
-        if (manager->renamePalette(oldKey, key)) {
+        if (manager->renamePalette(oldKey, key, [&key] {
+                System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
+            })) {
             setCurrentPalette(key);
             return;
         }

@@ -70,6 +70,9 @@ EffectColorSettingComponent::EffectColorSettingComponent()
       circle(&controls, this),
       hsvInput(&controls, this),
       palette(&controls, this) {
+    // A right click on the window outside its controls opens the window menu, the one way to the circle's
+    // base angle.
+    acceptContextMenu = true;
     separator.paintCallback = [](Control::RectControl& strip) {
         if (strip.brushSet) strip.fillRect(Control::brushOf(strip.brushSet->Background));
     };

@@ -7,6 +7,7 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "effect/PaletteManager.h"
+#include "support/LogCapture.h"
 #include "system/Color.h"
 #include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
@@ -40,6 +41,15 @@ struct ScriptedNames {
     }
 };
 
+// The INFO lines of the palette commands, as "place: message".
+std::vector<std::string> paletteLog(const ::Test::LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+        if (entry.place.rfind("Component::EffectColorPaletteControl::", 0) == 0)
+            lines.push_back(entry.place.substr(entry.place.rfind(':') + 1) + ": " + entry.message);
+    return lines;
+}
+
 bool paletteFileExists(const std::wstring& key) {
     return std::filesystem::exists(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(key)));
 }
@@ -51,6 +61,7 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         ScriptedNames names;
         names.install();
 
+        const ::Test::LogCapture log;
         names.answers.push_back({L"b", L"a"});
         palette.createPalette();
         EXPECT_TRUE(paletteFileExists(L"a.b"));
@@ -71,6 +82,8 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         EXPECT_EQ(asked[0].request.buttons, Platform::Ui::MessageBoxButtons::OkCancel);
         ASSERT_EQ(names.shown.size(), 2u);
         EXPECT_EQ(names.shown[1], (std::pair<std::wstring, std::wstring>{L"b", L"a"}));
+        // Only what was made is logged: the refused replace created nothing.
+        EXPECT_EQ(paletteLog(log), (std::vector<std::string>{"createPalette: create palette : a.b"}));
 
         // A rename in another case only: no question.
         names.shown.clear();
@@ -81,6 +94,7 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         EXPECT_EQ(names.shown[0], (std::pair<std::wstring, std::wstring>{L"b", L"a"}));
         EXPECT_EQ(palette.currentKey(), L"a.B");
         EXPECT_TRUE(paletteFileExists(L"a.B"));
+        EXPECT_EQ(paletteLog(log).back(), "renamePalette: rename palette : a.B");
 
         // A key of more than two parts is shown whole as the name; one of one part has no label.
         for (const wchar_t* key : {L"x.y.z", L"plain"}) {

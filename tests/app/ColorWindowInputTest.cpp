@@ -1,0 +1,277 @@
+// The colour setting window as the program installs it, driven by the window system's own mouse and key
+// events: a right click on the window opens its window menu with the circle's base angle, the palette's
+// cell menu stores colours and names cells, values typed into the slider rows reach the item, and a ring
+// drag ends cleanly when its capture is taken away.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/SettingDialogs.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemColor.h"
+#include "effect/PaletteManager.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/Menu.h"
+#include "system/Color.h"
+#include "system/Singleton.h"
+#include "system/Utf8.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using Kind = Ui::Testing::MouseEventKind;
+
+constexpr int kQtKeyReturn = 0x01000004;
+
+// The id of the command at the path ("オプション/…") of a shown menu; 0 when it is not offered.
+std::uint32_t commandAt(const Ui::MenuItems& items, const std::wstring& path, const std::wstring& prefix = L"") {
+    for (const Ui::MenuItem& entry : items) {
+        const std::wstring text = prefix + entry.text;
+        if (text == path) return entry.id;
+        if (const std::uint32_t id = commandAt(entry.children, path, text + L"/")) return id;
+    }
+    return 0;
+}
+
+class ColorWindowInputTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void SetUp() override {
+        SettingWindowProgram::SetUp();
+        // Scripted answers a failed test left unused must not answer the next test's menus.
+        Ui::Testing::reset();
+        Ui::Testing::resetMenus();
+    }
+    Component::EffectColorSettingComponent& showColorWindow() {
+        auto* panel = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        EXPECT_NE(panel, nullptr);
+        if (panel->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(panel);
+        Ui::processPendingMessages();
+        EXPECT_FALSE(panel->isHidden());
+        return *panel;
+    }
+    // A new text object on layer 0 whose text colour, set to rgb, the window then edits; null on failure.
+    Effect::EffectItemColor* targetNewText(Component::EffectColorSettingComponent& w, std::array<std::uint8_t, 3> rgb) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        if (!object) return nullptr;
+        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+        item.red = rgb[0], item.green = rgb[1], item.blue = rgb[2];
+        w.setTarget(object, &item, false);
+        return w.target.item == &item ? &item : nullptr;
+    }
+    void mouse(Kind kind, int x, int y, int button = Ui::Testing::NoButton) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+    }
+    void rightClick(int x, int y) {
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::RightButton);
+        mouse(Kind::Release, x, y, Ui::Testing::RightButton);
+        Ui::processPendingMessages();
+    }
+    // A click on the slider's face opens its text field; the text is typed and Enter ends it.
+    void typeInto(const Control::SliderInputControl& slider, const std::wstring& text) {
+        const int x = centreX(slider.face), y = centreY(slider.face);
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_TRUE(slider.edit.visible);
+        for (const wchar_t c : text) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, c, 0, std::wstring(1, c), false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, c, 0, {}, false);
+        }
+        Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyReturn, 0, L"\r", false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyReturn, 0, {}, false);
+        Ui::processPendingMessages();
+    }
+};
+
+// The base angle is an option of the window menu, which a right click on the window itself (here the strip
+// below the title bar) opens; the angle chosen turns the ring at once and is kept in the settings file.
+TEST_F(ColorWindowInputTest, ARightClickOnTheWindowOpensItsMenuWhoseBaseAngleTurnsTheRing) {
+    std::wstring title, caption, initial;
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        mouse(Kind::Move, w.separator.controlRect.left + 40, w.separator.controlRect.top + 1);
+        Ui::Testing::takePopupMenus();
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"オプション/カラーサークルの基準角度"); });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Label && caption.empty()) {
+                    caption = Ui::controlText(control);
+                } else if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                    initial = Ui::controlText(control);
+                    Ui::setControlText(control, L"90");
+                }
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        rightClick(w.separator.controlRect.left + 5, w.separator.controlRect.top + 1);
+        const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_FALSE(menus[0].empty());
+        EXPECT_EQ(menus[0][0].text, L"オプション") << "the option comes before the common window items";
+        EXPECT_GT(menus[0].size(), 1u);
+        EXPECT_EQ(static_cast<std::int32_t>(w.colorCircleAngle), 90);
+        // The ring was drawn again for the new base: its top shows hue 90 (yellow-green, no blue).
+        const Component::ColorCircle::Geometry& g = w.circle.geometry;
+        ASSERT_GT(g.D, 20);
+        EXPECT_EQ(w.circle.builtBase, 90);
+        const std::uint8_t* top = w.circle.image.row(static_cast<std::uint32_t>(g.T / 2)) + (g.D / 2) * 4;
+        EXPECT_NEAR(top[0], 128, 8);
+        EXPECT_EQ(top[1], 255);
+        EXPECT_LT(top[2], 8);
+    });
+    EXPECT_EQ(title, L"カラーサークルの基準角度");
+    EXPECT_EQ(caption, L"基準角度");
+    EXPECT_EQ(initial, L"60");
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    const std::size_t section = ini.find("[Window.setting.color]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(ini.find("ColorCircleAngle=90", section), std::string::npos);
+}
+
+// The cell menu in its order, with the clear item greyed on an unnamed cell; storing the current colour
+// rewrites the palette file; naming a cell with another preset colour's name asks first, and a refusal brings
+// the name dialog back with the typed name.
+TEST_F(ColorWindowInputTest, TheCellMenuStoresTheColourInThePaletteFileAndAsksBeforeTakingAPresetsName) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        const auto& box = palette.controlRect;
+        ASSERT_GE(box.width, 16);
+        const int x = box.left + box.width / 8 + 2, y = box.top + box.height / 8 + 2;  // cell 9, unnamed
+        ASSERT_TRUE(palette.palette->colors[9].name.empty());
+        mouse(Kind::Move, x, y);
+        EXPECT_EQ(palette.hoveredCell, 9);
+
+        w.setColor({10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+        Ui::MenuItems shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) {
+            shown = items;
+            return commandAt(items, L"現在の色を登録");
+        });
+        rightClick(x, y);
+        std::vector<std::wstring> texts;
+        for (const Ui::MenuItem& entry : shown) texts.push_back(entry.text);
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"現在の色を登録", L"", L"コピー", L"貼り付け", L"",
+                                                    L"プリセット名を設定", L"プリセット名を解除"}));
+        ASSERT_EQ(shown.size(), 7u);
+        EXPECT_FALSE(shown[6].enabled);
+        // The menu closed: the cell is no longer held highlighted.
+        EXPECT_FALSE(palette.menuOpen);
+        EXPECT_EQ(palette.hoveredCell, -1);
+        const auto& stored = palette.palette->colors[9].color;
+        const System::Color::Bytes bytes = System::Color::toBytes(stored[0], stored[1], stored[2]);
+        EXPECT_EQ((std::array<int, 3>{bytes.red, bytes.green, bytes.blue}), (std::array<int, 3>{10, 20, 30}));
+        const std::string file =
+            ::Test::TempDir::read(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(palette.currentKey())));
+        EXPECT_NE(file.find("9=0a141e"), std::string::npos) << file;
+
+        const std::wstring taken = palette.palette->colors[16].name;
+        ASSERT_FALSE(taken.empty());
+        // The name dialog the program installs: the taken name typed and OK; after the refusal it is shown
+        // again holding that name, and cancelled.
+        std::vector<std::wstring> titles, names;
+        const auto answer = [&](bool typeTaken) {
+            Ui::Testing::scriptDialogAnswer([&, typeTaken](Ui::ControlHandle dialog) {
+                titles.push_back(Ui::dialogTitle(dialog));
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        names.push_back(Ui::controlText(control));
+                        break;
+                    }
+                if (typeTaken) {
+                    // The name field has the keyboard when the dialog opens; OK takes it.
+                    Ui::Testing::typeText(taken);
+                    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                        if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                            Ui::Testing::clickControl(control);
+                } else {
+                    Ui::Testing::closeDialog(dialog);
+                }
+            });
+        };
+        answer(true);
+        answer(false);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"プリセット名を設定"); });
+        mouse(Kind::Move, x + 20, y + 20);
+        rightClick(x, y);
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"プリセット名を設定 - 色設定", L"プリセット名を設定 - 色設定"}));
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"", taken}));
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"同名のプリセットが存在しています\n変更しますか？");
+        EXPECT_EQ(boxes[0].request.icon, Ui::MessageBoxIcon::Warning);
+        EXPECT_TRUE(palette.palette->colors[9].name.empty());
+        EXPECT_EQ(palette.palette->colors[16].name, taken);
+    });
+}
+
+// Typed values: 128 into G is the green byte exactly and the HSV rows show the converted colour; 370 into H is
+// held at a whole turn. Each typed value is one undo step.
+TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {255, 255, 255});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        ASSERT_TRUE(w.hsvInput.visible);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        typeInto(*w.rgbInput.sliders[1], L"128");
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 128, 255}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_NEAR(w.hsvInput.sliders[0]->getValue(), 300, 0.1);
+        EXPECT_NEAR(w.hsvInput.sliders[1]->getValue(), 127 / 255.0 * 100, 0.1);
+        EXPECT_NEAR(w.hsvInput.sliders[2]->getValue(), 100, 0.1);
+
+        typeInto(*w.hsvInput.sliders[0], L"370");
+        EXPECT_EQ(w.hue, 1.0f);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 128, 128}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 2);
+    });
+}
+
+// A drag on the ring whose capture is taken away (another window takes the pointer) ends as one step, and the
+// ring's outline goes out when the pointer is no longer over the circle.
+TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesNoOutlineLit) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {255, 0, 0});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        const Component::EffectColorCircleControl& circle = w.circle;
+        ASSERT_GT(circle.geometry.D, 40);
+        const int x = circle.controlRect.left + circle.geometry.x0 + circle.geometry.D / 2;
+        const int y = circle.controlRect.top + circle.geometry.y0 + circle.geometry.T / 2;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(circle.dragMode, Component::ColorCircle::kRing);
+        // Dragged out over the palette, where the pointer stays when the capture goes.
+        const int outX = centreX(w.palette), outY = centreY(w.palette);
+        mouse(Kind::Move, outX, outY, Ui::Testing::LeftButton);
+        int sx = outX, sy = outY;
+        ASSERT_TRUE(Ui::clientToScreen(mainWindow, sx, sy));
+        ASSERT_TRUE(Ui::setCursorPos(sx, sy));
+        Ui::releaseCapture();
+        Ui::processPendingMessages();
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kNone);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_NE((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 0, 0}));
+    });
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "edit/EditService.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "system/Singleton.h"
 #include "window/SelectionInputSource.h"
@@ -25,7 +26,7 @@ void connectMainWindowInput(ServiceStack& services) {
         explicit Handover(Window::WindowService* windows) {
             Window::WindowMouseService::hideTooltipUntilMove = [] {
                 int x = 0, y = 0;
-                if (Platform::Ui::cursorPosition(x, y)) Window::ToolTips::mouseMoved(x, y);
+                if (Platform::Ui::cursorPos(x, y)) Window::ToolTips::mouseMoved(x, y);
             };
             Window::WindowMouseService::hideTooltip = [] { Window::ToolTips::hide(); };
             Window::WindowMouseService::hideTooltipOnPress = [] { Window::ToolTips::hideUntilMove(); };

@@ -1,5 +1,6 @@
 #include "window/MenuDisplay.h"
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "system/Exception.h"
 #include "window/model/PopupMenu.h"
@@ -39,7 +40,7 @@ void installPopupMenuDisplay() {
     });
     PopupMenu::setCursorSource([] {
         MenuPoint point;
-        if (!Platform::Ui::cursorPosition(point.x, point.y))
+        if (!Platform::Ui::cursorPos(point.x, point.y))
             throw System::Exception::fromLastError("GetCursorPos", "Window::PopupMenu::show");
         return point;
     });

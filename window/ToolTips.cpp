@@ -82,7 +82,7 @@ void ToolTips::show(int x, int y, const std::wstring& text, std::int32_t time) {
 void ToolTips::showAtCursor(const std::wstring& text, std::int32_t time) {
     int x = 0;
     int y = 0;
-    if (!Platform::Ui::cursorPosition(x, y))
+    if (!Platform::Ui::cursorPos(x, y))
         throw System::Exception::fromLastError("GetCursorPos", "Window::ToolTips::showAtCursor");
     show(x, y + Platform::Ui::cursorHeight(), text, time);
 }

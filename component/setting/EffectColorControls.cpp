@@ -289,7 +289,7 @@ void EffectColorCircleControl::procCaptureEnd() {
     if (dragMode == ColorCircle::kNone) return;
     endDrag();
     int x = 0, y = 0;
-    if (!Platform::Ui::cursorPosition(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
+    if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
     x -= controlRect.left, y -= controlRect.top;
     if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
         procMouseMove(x, y);

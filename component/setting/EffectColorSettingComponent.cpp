@@ -12,6 +12,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
@@ -51,7 +52,7 @@ bool isColorItem(const Effect::EffectItem* item) {
 
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
-    Platform::Ui::cursorPosition(x, y);
+    Platform::Ui::cursorPos(x, y);
     Window::ToolTips::show(x, y + Platform::Ui::cursorHeight(), text, 3000);
 }
 

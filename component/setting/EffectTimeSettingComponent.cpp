@@ -46,7 +46,7 @@ using TimeCurve::ControlAnchor;
 
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
-    Platform::Ui::cursorPosition(x, y);
+    Platform::Ui::cursorPos(x, y);
     Window::ToolTips::show(x, y + Platform::Ui::cursorHeight(), text, 3000);
 }
 

@@ -244,14 +244,6 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
     return chosen ? chosen->data().toUInt() : 0;
 }
 
-bool cursorPosition(int& x, int& y) {
-    if (!isMainThread() || !ensureApplication()) return false;
-    const QPoint point = QCursor::pos();
-    x = point.x();
-    y = point.y();
-    return true;
-}
-
 bool setMenuBar(WindowHandle window, MenuBarSource source) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return false;

@@ -36,9 +36,6 @@ using MenuItems = std::vector<MenuItem>;
 // returns the id of the item chosen, or 0 when the menu was dismissed. A disabled item cannot be chosen.
 std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner);
 
-// The pointer position in screen coordinates; false when the window system cannot be reached.
-bool cursorPosition(int& x, int& y);
-
 // The menu bar of a top-level window. Each time one of its menus is about to open, beforeOpen runs (the
 // owner refreshes what its items show), then items() is read and that menu is rebuilt from its entry.
 // Choosing an item sends Message::Command with the item's id (lParam 0) to the window.

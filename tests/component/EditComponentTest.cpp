@@ -16,6 +16,7 @@
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "support/LogCapture.h"
@@ -513,7 +514,7 @@ TEST_F(EditComponentTest, TheSceneButtonShowsTheScenesFactsWhileThePointerRestsO
         EXPECT_EQ(Window::ToolTips::text(), L"本編\nTotalTime: 00:00:02\nVideo: 1280 x 720 / 60fps\nAudio: 44.1khz\n");
         EXPECT_LT(Window::ToolTips::time(), 0) << "no time-out";
         int x = 0, y = 0;
-        ASSERT_TRUE(Ui::cursorPosition(x, y));
+        ASSERT_TRUE(Ui::cursorPos(x, y));
         ASSERT_GT(Ui::cursorHeight(), 0);
         EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
         Window::ToolTips::hide();

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <limits>
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "system/Exception.h"
 #include "system/MessageBox.h"
@@ -360,7 +361,7 @@ void DialogTemplate::placeDialog(ControlHandle target) {
             px = point.x;
             py = point.y;
         } else {
-            Ui::cursorPosition(px, py);
+            Ui::cursorPos(px, py);
         }
         x = std::min(px, ownerRect.x + ownerRect.width - width);
         y = std::min(py, ownerRect.y + ownerRect.height - height);

@@ -753,14 +753,16 @@ TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp
 }
 
 // The window items read the windows at every opening: a window hidden by other means loses its check, and
-// the explorers' sub-menu shows each explorer under the title its folder gives it now.
+// the explorers' sub-menu shows each explorer under the title its folder gives it now. An explorer's item
+// has its shortcut command like every other window's, so a key can show and hide it.
 TEST_F(MainMenuTest, TheWindowItemsFollowTheWindowsAtEveryOpening) {
     std::string style = TimelineTest::styleText();
     style.replace(style.find("[Layout]\n"), 9, "[Layout]\nExplorerWindowNum=2\n");
     dir.write("data/style.conf", style);
+    dir.write("data/keyboard.ini", "[shortcut.0]\nname=表示:メディアエクスプローラー:2\ncode=120\n");  // F9
     const std::filesystem::path folder = dir.path() / "media";
     std::filesystem::create_directories(folder);
-    run([&folder](Component::EditComponent& panel) {
+    run([this, &folder](Component::EditComponent& panel) {
         const auto explorerItems = [] {
             std::vector<std::wstring> items;
             for (const BarLine& line : bar())
@@ -785,6 +787,10 @@ TEST_F(MainMenuTest, TheWindowItemsFollowTheWindowsAtEveryOpening) {
         ASSERT_TRUE(explorers.windows[1]->browser.navigate(folder.wstring()));
         EXPECT_EQ(explorerItems(), (std::vector<std::wstring>{first, folder.wstring()}));
         EXPECT_TRUE(checked(L"表示/メディアエクスプローラー/" + folder.wstring()));
+        EXPECT_EQ(find(bar(), L"表示/メディアエクスプローラー/" + folder.wstring())->key, L"F9");
+        EXPECT_EQ(shortcutNames()[L"表示:メディアエクスプローラー:1"], 1);
+        keyDown(Ui::VirtualKey::F1 + 8);
+        EXPECT_TRUE(explorers.windows[1]->isHidden());
 
         ASSERT_FALSE(panel.isHidden());
         EXPECT_TRUE(checked(L"表示/レイヤー編集"));

@@ -83,7 +83,8 @@ void DisplayMenu::buildWindowItems(Window::WindowMenu& menu) {
                      [](const auto* a, const auto* b) { return a->order < b->order; });
     std::vector<const Window::WindowService::WindowClientReference*> explorers;
     // A panel is looked up by its title at every use: a rebuilt panel is a new object under the same title.
-    auto windowItem = [this, windows](Window::WindowMenu& parent, const std::wstring& title, bool withKey) {
+    // Every window item, an explorer's too, has its shortcut command (named by the title it was built with).
+    auto windowItem = [this, windows](Window::WindowMenu& parent, const std::wstring& title) {
         auto find = [windows, title] { return windows ? windows->findClient(title) : nullptr; };
         auto action = [windows, find] {
             if (Window::WindowClient* client = find()) windows->toggleClient(client);
@@ -92,20 +93,20 @@ void DisplayMenu::buildWindowItems(Window::WindowMenu& menu) {
             const Window::WindowClient* client = find();
             return client && !client->isHidden();
         };
-        return withKey ? item(parent, title, 0, action, {}, check) : plainItem(parent, title, action, {}, check);
+        return item(parent, title, 0, action, {}, check);
     };
     for (const auto* reference : references) {
         if (reference->client && isExplorer(*reference->client)) {
             explorers.push_back(reference);
             continue;
         }
-        windowItem(menu, reference->title, true);
+        windowItem(menu, reference->title);
     }
     {
         Window::WindowMenu explorerMenu(menu, L"メディアエクスプローラー");
         for (const auto* reference : explorers) {
             const std::wstring title = reference->title;
-            const Window::WindowMenu::Item entry = windowItem(explorerMenu, title, false);
+            const Window::WindowMenu::Item entry = windowItem(explorerMenu, title);
             manager().setTextProvider(entry, [windows, title] {
                 Window::WindowClient* client = windows ? windows->findClient(title) : nullptr;
                 return client ? std::wstring(client->getTitle()) : title;

@@ -10,7 +10,9 @@
 #include <tuple>
 
 #include "component/EditLayerObjectControl.h"
+#include "component/MenuDefineMenu.h"
 #include "component/TimelineFixture.h"
+#include "component/info/ExplorerComponent.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
 #include "edit/commands/EditCommand.h"
@@ -18,7 +20,9 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
 #include "media/Direct3DService.h"
+#include "media/YUVformat.h"
 #include "menu/DialogHelpers.h"
 #include "menu/DisplayMenuRules.h"
 #include "menu/EditMenuRules.h"
@@ -31,6 +35,7 @@
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/RenderService.h"
+#include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
@@ -328,6 +333,15 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
             EXPECT_EQ(find(lines, L"編集/オブジェクトの中間点を追加")->enabled, c.addPoint) << c.frame;
             EXPECT_TRUE(find(lines, L"編集/オブジェクトをコピー")->enabled);
             EXPECT_FALSE(find(lines, L"編集/オブジェクト整列/オブジェクトを均等配置")->enabled);
+        }
+        // Only a midpoint standing at the cursor can be deleted: the object's start is no such point.
+        edit().setCurrentFrame(25);
+        Edit::EditCommand::createSection(25);
+        ASSERT_EQ(object->sections.size(), 1u);
+        for (const auto& [frame, removable] :
+             std::vector<std::pair<std::int32_t, bool>>{{25, true}, {10, false}, {26, false}}) {
+            edit().setCurrentFrame(frame);
+            EXPECT_EQ(find(bar(), L"編集/オブジェクトの中間点を削除")->enabled, removable) << frame;
         }
         // A focus object that lies on no layer is no target.
         edit().setFocusObject(nullptr);
@@ -735,6 +749,179 @@ TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp
         // The lane asks for the command of the key held during a section drag.
         EXPECT_EQ(Window::Shortcut::getCommandId(0x44), 0x53u);
         EXPECT_EQ(Window::Shortcut::getCommandId(0x53), 0u);
+    });
+}
+
+// The window items read the windows at every opening: a window hidden by other means loses its check, and
+// the explorers' sub-menu shows each explorer under the title its folder gives it now. An explorer's item
+// has its shortcut command like every other window's, so a key can show and hide it.
+TEST_F(MainMenuTest, TheWindowItemsFollowTheWindowsAtEveryOpening) {
+    std::string style = TimelineTest::styleText();
+    style.replace(style.find("[Layout]\n"), 9, "[Layout]\nExplorerWindowNum=2\n");
+    dir.write("data/style.conf", style);
+    dir.write("data/keyboard.ini", "[shortcut.0]\nname=表示:メディアエクスプローラー:2\ncode=120\n");  // F9
+    const std::filesystem::path folder = dir.path() / "media";
+    std::filesystem::create_directories(folder);
+    run([this, &folder](Component::EditComponent& panel) {
+        const auto explorerItems = [] {
+            std::vector<std::wstring> items;
+            for (const BarLine& line : bar())
+                if (line.path.starts_with(L"表示/メディアエクスプローラー/")) items.push_back(line.path.substr(16));
+            return items;
+        };
+        const auto checked = [](const std::wstring& path) {
+            for (const BarLine& line : bar())
+                if (line.path == path) return windows().model().findItem(line.id)->checked;
+            ADD_FAILURE() << System::wideToUtf8(path);
+            return false;
+        };
+        auto& explorers = *System::Singleton<Component::ExplorerWindows>::instance();
+        ASSERT_EQ(explorers.windows.size(), 2u);
+        // The first shows its start folder; the hidden second has not browsed yet.
+        const std::wstring first = explorers.windows[0]->getTitle();
+        EXPECT_EQ(explorerItems(), (std::vector<std::wstring>{first, L"メディアエクスプローラー:2"}));
+        // The explorers are listed only in their sub-menu.
+        EXPECT_EQ(find(bar(), L"表示/メディアエクスプローラー:1"), nullptr);
+        ASSERT_TRUE(choose(L"表示/メディアエクスプローラー/メディアエクスプローラー:2"));
+        ASSERT_FALSE(explorers.windows[1]->isHidden());
+        ASSERT_TRUE(explorers.windows[1]->browser.navigate(folder.wstring()));
+        EXPECT_EQ(explorerItems(), (std::vector<std::wstring>{first, folder.wstring()}));
+        EXPECT_TRUE(checked(L"表示/メディアエクスプローラー/" + folder.wstring()));
+        EXPECT_EQ(find(bar(), L"表示/メディアエクスプローラー/" + folder.wstring())->key, L"F9");
+        EXPECT_EQ(shortcutNames()[L"表示:メディアエクスプローラー:1"], 1);
+        keyDown(Ui::VirtualKey::F1 + 8);
+        EXPECT_TRUE(explorers.windows[1]->isHidden());
+
+        ASSERT_FALSE(panel.isHidden());
+        EXPECT_TRUE(checked(L"表示/レイヤー編集"));
+        panel.setVisible(false);
+        EXPECT_FALSE(checked(L"表示/レイヤー編集"));
+        ASSERT_TRUE(choose(L"表示/レイヤー編集"));
+        EXPECT_FALSE(panel.isHidden());
+        EXPECT_TRUE(checked(L"表示/レイヤー編集"));
+    });
+}
+
+// The file output dialog of the Setting menu: its button picks a wave file into the path, the two lists
+// store a colour space name and a range on OK, and Cancel keeps them. The log dialog's "NONE" keeps new
+// lines from the log window while the lines already listed stay.
+TEST_F(MainMenuTest, TheOutputAndLogDialogsStoreWhatTheirControlsChose) {
+    run([](Component::EditComponent&) {
+        auto& gpu = *Media::Direct3DService::instance();
+        const auto& table = Media::YUVformat::rgbToYuvTable();
+        ASSERT_FALSE(table.empty());
+        const std::wstring sound = L"/sounds/done.wav";
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(ok);
+            std::wstring shownPath, buttonText;
+            std::vector<std::wstring> spaces, ranges;
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer(Ui::FileDialogResult{Ui::FileDialogStatus::Chosen, sound});
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle file = DialogTest::buttonTitled(dialog, L"ファイル");
+                ASSERT_NE(file, 0u);
+                Ui::Testing::clickControl(file);
+                shownPath = Ui::controlText(DialogTest::childrenOf(dialog, Ui::ControlKind::Edit).at(0));
+                const auto lists = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox);
+                ASSERT_EQ(lists.size(), 2u);
+                spaces = Ui::comboItems(lists[0]);
+                ranges = Ui::comboItems(lists[1]);
+                Ui::comboSetSelection(lists[0], 1);
+                Ui::comboSetSelection(lists[1], 1);
+                if (ok)
+                    DialogTest::pressOk(dialog);
+                else
+                    Ui::Testing::closeDialog(dialog);
+            });
+            ASSERT_TRUE(choose(L"設定/ファイル出力の設定"));
+            const auto pickers = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(pickers.size(), 1u);
+            ASSERT_EQ(pickers[0].request.filters.size(), 1u);
+            EXPECT_EQ(pickers[0].request.filters[0].description, L"WavFile (*.wav)");
+            EXPECT_EQ(pickers[0].request.filters[0].patterns, std::vector<std::wstring>{L"*.wav"});
+            EXPECT_EQ(shownPath, sound);
+            ASSERT_EQ(spaces.size(), table.size() + 1);
+            EXPECT_EQ(spaces[0], L"自動");
+            EXPECT_EQ(spaces[1], table[0].name);
+            EXPECT_EQ(ranges, (std::vector<std::wstring>{L"Limited", L"Full"}));
+            EXPECT_EQ(edit().options().outputCompleteSoundFile.value(), ok ? sound : L"");
+            EXPECT_EQ(gpu.outputYUVColorSpace.value(), ok ? std::wstring(table[0].name) : L"");
+            EXPECT_EQ(gpu.outputYUVColorRange.value(), ok ? 1 : 0);
+        }
+
+        auto& logger = *System::Singleton<System::Log::Logger>::instance();
+        System::Log::info("MainMenuTest", "listed before");
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            const auto lists = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox);
+            ASSERT_EQ(lists.size(), 3u);
+            EXPECT_EQ(Ui::comboItems(lists[0]),
+                      (std::vector<std::wstring>{L"NONE", L"VERBOSE", L"INFO", L"WARN", L"ERROR"}));
+            Ui::comboSetSelection(lists[0], 0);
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/ログの設定"));
+        EXPECT_EQ(logger.viewLogLevel.value(), 0);
+        System::Log::error("MainMenuTest", "not listed");
+        std::lock_guard lock(logger.mutex);
+        const auto has = [&logger](const char* text) {
+            return std::any_of(
+                logger.viewLines.begin(), logger.viewLines.end(),
+                [text](const System::Log::LogLine& line) { return line.text.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(has("listed before"));
+        EXPECT_FALSE(has("not listed"));
+    });
+}
+
+// The preset colour menu's dialog as the Setting menu opens it: a row unticked there and confirmed leaves
+// the menu but keeps its place, a label typed into the label cell groups its entry, and ticking the row
+// again brings it back where it was.
+TEST_F(MainMenuTest, APresetColourSwitchedOffInItsDialogLeavesTheMenuAndComesBackInPlace) {
+    run([](Component::EditComponent&) {
+        auto& palettes = Effect::EffectService::instance()->palettes;
+        const auto menuTexts = [] {
+            Window::PopupMenu popup;
+            Menu::appendPresetColorMenu(popup, [](Effect::PresetColorDefine*) {});
+            std::vector<std::wstring> texts;
+            std::function<void(const Window::MenuModel&, const std::wstring&)> walk =
+                [&](const Window::MenuModel& model, const std::wstring& prefix) {
+                    for (const Window::MenuEntry& entry : model.entries) {
+                        if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+                        texts.push_back(prefix + entry.text);
+                        if (entry.subMenu) walk(*entry.subMenu, prefix + entry.text + L"/");
+                    }
+                };
+            walk(popup.model(), L"");
+            return texts;
+        };
+        const auto list = palettes.getPresetColorList();
+        ASSERT_GE(list.size(), 3u);
+        const std::wstring second = list[1]->getDisplayName(), third = list[2]->getDisplayName();
+        const std::vector<std::wstring> before = menuTexts();
+        ASSERT_EQ(before.at(1), second);
+        for (const bool off : {true, false}) {
+            SCOPED_TRACE(off);
+            Ui::Testing::scriptDialogAnswer([off](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle rows = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+                const Ui::Rect tick = Ui::listRowRect(rows, 1);
+                Ui::Testing::clickControl(rows, tick.x + 3, tick.y + tick.height / 2);
+                EXPECT_EQ(Ui::listTick(rows, 1), !off);
+                if (off) {
+                    const Ui::Rect label = Ui::listCellRect(rows, 2, 1);
+                    Ui::Testing::clickControl(rows, label.x + label.width / 2, label.y + label.height / 2);
+                    Ui::Testing::typeText(L"暖色");
+                }
+                DialogTest::pressOk(dialog);
+            });
+            ASSERT_TRUE(choose(L"設定/プリセット色メニューの設定"));
+            const std::vector<std::wstring> after = menuTexts();
+            EXPECT_EQ(std::count(after.begin(), after.end(), second), off ? 0 : 1);
+            EXPECT_EQ(std::count(after.begin(), after.end(), L"暖色/" + third), 1);
+            const auto now = palettes.getPresetColorList();
+            EXPECT_EQ(now.at(1)->getDisplayName(), second);
+            EXPECT_EQ(now.at(1)->hide.value(), off ? 1 : 0);
+        }
+        EXPECT_EQ(menuTexts().at(1), second);
     });
 }
 

@@ -207,8 +207,7 @@ TEST_F(PreviewEditTest, ThePointEntriesFollowTheCursorFrameAndChangeTheSelectedO
             Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
                 std::uint32_t id = 0;
                 for (const Platform::Ui::MenuItem& item : items) {
-                    if (item.kind != Platform::Ui::MenuItem::Kind::Command || item.text.find(L"中間点") != 0)
-                        continue;
+                    if (item.kind != Platform::Ui::MenuItem::Kind::Command || item.text.find(L"中間点") != 0) continue;
                     shown.push_back((item.enabled ? L"+" : L"-") + item.text);
                     if (item.text == choose && item.enabled) id = item.id;
                 }

@@ -4,6 +4,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/file/ProjectFiles.h"
 #include "menu/MainMenus.h"
 #include "menu/PluginMenus.h"
 #include "platform/ui/Window.h"
@@ -18,8 +19,6 @@
 namespace Menu {
 
 namespace {
-
-using namespace std::string_literals;
 
 Edit::ProjectCommands* projects() { return System::Singleton<Edit::ProjectCommands>::instance(); }
 
@@ -55,7 +54,7 @@ void openProject() {
     Edit::ProjectCommands* commands = projects();
     if (!commands || !commands->confirmSaveModified()) return;
     std::wstring path = commands->edit.project.path;
-    if (!Dialog::openFileDialog(path, L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile (*.*)\0*.*\0\0"s)) return;
+    if (!Dialog::openFileDialog(path, Edit::kProjectFileFilter)) return;
     commands->loadProject(path, false, true, false);
 }
 

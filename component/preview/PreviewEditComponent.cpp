@@ -15,6 +15,7 @@
 #include "edit/ViewOptions.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/commands/SceneQuery.h"
 #include "effect/EffectService.h"
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
@@ -408,11 +409,10 @@ void PreviewEditComponent::addObjectItems(Window::BaseMenu& menu) {
     }
     edit->appendObjectEditMenu(menu);
     menu.insertSeparator();
-    const auto& selected = scene->selection.objects;
-    const bool canCreate = std::any_of(selected.begin(), selected.end(), [cursor](const auto& object) {
+    const bool canCreate = Edit::SceneQuery::anySelected(*scene, [cursor](const auto& object) {
         return object && Edit::EditCommand::canCreateSectionAt(*object, cursor);
     });
-    const bool canDelete = std::any_of(selected.begin(), selected.end(), [cursor](const auto& object) {
+    const bool canDelete = Edit::SceneQuery::anySelected(*scene, [cursor](const auto& object) {
         return object && Edit::EditCommand::canDeleteSectionAt(*object, cursor);
     });
     Window::BaseMenu::enableItem(

@@ -135,13 +135,8 @@ void SceneCommands::duplicateScene(std::uint32_t id, const std::wstring& name) {
     section.notifySceneChanged = 1;
     section.sceneId = edit_.project.displaySceneId;
     const std::shared_ptr<Scene> copy = edit_.project.findOrCreateScene(SceneList::getFreeSceneId(edit_.project));
-    if (copy->id != 0) {
-        for (const auto& [sceneId, scene] : edit_.project.scenes)
-            if (sceneId != 0 && scene != copy && scene->displayOrder > source->displayOrder &&
-                scene->displayOrder < INT32_MAX)
-                ++scene->displayOrder;
-        copy->displayOrder = source->displayOrder < INT32_MAX ? source->displayOrder + 1 : INT32_MAX;
-    }
+    // The copy goes right after its source in the scene list.
+    SceneList::moveSceneAfter(edit_.project, *copy, source.get());
     copy->name = text;
     SceneList::copyFrom(*copy, *source);
     System::Log::info("Edit::EditService::duplicateScene", L"duplicate scnene [%s]", text);

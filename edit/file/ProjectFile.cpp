@@ -29,8 +29,6 @@
 
 namespace Edit {
 
-const wchar_t ProjectFile::kProjectFileFilter[] = L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile (*.*)\0*.*\0";
-const wchar_t ProjectFile::kSceneFileFilter[] = L"SceneFile (*.scene)\0*.scene\0AllFile (*.*)\0*.*\0";
 const wchar_t ProjectFile::kMovedPathQuestion[] =
     L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定ファイルが存在しない場合は\n"
     L"現在のプロジェクトパスの配下に変更しますか？";

@@ -45,10 +45,6 @@ class Scene;
 class ProjectFile {
 public:
     static constexpr std::int32_t kVersion = 2003800;
-    // The open and save dialogs' filters: label, pattern, label, pattern, each ended by a NUL, the whole
-    // by a second NUL.
-    static const wchar_t kProjectFileFilter[];
-    static const wchar_t kSceneFileFilter[];
     // The path question of a moved project (message box titled "Mobrix Tavlek2", OK and Cancel, warning).
     static const wchar_t kMovedPathQuestion[];
     // The error dialog of a load that skipped objects.

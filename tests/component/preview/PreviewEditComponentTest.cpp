@@ -189,6 +189,52 @@ TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
     });
 }
 
+// The preview's point entries follow the cursor frame over the selection: adding where a point may stand,
+// removing where a point 1..k stands exactly; each chosen entry changes the selected objects at the cursor.
+TEST_F(PreviewEditTest, ThePointEntriesFollowTheCursorFrameAndChangeTheSelectedObjects) {
+    runWithPreview([this] {
+        const auto first = Edit::EditCommand::createObject(L"図形", 0, 0);
+        const auto second = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(first && second);
+        Edit::EditCommand::createSection(first, 30);
+        edit->selectObject(first, true);
+        edit->selectObject(second, true);
+        // "+text" or "-text" for the two point entries of a right click at the cursor frame, choosing one.
+        const auto pointEntries = [this](std::int32_t frame, const std::wstring& choose) {
+            edit->setCurrentFrame(frame);
+            settle();
+            std::vector<std::wstring> shown;
+            Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Platform::Ui::MenuItem& item : items) {
+                    if (item.kind != Platform::Ui::MenuItem::Kind::Command || item.text.find(L"中間点") != 0) continue;
+                    shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                    if (item.text == choose && item.enabled) id = item.id;
+                }
+                return id;
+            });
+            const int x = preview->preview.controlRect.left + 2, y = preview->preview.controlRect.top + 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            return shown;
+        };
+        using Entries = std::vector<std::wstring>;
+        // On the start neither applies: no point may stand there, and the start is no point that can go.
+        EXPECT_EQ(pointEntries(0, L""), (Entries{L"-中間点を追加", L"-中間点を削除"}));
+        // On the first object's point: the second object may still take one there.
+        EXPECT_EQ(pointEntries(30, L""), (Entries{L"+中間点を追加", L"+中間点を削除"}));
+        EXPECT_EQ(pointEntries(30, L"中間点を削除"), (Entries{L"+中間点を追加", L"+中間点を削除"}));
+        EXPECT_TRUE(first->sections.empty());
+        EXPECT_EQ(pointEntries(20, L"中間点を追加"), (Entries{L"+中間点を追加", L"-中間点を削除"}));
+        EXPECT_EQ(first->sections, (std::vector<std::int32_t>{20}));
+        EXPECT_EQ(second->sections, (std::vector<std::int32_t>{20}));
+        // Past both objects nothing applies.
+        EXPECT_EQ(pointEntries(500, L""), (Entries{L"-中間点を追加", L"-中間点を削除"}));
+    });
+}
+
 // A right click over an effect's anchor selects the anchor's object, but not with Ctrl held; with nothing
 // selected the menu starts with the paste entry, greyed while the object clipboard is empty.
 TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {

@@ -683,10 +683,16 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(::Test::TempDir::read(path), "previous");
     ProjectFile::saveFile(project, wide(path));
     EXPECT_GT(::Test::TempDir::read(path).size(), 3u << 20);
-    // Plug-in keys and values that would read back as something else are not written.
-    project.pluginData["p"] = {{"ok", "1"}, {"a=b", "2"}, {"[x]", "3"}, {"line", "4\r\n[0]"}};
-    EXPECT_NE(save(project).find("[plugin.0]\r\nplugin.name=p\r\nok=1\r\n"), std::string::npos);
-    EXPECT_EQ(save(project).find("[0]"), std::string::npos);
+    // Plug-in keys and values that would read back as something else are not written; nor is a key that
+    // would name the plug-in a second time.
+    project.pluginData["p"] = {
+        {"ok", "1"}, {"a=b", "2"}, {"[x]", "3"}, {"line", "4\r\n[0]"}, {"plugin.name", "forged"}};
+    project.pluginData["q"] = {{"plugin.name", "only"}};
+    const std::string text = save(project);
+    EXPECT_NE(text.find("[plugin.0]\r\nplugin.name=p\r\nok=1\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("[0]"), std::string::npos);
+    EXPECT_EQ(text.find("forged"), std::string::npos);
+    EXPECT_EQ(text.find("[plugin.1]"), std::string::npos) << "a plug-in with no key of its own gets no section";
 }
 
 // ---- scene files ---------------------------------------------------------------------------------------

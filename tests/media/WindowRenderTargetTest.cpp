@@ -283,8 +283,10 @@ TEST(WindowRenderTarget, TemporaryImageRestoresTheStrip) {
         Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 4, true);
         window.render->target->clear();
     }
+    const int presentsBefore = window.presents;
     temporary.popImage();
     EXPECT_EQ(window.rows(), "........\n...##...\n........\n........\n");
+    EXPECT_EQ(window.presents, presentsBefore + 1) << "the restored strip reaches the screen";
     temporary.pushImage(control, position, 1, 2, 3);
     EXPECT_EQ(temporary.image.resource, saved);  // same size: the bitmap is reused
     temporary.pushImage(control, position, 0, 3, 3);

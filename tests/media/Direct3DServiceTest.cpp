@@ -1,10 +1,11 @@
-// The Direct3D service: its start-up log, the settings it reads from system.conf, its configuration group,
-// and the bound-state cache that spares repeated context calls.
+// The Direct3D service: its start-up log and warning box, the settings it reads from system.conf, its
+// configuration group, and the bound-state cache that spares repeated context calls.
 
 #include <gtest/gtest.h>
 
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
+#include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
 
@@ -38,6 +39,7 @@ TEST(Direct3DService, StartUpLogsTheDeviceAndKeepsTheConfigurationDefaults) {
     settings.pixelFormat = 10;
     settings.maskFormat = 65;
     settings.shadowBufferSize = 512;
+    Platform::Ui::Testing::takeMessageBoxes();
     {
         Media::Direct3DService service(settings);
         EXPECT_EQ(&Media::Direct3DService::Get(), &service);
@@ -45,6 +47,14 @@ TEST(Direct3DService, StartUpLogsTheDeviceAndKeepsTheConfigurationDefaults) {
         EXPECT_TRUE(logged(log, "GPU: "));
         EXPECT_TRUE(logged(log, "GPU Memory: "));
         EXPECT_TRUE(logged(log, "D3D ROVsSupported : 0"));
+        // Without rasterizer-ordered views: one warning box, before any window exists, so without an owner.
+        const std::vector<Platform::Ui::Testing::MessageBoxRecord> boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります");
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.icon, Platform::Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(boxes[0].request.buttons, Platform::Ui::MessageBoxButtons::Ok);
+        EXPECT_EQ(boxes[0].request.owner, 0u);
         for (const char* format : {"R8G8B8A8_UNORM", "B8G8R8A8_UNORM", "A8_UNORM", "R16G16B16A16_FLOAT",
                                    "G8R8_G8B8_UNORM", "R16G16B16A16_UNORM", "R16G16B16A16_SNORM"}) {
             EXPECT_TRUE(logged(log, std::string("D3D DXGI_FORMAT_") + format + " Texture2D Supported : 1")) << format;

@@ -1,7 +1,8 @@
 // The window drawing wrapper: nested begin/end reaching the window's target once, draw scopes with their
-// clips and origins, the pixel geometry of frames and lines, paths and icons, the temporary image, and
-// geometry drawing on the shared context. Pixels are checked exactly where a shape covers whole pixels
-// (aliased frames and lines, axis-aligned fills); the alpha of a white drawing on transparent.
+// clips and origins, the pixel geometry of frames and lines, rounded frames, bitmaps, gradients, paths and
+// icons, the temporary image, and geometry drawing on the shared context. Pixels are checked exactly where
+// a shape covers whole pixels (aliased frames and lines, axis-aligned fills); the alpha of a white drawing
+// on transparent.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,35 @@ TEST(WindowRenderTarget, NestedScopesDrawOnceAndRestoreRectangleAndOrigin) {
     EXPECT_EQ(window.rows(), "........\n....###.\n....###.\n#.......\n");
 }
 
+TEST(WindowRenderTarget, AnAbsoluteScopeOnTheCurrentRectanglePushesNoClipARelativeOneAlways) {
+    // Each case starts from a current rectangle, opens one scope and fills the whole first row: the row
+    // shows whether the scope clipped (the window's own target has no clip of its own).
+    const struct {
+        const char* reason;
+        Media::RenderTarget::Rect current;
+        bool absolute;
+        std::int32_t x1, y1, x2, y2;
+        const char* row;
+    } cases[] = {
+        {"absolute on the current rectangle: no clip", {0, 0, 4, 1}, true, 0, 0, 4, 1, "########"},
+        {"absolute elsewhere: clipped", {0, 0, 8, 1}, true, 0, 0, 4, 1, "####...."},
+        {"relative with zero offsets: clipped", {0, 0, 4, 1}, false, 0, 0, 4, 1, "####...."},
+        {"relative: moved by the current rectangle", {2, 0, 4, 1}, false, 1, 0, 3, 1, "...##..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Window window(8, 1);
+        window.render->rect = c.current;
+        {
+            Media::RenderTarget::DrawScope scope(*window.render, c.x1, c.y1, c.x2, c.y2, c.absolute);
+            window.render->target->fillRectangle({0, 0, 8, 1}, *window.white);
+        }
+        EXPECT_EQ(window.rows(), std::string(c.row) + "\n");
+        EXPECT_EQ(window.render->rect, c.current);
+        EXPECT_EQ(window.presents, 1);
+    }
+}
+
 TEST(WindowRenderTarget, FramesAndLinesCoverWholePixels) {
     Window window(12, 12);
     {
@@ -92,6 +122,64 @@ TEST(WindowRenderTarget, FramesAndLinesCoverWholePixels) {
               ".#....#...#.\n"
               ".##########.\n"
               "............\n");
+}
+
+TEST(WindowRenderTarget, RoundedFrameBitmapAndGradientTakeTheOrigin) {
+    // The knob frame: radii 3 and width 2 around (1.5, 1.5)-(8.5, 10.5) with the origin (1, 1): the
+    // stroke covers x 1.5 to 3.5 on the left edge, and the rounded corner leaves the corner pixel empty.
+    {
+        Window window(12, 14);
+        window.target->setAntialiasMode(AntialiasMode::PerPrimitive);
+        {
+            Media::RenderTarget::DrawScope scope(*window.render, 1, 1, 12, 14, true);
+            window.render->drawRoundedRectangle(1, 1, 9, 11, *window.white);
+        }
+        EXPECT_EQ(window.alpha(2, 7), 255);
+        EXPECT_NEAR(window.alpha(1, 7), 128, 8);  // half of a 2-wide stroke
+        EXPECT_NEAR(window.alpha(3, 7), 128, 8);
+        EXPECT_EQ(window.alpha(4, 7), 0);
+        EXPECT_EQ(window.alpha(1, 1), 0) << "a square corner would cover a quarter of it";
+    }
+    // A bitmap of one opaque and one transparent pixel, stretched over (0, 0)-(4, 1) plus the origin
+    // (2, 1), nearest-neighbour at half opacity.
+    {
+        Window window(8, 3);
+        const std::uint8_t pixels[8] = {255, 255, 255, 255, 0, 0, 0, 0};
+        std::shared_ptr<Bitmap> bitmap;
+        ASSERT_EQ(Bitmap::create(2, 1, SurfaceFormat::Bgra32Premultiplied, pixels, 8, PixelOrder::Bgra,
+                                 AlphaMode::Premultiplied, &bitmap),
+                  S_OK);
+        {
+            Media::RenderTarget::DrawScope scope(*window.render, 2, 1, 8, 3, true);
+            window.render->drawBitmap(*bitmap, 0, 0, 4, 1, 0.5f, Interpolation::NearestNeighbor);
+        }
+        for (int x = 0; x < 8; ++x) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(window.alpha(x, 0), 0);
+            EXPECT_NEAR(window.alpha(x, 1), x == 2 || x == 3 ? 128 : 0, 1);
+        }
+    }
+    // The gradient runs left to right through the vertical middle of the rectangle plus the origin.
+    {
+        Window window(12, 4);
+        std::shared_ptr<LinearGradientBrush> ramp;
+        ASSERT_EQ(LinearGradientBrush::create({{0.0f, {1, 1, 1, 0}}, {1.0f, {1, 1, 1, 1}}}, ExtendMode::Clamp, &ramp),
+                  S_OK);
+        {
+            Media::RenderTarget::DrawScope scope(*window.render, 2, 1, 12, 4, true);
+            window.render->fillGradientRectangle(0, 0, 8, 2, *ramp);
+        }
+        EXPECT_EQ(ramp->startPoint().x, 2.0f);
+        EXPECT_EQ(ramp->startPoint().y, 2.0f);
+        EXPECT_EQ(ramp->endPoint().x, 10.0f);
+        EXPECT_EQ(ramp->endPoint().y, 2.0f);
+        EXPECT_LT(window.alpha(2, 1), 32);
+        EXPECT_GT(window.alpha(9, 1), 223);
+        EXPECT_EQ(window.alpha(5, 1), window.alpha(5, 2)) << "no change downwards";
+        EXPECT_LT(window.alpha(5, 1), window.alpha(6, 1));
+        EXPECT_EQ(window.alpha(10, 1), 0);
+        EXPECT_EQ(window.alpha(5, 3), 0);
+    }
 }
 
 TEST(WindowRenderTarget, FillRectIgnoresTheOriginAndFillRectangleAddsIt) {
@@ -195,8 +283,10 @@ TEST(WindowRenderTarget, TemporaryImageRestoresTheStrip) {
         Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 4, true);
         window.render->target->clear();
     }
+    const int presentsBefore = window.presents;
     temporary.popImage();
     EXPECT_EQ(window.rows(), "........\n...##...\n........\n........\n");
+    EXPECT_EQ(window.presents, presentsBefore + 1) << "the restored strip reaches the screen";
     temporary.pushImage(control, position, 1, 2, 3);
     EXPECT_EQ(temporary.image.resource, saved);  // same size: the bitmap is reused
     temporary.pushImage(control, position, 0, 3, 3);

@@ -317,15 +317,18 @@ TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {
 }
 
 TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndWarns) {
+    // At 分解能 10 the sub-frames lie behind the moving object: none of them may reach the frame either.
     blur = makeBlur();
-    square(0, true, 0, 0, {blur});
+    blur->resolution.setValue(10, 0);
+    square(0, true, 16, 0, {blur}, 2);
     blur->interval.setValue(0, 0);
-    const Image plain = renderFrame(kFirst + 1);
+    const Image plain = renderFrame(kFirst + 2);
     Cache::CacheService::instance()->vram.setCacheSize(0);
     ::Test::LogCapture log;
     blur->interval.setValue(10, 0);
     renderFrame(kFirst);
-    const Image shown = renderFrame(kFirst + 1);
+    renderFrame(kFirst + 1);
+    const Image shown = renderFrame(kFirst + 2);
     EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
     std::size_t warned = 0;
     for (const ::Test::LogEntry& entry : log.ofType("WARN"))

@@ -163,18 +163,24 @@ void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBu
 void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
-    if (copyState(section).skip || !out || !section.scene || interval.getValue(section) <= 0) return;
-    std::shared_ptr<Media::ResourceBuffer> trail =
-        trailOf(Cache::getEffectCacheName(instanceNumber, section.sceneChain), *section.scene);
-    if (!trail) {
-        System::Log::warn("Effect::MotionBlurFilter::filterVideo", "no motion frame buffer");
-        return;
-    }
+    if (!out || !section.scene) return;
+    const auto findTrail = [&] {
+        std::shared_ptr<Media::ResourceBuffer> found =
+            trailOf(Cache::getEffectCacheName(instanceNumber, section.sceneChain), *section.scene);
+        if (!found) System::Log::warn("Effect::MotionBlurFilter::filterVideo", "no motion frame buffer");
+        return found;
+    };
+    // A sub-frame copy never reaches the frame itself, not even when 間隔 is 0 at its own time or the
+    // trail is gone: its pre-input step chose to blur, and a sub-frame drawn there would show sharp
+    // behind the object. Without a trail it is dropped.
     if (section.reRender) {
-        execute(section, *out, *trail);
+        if (std::shared_ptr<Media::ResourceBuffer> trail = findTrail()) execute(section, *out, *trail);
         out.reset();
         return;
     }
+    if (copyState(section).skip || interval.getValue(section) <= 0) return;
+    std::shared_ptr<Media::ResourceBuffer> trail = findTrail();
+    if (!trail) return;
     if (section.filterObjectMode) {
         out = trail->clone();
         return;

@@ -94,6 +94,13 @@ TEST(BlurFilterTest, GrowsAboutTheCentreAndCorrectsTheObjectCentre) {
         EXPECT_FLOAT_EQ(r.centerX, c.centerX);
         EXPECT_FLOAT_EQ(r.centerY, c.centerY);
     }
+    // 4000 wide at 80 %: left = −8000, right = 12000, cut to 16384 on the right; the correction follows
+    // the cut: −0.5 × ((8384 − 4000) − 8000) = +1808.
+    const Outcome wide = run(ShaderTest::filledImage(4000, 2, {1, 1, 1, 1}), 80, 0, 0, false);
+    EXPECT_EQ(wide.out.width, 16384u);
+    EXPECT_EQ(wide.out.height, 10u);
+    EXPECT_FLOAT_EQ(wide.centerX, 3 + 1808);
+    EXPECT_FLOAT_EQ(wide.centerY, -2);
 }
 
 TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {

@@ -78,6 +78,11 @@ Image reference(const Image& in, const Glow& g) {
     std::vector<S> streaks;
     if (g.shape == 1) streaks = {{fr, 1, a}, {fs, 1, a + 90}};
     if (g.shape == 2) streaks = {{fr, rho, a}, {fr, rho, a + 120}, {fr, rho, a - 120}};
+    if (g.shape == 3) streaks = {{fr, 1, a}, {fs, 1, a + 45}, {fr, 1, a + 90}, {fs, 1, a - 45}};
+    if (g.shape == 4)
+        for (const float turn : {0.0f, 72.0f, 144.0f, 216.0f, 288.0f}) streaks.push_back({fr, rho, a + turn});
+    if (g.shape == 5)
+        streaks = {{fr, 1, a}, {fs, 1, a + 30}, {fr, 1, a + 60}, {fs, 1, a + 90}, {fr, 1, a + 120}, {fs, 1, a + 150}};
     if (g.shape == 6) streaks = {{fs, 1, a + 90}};
     for (const S& one : streaks) glow = streak(light, glow, one.length, one.backward, one.angle);
     if (g.shape == 0) {
@@ -129,6 +134,9 @@ TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
         {"cross of four, equal lines", {}, 21, 20},
         {"cross of four, second line half as long", {.ratio = 50}, 21, 20},
         {"cross of six, ratio 0: three rays", {.ratio = 0, .shape = 2}, 21, 20},
+        {"cross of eight, diagonals at ratio 60", {.angle = 10, .ratio = 60, .shape = 3}, 21, 20},
+        {"cross of ten, backward arms at ratio 40", {.ratio = 40, .shape = 4}, 21, 20},
+        {"cross of twelve, short lines at ratio 50", {.angle = -20, .ratio = 50, .shape = 5}, 21, 20},
         {"line, tinted", {.spread = 4, .shape = 6, .colour = 0x3080ff}, 17, 16},
         {"light only, size kept", {.lightOnly = true, .keep = true}, 9, 8},
         {"halo", {.spread = 5, .shape = 0}, 19, 18},

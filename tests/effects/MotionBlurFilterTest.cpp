@@ -2,7 +2,8 @@
 // first frame and a restart equal the plain object, 間隔 0 passes the object through, the trail fades
 // behind the moving object, and the weight of the fade. On a 32 × 18 scene with a transparent background
 // the trail of an object and of a filter object over two layers equals the exponential accumulation of the
-// plain frames worked on the CPU; a VRAM cache too small for the trail shows the plain object and warns.
+// plain frames worked on the CPU; a VRAM cache too small for the trail shows the plain object and warns;
+// a sub-frame never reaches the frame itself.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,30 @@ TEST_F(MotionBlurFilterTest, TheTrailFadesBehindTheMovingObject) {
     EXPECT_NEAR(blurred.at(57, row)[0], background[0], 2e-3f);
     // The trail keeps the object's total coverage, spread out.
     EXPECT_NEAR(coverage(blurred), coverage(plain), 0.1f * coverage(plain));
+}
+
+// 間隔 falls to 0 at a point (frame 50) and rises again: the sub-frame at frame 50, queued by frame 60
+// (分解能 10, two frames apart), still joins the trail and is not drawn sharp behind the object.
+TEST_F(MotionBlurFilterTest, ASubFrameWhereTheIntervalIsZeroStillJoinsTheTrail) {
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        object->insertSection(50, nullptr);
+    }
+    // X keeps its pace of one pixel a frame through the new point.
+    for (Effect::EffectItem* item : object->effects.at(1)->items)
+        if (auto* x = dynamic_cast<Effect::EffectItemNumber*>(item); x && item->name == L"X") x->setValue(20, 1);
+    blur->interval.setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
+    blur->interval.setValue(10, 0);
+    blur->interval.setValue(0, 1);
+    blur->interval.setValue(10, 2);
+    blur->resolution.setValue(10, 0);
+    renderFrame(40);
+    const Image blurred = renderFrame(60);
+    // The object at frame 50 lay at x = 20 from the centre: columns 50 to 53.
+    const std::uint32_t row = kHeight / 2;
+    // Its share of the trail, not the sharp object.
+    EXPECT_LT(blurred.at(51, row)[0], 0.9f);
+    EXPECT_GT(blurred.at(51, row)[0], background[0] + 0.01f);
 }
 
 TEST_F(MotionBlurFilterTest, UnderACameraWithTheFreeViewItPassesThrough) {
@@ -317,15 +342,18 @@ TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {
 }
 
 TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndWarns) {
+    // At 分解能 10 the sub-frames lie behind the moving object: none of them may reach the frame either.
     blur = makeBlur();
-    square(0, true, 0, 0, {blur});
+    blur->resolution.setValue(10, 0);
+    square(0, true, 16, 0, {blur}, 2);
     blur->interval.setValue(0, 0);
-    const Image plain = renderFrame(kFirst + 1);
+    const Image plain = renderFrame(kFirst + 2);
     Cache::CacheService::instance()->vram.setCacheSize(0);
     ::Test::LogCapture log;
     blur->interval.setValue(10, 0);
     renderFrame(kFirst);
-    const Image shown = renderFrame(kFirst + 1);
+    renderFrame(kFirst + 1);
+    const Image shown = renderFrame(kFirst + 2);
     EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
     std::size_t warned = 0;
     for (const ::Test::LogEntry& entry : log.ofType("WARN"))

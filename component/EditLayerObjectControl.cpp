@@ -559,7 +559,7 @@ void EditLayerObjectControl::registerListeners() {
     if (!events) return;
     events->addListener(events->changeFocusObjectHandlers, this,
                         [this](std::shared_ptr<Edit::Object>& object) { setFocusMark(object); });
-    events->addListener(events->changeSettingSectionHandlers, this, [this](int section) {
+    events->addListener(events->updateSettingSectionHandlers, this, [this](int section) {
         if (!focusMark.object || focusMark.zone == section) return;
         focusMark.zone = section;
         if (focusMark.changed && focusMark.object->layer >= 0) focusMark.changed(focusMark.object->layer);

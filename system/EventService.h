@@ -114,8 +114,8 @@ public:
     EventList<int, int> changeSelectFrameHandlers;                        // start, end (-1: open end)
     EventList<std::shared_ptr<Edit::Object>&> changeFocusObjectHandlers;  // focus object, maybe empty
     EventList<int> changeLayerHandlers;                                   // layer
-    EventList<int> changeSettingSectionHandlers;                          // section index
-    EventList<int> updateSettingSectionHandlers;                          // section index
+    EventList<int> changeSettingSectionHandlers;                          // section point the setting cursor moved to
+    EventList<int> updateSettingSectionHandlers;                          // section the setting window shows
     EventList<int> changeSceneHandlers;                                   // scene id
     EventList<bool> changeModifiedHandlers;                               // modified
     EventList<int, int> renderVideoHandlers;                              // source, frame

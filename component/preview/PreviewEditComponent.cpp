@@ -124,7 +124,7 @@ void PreviewEditComponent::registerListeners() {
     // The setting window's move to another section point, which may leave the scene's cursor where it is.
     // Not its section notice: that comes with every cursor move and object change, which the lists above
     // answer already, and would render each frame twice.
-    events->addListener(events->updateSettingSectionHandlers, this, [atCursor](int) { atCursor(); });
+    events->addListener(events->changeSettingSectionHandlers, this, [atCursor](int) { atCursor(); });
     events->addListener(events->changeSelectObjectHandlers, this, [this] {
         if (!isHiddenPanel()) preview.video.procPaint();
     });

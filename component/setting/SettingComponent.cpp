@@ -165,7 +165,7 @@ bool SettingComponent::showsSettingSection(std::int32_t section) const {
 
 void SettingComponent::notifySettingSection() {
     if (Event::EventService* events = eventService())
-        events->callListeners(events->changeSettingSectionHandlers, static_cast<int>(currentIndex));
+        events->callListeners(events->updateSettingSectionHandlers, static_cast<int>(currentIndex));
 }
 
 std::int32_t SettingComponent::headerHeight() const { return Setting::SettingHeaderHeight; }
@@ -211,7 +211,7 @@ void SettingComponent::setCursorFrame(std::int32_t frame) {
     notifySettingSection();
     if (nearestPoint != previous) {
         if (Event::EventService* events = eventService())
-            events->callListeners(events->updateSettingSectionHandlers, static_cast<int>(nearestPoint));
+            events->callListeners(events->changeSettingSectionHandlers, static_cast<int>(nearestPoint));
     }
 }
 

@@ -213,10 +213,14 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         edit->setCurrentFrame(object->start);
         Event::EventInstance listener;
         std::vector<int> points;
+        std::vector<int> sections;
         Event::EventService* events = window->eventService();
         ASSERT_NE(events, nullptr);
-        events->addListener(events->updateSettingSectionHandlers, &listener,
+        // The move to another section point on one list, every recount of the shown section on the other.
+        events->addListener(events->changeSettingSectionHandlers, &listener,
                             [&points](int point) { points.push_back(point); });
+        events->addListener(events->updateSettingSectionHandlers, &listener,
+                            [&sections](int section) { sections.push_back(section); });
 
         // Without midpoints: section 0 and the end point 1; in the point view mode the end point is shown.
         window->sectionViewMode = 0;
@@ -225,8 +229,10 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         EXPECT_EQ(window->currentIndex, 1);
         EXPECT_EQ(edit->currentScene->getCursorFrame(), object->start);
         EXPECT_EQ(points, std::vector<int>{1});
+        EXPECT_EQ(sections, std::vector<int>{1});
         window->setCursorFrame(object->end);
         EXPECT_EQ(points, std::vector<int>{1}) << "no notice when the point stays";
+        EXPECT_EQ(sections, (std::vector<int>{1, 1})) << "the shown section is told on every recount";
 
         Edit::ClipboardCommands::deleteObject();
         EXPECT_LT(object->layer, 0);

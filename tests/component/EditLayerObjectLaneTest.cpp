@@ -474,7 +474,7 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     const ObjectPtr b = add(1, 100, 199);
     edit->setFocusObject(a);
     EXPECT_EQ(lane->focusMark.object, a);
-    events->callListeners(events->changeSettingSectionHandlers, 2);
+    events->callListeners(events->updateSettingSectionHandlers, 2);
     EXPECT_EQ(lane->focusMark.zone, 2);
     edit->setFocusObject(b);
     EXPECT_EQ(lane->focusMark.object, b);

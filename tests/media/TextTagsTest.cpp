@@ -134,6 +134,26 @@ TEST(TextTags, PositionTagMovesThePenAndClearRestartsAtTheTop) {
     EXPECT_EQ(cleared->firstVisible, 4);
     EXPECT_FLOAT_EQ(cleared->placements[4].penY, 0);
     EXPECT_FLOAT_EQ(cleared->placements[4].penX, cleared->placements[0].penX);
+
+    // In vertical writing the first line stands at the right edge of the block; a clear returns there in
+    // the drawing pass as well as in the measuring pass.
+    Options vertical;
+    vertical.vertical = true;
+    const auto column = measure(L"ab\ncd<c>ef", vertical);
+    ASSERT_EQ(laidOut(*column), L"abcdef");
+    EXPECT_FLOAT_EQ(column->placements[4].penX, column->placements[0].penX);
+    EXPECT_FLOAT_EQ(column->placements[4].penY, column->placements[0].penY);
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    ASSERT_EQ(Platform::Draw2d::Bitmap::create(
+                  static_cast<std::uint32_t>(std::ceil(column->overhangLeft + column->width + column->overhangRight)),
+                  static_cast<std::uint32_t>(std::ceil(column->overhangTop + column->height + column->overhangBottom)),
+                  Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
+              Platform::Draw2d::S_OK);
+    column->drawToBitmap(bitmap);
+    ASSERT_EQ(column->placements.size(), 6u);
+    EXPECT_FLOAT_EQ(column->placements[0].penX, column->width);
+    EXPECT_FLOAT_EQ(column->placements[4].penX, column->placements[0].penX);
+    EXPECT_LT(column->placements[2].penX, column->placements[0].penX);
 }
 
 TEST(TextTags, LargerSizeOnALineGivesItsThicknessAndOneBaseline) {

@@ -143,12 +143,8 @@ TEST(TextTags, PositionTagMovesThePenAndClearRestartsAtTheTop) {
     ASSERT_EQ(laidOut(*column), L"abcdef");
     EXPECT_FLOAT_EQ(column->placements[4].penX, column->placements[0].penX);
     EXPECT_FLOAT_EQ(column->placements[4].penY, column->placements[0].penY);
-    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
-    ASSERT_EQ(Platform::Draw2d::Bitmap::create(
-                  static_cast<std::uint32_t>(std::ceil(column->overhangLeft + column->width + column->overhangRight)),
-                  static_cast<std::uint32_t>(std::ceil(column->overhangTop + column->height + column->overhangBottom)),
-                  Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
-              Platform::Draw2d::S_OK);
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*column);
+    ASSERT_TRUE(bitmap);
     column->drawToBitmap(bitmap);
     ASSERT_EQ(column->placements.size(), 6u);
     EXPECT_FLOAT_EQ(column->placements[0].penX, column->width);
@@ -164,12 +160,8 @@ TEST(TextTags, LargerSizeOnALineGivesItsThicknessAndOneBaseline) {
     EXPECT_FLOAT_EQ(draw->lines[0].thickness, lineHeightOf(L"DejaVu Sans", 40));
     EXPECT_FLOAT_EQ(draw->lines[0].ascent, ascentOf(L"DejaVu Sans", 40));
     // The drawing pass starts each line with its measured record: both glyphs share the larger baseline.
-    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
-    ASSERT_EQ(Platform::Draw2d::Bitmap::create(
-                  static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight)),
-                  static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom)),
-                  Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
-              Platform::Draw2d::S_OK);
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*draw);
+    ASSERT_TRUE(bitmap);
     draw->drawToBitmap(bitmap);
     ASSERT_EQ(draw->placements.size(), 2u);
     EXPECT_FLOAT_EQ(draw->placements[0].originY, ascentOf(L"DejaVu Sans", 40));

@@ -341,13 +341,13 @@ bool PaletteManager::setColorName(Palette& palette, std::size_t index, const std
     const bool named = colorName && !colorName->empty();
     if (named) {
         // The file separates the name by "|" and ends it at the line end: such a name would come back cut.
+        // A line with a second "=" is not read at all, so an "=" in the name would lose the whole entry.
         for (const wchar_t c : *colorName) {
-            if (c == L'|' || c < 0x20 || c == 0x7F) {
-                showError(
-                    L"プリセット名を設定できません",
-                    System::wideToUtf8(System::format(
-                        L"Invalid preset color name. [%s]\n\nThe name may not contain \"|\" or control characters.",
-                        *colorName)));
+            if (c == L'|' || c == L'=' || c < 0x20 || c == 0x7F) {
+                showError(L"プリセット名を設定できません",
+                          System::wideToUtf8(System::format(L"Invalid preset color name. [%s]\n\nThe name may not "
+                                                            L"contain \"|\", \"=\" or control characters.",
+                                                            *colorName)));
                 return false;
             }
         }

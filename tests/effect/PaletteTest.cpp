@@ -193,10 +193,18 @@ TEST_F(Palettes, NamingAnEntryTakesTheNameFromAnotherPalette) {
     ASSERT_EQ(manager->presetColors.count(L"赤"), 1u);
     EXPECT_FLOAT_EQ(manager->presetColors.at(L"赤").color[1], 1.0f);
 
-    // A name the file cannot hold is refused and nothing changes.
-    EXPECT_FALSE(manager->setColorName(*two, 6, std::wstring(L"a|b")));
-    EXPECT_THAT(errorDetails.at(0), HasSubstr("\"|\""));
-    EXPECT_EQ(two->colors[6].name, L"");
+    // A name the file cannot hold is refused and nothing changes: a "|" would cut it, an "=" would make the
+    // reader skip the whole line, and a line break would end it.
+    const std::string twoBefore = readPalette("two.palette");
+    for (const wchar_t* name : {L"a|b", L"a=b", L"a\nb"}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        errorDetails.clear();
+        EXPECT_FALSE(manager->setColorName(*two, 6, std::wstring(name)));
+        ASSERT_EQ(errorDetails.size(), 1u);
+        EXPECT_THAT(errorDetails[0], HasSubstr("\"|\", \"=\" or control characters"));
+        EXPECT_EQ(two->colors[6].name, L"");
+        EXPECT_EQ(readPalette("two.palette"), twoBefore);
+    }
 
     // Clearing the name, and a new colour: saved, and the preset colours follow inside an edit.
     const int before = edits;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@
 #include "DrawingFixture.h"
 #include "effects/TransitionMask.h"
 #include "media/ImageBuffer.h"
+#include "media/resource/PathData.h"
 #include "media/resource/TransitionList.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
 
 namespace {
 
@@ -247,6 +251,37 @@ TEST_F(TransitionMaskTest, ImageTransitionsRevealTheDarkPartsFirstThroughTheImag
     missing.file = L"C:\\missing.png";
     EXPECT_EQ(TransitionMask::create(missing, 16, 16, 0.5f, 0, false), nullptr);
     Cache::CacheHooks::instance().reset();
+}
+
+TEST(TransitionListTest, PngFilesOfTheTransitionFolderFollowTheBuiltInWipesInPathOrder) {
+    ::Test::TempDir dir;
+    System::FileName::initializeVariableList(dir.path().wstring(), (dir.path() / "data").wstring());
+    for (const char* name : {"b.png", "a.b.png", "B.png", "c.PNG", "b.PNG", "notes.txt"})
+        dir.write(std::string("data/Transition/") + name, "not read until a mask is drawn");
+    std::filesystem::create_directories(dir.path() / "data" / "Transition" / "folder.png");
+
+    Resource::TransitionList list;
+    Resource::BuiltinPathList paths;
+    list.load(paths);
+    System::FileName::clearVariableList();
+
+    // UTF-16 order of the full paths: upper case before lower case; the name is the file name without
+    // its last extension; a name that occurs twice finds its first entry.
+    const std::vector<std::wstring> names = list.names();
+    ASSERT_EQ(names.size(), 12u);
+    EXPECT_EQ(std::vector<std::wstring>(names.begin() + 7, names.end()),
+              (std::vector<std::wstring>{L"B", L"a.b", L"b", L"b", L"c"}));
+    for (std::size_t i = 7; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Resource::TransitionData& entry = list.entries()[i];
+        EXPECT_EQ(entry.path, nullptr);
+        EXPECT_FLOAT_EQ(entry.scale, 1.0f);
+        EXPECT_EQ(entry.kind, Resource::TransitionKind::Shape);
+        EXPECT_EQ(System::FileName::getStem(entry.file), entry.name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(System::wideToUtf8(entry.file)));
+    }
+    EXPECT_EQ(list.entries()[9].file.substr(list.entries()[9].file.size() - 5), L"b.PNG");
+    EXPECT_EQ(list.find(L"b"), 9);
 }
 
 }  // namespace

@@ -16,15 +16,6 @@ using Platform::Draw2d::Bitmap;
 
 namespace {
 
-std::shared_ptr<Bitmap> bitmapFor(const Media::TextDraw& draw) {
-    const auto w = static_cast<std::uint32_t>(std::ceil(draw.overhangLeft + draw.width + draw.overhangRight));
-    const auto h = static_cast<std::uint32_t>(std::ceil(draw.overhangTop + draw.height + draw.overhangBottom));
-    std::shared_ptr<Bitmap> bitmap;
-    EXPECT_EQ(Bitmap::create(w, h, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
-              Platform::Draw2d::S_OK);
-    return bitmap;
-}
-
 struct Pixel {
     int b, g, r, a;
 };

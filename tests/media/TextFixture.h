@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "media/FontManager.h"
 #include "media/TextDraw.h"
+#include "platform/draw2d/Bitmap.h"
 #include "platform/text/FontFace.h"
 #include "system/Singleton.h"
 
@@ -87,6 +89,16 @@ inline std::unique_ptr<Media::TextDraw> measure(const wchar_t* text, const Optio
                                                   o.speed, o.text, o.decoration);
     draw->drawLines(nullptr);
     return draw;
+}
+
+// A bitmap of the measured block with its overhangs, for a drawing pass.
+inline std::shared_ptr<Platform::Draw2d::Bitmap> bitmapFor(const Media::TextDraw& draw) {
+    const auto w = static_cast<std::uint32_t>(std::ceil(draw.overhangLeft + draw.width + draw.overhangRight));
+    const auto h = static_cast<std::uint32_t>(std::ceil(draw.overhangTop + draw.height + draw.overhangBottom));
+    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+    EXPECT_EQ(Platform::Draw2d::Bitmap::create(w, h, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
+              Platform::Draw2d::S_OK);
+    return bitmap;
 }
 
 // The characters a pass laid out, as text.

@@ -134,6 +134,22 @@ TEST(TextTags, PositionTagMovesThePenAndClearRestartsAtTheTop) {
     EXPECT_EQ(cleared->firstVisible, 4);
     EXPECT_FLOAT_EQ(cleared->placements[4].penY, 0);
     EXPECT_FLOAT_EQ(cleared->placements[4].penX, cleared->placements[0].penX);
+
+    // In vertical writing the first line stands at the right edge of the block; a clear returns there in
+    // the drawing pass as well as in the measuring pass.
+    Options vertical;
+    vertical.vertical = true;
+    const auto column = measure(L"ab\ncd<c>ef", vertical);
+    ASSERT_EQ(laidOut(*column), L"abcdef");
+    EXPECT_FLOAT_EQ(column->placements[4].penX, column->placements[0].penX);
+    EXPECT_FLOAT_EQ(column->placements[4].penY, column->placements[0].penY);
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*column);
+    ASSERT_TRUE(bitmap);
+    column->drawToBitmap(bitmap);
+    ASSERT_EQ(column->placements.size(), 6u);
+    EXPECT_FLOAT_EQ(column->placements[0].penX, column->width);
+    EXPECT_FLOAT_EQ(column->placements[4].penX, column->placements[0].penX);
+    EXPECT_LT(column->placements[2].penX, column->placements[0].penX);
 }
 
 TEST(TextTags, LargerSizeOnALineGivesItsThicknessAndOneBaseline) {
@@ -144,12 +160,8 @@ TEST(TextTags, LargerSizeOnALineGivesItsThicknessAndOneBaseline) {
     EXPECT_FLOAT_EQ(draw->lines[0].thickness, lineHeightOf(L"DejaVu Sans", 40));
     EXPECT_FLOAT_EQ(draw->lines[0].ascent, ascentOf(L"DejaVu Sans", 40));
     // The drawing pass starts each line with its measured record: both glyphs share the larger baseline.
-    std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
-    ASSERT_EQ(Platform::Draw2d::Bitmap::create(
-                  static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight)),
-                  static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom)),
-                  Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, &bitmap),
-              Platform::Draw2d::S_OK);
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*draw);
+    ASSERT_TRUE(bitmap);
     draw->drawToBitmap(bitmap);
     ASSERT_EQ(draw->placements.size(), 2u);
     EXPECT_FLOAT_EQ(draw->placements[0].originY, ascentOf(L"DejaVu Sans", 40));

@@ -20,6 +20,7 @@
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -322,6 +323,28 @@ TEST_F(ConfigHandleTest, TextsComeBackUnchangedWithoutALanguageAndTheDataFolderE
     EXPECT_EQ(handle->get_language_text(handle, u"Menu", text), text);
     const std::wstring folder = Plugin::fromUtf16(handle->app_data_path);
     EXPECT_EQ(folder, System::FileName::expanded(L"%AppData%") + L"/");
+}
+
+TEST_F(ConfigHandleTest, TextsAreTranslatedFromThePluginsOwnSectionOrTheNamedTable) {
+    dir.write("data/Language/English.mbl2",
+              "[fixture.mbx2]\n設定=Settings\n[Menu]\n開く=Open\n[other.mbx2]\n開く=Opened elsewhere\n");
+    System::Config::DocumentReference document;
+    document.get().findOrAddValue("Translate", "Language").text = "English";
+    std::optional<System::Singleton<Translate::TranslateService>> translate{std::in_place};
+    ASSERT_TRUE(Translate::translationActive);
+
+    const char16_t* settings = handle->translate(handle, u"設定");
+    EXPECT_EQ(Plugin::fromUtf16(settings), L"Settings");
+    // The translation stays where it was handed out; a text the section lacks comes back as it was given.
+    EXPECT_EQ(handle->translate(handle, u"設定"), settings);
+    const char16_t* open = u"開く";
+    EXPECT_EQ(handle->translate(handle, open), open);
+    EXPECT_EQ(Plugin::fromUtf16(handle->get_language_text(handle, u"Menu", open)), L"Open");
+    EXPECT_EQ(Plugin::fromUtf16(handle->get_language_text(handle, u"other.mbx2", open)), L"Opened elsewhere");
+    EXPECT_EQ(handle->get_language_text(handle, u"Dialog", open), open);
+
+    translate.reset();
+    Translate::translationActive = false;
 }
 
 }  // namespace

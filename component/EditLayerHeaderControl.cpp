@@ -355,10 +355,7 @@ void EditLayerHeaderControl::deleteLayer(std::int32_t index) {
     Undo::UndoService& undo = section.openUndoGroup();
     Edit::Scene& scene = *section.scene;
     const std::vector<std::shared_ptr<Edit::Object>> objects = scene.getLayerLane(index).objects;
-    for (const std::shared_ptr<Edit::Object>& object : objects) {
-        scene.selection.unselect(object);
-        Edit::removeObject(section, object);
-    }
+    for (const std::shared_ptr<Edit::Object>& object : objects) Edit::removeObject(section, object);
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(index).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->captureBefore();

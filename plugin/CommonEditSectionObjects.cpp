@@ -12,6 +12,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ClipboardCommands.h"
+#include "edit/commands/CommandTargets.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/file/IniTextWriter.h"
 #include "edit/file/IniValueCheck.h"
@@ -250,12 +251,11 @@ void deleteObject(OBJECT_HANDLE handle) {
         const auto object = CommonEditSection::objectOf(handle);
         if (!object) return;
         markObjectsChanged();
-        section().openUndoGroup().pushObjectDelete(object);
         if (scene().getFocusObject() == object) {
             scene().setFocusObjectValue(nullptr);
             section().notifyFocusChanged = 1;
         }
-        scene().detachObject(*object);
+        Edit::removeObject(section(), object);
         scene().updateLayerLanes();
     });
 }

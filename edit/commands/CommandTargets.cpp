@@ -25,6 +25,8 @@ std::vector<std::shared_ptr<Object>> getTargetObjects(const Scene& scene) {
 
 void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object) {
     section.openUndoGroup().pushObjectDelete(object);
+    // A removed object that stayed selected would be copied, moved or deleted again by the next command.
+    section.scene->selection.unselect(object);
     section.scene->detachObject(*object);
 }
 

@@ -37,7 +37,8 @@ EditService& editService();
 std::vector<std::shared_ptr<Object>> getTargetObjects(const Scene& scene);
 
 // Takes an object off the timeline inside the open section: records the deletion (with its layer as the
-// layer before), marks its lane (and its control ranges when it controls layers) and sets its layer to -1.
+// layer before), takes it out of the selection, marks its lane (and its control ranges when it controls
+// layers) and sets its layer to -1.
 // The lanes drop it when the section closes.
 void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object);
 

@@ -16,6 +16,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
@@ -136,6 +137,23 @@ TEST_F(CommonEditSectionTest, FindMoveAndStaleHandles) {
         EXPECT_EQ(e->get_object_layer_frame(reinterpret_cast<OBJECT_HANDLE>(std::uintptr_t{0xdead})).layer, -1);
     });
     EXPECT_EQ(first->layer, -1);
+}
+
+// An object a plug-in deletes leaves the selection with it: the user's next copy takes only what is
+// still on the timeline.
+TEST_F(CommonEditSectionTest, ADeletedObjectLeavesTheSelection) {
+    const auto deleted = add(0, 10, 19);
+    const auto kept = add(1, 30, 39);
+    ASSERT_TRUE(edit->selectObject(deleted, false));
+    ASSERT_TRUE(edit->selectObject(kept, false));
+    inSection([&](EDIT_SECTION* e) { e->delete_object(e->find_object(0, 10)); });
+    ASSERT_EQ(deleted->layer, -1);
+    EXPECT_EQ(deleted->selected, 0);
+    ASSERT_EQ(scene().selection.objects.size(), 1u);
+    EXPECT_EQ(scene().selection.objects[0], kept);
+    Edit::ClipboardCommands::copyObject();
+    ASSERT_EQ(edit->objectClipboard.objects.size(), 1u);
+    EXPECT_EQ(edit->objectClipboard.objects[0]->start, 30);
 }
 
 TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneUndoStep) {

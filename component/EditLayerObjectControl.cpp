@@ -569,10 +569,14 @@ void EditLayerObjectControl::registerListeners() {
         focusMark.zone = -1;
         if (const Edit::Scene* scene = owner->scene()) setFocusMark(scene->getFocusObject());
         if (Window::WindowMouseService* input = mouse()) {
+            // A position from another window (the timeline floats, the scene was chosen elsewhere) says
+            // nothing about this lane: read as a lane point it would mark an object far from the pointer.
             const std::intptr_t position = input->lastMovePosition();
-            if (position != -1)
+            if (position != -1 && input->lastMoveWindow() == window())
                 procMouseMove(Platform::Ui::pointX(position) - controlRect.left,
                               Platform::Ui::pointY(position) - controlRect.top);
+            else
+                clearHoverObject();
         }
     });
     events->addListener(events->changeSelectObjectHandlers, this, [this] { procPaint(); });

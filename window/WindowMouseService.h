@@ -150,6 +150,8 @@ public:
     bool isDispatchGuarded() const { return dispatchGuard_; }
     const ImeAttachment& imeAttachment() const { return ime_; }
     std::intptr_t lastMovePosition() const { return lastMovePosition_; }
+    // The window the last move was over (0 before the first).
+    WindowHandle lastMoveWindow() const { return lastMoveWindow_; }
     // The client point of the last move over this window (-1 when the pointer has not moved over it): where
     // the pointer was over a panel before it went on to a popup menu or another window.
     std::intptr_t lastMovePositionIn(WindowHandle window) const;

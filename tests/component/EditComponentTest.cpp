@@ -659,7 +659,7 @@ TEST_F(EditComponentTest, TheSettingsAreReadAtStartAndWrittenBackAtTheEnd) {
 TEST_F(EditComponentTest, ARequiredStyleSizeThatIsNoNumberStopsTheConstruction) {
     run([&](EditComponent&) {
         Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
-        for (const char* key : {"TimeGaugeHeight", "LayerHeaderWidth", "LayerHeight"}) {
+        for (const char* key : {"TimeGaugeHeight", "LayerHeaderWidth", "LayerHeight", "LayerSectionSize"}) {
             SCOPED_TRACE(key);
             System::IniFile::VALUE& value = settings.layout.findOrAddValue(key);
             const std::string kept = value.text.str();

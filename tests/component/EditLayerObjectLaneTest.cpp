@@ -9,11 +9,13 @@
 #include "component/BeatGrid.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "system/Singleton.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/control/ScrollBarControl.h"
 
 namespace LaneTest {
@@ -486,6 +488,46 @@ TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     scene().setFocusObjectValue(a);
     events->callListeners(events->changeSceneHandlers, 0);
     EXPECT_EQ(lane->focusMark.object, a);
+}
+
+// A scene change marks the object under the pointer in the new scene, but only while the pointer was last
+// over the lane's own window: with the timeline floating and the pointer in the main window, nothing of the
+// floating lane is marked. Real mouse events; the scene changes through the program's scene command.
+TEST_F(LaneTest, ASceneChangeMarksTheObjectUnderThePointerOnlyInTheLanesOwnWindow) {
+    namespace T = Ui::Testing;
+    add(0, 0, 99);
+    std::vector<ObjectPtr> inner;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        section.notifySceneChanged = 1;
+        const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
+        for (std::int32_t layer = 0; layer < 3; ++layer) inner.push_back(other->createObject(L"図形", layer, 0, 5000));
+    }
+    Edit::SceneCommands& scenes = System::Singleton<Edit::ProjectCommands>::instance()->scenes;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(300), cy(kRow + kBarY), 0, 0);
+    ASSERT_FALSE(lane->hoverMark.object);
+    scenes.setCurrentScene(1);
+    EXPECT_EQ(lane->hoverMark.object, inner[1]);
+    scenes.setCurrentScene(0);
+    EXPECT_FALSE(lane->hoverMark.object);
+
+    component->setFloating(true);
+    Ui::processPendingMessages();
+    component = System::Singleton<Component::EditComponent>::instance();
+    ASSERT_TRUE(component && component->floatingWindow());
+    lane = component->getLane();
+    const Ui::WindowHandle floating = component->floatingWindow()->window();
+    ASSERT_EQ(lane->window(), floating);
+    const int x = lane->controlRect.left + 300, y = lane->controlRect.top + kRow + kBarY;
+    T::sendMouseEvent(floating, T::MouseEventKind::Move, x, y, 0, 0);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+    scenes.setCurrentScene(1);
+    EXPECT_FALSE(lane->hoverMark.object) << "the pointer is in the main window";
+    scenes.setCurrentScene(0);
+    T::sendMouseEvent(floating, T::MouseEventKind::Move, x, y, 0, 0);
+    scenes.setCurrentScene(1);
+    EXPECT_EQ(lane->hoverMark.object, inner[1]);
 }
 
 // A Control right drag that starts on the layer header scales the layer height by how far the pointer

@@ -1,0 +1,252 @@
+// The colour, text and group-label rows of the object setting window as the program installs it, driven
+// through the real dispatcher: keys typed into the hexadecimal input and the text fields, the pick button
+// with its cancel, the undo keys inside a multi-line field and a press on a group label.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectItemColorControl.h"
+#include "component/setting/EffectItemTextControls.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "window/IconShape.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+namespace Vk = Ui::VirtualKey;
+using Ui::Message;
+
+class SettingTextAndColourRowsTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    std::size_t steps() const { return edit->currentScene->undoHistory.steps.size(); }
+
+    // A script filter with an optional colour (no colour by default), a one-line text and a collapsed group.
+    void writeScript() {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--group:G,false\n--track@b:B,0,10,1\n--group:\n"
+                  "obj.ox = 0\n";
+    }
+
+    void chars(const std::u16string& typed) {
+        for (const char16_t c : typed) Ui::sendMessage(mainWindow, Message::Char, c, 0);
+    }
+    void key(std::uint32_t code, bool ctrl = false, bool shift = false) {
+        if (ctrl) Ui::Testing::setKeyDown(Vk::Control, true);
+        if (shift) Ui::Testing::setKeyDown(Vk::Shift, true);
+        Ui::sendMessage(mainWindow, Message::KeyDown, code, 0);
+        if (shift) Ui::Testing::setKeyDown(Vk::Shift, false);
+        if (ctrl) Ui::Testing::setKeyDown(Vk::Control, false);
+    }
+
+    // Opens the row's hexadecimal input (its text selected), types and closes it with Return.
+    void typeHex(const wchar_t* item, const std::u16string& typed) {
+        auto* shown = row<Component::EffectItemColorControl>(item);
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->hexInput), centreY(shown->hexInput));
+        ASSERT_TRUE(shown->hexInput.edit.visible);
+        chars(typed);
+        key(Vk::Return);
+        send(Message::MouseMove, 1, 1);
+    }
+
+    // A click in the field; the caret goes to its end.
+    void focusField(Control::EditControl& field) {
+        clickAt(field.controlRect.left + field.controlRect.width / 2,
+                field.controlRect.top + field.controlRect.height / 2);
+        key(Vk::End);
+    }
+};
+
+TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOneLowerCaseStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        const std::size_t before = steps();
+        typeHex(L"色", u"\bFF8000");
+        for (const auto& object : objects) {
+            const auto& colour = itemOf<Effect::EffectItemColor>(*object, L"色");
+            EXPECT_EQ(colour.rgb(), 0xff8000u);
+        }
+        EXPECT_EQ(steps(), before + 1) << "everything typed while the input is open is one step";
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->hexInput.valueText, L"ff8000");
+        EXPECT_EQ(shown->rgbText.text, L"255,128,0");
+        // Six letters without a hexadecimal digit, or nothing at all, change a type 10 colour in no way.
+        for (const std::u16string typed : {u"\bzzzzzz", u"\b"}) {
+            typeHex(L"色", typed);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[0], L"色").rgb(), 0xff8000u);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[0], L"色").noColor, 0);
+            EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"ff8000");
+        }
+        EXPECT_EQ(steps(), before + 1);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, AnOptionalColourIsUnsetByAnEmptyInputAndWhileAPickRuns) {
+    writeScript();
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"色と群").front();
+        auto& key16 = itemOf<Effect::EffectItemColor>(*object, L"キー");
+        ASSERT_EQ(key16.type, Effect::EffectItemColor::kTypeOptional);
+        ASSERT_EQ(key16.noColor, 1);
+        std::size_t before = steps();
+        typeHex(L"キー", u"00ff00");
+        EXPECT_EQ(key16.rgb(), 0x00ff00u);
+        EXPECT_EQ(key16.noColor, 0);
+        typeHex(L"キー", u"\b");
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(key16.rgb(), 0u);
+        auto* shown = row<Component::EffectItemColorControl>(L"キー");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->hexInput.valueText.empty());
+        EXPECT_EQ(shown->hexInput.placeholderText, L"未指定");
+        EXPECT_TRUE(shown->rgbText.text.empty());
+        EXPECT_EQ(steps(), before + 2);
+
+        // A pick on a set colour first unsets it as a step of its own; a key cancels and it stays unset.
+        typeHex(L"キー", u"123456");
+        before = steps();
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        clickAt(centreX(shown->pickButton), centreY(shown->pickButton));
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(steps(), before + 1);
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_TRUE(shown->picking);
+        EXPECT_EQ(shown->rgbText.text, L"マウスクリックで色を取得");
+        key(Vk::Escape);
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_FALSE(shown->picking);
+        EXPECT_TRUE(shown->rgbText.text.empty());
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(steps(), before + 1);
+        undo->undo();
+        EXPECT_EQ(key16.rgb(), 0x123456u);
+        EXPECT_EQ(key16.noColor, 0);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocusedObjectAndTakesNoLineBreak) {
+    writeScript();
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"図形", L"色と群");
+        auto* shown = row<Component::EffectItemStringControl>(L"題名");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        const std::wstring start = itemOf<Effect::EffectItemString>(*objects[0], L"題名").text();
+        const std::size_t before = steps();
+        focusField(shown->edit);
+        chars(u"abcde");
+        chars(u"\r");
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcde");
+        EXPECT_EQ(steps(), before + 5);
+        for (std::size_t i = 1; i < objects.size(); ++i)
+            EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[i], L"題名").text(), start);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
+        ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
+        EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewestChange) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(text && figure);
+        edit->setFocusObject(text);
+        auto& item = itemOf<Effect::EffectItemText>(*text, L"テキスト");
+        const auto field = [this]() -> Control::EditControl& {
+            auto* shown = row<Component::EffectItemTextControl>();
+            EXPECT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            return shown->edit;
+        };
+        focusField(field());
+        chars(u"a\rb");
+        EXPECT_NE(item.text.find(L'\n'), std::wstring::npos) << "the multi-line field takes a line break";
+        const std::wstring typed = item.text;
+        key('Z', true);
+        EXPECT_EQ(item.text, typed.substr(0, typed.size() - 1));
+        key('Z', true, true);
+        EXPECT_EQ(item.text, typed);
+        // Another object's change is the newest step: the key is taken and changes nothing.
+        edit->setFocusObject(figure);
+        typeHex(L"色", u"\b00ff00");
+        ASSERT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u);
+        edit->setFocusObject(text);
+        focusField(field());
+        const std::size_t before = steps();
+        key('Z', true);
+        EXPECT_EQ(item.text, typed);
+        EXPECT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u) << "the global undo did not run";
+        EXPECT_EQ(steps(), before);
+        EXPECT_EQ(field().text, typed);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(text);
+        edit->setFocusObject(text);
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        const Window::ControlRect& bar = shown->scrollBar.controlRect;
+        const Window::ControlRect& field = shown->edit.controlRect;
+        ASSERT_GT(bar.width, 0);
+        // The field's empty lower right corner shows the row colour; the bar's edge beside the thumb too.
+        const std::uint32_t rowColour = pixel(field.left + field.width - 3, field.top + field.height - 3);
+        EXPECT_EQ(pixel(bar.left, bar.top + bar.height / 2), rowColour);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, APressAnywhereOnAGroupLabelFoldsItWithoutAStep) {
+    writeScript();
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"色と群").front();
+        const auto label = [this]() -> Component::EffectItemGroupLabelControl* {
+            for (const auto& control : window->blocks.at(1)->itemControls)
+                if (auto* found = dynamic_cast<Component::EffectItemGroupLabelControl*>(control.get()))
+                    if (found->labelItem && found->labelItem->name == L"G") return found;
+            return nullptr;
+        };
+        ASSERT_NE(label(), nullptr);
+        ASSERT_TRUE(label()->labelItem->folded);
+        EXPECT_EQ(label()->foldButton.icon, &Control::IconShape::ChevronRight);
+        EXPECT_EQ(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        const std::size_t before = steps();
+        scrollIntoView(*label());
+        // On the label's text, away from the fold button.
+        clickAt(label()->label.controlRect.left + 20, centreY(*label()), true);
+        ASSERT_NE(label(), nullptr);
+        EXPECT_FALSE(label()->labelItem->folded);
+        EXPECT_EQ(label()->foldButton.icon, &Control::IconShape::ChevronDown);
+        EXPECT_NE(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        EXPECT_EQ(steps(), before);
+        clickAt(centreX(label()->foldButton), centreY(label()->foldButton), true);
+        ASSERT_NE(label(), nullptr);
+        EXPECT_TRUE(label()->labelItem->folded);
+        EXPECT_EQ(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        EXPECT_EQ(steps(), before);
+    });
+}
+
+}  // namespace

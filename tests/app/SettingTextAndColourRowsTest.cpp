@@ -20,10 +20,15 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "system/Color.h"
 #include "window/IconShape.h"
+#include "window/ToolTips.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -35,10 +40,11 @@ class SettingTextAndColourRowsTest : public SettingWindowFixtures::SettingWindow
 protected:
     std::size_t steps() const { return edit->currentScene->undoHistory.steps.size(); }
 
-    // A script filter with an optional colour (no colour by default), a one-line text and a collapsed group.
+    // A script filter with an optional colour (no colour by default), a one-line and a multi-line text and
+    // a collapsed group.
     void writeScript() {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
-        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--group:G,false\n--track@b:B,0,10,1\n--group:\n"
+        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n--group:G,false\n--track@b:B,0,10,1\n--group:\n"
                   "obj.ox = 0\n";
     }
 
@@ -95,6 +101,57 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
             EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"ff8000");
         }
         EXPECT_EQ(steps(), before + 1);
+    });
+}
+
+// The preset colour as bytes, 0xRRGGBB.
+std::uint32_t presetBytes(const Effect::PresetColorDefine& define) {
+    const System::Color::Bytes b = System::Color::toBytes(define.color[0], define.color[1], define.color[2]);
+    return std::uint32_t(b.red) << 16 | std::uint32_t(b.green) << 8 | b.blue;
+}
+
+// The first entry of the menu (or its sub-menus) that names a preset of another colour than current.
+const Window::MenuEntry* otherPreset(const Window::MenuModel& model, std::uint32_t current,
+                                     const Effect::PresetColorDefine*& preset) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.subMenu) {
+            if (const Window::MenuEntry* inner = otherPreset(*entry.subMenu, current, preset)) return inner;
+            continue;
+        }
+        if (!entry.id) continue;
+        for (const Effect::PresetColorDefine* define : Effect::EffectService::instance()->palettes.getPresetColorList())
+            if (entry.text.find(define->name) == 0 && presetBytes(*define) != current) {
+                preset = define;
+                return &entry;
+            }
+    }
+    return nullptr;
+}
+
+TEST_F(SettingTextAndColourRowsTest, APresetChosenFromTheNameButtonIsOneStepOnEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        const std::uint32_t start = itemOf<Effect::EffectItemColor>(*objects[0], L"色").rgb();
+        const Effect::PresetColorDefine* preset = nullptr;
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            const Window::MenuEntry* entry = otherPreset(menu.model(), start, preset);
+            return entry ? entry->id : 0;
+        });
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemColorControl>(L"色");
+        const std::size_t before = steps();
+        clickAt(shown->nameButton.controlRect.left + 6, centreY(shown->nameButton), true);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(menus, 1);
+        ASSERT_NE(preset, nullptr) << "the menu lists the preset colours";
+        for (const auto& object : objects)
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), presetBytes(*preset));
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_FALSE(undo->isGroupOpen());
     });
 }
 
@@ -215,6 +272,22 @@ TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground
         // The field's empty lower right corner shows the row colour; the bar's edge beside the thumb too.
         const std::uint32_t rowColour = pixel(field.left + field.width - 3, field.top + field.height - 3);
         EXPECT_EQ(pixel(bar.left, bar.top + bar.height / 2), rowColour);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, HoveringAMultiLineTextShowsItsWholeNameWithNoTimeLimit) {
+    writeScript();
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"色と群");
+        auto* shown = row<Component::EffectItemTextControl>(L"組::本文");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>(L"組::本文");
+        Window::ToolTips::hide();
+        hoverAt(centreX(shown->edit), centreY(shown->edit));
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"組::本文");
+        EXPECT_LT(Window::ToolTips::time(), 0) << "no automatic hiding";
     });
 }
 

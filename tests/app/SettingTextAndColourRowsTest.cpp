@@ -319,6 +319,26 @@ TEST_F(SettingTextAndColourRowsTest, APressAnywhereOnAGroupLabelFoldsItWithoutAS
         EXPECT_TRUE(label()->labelItem->folded);
         EXPECT_EQ(row<Component::EffectItemBaseControl>(L"B"), nullptr);
         EXPECT_EQ(steps(), before);
+
+        // A label that heads a whole effect (not a label item of its own) shows the effect's name and
+        // folds by the effect's first item.
+        Component::EffectSetting& block = *window->blocks.at(0);
+        const auto heading = [&block]() -> Component::EffectItemGroupLabelControl* {
+            for (const auto& control : block.itemControls)
+                if (auto* found = dynamic_cast<Component::EffectItemGroupLabelControl*>(control.get()))
+                    if (found->labelItem && found->labelItem->type != 203) return found;
+            return nullptr;
+        };
+        ASSERT_NE(heading(), nullptr);
+        Effect::EffectItem* first = heading()->labelItem;
+        EXPECT_EQ(first, block.effect->items.front());
+        EXPECT_EQ(heading()->label.text, std::wstring(block.effect->name));
+        ASSERT_NE(block.findItemControl(first), nullptr);
+        scrollIntoView(*heading());
+        clickAt(heading()->label.controlRect.left + 20, centreY(*heading()), true);
+        EXPECT_TRUE(first->folded);
+        EXPECT_EQ(block.findItemControl(first), nullptr);
+        EXPECT_EQ(steps(), before);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemString.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "system/Singleton.h"
 #include "system/Color.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
@@ -339,6 +343,24 @@ TEST_F(SettingTextAndColourRowsTest, APressAnywhereOnAGroupLabelFoldsItWithoutAS
         EXPECT_TRUE(first->folded);
         EXPECT_EQ(block.findItemControl(first), nullptr);
         EXPECT_EQ(steps(), before);
+
+        // The flags are kept in the project file and read back from it.
+        Edit::ProjectCommands* projects = System::Singleton<Edit::ProjectCommands>::instance();
+        ASSERT_NE(projects, nullptr);
+        const std::wstring path = (dir.path() / "folded.mbp2").wstring();
+        ASSERT_TRUE(projects->saveProject(path, false));
+        {
+            std::ifstream file(dir.path() / "folded.mbp2", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("G.hide=1"), std::string::npos);
+        }
+        ASSERT_TRUE(projects->loadProject(path, false, true, false));
+        const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
+        ASSERT_TRUE(lane && lane->findObject(0));
+        bool loadedFolded = false;
+        for (const auto& effect : lane->findObject(0)->effects)
+            if (const Effect::EffectItem* g = effect->findItem(L"G")) loadedFolded = g->folded != 0;
+        EXPECT_TRUE(loadedFolded);
     });
 }
 

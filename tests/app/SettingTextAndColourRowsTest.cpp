@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SettingWindowFixture.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/Window.h"
 #include "system/Singleton.h"
 #include "system/Color.h"
+#include "system/Format.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
@@ -42,7 +44,11 @@ using Ui::Message;
 
 class SettingTextAndColourRowsTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
-    std::size_t steps() const { return edit->currentScene->undoHistory.steps.size(); }
+    // The steps that can be undone (a redo tail left by an undo does not count).
+    std::size_t steps() const {
+        const Undo::UndoHistory& history = edit->currentScene->undoHistory;
+        return history.steps.size() - static_cast<std::size_t>(history.undone);
+    }
 
     // A script filter with an optional colour (no colour by default), a one-line and a multi-line text and
     // a collapsed group.
@@ -180,25 +186,41 @@ TEST_F(SettingTextAndColourRowsTest, AnOptionalColourIsUnsetByAnEmptyInputAndWhi
         EXPECT_TRUE(shown->rgbText.text.empty());
         EXPECT_EQ(steps(), before + 2);
 
-        // A pick on a set colour first unsets it as a step of its own; a key cancels and it stays unset.
+        // A pick on a set colour first unsets it as a step of its own; the picked colour is a second step.
         typeHex(L"キー", u"123456");
+        const auto pickButton = [this] {
+            auto* shown = row<Component::EffectItemColorControl>(L"キー");
+            EXPECT_NE(shown, nullptr);
+            return std::pair{centreX(shown->pickButton), centreY(shown->pickButton)};
+        };
         before = steps();
-        shown = row<Component::EffectItemColorControl>(L"キー");
-        clickAt(centreX(shown->pickButton), centreY(shown->pickButton));
+        clickAt(pickButton().first, pickButton().second);
         EXPECT_EQ(key16.noColor, 1);
         EXPECT_EQ(steps(), before + 1);
         shown = row<Component::EffectItemColorControl>(L"キー");
         EXPECT_TRUE(shown->picking);
         EXPECT_EQ(shown->rgbText.text, L"マウスクリックで色を取得");
+        clickAt(5, 5);  // anywhere else: the colour under the pointer
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_FALSE(shown->picking);
+        EXPECT_EQ(key16.noColor, 0);
+        EXPECT_EQ(steps(), before + 2);
+        EXPECT_EQ(shown->hexInput.valueText,
+                  System::format(L"%02x%02x%02x", int(key16.red), int(key16.green), int(key16.blue)));
+        undo->undo();
+        EXPECT_EQ(key16.noColor, 1);
+        undo->undo();
+        EXPECT_EQ(key16.rgb(), 0x123456u);
+        EXPECT_EQ(key16.noColor, 0);
+        // A key cancels the pick: the colour stays unset and no further step is made.
+        before = steps();
+        clickAt(pickButton().first, pickButton().second);
         key(Vk::Escape);
         shown = row<Component::EffectItemColorControl>(L"キー");
         EXPECT_FALSE(shown->picking);
         EXPECT_TRUE(shown->rgbText.text.empty());
         EXPECT_EQ(key16.noColor, 1);
         EXPECT_EQ(steps(), before + 1);
-        undo->undo();
-        EXPECT_EQ(key16.rgb(), 0x123456u);
-        EXPECT_EQ(key16.noColor, 0);
     });
 }
 

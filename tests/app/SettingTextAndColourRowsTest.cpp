@@ -111,6 +111,11 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
             EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"ff8000");
         }
         EXPECT_EQ(steps(), before + 1);
+        // The swatch: the colour inset by a pixel, framed in a grey that contrasts with it (0.2 here).
+        const Window::ControlRect& cell = row<Component::EffectItemColorControl>(L"色")->swatch.controlRect;
+        EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0x333333u);
+        EXPECT_EQ(pixel(cell.left + 1, cell.top + cell.height / 2), 0xff8000u);
+        EXPECT_EQ(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0xff8000u);
     });
 }
 
@@ -185,6 +190,10 @@ TEST_F(SettingTextAndColourRowsTest, AnOptionalColourIsUnsetByAnEmptyInputAndWhi
         EXPECT_EQ(shown->hexInput.placeholderText, L"未指定");
         EXPECT_TRUE(shown->rgbText.text.empty());
         EXPECT_EQ(steps(), before + 2);
+        // Unset: a grey frame and nothing inside.
+        const Window::ControlRect& cell = shown->swatch.controlRect;
+        EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0xa8a8a8u);
+        EXPECT_NE(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0x00ff00u);
 
         // A pick on a set colour first unsets it as a step of its own; the picked colour is a second step.
         typeHex(L"キー", u"123456");

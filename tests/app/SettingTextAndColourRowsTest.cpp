@@ -15,9 +15,9 @@
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/EffectItemTextControls.h"
 #include "edit/EditService.h"
+#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
-#include "edit/LayerLane.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -29,9 +29,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
-#include "system/Singleton.h"
 #include "system/Color.h"
 #include "system/Format.h"
+#include "system/Singleton.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
@@ -54,7 +54,8 @@ protected:
     // a collapsed group.
     void writeScript() {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
-        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n--group:G,false\n--track@b:B,0,10,1\n--group:\n"
+        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n--group:G,false\n--track@b:B,0,"
+                  "10,1\n--group:\n"
                   "obj.ox = 0\n";
     }
 
@@ -273,6 +274,8 @@ TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewe
         chars(u"a\rb");
         EXPECT_NE(item.text.find(L'\n'), std::wstring::npos) << "the multi-line field takes a line break";
         const std::wstring typed = item.text;
+        chars(u"\uFE0F");
+        EXPECT_EQ(item.text, typed) << "a variation selector is not taken";
         key('Z', true);
         EXPECT_EQ(item.text, typed.substr(0, typed.size() - 1));
         key('Z', true, true);

@@ -54,9 +54,8 @@ protected:
     // a collapsed group.
     void writeScript() {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
-        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n--group:G,false\n--track@b:B,0,"
-                  "10,1\n--group:\n"
-                  "obj.ox = 0\n";
+        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n"
+                  "--group:G,false\n--track@b:B,0,10,1\n--group:\nobj.ox = 0\n";
     }
 
     void chars(const std::u16string& typed) {

@@ -111,6 +111,11 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
             EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"ff8000");
         }
         EXPECT_EQ(steps(), before + 1);
+        // Each pair counts by its leading hexadecimal digit.
+        typeHex(L"色", u"\b1z2z3z");
+        EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[1], L"色").rgb(), 0x010203u);
+        EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"010203");
+        typeHex(L"色", u"\bff8000");
         // The swatch: the colour inset by a pixel, framed in a grey that contrasts with it (0.2 here).
         const Window::ControlRect& cell = row<Component::EffectItemColorControl>(L"色")->swatch.controlRect;
         EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0x333333u);

@@ -26,6 +26,7 @@
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -61,12 +62,14 @@ protected:
     void chars(const std::u16string& typed) {
         for (const char16_t c : typed) Ui::sendMessage(mainWindow, Message::Char, c, 0);
     }
-    void key(std::uint32_t code, bool ctrl = false, bool shift = false) {
-        if (ctrl) Ui::Testing::setKeyDown(Vk::Control, true);
-        if (shift) Ui::Testing::setKeyDown(Vk::Shift, true);
-        Ui::sendMessage(mainWindow, Message::KeyDown, code, 0);
-        if (shift) Ui::Testing::setKeyDown(Vk::Shift, false);
-        if (ctrl) Ui::Testing::setKeyDown(Vk::Control, false);
+    void key(std::uint32_t code) { Ui::sendMessage(mainWindow, Message::KeyDown, code, 0); }
+
+    // Ctrl+Z (with Shift: Ctrl+Shift+Z) as the desktop delivers it: the key and the control character it types.
+    void undoKey(bool shift) {
+        const int modifiers = Ui::Testing::ControlModifier | (shift ? Ui::Testing::ShiftModifier : 0);
+        Ui::Testing::sendKeyEvent(mainWindow, true, 0x5A /* Z */, modifiers, L"\x1a", false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, 0x5A, modifiers, L"\x1a", false);
+        Ui::processPendingMessages();
     }
 
     // Opens the row's hexadecimal input (its text selected), types and closes it with Return.
@@ -280,9 +283,9 @@ TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewe
         const std::wstring typed = item.text;
         chars(u"\uFE0F");
         EXPECT_EQ(item.text, typed) << "a variation selector is not taken";
-        key('Z', true);
+        undoKey(false);
         EXPECT_EQ(item.text, typed.substr(0, typed.size() - 1));
-        key('Z', true, true);
+        undoKey(true);
         EXPECT_EQ(item.text, typed);
         // Another object's change is the newest step: the key is taken and changes nothing.
         edit->setFocusObject(figure);
@@ -291,7 +294,7 @@ TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewe
         edit->setFocusObject(text);
         focusField(field());
         const std::size_t before = steps();
-        key('Z', true);
+        undoKey(false);
         EXPECT_EQ(item.text, typed);
         EXPECT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u) << "the global undo did not run";
         EXPECT_EQ(steps(), before);

@@ -287,7 +287,7 @@ TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewe
         EXPECT_EQ(item.text, typed.substr(0, typed.size() - 1));
         undoKey(true);
         EXPECT_EQ(item.text, typed);
-        // Another object's change is the newest step: the key is taken and changes nothing.
+        // Another object's change is the newest step: the key changes nothing, here or elsewhere.
         edit->setFocusObject(figure);
         typeHex(L"色", u"\b00ff00");
         ASSERT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u);

@@ -129,7 +129,11 @@ EffectItemTextControl::EffectItemTextControl(Window::WindowControlParent* contai
       edit(&valueArea.inner, 0, 0, -Setting::ScrollBarSize, 0),
       scrollBar(&valueArea.inner, &edit, -Setting::ScrollBarSize, 0, Setting::ScrollBarSize, 0) {
     edit.charFilter = Control::EditControl::kNoVariationSelectorFilter;
-    if (brushSet) edit.backgroundBrush = &brushSet->Grouping;
+    if (brushSet) {
+        // The bar belongs to the field: both sit on the row's own background.
+        edit.backgroundBrush = &brushSet->Grouping;
+        scrollBar.backgroundBrush = &brushSet->Grouping;
+    }
     edit.changeCallback = [this](Control::EditControl&) { onTextChanged(); };
     edit.keyFilter = [this](int key) { return onKey(key); };
     edit.hoverCallback = [this] { showNameTip(); };

@@ -1,0 +1,408 @@
+// The colour, text and group-label rows of the object setting window as the program installs it, driven
+// through the real dispatcher: keys typed into the hexadecimal input and the text fields, the pick button
+// with its cancel, the undo keys inside a multi-line field and a press on a group label.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectItemColorControl.h"
+#include "component/setting/EffectItemTextControls.h"
+#include "edit/EditService.h"
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
+#include "edit/undo/UndoService.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
+#include "system/Color.h"
+#include "system/Format.h"
+#include "system/Singleton.h"
+#include "window/IconShape.h"
+#include "window/ToolTips.h"
+#include "window/model/PopupMenu.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+namespace Vk = Ui::VirtualKey;
+using Ui::Message;
+
+class SettingTextAndColourRowsTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    // The steps that can be undone (a redo tail left by an undo does not count).
+    std::size_t steps() const {
+        const Undo::UndoHistory& history = edit->currentScene->undoHistory;
+        return history.steps.size() - static_cast<std::size_t>(history.undone);
+    }
+
+    // A script filter with an optional colour (no colour by default), a one-line and a multi-line text and
+    // a collapsed group.
+    void writeScript() {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@色と群\n--color@k:キー,\n--string@s:題名,abc\n--text@t:組::本文,x;\n"
+                  "--group:G,false\n--track@b:B,0,10,1\n--group:\nobj.ox = 0\n";
+    }
+
+    void chars(const std::u16string& typed) {
+        for (const char16_t c : typed) Ui::sendMessage(mainWindow, Message::Char, c, 0);
+    }
+    void key(std::uint32_t code) { Ui::sendMessage(mainWindow, Message::KeyDown, code, 0); }
+
+    // Ctrl+Z (with Shift: Ctrl+Shift+Z) as the desktop delivers it: the key and the control character it types.
+    void undoKey(bool shift) {
+        const int modifiers = Ui::Testing::ControlModifier | (shift ? Ui::Testing::ShiftModifier : 0);
+        Ui::Testing::sendKeyEvent(mainWindow, true, 0x5A /* Z */, modifiers, L"\x1a", false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, 0x5A, modifiers, L"\x1a", false);
+        Ui::processPendingMessages();
+    }
+
+    // Opens the row's hexadecimal input (its text selected), types and closes it with Return.
+    void typeHex(const wchar_t* item, const std::u16string& typed) {
+        auto* shown = row<Component::EffectItemColorControl>(item);
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->hexInput), centreY(shown->hexInput));
+        ASSERT_TRUE(shown->hexInput.edit.visible);
+        chars(typed);
+        key(Vk::Return);
+        send(Message::MouseMove, 1, 1);
+    }
+
+    // A click in the field; the caret goes to its end.
+    void focusField(Control::EditControl& field) {
+        clickAt(field.controlRect.left + field.controlRect.width / 2,
+                field.controlRect.top + field.controlRect.height / 2);
+        key(Vk::End);
+    }
+};
+
+TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOneLowerCaseStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        const std::size_t before = steps();
+        typeHex(L"色", u"\bFF8000");
+        for (const auto& object : objects) {
+            const auto& colour = itemOf<Effect::EffectItemColor>(*object, L"色");
+            EXPECT_EQ(colour.rgb(), 0xff8000u);
+        }
+        EXPECT_EQ(steps(), before + 1) << "everything typed while the input is open is one step";
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->hexInput.valueText, L"ff8000");
+        EXPECT_EQ(shown->rgbText.text, L"255,128,0");
+        // Six letters without a hexadecimal digit, or nothing at all, change a type 10 colour in no way.
+        for (const std::u16string typed : {u"\bzzzzzz", u"\b"}) {
+            typeHex(L"色", typed);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[0], L"色").rgb(), 0xff8000u);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[0], L"色").noColor, 0);
+            EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"ff8000");
+        }
+        EXPECT_EQ(steps(), before + 1);
+        // Each pair counts by its leading hexadecimal digit.
+        typeHex(L"色", u"\b1z2z3z");
+        EXPECT_EQ(itemOf<Effect::EffectItemColor>(*objects[1], L"色").rgb(), 0x010203u);
+        EXPECT_EQ(row<Component::EffectItemColorControl>(L"色")->hexInput.valueText, L"010203");
+        typeHex(L"色", u"\bff8000");
+        // The swatch: the colour inset by a pixel, framed in a grey that contrasts with it (0.2 here).
+        const Window::ControlRect& cell = row<Component::EffectItemColorControl>(L"色")->swatch.controlRect;
+        EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0x333333u);
+        EXPECT_EQ(pixel(cell.left + 1, cell.top + cell.height / 2), 0xff8000u);
+        EXPECT_EQ(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0xff8000u);
+    });
+}
+
+// The preset colour as bytes, 0xRRGGBB.
+std::uint32_t presetBytes(const Effect::PresetColorDefine& define) {
+    const System::Color::Bytes b = System::Color::toBytes(define.color[0], define.color[1], define.color[2]);
+    return std::uint32_t(b.red) << 16 | std::uint32_t(b.green) << 8 | b.blue;
+}
+
+// The first entry of the menu (or its sub-menus) that names a preset of another colour than current.
+const Window::MenuEntry* otherPreset(const Window::MenuModel& model, std::uint32_t current,
+                                     const Effect::PresetColorDefine*& preset) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.subMenu) {
+            if (const Window::MenuEntry* inner = otherPreset(*entry.subMenu, current, preset)) return inner;
+            continue;
+        }
+        if (!entry.id) continue;
+        for (const Effect::PresetColorDefine* define : Effect::EffectService::instance()->palettes.getPresetColorList())
+            if (entry.text.find(define->name) == 0 && presetBytes(*define) != current) {
+                preset = define;
+                return &entry;
+            }
+    }
+    return nullptr;
+}
+
+TEST_F(SettingTextAndColourRowsTest, APresetChosenFromTheNameButtonIsOneStepOnEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        const std::uint32_t start = itemOf<Effect::EffectItemColor>(*objects[0], L"色").rgb();
+        const Effect::PresetColorDefine* preset = nullptr;
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            const Window::MenuEntry* entry = otherPreset(menu.model(), start, preset);
+            return entry ? entry->id : 0;
+        });
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemColorControl>(L"色");
+        const std::size_t before = steps();
+        clickAt(shown->nameButton.controlRect.left + 6, centreY(shown->nameButton), true);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(menus, 1);
+        ASSERT_NE(preset, nullptr) << "the menu lists the preset colours";
+        for (const auto& object : objects)
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), presetBytes(*preset));
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_FALSE(undo->isGroupOpen());
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, AnOptionalColourIsUnsetByAnEmptyInputAndWhileAPickRuns) {
+    writeScript();
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"色と群").front();
+        auto& key16 = itemOf<Effect::EffectItemColor>(*object, L"キー");
+        ASSERT_EQ(key16.type, Effect::EffectItemColor::kTypeOptional);
+        ASSERT_EQ(key16.noColor, 1);
+        std::size_t before = steps();
+        typeHex(L"キー", u"00ff00");
+        EXPECT_EQ(key16.rgb(), 0x00ff00u);
+        EXPECT_EQ(key16.noColor, 0);
+        typeHex(L"キー", u"\b");
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(key16.rgb(), 0u);
+        auto* shown = row<Component::EffectItemColorControl>(L"キー");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->hexInput.valueText.empty());
+        EXPECT_EQ(shown->hexInput.placeholderText, L"未指定");
+        EXPECT_TRUE(shown->rgbText.text.empty());
+        EXPECT_EQ(steps(), before + 2);
+        // Unset: a grey frame and nothing inside.
+        const Window::ControlRect& cell = shown->swatch.controlRect;
+        EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0xa8a8a8u);
+        EXPECT_NE(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0x00ff00u);
+
+        // A pick on a set colour first unsets it as a step of its own; the picked colour is a second step.
+        typeHex(L"キー", u"123456");
+        const auto pickButton = [this] {
+            auto* shown = row<Component::EffectItemColorControl>(L"キー");
+            EXPECT_NE(shown, nullptr);
+            return std::pair{centreX(shown->pickButton), centreY(shown->pickButton)};
+        };
+        before = steps();
+        clickAt(pickButton().first, pickButton().second);
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(steps(), before + 1);
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_TRUE(shown->picking);
+        EXPECT_EQ(shown->rgbText.text, L"マウスクリックで色を取得");
+        clickAt(5, 5);  // anywhere else: the colour under the pointer
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_FALSE(shown->picking);
+        EXPECT_EQ(key16.noColor, 0);
+        EXPECT_EQ(steps(), before + 2);
+        EXPECT_EQ(shown->hexInput.valueText,
+                  System::format(L"%02x%02x%02x", int(key16.red), int(key16.green), int(key16.blue)));
+        undo->undo();
+        EXPECT_EQ(key16.noColor, 1);
+        undo->undo();
+        EXPECT_EQ(key16.rgb(), 0x123456u);
+        EXPECT_EQ(key16.noColor, 0);
+        // A key cancels the pick: the colour stays unset and no further step is made.
+        before = steps();
+        clickAt(pickButton().first, pickButton().second);
+        key(Vk::Escape);
+        shown = row<Component::EffectItemColorControl>(L"キー");
+        EXPECT_FALSE(shown->picking);
+        EXPECT_TRUE(shown->rgbText.text.empty());
+        EXPECT_EQ(key16.noColor, 1);
+        EXPECT_EQ(steps(), before + 1);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocusedObjectAndTakesNoLineBreak) {
+    writeScript();
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"図形", L"色と群");
+        auto* shown = row<Component::EffectItemStringControl>(L"題名");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        const std::wstring start = itemOf<Effect::EffectItemString>(*objects[0], L"題名").text();
+        const std::size_t before = steps();
+        focusField(shown->edit);
+        chars(u"abcde");
+        chars(u"\r");
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcde");
+        EXPECT_EQ(steps(), before + 5);
+        for (std::size_t i = 1; i < objects.size(); ++i)
+            EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[i], L"題名").text(), start);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
+        ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
+        EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewestChange) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(text && figure);
+        edit->setFocusObject(text);
+        auto& item = itemOf<Effect::EffectItemText>(*text, L"テキスト");
+        const auto field = [this]() -> Control::EditControl& {
+            auto* shown = row<Component::EffectItemTextControl>();
+            EXPECT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            return shown->edit;
+        };
+        focusField(field());
+        chars(u"a\rb");
+        EXPECT_NE(item.text.find(L'\n'), std::wstring::npos) << "the multi-line field takes a line break";
+        const std::wstring typed = item.text;
+        chars(u"\uFE0F");
+        EXPECT_EQ(item.text, typed) << "a variation selector is not taken";
+        undoKey(false);
+        EXPECT_EQ(item.text, typed.substr(0, typed.size() - 1));
+        undoKey(true);
+        EXPECT_EQ(item.text, typed);
+        // Another object's change is the newest step: the key changes nothing, here or elsewhere.
+        edit->setFocusObject(figure);
+        typeHex(L"色", u"\b00ff00");
+        ASSERT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u);
+        edit->setFocusObject(text);
+        focusField(field());
+        const std::size_t before = steps();
+        undoKey(false);
+        EXPECT_EQ(item.text, typed);
+        EXPECT_EQ(itemOf<Effect::EffectItemColor>(*figure, L"色").rgb(), 0x00ff00u) << "the global undo did not run";
+        EXPECT_EQ(steps(), before);
+        EXPECT_EQ(field().text, typed);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(text);
+        edit->setFocusObject(text);
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        const Window::ControlRect& bar = shown->scrollBar.controlRect;
+        const Window::ControlRect& field = shown->edit.controlRect;
+        ASSERT_GT(bar.width, 0);
+        // The field's empty lower right corner shows the row colour; the bar's edge beside the thumb too.
+        const std::uint32_t rowColour = pixel(field.left + field.width - 3, field.top + field.height - 3);
+        EXPECT_EQ(pixel(bar.left, bar.top + bar.height / 2), rowColour);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, HoveringAMultiLineTextShowsItsWholeNameWithNoTimeLimit) {
+    writeScript();
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"色と群");
+        auto* shown = row<Component::EffectItemTextControl>(L"組::本文");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>(L"組::本文");
+        Window::ToolTips::hide();
+        hoverAt(centreX(shown->edit), centreY(shown->edit));
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"組::本文");
+        EXPECT_LT(Window::ToolTips::time(), 0) << "no automatic hiding";
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, APressAnywhereOnAGroupLabelFoldsItWithoutAStep) {
+    writeScript();
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"色と群").front();
+        const auto label = [this]() -> Component::EffectItemGroupLabelControl* {
+            for (const auto& control : window->blocks.at(1)->itemControls)
+                if (auto* found = dynamic_cast<Component::EffectItemGroupLabelControl*>(control.get()))
+                    if (found->labelItem && found->labelItem->name == L"G") return found;
+            return nullptr;
+        };
+        ASSERT_NE(label(), nullptr);
+        ASSERT_TRUE(label()->labelItem->folded);
+        EXPECT_EQ(label()->foldButton.icon, &Control::IconShape::ChevronRight);
+        EXPECT_EQ(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        const std::size_t before = steps();
+        scrollIntoView(*label());
+        // On the label's text, away from the fold button.
+        clickAt(label()->label.controlRect.left + 20, centreY(*label()), true);
+        ASSERT_NE(label(), nullptr);
+        EXPECT_FALSE(label()->labelItem->folded);
+        EXPECT_EQ(label()->foldButton.icon, &Control::IconShape::ChevronDown);
+        EXPECT_NE(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        EXPECT_EQ(steps(), before);
+        clickAt(centreX(label()->foldButton), centreY(label()->foldButton), true);
+        ASSERT_NE(label(), nullptr);
+        EXPECT_TRUE(label()->labelItem->folded);
+        EXPECT_EQ(row<Component::EffectItemBaseControl>(L"B"), nullptr);
+        EXPECT_EQ(steps(), before);
+
+        // A label that heads a whole effect (not a label item of its own) shows the effect's name and
+        // folds by the effect's first item.
+        Component::EffectSetting& block = *window->blocks.at(0);
+        const auto heading = [&block]() -> Component::EffectItemGroupLabelControl* {
+            for (const auto& control : block.itemControls)
+                if (auto* found = dynamic_cast<Component::EffectItemGroupLabelControl*>(control.get()))
+                    if (found->labelItem && found->labelItem->type != 203) return found;
+            return nullptr;
+        };
+        ASSERT_NE(heading(), nullptr);
+        Effect::EffectItem* first = heading()->labelItem;
+        EXPECT_EQ(first, block.effect->items.front());
+        EXPECT_EQ(heading()->label.text, std::wstring(block.effect->name));
+        ASSERT_NE(block.findItemControl(first), nullptr);
+        scrollIntoView(*heading());
+        clickAt(heading()->label.controlRect.left + 20, centreY(*heading()), true);
+        EXPECT_TRUE(first->folded);
+        EXPECT_EQ(block.findItemControl(first), nullptr);
+        EXPECT_EQ(steps(), before);
+
+        // The flags are kept in the project file and read back from it.
+        Edit::ProjectCommands* projects = System::Singleton<Edit::ProjectCommands>::instance();
+        ASSERT_NE(projects, nullptr);
+        const std::wstring path = (dir.path() / "folded.mbp2").wstring();
+        ASSERT_TRUE(projects->saveProject(path, false));
+        {
+            std::ifstream file(dir.path() / "folded.mbp2", std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("G.hide=1"), std::string::npos);
+        }
+        ASSERT_TRUE(projects->loadProject(path, false, true, false));
+        const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
+        ASSERT_TRUE(lane && lane->findObject(0));
+        bool loadedFolded = false;
+        for (const auto& effect : lane->findObject(0)->effects)
+            if (const Effect::EffectItem* g = effect->findItem(L"G")) loadedFolded = g->folded != 0;
+        EXPECT_TRUE(loadedFolded);
+    });
+}
+
+}  // namespace

@@ -852,6 +852,84 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
     });
 }
 
+TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWithTheirEndMarks) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        objects[0]->end = 99;
+        objects[0]->sections = {30, 60};  // three sections, four points
+        const auto pick = [](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+        };
+        pick(L"直線移動");
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        scrollIntoView(*x);
+        clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+        Window::PopupMenu::setTracker({});
+        auto& item = itemOf<Effect::EffectItemNumber>(*objects[0], L"X");
+        ASSERT_EQ(item.values().size(), 4u);
+        for (int i = 0; i < 4; ++i) item.setValue(i + 1, i);
+
+        // Two cells, the shown section's start and end point; the marks tell the object's first and last.
+        const struct {
+            int frame;
+            double start, end;
+            bool startLeft, startRight, endRight;
+        } sections[] = {{45, 2, 3, false, false, false}, {80, 3, 4, false, false, true}, {5, 1, 2, true, false, false}};
+        for (const auto& c : sections) {
+            SCOPED_TRACE(c.frame);
+            edit->setCurrentFrame(c.frame);
+            x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            EXPECT_DOUBLE_EQ(x->startCell.getValue(), c.start);
+            EXPECT_DOUBLE_EQ(x->endCell.getValue(), c.end);
+            EXPECT_EQ(x->startCell.leftMark, c.startLeft);
+            EXPECT_EQ(x->startCell.rightMark, c.startRight);
+            EXPECT_FALSE(x->endCell.leftMark);
+            EXPECT_EQ(x->endCell.rightMark, c.endRight);
+        }
+        // The cells share the value area: the start cell at its left, the end cell at its right edge.
+        const Window::ControlRect& area = x->valueContainer.controlRect;
+        ASSERT_TRUE(x->endCell.visible);
+        EXPECT_EQ(x->startCell.controlRect.left, area.left);
+        EXPECT_EQ(x->endCell.controlRect.left + x->endCell.controlRect.width, area.left + area.width);
+        EXPECT_EQ(x->startCell.controlRect.width, x->endCell.controlRect.width);
+        EXPECT_LT(x->startCell.controlRect.left + x->startCell.controlRect.width, x->endCell.controlRect.left);
+
+        // In the middle section Tab leads from the start cell's edit to the end cell's, whose typed value
+        // is the section's end point; the rest of the object keeps its points, and it is one step.
+        edit->setCurrentFrame(45);
+        x = numberRow(L"X");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(x->startCell.face), centreY(x->startCell.face));
+        ASSERT_TRUE(x->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'\t', 0);
+        ASSERT_TRUE(x->endCell.edit.visible);
+        EXPECT_FALSE(x->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(item.values(), (std::vector<std::int32_t>{100, 200, 700, 400}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+
+        // Shown as points only, the row has one cell: the point nearest to the cursor.
+        pick(L"2点間のみ表示");
+        x = numberRow(L"X");
+        rightClickAt(centreX(x->startCell.face), centreY(x->startCell.face));
+        Window::PopupMenu::setTracker({});
+        edit->setCurrentFrame(80);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        EXPECT_FALSE(x->endCell.visible);
+        EXPECT_DOUBLE_EQ(x->startCell.getValue(), 4);
+        EXPECT_TRUE(x->startCell.rightMark);
+        EXPECT_EQ(x->startCell.controlRect.width, x->valueContainer.controlRect.width);
+    });
+}
+
 TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleClickGoesToTheScene) {
     runWithWindow([this] {
         {

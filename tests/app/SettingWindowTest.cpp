@@ -698,6 +698,12 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
             EXPECT_EQ(times.isHidden(), option == 0);
             if (option == 0) {
                 EXPECT_FALSE(number->movementButton->iconActive);
+                EXPECT_EQ(number->movementButton->iconTooltipText, L"時間制御を編集");
+                // Its icon opens the window on the row's item all the same.
+                const Window::ControlRect& icon = number->movementButton->icon.rect;
+                clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+                EXPECT_FALSE(times.isHidden());
+                EXPECT_EQ(times.curve.item(), number->item);
                 continue;
             }
             EXPECT_EQ(times.curve.item(), number->item);
@@ -822,10 +828,16 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         ASSERT_EQ(std::wstring(x->item->movement()->name), L"ランダム移動");
         EXPECT_EQ(x->movementButton->tooltipText, L"ランダム移動 : 15");
         EXPECT_EQ(x->movementButton->iconTooltipText, L"設定値を変更");
-        // With Alt the button opens the settings dialog of its movement, without a menu.
+        // With Alt the button opens the settings dialog of its movement, without a menu; so does its icon.
         press(true);
         EXPECT_EQ(menus, 1);
         EXPECT_EQ(dialogs, 1);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        const Window::ControlRect& icon = x->movementButton->icon.rect;
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(dialogs, 2);
         x = numberRow(L"X");
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->item->params, std::vector<double>{40.0});
@@ -833,7 +845,7 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         chosen.clear();
         press(false);
         EXPECT_EQ(menus, 2);
-        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(dialogs, 2);
         EXPECT_NE(std::find(offered.begin(), offered.end(), L"設定 : 40"), offered.end());
         // With a language loaded the words come from its menu table and the values and names follow them.
         auto* translate = System::Singleton<Translate::TranslateService>::instance();

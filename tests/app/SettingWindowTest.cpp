@@ -889,7 +889,7 @@ TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWit
             int frame;
             double start, end;
             bool startLeft, startRight, endRight;
-        } sections[] = {{45, 2, 3, false, false, false}, {80, 3, 4, false, false, true}, {5, 1, 2, true, false, false}};
+        } sections[] = {{45, 2, 3, false, false, false}, {5, 1, 2, true, false, false}, {80, 3, 4, false, false, true}};
         for (const auto& c : sections) {
             SCOPED_TRACE(c.frame);
             edit->setCurrentFrame(c.frame);
@@ -902,6 +902,12 @@ TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWit
             EXPECT_FALSE(x->endCell.leftMark);
             EXPECT_EQ(x->endCell.rightMark, c.endRight);
         }
+        // An item of one point beside it has one cell in the last section too, marked as both the first and
+        // the last point.
+        Component::EffectItemNumberControl* centre = numberRow(L"中心X");
+        ASSERT_NE(centre, nullptr);
+        EXPECT_FALSE(centre->endCell.visible);
+        EXPECT_TRUE(centre->startCell.leftMark && centre->startCell.rightMark);
         // The cells share the value area: the start cell at its left, the end cell at its right edge.
         const Window::ControlRect& area = x->valueContainer.controlRect;
         ASSERT_TRUE(x->endCell.visible);

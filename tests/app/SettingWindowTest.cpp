@@ -698,6 +698,12 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
             EXPECT_EQ(times.isHidden(), option == 0);
             if (option == 0) {
                 EXPECT_FALSE(number->movementButton->iconActive);
+                EXPECT_EQ(number->movementButton->iconTooltipText, L"時間制御を編集");
+                // Its icon opens the window on the row's item all the same.
+                const Window::ControlRect& icon = number->movementButton->icon.rect;
+                clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+                EXPECT_FALSE(times.isHidden());
+                EXPECT_EQ(times.curve.item(), number->item);
                 continue;
             }
             EXPECT_EQ(times.curve.item(), number->item);
@@ -822,10 +828,16 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         ASSERT_EQ(std::wstring(x->item->movement()->name), L"ランダム移動");
         EXPECT_EQ(x->movementButton->tooltipText, L"ランダム移動 : 15");
         EXPECT_EQ(x->movementButton->iconTooltipText, L"設定値を変更");
-        // With Alt the button opens the settings dialog of its movement, without a menu.
+        // With Alt the button opens the settings dialog of its movement, without a menu; so does its icon.
         press(true);
         EXPECT_EQ(menus, 1);
         EXPECT_EQ(dialogs, 1);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        const Window::ControlRect& icon = x->movementButton->icon.rect;
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(dialogs, 2);
         x = numberRow(L"X");
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->item->params, std::vector<double>{40.0});
@@ -833,7 +845,7 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         chosen.clear();
         press(false);
         EXPECT_EQ(menus, 2);
-        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(dialogs, 2);
         EXPECT_NE(std::find(offered.begin(), offered.end(), L"設定 : 40"), offered.end());
         // With a language loaded the words come from its menu table and the values and names follow them.
         auto* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -849,6 +861,90 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         EXPECT_NE(std::find(offered.begin(), offered.end(), L"Group [X,Y,Z]"), offered.end());
         Window::PopupMenu::setTracker({});
         Dialog::MovementSettingDialog::presenter = installed;
+    });
+}
+
+TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWithTheirEndMarks) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        objects[0]->end = 99;
+        objects[0]->sections = {30, 60};  // three sections, four points
+        const auto pick = [](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+        };
+        pick(L"直線移動");
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        scrollIntoView(*x);
+        clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+        Window::PopupMenu::setTracker({});
+        auto& item = itemOf<Effect::EffectItemNumber>(*objects[0], L"X");
+        ASSERT_EQ(item.values().size(), 4u);
+        for (int i = 0; i < 4; ++i) item.setValue(i + 1, i);
+
+        // Two cells, the shown section's start and end point; the marks tell the object's first and last.
+        const struct {
+            int frame;
+            double start, end;
+            bool startLeft, startRight, endRight;
+        } sections[] = {{45, 2, 3, false, false, false}, {5, 1, 2, true, false, false}, {80, 3, 4, false, false, true}};
+        for (const auto& c : sections) {
+            SCOPED_TRACE(c.frame);
+            edit->setCurrentFrame(c.frame);
+            x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            EXPECT_DOUBLE_EQ(x->startCell.getValue(), c.start);
+            EXPECT_DOUBLE_EQ(x->endCell.getValue(), c.end);
+            EXPECT_EQ(x->startCell.leftMark, c.startLeft);
+            EXPECT_EQ(x->startCell.rightMark, c.startRight);
+            EXPECT_FALSE(x->endCell.leftMark);
+            EXPECT_EQ(x->endCell.rightMark, c.endRight);
+        }
+        // An item of one point beside it has one cell in the last section too, marked as both the first and
+        // the last point.
+        Component::EffectItemNumberControl* centre = numberRow(L"中心X");
+        ASSERT_NE(centre, nullptr);
+        EXPECT_FALSE(centre->endCell.visible);
+        EXPECT_TRUE(centre->startCell.leftMark && centre->startCell.rightMark);
+        // The cells share the value area: the start cell at its left, the end cell at its right edge.
+        const Window::ControlRect& area = x->valueContainer.controlRect;
+        ASSERT_TRUE(x->endCell.visible);
+        EXPECT_EQ(x->startCell.controlRect.left, area.left);
+        EXPECT_EQ(x->endCell.controlRect.left + x->endCell.controlRect.width, area.left + area.width);
+        EXPECT_EQ(x->startCell.controlRect.width, x->endCell.controlRect.width);
+        EXPECT_LT(x->startCell.controlRect.left + x->startCell.controlRect.width, x->endCell.controlRect.left);
+
+        // In the middle section Tab leads from the start cell's edit to the end cell's, whose typed value
+        // is the section's end point; the rest of the object keeps its points, and it is one step.
+        edit->setCurrentFrame(45);
+        x = numberRow(L"X");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(x->startCell.face), centreY(x->startCell.face));
+        ASSERT_TRUE(x->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'\t', 0);
+        ASSERT_TRUE(x->endCell.edit.visible);
+        EXPECT_FALSE(x->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(item.values(), (std::vector<std::int32_t>{100, 200, 700, 400}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+
+        // Shown as points only, the row has one cell: the point nearest to the cursor.
+        pick(L"2点間のみ表示");
+        x = numberRow(L"X");
+        rightClickAt(centreX(x->startCell.face), centreY(x->startCell.face));
+        Window::PopupMenu::setTracker({});
+        edit->setCurrentFrame(80);
+        x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        EXPECT_FALSE(x->endCell.visible);
+        EXPECT_DOUBLE_EQ(x->startCell.getValue(), 4);
+        EXPECT_TRUE(x->startCell.rightMark);
+        EXPECT_EQ(x->startCell.controlRect.width, x->valueContainer.controlRect.width);
     });
 }
 

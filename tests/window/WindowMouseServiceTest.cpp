@@ -41,7 +41,10 @@ public:
     Probe(Log& log, std::string name, Ui::WindowHandle window, int x, int y, int w, int h, int order)
         : WindowMouse(window, rect, order), rect{x, y, w, h}, log_(log), name_(std::move(name)) {}
 
-    void procMouseMove(int x, int y) override { note("Move", x, y); }
+    void procMouseMove(int x, int y) override {
+        note("Move", x, y);
+        if (moveCursor && x < moveCursorBelowX) WindowMouseService::instance()->setCursor(moveCursor);
+    }
     void procMouseDrag(int x, int y) override { note("Drag", x, y); }
     void procCaptureCancel() override { note("CaptureCancel"); }
     bool procCaptureKey(std::uint32_t key) override {
@@ -101,6 +104,9 @@ public:
     int captureDx = 0;
     int captureDy = 0;
     Window::CursorResource* captureCursor = &Window::CursorResource::sizeWE;
+    // Asked for while the pointer moves over the object left of moveCursorBelowX (an edge, a text).
+    Window::CursorResource* moveCursor = nullptr;
+    int moveCursorBelowX = 0;
     bool takeCaptureKeys = false;
     bool acceptDrag = false;
     bool throwOnPress = false;  // a fault of the program's own
@@ -815,6 +821,42 @@ TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPoi
     realClick(window, 10, 10);
     EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
                            "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor every window of the program shows is the one the dispatcher applied last: a window the
+// pointer left while it showed another one does not keep that one when the pointer comes back.
+TEST_F(WindowMouseServiceTest, EveryProgramWindowShowsTheCursorAppliedLast) {
+    using Ui::Testing::MouseEventKind;
+    dispatcher->setMainWindow(window);
+    ASSERT_NE(openFloating(), 0u);
+    add("main", 0, 0, 100, 100);
+    objects.push_back(std::make_unique<Probe>(log, "edge", floating, 0, 0, 100, 100, 0));
+    objects.back()->moveCursor = &Window::CursorResource::sizeWE;
+    objects.back()->moveCursorBelowX = 20;
+    Ui::CursorHandle arrow = 0;
+    Ui::CursorHandle sizeWE = 0;
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::arrow.id, arrow));
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::sizeWE.id, sizeWE));
+
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, sizeWE));
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 50, 50, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(window, arrow));
+    // Back over the floating window, away from the edge: the arrow, not the edge's cursor of before.
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 60, 10, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, arrow));
+    // A window opened later shows the cursor of the moment too.
+    dispatcher->setDefaultCursor(&Window::CursorResource::appStarting);
+    Ui::CursorHandle appStarting = 0;
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::appStarting.id, appStarting));
+    Ui::destroyWindow(floating);
+    ASSERT_NE(openFloating(), 0u);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, appStarting));
+    dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
 }
 
 }  // namespace

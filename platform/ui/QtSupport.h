@@ -111,6 +111,10 @@ void dispatchThreadTimer(int qtTimerId);
 // one made later starts with it. The cursor is one of the kept handles of loadCursor; null hides the pointer.
 void setClassCursor(const QCursor* cursor);
 
+// Menu.cpp: Alt is held and something other than a key was done with it (the wheel turned): its release
+// does not highlight the menu bar, as it does not after an Alt+key or an Alt+click.
+void endMenuBarAlt();
+
 // Window.cpp: the handle of one of the program's top-level widgets, or 0.
 WindowHandle handleOfWidget(QWidget* widget);
 // Window.cpp: the strip across the top of a window's widget that a menu bar covers. The client area (its

@@ -395,6 +395,8 @@ private:
         Detail::runGuarded([&] {
             callProc(handle_, Message::MouseWheel, wheelParam(delta, flags), packPoint(global.x(), global.y()));
         });
+        // The window always takes the wheel: releasing Alt after turning it leaves the menu bar closed.
+        if (event.modifiers().testFlag(Qt::AltModifier)) Detail::endMenuBarAlt();
         return true;
     }
 

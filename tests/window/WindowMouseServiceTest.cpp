@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -857,6 +858,41 @@ TEST_F(WindowMouseServiceTest, EveryProgramWindowShowsTheCursorAppliedLast) {
     ASSERT_NE(openFloating(), 0u);
     EXPECT_TRUE(Ui::Testing::showsCursor(floating, appStarting));
     dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
+}
+
+}  // namespace
+
+namespace {
+
+// Releasing Alt alone highlights the menu bar; after a handled Alt+key or a wheel turned with Alt held it
+// stays closed (the wheel is always taken, and Alt+wheel scrolls the timeline's layers).
+TEST_F(WindowMouseServiceTest, ReleasingAltAfterAnAltWheelLeavesTheMenuBarClosed) {
+    namespace T = Ui::Testing;
+    constexpr int kQtKeyAlt = 0x01000023;
+    Ui::MenuItem file;
+    file.kind = Ui::MenuItem::Kind::SubMenu;
+    file.text = L"File";
+    file.children.push_back({});
+    file.children.back().text = L"Open";
+    file.children.back().id = 40001;
+    ASSERT_TRUE(Ui::setMenuBar(window, {nullptr, [file] { return Ui::MenuItems{file}; }}));
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    Ui::setFocus(window);
+    Probe& lane = add("lane", 0, 0, 400, 200);
+    lane.acceptWheel = true;
+    const auto releaseAlt = [&] {
+        T::sendKeyEvent(window, false, kQtKeyAlt, T::NoModifier, L"", false);
+        Ui::processPendingMessages();
+        return T::isMenuBarActive(window);
+    };
+
+    T::sendKeyEvent(window, true, kQtKeyAlt, T::AltModifier, L"", false);
+    T::sendWheelEvent(window, 50, 50, -120, T::AltModifier);
+    EXPECT_FALSE(releaseAlt());
+    EXPECT_EQ(take(), (Log{"lane:Wheel -120 50,50"}));
+    // Alt alone (last: the bar keeps the keyboard then).
+    T::sendKeyEvent(window, true, kQtKeyAlt, T::AltModifier, L"", false);
+    EXPECT_TRUE(releaseAlt());
 }
 
 }  // namespace

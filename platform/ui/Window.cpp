@@ -160,6 +160,14 @@ public:
 
     void setFrameless(bool frameless) { frameless_ = frameless; }
     bool frameless() const { return frameless_; }
+    // The program's cursor; on the border the edge's cursor stays until the pointer leaves it.
+    void setProgramCursor(const QCursor& cursor) {
+        if (overFrame_) {
+            savedCursor_ = cursor;
+        } else {
+            setCursor(cursor);
+        }
+    }
 
 protected:
     bool event(QEvent* event) override {
@@ -511,7 +519,7 @@ void setClassCursor(const QCursor* cursor) {
     theClassCursorSet = true;
     theClassCursor = cursor;
     for (auto& entry : windows) {
-        if (entry.second.widget) entry.second.widget->setCursor(cursor ? *cursor : QCursor(Qt::BlankCursor));
+        if (entry.second.widget) entry.second.widget->setProgramCursor(cursor ? *cursor : QCursor(Qt::BlankCursor));
     }
 }
 

@@ -857,7 +857,22 @@ TEST_F(WindowMouseServiceTest, EveryProgramWindowShowsTheCursorAppliedLast) {
     Ui::destroyWindow(floating);
     ASSERT_NE(openFloating(), 0u);
     EXPECT_TRUE(Ui::Testing::showsCursor(floating, appStarting));
+
+    // A window without a desktop frame shows its border's sizing cursor while the pointer is on it; off
+    // the border it shows the program's cursor of now, not the one from before the pointer came onto it.
+    Ui::WindowOptions options{L"frameless", {0, 400, 200, 200}};
+    options.frameless = true;
+    const Ui::WindowHandle frameless =
+        Ui::createWindow(options, [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(frameless, 0u);
+    Ui::Testing::sendMouseEvent(frameless, MouseEventKind::Move, 1, 100, Ui::Testing::NoButton, 0);
+    EXPECT_FALSE(Ui::Testing::showsCursor(frameless, appStarting));
     dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
+    Ui::Testing::sendMouseEvent(frameless, MouseEventKind::Move, 100, 100, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(frameless, arrow));
+    Ui::destroyWindow(frameless);
 }
 
 }  // namespace

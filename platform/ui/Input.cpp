@@ -526,9 +526,8 @@ void setCursor(CursorHandle handle) {
 }
 
 void setClassCursor(WindowHandle window, CursorHandle handle) {
-    QWidget* target = widgetOf(window);
-    if (!target) return;
-    target->setCursor(handle ? *reinterpret_cast<QCursor*>(handle) : QCursor(Qt::BlankCursor));
+    if (!widgetOf(window)) return;
+    Detail::setClassCursor(reinterpret_cast<const QCursor*>(handle));
 }
 
 bool screenPixel(int x, int y, std::uint8_t (&rgb)[3]) {
@@ -555,6 +554,16 @@ void blockPointerWarp(bool blocked) { pointerWarpBlocked = blocked; }
 void setKeyDown(std::uint32_t virtualKey, bool down) { Detail::noteKey(virtualKey, down); }
 
 void clearKeyState() { keyTable.fill(false); }
+
+bool showsCursor(WindowHandle window, CursorHandle handle) {
+    const QWidget* target = widgetOf(window);
+    if (!target) return false;
+    const QCursor shown = target->cursor();
+    if (!handle) return shown.shape() == Qt::BlankCursor;
+    const QCursor& expected = *reinterpret_cast<const QCursor*>(handle);
+    if (shown.shape() != expected.shape()) return false;
+    return shown.shape() != Qt::BitmapCursor || shown.pixmap().cacheKey() == expected.pixmap().cacheKey();
+}
 
 bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers) {
     QWidget* target = widgetOf(window);

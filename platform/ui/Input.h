@@ -138,7 +138,9 @@ bool imeFont(WindowHandle window, std::wstring& family, int& pixelHeight);
 // pick) and 143 (up-down). False for a number without a cursor.
 using CursorHandle = std::uintptr_t;
 bool loadCursor(bool fromSystem, std::uint32_t id, CursorHandle& handle);
-// The cursor shown now over the window under the pointer; setClassCursor keeps it for the window.
+// The cursor shown now over the window under the pointer. The program's windows share one class:
+// setClassCursor keeps the cursor for every one of them (the window names the class), and a window made
+// later starts with it.
 void setCursor(CursorHandle handle);
 void setClassCursor(WindowHandle window, CursorHandle handle);
 
@@ -154,6 +156,8 @@ void setKeyDown(std::uint32_t virtualKey, bool down);
 // setCursorPos fails and leaves the pointer where it is, as where the window system forbids warping.
 void blockPointerWarp(bool blocked);
 void clearKeyState();
+// Whether the window's widget shows the cursor of the handle while the pointer is over it.
+bool showsCursor(WindowHandle window, CursorHandle handle);
 
 // Real window-system events to a window of the program (its widget), as the desktop would deliver them.
 enum class MouseEventKind { Move, Press, Release, DoubleClick };

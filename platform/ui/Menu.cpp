@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
@@ -162,6 +163,7 @@ public:
     }
 
     int height() const { return bar_ ? bar_->height() : 0; }
+    bool active() const { return bar_ && (bar_->activeAction() || bar_->hasFocus()); }
     QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
     std::size_t menuCount() const { return menus_.size(); }
 
@@ -275,6 +277,19 @@ int menuBarHeight(WindowHandle window) {
     return record ? record->height() : 0;
 }
 
+namespace Detail {
+
+void endMenuBarAlt() {
+    // The toolkit's bar takes a release of Alt as a lone Alt unless something else happened while it was
+    // held; it watches the application's events for a change of activation among them, so one such event
+    // to an object of no concern ends the gesture.
+    QObject nobody;
+    QEvent event(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(&nobody, &event);
+}
+
+}  // namespace Detail
+
 }  // namespace Platform::Ui
 
 namespace Platform::Ui::Testing {
@@ -314,6 +329,11 @@ bool chooseMenuBarItem(WindowHandle window, std::uint32_t id) {
         return true;
     }
     return false;
+}
+
+bool isMenuBarActive(WindowHandle window) {
+    const MenuBarRecord* record = barOf(window);
+    return record && record->active();
 }
 
 void resetMenus() {

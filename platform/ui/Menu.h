@@ -67,6 +67,8 @@ std::vector<MenuItems> takePopupMenus();
 std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index);
 // Chooses the item with the id in the bar's menus as a click does; false when it is not shown or disabled.
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id);
+// Whether the bar has taken the keyboard (a title highlighted, as releasing Alt alone does).
+bool isMenuBarActive(WindowHandle window);
 // Drops scripted choices and records.
 void resetMenus();
 

@@ -14,6 +14,7 @@
 
 #include "platform/ui/Window.h"
 
+class QCursor;
 class QWidget;
 class QWindow;
 
@@ -105,6 +106,14 @@ bool endModalLoops(std::function<void()> then);
 
 // ThreadTimer.cpp: a Qt timer of the dispatcher fired.
 void dispatchThreadTimer(int qtTimerId);
+
+// Window.cpp: the cursor of the program's window class: every window made by createWindow shows it, and
+// one made later starts with it. The cursor is one of the kept handles of loadCursor; null hides the pointer.
+void setClassCursor(const QCursor* cursor);
+
+// Menu.cpp: Alt is held and something other than a key was done with it (the wheel turned): its release
+// does not highlight the menu bar, as it does not after an Alt+key or an Alt+click.
+void endMenuBarAlt();
 
 // Window.cpp: the handle of one of the program's top-level widgets, or 0.
 WindowHandle handleOfWidget(QWidget* widget);

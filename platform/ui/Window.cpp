@@ -47,6 +47,10 @@ struct WindowRecord {
 std::unordered_map<WindowHandle, WindowRecord> windows;
 WindowHandle lastHandle = 0;
 std::atomic<WindowHandle> theMainWindow{0};
+// The windows share one class, and with it the cursor the program last gave it (a handle that is kept for
+// the life of the program; null hides the pointer).
+bool theClassCursorSet = false;
+const QCursor* theClassCursor = nullptr;
 
 // The characters a key press types, as the program's key handling expects them: the Delete key types
 // nothing (fields delete on its key-down; its character as well would delete twice), Ctrl+Backspace
@@ -156,6 +160,14 @@ public:
 
     void setFrameless(bool frameless) { frameless_ = frameless; }
     bool frameless() const { return frameless_; }
+    // The program's cursor; on the border the edge's cursor stays until the pointer leaves it.
+    void setProgramCursor(const QCursor& cursor) {
+        if (overFrame_) {
+            savedCursor_ = cursor;
+        } else {
+            setCursor(cursor);
+        }
+    }
 
 protected:
     bool event(QEvent* event) override {
@@ -391,6 +403,8 @@ private:
         Detail::runGuarded([&] {
             callProc(handle_, Message::MouseWheel, wheelParam(delta, flags), packPoint(global.x(), global.y()));
         });
+        // The window always takes the wheel: releasing Alt after turning it leaves the menu bar closed.
+        if (event.modifiers().testFlag(Qt::AltModifier)) Detail::endMenuBarAlt();
         return true;
     }
 
@@ -501,6 +515,14 @@ void deliverMessage(MessageEvent& event) {
 
 QWidget* widgetOf(WindowHandle window) { return widget(window); }
 
+void setClassCursor(const QCursor* cursor) {
+    theClassCursorSet = true;
+    theClassCursor = cursor;
+    for (auto& entry : windows) {
+        if (entry.second.widget) entry.second.widget->setProgramCursor(cursor ? *cursor : QCursor(Qt::BlankCursor));
+    }
+}
+
 void setClientTop(WindowHandle window, int top) {
     if (WindowRecord* record = recordOf(window)) record->widget->setClientTop(top);
 }
@@ -567,6 +589,7 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
         created->setFrameless(true);
     }
     created->setWindowTitle(Detail::toQString(options.title));
+    if (theClassCursorSet) created->setCursor(theClassCursor ? *theClassCursor : QCursor(Qt::BlankCursor));
     created->setMinimumSize(options.minimumWidth, options.minimumHeight);
     created->setGeometry(options.rect.x, options.rect.y, options.rect.width, options.rect.height);
     windows.emplace(handle, WindowRecord{created, std::move(proc), false, {}});

@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -41,7 +42,10 @@ public:
     Probe(Log& log, std::string name, Ui::WindowHandle window, int x, int y, int w, int h, int order)
         : WindowMouse(window, rect, order), rect{x, y, w, h}, log_(log), name_(std::move(name)) {}
 
-    void procMouseMove(int x, int y) override { note("Move", x, y); }
+    void procMouseMove(int x, int y) override {
+        note("Move", x, y);
+        if (moveCursor && x < moveCursorBelowX) WindowMouseService::instance()->setCursor(moveCursor);
+    }
     void procMouseDrag(int x, int y) override { note("Drag", x, y); }
     void procCaptureCancel() override { note("CaptureCancel"); }
     bool procCaptureKey(std::uint32_t key) override {
@@ -101,6 +105,9 @@ public:
     int captureDx = 0;
     int captureDy = 0;
     Window::CursorResource* captureCursor = &Window::CursorResource::sizeWE;
+    // Asked for while the pointer moves over the object left of moveCursorBelowX (an edge, a text).
+    Window::CursorResource* moveCursor = nullptr;
+    int moveCursorBelowX = 0;
     bool takeCaptureKeys = false;
     bool acceptDrag = false;
     bool throwOnPress = false;  // a fault of the program's own
@@ -815,6 +822,92 @@ TEST_F(WindowMouseServiceTest, ThePointerEnteringAnotherWindowAtTheSameClientPoi
     realClick(window, 10, 10);
     EXPECT_EQ(take(), (Log{"main:Enter", "main:Move 10,10", "main:Leave", "floating:Enter", "floating:Move 10,10",
                            "floating:Leave", "main:Enter", "main:Move 10,10", "main:LeftDown 10,10"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor every window of the program shows is the one the dispatcher applied last: a window the
+// pointer left while it showed another one does not keep that one when the pointer comes back.
+TEST_F(WindowMouseServiceTest, EveryProgramWindowShowsTheCursorAppliedLast) {
+    using Ui::Testing::MouseEventKind;
+    dispatcher->setMainWindow(window);
+    ASSERT_NE(openFloating(), 0u);
+    add("main", 0, 0, 100, 100);
+    objects.push_back(std::make_unique<Probe>(log, "edge", floating, 0, 0, 100, 100, 0));
+    objects.back()->moveCursor = &Window::CursorResource::sizeWE;
+    objects.back()->moveCursorBelowX = 20;
+    Ui::CursorHandle arrow = 0;
+    Ui::CursorHandle sizeWE = 0;
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::arrow.id, arrow));
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::sizeWE.id, sizeWE));
+
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 10, 10, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, sizeWE));
+    Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 50, 50, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(window, arrow));
+    // Back over the floating window, away from the edge: the arrow, not the edge's cursor of before.
+    Ui::Testing::sendMouseEvent(floating, MouseEventKind::Move, 60, 10, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, arrow));
+    // A window opened later shows the cursor of the moment too.
+    dispatcher->setDefaultCursor(&Window::CursorResource::appStarting);
+    Ui::CursorHandle appStarting = 0;
+    ASSERT_TRUE(Ui::loadCursor(true, Window::CursorResource::appStarting.id, appStarting));
+    Ui::destroyWindow(floating);
+    ASSERT_NE(openFloating(), 0u);
+    EXPECT_TRUE(Ui::Testing::showsCursor(floating, appStarting));
+
+    // A window without a desktop frame shows its border's sizing cursor while the pointer is on it; off
+    // the border it shows the program's cursor of now, not the one from before the pointer came onto it.
+    Ui::WindowOptions options{L"frameless", {0, 400, 200, 200}};
+    options.frameless = true;
+    const Ui::WindowHandle frameless =
+        Ui::createWindow(options, [this](Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return dispatcher->procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(frameless, 0u);
+    Ui::Testing::sendMouseEvent(frameless, MouseEventKind::Move, 1, 100, Ui::Testing::NoButton, 0);
+    EXPECT_FALSE(Ui::Testing::showsCursor(frameless, appStarting));
+    dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
+    Ui::Testing::sendMouseEvent(frameless, MouseEventKind::Move, 100, 100, Ui::Testing::NoButton, 0);
+    EXPECT_TRUE(Ui::Testing::showsCursor(frameless, arrow));
+    Ui::destroyWindow(frameless);
+}
+
+}  // namespace
+
+namespace {
+
+// Releasing Alt alone highlights the menu bar; after a handled Alt+key or a wheel turned with Alt held it
+// stays closed (the wheel is always taken, and Alt+wheel scrolls the timeline's layers).
+TEST_F(WindowMouseServiceTest, ReleasingAltAfterAnAltWheelLeavesTheMenuBarClosed) {
+    namespace T = Ui::Testing;
+    constexpr int kQtKeyAlt = 0x01000023;
+    Ui::MenuItem file;
+    file.kind = Ui::MenuItem::Kind::SubMenu;
+    file.text = L"File";
+    file.children.push_back({});
+    file.children.back().text = L"Open";
+    file.children.back().id = 40001;
+    ASSERT_TRUE(Ui::setMenuBar(window, {nullptr, [file] { return Ui::MenuItems{file}; }}));
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    Ui::setFocus(window);
+    Probe& lane = add("lane", 0, 0, 400, 200);
+    lane.acceptWheel = true;
+    const auto releaseAlt = [&] {
+        T::sendKeyEvent(window, false, kQtKeyAlt, T::NoModifier, L"", false);
+        Ui::processPendingMessages();
+        return T::isMenuBarActive(window);
+    };
+
+    T::sendKeyEvent(window, true, kQtKeyAlt, T::AltModifier, L"", false);
+    T::sendWheelEvent(window, 50, 50, -120, T::AltModifier);
+    EXPECT_FALSE(releaseAlt());
+    EXPECT_EQ(take(), (Log{"lane:Wheel -120 50,50"}));
+    // Alt alone (last: the bar keeps the keyboard then).
+    T::sendKeyEvent(window, true, kQtKeyAlt, T::AltModifier, L"", false);
+    EXPECT_TRUE(releaseAlt());
 }
 
 }  // namespace

@@ -28,16 +28,7 @@ EffectRegistry& EffectManager::registry() const {
     return *effectService;
 }
 
-bool EffectManager::fitsSetting(std::uint8_t c, std::uint8_t m) {
-    if (m == 5) return false;
-    if (c == 5) return m == 0;
-    if (m == c) return true;
-    if (m == 0) return true;
-    if (c == 0) return false;
-    if (c == 1 || c == 2) return m == 3;
-    if (c == 3) return m == 1 || m == 2;
-    return false;
-}
+bool EffectManager::fitsSetting(std::uint8_t c, std::uint8_t m) { return EffectBase::mediaFitsSetting(c, m); }
 
 bool EffectManager::fitsKeeping(std::uint8_t c, std::uint8_t m) {
     if (m == 5) return c == 0;

@@ -128,9 +128,15 @@ void EffectDefine::loadDefaultFile() {
         const std::wstring outputName = output.getValue("effect.name").toString(std::wstring());
         outputDefault = registry_->createEffect(outputName);
         if (outputDefault && outputDefault->kind == EffectBase::kOutput) {
-            outputDefine = registry_->tryFindEffect(outputDefault->name);
-            outputDefault->loadIniSectionParameter(output);
-            return;
+            // A hand-edited file may name an output this input cannot carry (a video output after a sound
+            // file): every new object of the class would then fail, so it goes the way of an unknown name.
+            if (EffectBase::mediaFitsSetting(prototype->subMedia, outputDefault->media)) {
+                outputDefine = registry_->tryFindEffect(outputDefault->name);
+                outputDefault->loadIniSectionParameter(output);
+                return;
+            }
+            System::Log::warn("Effect::EffectDefine::loadDefaultFile",
+                              L"output effect does not fit the input, ignored [%s] %s", outputName, path);
         }
     }
     outputDefine = nullptr;

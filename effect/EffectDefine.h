@@ -58,7 +58,8 @@ public:
     std::wstring getDefaultFilePath() const;
     // Reads the default file into the prototype (and the output defaults) once between saves. Output
     // effects have none. A section Effect.1 with keys but no effect.name throws "ini file parameter
-    // undefined.".
+    // undefined."; one naming an unknown effect, no output, or an output whose media cannot follow this
+    // input is ignored.
     void loadDefaultFile();
     // Writes the effect's values (and, for an input effect, the given output effect's) as the new
     // defaults; an effect of another class writes nothing. Failures of the file layer propagate.

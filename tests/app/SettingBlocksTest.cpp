@@ -1161,6 +1161,32 @@ TEST_F(SettingBlocksTest, RestoringTheStandardDefaultsGivesNewObjectsTheBuiltInV
     });
 }
 
+// "現在の設定を初期値にする" on a media block keeps the input's values and the output it is shown with:
+// the next object of that input comes with the same output and its values.
+TEST_F(SettingBlocksTest, SavingTheDefaultsOfAMediaBlockGivesNewObjectsItsOutputToo) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        const auto header = [this] { return window->blocks.at(0)->header.get(); };
+        chooseInNextMenu(L"オブジェクトの出力切替", L"基本出力");
+        rightClickAt(centreX(header()->nameText), centreY(header()->nameText));
+        ASSERT_EQ(std::wstring(object->effects.at(1)->name), L"基本出力");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            itemOf<Effect::EffectItemNumber>(*object, L"サイズ").setValue(150, 0);
+            itemOf<Effect::EffectItemNumber>(*object, L"X").setValue(-25, 0);
+        }
+        chooseInNextMenu(L"設定を保存", L"現在の設定を初期値にする");
+        rightClickAt(centreX(header()->nameText), centreY(header()->nameText));
+
+        std::shared_ptr<Edit::Object> next = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(next);
+        ASSERT_EQ(next->effects.size(), 2u);
+        EXPECT_EQ(std::wstring(next->effects[1]->name), L"基本出力");
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*next, L"サイズ").pointValue(0), 150.0);
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*next, L"X").pointValue(0), -25.0);
+    });
+}
+
 TEST_F(SettingBlocksTest, ResettingAMediaBlockBringsBackItsDefaultOutputInTheSameStep) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();

@@ -182,4 +182,25 @@ TEST_F(BuiltinEffectLists, NewEffectsTakeTheDefaultFilesAndTheSections) {
     EXPECT_EQ(number(*text, 0, L"サイズ").pointValue(0), 77);
 }
 
+// A hand-edited default file may name an output that its input cannot carry: new objects then get the
+// output their media asks for (and still the input's saved values) instead of failing; an output that can
+// follow the input is kept.
+TEST_F(BuiltinEffectLists, ADefaultFileNamingAnOutputThatCannotFollowItsInputIsIgnored) {
+    dir.write("data/Default/音声ファイル.effect",
+              "[Effect.0]\r\n再生速度=50\r\n[Effect.1]\r\neffect.name=標準描画\r\nX=40\r\n");
+    dir.write("data/Default/動画ファイル.effect", "[Effect.0]\r\n[Effect.1]\r\neffect.name=標準描画\r\nX=40\r\n");
+
+    const ObjectPtr sound = create(L"音声ファイル");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(listOf(*sound), "音声ファイル|音声再生");
+    EXPECT_EQ(number(*sound, 0, L"再生速度").pointValue(0), 50);
+    sound->resetEffectDefault(sound->effects[1]);
+    EXPECT_EQ(listOf(*sound), "音声ファイル|音声再生");
+
+    const ObjectPtr movie = create(L"動画ファイル");
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(listOf(*movie), "動画ファイル|標準描画");
+    EXPECT_EQ(number(*movie, 1, L"X").pointValue(0), 40);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/MediaFit.h"
 #include "system/Exception.h"
 
 namespace Edit {
@@ -28,7 +29,7 @@ EffectRegistry& EffectManager::registry() const {
     return *effectService;
 }
 
-bool EffectManager::fitsSetting(std::uint8_t c, std::uint8_t m) { return EffectBase::mediaFitsSetting(c, m); }
+bool EffectManager::fitsSetting(std::uint8_t c, std::uint8_t m) { return Effect::mediaFitsSetting(c, m); }
 
 bool EffectManager::fitsKeeping(std::uint8_t c, std::uint8_t m) {
     if (m == 5) return c == 0;

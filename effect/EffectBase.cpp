@@ -22,17 +22,6 @@ EffectBase::EffectBase() : instanceNumber(++lastInstanceNumber) {}
 
 std::uint64_t EffectBase::peekNextInstanceNumber() { return lastInstanceNumber.load() + 1; }
 
-bool EffectBase::mediaFitsSetting(std::uint8_t c, std::uint8_t m) {
-    if (m == 5) return false;
-    if (c == 5) return m == 0;
-    if (m == c) return true;
-    if (m == 0) return true;
-    if (c == 0) return false;
-    if (c == 1 || c == 2) return m == 3;
-    if (c == 3) return m == 1 || m == 2;
-    return false;
-}
-
 void EffectBase::inputVideo(std::unique_ptr<Media::ResourceBuffer>&, Render::RenderSection&) {
     notImplemented("Effect::EffectBase::inputVideo");
 }

@@ -106,10 +106,6 @@ public:
     static constexpr std::uint8_t kInput = 1, kOutput = 2, kFilter = 3, kControl = 4;
     static constexpr std::uint8_t kVideo = 1, kAudio = 2, kVideoAudio = 3, kCameraLight = 4;
 
-    // Whether an effect of media m may be set behind a first effect whose sub-media is c (0 for either
-    // means any; 5 is no media, which only media 0 fits).
-    static bool mediaFitsSetting(std::uint8_t c, std::uint8_t m);
-
     virtual ~EffectBase() = default;
     EffectBase(const EffectBase&) = delete;
     EffectBase& operator=(const EffectBase&) = delete;

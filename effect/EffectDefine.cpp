@@ -5,6 +5,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "effect/EffectTranslation.h"
+#include "effect/MediaFit.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -130,7 +131,7 @@ void EffectDefine::loadDefaultFile() {
         if (outputDefault && outputDefault->kind == EffectBase::kOutput) {
             // A hand-edited file may name an output this input cannot carry (a video output after a sound
             // file): every new object of the class would then fail, so it goes the way of an unknown name.
-            if (EffectBase::mediaFitsSetting(prototype->subMedia, outputDefault->media)) {
+            if (mediaFitsSetting(prototype->subMedia, outputDefault->media)) {
                 outputDefine = registry_->tryFindEffect(outputDefault->name);
                 outputDefault->loadIniSectionParameter(output);
                 return;

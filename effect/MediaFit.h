@@ -1,0 +1,21 @@
+#pragma once
+// Which effects may follow which: the media rule shared by the effect list of an object and the default
+// files of the effect definitions.
+
+#include <cstdint>
+
+namespace Effect {
+
+// Whether an effect of media m may be set behind a first effect whose sub-media is c (0 for either means
+// any; 5 is no media, which only media 0 fits).
+constexpr bool mediaFitsSetting(std::uint8_t c, std::uint8_t m) {
+    if (m == 5) return false;
+    if (c == 5) return m == 0;
+    if (m == c || m == 0) return true;
+    if (c == 0) return false;
+    if (c == 1 || c == 2) return m == 3;
+    if (c == 3) return m == 1 || m == 2;
+    return false;
+}
+
+}  // namespace Effect

@@ -156,6 +156,76 @@ TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {
     EXPECT_EQ(a->start, 230);
 }
 
+// Above the lane the view scrolls up by the rows passed times the ratio (50 %), rounded half away from
+// zero; the row under the pointer is read S - 1 pixels below its boundary; with Shift, equal distances
+// keep the layer.
+TEST_F(MoveTest, AMoveAboveTheLaneScrollsByWholeRowsAndShiftKeepsTheFartherAxis) {
+    const ObjectPtr a = add(0, 100, 149);
+    gesture(120, row(0), 120, kRow + kStrip - 2);  // one pixel short of the next row's reading
+    EXPECT_EQ(a->layer, 0);
+    gesture(120, row(0), 120, kRow + kStrip - 1);
+    EXPECT_EQ(a->layer, 1);
+    undo->undo();
+    undo->undo();
+    ASSERT_EQ(a->layer, 0);
+    key(VK::Shift, true);
+    gesture(120, row(0), 150, row(1));  // 30 pixels right, one 30-pixel row down
+    key(VK::Shift, false);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_EQ(a->start, 130);
+
+    add(29, 0, 10);  // a scene tall enough to scroll
+    setView(0, 9, 10000);
+    ASSERT_EQ(scene().displayLayer, 9);
+    const ObjectPtr b = add(12, 100, 149);
+    const int bRow = row(12 - 9);
+    struct Step {
+        int yy;  // pixels above the row reading, y + 1 - S
+        std::int32_t top;
+    };
+    // 3 rows x 50 % = 1.5 rows: 2; 2 rows x 50 % = 1 row.
+    const Step steps[] = {{-60, 7}, {-31, 6}};
+    press(120, bRow);
+    for (const Step& step : steps) {
+        dragTo(120, step.yy - 1 + kStrip);
+        EXPECT_EQ(scene().displayLayer, step.top) << step.yy;
+    }
+    release(120, steps[1].yy - 1 + kStrip);
+    EXPECT_EQ(b->layer, 6);  // one row above the view as it stood before the last step scrolled it
+}
+
+// A start trim of a grouped object builds its selection: the members that start with it trim with it,
+// a member that ends right before it follows with its end, a locked member and an outsider stay. An end
+// trim pushes or pulls the start of the object that touches it.
+TEST_F(MoveTest, ATrimTakesItsGroupAndTouchingObjectsAlong) {
+    const ObjectPtr o = add(0, 100, 199);
+    const ObjectPtr sameStart = add(1, 100, 250);
+    const ObjectPtr touching = add(2, 0, 99);
+    const ObjectPtr outsider = add(3, 100, 199);
+    const ObjectPtr locked = add(4, 100, 199);
+    group({o, sameStart, touching, locked});
+    lock(4);
+    gesture(104, row(0), 90, row(0));
+    EXPECT_EQ(o->start, 86);
+    EXPECT_EQ(sameStart->start, 86);
+    EXPECT_EQ(sameStart->end, 250);
+    EXPECT_EQ(touching->end, 85);
+    EXPECT_EQ(outsider->start, 100);
+    EXPECT_EQ(locked->start, 100);
+    undo->undo();
+    EXPECT_EQ(touching->end, 99);
+
+    const ObjectPtr next = add(5, 200, 299);
+    const ObjectPtr before = add(5, 100, 199);
+    gesture(195, row(5), 230, row(5));
+    EXPECT_EQ(before->end, 234);
+    EXPECT_EQ(next->start, 235);
+    EXPECT_EQ(next->end, 299);
+    gesture(230, row(5), 160, row(5));
+    EXPECT_EQ(before->end, 164);
+    EXPECT_EQ(next->start, 165);
+}
+
 // The timeline ends at the last layer an object may stand on: scrolled to the bottom, its last row is
 // that layer, and a drag past it leaves the object there, whole, so that what is saved opens again.
 TEST_F(MoveTest, ADragStopsAtTheLastAllowedLayer) {

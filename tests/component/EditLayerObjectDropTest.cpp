@@ -253,8 +253,11 @@ TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
         edit->selectObject(objectsOn(0)[0], true);
         timeline->separateVideoAudio = 1;
         EXPECT_TRUE(drop({writeFile("new.avi", smallAvi(true))}, 0, 6));
-        EXPECT_EQ(objectCount(), 2u);
-        EXPECT_EQ(objectsOn(1).size(), 0u) << "the selected video keeps its sound";
+        EXPECT_EQ(objectCount(), 3u);
+        // The new video's sound goes below it; the selected video keeps its own.
+        EXPECT_EQ(objectsOn(1).size(), 0u);
+        ASSERT_EQ(objectsOn(7).size(), 1u);
+        EXPECT_EQ(std::wstring(objectsOn(7)[0]->effects.back()->name), L"音声再生");
     });
 }
 

@@ -42,13 +42,7 @@ std::string smallAvi(bool sound = false) {
     s.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
     s.rate = 30;
     for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(4 * 4 * 4, char(0x40 * i)));
-    if (sound) {
-        s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
-        s.audioRate = 8000;
-        s.audioSampleSize = 2;
-        s.audioLength = 8000;
-        s.audioChunks.push_back(std::string(16000, '\0'));
-    }
+    if (sound) Fixture::addSilentSecond(s);
     return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
 }
 

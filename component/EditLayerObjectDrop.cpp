@@ -62,16 +62,12 @@ void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& t
 }
 
 // The dropped object gets its sound as an object of its own, when the timeline asks for that and the
-// object is a video with sound. The audio commands act on the scene's targets, which are the new focus
-// object only while nothing is selected: with a selection they would split some other video.
+// object is a video with sound. The split names the new object itself: the command targets would be the
+// selection while there is one, and the split would then fall on some other video or on none.
 void separateAudio(const std::shared_ptr<Edit::Object>& created) {
     const EditComponent* timeline = System::Singleton<EditComponent>::instance();
-    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-    const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
-    if (!timeline || !timeline->separateVideoAudio || !created || !scene || !scene->selection.objects.empty() ||
-        scene->getFocusObject() != created)
-        return;
-    if (Edit::EditCommand::canSeparateAudio()) Edit::EditCommand::separateAudioObject();
+    if (!timeline || !timeline->separateVideoAudio || !created) return;
+    if (Edit::EditCommand::canSeparateAudio(*created)) Edit::EditCommand::separateAudioObject(created);
 }
 
 }  // namespace

@@ -66,16 +66,19 @@ std::optional<FitTarget> findFitTarget(const Scene& scene) {
     return target;
 }
 
-// The single target when it is a video object with sound that can be split.
+// Whether the object is a video object with sound that can be split.
+bool isSeparable(const Object& object) {
+    if (object.effects.size() < 2) return false;
+    const Effect::EffectBase& input = *object.effects[0];
+    if (input.kind != Effect::EffectBase::kInput || input.media != Effect::EffectBase::kVideoAudio) return false;
+    if (object.effects[1]->media != Effect::EffectBase::kVideoAudio) return false;
+    return input.getTrackInfo(0) != 0;
+}
+
+// The single target when it can be split.
 ObjectPtr findSeparationTarget(const Scene& scene) {
     const std::vector<ObjectPtr> targets = getTargetObjects(scene);
-    if (targets.size() != 1) return nullptr;
-    const ObjectPtr& object = targets.front();
-    if (object->effects.size() < 2) return nullptr;
-    const Effect::EffectBase& input = *object->effects[0];
-    if (input.kind != Effect::EffectBase::kInput || input.media != Effect::EffectBase::kVideoAudio) return nullptr;
-    if (object->effects[1]->media != Effect::EffectBase::kVideoAudio) return nullptr;
-    return input.getTrackInfo(0) != 0 ? object : nullptr;
+    return targets.size() == 1 && isSeparable(*targets.front()) ? targets.front() : nullptr;
 }
 
 // Whether no object of the lane meets the frames.
@@ -173,6 +176,8 @@ bool MediaCommands::canSeparateAudio() {
     return scene && findSeparationTarget(*scene) != nullptr;
 }
 
+bool MediaCommands::canSeparateAudio(const Object& object) { return object.layer >= 0 && isSeparable(object); }
+
 // Each audio track gets a copy of the video object on the next free layer below it, playing that track
 // through 音声再生; the video object then draws through 標準描画:
 //
@@ -185,11 +190,13 @@ bool MediaCommands::canSeparateAudio() {
 // can hold are not used, so fewer tracks may be split off there; when not one copy can be made the
 // video object keeps its sound.
 void MediaCommands::separateAudioObject() {
+    const std::shared_ptr<Scene> current = editService().getCurrentScene();
+    if (current) separateAudioObject(findSeparationTarget(*current));
+}
+
+void MediaCommands::separateAudioObject(const ObjectPtr& object) {
     EditService& edit = editService();
-    const std::shared_ptr<Scene> current = edit.getCurrentScene();
-    if (!current) return;
-    const ObjectPtr object = findSeparationTarget(*current);
-    if (!object) return;
+    if (!edit.getCurrentScene() || !object || !canSeparateAudio(*object)) return;
     System::Log::info("Edit::EditCommand::separateAudioObject", "separate audio layer=%d", object->layer);
     edit.beginEdit();
     UpdateSection section = edit.beginUpdateSection();

@@ -8,8 +8,11 @@
 // (Edit::getTargetObjects). Each change is one undo step. Main thread only.
 
 #include <cstdint>
+#include <memory>
 
 namespace Edit {
+
+class Object;
 
 struct MediaCommands {
     // X by dx and Y by dy steps (up is dy -1).
@@ -27,6 +30,10 @@ struct MediaCommands {
     // the video object then draws the picture only.
     static void separateAudioObject();
     static bool canSeparateAudio();
+    // The same for one video object of the current scene, whatever the command targets are: a dropped
+    // file's new object gets its sound split off even while other objects are selected.
+    static void separateAudioObject(const std::shared_ptr<Object>& object);
+    static bool canSeparateAudio(const Object& object);
 };
 
 }  // namespace Edit

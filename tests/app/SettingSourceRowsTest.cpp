@@ -390,11 +390,7 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
 TEST_F(SettingSourceRowsTest, ARefusedChoiceKeepsTheSoundOfTheMovieBeforeIt) {
     runWithWindow([this] {
         Fixture::AviStreams movie = oneFrameMovie();
-        movie.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
-        movie.audioRate = 8000;
-        movie.audioSampleSize = 2;
-        movie.audioLength = 8000;
-        movie.audioChunks.push_back(std::string(16000, '\0'));
+        Fixture::addSilentSecond(movie);
         const std::wstring good = System::utf8ToWide(dir.path().string() + "/sound.avi");
         const std::wstring bad = System::utf8ToWide(dir.path().string() + "/sound-broken.avi");
         std::ofstream(System::wideToUtf8(good), std::ios::binary)

@@ -32,13 +32,7 @@ std::string smallAvi(bool sound) {
     s.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
     s.rate = 30;
     for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(4 * 4 * 4, char(0x40 * i)));
-    if (sound) {
-        s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
-        s.audioRate = 8000;
-        s.audioSampleSize = 2;
-        s.audioLength = 8000;
-        s.audioChunks.push_back(std::string(16000, '\0'));
-    }
+    if (sound) Fixture::addSilentSecond(s);
     return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
 }
 
@@ -253,8 +247,11 @@ TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
         edit->selectObject(objectsOn(0)[0], true);
         timeline->separateVideoAudio = 1;
         EXPECT_TRUE(drop({writeFile("new.avi", smallAvi(true))}, 0, 6));
-        EXPECT_EQ(objectCount(), 2u);
-        EXPECT_EQ(objectsOn(1).size(), 0u) << "the selected video keeps its sound";
+        EXPECT_EQ(objectCount(), 3u);
+        // The new video's sound goes below it; the selected video keeps its own.
+        EXPECT_EQ(objectsOn(1).size(), 0u);
+        ASSERT_EQ(objectsOn(7).size(), 1u);
+        EXPECT_EQ(std::wstring(objectsOn(7)[0]->effects.back()->name), L"音声再生");
     });
 }
 

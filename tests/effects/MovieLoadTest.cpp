@@ -34,13 +34,7 @@ std::string colourAvi(bool sound) {
     s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 32, 0);
     s.rate = 30;
     for (const Px& c : kFrameColour) s.frames.push_back(colourFrame(c));
-    if (sound) {
-        s.audioFormat = Fixture::waveFormat(1, 1, 8000, 16);
-        s.audioRate = 8000;
-        s.audioSampleSize = 2;
-        s.audioLength = 8000;
-        s.audioChunks.push_back(std::string(16000, '\0'));
-    }
+    if (sound) Fixture::addSilentSecond(s);
     return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
 }
 

@@ -29,6 +29,15 @@ struct AviStreams {
 
 enum class AviIndex { RelativeIdx1, AbsoluteIdx1, None, OpenDml };
 
+// Gives the movie one second of silent 8 kHz 16-bit mono PCM as its audio stream.
+inline void addSilentSecond(AviStreams& s) {
+    s.audioFormat = waveFormat(1, 1, 8000, 16);
+    s.audioRate = 8000;
+    s.audioSampleSize = 2;
+    s.audioLength = 8000;
+    s.audioChunks.push_back(std::string(16000, '\0'));
+}
+
 inline std::string bitmapHeader(std::int32_t width, std::int32_t height, std::uint32_t bits,
                                 std::uint32_t compression) {
     std::string h;

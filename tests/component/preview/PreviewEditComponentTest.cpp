@@ -37,11 +37,12 @@ namespace {
 using PreviewTest::PreviewProgram;
 namespace Testing = Platform::Ui::Testing;
 
-std::string smallAvi() {
+std::string smallAvi(bool sound = false) {
     Fixture::AviStreams s;
     s.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
     s.rate = 30;
     for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(4 * 4 * 4, char(0x40 * i)));
+    if (sound) Fixture::addSilentSecond(s);
     return Fixture::avi(s, Fixture::AviIndex::RelativeIdx1);
 }
 
@@ -403,6 +404,30 @@ TEST_F(PreviewEditTest, AMovieDroppedOnAnEmptySceneGivesTheSceneItsSizeAndRate) 
         EXPECT_TRUE(drop({writeFile("more.avi", smallAvi())}));
         EXPECT_EQ(scene().videoRate, 60);
         EXPECT_EQ(objectCount(), 2u);
+    });
+}
+
+// With the timeline's SeparateVideoAudio on, a movie with sound dropped on the preview gets its sound on an
+// object of its own below it, also while another video is selected; that one keeps its sound.
+TEST_F(PreviewEditTest, AMovieWithSoundDroppedWhileAnotherIsSelectedGetsItsOwnAudioObject) {
+    runWithPreview([this] {
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_TRUE(drop({writeFile("selected.avi", smallAvi(true))}));
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        const std::shared_ptr<Edit::Object> selected = objectsOn(0).front();
+        const std::wstring selectedOutput = selected->effects.back()->name;
+        edit->selectObject(selected, true);
+        timeline->separateVideoAudio = 1;
+        // The selected video covers the cursor: the new one goes on the next layer, its sound below that.
+        EXPECT_TRUE(drop({writeFile("new.avi", smallAvi(true))}));
+        EXPECT_EQ(objectCount(), 3u);
+        ASSERT_EQ(objectsOn(1).size(), 1u);
+        EXPECT_EQ(std::wstring(objectsOn(1).front()->effects.back()->name), L"標準描画");
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(std::wstring(objectsOn(2).front()->effects.back()->name), L"音声再生");
+        EXPECT_EQ(objectsOn(2).front()->start, objectsOn(1).front()->start);
+        EXPECT_EQ(std::wstring(selected->effects.back()->name), selectedOutput);
     });
 }
 

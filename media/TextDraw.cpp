@@ -368,8 +368,10 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
         } else {
             const float k = vertical_ ? face_.ascent - lineAscent + lineThickness : 0.0f;
             const float j = vertical_ ? 0.0f : face_.ascent - lineAscent;
+            // The shadow falls right and down: the cell keeps its room (shadowMargin) on those sides, as
+            // the whole-text block does, so a shadowed character is never cut at the bottom of its cell.
             const float a = glyph_.leftOverhang + margin_ + k;
-            const float b = glyph_.topOverhang + shadowMargin_ + j;
+            const float b = glyph_.topOverhang + margin_ + j;
             CharacterRecord r;
             r.index = static_cast<std::int32_t>(characterCount);
             r.time = static_cast<float>(time);

@@ -135,6 +135,57 @@ TEST(TextDrawBuffer, PerCharacterCellsOfATextureAtlas) {
     EXPECT_EQ(handed, (std::vector<std::int32_t>{0, 2}));
 }
 
+// The ink of a GPU image (its alpha summed).
+double inkOf(const GpuTest::Image& image) {
+    double sum = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) sum += image.pixels[i];
+    return sum;
+}
+
+TEST(TextDrawBuffer, AShadowedCharactersCellHoldsAllOfItsInk) {
+    MediaTest::direct3D();
+    // The shadow falls down and right: a descender (horizontal) and a full block down its column
+    // (vertical) bring it to the bottom of the cell.
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* font;
+        bool vertical;
+    } cases[] = {{"horizontal", L"g", L"DejaVu Sans", false}, {"vertical", L"\u2588", L"IPAexGothic", true}};
+    for (const auto& c : cases) {
+        Options o;
+        o.size = 200;
+        o.shadow = 0.5f;
+        o.font = c.font;
+        o.vertical = c.vertical;
+        const float clear[4] = {0, 0, 0, 0};
+        auto whole = measure(c.text, o);
+        Media::ResourceBuffer block(blockWidth(*whole), blockHeight(*whole), kHalfFloat);
+        block.clear(clear);
+        whole->drawToBuffer(block);
+        const double expected = inkOf(MediaTest::readImage(block));
+        ASSERT_GT(expected, 1000) << c.name;
+
+        auto draw = measure(c.text, o);
+        draw->perCharacter = true;
+        Media::ResourceBuffer atlas(static_cast<std::uint32_t>(std::ceil(draw->atlasWidth)),
+                                    static_cast<std::uint32_t>(std::ceil(draw->atlasHeight)), kHalfFloat);
+        atlas.clear(clear);
+        draw->drawToBuffer(atlas);
+        int handed = 0;
+        draw->drawCharacterBuffers(atlas, [&](std::unique_ptr<Media::ResourceBuffer>& cell, std::int32_t, float,
+                                              float, float, float) {
+            ++handed;
+            const GpuTest::Image image = MediaTest::readImage(*cell);
+            EXPECT_NEAR(inkOf(image), expected, expected * 1e-3) << c.name;
+            double bottom = 0;
+            for (std::uint32_t x = 0; x < image.width; ++x) bottom += image.at(x, image.height - 1)[3];
+            EXPECT_EQ(bottom, 0) << c.name << ": ink on the cell's last row";
+        });
+        EXPECT_EQ(handed, 1) << c.name;
+    }
+}
+
 TEST(TextDrawBuffer, AStrikeThroughKeepsTheColourOfEachPieceAcrossAColourTag) {
     MediaTest::direct3D();
     Options o;

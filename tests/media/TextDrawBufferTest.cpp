@@ -1,7 +1,7 @@
 // Text drawn into GPU textures on the shared drawing context: the half-float texture read back through
-// the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas; a
-// strike-through that changes colour keeps each piece's colour; a
-// texture that can not be drawn into is an error that leaves it as it was and the drawing lock free.
+// the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas, and a
+// shadowed character's cell holding all of its ink; a strike-through that changes colour keeps each piece's
+// colour; a texture that can not be drawn into is an error that leaves it as it was and the drawing lock free.
 // Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at most
 // half a step of the half format).
 
@@ -173,15 +173,15 @@ TEST(TextDrawBuffer, AShadowedCharactersCellHoldsAllOfItsInk) {
         atlas.clear(clear);
         draw->drawToBuffer(atlas);
         int handed = 0;
-        draw->drawCharacterBuffers(atlas, [&](std::unique_ptr<Media::ResourceBuffer>& cell, std::int32_t, float,
-                                              float, float, float) {
-            ++handed;
-            const GpuTest::Image image = MediaTest::readImage(*cell);
-            EXPECT_NEAR(inkOf(image), expected, expected * 1e-3) << c.name;
-            double bottom = 0;
-            for (std::uint32_t x = 0; x < image.width; ++x) bottom += image.at(x, image.height - 1)[3];
-            EXPECT_EQ(bottom, 0) << c.name << ": ink on the cell's last row";
-        });
+        draw->drawCharacterBuffers(
+            atlas, [&](std::unique_ptr<Media::ResourceBuffer>& cell, std::int32_t, float, float, float, float) {
+                ++handed;
+                const GpuTest::Image image = MediaTest::readImage(*cell);
+                EXPECT_NEAR(inkOf(image), expected, expected * 1e-3) << c.name;
+                double bottom = 0;
+                for (std::uint32_t x = 0; x < image.width; ++x) bottom += image.at(x, image.height - 1)[3];
+                EXPECT_EQ(bottom, 0) << c.name << ": ink on the cell's last row";
+            });
         EXPECT_EQ(handed, 1) << c.name;
     }
 }

@@ -44,6 +44,12 @@ void readMetrics(FontGlyph& glyph, const char* place) {
     glyph.rightBearing = m.rightSideBearing * glyph.scale;
     glyph.topBearing = m.topSideBearing * glyph.scale;
     glyph.bottomBearing = m.bottomSideBearing * glyph.scale;
+    // Ink outside the glyph's advance box, on each side: a character drawn into a cell of its own gets
+    // room for it, in vertical columns as in rows.
+    glyph.leftOverhang = std::max(0.0f, -glyph.leftBearing);
+    glyph.rightOverhang = std::max(0.0f, -glyph.rightBearing);
+    glyph.topOverhang = std::max(0.0f, -glyph.topBearing);
+    glyph.bottomOverhang = std::max(0.0f, -glyph.bottomBearing);
 }
 
 }  // namespace
@@ -53,10 +59,6 @@ void FontGlyph::setGlyph(const FontFace& fontFace, std::uint32_t character) {
     codePoint = character;
     mapCharacter(fontFace, character, *this, kPlace);
     readMetrics(*this, kPlace);
-    leftOverhang = std::max(0.0f, -leftBearing);
-    rightOverhang = std::max(0.0f, -rightBearing);
-    topOverhang = std::max(0.0f, -topBearing);
-    bottomOverhang = std::max(0.0f, -bottomBearing);
     offsetX = 0;
     offsetY = 0;
 }
@@ -69,7 +71,6 @@ void FontGlyph::setGlyphVertical(const FontFace& fontFace, std::uint32_t charact
     face->verticalGlyphVariants(1, &glyphIndex, &variant);
     glyphIndex = variant;
     readMetrics(*this, kPlace);
-    leftOverhang = rightOverhang = topOverhang = bottomOverhang = 0;
     offsetX = 0;
     offsetY = metrics.verticalOriginY * scale;
 }

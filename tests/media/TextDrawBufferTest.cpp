@@ -1,9 +1,9 @@
 // Text drawn into GPU textures on the shared drawing context: the half-float texture read back through
 // the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas, and a
-// shadowed character's cell holding all of its ink; a strike-through that changes colour keeps each piece's
-// colour; a texture that can not be drawn into is an error that leaves it as it was and the drawing lock free.
-// Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at most
-// half a step of the half format).
+// character's cell holding all of its ink (shadows, letters standing out of their box); a strike-through that changes
+// colour keeps each piece's colour; a texture that can not be drawn into is an error that leaves it as it was and the
+// drawing lock free. Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at
+// most half a step of the half format).
 
 #include <gtest/gtest.h>
 
@@ -142,20 +142,25 @@ double inkOf(const GpuTest::Image& image) {
     return sum;
 }
 
-TEST(TextDrawBuffer, AShadowedCharactersCellHoldsAllOfItsInk) {
+TEST(TextDrawBuffer, ACharactersCellHoldsAllOfItsInk) {
     MediaTest::direct3D();
     // The shadow falls down and right: a descender (horizontal) and a full block down its column
-    // (vertical) bring it to the bottom of the cell.
+    // (vertical) bring it to the bottom of the cell. An upright Latin letter in a column reaches below its
+    // advance there, and DejaVu's full block stands out of its box at both ends.
     const struct {
         const char* name;
         const wchar_t* text;
         const wchar_t* font;
         bool vertical;
-    } cases[] = {{"horizontal", L"g", L"DejaVu Sans", false}, {"vertical", L"\u2588", L"IPAexGothic", true}};
+        float shadow;
+    } cases[] = {{"horizontal", L"g", L"DejaVu Sans", false, 0.5f},
+                 {"vertical", L"\u2588", L"IPAexGothic", true, 0.5f},
+                 {"vertical descender", L"g", L"IPAexGothic", true, 0},
+                 {"vertical tall block", L"\u2588", L"DejaVu Sans", true, 0}};
     for (const auto& c : cases) {
         Options o;
         o.size = 200;
-        o.shadow = 0.5f;
+        o.shadow = c.shadow;
         o.font = c.font;
         o.vertical = c.vertical;
         const float clear[4] = {0, 0, 0, 0};
@@ -180,7 +185,10 @@ TEST(TextDrawBuffer, AShadowedCharactersCellHoldsAllOfItsInk) {
                 EXPECT_NEAR(inkOf(image), expected, expected * 1e-3) << c.name;
                 double bottom = 0;
                 for (std::uint32_t x = 0; x < image.width; ++x) bottom += image.at(x, image.height - 1)[3];
+                double top = 0;
+                for (std::uint32_t x = 0; x < image.width; ++x) top += image.at(x, 0)[3];
                 EXPECT_EQ(bottom, 0) << c.name << ": ink on the cell's last row";
+                EXPECT_EQ(top, 0) << c.name << ": ink on the cell's first row";
             });
         EXPECT_EQ(handed, 1) << c.name;
     }

@@ -44,6 +44,12 @@ void readMetrics(FontGlyph& glyph, const char* place) {
     glyph.rightBearing = m.rightSideBearing * glyph.scale;
     glyph.topBearing = m.topSideBearing * glyph.scale;
     glyph.bottomBearing = m.bottomSideBearing * glyph.scale;
+    // Ink outside the glyph's advance box, on each side: a character drawn into a cell of its own gets
+    // room for it, in vertical columns as in rows.
+    glyph.leftOverhang = std::max(0.0f, -glyph.leftBearing);
+    glyph.rightOverhang = std::max(0.0f, -glyph.rightBearing);
+    glyph.topOverhang = std::max(0.0f, -glyph.topBearing);
+    glyph.bottomOverhang = std::max(0.0f, -glyph.bottomBearing);
 }
 
 }  // namespace
@@ -53,10 +59,6 @@ void FontGlyph::setGlyph(const FontFace& fontFace, std::uint32_t character) {
     codePoint = character;
     mapCharacter(fontFace, character, *this, kPlace);
     readMetrics(*this, kPlace);
-    leftOverhang = std::max(0.0f, -leftBearing);
-    rightOverhang = std::max(0.0f, -rightBearing);
-    topOverhang = std::max(0.0f, -topBearing);
-    bottomOverhang = std::max(0.0f, -bottomBearing);
     offsetX = 0;
     offsetY = 0;
 }
@@ -69,7 +71,6 @@ void FontGlyph::setGlyphVertical(const FontFace& fontFace, std::uint32_t charact
     face->verticalGlyphVariants(1, &glyphIndex, &variant);
     glyphIndex = variant;
     readMetrics(*this, kPlace);
-    leftOverhang = rightOverhang = topOverhang = bottomOverhang = 0;
     offsetX = 0;
     offsetY = metrics.verticalOriginY * scale;
 }
@@ -368,8 +369,10 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
         } else {
             const float k = vertical_ ? face_.ascent - lineAscent + lineThickness : 0.0f;
             const float j = vertical_ ? 0.0f : face_.ascent - lineAscent;
+            // The shadow falls right and down: the cell keeps its room (shadowMargin) on those sides, as
+            // the whole-text block does, so a shadowed character is never cut at the bottom of its cell.
             const float a = glyph_.leftOverhang + margin_ + k;
-            const float b = glyph_.topOverhang + shadowMargin_ + j;
+            const float b = glyph_.topOverhang + margin_ + j;
             CharacterRecord r;
             r.index = static_cast<std::int32_t>(characterCount);
             r.time = static_cast<float>(time);

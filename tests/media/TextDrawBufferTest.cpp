@@ -1,9 +1,9 @@
 // Text drawn into GPU textures on the shared drawing context: the half-float texture read back through
-// the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas; a
-// strike-through that changes colour keeps each piece's colour; a
-// texture that can not be drawn into is an error that leaves it as it was and the drawing lock free.
-// Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at most
-// half a step of the half format).
+// the GPU layer matches the same text drawn into a CPU bitmap; per-character cells of a texture atlas, and a
+// character's cell holding all of its ink (shadows, letters standing out of their box); a strike-through that changes
+// colour keeps each piece's colour; a texture that can not be drawn into is an error that leaves it as it was and the
+// drawing lock free. Tolerance: the half-float one of the GPU tests (the bitmap's bytes stored as halves differ by at
+// most half a step of the half format).
 
 #include <gtest/gtest.h>
 
@@ -133,6 +133,65 @@ TEST(TextDrawBuffer, PerCharacterCellsOfATextureAtlas) {
     draw->drawCharacterBuffers(small, [&](std::unique_ptr<Media::ResourceBuffer>&, std::int32_t index, float, float,
                                           float, float) { handed.push_back(index); });
     EXPECT_EQ(handed, (std::vector<std::int32_t>{0, 2}));
+}
+
+// The ink of a GPU image (its alpha summed).
+double inkOf(const GpuTest::Image& image) {
+    double sum = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) sum += image.pixels[i];
+    return sum;
+}
+
+TEST(TextDrawBuffer, ACharactersCellHoldsAllOfItsInk) {
+    MediaTest::direct3D();
+    // The shadow falls down and right: a descender (horizontal) and a full block down its column
+    // (vertical) bring it to the bottom of the cell. An upright Latin letter in a column reaches below its
+    // advance there, and DejaVu's full block stands out of its box at both ends.
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* font;
+        bool vertical;
+        float shadow;
+    } cases[] = {{"horizontal", L"g", L"DejaVu Sans", false, 0.5f},
+                 {"vertical", L"\u2588", L"IPAexGothic", true, 0.5f},
+                 {"vertical descender", L"g", L"IPAexGothic", true, 0},
+                 {"vertical tall block", L"\u2588", L"DejaVu Sans", true, 0}};
+    for (const auto& c : cases) {
+        Options o;
+        o.size = 200;
+        o.shadow = c.shadow;
+        o.font = c.font;
+        o.vertical = c.vertical;
+        const float clear[4] = {0, 0, 0, 0};
+        auto whole = measure(c.text, o);
+        Media::ResourceBuffer block(blockWidth(*whole), blockHeight(*whole), kHalfFloat);
+        block.clear(clear);
+        whole->drawToBuffer(block);
+        const double expected = inkOf(MediaTest::readImage(block));
+        ASSERT_GT(expected, 1000) << c.name;
+
+        auto draw = measure(c.text, o);
+        draw->perCharacter = true;
+        Media::ResourceBuffer atlas(static_cast<std::uint32_t>(std::ceil(draw->atlasWidth)),
+                                    static_cast<std::uint32_t>(std::ceil(draw->atlasHeight)), kHalfFloat);
+        atlas.clear(clear);
+        draw->drawToBuffer(atlas);
+        int handed = 0;
+        draw->drawCharacterBuffers(
+            atlas, [&](std::unique_ptr<Media::ResourceBuffer>& cell, std::int32_t, float, float, float, float) {
+                ++handed;
+                const GpuTest::Image image = MediaTest::readImage(*cell);
+                EXPECT_NEAR(inkOf(image), expected, expected * 1e-3) << c.name;
+                double bottom = 0;
+                for (std::uint32_t x = 0; x < image.width; ++x) bottom += image.at(x, image.height - 1)[3];
+                double top = 0;
+                for (std::uint32_t x = 0; x < image.width; ++x) top += image.at(x, 0)[3];
+                EXPECT_EQ(bottom, 0) << c.name << ": ink on the cell's last row";
+                EXPECT_EQ(top, 0) << c.name << ": ink on the cell's first row";
+            });
+        EXPECT_EQ(handed, 1) << c.name;
+    }
 }
 
 TEST(TextDrawBuffer, AStrikeThroughKeepsTheColourOfEachPieceAcrossAColourTag) {

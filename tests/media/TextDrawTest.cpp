@@ -277,6 +277,26 @@ TEST(TextDraw, MissingCharactersKeepTheMissingGlyphAndColourGlyphsKeepTheirColou
             if (px.a > 200 && px.r > 180 && px.g > 60 && px.g < 220 && px.b < 90) ++coloured;
         }
     EXPECT_GT(coloured, 200);
+
+    // Its own colours only: no shadow in the decoration colour and no strike-through in the text colour.
+    o.border = 0;
+    o.shadow = 1;
+    o.text = {0, 1, 0, 1};
+    o.decoration = {0, 0, 1, 1};
+    draw = measure(L"<s64,,S>\U0001F98A", o);
+    ASSERT_GT(draw->currentFace().strikeoutThickness, 0.0f);
+    bitmap = bitmapFor(*draw);
+    draw->drawToBitmap(bitmap);
+    int decorated = 0;
+    coloured = 0;
+    for (std::uint32_t y = 0; y < bitmap->height(); ++y)
+        for (std::uint32_t x = 0; x < bitmap->width(); ++x) {
+            const Pixel px = pixel(*bitmap, x, y);
+            if (px.a > 100 && px.r < 30 && (px.g < 30) != (px.b < 30)) ++decorated;
+            if (px.a > 200 && px.r > 180 && px.g > 60 && px.g < 220 && px.b < 90) ++coloured;
+        }
+    EXPECT_GT(coloured, 200);
+    EXPECT_EQ(decorated, 0);
 }
 
 TEST(TextDraw, PerCharacterModeHandsOutEachCellOfTheAtlas) {

@@ -626,18 +626,27 @@ public:
     std::uint32_t tracks = 3;
 };
 
+// The lookup in place of the program's readers while the window runs; the program's own comes back after.
+class InstalledLookup {
+public:
+    explicit InstalledLookup(std::shared_ptr<const Effect::InputFileLookup> lookup)
+        : previous_(Effect::InputFileLookup::current()) {
+        Effect::InputFileLookup::install(std::move(lookup));
+    }
+    ~InstalledLookup() { Effect::InputFileLookup::install(previous_); }
+    InstalledLookup(const InstalledLookup&) = delete;
+    InstalledLookup& operator=(const InstalledLookup&) = delete;
+
+private:
+    std::shared_ptr<const Effect::InputFileLookup> previous_;
+};
+
 // A whole number typed into a row whose item asks for change notices reaches its effect: the video input
 // reads its file again on a change of トラック, and the row's range follows what the file now holds.
 TEST_F(SettingWindowTest, ATrackTypedIntoItsRowMakesTheVideoInputReadItsFileAgain) {
     const auto files = std::make_shared<TrackFiles>();
     runWithWindow([&] {
-        // In place of the program's readers while the window runs.
-        const std::shared_ptr<const Effect::InputFileLookup> installed = Effect::InputFileLookup::current();
-        Effect::InputFileLookup::install(files);
-        struct Restore {
-            std::shared_ptr<const Effect::InputFileLookup> lookup;
-            ~Restore() { Effect::InputFileLookup::install(lookup); }
-        } restore{installed};
+        const InstalledLookup installed(files);
         std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
         ASSERT_TRUE(object);
         auto& file = itemOf<Effect::EffectItemFile>(*object, L"ファイル");
@@ -655,6 +664,49 @@ TEST_F(SettingWindowTest, ATrackTypedIntoItsRowMakesTheVideoInputReadItsFileAgai
         EXPECT_EQ(track.value, 1);
         object->effects.front()->updateItemVisibility();
         EXPECT_EQ(track.maximum, 3) << "the fourth track of the file is offered";
+    });
+}
+
+// A speed typed into the row of a video object fits the object to its file at that speed (10 s at 200 %:
+// 150 frames), keeping its start; one undo gives back the length and the speed. A speed below 10 % would
+// stretch the object without bound: the length is left alone.
+TEST_F(SettingWindowTest, ASpeedTypedIntoItsRowFitsTheVideoObjectToItsFileInOneStep) {
+    const auto files = std::make_shared<TrackFiles>();
+    runWithWindow([&] {
+        const InstalledLookup installed(files);
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"動画ファイル", 0, 20);
+        ASSERT_TRUE(object);
+        itemOf<Effect::EffectItemFile>(*object, L"ファイル").setPath(L"/m/tracks.avi");
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        auto& speed = itemOf<Effect::EffectItemNumber>(*object, L"再生速度");
+        const std::int32_t start = object->start, end = object->end;
+        const auto typeSpeed = [&](const std::u16string& text) {
+            auto* number = row<Component::EffectItemNumberControl>(L"再生速度");
+            if (!number) return false;
+            scrollIntoView(*number);
+            clickAt(centreX(number->startCell.face), centreY(number->startCell.face));
+            if (!number->startCell.edit.visible) return false;
+            // The opened edit holds the value selected: the typed text replaces it.
+            for (const char16_t ch : text) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            return true;
+        };
+
+        ASSERT_TRUE(typeSpeed(u"200"));
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), 200);
+        EXPECT_EQ(object->start, start);
+        EXPECT_EQ(object->end - object->start, 149);
+
+        undo->undo();
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), 100);
+        EXPECT_EQ(object->start, start);
+        EXPECT_EQ(object->end, end);
+
+        ASSERT_TRUE(typeSpeed(u"5"));
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), 5);
+        EXPECT_EQ(object->end, end) << "too slow a speed leaves the length alone";
     });
 }
 

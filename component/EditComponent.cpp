@@ -102,6 +102,9 @@ EditComponent::EditComponent()
         if (Edit::Scene* scene = this->scene()) setFrameZoom(zoom, scene->getCursorFrame(), false);
     };
 
+    // A window rebuilt in place (floated, docked) shows the rows at the height the scene keeps, as the
+    // window it replaces did; the scroll ranges follow at the first procMove.
+    if (const Edit::Scene* scene = this->scene(); scene && scene->layerHeight >= 1) layerHeight_ = scene->layerHeight;
     header_->setRowHeight(layerHeight_);
     lane_->updateRowMetrics(layerHeight_);
     loadLayerHeightMenu();

@@ -602,6 +602,7 @@ TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSett
         addObject(0, 0, 100000);
         panel.refreshView();
         panel.setFrameZoom(Edit::FrameZoom(20000), 1000, true);
+        panel.setLayerHeight(40);
         choose = L"グリッド(BPM)の表示";
         rightClick(800, 390);
         ASSERT_EQ(panel.tempoGrid.value(), 1);
@@ -619,6 +620,12 @@ TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSett
         ASSERT_GT(floating->getVisibleFrames(), 1);
         EXPECT_EQ(floating->getVisibleFrames(),
                   Component::LaneScale(0, 20000).framesIn(floating->rect[2] - 112 - 20) + 1);
+        // The rows keep the scene's height in the header, the lane and the row count.
+        EXPECT_EQ(scene().layerHeight, 40);
+        EXPECT_EQ(floating->getLayerHeight(), 40);
+        EXPECT_EQ(floating->getHeader()->rowHeight, 40);
+        EXPECT_EQ(floating->getLane()->layerHeight, 40);
+        EXPECT_EQ(floating->getVisibleLayers(), std::max(floating->rect[3] - 24 - 20, 0) / 40 + 1);
         // The rebuilt panel hears the cursor: a frame outside the view comes to its middle.
         edit().setCurrentFrame(50000);
         EXPECT_EQ(scene().displayFrame, 50000 - floating->getVisibleFrames() / 2);
@@ -629,6 +636,7 @@ TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSett
         ASSERT_NE(docked, nullptr);
         EXPECT_FALSE(docked->isFloating());
         EXPECT_EQ(docked->tempoGrid.value(), 1);
+        EXPECT_EQ(docked->getLayerHeight(), 40);
         edit().setCurrentFrame(100);
         EXPECT_EQ(scene().displayFrame, 100 - docked->getVisibleFrames() / 2);
     });

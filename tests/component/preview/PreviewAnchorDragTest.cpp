@@ -74,11 +74,11 @@ protected:
     }
     // A pointer event as the window system delivers it, through Qt to the main window's widget; the
     // pointer is where the event says when the event arrives.
-    void pointer(Ui::Testing::MouseEventKind kind, int x, int y, int button) {
+    void pointer(Ui::Testing::MouseEventKind kind, int x, int y, int button, int modifiers = 0) {
         int sx = x, sy = y;
         Ui::clientToScreen(mainWindow, sx, sy);
         Ui::setCursorPos(sx, sy);
-        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, modifiers);
     }
     // A figure on layer 0 shown at frame 0, and the window point of its object anchor (null without one).
     const Anchor::AnchorItem* shownFigure(std::shared_ptr<Edit::Object>& object, int& x, int& y) {
@@ -483,7 +483,7 @@ TEST_F(PreviewAnchorDragTest, TheHighlightFollowsThePointerWhenADragEnds) {
 }
 
 // A corner of a focused figure changes the figure's own size (its input's item, not the output's zoom);
-// the drag's one undo step takes that size back too.
+// the drag's one undo step takes that size back too. With Ctrl held the corner moves the whole figure.
 TEST_F(PreviewAnchorDragTest, ACornerDragResizesTheInputAndOneUndoRestoresIt) {
     runWithPreview([this] {
         std::shared_ptr<Edit::Object> object;
@@ -513,6 +513,22 @@ TEST_F(PreviewAnchorDragTest, ACornerDragResizesTheInputAndOneUndoRestoresIt) {
         EXPECT_DOUBLE_EQ(item(object, L"拡大率"), zoom);
         EXPECT_EQ(undoSteps(), steps + 1);
         edit->undoService->undo();
+        EXPECT_DOUBLE_EQ(item(object, L"サイズ"), size);
+        // With Ctrl the same handle stands for its object: the drag moves the figure and keeps its size.
+        settle();
+        const double x0 = item(object, L"X");
+        const int ctrl = Ui::Testing::ControlModifier;
+        pointer(Kind::Move, cx, cy, Ui::Testing::NoButton, ctrl);
+        ASSERT_NE(preview->preview.video.focus.item, nullptr);
+        EXPECT_NE(preview->preview.video.focus.item->index, Anchor::kObjectIndex) << "the corner is hovered";
+        pointer(Kind::Press, cx, cy, Ui::Testing::LeftButton, ctrl);
+        ASSERT_EQ(preview->preview.video.dragEvents.size(), 1u);
+        EXPECT_EQ(preview->preview.video.dragEvents[0].index, Anchor::kObjectIndex);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, cx + d, cy, Ui::Testing::LeftButton, ctrl);
+        pointer(Kind::Release, cx + 40, cy, Ui::Testing::LeftButton, ctrl);
+        pointer(Kind::Move, cx + 40, cy, Ui::Testing::NoButton);  // Ctrl up again
+        settle();
+        EXPECT_GT(item(object, L"X"), x0);
         EXPECT_DOUBLE_EQ(item(object, L"サイズ"), size);
     });
 }

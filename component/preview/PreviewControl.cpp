@@ -1,5 +1,6 @@
 #include "component/preview/PreviewControl.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,10 @@ PreviewControl::PreviewControl(System::Config::Int& zoom, Window::WindowControlP
 }
 
 PreviewControl::~PreviewControl() = default;
+
+// The view beside the scroll bars: what the bars page through.
+std::int32_t PreviewControl::viewWidth() const { return std::max(areaWidth() - barSize(), 1); }
+std::int32_t PreviewControl::viewHeight() const { return std::max(areaHeight() - barSize(), 1); }
 
 void PreviewControl::takeBitmap(const Media::PreviewImage& image) {
     image.read([this](const Media::ImageBuffer& frame) {
@@ -94,11 +99,12 @@ void PreviewControl::zoomByWheel(std::int32_t delta) {
 PreviewImageLayout PreviewControl::getImageRect() {
     const std::int32_t w = bitmap_ ? static_cast<std::int32_t>(bitmap_->width()) : 0;
     const std::int32_t h = bitmap_ ? static_cast<std::int32_t>(bitmap_->height()) : 0;
-    PreviewImageLayout layout = layoutPreviewImage(w, h, areaWidth(), areaHeight(), zoom, scroll_.x, scroll_.y);
+    PreviewImageLayout layout =
+        layoutPreviewImage(w, h, areaWidth(), areaHeight(), zoom, scroll_.x, scroll_.y, barSize());
     if (layout.scrollBars) {
         showScrollBars(true, layout.contentWidth, layout.contentHeight);
         // A newly shown bar moved the view: the rectangle follows the position it set.
-        layout = layoutPreviewImage(w, h, areaWidth(), areaHeight(), zoom, scroll_.x, scroll_.y);
+        layout = layoutPreviewImage(w, h, areaWidth(), areaHeight(), zoom, scroll_.x, scroll_.y, barSize());
     } else {
         showScrollBars(false, 0, 0);
     }
@@ -106,7 +112,7 @@ PreviewImageLayout PreviewControl::getImageRect() {
 }
 
 void PreviewControl::showScrollBars(bool show, std::int32_t contentWidth, std::int32_t contentHeight) {
-    const bool changed = show ? scroll_.show(contentWidth, contentHeight, areaWidth(), areaHeight()) : scroll_.hide();
+    const bool changed = show ? scroll_.show(contentWidth, contentHeight, viewWidth(), viewHeight()) : scroll_.hide();
     if (changed) placeBars();
 }
 
@@ -152,7 +158,7 @@ void PreviewControl::placeBars() {
 }
 
 void PreviewControl::procMove() {
-    scroll_.resize(areaWidth(), areaHeight());
+    scroll_.resize(viewWidth(), viewHeight());
     placeBars();
 }
 

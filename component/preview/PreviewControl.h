@@ -85,6 +85,8 @@ public:
 private:
     void takeBitmap(const Media::PreviewImage& image);
     void placeBars();
+    std::int32_t viewWidth() const;
+    std::int32_t viewHeight() const;
 
     std::shared_ptr<Platform::Draw2d::Bitmap> bitmap_;
     PreviewScroll scroll_;

@@ -56,7 +56,8 @@ std::vector<std::int32_t> parsePreviewZoomList(std::string_view text) {
 }
 
 PreviewImageLayout layoutPreviewImage(std::int32_t w, std::int32_t h, std::int32_t areaW, std::int32_t areaH,
-                                      std::int32_t zoom, std::int32_t scrollX, std::int32_t scrollY) {
+                                      std::int32_t zoom, std::int32_t scrollX, std::int32_t scrollY,
+                                      std::int32_t barSize) {
     PreviewImageLayout out;
     if (w <= 0 || h <= 0) return out;
     const double W = areaW, H = areaH;
@@ -80,9 +81,15 @@ PreviewImageLayout layoutPreviewImage(std::int32_t w, std::int32_t h, std::int32
     std::int32_t ox = (areaW - static_cast<std::int32_t>(sw)) / 2;
     std::int32_t oy = (areaH - static_cast<std::int32_t>(sh)) / 2;
     if (ox < 0 || oy < 0) {
+        // Placed against the full pane, the strips under the bars would hide the frame's last pixels on
+        // both axes for good: the view beside the bars is what is centred and scrolled.
         out.scrollBars = true;
         out.contentWidth = static_cast<std::int32_t>(std::lround(sw));
         out.contentHeight = static_cast<std::int32_t>(std::lround(sh));
+        out.pageWidth = std::max(areaW - barSize, 1);
+        out.pageHeight = std::max(areaH - barSize, 1);
+        ox = (out.pageWidth - static_cast<std::int32_t>(sw)) / 2;
+        oy = (out.pageHeight - static_cast<std::int32_t>(sh)) / 2;
         if (ox < 0) ox = -scrollX;
         if (oy < 0) oy = -scrollY;
     }

@@ -47,6 +47,7 @@ struct PreviewImageLayout {
     float left = 0, top = 0, right = 0, bottom = 0;  // pixels of the pane; all 0 without a frame
     bool scrollBars = false;
     std::int32_t contentWidth = 0, contentHeight = 0;  // the scrolled extent while scrollBars
+    std::int32_t pageWidth = 0, pageHeight = 0;        // the view beside the bars while scrollBars
     bool empty() const { return right <= left || bottom <= top; }
 };
 
@@ -56,9 +57,12 @@ struct PreviewImageLayout {
 //          |==============|      scroll position
 //          +--------------+
 // w × h the frame (0 = none), areaW × areaH the pane, zoom < 1 = fit; scrollX/Y apply on an axis where
-// the zoomed frame is larger than the pane.
+// the zoomed frame is larger than the view. While the bars are shown they take barSize pixels at the
+// right and the bottom, and the frame is laid out in the view beside them (pageWidth × pageHeight), so
+// that scrolling reaches its right and bottom edges.
 PreviewImageLayout layoutPreviewImage(std::int32_t w, std::int32_t h, std::int32_t areaW, std::int32_t areaH,
-                                      std::int32_t zoom, std::int32_t scrollX, std::int32_t scrollY);
+                                      std::int32_t zoom, std::int32_t scrollX, std::int32_t scrollY,
+                                      std::int32_t barSize);
 
 // The scroll state of a pane: positions in content pixels, 0 .. content - page on each axis.
 struct PreviewScroll {

@@ -4,6 +4,7 @@
 // one of several selected objects moves them all in one step; a turned partial-filter mask moves along
 // the screen.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,11 +74,11 @@ protected:
     }
     // A pointer event as the window system delivers it, through Qt to the main window's widget; the
     // pointer is where the event says when the event arrives.
-    void pointer(Ui::Testing::MouseEventKind kind, int x, int y, int button) {
+    void pointer(Ui::Testing::MouseEventKind kind, int x, int y, int button, int modifiers = 0) {
         int sx = x, sy = y;
         Ui::clientToScreen(mainWindow, sx, sy);
         Ui::setCursorPos(sx, sy);
-        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, modifiers);
     }
     // A figure on layer 0 shown at frame 0, and the window point of its object anchor (null without one).
     const Anchor::AnchorItem* shownFigure(std::shared_ptr<Edit::Object>& object, int& x, int& y) {
@@ -478,6 +479,57 @@ TEST_F(PreviewAnchorDragTest, TheHighlightFollowsThePointerWhenADragEnds) {
         anchorPoint(*moved, x, y);
         send(Kind::Move, x, y, Ui::Testing::NoButton);
         EXPECT_EQ(video.focus.item, moved);
+    });
+}
+
+// A corner of a focused figure changes the figure's own size (its input's item, not the output's zoom);
+// the drag's one undo step takes that size back too. With Ctrl held the corner moves the whole figure.
+TEST_F(PreviewAnchorDragTest, ACornerDragResizesTheInputAndOneUndoRestoresIt) {
+    runWithPreview([this] {
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        noDoubleClicks();
+        ASSERT_NE(shownFigure(object, x, y), nullptr);
+        clickAnchor(*objectAnchor(object));  // focused: its corners are offered
+        const Anchor::AnchorItem* corner = nullptr;
+        for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+            if (item->object == object && (item->flags & Anchor::AnchorFlag::kResizeSize)) corner = item;
+        ASSERT_NE(corner, nullptr);
+        ASSERT_FALSE(corner->screen.empty());
+        const double size = item(object, L"サイズ"), zoom = item(object, L"拡大率");
+        const std::size_t steps = undoSteps();
+        // The handle is the figure's corner point itself; the drag goes away from the figure's centre.
+        const int cx = preview->preview.video.controlRect.left + static_cast<int>(std::lround(corner->screen[0].x));
+        const int cy = preview->preview.video.controlRect.top + static_cast<int>(std::lround(corner->screen[0].y));
+        const int sx = cx >= x ? 1 : -1, sy = cy >= y ? 1 : -1;
+        using Kind = Ui::Testing::MouseEventKind;
+        pointer(Kind::Move, cx, cy, Ui::Testing::NoButton);
+        ASSERT_EQ(preview->preview.video.focus.item, corner);
+        pointer(Kind::Press, cx, cy, Ui::Testing::LeftButton);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, cx + sx * d, cy + sy * d, Ui::Testing::LeftButton);
+        pointer(Kind::Release, cx + sx * 40, cy + sy * 40, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_GT(item(object, L"サイズ"), size);
+        EXPECT_DOUBLE_EQ(item(object, L"拡大率"), zoom);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        edit->undoService->undo();
+        EXPECT_DOUBLE_EQ(item(object, L"サイズ"), size);
+        // With Ctrl the same handle stands for its object: the drag moves the figure and keeps its size.
+        settle();
+        const double x0 = item(object, L"X");
+        const int ctrl = Ui::Testing::ControlModifier;
+        pointer(Kind::Move, cx, cy, Ui::Testing::NoButton, ctrl);
+        ASSERT_NE(preview->preview.video.focus.item, nullptr);
+        EXPECT_NE(preview->preview.video.focus.item->index, Anchor::kObjectIndex) << "the corner is hovered";
+        pointer(Kind::Press, cx, cy, Ui::Testing::LeftButton, ctrl);
+        ASSERT_EQ(preview->preview.video.dragEvents.size(), 1u);
+        EXPECT_EQ(preview->preview.video.dragEvents[0].index, Anchor::kObjectIndex);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, cx + d, cy, Ui::Testing::LeftButton, ctrl);
+        pointer(Kind::Release, cx + 40, cy, Ui::Testing::LeftButton, ctrl);
+        pointer(Kind::Move, cx + 40, cy, Ui::Testing::NoButton);  // Ctrl up again
+        settle();
+        EXPECT_GT(item(object, L"X"), x0);
+        EXPECT_DOUBLE_EQ(item(object, L"サイズ"), size);
     });
 }
 

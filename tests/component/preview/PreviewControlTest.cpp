@@ -145,19 +145,19 @@ TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     pane.zoomByWheel(-120);
     EXPECT_EQ(zoom, 400);
     EXPECT_FALSE(pane.scrollBarsShown());
-    // 1200 %: 480 x 240 content, the view centred on it.
+    // 1200 %: 480 x 240 content, the 180 x 80 view beside the bars centred on it.
     pane.setZoom(1200);
     EXPECT_TRUE(pane.scrollBarsShown());
-    EXPECT_EQ(pane.scrollX(), 140);
-    EXPECT_EQ(pane.scrollY(), 70);
+    EXPECT_EQ(pane.scrollX(), 150);
+    EXPECT_EQ(pane.scrollY(), 80);
     EXPECT_TRUE(pane.horizontalBar.visible);
     EXPECT_EQ(pane.video.controlRect.width, 200 - 20);
     // A middle-button drag pans against the pointer.
     at(Message::MouseMove, 100, 50);
     at(Message::MButtonDown, 100, 50, Ui::MouseMiddle);
     at(Message::MouseMove, 70, 30, Ui::MouseMiddle);
-    EXPECT_EQ(pane.scrollX(), 170);
-    EXPECT_EQ(pane.scrollY(), 90);
+    EXPECT_EQ(pane.scrollX(), 180);
+    EXPECT_EQ(pane.scrollY(), 100);
     at(Message::MouseMove, 400, 300, Ui::MouseMiddle);  // held at the far ends
     EXPECT_EQ(pane.scrollX(), 0);
     EXPECT_EQ(pane.scrollY(), 0);
@@ -182,6 +182,53 @@ TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"WindowSize", L"50%", L"1200%*"}));
     EXPECT_EQ(zoom, 0);
     EXPECT_FALSE(pane.scrollBarsShown());
+}
+
+// The bars take strips of the pane: a zoomed frame is centred in the view beside them and scrolls until
+// its right and bottom edges are in view, also on an axis that would fit the pane without the bars.
+TEST_F(PreviewControlTest, AZoomedFrameScrollsToEveryEdgeBesideTheBars) {
+    struct Case {
+        std::uint32_t w, h;
+        std::int32_t zoom;
+        const char* why;
+    };
+    const Case cases[] = {
+        {40, 20, 1200, "480 x 240 in a 200 x 100 pane"},
+        {38, 40, 500, "190 wide: fits the pane's 200, not the 180 beside the vertical bar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        image.write([&c](Media::ImageBuffer& frame) {
+            frame.allocate(c.w, c.h);
+            std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{200});
+        });
+        zoom = 0;
+        Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
+        pane.setPreviewImage(image);
+        pane.setZoom(c.zoom);
+        ASSERT_TRUE(pane.scrollBarsShown());
+        const float viewW = static_cast<float>(pane.video.controlRect.width);
+        const float viewH = static_cast<float>(pane.video.controlRect.height);
+        ASSERT_EQ(viewW, 180);
+        ASSERT_EQ(viewH, 80);
+        Component::PreviewImageLayout rect = pane.getImageRect();
+        EXPECT_NEAR((rect.left + rect.right) / 2, viewW / 2, 1) << "starts centred in the view";
+        EXPECT_NEAR((rect.top + rect.bottom) / 2, viewH / 2, 1);
+        // A middle-button pan to the far bottom right, then back to the top left.
+        at(Message::MouseMove, 100, 50);
+        at(Message::MButtonDown, 100, 50, Ui::MouseMiddle);
+        at(Message::MouseMove, -400, -300, Ui::MouseMiddle);
+        rect = pane.getImageRect();
+        EXPECT_FLOAT_EQ(rect.right, viewW);
+        EXPECT_FLOAT_EQ(rect.bottom, viewH);
+        at(Message::MouseMove, 600, 400, Ui::MouseMiddle);
+        rect = pane.getImageRect();
+        EXPECT_FLOAT_EQ(rect.left, 0);
+        EXPECT_FLOAT_EQ(rect.top, 0);
+        at(Message::MButtonUp, 600, 400);
+        // The bar's thumb spans the view's share of the content.
+        EXPECT_EQ(pane.horizontalBar.last - pane.horizontalBar.first + 1, 180);
+    }
 }
 
 // An anchor at the frame's centre is drawn there, in the pane's own place in the window.

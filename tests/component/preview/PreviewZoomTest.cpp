@@ -63,7 +63,7 @@ TEST(PreviewZoom, ImageRectangleAndScrollBars) {
         {9, 0, 0, {384, 306, 576, 414, false, 0, 0}, "9 % too"},
     };
     for (const Case& c : cases) {
-        const PreviewImageLayout got = layoutPreviewImage(1920, 1080, 960, 720, c.zoom, c.scrollX, c.scrollY);
+        const PreviewImageLayout got = layoutPreviewImage(1920, 1080, 960, 720, c.zoom, c.scrollX, c.scrollY, 20);
         EXPECT_FLOAT_EQ(got.left, c.expected.left) << c.why;
         EXPECT_FLOAT_EQ(got.top, c.expected.top) << c.why;
         EXPECT_FLOAT_EQ(got.right, c.expected.right) << c.why;
@@ -73,16 +73,19 @@ TEST(PreviewZoom, ImageRectangleAndScrollBars) {
         EXPECT_EQ(got.contentHeight, c.expected.contentHeight) << c.why;
     }
     // A frame taller than the pane at fit fills the height, centred across.
-    const PreviewImageLayout tall = layoutPreviewImage(100, 400, 300, 200, 0, 0, 0);
+    const PreviewImageLayout tall = layoutPreviewImage(100, 400, 300, 200, 0, 0, 0, 20);
     EXPECT_FLOAT_EQ(tall.left, 125);
     EXPECT_FLOAT_EQ(tall.right, 175);
     EXPECT_FLOAT_EQ(tall.bottom, 200);
-    // Only one axis overflowing: the other stays centred, the bars are shown.
-    const PreviewImageLayout wide = layoutPreviewImage(1920, 270, 960, 720, 100, 100, 999);
+    // Only one axis overflowing: the bars are shown, and the other axis is centred in the 940 x 700 view
+    // beside them.
+    const PreviewImageLayout wide = layoutPreviewImage(1920, 270, 960, 720, 100, 100, 999, 20);
     EXPECT_TRUE(wide.scrollBars);
+    EXPECT_EQ(wide.pageWidth, 940);
+    EXPECT_EQ(wide.pageHeight, 700);
     EXPECT_FLOAT_EQ(wide.left, -100);
-    EXPECT_FLOAT_EQ(wide.top, 225);
-    EXPECT_TRUE(layoutPreviewImage(0, 0, 960, 720, 0, 0, 0).empty());
+    EXPECT_FLOAT_EQ(wide.top, 215);
+    EXPECT_TRUE(layoutPreviewImage(0, 0, 960, 720, 0, 0, 0, 20).empty());
 }
 
 TEST(PreviewZoom, ScrollPositionStartsCentredAndKeepsTheViewCentreAcrossZooms) {

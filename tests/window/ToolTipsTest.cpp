@@ -14,10 +14,8 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/Window.h"
-#include "support/TempDir.h"
-#include "system/Config.h"
+#include "support/TestLanguage.h"
 #include "system/EventService.h"
-#include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/ToolTips.h"
@@ -157,14 +155,8 @@ TEST_F(Tips, UnderAFieldForThreeSecondsAndBesideAControl) {
 }
 
 TEST_F(Tips, TextsAreTranslatedAndAtTheCursorTheTipSitsBelowThePointer) {
-    ::Test::TempDir folder;
-    folder.write("test.mbl2", "[Message]\nヒント=Hint\n数値を入力してください=Enter a number\n");
-    const std::wstring previous = System::FileName::getVariable(L"%Language%");
-    System::FileName::setVariable(L"%Language%", folder.path().wstring());
     {
-        System::Config::DocumentReference document;
-        document.get().findOrAddValue("Translate", "Language").text = "test";
-        System::Singleton<Translate::TranslateService> translate;
+        ::Test::TestLanguage language("[Message]\nヒント=Hint\n数値を入力してください=Enter a number\n");
         ASSERT_TRUE(Translate::translationActive);
         ToolTips::show(10, 10, L"ヒント", 0);
         EXPECT_EQ(Platform::Ui::toolTipWindowText(), L"Hint");
@@ -172,8 +164,6 @@ TEST_F(Tips, TextsAreTranslatedAndAtTheCursorTheTipSitsBelowThePointer) {
         ToolTips::showUnder(Platform::Ui::Rect{0, 0, 10, 10}, L"数値を入力してください", L"ヒント");
         EXPECT_EQ(Platform::Ui::toolTipWindowText(), L"Enter a number ヒント");
     }
-    System::FileName::setVariable(L"%Language%", previous);
-    Translate::translationActive = false;
 
     int x = 0, y = 0;
     if (!Platform::Ui::setCursorPos(300, 200) || !Platform::Ui::cursorPos(x, y)) GTEST_SKIP() << "no pointer here";

@@ -238,6 +238,29 @@ TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
     }
 }
 
+// A paste with carriage-return line ends in the middle of the text: the caret ends right behind the pasted
+// text, so what is typed next follows it. Ctrl+V and the key typed after it come as the desktop gives them.
+TEST_F(EditControlTest, PastedCarriageReturnsLeaveTheCaretBehindThePaste) {
+    constexpr int kQtV = 0x56, kQtX = 0x58;
+    const auto press = [this](int qtKey, int modifiers, const std::wstring& typed) {
+        Ui::Testing::sendKeyEvent(window, true, qtKey, modifiers, typed, false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendKeyEvent(window, false, qtKey, modifiers, typed, false);
+        Ui::processPendingMessages();
+    };
+    for (const wchar_t* filter :
+         {static_cast<const wchar_t*>(nullptr), Control::EditControl::kNoVariationSelectorFilter}) {
+        start(L"[]");
+        field->charFilter = filter;
+        field->caret = field->anchor = 1;
+        ASSERT_TRUE(System::Clipboard::setText(L"a\r\nb\rc"));
+        press(kQtV, Ui::Testing::ControlModifier, L"\x16");
+        EXPECT_EQ(field->caret, 6);
+        press(kQtX, 0, L"x");
+        EXPECT_EQ(field->text, L"[a\nb\ncx]");
+    }
+}
+
 TEST_F(EditControlTest, AChangedFilterTakesEffectAtOnce) {
     start(L"");
     field->charFilter = Control::EditControl::kNumericFilter;

@@ -183,6 +183,9 @@ void EditControl::insertText(const std::wstring& insert) {
     std::wstring kept = insert;
     if (charFilter)
         kept = std::regex_replace(insert, compiledFilter().pattern, L"$&", std::regex_constants::format_no_copy);
+    // Line ends become "\n" before the caret is counted past the text: counted from the "\r\n" it would
+    // land one place further for every such line end.
+    kept = normalizedLineEnds(kept);
     caret = std::clamp(caret, 0, textLength);
     text.insert(static_cast<std::size_t>(caret), kept);
     caret += static_cast<std::int32_t>(kept.size());

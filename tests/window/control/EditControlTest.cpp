@@ -44,6 +44,15 @@ public:
         hold(modifier, false);
     }
 
+    // A key as the desktop delivers it to the window: its Qt key number and the text it types, pressed and
+    // released.
+    void desktopKey(int qtKey, int modifiers, const std::wstring& typed) {
+        for (const bool press : {true, false}) {
+            Ui::Testing::sendKeyEvent(window, press, qtKey, modifiers, typed, false);
+            Ui::processPendingMessages();
+        }
+    }
+
     std::optional<Control::EditControl> field;
     int changes = 0;
 };
@@ -108,23 +117,17 @@ TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
 // so each key's key-down and its character both reach the field.
 TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
     constexpr int kQtBacktab = 0x01000002, kQtBackspace = 0x01000003, kQtDelete = 0x01000007;
-    const auto press = [this](int qtKey, int modifiers, const std::wstring& text) {
-        Ui::Testing::sendKeyEvent(window, true, qtKey, modifiers, text, false);
-        Ui::processPendingMessages();
-        Ui::Testing::sendKeyEvent(window, false, qtKey, modifiers, text, false);
-        Ui::processPendingMessages();
-    };
     start(L"abcd");
     field->caret = field->anchor = 1;
-    press(kQtDelete, 0, L"\x7f");
+    desktopKey(kQtDelete, 0, L"\x7f");
     EXPECT_EQ(field->text, L"acd");
-    press(kQtDelete, Ui::Testing::ShiftModifier, L"\x7f");  // no selection: as Backspace
+    desktopKey(kQtDelete, Ui::Testing::ShiftModifier, L"\x7f");  // no selection: as Backspace
     EXPECT_EQ(field->text, L"cd");
     start(L"ab cd\nef");
     field->caret = field->anchor = 3;
-    press(kQtBackspace, Ui::Testing::ControlModifier, L"\b");  // to the end of the line
+    desktopKey(kQtBackspace, Ui::Testing::ControlModifier, L"\b");  // to the end of the line
     EXPECT_EQ(field->text, L"ab \nef");
-    press(kQtBackspace, 0, L"\b");
+    desktopKey(kQtBackspace, 0, L"\b");
     EXPECT_EQ(field->text, L"ab\nef");
 
     Control::EditControl second(&*container, 10, 80, 200, 30);
@@ -132,7 +135,7 @@ TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
     field->setGroup(group);
     second.setGroup(group);
     start(L"");
-    press(kQtBacktab, Ui::Testing::ShiftModifier, L"");
+    desktopKey(kQtBacktab, Ui::Testing::ShiftModifier, L"");
     EXPECT_EQ(dispatcher->focus(), &second);
     group->clear();
     field->group.reset();
@@ -235,6 +238,23 @@ TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
         chars(c.typed);
         if (!c.committed.empty()) Ui::Testing::sendInputMethodEvent(window, L"", c.committed);
         EXPECT_EQ(field->text, c.expected) << (c.filter ? System::wideToUtf8(c.filter) : "none");
+    }
+}
+
+// A paste with carriage-return line ends in the middle of the text: the caret ends right behind the pasted
+// text, so what is typed next follows it. Ctrl+V and the key typed after it come as the desktop gives them.
+TEST_F(EditControlTest, PastedCarriageReturnsLeaveTheCaretBehindThePaste) {
+    constexpr int kQtV = 0x56, kQtX = 0x58;
+    for (const wchar_t* filter :
+         {static_cast<const wchar_t*>(nullptr), Control::EditControl::kNoVariationSelectorFilter}) {
+        start(L"[]");
+        field->charFilter = filter;
+        field->caret = field->anchor = 1;
+        ASSERT_TRUE(System::Clipboard::setText(L"a\r\nb\rc"));
+        desktopKey(kQtV, Ui::Testing::ControlModifier, L"\x16");
+        EXPECT_EQ(field->caret, 6);
+        desktopKey(kQtX, 0, L"x");
+        EXPECT_EQ(field->text, L"[a\nb\ncx]");
     }
 }
 

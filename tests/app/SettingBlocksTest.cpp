@@ -1361,6 +1361,23 @@ TEST_F(SettingBlocksTest, TheBlockMenuGreysWhatTheBlockCannotDoAndCutsTheRestAsO
     });
 }
 
+// エイリアスを作成 saves the whole object from its own block and only the filter from a filter's block.
+TEST_F(SettingBlocksTest, TheBlockMenusAliasIsTheWholeObjectOnTheFirstBlockAndTheEffectElsewhere) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        Ui::Testing::takeDialogs();
+        for (const std::size_t block : {0u, 2u}) {
+            Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            chooseInNextMenu(L"", L"エイリアスを作成");
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        }
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"エイリアスを作成 - 全体", L"エイリアスを作成 - ぼかし"}));
+    });
+}
+
 // A partial filter's object takes the filters it runs over the frame from the block's menu, the keys
 // (which a filter object does not offer) among them.
 TEST_F(SettingBlocksTest, APartialFilterTakesFiltersFromItsBlockMenu) {

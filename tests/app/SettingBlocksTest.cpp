@@ -9,7 +9,8 @@
 // while a block is held act on its effect; a drag past the list's ends scrolls it; group labels hide
 // collapsed groups; pastes skip filters of other media; a dropped file reaches the block's file row; the
 // saved defaults and their removal reach new objects; a reset brings back the default output; the rest
-// copied is shared until pasted; a held block's cursor tells whether it can move.
+// copied is shared until pasted; a held block's cursor tells whether it can move; the block menu greys what
+// a block cannot do, cuts the rest in one step and pastes with a point for each section point.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
 #include "effect/SettingBlockHooks.h"
 #include "menu/DialogHelpers.h"
 #include "platform/imaging/ImageCodec.h"
@@ -1289,6 +1292,89 @@ TEST_F(SettingBlocksTest, TheCursorOfAHeldBlockTellsWhetherItCanMove) {
         edit->setFocusObject(single);
         window->blocks.front()->toggleFoldAll();
         EXPECT_EQ(heldCursor(1), &Window::CursorResource::no);
+    });
+}
+
+// The block menu greys what a block cannot do: the object's own block is neither removed, cut nor copied,
+// and nothing is pasted from an empty clipboard; a filter's block offers all of them. Cutting the rest moves
+// the effects themselves into the clipboard in one step, and a paste onto an object with a midpoint gives
+// the pasted filter's values one point per section point.
+TEST_F(SettingBlocksTest, TheBlockMenuGreysWhatTheBlockCannotDoAndCutsTheRestAsOneStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        window->clipboard.clear();
+        const auto enabledItems = [&](std::size_t block) {
+            std::map<std::wstring, bool> enabled;
+            Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                for (const Window::MenuEntry& entry : menu.model().entries)
+                    if (entry.id) enabled[entry.text] = entry.enabled;
+                return 0;
+            });
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+            return enabled;
+        };
+        using Enabled = std::map<std::wstring, bool>;
+        const auto pick = [](const Enabled& all) {
+            Enabled some;
+            for (const wchar_t* text :
+                 {L"フィルタ効果を削除", L"切り取り", L"コピー", L"貼り付け", L"以降を切り取り", L"以降をコピー"})
+                if (all.count(text)) some[text] = all.at(text);
+            return some;
+        };
+        EXPECT_EQ(pick(enabledItems(0)), (Enabled{{L"フィルタ効果を削除", false},
+                                                  {L"切り取り", false},
+                                                  {L"コピー", false},
+                                                  {L"貼り付け", false},
+                                                  {L"以降を切り取り", false},
+                                                  {L"以降をコピー", false}}));
+        EXPECT_EQ(pick(enabledItems(1)), (Enabled{{L"フィルタ効果を削除", true},
+                                                  {L"切り取り", true},
+                                                  {L"コピー", true},
+                                                  {L"貼り付け", false},
+                                                  {L"以降を切り取り", true},
+                                                  {L"以降をコピー", true}}));
+        // 以降を切り取り on ぼかし: it and モザイク leave in one step and are the clipboard's.
+        Effect::EffectBase* blur = object->effects.at(3).get();
+        blur->findItem(L"範囲")->to<Effect::EffectItemNumber>().chooseMovement(
+            *Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
+        Effect::EffectBase* mosaic = object->effects.at(4).get();
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        const Component::EffectSettingHeader& header = *window->blocks.at(2)->header;
+        chooseInNextMenu(L"", L"以降を切り取り");
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        EXPECT_EQ(filterNames(*object), std::vector<std::wstring>{L"反転"});
+        ASSERT_EQ(window->clipboard.size(), 2u);
+        EXPECT_EQ(window->clipboard[0].get(), blur);
+        EXPECT_EQ(window->clipboard[1].get(), mosaic);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_TRUE(pick(enabledItems(0)).at(L"貼り付け"));
+        undo->undo();
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
+        // Pasted onto a figure with a midpoint: ぼかし's moving 範囲 gets a point for each section point.
+        std::shared_ptr<Edit::Object> target = focusedFigureWithAMidpoint();
+        ASSERT_FALSE(window->blocks.empty());
+        window->blocks.front()->pasteEffect(nullptr);
+        ASSERT_EQ(filterNames(*target), (std::vector<std::wstring>{L"ぼかし", L"モザイク"}));
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*target, L"範囲").values().size(), 3u);
+    });
+}
+
+// エイリアスを作成 saves the whole object from its own block and only the filter from a filter's block.
+TEST_F(SettingBlocksTest, TheBlockMenusAliasIsTheWholeObjectOnTheFirstBlockAndTheEffectElsewhere) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        Ui::Testing::takeDialogs();
+        for (const std::size_t block : {0u, 2u}) {
+            Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            chooseInNextMenu(L"", L"エイリアスを作成");
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        }
+        const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"エイリアスを作成 - 全体", L"エイリアスを作成 - ぼかし"}));
     });
 }
 

@@ -118,8 +118,16 @@ protected:
         flushWorkers();
         player().onTimer();
     }
-    Effect::AudioOutput& addSound(float left, float right) {
-        auto object = scene().createEmptyObject(0, 0, 20);
+    // Ticks a frame apart at 30 fps until playback stops, at most the given number.
+    void tickWhilePlaying(int ticks) {
+        for (int i = 0; i < ticks && player().isPlaying(); ++i) {
+            tick();
+            counter->advance(1 / 30.0);
+        }
+    }
+    // A sound on layer 0 from frame 0 to lastFrame, in a scene of 20 frames.
+    Effect::AudioOutput& addSound(float left, float right, std::int32_t lastFrame = 20) {
+        auto object = scene().createEmptyObject(0, 0, lastFrame);
         object->effects.push_back(std::make_shared<ConstantInput>(left, right));
         auto output = std::make_shared<Effect::AudioOutput>();
         object->effects.push_back(output);
@@ -430,11 +438,7 @@ TEST_F(MoviePlayerTest, PlaybackCarriesTheOutputsVolumeAndTheLayersBalance) {
 
 TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothing) {
     // Silence after a loud frame: the shown peak falls 2 dB a frame at 30 fps and the hold stays.
-    auto loud = scene().createEmptyObject(0, 0, 0);
-    loud->effects.push_back(std::make_shared<ConstantInput>(1.0f, 1.0f));
-    loud->effects.push_back(std::make_shared<Effect::AudioOutput>());
-    scene().updateLayerLanes();
-    scene().length = 20;
+    addSound(1.0f, 1.0f, 0);
     player().play(Render::kTaskPlayerEdit, false);
     tick();
     tick();
@@ -455,6 +459,64 @@ TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothi
     EXPECT_EQ(player().getLevelMeter().left.peak, -60.0f);
     player().stop(false);
     player().visibleLevelMeter = 1;
+}
+
+// One loud frame, then silence, at 30 fps: the held peak stays for the three-second hold (90 frames) and
+// drops on the frame after; the RMS level averages the last 0.4 s (12 frames), so the loud frame counts a
+// twelfth until the ring has gone round.
+TEST_F(MoviePlayerTest, ThePeakHoldLastsThreeSecondsAndTheRmsAveragesTheLastFourTenthsOfASecond) {
+    addSound(1.0f, 1.0f, 0);
+    scene().length = 200;
+    player().bufferTime = 5000;
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 30; ++i) tick();
+    const float twelfth = static_cast<float>(20.0 * std::log10(std::sqrt(1.0 / 12.0)));
+    const struct {
+        std::int32_t position;
+        float rms, held;
+    } cases[] = {
+        {0, twelfth, 0.0f}, {11, twelfth, 0.0f}, {12, -60.0f, 0.0f}, {90, -60.0f, 0.0f}, {91, -60.0f, -60.0f},
+    };
+    for (const auto& c : cases) {
+        scene().playPosition = c.position;
+        const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+        EXPECT_EQ(levels.frame, c.position);
+        EXPECT_NEAR(levels.left.rms, c.rms, 1e-3) << c.position;
+        EXPECT_NEAR(levels.right.rms, c.rms, 1e-3) << c.position;
+        EXPECT_NEAR(levels.left.held, c.held, 1e-3) << c.position;
+        EXPECT_NEAR(levels.right.held, c.held, 1e-3) << c.position;
+    }
+    player().stop(false);
+}
+
+// The scene preview's scene plays on its own rate and length while the playback state stays on the edit
+// scene, whose cursor is left alone; at the end the scene preview goes back to the frame it showed.
+TEST_F(MoviePlayerTest, TheScenePreviewsOwnScenePlaysOnItsOwnRateAndLength) {
+    std::shared_ptr<Edit::Scene> other = edit().project.findOrCreateScene(5);
+    other->width = 32;
+    other->height = 18;
+    other->videoRate = 10;
+    other->videoScale = 1;
+    other->audioRate = 48000;
+    other->length = 4;
+    other->previewFrame = 2;
+    edit().project.previewSceneId = other->id;
+    edit().setCurrentFrame(7);
+    player().bufferTime = 500;
+    player().play(Render::kTaskPlayerScene, false);
+    EXPECT_EQ(player().videoAhead(), 5u);
+    EXPECT_EQ(player().audioAhead(), 10u);
+    EXPECT_TRUE(scene().playing.load());
+    EXPECT_EQ(scene().playMode, 4);
+    EXPECT_EQ(scene().playPosition.load(), 2);
+    EXPECT_FALSE(other->playing.load());
+    tickWhilePlaying(40);
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(scene().playPosition.load(), 4);
+    EXPECT_EQ(other->previewFrame, 2);
+    EXPECT_EQ(scene().getCursorFrame(), 7);
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{4, true}, {4, false}}));
 }
 
 TEST_F(MoviePlayerTest, StopInTheMiddleLeavesNothingBehind) {
@@ -484,10 +546,7 @@ TEST_F(MoviePlayerTest, TheEndOfTheSceneStopsAndPutsTheCursorBack) {
     scene().length = 3;
     edit().setCurrentFrame(1);
     player().play(Render::kTaskPlayerEdit, false);
-    for (int i = 0; i < 20 && player().isPlaying(); ++i) {
-        tick();
-        counter->advance(1 / 30.0);
-    }
+    tickWhilePlaying(20);
     EXPECT_FALSE(player().isPlaying());
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(scene().playPosition.load(), 3);
@@ -598,12 +657,7 @@ TEST_F(MoviePlayerTest, AnErrorInATickStopsPlaybackInsteadOfLeavingTheLoop) {
     });
     ::Test::LogCapture log;
     player().play(Render::kTaskPlayerEdit, false);
-    ASSERT_NO_THROW({
-        for (int i = 0; i < 8 && player().isPlaying(); ++i) {
-            tick();
-            counter->advance(1.0 / 30);
-        }
-    });
+    ASSERT_NO_THROW(tickWhilePlaying(8));
     EXPECT_FALSE(player().isPlaying());
     EXPECT_FALSE(scene().playing.load());
     ASSERT_FALSE(states.empty());

@@ -204,7 +204,7 @@ TEST(RenderSectionTest, ListedObjectsLendOptionsMediaAnchorsAndControls) {
     Calls calls;
     Edit::Scene scene(1, 0);
     auto top = addDrawnObject(scene, calls, "top", 0, 0, 10);
-    auto own = addEffect(*top, calls, "own", Effect::EffectBase::kFilter);
+    addEffect(*top, calls, "own", Effect::EffectBase::kFilter);
     auto below = addFilterObject(scene, calls, "lf", 1, 0, 10);
     addEffect(*below, calls, "light", Effect::EffectBase::kFilter, 4);
     auto extended =

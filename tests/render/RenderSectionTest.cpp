@@ -200,6 +200,46 @@ TEST(RenderSectionTest, OutputAndFilterBufferRules) {
     EXPECT_EQ(parent.fixedSize, 1) << "fixed size passes to the parent";
 }
 
+TEST(RenderSectionTest, ListedObjectsLendOptionsMediaAnchorsAndControls) {
+    Calls calls;
+    Edit::Scene scene(1, 0);
+    auto top = addDrawnObject(scene, calls, "top", 0, 0, 10);
+    addEffect(*top, calls, "own", Effect::EffectBase::kFilter);
+    auto below = addFilterObject(scene, calls, "lf", 1, 0, 10);
+    addEffect(*below, calls, "light", Effect::EffectBase::kFilter, 4);
+    auto extended =
+        addEffect(*below, calls, "ext", Effect::EffectBase::kFilter, Effect::EffectBase::kVideo, L"拡張色設定");
+    extended->objectOption = 1;
+    auto off = addEffect(*below, calls, "off", Effect::EffectBase::kFilter);
+    off->disable = 1;
+    scene.updateLayerLanes();
+    RenderSection section;
+    section.scene = &scene;
+    section.setCurrentObject(top);
+    section.collectFilterObjects(RenderSection::kVideo);
+    ASSERT_EQ(section.filterObjects->size(), 2u);
+
+    section.collectMediaAnchors(4, 8, 6);
+    EXPECT_TRUE(calls.take().empty()) << "no anchor list, no anchors";
+    int anchors = 0;
+    section.anchorList = reinterpret_cast<Anchor::AnchorList*>(&anchors);
+    section.collectMediaAnchors(4, 8, 6);
+    EXPECT_EQ(calls.take(), (std::vector<std::string>{"light:anchor8x6"})) << "only filters of exactly that media";
+
+    section.controlVideoFilters();
+    EXPECT_EQ(calls.take(), (std::vector<std::string>{"own:control", "lf:control", "light:control", "ext:control"}))
+        << "every enabled filter of any media";
+    EXPECT_EQ(section.currentObject, top);
+
+    section.collectObjectOptions();
+    EXPECT_EQ(section.extendedColor, 1) << "a filter object's extended colour effect switches it on";
+    extended->disable = 1;
+    RenderSection fresh;
+    fresh.filterObjects = section.filterObjects;
+    fresh.collectObjectOptions();
+    EXPECT_EQ(fresh.extendedColor, 0) << "a disabled one does not";
+}
+
 TEST(RenderSectionTest, LayerOffsetBecomesAClipSpaceTranslation) {
     Edit::Scene scene(1, 0);
     scene.createEmptyObject(2, 0, 1);

@@ -372,6 +372,67 @@ TEST_F(Undoing, EachSceneKeepsItsOwnHistory) {
     EXPECT_EQ(other->name, L"b");
 }
 
+// The handlers that an undo's closing section calls may run commands of their own: the step one of them
+// commits is a new change after the undo or redo, which drops the redo tail and is itself undone next.
+TEST_F(Undoing, AChangeMadeByAHandlerOfTheUndoIsTheNewestStep) {
+    const ObjectPtr object = create(0, 0, 10);
+    const ObjectPtr other = create(1, 0, 10);
+    rename(object, L"a");
+    bool armed = false;
+    Listener handler;
+    auto& events = services.eventService();
+    events.addListener(events.updateObjectHandlers, &handler, [&](std::shared_ptr<Edit::Object>&) {
+        if (!armed) return;
+        armed = false;
+        rename(other, other->name + L"+");
+    });
+    armed = true;
+    undo().undo();
+    EXPECT_EQ(object->name, L"");
+    EXPECT_EQ(other->name, L"+");
+    EXPECT_EQ(history().undone, 0u) << "the undone rename went with the redo tail";
+    EXPECT_FALSE(undo().canRedo());
+    undo().undo();
+    EXPECT_EQ(other->name, L"") << "the handler's change is undone first";
+    EXPECT_EQ(object->name, L"");
+
+    undo().redo();
+    ASSERT_EQ(other->name, L"+");
+    undo().undo();
+    armed = true;
+    undo().redo();
+    EXPECT_EQ(other->name, L"++");
+    EXPECT_EQ(history().undone, 0u);
+    EXPECT_FALSE(undo().canRedo());
+    undo().undo();
+    EXPECT_EQ(other->name, L"+") << "the handler's step, then the redone one";
+    undo().undo();
+    EXPECT_EQ(other->name, L"");
+}
+
+// A step whose record fails to restore stays where it was, to be offered again.
+TEST_F(Undoing, AStepThatFailsToReplayIsOfferedAgain) {
+    const ObjectPtr object = create(0, 0, 99);
+    const auto effect = object->effects[0];
+    command([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushEffectUpdate(effect);
+        x(object).setValue(5.0, 0);
+    });
+    Effect::EffectItem* last = effect->items.back();
+    effect->items.pop_back();
+    EXPECT_THROW(undo().undo(), std::exception);
+    EXPECT_EQ(history().undone, 0u);
+    EXPECT_TRUE(undo().canUndo());
+    effect->items.push_back(last);
+    undo().undo();
+    EXPECT_EQ(x(object).pointValue(0), 0.0);
+    EXPECT_EQ(history().undone, 1u);
+    effect->items.pop_back();
+    EXPECT_THROW(undo().redo(), std::exception);
+    EXPECT_EQ(history().undone, 1u);
+    effect->items.push_back(last);
+}
+
 TEST_F(Undoing, LayerRecordsUndoAndRedo) {
     for (std::int32_t layer = 0; layer < 3; ++layer) create(layer, 0, 10);
     const auto settings = scene().getLayerLane(1).layer;

@@ -72,6 +72,15 @@ protected:
         undo().redo();
         EXPECT_EQ(EditTest::serialize(scene()), after) << what;
     }
+    // Gives the object a text effect as one step.
+    std::shared_ptr<Effect::EffectBase> makeText(const ObjectPtr& object) {
+        command([&](UpdateSection&, Undo::UndoService& u) {
+            u.pushObjectEffect(object);
+            object->effects.clear();
+            object->setEffectByName(L"テキスト");
+        });
+        return object->effects[0];
+    }
     static Effect::EffectItemNumber& x(const ObjectPtr& object, std::size_t effect = 0) {
         return *EditTest::as(object->effects[effect]).x;
     }
@@ -267,12 +276,7 @@ TEST_F(Undoing, AChangedItemCountFailsClearly) {
 
 TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
     const ObjectPtr object = create(0, 0, 99);
-    command([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectEffect(object);
-        object->effects.clear();
-        object->setEffectByName(L"テキスト");
-    });
-    const auto effect = object->effects[0];
+    const auto effect = makeText(object);
     Effect::EffectItemText& text = *EditTest::as(effect).text;
     text.text = L"Hello, world";
     command([&](UpdateSection&, Undo::UndoService& u) {
@@ -303,12 +307,7 @@ TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
 // takes its target again: the others would lose what the user is looking at for a change they do not show.
 TEST_F(Undoing, TheTextWindowsUndoRefreshesOnlyTheTextWindow) {
     const ObjectPtr object = create(0, 0, 99);
-    command([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectEffect(object);
-        object->effects.clear();
-        object->setEffectByName(L"テキスト");
-    });
-    const auto effect = object->effects[0];
+    const auto effect = makeText(object);
     Effect::EffectItemText& text = *EditTest::as(effect).text;
     command([&](UpdateSection&, Undo::UndoService& u) {
         u.pushEffectUpdate(effect);

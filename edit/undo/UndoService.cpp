@@ -57,6 +57,7 @@ void UndoService::commit() {
         const std::size_t limit = undoMax > 0 ? static_cast<std::size_t>(undoMax) : 0;
         while (history->steps.size() > limit) history->steps.pop_back();
     }
+    ++commitCount_;
     if (!modified) setModified(true);
 }
 
@@ -86,43 +87,50 @@ void UndoService::replay(UndoStep& step, bool forward, bool textOnly) {
     section.close();
 }
 
-// The undone count moves only once every item of the step ran: an item that throws leaves the step on
-// its side, so a partly replayed step is offered again (its items restore recorded states, so running
-// them twice is safe) and the failure goes on to the caller.
+// The undone count moves before the step runs: the handlers that the closing section calls may run
+// commands of their own, and a step they commit must find the history as the undo or redo left it (its
+// commit drops the redo tail, this step included when it was undone). When the step fails and nothing was
+// committed meanwhile, the count goes back, so that a partly replayed step is offered again (its records
+// restore recorded states, so running them twice is safe); the failure goes on to the caller.
+void UndoService::replayAt(std::uint64_t index, bool forward, bool textOnly) {
+    UndoHistory* replayed = history;
+    const std::uint64_t undoneBefore = replayed->undone;
+    UndoStep& step = replayed->steps[index];
+    replayed->undone = forward ? index : index + 1;
+    const std::uint64_t commits = commitCount_;
+    try {
+        replay(step, forward, textOnly);
+    } catch (...) {
+        if (commitCount_ == commits) replayed->undone = undoneBefore;
+        throw;
+    }
+}
+
 void UndoService::undo() {
     if (!canUndo()) return;
-    UndoHistory* replayed = history;
-    UndoStep& step = replayed->steps[replayed->undone];
-    System::Log::info("Undo::UndoService::undo", "Undo: %d", static_cast<int>(step.size()));
-    replay(step, false, false);
-    ++replayed->undone;
+    System::Log::info("Undo::UndoService::undo", "Undo: %d", static_cast<int>(history->steps[history->undone].size()));
+    replayAt(history->undone, false, false);
 }
 
 void UndoService::redo() {
     if (!canRedo()) return;
-    UndoHistory* replayed = history;
-    UndoStep& step = replayed->steps[replayed->undone - 1];
-    System::Log::info("Undo::UndoService::redo", "Redo: %d", static_cast<int>(step.size()));
-    replay(step, true, false);
-    --replayed->undone;
+    const std::uint64_t index = history->undone - 1;
+    System::Log::info("Undo::UndoService::redo", "Redo: %d", static_cast<int>(history->steps[index].size()));
+    replayAt(index, true, false);
 }
 
 void UndoService::undoText(const Effect::EffectItem* item) {
     if (!canUndo() || !isSingleEffectItemStep(history->steps[history->undone], item)) return;
-    UndoHistory* replayed = history;
-    UndoStep& step = replayed->steps[replayed->undone];
-    System::Log::info("Undo::UndoService::undoText", "UndoText: %d", static_cast<int>(step.size()));
-    replay(step, false, true);
-    ++replayed->undone;
+    System::Log::info("Undo::UndoService::undoText", "UndoText: %d",
+                      static_cast<int>(history->steps[history->undone].size()));
+    replayAt(history->undone, false, true);
 }
 
 void UndoService::redoText(const Effect::EffectItem* item) {
     if (!canRedo() || !isSingleEffectItemStep(history->steps[history->undone - 1], item)) return;
-    UndoHistory* replayed = history;
-    UndoStep& step = replayed->steps[replayed->undone - 1];
-    System::Log::info("Undo::UndoService::redoText", "Redo: %d", static_cast<int>(step.size()));
-    replay(step, true, true);
-    --replayed->undone;
+    const std::uint64_t index = history->undone - 1;
+    System::Log::info("Undo::UndoService::redoText", "Redo: %d", static_cast<int>(history->steps[index].size()));
+    replayAt(index, true, true);
 }
 
 bool UndoService::isSingleEffectItemStep(const UndoStep& step, const Effect::EffectItem* item) {

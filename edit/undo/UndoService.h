@@ -104,8 +104,12 @@ private:
     // Runs the records of a step in a section of their own. forward: redo in push order, else undo in
     // reverse; textOnly: only the text window re-reads its target.
     void replay(UndoStep& step, bool forward, bool textOnly);
+    // Replays steps[index] of the current history and moves the undone count past it.
+    void replayAt(std::uint64_t index, bool forward, bool textOnly);
 
     Event::EventService* eventService_;
+    // How many steps were committed, in any history.
+    std::uint64_t commitCount_ = 0;
 };
 
 }  // namespace Undo

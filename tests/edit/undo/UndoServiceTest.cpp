@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "edit/EditTestSupport.h"
@@ -70,6 +71,15 @@ protected:
         EXPECT_EQ(EditTest::serialize(scene()), before) << what;
         undo().redo();
         EXPECT_EQ(EditTest::serialize(scene()), after) << what;
+    }
+    // Gives the object a text effect as one step.
+    std::shared_ptr<Effect::EffectBase> makeText(const ObjectPtr& object) {
+        command([&](UpdateSection&, Undo::UndoService& u) {
+            u.pushObjectEffect(object);
+            object->effects.clear();
+            object->setEffectByName(L"テキスト");
+        });
+        return object->effects[0];
     }
     static Effect::EffectItemNumber& x(const ObjectPtr& object, std::size_t effect = 0) {
         return *EditTest::as(object->effects[effect]).x;
@@ -266,12 +276,7 @@ TEST_F(Undoing, AChangedItemCountFailsClearly) {
 
 TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
     const ObjectPtr object = create(0, 0, 99);
-    command([&](UpdateSection&, Undo::UndoService& u) {
-        u.pushObjectEffect(object);
-        object->effects.clear();
-        object->setEffectByName(L"テキスト");
-    });
-    const auto effect = object->effects[0];
+    const auto effect = makeText(object);
     Effect::EffectItemText& text = *EditTest::as(effect).text;
     text.text = L"Hello, world";
     command([&](UpdateSection&, Undo::UndoService& u) {
@@ -296,6 +301,135 @@ TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
     undo().redoText(&text);
     EXPECT_EQ(text.text, L"Hello, brave world");
     EXPECT_EQ(history().undone, 0u);
+}
+
+// The text window's own undo runs the step like any undo, but of the setting windows only the text window
+// takes its target again: the others would lose what the user is looking at for a change they do not show.
+TEST_F(Undoing, TheTextWindowsUndoRefreshesOnlyTheTextWindow) {
+    const ObjectPtr object = create(0, 0, 99);
+    const auto effect = makeText(object);
+    Effect::EffectItemText& text = *EditTest::as(effect).text;
+    command([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushEffectUpdate(effect);
+        text.text = L"abc";
+    });
+    std::vector<std::string> refreshed;
+    EditTest::NotingSettingWindow window(refreshed);
+    edit().addSettingRefresh(&window);
+    ::Test::LogCapture capture;
+    const std::vector<std::string> textOnly{"refreshTextSetting"};
+    const std::vector<std::pair<const char*, std::function<void()>>> replays{
+        {"UndoText: 1", [&] { undo().undoText(&text); }},
+        {"Redo: 1", [&] { undo().redoText(&text); }},
+    };
+    for (const auto& [message, replay] : replays) {
+        refreshed.clear();
+        capture.clear();
+        const std::uint64_t counter = Edit::EditService::editCounter;
+        replay();
+        EXPECT_EQ(refreshed, textOnly) << message;
+        EXPECT_EQ(Edit::EditService::editCounter, counter + 1) << message;
+        ASSERT_EQ(capture.count("INFO"), 1u) << message;
+        EXPECT_EQ(capture.ofType("INFO")[0].message, message);
+    }
+    EXPECT_EQ(capture.ofType("INFO")[0].place, "Undo::UndoService::redoText");
+    EXPECT_EQ(text.text, L"abc");
+    refreshed.clear();
+    undo().undo();
+    EXPECT_NE(refreshed, textOnly) << "the menu's undo refreshes every window the change concerns";
+    EXPECT_EQ(text.text, L"");
+    edit().removeSettingRefresh(&window);
+}
+
+// Each scene keeps its own steps and undone count; the service works on the current scene's.
+TEST_F(Undoing, EachSceneKeepsItsOwnHistory) {
+    const ObjectPtr root = create(0, 0, 10);
+    rename(root, L"a");
+    undo().undo();
+    Edit::Scene* const first = &scene();
+    const auto show = [&](std::uint32_t id) {
+        edit().beginEdit();
+        UpdateSection section = edit().beginUpdateSection();
+        section.notifySceneChanged = 1;
+        edit().switchScene(id, true);
+    };
+    show(1);
+    ASSERT_NE(&scene(), first);
+    EXPECT_EQ(undo().history, &scene().undoHistory);
+    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(undo().canRedo());
+    scene().ensureLayer(0);
+    const ObjectPtr other = create(0, 0, 10);
+    rename(other, L"b");
+    EXPECT_EQ(scene().undoHistory.steps.size(), 2u);
+    show(0);
+    ASSERT_EQ(&scene(), first);
+    EXPECT_EQ(history().undone, 1u) << "the undone count stays with its scene";
+    EXPECT_EQ(history().steps.size(), 2u) << "a commit in another scene drops no redo tail here";
+    undo().redo();
+    EXPECT_EQ(root->name, L"a");
+    EXPECT_EQ(other->name, L"b");
+}
+
+// The handlers that an undo's closing section calls may run commands of their own: the step one of them
+// commits is a new change after the undo or redo, which drops the redo tail and is itself undone next.
+TEST_F(Undoing, AChangeMadeByAHandlerOfTheUndoIsTheNewestStep) {
+    const ObjectPtr object = create(0, 0, 10);
+    const ObjectPtr other = create(1, 0, 10);
+    rename(object, L"a");
+    bool armed = false;
+    Listener handler;
+    auto& events = services.eventService();
+    events.addListener(events.updateObjectHandlers, &handler, [&](std::shared_ptr<Edit::Object>&) {
+        if (!armed) return;
+        armed = false;
+        rename(other, other->name + L"+");
+    });
+    armed = true;
+    undo().undo();
+    EXPECT_EQ(object->name, L"");
+    EXPECT_EQ(other->name, L"+");
+    EXPECT_EQ(history().undone, 0u) << "the undone rename went with the redo tail";
+    EXPECT_FALSE(undo().canRedo());
+    undo().undo();
+    EXPECT_EQ(other->name, L"") << "the handler's change is undone first";
+    EXPECT_EQ(object->name, L"");
+
+    undo().redo();
+    ASSERT_EQ(other->name, L"+");
+    undo().undo();
+    armed = true;
+    undo().redo();
+    EXPECT_EQ(other->name, L"++");
+    EXPECT_EQ(history().undone, 0u);
+    EXPECT_FALSE(undo().canRedo());
+    undo().undo();
+    EXPECT_EQ(other->name, L"+") << "the handler's step, then the redone one";
+    undo().undo();
+    EXPECT_EQ(other->name, L"");
+}
+
+// A step whose record fails to restore stays where it was, to be offered again.
+TEST_F(Undoing, AStepThatFailsToReplayIsOfferedAgain) {
+    const ObjectPtr object = create(0, 0, 99);
+    const auto effect = object->effects[0];
+    command([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushEffectUpdate(effect);
+        x(object).setValue(5.0, 0);
+    });
+    Effect::EffectItem* last = effect->items.back();
+    effect->items.pop_back();
+    EXPECT_THROW(undo().undo(), std::exception);
+    EXPECT_EQ(history().undone, 0u);
+    EXPECT_TRUE(undo().canUndo());
+    effect->items.push_back(last);
+    undo().undo();
+    EXPECT_EQ(x(object).pointValue(0), 0.0);
+    EXPECT_EQ(history().undone, 1u);
+    effect->items.pop_back();
+    EXPECT_THROW(undo().redo(), std::exception);
+    EXPECT_EQ(history().undone, 1u);
+    effect->items.push_back(last);
 }
 
 TEST_F(Undoing, LayerRecordsUndoAndRedo) {

@@ -195,9 +195,10 @@ void SettingComponent::setObject(const std::shared_ptr<Edit::Object>& object) {
 void SettingComponent::setFrame(std::int32_t frame) {
     if (!focusObject) return;
     updateSection(frame);
+    // This runs on every cursor move (each frame of playback): the rows whose shown point changed and the
+    // gauge repaint themselves, the rest of the window stays as drawn.
     updateItemSections();
     if (header) header->setCursorFrame(frame);
-    procPaint();
 }
 
 void SettingComponent::setCursorFrame(std::int32_t frame) {
@@ -207,7 +208,6 @@ void SettingComponent::setCursorFrame(std::int32_t frame) {
     updateItemSections();
     Edit::EditService* edit = editService();
     if (header && edit && edit->currentScene) header->setCursorFrame(edit->currentScene->getCursorFrame());
-    procPaint();
     notifySettingSection();
     if (nearestPoint != previous) {
         if (Event::EventService* events = eventService())

@@ -4,7 +4,8 @@
 // items before the options, the section display marks the mode in use, and of the options only it asks
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
 // object leaves the window empty with its header's buttons off; a section point chosen from outside the
-// timeline leaves the scene's cursor where it is.
+// timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
+// points change, not the whole window.
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,18 @@
 #include "edit/Scene.h"
 #include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
 #include "system/Utf8.h"
+#include "window/WindowClientRenderTarget.h"
 #include "window/WindowMouseService.h"
+#include "window/control/ControlText.h"
 
 namespace {
 
@@ -242,6 +248,66 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         ASSERT_NE(window->header, nullptr);
         EXPECT_FALSE(window->header->presetButton.enabled);
         EXPECT_FALSE(window->header->addButton.enabled);
+    });
+}
+
+TEST_F(SettingWindowScrollTest, ACursorMoveRedrawsTheGaugeAndTheRowsButNotTheRestOfTheWindow) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        object->end = 99;
+        object->sections = {50};
+        // X moves between three points of different values: each section shows its own pair.
+        auto& linear = Effect::EffectService::instance()->findMovement(L"直線移動");
+        ASSERT_NE(linear.movement, nullptr);
+        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
+        x.setMovement(*linear.movement, object->getObjectFrames());
+        ASSERT_EQ(x.values().size(), 3u);
+        for (int i = 0; i < 3; ++i) x.setValue((i + 1) * 111, i);
+        edit->setCurrentFrame(10);
+        window->rebuild();
+        const auto* row = [this]() -> const Component::EffectItemNumberControl* {
+            for (const auto& block : window->blocks)
+                for (const auto& control : block->itemControls)
+                    if (control->getItem() && control->getItem()->name == L"X")
+                        return dynamic_cast<const Component::EffectItemNumberControl*>(control.get());
+            return nullptr;
+        }();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        // The window as last presented, without a paint of its own.
+        const auto shown = [this](const Window::ControlRect& area) {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            std::vector<std::uint32_t> part;
+            for (int y = area.top; y < area.top + area.height; ++y)
+                for (int x = area.left; x < area.left + area.width; ++x)
+                    part.push_back(x >= 0 && y >= 0 && x < width && y < height
+                                       ? pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu
+                                       : 0xdeadbeefu);
+            return part;
+        };
+        // A mark at the left of the row's name, which only a paint of the whole block draws over.
+        const Window::ControlRect mark{row->controlRect.left + 2, row->controlRect.top + 2, 4, 4};
+        {
+            Window::WindowClientRenderTarget::PaintScope scope(*window);
+            ASSERT_TRUE(scope.active() && window->brushSet);
+            const float left = static_cast<float>(mark.left - window->rect[0]);
+            const float top = static_cast<float>(mark.top - window->rect[1]);
+            window->fillRectangle(left, top, left + 4.0f, top + 4.0f, Control::brushOf(window->brushSet->BorderSelect));
+        }
+        const std::vector<std::uint32_t> marked(16, 0xf0f0f0u);
+        ASSERT_EQ(shown(mark), marked) << "the mark was not drawn";
+        const Window::ControlRect gauge = window->header->gauge.controlRect;
+        const Window::ControlRect cell = row->startCell.face.controlRect;
+        const std::vector<std::uint32_t> gaugeBefore = shown(gauge), cellBefore = shown(cell);
+
+        // Each frame of playback moves the cursor: the gauge and the row's cells follow, nothing else is
+        // drawn again.
+        edit->setCurrentFrame(70);
+        EXPECT_DOUBLE_EQ(row->startCell.getValue(), 222);
+        EXPECT_NE(shown(gauge), gaugeBefore) << "the gauge's cursor did not move";
+        EXPECT_NE(shown(cell), cellBefore) << "the row still shows the first section";
+        EXPECT_EQ(shown(mark), marked) << "the whole window was drawn again";
     });
 }
 

@@ -10,6 +10,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/IniValueCheck.h"
 #include "plugin/CommonEditSectionState.h"
 #include "plugin/PluginText.h"
 #include "system/Log.h"
@@ -110,17 +111,18 @@ void setSceneName(const char16_t* name) {
     });
 }
 
-// The scene setters refuse what the scene settings dialog would refuse.
-bool refusePositive(const char* place, std::int32_t a, std::int32_t b) {
-    if (a > 0 && b > 0) return false;
-    System::Log::warn(place, "invalid value (%d, %d)", a, b);
+// The scene setters refuse what the scene settings dialog would refuse, up to the limits a project file
+// reads back: a value beyond them would be saved and then replaced by a default when the project opens.
+bool refuseOutside(const char* place, std::int64_t a, std::int64_t b, std::int64_t max) {
+    if (a > 0 && b > 0 && a <= max && b <= max) return false;
+    System::Log::warn(place, "invalid value (%lld, %lld)", static_cast<long long>(a), static_cast<long long>(b));
     return true;
 }
 
 void setSceneSize(std::int32_t width, std::int32_t height) {
     constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_size";
     runVoid(kPlace, [&] {
-        if (refusePositive(kPlace, width, height)) return;
+        if (refuseOutside(kPlace, width, height, Edit::IniValueCheck::kMaxFrameSize)) return;
         scene().width = width;
         scene().height = height;
         sceneChanged();
@@ -130,7 +132,13 @@ void setSceneSize(std::int32_t width, std::int32_t height) {
 void setSceneFrameRate(std::int32_t rate, std::int32_t scale) {
     constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_frame_rate";
     runVoid(kPlace, [&] {
-        if (refusePositive(kPlace, rate, scale)) return;
+        if (refuseOutside(kPlace, rate, scale, INT32_MAX)) return;
+        // Each number alone may be fine while the rate they make is not one the dialog takes.
+        const double fps = static_cast<double>(rate) / static_cast<double>(scale);
+        if (fps < Edit::IniValueCheck::kMinFrameRate || fps > Edit::IniValueCheck::kMaxFrameRate) {
+            System::Log::warn(kPlace, "invalid value (%d, %d)", rate, scale);
+            return;
+        }
         scene().videoRate = rate;
         scene().videoScale = scale;
         sceneChanged();
@@ -140,7 +148,7 @@ void setSceneFrameRate(std::int32_t rate, std::int32_t scale) {
 void setSceneSampleRate(std::int32_t sampleRate) {
     constexpr const char* kPlace = "Plugin::CommonEditSection::set_scene_sample_rate";
     runVoid(kPlace, [&] {
-        if (refusePositive(kPlace, sampleRate, 1)) return;
+        if (refuseOutside(kPlace, sampleRate, 1, Edit::IniValueCheck::kMaxAudioRate)) return;
         scene().audioRate = sampleRate;
         sceneChanged();
     });

@@ -514,6 +514,44 @@ TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayThe
     EXPECT_EQ(scene().width, 640);
 }
 
+// Scene settings a project file would not read back (they would come back as defaults when the project
+// opens) are refused like the ones the scene dialog refuses; the limits themselves are taken.
+TEST_F(CommonEditSectionTest, SceneSettersRefuseWhatAProjectWouldNotReadBack) {
+    struct Settings {
+        std::int32_t width, height, rate, scale, audioRate;
+        bool operator==(const Settings&) const = default;
+    };
+    const auto current = [&] {
+        const Edit::Scene& s = scene();
+        return Settings{s.width, s.height, s.videoRate, s.videoScale, s.audioRate};
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EDIT_SECTION*)> call;
+    };
+    const Case refused[] = {
+        {"width past the largest frame", [](EDIT_SECTION* e) { e->set_scene_size(16385, 100); }},
+        {"height past the largest frame", [](EDIT_SECTION* e) { e->set_scene_size(100, 100000); }},
+        {"more than 1000 frames a second", [](EDIT_SECTION* e) { e->set_scene_frame_rate(1001, 1); }},
+        {"less than one frame in 1000 seconds", [](EDIT_SECTION* e) { e->set_scene_frame_rate(1, 1001); }},
+        {"sample rate past the largest", [](EDIT_SECTION* e) { e->set_scene_sample_rate(3072001); }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const Settings before = current();
+        ::Test::LogCapture capture;
+        inSection(c.call);
+        EXPECT_TRUE(current() == before);
+        EXPECT_EQ(capture.count("WARN"), 1u);
+    }
+    inSection([](EDIT_SECTION* e) {
+        e->set_scene_size(16384, 32);
+        e->set_scene_frame_rate(1000, 1);
+        e->set_scene_sample_rate(3072000);
+    });
+    EXPECT_TRUE(current() == (Settings{16384, 32, 1000, 1, 3072000}));
+}
+
 // The summary a callback starts with, and the cursor it moves (clamped to the layers and the scene's length).
 TEST_F(CommonEditSectionTest, TheSummaryDescribesTheSceneAndTheCursorStaysInside) {
     EDIT_INFO empty{};

@@ -94,7 +94,11 @@ protected:
         clickAt(centreX(row.cell.face), centreY(row.cell.face));
         if (!row.cell.edit.visible) return false;
         Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::End, 0);
-        for (int i = 0; i < 8; ++i) Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+        // A Backspace is its key and its character, as the desktop sends them: the edit deletes on the character.
+        for (int i = 0; i < 8; ++i) {
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Back, 0);
+            Ui::sendMessage(mainWindow, Message::Char, 0x08, 0);
+        }
         Ui::sendMessage(mainWindow, Message::Char, digit, 0);
         Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
         send(Message::MouseMove, 1, 1);

@@ -27,6 +27,7 @@ using ShaderTest::kHalfAbsolute;
 struct Map {
     std::int32_t method = DisplacementFilter::kMove;
     double moveX = 0, moveY = 0, scale = 0, turn = 0, size = 200, aspect = 0;
+    double x = 0;  // the map centre from the image centre
     bool fit = true;
     const wchar_t* map = L"*grey";
 };
@@ -70,6 +71,7 @@ Image run(const Image& source, const Map& m) {
     filter->turn.setValue(m.turn, 0);
     filter->size.setValue(m.size, 0);
     filter->aspect.setValue(m.aspect, 0);
+    filter->x.setValue(m.x, 0);
     filter->blur.setValue(0, 0);
     filter->fitImage.value = m.fit ? 1 : 0;
     filter->map.setFilePath(m.map);
@@ -209,8 +211,44 @@ TEST(DisplacementFilterTest, PlainPixelsAndWalkedFootprintsSitSideBySide) {
 TEST(DisplacementFilterTest, NoMapNoSizeOrAFlatAspectLeaveTheImage) {
     const Image source = ramp();
     for (const Map& m : {Map{.moveX = 10, .map = L"*missing"}, Map{.moveX = 10, .size = 0, .map = L"*red"},
-                         Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"}}) {
+                         Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"},
+                         // Without a map even an unknown method leaves the image.
+                         Map{.method = 3, .moveX = 10, .map = L"*missing"}}) {
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
+    }
+    // With a map an unknown method draws nothing.
+    const Image none = run(source, {.method = 3, .moveX = 10, .map = L"*red"});
+    EXPECT_EQ(none.width, 0u);
+}
+
+// Without 元のサイズに合わせる the map is サイズ pixels square about the image centre moved by X and Y, and
+// squeezed by 縦横比: only the pixels it covers move, the rest keep their own colour.
+TEST(DisplacementFilterTest, AMapOfItsOwnSizeMovesOnlyThePixelsItCovers) {
+    const Image source = ramp();
+    struct Case {
+        const char* name;
+        double size, aspect, x;
+        float from, to;  // the covered columns' centres
+    };
+    const Case cases[] = {
+        {"ten pixels about the centre", 10, 0, 0, 7, 17},
+        {"moved left by six", 10, 0, -6, 1, 11},
+        {"half as wide", 12, 50, 0, 9, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out =
+            run(source, {.moveX = 1.5, .size = c.size, .aspect = c.aspect, .x = c.x, .fit = false, .map = L"*red"});
+        ASSERT_EQ(out.width, source.width);
+        for (std::uint32_t x = 0; x + 1 < source.width; ++x) {
+            const float centre = float(x) + 0.5f;
+            // Pixels more than a pixel inside the map move by 1.5; at its edge it blends with the outside.
+            if (centre > c.from + 1 && centre < c.to - 1) {
+                EXPECT_NEAR(out.at(x, 2)[0], (centre + 1.5f - 0.5f) / 24, 3e-3f) << x;
+            } else if (centre < c.from - 1 || centre > c.to + 1) {
+                EXPECT_NEAR(out.at(x, 2)[0], source.at(x, 2)[0], 2e-3f) << x;
+            }
+        }
     }
 }
 

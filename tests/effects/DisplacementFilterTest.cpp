@@ -27,7 +27,7 @@ using ShaderTest::kHalfAbsolute;
 struct Map {
     std::int32_t method = DisplacementFilter::kMove;
     double moveX = 0, moveY = 0, scale = 0, turn = 0, size = 200, aspect = 0;
-    double x = 0;  // the map centre from the image centre
+    double x = 0, rotation = 0;  // the map centre from the image centre, and its turn
     bool fit = true;
     const wchar_t* map = L"*grey";
 };
@@ -49,6 +49,14 @@ Image steepMap() {
     return map;
 }
 
+// Grey (no movement) on the left half, red on the right.
+Image halfMap() {
+    Image map(64, 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) map.set(x, y, x < 32 ? 0.5f : 1.0f, x < 32 ? 0.5f : 0.0f, 0, 1);
+    return map;
+}
+
 Image run(const Image& source, const Map& m) {
     static Render::ResourceCache* cache = [] {
         auto* made = new Render::ResourceCache(1 << 20);
@@ -57,6 +65,7 @@ Image run(const Image& source, const Map& m) {
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {0.5f, 0.5f, 0.5f, 1}))),
                      32768);
         made->insert("steep", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(steepMap())), 32768);
+        made->insert("half", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(halfMap())), 32768);
         made->insert("red",
                      std::shared_ptr<Media::ResourceBuffer>(
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {1, 0, 0, 1}))),
@@ -72,6 +81,7 @@ Image run(const Image& source, const Map& m) {
     filter->size.setValue(m.size, 0);
     filter->aspect.setValue(m.aspect, 0);
     filter->x.setValue(m.x, 0);
+    filter->rotation.setValue(m.rotation, 0);
     filter->blur.setValue(0, 0);
     filter->fitImage.value = m.fit ? 1 : 0;
     filter->map.setFilePath(m.map);
@@ -221,34 +231,46 @@ TEST(DisplacementFilterTest, NoMapNoSizeOrAFlatAspectLeaveTheImage) {
     EXPECT_EQ(none.width, 0u);
 }
 
-// Without 元のサイズに合わせる the map is サイズ pixels square about the image centre moved by X and Y, and
-// squeezed by 縦横比: only the pixels it covers move, the rest keep their own colour.
+// Without 元のサイズに合わせる the map is サイズ pixels square about the image centre moved by X, squeezed by
+// 縦横比 and turned by 回転: only the pixels under its red move, the rest keep their own colour.
 TEST(DisplacementFilterTest, AMapOfItsOwnSizeMovesOnlyThePixelsItCovers) {
     const Image source = ramp();
     struct Case {
         const char* name;
-        double size, aspect, x;
-        float from, to;  // the covered columns' centres
+        double size, aspect, x, rotation;
+        const wchar_t* map;
+        float from, to;  // the centres of the columns under red
     };
     const Case cases[] = {
-        {"ten pixels about the centre", 10, 0, 0, 7, 17},
-        {"moved left by six", 10, 0, -6, 1, 11},
-        {"half as wide", 12, 50, 0, 9, 15},
+        {"ten pixels about the centre", 10, 0, 0, 0, L"*red", 7, 17},
+        {"moved left by six", 10, 0, -6, 0, L"*red", 1, 11},
+        {"half as wide", 12, 50, 0, 0, L"*red", 9, 15},
+        {"red on the right half", 24, 0, 0, 0, L"*half", 12, 30},
+        {"turned half round: red on the left", 24, 0, 0, 180, L"*half", -6, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image out =
-            run(source, {.moveX = 1.5, .size = c.size, .aspect = c.aspect, .x = c.x, .fit = false, .map = L"*red"});
+        const Image out = run(source, {.moveX = 1.5,
+                                       .size = c.size,
+                                       .aspect = c.aspect,
+                                       .x = c.x,
+                                       .rotation = c.rotation,
+                                       .fit = false,
+                                       .map = c.map});
         ASSERT_EQ(out.width, source.width);
+        int moved = 0;
         for (std::uint32_t x = 0; x + 1 < source.width; ++x) {
             const float centre = float(x) + 0.5f;
-            // Pixels more than a pixel inside the map move by 1.5; at its edge it blends with the outside.
-            if (centre > c.from + 1 && centre < c.to - 1) {
+            // Pixels more than a pixel inside the red move by 1.5 (those that reach the image's last column
+            // are left out); at the red's edge the map blends.
+            if (centre > c.from + 1 && centre < c.to - 1 && centre + 1.5f < 23.5f) {
+                ++moved;
                 EXPECT_NEAR(out.at(x, 2)[0], (centre + 1.5f - 0.5f) / 24, 3e-3f) << x;
             } else if (centre < c.from - 1 || centre > c.to + 1) {
                 EXPECT_NEAR(out.at(x, 2)[0], source.at(x, 2)[0], 2e-3f) << x;
             }
         }
+        EXPECT_GE(moved, 3);
     }
 }
 

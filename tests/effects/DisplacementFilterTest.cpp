@@ -28,6 +28,7 @@ struct Map {
     std::int32_t method = DisplacementFilter::kMove;
     double moveX = 0, moveY = 0, scale = 0, turn = 0, size = 200, aspect = 0;
     double x = 0, rotation = 0;  // the map centre from the image centre, and its turn
+    double blur = 0;
     bool fit = true;
     const wchar_t* map = L"*grey";
 };
@@ -82,7 +83,7 @@ Image run(const Image& source, const Map& m) {
     filter->aspect.setValue(m.aspect, 0);
     filter->x.setValue(m.x, 0);
     filter->rotation.setValue(m.rotation, 0);
-    filter->blur.setValue(0, 0);
+    filter->blur.setValue(m.blur, 0);
     filter->fitImage.value = m.fit ? 1 : 0;
     filter->map.setFilePath(m.map);
     Render::RenderSection section;
@@ -92,7 +93,9 @@ Image run(const Image& source, const Map& m) {
 
 TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
     const Image source = ramp();
-    for (const Map& m : {Map{.moveX = 10, .moveY = -7}, Map{.method = DisplacementFilter::kScale, .scale = 50},
+    // The default ぼかし blurs the map through the registered blur; a blurred grey map is still neutral.
+    for (const Map& m : {Map{.moveX = 10, .moveY = -7}, Map{.moveX = 10, .moveY = -7, .blur = 5},
+                         Map{.method = DisplacementFilter::kScale, .scale = 50},
                          Map{.method = DisplacementFilter::kRotate, .turn = 30}}) {
         SCOPED_TRACE(m.method);
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
@@ -108,6 +111,11 @@ TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
             ASSERT_NEAR(moved.at(x, y)[3], x + 10 < source.width ? 1.0f : 0.0f, 3e-3f) << x << "," << y;
         }
     }
+    // ぼかし fades the red map's border into the transparent outside: the first column moves less, while
+    // the middle still moves by the whole amount.
+    const Image blurred = run(source, {.moveX = 10, .blur = 5, .map = L"*red"});
+    EXPECT_GT(std::fabs(blurred.at(0, 2)[0] - moved.at(0, 2)[0]), 0.01f);
+    for (std::uint32_t x = 7; x < 12; ++x) EXPECT_NEAR(blurred.at(x, 2)[0], source.at(x + 10, 2)[0], 3e-3f) << x;
     // Turning by a red map with no amount, and rotating the neutral map, change nothing either.
     EXPECT_TRUE(
         imagesMatch(run(source, {.method = DisplacementFilter::kRotate, .map = L"*red"}), source, kHalfAbsolute));

@@ -101,14 +101,16 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
     const auto a = static_cast<float>(aspect.getValue(section) * 0.01);
     const bool fit = fitImage.value != 0;
     if (mapSize <= 0 || (!fit && (a <= -1 || a >= 1))) return;
+    const auto side = static_cast<std::uint32_t>(mapSize);
+    std::unique_ptr<Media::ResourceBuffer> image = MaskImage::get(map, section, side, side);
+    if (!image) return;
+    // An unknown method (a script or a hand-edited file) draws nothing; without a map the image still
+    // passes unchanged, as for every other method.
     const std::int32_t kind = method.value;
     if (kind != kMove && kind != kScale && kind != kRotate) {
         out.reset();
         return;
     }
-    const auto side = static_cast<std::uint32_t>(mapSize);
-    std::unique_ptr<Media::ResourceBuffer> image = MaskImage::get(map, section, side, side);
-    if (!image) return;
     const float k = static_cast<float>(mapSize) / static_cast<float>(std::max(image->width, image->height));
     const auto blurring = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
     // Without ぼかし registered this fails the object only.

@@ -27,6 +27,8 @@ using ShaderTest::kHalfAbsolute;
 struct Map {
     std::int32_t method = DisplacementFilter::kMove;
     double moveX = 0, moveY = 0, scale = 0, turn = 0, size = 200, aspect = 0;
+    double x = 0, rotation = 0;  // the map centre from the image centre, and its turn
+    double blur = 0;
     bool fit = true;
     const wchar_t* map = L"*grey";
 };
@@ -48,6 +50,14 @@ Image steepMap() {
     return map;
 }
 
+// Grey (no movement) on the left half, red on the right.
+Image halfMap() {
+    Image map(64, 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) map.set(x, y, x < 32 ? 0.5f : 1.0f, x < 32 ? 0.5f : 0.0f, 0, 1);
+    return map;
+}
+
 Image run(const Image& source, const Map& m) {
     static Render::ResourceCache* cache = [] {
         auto* made = new Render::ResourceCache(1 << 20);
@@ -56,6 +66,7 @@ Image run(const Image& source, const Map& m) {
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {0.5f, 0.5f, 0.5f, 1}))),
                      32768);
         made->insert("steep", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(steepMap())), 32768);
+        made->insert("half", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(halfMap())), 32768);
         made->insert("red",
                      std::shared_ptr<Media::ResourceBuffer>(
                          MediaTest::makeBuffer(ShaderTest::filledImage(64, 64, {1, 0, 0, 1}))),
@@ -70,7 +81,9 @@ Image run(const Image& source, const Map& m) {
     filter->turn.setValue(m.turn, 0);
     filter->size.setValue(m.size, 0);
     filter->aspect.setValue(m.aspect, 0);
-    filter->blur.setValue(0, 0);
+    filter->x.setValue(m.x, 0);
+    filter->rotation.setValue(m.rotation, 0);
+    filter->blur.setValue(m.blur, 0);
     filter->fitImage.value = m.fit ? 1 : 0;
     filter->map.setFilePath(m.map);
     Render::RenderSection section;
@@ -80,7 +93,9 @@ Image run(const Image& source, const Map& m) {
 
 TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
     const Image source = ramp();
-    for (const Map& m : {Map{.moveX = 10, .moveY = -7}, Map{.method = DisplacementFilter::kScale, .scale = 50},
+    // The default ぼかし blurs the map through the registered blur; a blurred grey map is still neutral.
+    for (const Map& m : {Map{.moveX = 10, .moveY = -7}, Map{.moveX = 10, .moveY = -7, .blur = 5},
+                         Map{.method = DisplacementFilter::kScale, .scale = 50},
                          Map{.method = DisplacementFilter::kRotate, .turn = 30}}) {
         SCOPED_TRACE(m.method);
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
@@ -96,6 +111,11 @@ TEST(DisplacementFilterTest, AGreyMapMovesNothingAndARedMapMovesByItsAmount) {
             ASSERT_NEAR(moved.at(x, y)[3], x + 10 < source.width ? 1.0f : 0.0f, 3e-3f) << x << "," << y;
         }
     }
+    // ぼかし fades the red map's border into the transparent outside: the first column moves less, while
+    // the middle still moves by the whole amount.
+    const Image blurred = run(source, {.moveX = 10, .blur = 5, .map = L"*red"});
+    EXPECT_GT(std::fabs(blurred.at(0, 2)[0] - moved.at(0, 2)[0]), 0.01f);
+    for (std::uint32_t x = 7; x < 12; ++x) EXPECT_NEAR(blurred.at(x, 2)[0], source.at(x + 10, 2)[0], 3e-3f) << x;
     // Turning by a red map with no amount, and rotating the neutral map, change nothing either.
     EXPECT_TRUE(
         imagesMatch(run(source, {.method = DisplacementFilter::kRotate, .map = L"*red"}), source, kHalfAbsolute));
@@ -209,8 +229,56 @@ TEST(DisplacementFilterTest, PlainPixelsAndWalkedFootprintsSitSideBySide) {
 TEST(DisplacementFilterTest, NoMapNoSizeOrAFlatAspectLeaveTheImage) {
     const Image source = ramp();
     for (const Map& m : {Map{.moveX = 10, .map = L"*missing"}, Map{.moveX = 10, .size = 0, .map = L"*red"},
-                         Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"}}) {
+                         Map{.moveX = 10, .aspect = 100, .fit = false, .map = L"*red"},
+                         // Without a map even an unknown method leaves the image.
+                         Map{.method = 3, .moveX = 10, .map = L"*missing"}}) {
         EXPECT_TRUE(imagesMatch(run(source, m), source, kHalfAbsolute));
+    }
+    // With a map an unknown method draws nothing.
+    const Image none = run(source, {.method = 3, .moveX = 10, .map = L"*red"});
+    EXPECT_EQ(none.width, 0u);
+}
+
+// Without 元のサイズに合わせる the map is サイズ pixels square about the image centre moved by X, squeezed by
+// 縦横比 and turned by 回転: only the pixels under its red move, the rest keep their own colour.
+TEST(DisplacementFilterTest, AMapOfItsOwnSizeMovesOnlyThePixelsItCovers) {
+    const Image source = ramp();
+    struct Case {
+        const char* name;
+        double size, aspect, x, rotation;
+        const wchar_t* map;
+        float from, to;  // the centres of the columns under red
+    };
+    const Case cases[] = {
+        {"ten pixels about the centre", 10, 0, 0, 0, L"*red", 7, 17},
+        {"moved left by six", 10, 0, -6, 0, L"*red", 1, 11},
+        {"half as wide", 12, 50, 0, 0, L"*red", 9, 15},
+        {"red on the right half", 24, 0, 0, 0, L"*half", 12, 30},
+        {"turned half round: red on the left", 24, 0, 0, 180, L"*half", -6, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image out = run(source, {.moveX = 1.5,
+                                       .size = c.size,
+                                       .aspect = c.aspect,
+                                       .x = c.x,
+                                       .rotation = c.rotation,
+                                       .fit = false,
+                                       .map = c.map});
+        ASSERT_EQ(out.width, source.width);
+        int moved = 0;
+        for (std::uint32_t x = 0; x + 1 < source.width; ++x) {
+            const float centre = float(x) + 0.5f;
+            // Pixels more than a pixel inside the red move by 1.5 (those that reach the image's last column
+            // are left out); at the red's edge the map blends.
+            if (centre > c.from + 1 && centre < c.to - 1 && centre + 1.5f < 23.5f) {
+                ++moved;
+                EXPECT_NEAR(out.at(x, 2)[0], (centre + 1.5f - 0.5f) / 24, 3e-3f) << x;
+            } else if (centre < c.from - 1 || centre > c.to + 1) {
+                EXPECT_NEAR(out.at(x, 2)[0], source.at(x, 2)[0], 2e-3f) << x;
+            }
+        }
+        EXPECT_GE(moved, 3);
     }
 }
 

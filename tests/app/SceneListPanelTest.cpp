@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "PanelProgramFixture.h"
 #include "component/SceneListComponent.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "system/FileName.h"
+#include "system/Utf8.h"
+#include "window/control/ControlText.h"
 
 namespace {
 
@@ -45,6 +54,54 @@ TEST_F(SceneListPanelTest, TheSceneOnDisplayIsMarkedAndTheOtherRowsShowThePointe
         EXPECT_EQ(pixel(x, rowRect(1).top + 4), 0x3c6e9eu) << "the clicked scene on display";
         EXPECT_EQ(pixel(x, rowRect(0).top + 4), 0x363636u) << "the root, idle";
     });
+}
+
+// The label sits in the band by its whole pixels of height: one pixel more of band moves it down when the
+// spare pixels become even, and a fraction of a pixel of line height never lifts it.
+TEST_F(SceneListPanelTest, TheLabelIsCentredInTheBandByItsHeightRoundedDown) {
+    const std::filesystem::path style = dir.path() / "style.conf";
+    std::stringstream shipped;
+    shipped << std::ifstream(style).rdbuf();
+    const std::string text = shipped.str();
+    const std::string key = "ListItemHeight=20";
+    ASSERT_NE(text.find(key), std::string::npos);
+    int inkTop[2] = {-1, -1};
+    std::int32_t wholeHeight = 0;
+    for (const int band : {20, 21}) {
+        std::string changed = text;
+        changed.replace(changed.find(key), key.size(), "ListItemHeight=" + std::to_string(band));
+        std::ofstream(style, std::ios::binary | std::ios::trunc) << changed;
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        runWithPanel([&] {
+            {
+                Edit::UpdateSection section = edit->beginUpdateSection();
+                section.notifySceneChanged = 1;
+                edit->project.findOrCreateScene(1)->name = L"一";
+            }
+            ASSERT_EQ(panel->list.rows.size(), 2u);
+            const auto& row = static_cast<const Component::SceneButtonControl&>(*panel->list.rows.at(1));
+            wholeHeight = static_cast<std::int32_t>(
+                std::floor(Control::makeTextLayout(row.textFormat, row.scene->name)->metrics().height));
+            const Window::ControlRect r = rowRect(1);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = grab(width, height);
+            const std::uint32_t idle =
+                pixels[std::size_t(r.top) * std::size_t(width) + std::size_t(r.left + r.width - 2)];
+            for (int y = r.top; y < r.top + band && inkTop[band - 20] < 0; ++y)
+                for (int x = r.left + band; x < r.left + r.width - 1; ++x)
+                    if ((pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu) !=
+                        (idle & 0xFFFFFFu)) {
+                        inkTop[band - 20] = y - r.top;
+                        break;
+                    }
+        });
+        ::Test::endProgramRun(mainWindow);
+    }
+    ASSERT_GE(inkTop[0], 0);
+    ASSERT_GE(inkTop[1], 0);
+    EXPECT_EQ(inkTop[1] - inkTop[0], (21 - wholeHeight) / 2 - (20 - wholeHeight) / 2)
+        << "line height rounded down " << wholeHeight;
 }
 
 }  // namespace

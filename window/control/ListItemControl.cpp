@@ -33,8 +33,9 @@ void drawListRowFace(ButtonControl& row, Brush& band, Bitmap* icon,
         const std::shared_ptr<Platform::Text::TextLayout> layout = makeTextLayout(format, label);
         layout->setMaxWidth(static_cast<float>(std::max(labelWidth, 0)));
         layout->setTrimming(true);
-        const TextSize size = textSize(*layout);
-        row.drawTextLayout(*layout, static_cast<float>(height), static_cast<float>((height - size.height) / 2),
+        // Centred on the text's whole pixels: a fraction of a pixel of line height does not lift the label.
+        const auto textHeight = static_cast<std::int32_t>(std::floor(layout->metrics().height));
+        row.drawTextLayout(*layout, static_cast<float>(height), static_cast<float>((height - textHeight) / 2),
                            brushOf(row.enabled ? row.brushSet->Text : row.brushSet->TextDisable));
     }
     if (row.fullRect.height > height)

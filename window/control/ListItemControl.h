@@ -22,7 +22,8 @@ class ListItemControl;
 
 // The face of a list row that is a button, inside the row's open draw scope: the top band (ListItemHeight
 // high) in the band brush, the icon in the band's left square (none without one), the label after it
-// trimmed to labelWidth, and the "Grouping" colour below the band when the row is taller.
+// trimmed to labelWidth and centred in the band by its height rounded down, and the "Grouping" colour
+// below the band when the row is taller.
 void drawListRowFace(ButtonControl& row, Brush& band, Bitmap* icon,
                      const std::shared_ptr<const Platform::Text::TextFormat>& format, const std::wstring& label,
                      std::int32_t labelWidth);

@@ -473,7 +473,8 @@ TEST_F(WholeExportTest, ABalloonThatFailsStillLetsTheSoundPlay) {
     EXPECT_TRUE(has("no notification area.")) << testing::PrintToString(errors);
     EXPECT_TRUE(has("PlaySound")) << testing::PrintToString(errors);
     bool complete = false;
-    for (const ::Test::LogEntry& e : log.ofType("INFO")) complete |= e.message.find("export file complete") != std::string::npos;
+    for (const ::Test::LogEntry& e : log.ofType("INFO"))
+        complete |= e.message.find("export file complete") != std::string::npos;
     EXPECT_TRUE(complete);
     edit().options().outputCompleteSoundFile = std::wstring();
 }

@@ -235,13 +235,21 @@ void OutputService::outputFileEnd() {
         System::Log::info(kEndPlace, "export file cancel");
     } else {
         if (current_->notify) {
-            try {
+            // Each notice on its own: a balloon that fails still lets the sound play, and the other way round.
+            const auto notice = [](const std::function<void()>& show) {
+                try {
+                    show();
+                } catch (const std::exception& error) {
+                    System::Log::error(kEndPlace, "%s", error.what());
+                }
+            };
+            notice([this] {
                 if (ui.showBalloon) ui.showBalloon(translateMessageText(L"ファイル出力が完了しました"));
+            });
+            notice([this] {
                 const std::wstring sound = ui.completeSoundFile ? ui.completeSoundFile() : std::wstring();
                 if (!sound.empty() && ui.playSound) ui.playSound(sound);
-            } catch (const std::exception& error) {
-                System::Log::error(kEndPlace, "%s", error.what());
-            }
+            });
         }
         System::Log::info(kEndPlace, "export file complete");
     }

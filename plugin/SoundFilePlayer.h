@@ -1,7 +1,7 @@
 #pragma once
 // Plugin::SoundFilePlayer: plays a sound file once, in the background, through the audio layer (the
-// sound at the end of an export). The file is read by the WAV reader when play is called, so an
-// unreadable file is reported to the caller; the playing itself goes on on a thread of its own and is
+// sound at the end of an export). play opens the file with the WAV reader, so a file that is no sound is
+// reported to the caller; its samples are read, a second at a time, and played on a thread of its own,
 // silent without a sound card. A new play, and the destructor, stop the sound still playing.
 //
 // Threads: play, wait and the destructor from one thread at a time.

@@ -9,6 +9,10 @@
 #include "edit/Layer.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
+#include "plugin/OutputFile.h"
+#include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
+#include "system/Singleton.h"
 
 namespace {
 
@@ -33,6 +37,27 @@ TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
     EXPECT_NE(lines.back().find(expected.back()), std::string::npos) << lines.back();
+}
+
+// "saving" is true while the program's output service runs an export, from its start to its end, and
+// false again afterwards.
+TEST_P(ScriptQueryApiTest, SavingIsTrueWhileAnExportRuns) {
+    addScript("print(obj.getinfo('saving'))\n");
+    System::Singleton<Plugin::OutputService> service;
+    Plugin::OutputService& output = *System::Singleton<Plugin::OutputService>::instance();
+    output.ui = {};
+    struct QuickRun : Plugin::OutputFile {
+        QuickRun(const Edit::Scene& scene, Plugin::OutputService* service)
+            : OutputFile(L"x", scene, Plugin::OutputPlugin::kVideo, service) {}
+        bool save() override { return true; }
+    };
+    ASSERT_TRUE(output.startRun(std::make_shared<QuickRun>(scene(), &output)));
+    output.flushWorker();
+    const Lines during = printed();
+    output.outputFileEnd();
+    const Lines after = printed();
+    EXPECT_EQ(during, Lines{"true"});
+    EXPECT_EQ(after, Lines{"false"});
 }
 
 // The run's time counts from the start of the script itself: a run that first waited for the script lock

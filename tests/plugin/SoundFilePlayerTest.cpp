@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
 
 #include "Fixtures.h"
 #include "platform/audio/AudioOutput.h"
@@ -34,6 +37,16 @@ std::string stereo16(std::uint32_t frames) {
         Fixture::put16(data, 0);
     }
     return data;
+}
+
+// Bytes this process has read from files so far (Linux's count of the read calls of all its threads).
+std::uint64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
 }
 
 class SoundFilePlayerTest : public ::testing::Test {
@@ -72,6 +85,35 @@ TEST_F(SoundFilePlayerTest, ALongSoundStopsWithThePlayer) {
     // Far below the sound's own length, however busy the machine.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_LT(device.playedFrames(), 8000u * 120);
+}
+
+// play answers from the file's header alone: the samples are read on the playing thread, a second at a
+// time, so that a long file does not hold up the end of an export; and every block of a sound of several
+// seconds is played.
+TEST_F(SoundFilePlayerTest, TheSamplesAreReadOnThePlayingThreadAndEveryBlockPlays) {
+    const std::wstring longSound = wav(48000, 48000 * 12);  // 12 s, 2.3 MB
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    {
+        Plugin::SoundFilePlayer player([this, opened] {
+            opened.wait();
+            return std::make_unique<SharedDevice>(device);
+        });
+        const std::uint64_t before = bytesRead();
+        ASSERT_TRUE(player.play(longSound));
+        const std::uint64_t read = bytesRead() - before;
+        gate.set_value();
+        EXPECT_LT(read, 256u * 1024) << "the caller read the samples";
+    }
+    const std::uint64_t stopped = device.playedFrames();
+    EXPECT_LT(stopped, 48000u * 12);
+
+    Plugin::SoundFilePlayer player(factory());
+    ASSERT_TRUE(player.play(dir.write("three.wav", Fixture::wave(Fixture::waveFormat(1, 2, 8000, 16),
+                                                                 stereo16(8000 * 2 + 4000)))
+                                .wstring()));  // 2.5 s: three blocks
+    player.wait();
+    EXPECT_EQ(device.playedFrames() - stopped, 8000u * 2 + 4000);
 }
 
 }  // namespace

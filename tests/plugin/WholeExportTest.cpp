@@ -10,6 +10,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "../effects/DrawingFixture.h"
 #include "app/OutputHooks.h"
@@ -448,6 +451,31 @@ TEST_F(WholeExportTest, AnUnplayableSoundIsLoggedAndTheRunStillCompletes) {
     };
     EXPECT_TRUE(logged("ERROR", "PlaySound"));
     EXPECT_TRUE(logged("INFO", "export file complete"));
+    edit().options().outputCompleteSoundFile = std::wstring();
+}
+
+// The balloon and the sound fail each on their own: a balloon that cannot be shown is logged and the
+// sound is still played (here it fails too, and says so), and the run ends complete.
+TEST_F(WholeExportTest, ABalloonThatFailsStillLetsTheSoundPlay) {
+    edit().options().outputCompleteSoundFile = file(L"missing.wav");
+    service->ui.showBalloon = [](const std::wstring&) { throw std::runtime_error("no notification area."); };
+    ::Test::LogCapture log;
+    scene().length = 1;
+    run(std::make_shared<Plugin::AviFileSaveFile>(file(L"short.avi"), scene(), service.get(), L"RGB24bit",
+                                                  L"PCM16bit"));
+    std::vector<std::string> errors;
+    for (const ::Test::LogEntry& e : log.ofType("ERROR")) errors.push_back(e.message);
+    const auto has = [&](const std::string& text) {
+        for (const std::string& e : errors)
+            if (e.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("no notification area.")) << testing::PrintToString(errors);
+    EXPECT_TRUE(has("PlaySound")) << testing::PrintToString(errors);
+    bool complete = false;
+    for (const ::Test::LogEntry& e : log.ofType("INFO"))
+        complete |= e.message.find("export file complete") != std::string::npos;
+    EXPECT_TRUE(complete);
     edit().options().outputCompleteSoundFile = std::wstring();
 }
 

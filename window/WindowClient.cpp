@@ -26,6 +26,13 @@ std::int32_t floatingExtent(std::int32_t docked, std::int32_t screen) {
     return std::clamp(docked, WindowFloating::kMinimumSize, limit);
 }
 
+// Every edge within 0…1 and each extent more than nothing (false for a value that is not a number).
+bool isDockedBox(const DockLayout::Fractions& f) {
+    const auto within = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    return within(f.left) && within(f.top) && within(f.right) && within(f.bottom) && f.left < f.right &&
+           f.top < f.bottom;
+}
+
 }  // namespace
 
 DockLayout::Fractions WindowClient::LayoutConfig::fractions() const {
@@ -59,6 +66,15 @@ WindowClient::WindowClient(const wchar_t* title, const char* configId, const Win
         System::Log::warn(kPlace, "invalid area %d in [%s]; the default area %d is used.", layout.area.value(),
                           layout.config.name, placement.area);
         layout.area = placement.area;
+    }
+    // Fractions that are not a box inside the docked area would give the panel no room at all, where no
+    // separator can reach it: the default place is used instead.
+    if (!isDockedBox(layout.fractions())) {
+        System::Log::warn(kPlace, "invalid place %g, %g, %g, %g in [%s]; the default place is used.",
+                          static_cast<double>(layout.left.value()), static_cast<double>(layout.top.value()),
+                          static_cast<double>(layout.right.value()), static_cast<double>(layout.bottom.value()),
+                          layout.config.name);
+        layout.setFractions({placement.left, placement.top, placement.right, placement.bottom});
     }
     if (layout.floating != 0 && flags_ == kDockOnly) {
         System::Log::warn(kPlace, "[%s] cannot float; it is docked.", layout.config.name);

@@ -712,6 +712,19 @@ TEST_F(FloatingPanelsTest, EveryPanelOfAFreshInstallationHasItsSectionPlaceAndFl
     });
 }
 
+TEST_F(FloatingPanelsTest, ATimelineStoredWithNoRoomOpensAtItsDefaultPlace) {
+    // A damaged section: the timeline's box has no width; the layout would give it no height either.
+    dir.write("data/mobrix2.ini", "[Window.edit]\nleft=0.5\nright=0.5\n");
+    run([&] {
+        const Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_FALSE(timeline->isHidden());
+        EXPECT_GT(timeline->rect[2], 100);
+        EXPECT_GT(timeline->rect[3], 100);
+        EXPECT_GT(timeline->rect[1], Ui::clientRect(mainWindow).height / 2) << "at the bottom of the window";
+    });
+}
+
 TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {
     run([this] {
         auto* edit = System::Singleton<Edit::EditService>::instance();

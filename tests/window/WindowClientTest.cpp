@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -255,6 +256,36 @@ TEST_F(WindowClientTest, StoredValuesOverrideThePlacementAndBadOnesFallBack) {
     EXPECT_FALSE(explorer.isFloating());
     EXPECT_EQ(explorer.floatingWindow(), nullptr);
     EXPECT_EQ(log.count("WARN"), 2u);
+}
+
+TEST_F(WindowClientTest, AStoredPlaceWithNoRoomFallsBackToTheDefaultPlace) {
+    struct Case {
+        const char* left;
+        const char* right;
+    };
+    // An empty box, one turned over, and edges outside the docked area or not a number at all.
+    for (const Case& stored : {Case{"0.5", "0.5"}, Case{"0.6", "0.3"}, Case{"-5", "-5"}, Case{"7", "7"},
+                               Case{"nan", "nan"}, Case{"0.2", "inf"}}) {
+        SCOPED_TRACE(std::string(stored.left) + " " + stored.right);
+        windows();
+        setKey("Window.edit", "left", stored.left);
+        setKey("Window.edit", "right", stored.right);
+        ::Test::LogCapture log;
+        TestPanel& timeline = add(L"レイヤー編集", "Window.edit", Placement::edit);
+        EXPECT_FLOAT_EQ(timeline.layout.left, Placement::edit.left);
+        EXPECT_FLOAT_EQ(timeline.layout.right, Placement::edit.right);
+        add(L"プレビュー編集", "Window.preview", Placement::preview);
+        windows().updateLayout();
+        // The timeline keeps the bottom of the window instead of shrinking to nothing.
+        EXPECT_GT(timeline.rect[2], 100);
+        EXPECT_GT(timeline.rect[3], 100);
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        EXPECT_EQ(std::count_if(
+                      warnings.begin(), warnings.end(),
+                      [](const ::Test::LogEntry& e) { return e.message.find("[Window.edit]") != std::string::npos; }),
+                  1);
+        panels.clear();
+    }
 }
 
 TEST_F(WindowClientTest, PanelsOfOneTitleShareTheirRegistryRecord) {

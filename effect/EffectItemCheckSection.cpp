@@ -56,6 +56,11 @@ void EffectItemCheckSection::erasePoint(std::int32_t index) {
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(clampIndex(index)));
 }
 
+void EffectItemCheckSection::resetPoint(std::int32_t index, const PreparedValues*, std::int32_t source) {
+    if (source == -1 || values.empty()) return;
+    values[clampIndex(index)] = values[clampIndex(source)];
+}
+
 void EffectItemCheckSection::setSectionCount(std::uint32_t sections) {
     if (sections == 0 || sections == values.size()) return;
     const bool last = values.empty() ? false : values.back();

@@ -30,6 +30,9 @@ public:
     void insertPoint(std::int32_t index, const PreparedValues* prepared) override;
     // Removes the entry at index (clamped); the last remaining entry stays.
     void erasePoint(std::int32_t index) override;
+    // With a source section (not -1), the entry at index (clamped) takes the source entry's check: a piece
+    // split off an object starts with the check of the section the cut fell in.
+    void resetPoint(std::int32_t index, const PreparedValues* prepared, std::int32_t source) override;
     // Resizes to sections, new entries taking the last entry's value.
     void setSectionCount(std::uint32_t sections) override;
 

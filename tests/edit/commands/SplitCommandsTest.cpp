@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "edit/ClipboardTestSupport.h"
+#include "effect/EffectItemCheckSection.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -41,6 +42,21 @@ public:
                            request.section != nullptr});
         return true;
     }
+
+private:
+    EditTest::EffectDeclaration declaration_;
+};
+
+// A test effect with one check per section of its object.
+class SectionCheckEffect : public EditTest::TestEffect {
+public:
+    explicit SectionCheckEffect(EditTest::EffectDeclaration declaration)
+        : TestEffect(declaration), checks(items, L"区間", false), declaration_(declaration) {}
+    std::shared_ptr<Effect::EffectBase> newInstance() const override {
+        return std::make_shared<SectionCheckEffect>(declaration_);
+    }
+
+    Effect::EffectItemCheckSection checks;
 
 private:
     EditTest::EffectDeclaration declaration_;
@@ -121,6 +137,42 @@ TEST_F(SplitCommands, PointsAtTheCutAndTheFrameBeforeItGoFromBothPieces) {
     expectValues(at(0, 0), {0, 48, 49});
     expectValues(at(0, 1), {50, 51, 99});
     expectUndoRedo(before, snapshot());
+}
+
+// Each piece keeps the checks of the sections it took: the right piece's first section is the one the cut
+// fell in, not the object's first.
+TEST_F(SplitCommands, EachPieceKeepsTheSectionChecksOfItsOwnSections) {
+    auto& entry = registry.entry(L"図形");
+    entry.prototype = std::make_shared<SectionCheckEffect>(
+        EditTest::EffectDeclaration{entry.prototype->name, Effect::EffectBase::kInput});
+    const auto checks = [](const ObjectPtr& object) {
+        return dynamic_cast<SectionCheckEffect&>(*object->effects.at(0)).checks.toString();
+    };
+    // Sections 0..29, 30..59 and 60..99, only the middle one checked.
+    const struct {
+        std::int32_t cut;
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {45, "0,1", "1,0"}, {30, "0", "1,0"},   {31, "0", "1,0"},   {59, "0,1", "1,0"},
+        {60, "0,1", "0"},   {70, "0,1,0", "0"}, {10, "0", "0,1,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        scene().clear();
+        const ObjectPtr object = add(0, 0, 99, {30, 60});
+        auto& own = dynamic_cast<SectionCheckEffect&>(*object->effects.at(0)).checks;
+        own.fromString("0,1,0");
+        edit().setFocusObject(object);
+        const std::string before = snapshot();
+
+        Edit::EditCommand::splitObject(c.cut);
+
+        ASSERT_EQ(framesOf(0), (Frames{{0, c.cut - 1}, {c.cut, 99}}));
+        EXPECT_EQ(checks(at(0, 0)), c.left);
+        EXPECT_EQ(checks(at(0, 1)), c.right);
+        expectUndoRedo(before, snapshot());
+    }
 }
 
 TEST_F(SplitCommands, GroupMembersSplitIntoANewLeftAndANewRightGroup) {

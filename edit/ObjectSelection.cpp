@@ -24,4 +24,9 @@ void ObjectSelection::unselect(const std::shared_ptr<Object>& object) {
     std::erase(objects, object);
 }
 
+bool ObjectSelection::holdsLayerControl() const {
+    return std::any_of(objects.begin(), objects.end(),
+                       [](const std::shared_ptr<Object>& object) { return object && object->controlsLayers; });
+}
+
 }  // namespace Edit

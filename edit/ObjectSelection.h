@@ -18,6 +18,9 @@ public:
     void add(const std::shared_ptr<Object>& object, const LayerObjectManager& scene);
     // Takes the object out when it is selected.
     void unselect(const std::shared_ptr<Object>& object);
+    // Whether a selected object controls other layers now. The flag below also remembers objects taken
+    // out since, so the commands and menus that need such an object ask here.
+    bool holdsLayerControl() const;
 
     std::vector<std::shared_ptr<Object>> objects;
     // The object that was already selected when it was Ctrl-clicked (not owning); cleared whenever an

@@ -273,7 +273,7 @@ void GroupCommands::adjustTargetLayerRange() {
     EditService& edit = editService();
     if (!edit.currentScene) return;
     const ObjectSelection& selection = edit.currentScene->selection;
-    if (!selection.controlsLayers || selection.objects.size() < 2) return;
+    if (selection.objects.size() < 2 || !selection.holdsLayerControl()) return;
     const std::vector<ObjectPtr> objects = selection.objects;
     // The highest selected layer index as the objects stand now (the selection's mark keeps the highest
     // one ever added, also that of an object moved or unselected since).

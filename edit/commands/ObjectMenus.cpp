@@ -47,7 +47,7 @@ bool ObjectMenus::canUngroup(const Scene* scene) {
 }
 
 bool ObjectMenus::canAdjustTargetLayerRange(const Scene* scene) {
-    return scene && scene->selection.controlsLayers && scene->selection.objects.size() > 1;
+    return scene && scene->selection.objects.size() > 1 && scene->selection.holdsLayerControl();
 }
 
 std::function<void()> ObjectMenus::pasteAtCursor() {

@@ -347,6 +347,37 @@ TEST_F(LaneMenuTest, DeleteOfTheObjectMenuRemovesTheSelectionInOneStep) {
     });
 }
 
+// The range item goes by the objects selected now: a controlling object taken out of the selection again
+// with Ctrl takes the item with it, and one left in keeps it.
+TEST_F(LaneMenuTest, AdjustTargetLayerRangeFollowsTheControllingObjectsStillSelected) {
+    run([this] {
+        const auto control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(control);
+        const auto a = figure(1, 0), b = figure(2, 0);
+        select(control);
+        select(a);
+        select(b);
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+        rightClick(500, 4);
+        EXPECT_TRUE(present(L"対象レイヤー範囲を調整"));
+
+        // Ctrl + click on the selected controlling object takes it out.
+        for (const Testing::MouseEventKind kind :
+             {Testing::MouseEventKind::Move, Testing::MouseEventKind::Press, Testing::MouseEventKind::Release})
+            ASSERT_TRUE(
+                Testing::sendMouseEvent(mainWindow, kind, windowX(20), windowY(0),
+                                        kind == Testing::MouseEventKind::Move ? Testing::NoButton : Testing::LeftButton,
+                                        Testing::ControlModifier));
+        Platform::Ui::processPendingMessages();
+        ASSERT_FALSE(control->selected);
+        ASSERT_EQ(scene().selection.objects.size(), 2u);
+        rightClick(500, 4);
+        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+        ASSERT_TRUE(present(L"切り取り")) << "the object menu";
+        EXPECT_FALSE(present(L"対象レイヤー範囲を調整")) << "no selected object controls other layers";
+    });
+}
+
 // Who joins the selection at the click decides the menu: the object under the pointer, with its group,
 // unless Ctrl is held or its layer is locked; without one, the clicked layer becomes current.
 TEST_F(LaneMenuTest, TheClickedObjectJoinsTheSelectionUnlessCtrlIsHeldOrItsLayerIsLocked) {

@@ -563,6 +563,12 @@ TEST_F(GroupCommandsTest, RequestsWithNothingToDoLeaveNoTrace) {
              select({a, c});
          },
          [] { Command::adjustTargetLayerRange(); }},
+        {"layer range after the controlling object was taken out again",
+         [&] {
+             select({b, a, c});
+             scene().selection.unselect(b);
+         },
+         [] { Command::adjustTargetLayerRange(); }},
         {"cancelled movement dialog",
          [] { Dialog::MovementSettingDialog::presenter = [](Dialog::MovementSettingDialog&) { return false; }; },
          [&] { Command::showMovementSetting(a, position(a).x.get()); }},

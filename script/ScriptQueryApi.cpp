@@ -217,7 +217,8 @@ double sectionPositionAt(const Effect::EffectItemNumber& item, const Effect::Fra
 int data(lua_State* L) {
     const std::string name = LuaBoundary::checkString(L, 1);
     ScriptPluginInstance& instance = currentInstance();
-    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.effect);
+    // The data items belong to the running effect: a movement run has none and is refused as such.
+    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(&instance.getEffect());
     Effect::EffectItem* item = script ? script->findVariable("data." + name) : nullptr;
     if (!item || item->type != Effect::EffectItemData::kType) throw ScriptError("invalid data name");
     auto& block = static_cast<Effect::EffectItemData&>(*item);

@@ -258,6 +258,20 @@ TEST_P(ScriptPointTest, TimeControlReadsTheTimeTheValueIsAskedFor) {
     EXPECT_NEAR(x->getValue(atStart), 0.0, 1e-9);
 }
 
+// A movement run has no effect of its own: the queries that read the effect's items refuse it as an
+// effect-only call, not as a missing name.
+TEST_P(ScriptPointTest, EffectQueriesRefuseAMovementScript) {
+    Effect::EffectItemNumber* x = movedX(std::string(kFailure) +
+                                         "print(fails(obj.data, 'd'))\n"
+                                         "print(fails(obj.getvalue, 0))\n"
+                                         "return 0\n");
+    ASSERT_NE(x, nullptr);
+    const Lines lines = printed();
+    // One run for each member of X's linked group (X, Y, Z).
+    ASSERT_EQ(lines.size(), 6u);
+    for (const std::string& line : lines) EXPECT_NE(line.find("not effect script."), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

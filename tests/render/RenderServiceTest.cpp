@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <new>
+#include <thread>
 
 #include "RenderTestEffects.h"
 #include "edit/EditService.h"
@@ -201,6 +203,40 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
             timed.push_back(entry.message.substr(0, entry.message.find(')') + 1));
         }
     EXPECT_EQ(timed, std::vector<std::string>{"rendered video frame [0](" + std::to_string(scene().id) + ")"});
+}
+
+// A frame whose walk ends in an exception after it queued object tasks: those tasks still run inside the
+// frame (its edit lock, buffer and resource cache still there), no callback comes, and the worker goes on.
+TEST_F(RenderServiceTest, AFrameWhoseWalkThrowsRunsWhatItQueuedInsideTheFrameAndDeliversNothing) {
+    auto early = addDrawnObject(scene(), calls, "early", 0, 0, 10);
+    auto failing = addDrawnObject(scene(), calls, "failing", 1, 0, 10);
+    updateLanes();
+    std::atomic<int> earlyRan{0};  // 1 inside the frame, 2 after it
+    static_cast<RecordingEffect&>(*early->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        // The object thread waits, so the early object's task is still queued when the walk throws: until
+        // the walk flushes it, or has left the frame without doing so.
+        video().objectThread().postUntagged([this] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!video().objectThread().hasQueued(Worker::WorkerThread::flushTag) && video().currentReadSection() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        });
+    };
+    static_cast<RecordingEffect&>(*early->effects[0]).onInput = [&](Render::RenderSection&) {
+        earlyRan = video().currentReadSection() ? 1 : 2;
+    };
+    bool fail = true;
+    static_cast<RecordingEffect&>(*failing->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        if (std::exchange(fail, false)) throw std::bad_alloc();
+    };
+    ::Test::LogCapture log;
+    EXPECT_TRUE(renderPixels(0).empty()) << "no callback";
+    EXPECT_EQ(earlyRan.load(), 1);
+    bool reported = false;
+    for (const auto& entry : log.ofType("ERROR"))
+        reported = reported || entry.message.starts_with("[RenderVideoWorker] exception.");
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(renderPixels(0).empty()) << "the next request is drawn";
 }
 
 TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {

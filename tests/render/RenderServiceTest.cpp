@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <new>
+#include <thread>
 
 #include "RenderTestEffects.h"
 #include "edit/EditService.h"
@@ -141,35 +143,41 @@ TEST_F(RenderServiceTest, ASwitchedOffObjectDoesNotCutOffTheFilterObjectsBelowIt
 }
 
 TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesAreSkipped) {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> blocking;
-    std::vector<std::pair<int, int>> delivered;  // (tag, frame), object thread then read after flush
-    std::mutex mutex;
-    auto record = [&](int tag) {
-        return [&, tag](std::int32_t frame, Media::RenderBuffer&, Anchor::AnchorList&) {
-            std::lock_guard<std::mutex> lock(mutex);
-            delivered.emplace_back(tag, frame);
-        };
+    using Requests = std::vector<std::pair<int, int>>;  // (tag, frame)
+    const struct {
+        Requests posted, delivered;
+    } cases[] = {
+        // A second edit-preview request replaces the queued one and leaves the scene preview's alone; other
+        // tags remove nothing; a player frame below the player frame (11) is skipped.
+        {{{1, 1}, {2, 2}, {1, 3}, {5, 4}, {5, 5}, {3, 10}, {4, 11}}, {{2, 2}, {1, 3}, {5, 4}, {5, 5}, {4, 11}}},
+        // A scene-preview request leaves the queued edit-preview one alone.
+        {{{2, 2}, {1, 1}, {2, 6}, {4, 12}, {4, 13}}, {{1, 1}, {2, 6}, {4, 12}, {4, 13}}},
     };
-    // A running request holds the walk thread while the others queue.
-    video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
-                                  [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
-                                      blocking.set_value();
-                                      released.wait();
-                                  });
-    blocking.get_future().wait();
-    video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 1, record(1));
-    video().requestRenderingFrame(Render::kTaskScenePreview, scene().id, 2, record(2));
-    video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, 3, record(1));
-    video().requestRenderingFrame(Render::kTaskOther, scene().id, 4, record(5));
-    video().requestRenderingFrame(Render::kTaskOther, scene().id, 5, record(5));
     video().playerFrame = 11;
-    video().requestRenderingFrame(Render::kTaskPlayerEdit, scene().id, 10, record(3));
-    video().requestRenderingFrame(Render::kTaskPlayerScene, scene().id, 11, record(4));
-    release.set_value();
-    video().flush();
-    EXPECT_EQ(delivered, (std::vector<std::pair<int, int>>{{2, 2}, {1, 3}, {5, 4}, {5, 5}, {4, 11}}));
+    for (const auto& c : cases) {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> blocking;
+        Requests delivered;  // written on the object thread, read after the flush
+        std::mutex mutex;
+        // A running request holds the walk thread while the others queue.
+        video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
+                                      [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
+                                          blocking.set_value();
+                                          released.wait();
+                                      });
+        blocking.get_future().wait();
+        for (const auto& [tag, frame] : c.posted) {
+            video().requestRenderingFrame(static_cast<Render::RenderTaskType>(tag), scene().id, frame,
+                                          [&, tag = tag](std::int32_t f, Media::RenderBuffer&, Anchor::AnchorList&) {
+                                              std::lock_guard<std::mutex> lock(mutex);
+                                              delivered.emplace_back(tag, f);
+                                          });
+        }
+        release.set_value();
+        video().flush();
+        EXPECT_EQ(delivered, c.delivered);
+    }
 }
 
 TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
@@ -195,6 +203,40 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
             timed.push_back(entry.message.substr(0, entry.message.find(')') + 1));
         }
     EXPECT_EQ(timed, std::vector<std::string>{"rendered video frame [0](" + std::to_string(scene().id) + ")"});
+}
+
+// A frame whose walk ends in an exception after it queued object tasks: those tasks still run inside the
+// frame (its edit lock, buffer and resource cache still there), no callback comes, and the worker goes on.
+TEST_F(RenderServiceTest, AFrameWhoseWalkThrowsRunsWhatItQueuedInsideTheFrameAndDeliversNothing) {
+    auto early = addDrawnObject(scene(), calls, "early", 0, 0, 10);
+    auto failing = addDrawnObject(scene(), calls, "failing", 1, 0, 10);
+    updateLanes();
+    std::atomic<int> earlyRan{0};  // 1 inside the frame, 2 after it
+    static_cast<RecordingEffect&>(*early->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        // The object thread waits, so the early object's task is still queued when the walk throws: until
+        // the walk flushes it, or has left the frame without doing so.
+        video().objectThread().postUntagged([this] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!video().objectThread().hasQueued(Worker::WorkerThread::flushTag) && video().currentReadSection() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        });
+    };
+    static_cast<RecordingEffect&>(*early->effects[0]).onInput = [&](Render::RenderSection&) {
+        earlyRan = video().currentReadSection() ? 1 : 2;
+    };
+    bool fail = true;
+    static_cast<RecordingEffect&>(*failing->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        if (std::exchange(fail, false)) throw std::bad_alloc();
+    };
+    ::Test::LogCapture log;
+    EXPECT_TRUE(renderPixels(0).empty()) << "no callback";
+    EXPECT_EQ(earlyRan.load(), 1);
+    bool reported = false;
+    for (const auto& entry : log.ofType("ERROR"))
+        reported = reported || entry.message.starts_with("[RenderVideoWorker] exception.");
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(renderPixels(0).empty()) << "the next request is drawn";
 }
 
 TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {

@@ -78,4 +78,37 @@ TEST_F(TempDrawTest, AnchorsAreTheOutputsAtTheObjectsOwnSize) {
     EXPECT_NEAR(right, 46, 0.01);
 }
 
+// A filter that puts a fixed picture in place of its image.
+class ReplaceFilter : public Effect::EffectBase {
+public:
+    explicit ReplaceFilter(Image image) : image_(std::move(image)) {
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        name = L"テスト置換";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&&) override {
+        out = MediaTest::makeBuffer(image_);
+    }
+
+private:
+    Image image_;
+};
+
+// An image that a later filter made larger than the frame is copied with its centre on the frame's centre,
+// cropped alike on both sides; the output's own X does not move the copy.
+TEST_F(TempDrawTest, ALargerImageIsCroppedAboutItsCentre) {
+    const Image large = picture(kWidth + 6, kHeight + 4, [](std::uint32_t x, std::uint32_t y) {
+        return Px{float(x) / 128, float(y) / 64, 0.5f, 1};
+    });
+    auto object = addObject(0, uniform(4, 2, {1, 0, 0, 1}), L"標準描画",
+                            {make(L"オフスクリーン描画"), std::make_shared<ReplaceFilter>(large)});
+    setNumber(*object, L"X", 6);
+    const Image cropped =
+        picture(kWidth, kHeight, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(large, x + 3, y + 2); });
+    EXPECT_TRUE(imagesMatch(renderFrame(), cropped, kHalfRelative));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // back and compared with the arithmetic of the drawing.
 
 #include <algorithm>
+#include <cmath>
 
 #include "DrawingFixture.h"
 #include "effects/OutputShaderEffect.h"
@@ -18,6 +19,16 @@ using GpuTest::kHalfRelative;
 const Image kColumns = columns();
 
 class VideoOutputTest : public Drawing {};
+
+Image upsideDown(const Image& image) {
+    return picture(image.width, image.height,
+                   [&](std::uint32_t x, std::uint32_t y) { return pixelOf(image, x, image.height - 1 - y); });
+}
+
+Image mirrored(const Image& image) {
+    return picture(image.width, image.height,
+                   [&](std::uint32_t x, std::uint32_t y) { return pixelOf(image, image.width - 1 - x, y); });
+}
 
 TEST_F(VideoOutputTest, PlacementMovesTurnsAndScalesTheImage) {
     // The frame centre is (32, 18): a w × h image at (x, y) starts at (32 + x - w / 2, 18 + y - h / 2).
@@ -40,6 +51,16 @@ TEST_F(VideoOutputTest, PlacementMovesTurnsAndScalesTheImage) {
          kColumns,
          {{L"Z軸回転", 90}},
          placedOver(backgroundImage(), turned, 31, 16)},
+        // About Z first, then Y: the turned columns mirrored left to right (Y first would turn the
+        // mirrored columns, the other way up).
+        {"Z軸回転 90 and Y軸回転 180 turn about Z first",
+         kColumns,
+         {{L"Z軸回転", 90}, {L"Y軸回転", 180}},
+         placedOver(backgroundImage(), mirrored(turned), 31, 16)},
+        {"Z軸回転 90 and X軸回転 180 turn about Z first",
+         kColumns,
+         {{L"Z軸回転", 90}, {L"X軸回転", 180}},
+         placedOver(backgroundImage(), upsideDown(turned), 31, 16)},
         {"中心X moves the image against its centre",
          kColumns,
          {{L"中心X", 2}},
@@ -57,6 +78,11 @@ TEST_F(VideoOutputTest, PlacementMovesTurnsAndScalesTheImage) {
          block,
          {{L"Z", 1024}},
          placedOver(backgroundImage(), uniform(4, 4, {1, 0.5f, 0.25f, 1}), 30, 16)},
+        // The projection is about the object's own position: away from the frame's centre as well.
+        {"Z 1024 away from the centre keeps its position",
+         block,
+         {{L"X", 10}, {L"Y", -4}, {L"Z", 1024}},
+         placedOver(backgroundImage(), uniform(4, 4, {1, 0.5f, 0.25f, 1}), 40, 12)},
         // With 拡大率 50 on top, every footprint is a whole number of texels and the result stays exact.
         {"縦横比 50 halves the width",
          block,
@@ -224,6 +250,24 @@ TEST_F(VideoOutputTest, CompositeTargetsTakeEveryModeUpTo30) {
     }
 }
 
+// An image takes the object even at alpha 0: with a mode stored unblended the object's pixels, times 0,
+// clear what they cover.
+TEST_F(VideoOutputTest, CompositeDrawingGoesOnAtAlphaZero) {
+    const Px d = {0.2f, 0.3f, 0.1f, 0.5f};
+    auto output = std::dynamic_pointer_cast<Effect::OutputShaderEffect>(make(L"標準描画"));
+    ASSERT_NE(output, nullptr);
+    auto source = MediaTest::makeBuffer(uniform(2, 2, {1, 1, 1, 1}));
+    auto target = MediaTest::makeBuffer(uniform(4, 2, d));
+    Render::SectionView view = Render::SectionView::initial();
+    view.values[Effect::OutputView::kAlpha] = 0;
+    view.setBlendMode(25);
+    output->drawObjectToComposite(view, *target, *source, nullptr);
+    const Image expected = picture(4, 2, [&](std::uint32_t x, std::uint32_t) {
+        return x == 1 || x == 2 ? Px{0, 0, 0, 0} : d;
+    });
+    EXPECT_TRUE(imagesMatch(MediaTest::readImage(*target), expected, kHalfRelative));
+}
+
 // The scene changes draw a whole frame image by a view: blending off replaces the frame's pixels.
 TEST_F(VideoOutputTest, ViewDrawingReplacesTheFrameUnlessToldToBlend) {
     const Px s = {0.6f, 0.3f, 0.15f, 0.75f};
@@ -293,6 +337,108 @@ TEST_F(VideoOutputTest, AQuadSampledOneWayDrawsTheSamePixelsAsTheChoiceMadePerPi
             for (std::uint32_t x = 0; x < kWidth; ++x)
                 for (int k = 0; k < 4; ++k) differing += a.at(x, y)[k] != b.at(x, y)[k];
         EXPECT_EQ(differing, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Shrinking takes the mean of an n × n grid of bilinear samples across each pixel's footprint, n from
+// the footprint: 3 at a quarter, at most 16. The columns are lit at one texel in every four, so that the
+// grid's size shows in the mean (a box of the four texels would give 0.25 at any size).
+TEST_F(VideoOutputTest, ShrinkingAveragesAGridSizedByTheFootprint) {
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        double zoom;
+        int lit;  // the column of each four that is lit
+        float expected;
+        GpuTest::Tolerance tolerance;
+    };
+    // A quarter: samples 4/3 texels apart from 2/3 in, at 0.833, 0 and 0 of the lit column.
+    // 1/64: 16 samples (not 33) 4 texels apart from 2 in, each halfway between column 1 and 2 of four;
+    // the sampler's sub-texel steps leave it within 0.02 of 0.5, where other counts give 0.25 or 0.
+    const Case cases[] = {
+        {"a quarter, a 3 × 3 grid", 16, 25, 0, 2.5f / 9, kHalfRelative},
+        {"1/64, a 16 × 16 grid at most", 128, 100.0 / 64, 1, 0.5f, GpuTest::Tolerance::absolute(0.02f, 0.02f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int lit = c.lit;
+        const Image stripes = picture(c.size, c.size, [&](std::uint32_t x, std::uint32_t) {
+            const float v = int(x % 4) == lit ? 1.0f : 0.0f;
+            return Px{v, v, v, 1};
+        });
+        auto object = addObject(0, stripes);
+        setNumber(*object, L"拡大率", c.zoom);
+        const float v = c.expected;
+        const auto n = static_cast<std::uint32_t>(std::lround(c.size * c.zoom / 100));
+        const int left = 32 - int(n / 2), top = 18 - int(n / 2);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(n, n, {v, v, v, 1}), left, top),
+                                c.tolerance));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// The frame holds floating-point colour: 加算 of white at half alpha onto a light grey lifts it past 1.
+TEST_F(VideoOutputTest, AddingKeepsValuesAboveOne) {
+    background = {0.75f, 0.75f, 0.75f, 1};
+    scene().background = background;
+    auto object = addObject(0, uniform(4, 2, {1, 1, 1, 1}));
+    setNumber(*object, L"透明度", 50);
+    setBlend(*object, 1);
+    EXPECT_TRUE(imagesMatch(
+        renderFrame(), placedOver(backgroundImage(), uniform(4, 2, {1.25f, 1.25f, 1.25f, 1}), 30, 17), kHalfRelative));
+}
+
+// Near the eye the screen projection enlarges by 1024 / (Z + 1024); in front of Z = -972.8 the depth
+// passes 1 and the object is clipped away.
+TEST_F(VideoOutputTest, ObjectsCloserThanTheDepthRangeAreClipped) {
+    const Px s = {1, 0.5f, 0.25f, 1};
+    auto object = addObject(0, uniform(4, 2, s));
+    auto near = [](const Px& a, const Px& b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 0.002f) return false;
+        return true;
+    };
+    // 16 times as large, 64 × 32 from (0, 2): (10, 18) and (32, 10) lie inside it, away from the edges
+    // that the bilinear read fades into the border; (32, 0) lies above it.
+    setNumber(*object, L"Z", -960);
+    Image frame = renderFrame();
+    EXPECT_TRUE(near(pixelOf(frame, 32, 18), s));
+    EXPECT_TRUE(near(pixelOf(frame, 10, 18), s));
+    EXPECT_TRUE(near(pixelOf(frame, 32, 10), s));
+    EXPECT_TRUE(near(pixelOf(frame, 32, 0), background));
+    setNumber(*object, L"Z", -980);
+    frame = renderFrame();
+    EXPECT_TRUE(near(pixelOf(frame, 32, 18), background)) << "clipped";
+}
+
+// The image's own quad reads with a transparent border, so an enlarged picture fades at its edges; a
+// list that a script or the particle output gives reads clamped and stays whole to its edges.
+TEST_F(VideoOutputTest, ACustomListReadsClampedWhereTheOwnQuadFadesAtTheBorder) {
+    const Px s = {1, 0.5f, 0.25f, 1};
+    for (bool custom : {false, true}) {
+        SCOPED_TRACE(custom);
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        if (custom) {
+            filters.push_back(
+                std::make_shared<WatchFilter>([](Media::ResourceBuffer& image, Render::RenderSection& section) {
+                    auto list = std::make_shared<Media::VertexListQuadPosUv>();
+                    list->vertices = Media::VertexListQuadPosUvCommon::setSize(image.width, image.height)->vertices;
+                    section.customVertexList = list;
+                }));
+        }
+        auto object = addObject(0, uniform(4, 2, s), L"標準描画", filters);
+        setNumber(*object, L"拡大率", 400);
+        // 16 × 8 from (24, 14): the corner pixel reads an eighth of a texel in from the picture's corner.
+        // Through the border the read keeps 0.625 of the picture along each axis.
+        const Px corner = pixelOf(renderFrame(), 24, 14);
+        const Px expected = custom ? s : over(times(s, 0.625f * 0.625f), background);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(corner[i], expected[i], 0.01f) << i;
+        scene().detachObject(*object);
+        refreshLanes();
     }
 }
 

@@ -30,6 +30,14 @@ std::filesystem::path native(const std::wstring& path) {
     return std::filesystem::path(System::wideToUtf8(System::FileName::expanded(path)));
 }
 
+constexpr const char* kUninstallPlace = "Plugin::ModuleService::InstalledPackage::uninstall";
+
+// A folder itself, not a link to one (a link is a file of its own and goes like one).
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"/\\");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -120,7 +128,8 @@ std::wstring ModuleService::Package::cleanId(std::wstring id) {
     return id;
 }
 
-ModuleService::Package::Package(const std::wstring& path) : path_(System::FileName::expanded(path)) {
+ModuleService::Package::Package(const std::wstring& path, std::vector<std::string>* errors)
+    : path_(System::FileName::expanded(path)) {
     try {
         archive_.openFile(path_, System::Zip::OpenMode::Package);
         std::vector<std::wstring> entries;
@@ -134,7 +143,10 @@ ModuleService::Package::Package(const std::wstring& path) : path_(System::FileNa
             System::Log::warn("Plugin::ModuleService::Package::Package", L"entry left out [%s]", skipped);
     } catch (const std::exception& error) {
         files_.clear();
-        showError(error);
+        if (errors)
+            errors->push_back(error.what());
+        else
+            showError(error);
     }
 }
 
@@ -240,7 +252,8 @@ void ModuleService::Package::install(const std::wstring& destination) {
     std::filesystem::path failedPath;
     for (const std::wstring& file : previous.files) {
         const std::filesystem::path from = target / relativeOf(file);
-        if (!std::filesystem::exists(from, error)) continue;
+        // A folder in a file's place is not the package's to take (an uninstall leaves it, too).
+        if (!std::filesystem::exists(from, error) || isFolder(from)) continue;
         if (!moveTo(from, backup / relativeOf(file))) {
             failed = true;
             failedPath = from;
@@ -266,6 +279,12 @@ void ModuleService::Package::install(const std::wstring& destination) {
     }
     std::filesystem::remove_all(backup, error);
     std::filesystem::remove_all(staging, error);
+    // The previous version is gone now: its files and its record are reported as an uninstall reports them.
+    if (!previous.files.empty()) {
+        for (const std::wstring& file : previous.files)
+            System::Log::info(kUninstallPlace, L"remove : %s", System::FileName::expanded(L"%AppData%/" + file));
+        System::Log::info(kUninstallPlace, L"remove : %s", previous.recordPath);
+    }
     // 4. The record, through a temporary file.
     System::Log::info(kPlace, L"create : %s", record);
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", record);
@@ -308,23 +327,24 @@ ModuleService::InstalledPackage::InstalledPackage(const std::wstring& recordPath
 }
 
 void ModuleService::InstalledPackage::uninstall() const {
-    constexpr const char* kPlace = "Plugin::ModuleService::InstalledPackage::uninstall";
     // A record without files is damaged or empty: it stays, as the files it may have named do.
     if (files.empty()) return;
     std::error_code error;
     for (const std::wstring& path : files) {
         const std::wstring expanded = System::FileName::expanded(L"%AppData%/" + path);
-        System::Log::info(kPlace, L"remove : %s", expanded);
-        std::filesystem::remove(native(expanded), error);
+        System::Log::info(kUninstallPlace, L"remove : %s", expanded);
+        // Only files are deleted: a folder that stands where a listed file was stays, empty or not.
+        if (!isFolder(native(expanded))) std::filesystem::remove(native(expanded), error);
     }
-    System::Log::info(kPlace, L"remove : %s", recordPath);
+    System::Log::info(kUninstallPlace, L"remove : %s", recordPath);
     std::filesystem::remove(native(recordPath), error);
 }
 
 // ---- the module service's package flows ----------------------------------------------------------------
 
-void ModuleService::installPackageFile(const std::wstring& source, const std::wstring& destination) {
-    Package package(source);
+void ModuleService::installPackageFile(const std::wstring& source, const std::wstring& destination,
+                                       std::vector<std::string>& errors) {
+    Package package(source, &errors);
     if (package.files().empty())
         throw System::Exception::fromMessageFormat("Plugin::ModuleService::executeInstallPackageFile",
                                                    "package install failed", L"%s", source);

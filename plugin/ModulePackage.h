@@ -19,8 +19,9 @@ namespace Plugin {
 
 class ModuleService::Package {
 public:
-    // Opens and lists the archive; a failure is shown (exception box) and leaves no files.
-    explicit Package(const std::wstring& path);
+    // Opens and lists the archive; a failure leaves no files and is shown (exception box), or, given
+    // errors (the install thread, where no box can show), kept there for the main thread to show.
+    explicit Package(const std::wstring& path, std::vector<std::string>* errors = nullptr);
 
     const std::vector<std::wstring>& files() const { return files_; }
     // The name and the information as the record holds them (a TAB written as a space).

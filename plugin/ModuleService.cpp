@@ -268,7 +268,7 @@ void ModuleService::executeInstallPluginScriptFile() {
         try {
             System::Log::info(kPlace, L"install : %s -> %s", request.source, request.destination);
             if (request.type == kInstallPackage) {
-                installPackageFile(request.source, request.destination);
+                installPackageFile(request.source, request.destination, installErrors_);
                 continue;
             }
             const std::filesystem::path target(System::wideToUtf8(request.destination));

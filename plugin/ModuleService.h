@@ -120,8 +120,10 @@ public:
     bool confirmInstallPackage(const std::wstring& path);
     // Installs a package into the data folder (the install thread). The new files are staged first; only
     // then are the old version's files deleted and the new ones moved in, and the record is written through
-    // a temporary file, so a failure keeps the previous version. Throws on failure.
-    static void installPackageFile(const std::wstring& source, const std::wstring& destination);
+    // a temporary file, so a failure keeps the previous version. Throws on failure; why the archive could
+    // not be opened is added to errors before that.
+    static void installPackageFile(const std::wstring& source, const std::wstring& destination,
+                                   std::vector<std::string>& errors);
     // The installed packages of %Package%, each with its record's date.
     std::vector<InstalledPackage> getInstalledPackageList() const;
     // Confirms and queues the removal of the records' packages; then asks for a restart. The confirmation

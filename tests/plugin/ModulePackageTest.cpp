@@ -467,6 +467,66 @@ TEST_F(PackageTest, ListDatesRecordGapsAndArchivesWithoutInstallableEntries) {
     EXPECT_FALSE(fs::exists(data / "Package/bare.mb2pkg.ini"));
 }
 
+// A package that cannot be opened any more when the editor goes (moved away after the drop) is reported
+// with the reason and the failed install, both on the main thread after the join: the install thread
+// cannot show a box.
+TEST_F(PackageTest, AnArchiveGoneByTheShutDownIsShownWithItsReasonAfterTheJoin) {
+    std::vector<std::pair<std::string, std::thread::id>> errors;
+    ModuleService::hooks().showInstallError = [&errors](const std::exception& e) {
+        errors.emplace_back(e.what(), std::this_thread::get_id());
+    };
+    const fs::path archive = makeZip(dir.file("moved.mb2pkg.zip"), {{"Plugin/m.mbx2", "m"}});
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(archive)});
+        ASSERT_EQ(service.installQueue().size(), 1u);
+        fs::remove(archive);
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0].first, HasSubstr("System::Zip::openFile"));
+    EXPECT_THAT(errors[1].first, HasSubstr("package install failed"));
+    for (const auto& [text, thread] : errors) EXPECT_TRUE(thread == std::this_thread::get_id()) << text;
+    EXPECT_FALSE(fs::exists(data / "Plugin/m.mbx2"));
+}
+
+// A record may name a path where a folder stands now: neither the uninstall nor a reinstall of the same id
+// removes a folder, and a reinstall reports the old version's files and record as removed.
+TEST_F(PackageTest, FoldersInAListedFilesPlaceStayAndAReinstallReportsItsRemovals) {
+    dir.write("data/Plugin/kept/inner.txt", "inner");
+    fs::create_directories(data / "Plugin/empty");
+    dir.write("data/Plugin/old.mbx2", "old");
+    dir.write("data/Package/tool.ini", "[package]\r\nname=Tool\r\n[files]\r\n0=Plugin\\kept\r\n1=Plugin\\old.mbx2\r\n");
+    ::Test::LogCapture capture;
+    installDropped(makeZip(dir.file("tool.mb2pkg.zip"),
+                           {{"package.ini", "[package]\r\nid=tool\r\n"}, {"Plugin/empty/new.mbx2", "n"}}));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept/inner.txt"), "inner");
+    EXPECT_FALSE(fs::exists(data / "Plugin/old.mbx2"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/empty/new.mbx2"), "n");
+    std::vector<std::string> infos;
+    for (const auto& line : capture.ofType("INFO"))
+        if (line.place != "System::Zip::copyFile") infos.push_back(line.message);
+    const std::string record = (data / "Package/tool.ini").string();
+    const auto at = std::find(infos.begin(), infos.end(), "remove : " + (data / "Plugin/old.mbx2").string());
+    ASSERT_NE(at, infos.end());
+    ASSERT_GE(infos.end() - at, 3);
+    EXPECT_EQ(at[1], "remove : " + record);
+    EXPECT_EQ(at[2], "create : " + record);
+
+    // The new record names a file whose folder stays behind; a hand-made one names an empty folder.
+    fs::remove(data / "Plugin/empty/new.mbx2");
+    dir.write("data/Package/hand.ini", "[package]\r\n[files]\r\n0=Plugin\\empty\r\n1=Plugin\\kept\r\n");
+    ModuleService::hooks().confirmPackageUninstall = [](std::uintptr_t, const auto&, const std::wstring&,
+                                                        const std::wstring&) { return true; };
+    {
+        ModuleService service;
+        service.requestUninstallPackage(0, {wide(data / "Package/tool.ini"), wide(data / "Package/hand.ini")});
+    }
+    EXPECT_TRUE(fs::is_directory(data / "Plugin/empty"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept/inner.txt"), "inner");
+    EXPECT_FALSE(fs::exists(data / "Package/tool.ini"));
+    EXPECT_FALSE(fs::exists(data / "Package/hand.ini"));
+}
+
 // A request that leaves a removal queued asks for the restart, also when its own question was declined:
 // the restart an earlier request asked for may have been refused while an export ran.
 TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {

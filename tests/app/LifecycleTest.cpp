@@ -324,6 +324,25 @@ TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) 
     EXPECT_TRUE(boxes().empty());
 }
 
+// The trust list is written once every row of the start-up is done, the menus' too: the key of a plug-in
+// that is gone stays in module.ini through all of them and is dropped before the begin handlers run.
+std::filesystem::path trustFile;
+std::vector<bool> goneKeyAfterRows;
+
+bool goneKeyKept() { return ::Test::TempDir::read(trustFile).find("[gone.mbx2]") != std::string::npos; }
+void noteGoneKey(App::ServiceStack&) { goneKeyAfterRows.push_back(goneKeyKept()); }
+
+TEST_F(ProgramLifecycleTest, TheTrustListIsWrittenOnceEveryServiceIsMade) {
+    trustFile = dir.path() / "data" / "module.ini";
+    dir.write("data/module.ini", "[gone.mbx2]\r\ntrust=1\r\n");
+    goneKeyAfterRows.clear();
+    bool keptAtBegin = true;
+    EXPECT_EQ(runNotingEachRow(&noteGoneKey, [&] { keptAtBegin = goneKeyKept(); }), 0);
+    EXPECT_EQ(goneKeyAfterRows, std::vector<bool>(App::serviceTable().size(), true));
+    EXPECT_FALSE(keptAtBegin);
+    EXPECT_TRUE(boxes().empty());
+}
+
 // Saving and loading a project show their status in the footer, with the wait cursor, while the file is
 // written or read (the plug-ins' handlers run then); an automatic backup shows nothing.
 TEST_F(ProgramLifecycleTest, TheFooterShowsSavingAndLoadingWhileAProjectFileIsWrittenOrRead) {

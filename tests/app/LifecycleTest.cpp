@@ -190,6 +190,8 @@ TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupN
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.text, L"begin handler failed");
     EXPECT_NE(savedIni().find("[Translate]"), std::string::npos);
+    EXPECT_TRUE(backupFiles("ExceptionBackup_").empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "recover.mbp2"));
 }
 
 TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {

@@ -14,7 +14,6 @@
 #include "system/Log.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
-#include "window/WindowFooter.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -83,11 +82,7 @@ void Lifecycle::startUp() {
         if (row.started) row.started(*this);
         guardsAfter_.back() = services_.size();
     }
-    // Every panel exists now: the docked ones get their places, and the start-up's status goes.
-    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) {
-        windows->updateLayout();
-        if (Window::WindowFooter* footer = windows->footer()) footer->setStatus(L"", nullptr, 0.0f);
-    }
+    finishStartUp();
 }
 
 void Lifecycle::runBeginHandlers() {

@@ -1,11 +1,12 @@
 #pragma once
 // App::Lifecycle: the whole life of the program on its main thread.
 //
-// run() creates the services of the table in order, runs the application-begin handlers and the message
-// loop, and on the way out stops what must not run beside the end handlers (the waveform worker's file
-// reads), runs the application-end handlers, stops the services' worker threads and
-// releases every service in the reverse order of creation (the settings service last, which writes
-// mobrix2.ini once). Then, when asked for, the program starts itself again with "-restart".
+// run() creates the services of the table in order, writes the plug-ins' trust list once all of them exist,
+// lays out the panels, runs the application-begin handlers and the message loop, and on the way out stops
+// what must not run beside the end handlers (the waveform worker's file reads), runs the application-end
+// handlers, stops the services' worker threads and releases every service in the reverse order of
+// creation (the settings service last, which writes mobrix2.ini once). Then, when asked for, the program
+// starts itself again with "-restart".
 //
 // Two ways out by exception (standard exceptions only):
 //   - one that leaves the message loop is an abnormal exit: the abnormal-exit flag is set, the automatic

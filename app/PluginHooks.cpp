@@ -168,8 +168,4 @@ void acquireCommonPluginService(ServiceStack& services) {
     services.hold(std::move(panels));
 }
 
-void saveTrustList(ServiceStack&) {
-    if (Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance()) modules->saveTrustList();
-}
-
 }  // namespace App

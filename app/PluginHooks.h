@@ -18,7 +18,5 @@ void installModuleServiceHooks(Lifecycle& lifecycle);
 // service, the cache-clear handlers in the clear-caches command and the timeline's share of the edit
 // sections. The hooks go before the service.
 void acquireCommonPluginService(ServiceStack& services);
-// Writes the trust list once every service exists.
-void saveTrustList(ServiceStack& services);
 
 }  // namespace App

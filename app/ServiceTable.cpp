@@ -252,11 +252,18 @@ const std::vector<ServiceRow>& serviceTable() {
         service<Component::ExplorerWindows>(),
         service<Component::LogComponent>(),
         service<Component::SystemInfoComponent>(),
-        ServiceRow{&saveTrustList},
         ServiceRow{&acquireMenuHooks},
         service<Menu::MainMenu>(),
     };
     return table;
+}
+
+void finishStartUp() {
+    if (Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance()) modules->saveTrustList();
+    if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) {
+        windows->updateLayout();
+        if (Window::WindowFooter* footer = windows->footer()) footer->setStatus(L"", nullptr, 0.0f);
+    }
 }
 
 void windowServiceStarted(Lifecycle& lifecycle) {

@@ -42,6 +42,11 @@ const std::vector<ServiceRow>& serviceTable();
 // Hands the item sources what the program has beside the edit model (the YUV names of the colour tables).
 void installItemSources(Edit::EffectItemSourceService& sources);
 
+// The steps after the last row, once every service exists (the menus too): the plug-ins' trust list is
+// written (a start-up that fails before here leaves module.ini as it was), the docked panels get their
+// places and the start-up's status leaves the footer.
+void finishStartUp();
+
 // The steps between the rows.
 void setMainThreadPriority(Lifecycle& lifecycle);
 // After the window service: the popup menus are shown, and the footer shows the start-up's status.

@@ -1,5 +1,6 @@
 #include "system/SettingService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string_view>
@@ -184,6 +185,21 @@ std::int32_t layoutInt(SettingService& service, const char* key) {
     return result;
 }
 
+// A count with a fixed default: any number is taken, and one below zero counts as none. A value that is no
+// number falls back to the default with a warning.
+template <std::int32_t Default>
+std::int32_t layoutCount(SettingService& service, const char* key) {
+    const ::System::IniFile::VALUE& value = service.layout.findOrAddValue(key);
+    if (value.text.empty()) return Default;
+    std::int32_t result = 0;
+    if (!::System::IniFile::parseInt(value.text.view(), result)) {
+        ::System::Log::warn("Setting::SettingService", "invalid [Layout] %s=%s in style.conf; %d is used.", key,
+                            std::string(value.text.view()), Default);
+        return Default;
+    }
+    return std::max<std::int32_t>(result, 0);
+}
+
 std::int32_t layoutRequired(SettingService& service, const char* key) {
     return service.layout.findOrAddValue(key).toInt();
 }
@@ -197,7 +213,7 @@ std::int32_t FooterHeight =
 std::int32_t GroupTabHeight =
     SettingService::bindValue(&GroupTabHeight, [](SettingService& s) { return layoutInt<20>(s, "GroupTabHeight"); });
 std::int32_t ExplorerWindowNum = SettingService::bindValue(
-    &ExplorerWindowNum, [](SettingService& s) { return layoutInt<1>(s, "ExplorerWindowNum"); });
+    &ExplorerWindowNum, [](SettingService& s) { return layoutCount<1>(s, "ExplorerWindowNum"); });
 std::int32_t ScrollBarSize =
     SettingService::bindValue(&ScrollBarSize, [](SettingService& s) { return layoutInt<20>(s, "ScrollBarSize"); });
 std::int32_t SettingItemHeight = SettingService::bindValue(

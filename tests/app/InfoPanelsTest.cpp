@@ -448,6 +448,31 @@ TEST_F(ExplorerTest, WindowsBookmarksAndTheirFileSurviveARun) {
                                                     "\r\n[bookmark.1]\r\nname=clip10\r\npath=/a\r\n");
 }
 
+// The user's style names how many explorers the start-up builds, numbered from 0: none for 0 or less, one
+// when it does not say.
+TEST_F(InfoPanelsTest, TheStyleNamesHowManyExplorersAreBuilt) {
+    struct Case {
+        const char* layout;
+        std::vector<std::int32_t> indexes;
+    };
+    const Case cases[] = {
+        {"", {0}},
+        {"ExplorerWindowNum=2\n", {0, 1}},
+        {"ExplorerWindowNum=0\n", {}},
+        {"ExplorerWindowNum=-2\n", {}},
+    };
+    for (const Case& c : cases) {
+        dir.write("data/style.conf", std::string("[Layout]\n") + c.layout);
+        std::vector<std::int32_t> indexes;
+        ProgramTest::runProgramWith([&] {
+            for (const auto& window : System::Singleton<Component::ExplorerWindows>::instance()->windows)
+                indexes.push_back(window->index());
+        });
+        EXPECT_EQ(indexes, c.indexes) << c.layout;
+        EXPECT_EQ(System::Singleton<Component::ExplorerWindows>::instance(), nullptr);
+    }
+}
+
 TEST_F(ExplorerTest, TheBrowserKeepsItsViewAndDragsFilesOntoTheTimeline) {
     std::vector<std::wstring> names, columnsFresh, restartedColumns;
     std::wstring freshFolder, backFolder, forwardFolder, parentFolder;

@@ -28,6 +28,7 @@
 #include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 
@@ -189,9 +190,13 @@ TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupN
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].request.text, L"begin handler failed");
     EXPECT_NE(savedIni().find("[Translate]"), std::string::npos);
+    EXPECT_TRUE(backupFiles("ExceptionBackup_").empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "recover.mbp2"));
 }
 
 TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
+    // Resuming is on, but a run that ended abnormally leaves no resume file.
+    dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
     Probe::begin = [this] {
         armSafetyTimer();
         mainWindow = Window::WindowService::mainWindowHandle();
@@ -213,6 +218,7 @@ TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
     // One exception backup (the end handler does not write a second one) and its recovery copy.
     EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+    EXPECT_FALSE(fs::exists(dir.path() / "data" / "resume.mbp2"));
 }
 
 // An end handler registered before the project commands' fails: the recovery backup does not depend on it.
@@ -322,6 +328,59 @@ TEST_F(ProgramLifecycleTest, TheFooterShowsInitializingWhileTheServicesAreMade) 
     EXPECT_EQ(runNotingEachRow(&noteFooterStatus, recordFooterStatus), 0);
     EXPECT_EQ(footerStatuses, (std::vector<std::wstring>{L"(no footer)", L"Initializing...", L""}));
     EXPECT_TRUE(boxes().empty());
+}
+
+// The trust list is written once every row of the start-up is done, the menus' too: the key of a plug-in
+// that is gone stays in module.ini through all of them and is dropped before the begin handlers run.
+std::filesystem::path trustFile;
+std::vector<bool> goneKeyAfterRows;
+
+bool goneKeyKept() { return ::Test::TempDir::read(trustFile).find("[gone.mbx2]") != std::string::npos; }
+void noteGoneKey(App::ServiceStack&) { goneKeyAfterRows.push_back(goneKeyKept()); }
+
+TEST_F(ProgramLifecycleTest, TheTrustListIsWrittenOnceEveryServiceIsMade) {
+    trustFile = dir.path() / "data" / "module.ini";
+    dir.write("data/module.ini", "[gone.mbx2]\r\ntrust=1\r\n");
+    goneKeyAfterRows.clear();
+    bool keptAtBegin = true;
+    EXPECT_EQ(runNotingEachRow(&noteGoneKey, [&] { keptAtBegin = goneKeyKept(); }), 0);
+    EXPECT_EQ(goneKeyAfterRows, std::vector<bool>(App::serviceTable().size(), true));
+    EXPECT_FALSE(keptAtBegin);
+    EXPECT_TRUE(boxes().empty());
+}
+
+// The imaging service failing to be made: the services before it go, the settings are written, the
+// trust list is not, and the plain exception dialog names the failed call.
+struct FailingImaging {
+    FailingImaging() {
+        throw System::Exception::fromHResult("CoCreateInstance", "Media::ImageService::ImageService",
+                                             static_cast<std::int32_t>(0x80004005));
+    }
+};
+
+TEST_F(ProgramLifecycleTest, AServiceFailingMidStartUpReleasesThoseBeforeItAndEndsWithZero) {
+    dir.write("data/module.ini", "[gone.mbx2]\r\ntrust=1\r\n");
+    std::vector<App::ServiceRow> table = App::serviceTable();
+    const auto imaging = std::find_if(table.begin(), table.end(), [](const App::ServiceRow& row) {
+        return row.acquire == &App::acquireService<Media::ImageService>;
+    });
+    ASSERT_NE(imaging, table.end());
+    *imaging = App::service<FailingImaging>();
+    table.push_back(App::service<Probe>());
+    App::Lifecycle lifecycle(table);
+    lifecycle.restartProgram = [] { note("restart"); };
+    EXPECT_EQ(lifecycle.run(), 0);
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_EQ(System::Singleton<Plugin::ModuleService>::instance(), nullptr);
+    EXPECT_TRUE(journal.empty());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = System::wideToUtf8(shown[0].request.text);
+    EXPECT_NE(text.find("CoCreateInstance"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ImageService::ImageService"), std::string::npos) << text;
+    EXPECT_EQ(text.find(System::wideToUtf8(kBackupNote)), std::string::npos) << text;
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "module.ini"), "[gone.mbx2]\r\ntrust=1\r\n");
+    for (const char* section : {"[Logger]", "[Translate]"}) EXPECT_NE(savedIni().find(section), std::string::npos);
 }
 
 // Saving and loading a project show their status in the footer, with the wait cursor, while the file is

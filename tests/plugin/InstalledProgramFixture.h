@@ -54,13 +54,14 @@ protected:
         dir.write("data/module.ini", trust);
     }
 
-    // Every row of the service table acquired and started, in the table's order.
+    // Every row of the service table acquired and started, in the table's order, and the steps after them.
     void startServices() {
         for (const App::ServiceRow& row : App::serviceTable()) {
             row.acquire(services);
             rows.push_back(row);
             if (row.started) row.started(idleLifecycle);
         }
+        App::finishStartUp();
     }
     // The threads stopped, what the test holds of the services dropped (beforeRelease), the services
     // released, then the test's own handles of the fixtures closed. Safe to call twice.

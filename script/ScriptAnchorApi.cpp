@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "edit/Layer.h"
@@ -104,33 +103,6 @@ std::vector<float> tableValues(const LuaModule& m, lua_State* L, int index) {
     return values;
 }
 
-std::vector<float> numbersOf(const std::string& text) {
-    std::vector<float> values;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        try {
-            values.push_back(std::stof(part));
-        } catch (const std::exception&) {
-            values.push_back(0);
-        }
-    }
-    return values;
-}
-
-// The points of the items, dims values a point; a missing item has no points and gives zeros.
-std::vector<float> pointValues(const std::vector<Effect::EffectItemNumber*>& items, int dims, std::int64_t count) {
-    std::vector<float> values;
-    values.reserve(static_cast<std::size_t>(dims * count));
-    for (std::int64_t k = 0; k < count; ++k)
-        for (int d = 0; d < dims; ++d) {
-            const Effect::EffectItemNumber* item =
-                d < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(d)] : nullptr;
-            values.push_back(item && !item->values().empty() ? static_cast<float>(item->pointValue(k)) : 0.0f);
-        }
-    return values;
-}
-
 std::int64_t largestPointCount(const std::vector<Effect::EffectItemNumber*>& items) {
     std::int64_t largest = 0;
     for (const Effect::EffectItemNumber* item : items)
@@ -152,27 +124,28 @@ namespace {
 // (with the global of its name as the table the values are written back to).
 enum class AnchorSource { table, track, list, value };
 
-// The dims × count values of the anchors; missing ones are 0 (and, for a value item, written back into the
+// The dims × count values of the anchors, read as the script effect reads its points and value lists (the
+// drag writes them back the same way); missing ones are 0 (and, for a value item, written back into the
 // global table of its name).
 std::vector<float> anchorValues(const LuaModule& m, lua_State* L, const Effect::ScriptEffect& script,
-                                AnchorSource source, const std::string& name,
-                                const std::vector<Effect::EffectItemNumber*>& items, int dims, std::int64_t count,
-                                const Options& options) {
+                                const Render::RenderSection& section, AnchorSource source, const std::string& name,
+                                int dims, std::int64_t count, const Options& options) {
     const auto needed = static_cast<std::size_t>(dims * count);
+    const auto points = static_cast<int>(count);
     std::vector<float> values;
     switch (source) {
         case AnchorSource::table:
             values = tableValues(m, L, 1);
             break;
         case AnchorSource::track:
+            values = script.getTrackPointValues(section, dims, points);
+            break;
         case AnchorSource::list:
-            values = pointValues(items, dims, count);
+            values = script.getNamedPointValues(section, name, dims, points);
             break;
-        case AnchorSource::value: {
-            const Effect::EffectItem* item = script.findVariable("@local " + name);
-            if (item) values = numbersOf(item->toString());
+        case AnchorSource::value:
+            values = script.getValueList(name);
             break;
-        }
     }
     if (values.size() != needed && options.tableIndex) values = tableValues(m, L, options.tableIndex);
     if (values.size() < needed) {
@@ -309,7 +282,8 @@ int setanchor(lua_State* L) {
         return 1;
     }
 
-    const std::vector<float> values = anchorValues(m, L, *script, source, name, items, dims, count, options);
+    const Render::RenderSection& points = instance.section ? *instance.section : section;
+    const std::vector<float> values = anchorValues(m, L, *script, points, source, name, dims, count, options);
     Render::RenderSection& placed = section.parent ? *section.parent : section;
     const Media::Matrix4 matrix = Effect::AnchorEffects::placementMatrix(placed);
     std::vector<Media::Float4> local(static_cast<std::size_t>(count));

@@ -2,11 +2,20 @@
 // into the script's table, and the anchors and paths it adds for the focused object of an editing-preview
 // frame (none for any other object or frame).
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
 #include "ScriptApiFixture.h"
+#include "edit/LayerLane.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
 #include "effects/ScriptEffect.h"
 #include "render/AnchorList.h"
+#include "support/AppFolder.h"
+#include "support/TempDir.h"
+#include "system/SettingService.h"
 
 namespace {
 
@@ -31,6 +40,19 @@ protected:
         Lines lines;
         for (const auto& entry : log.ofType("SCRIPT")) lines.push_back(entry.message);
         return lines;
+    }
+
+    // The anchor records of an editing-preview frame, and the SCRIPT lines of its runs.
+    std::vector<Anchor::AnchorItem> previewItems(Lines& lines) {
+        ::Test::LogCapture log;
+        std::vector<Anchor::AnchorItem> items;
+        render->video().requestRenderingFrame(
+            Render::kTaskEditPreview, scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { items = list.items; });
+        render->video().flush();
+        lines.clear();
+        for (const auto& entry : log.ofType("SCRIPT")) lines.push_back(entry.message);
+        return items;
     }
 };
 
@@ -108,6 +130,138 @@ TEST_P(ScriptAnchorApiTest, AMeshIsTakenByTheCountArgument) {
     EXPECT_EQ(log.ofType("SCRIPT")[0].message, "6 6");
     EXPECT_EQ(red, 7u);
     EXPECT_EQ(blue, 0u);
+}
+
+// With "inout" the anchors form two halves: flags 1 and 2 added, a mesh per half in the style colours
+// "AnchorIn" and "AnchorOut". A mesh given before "inout" is checked against one grid and is dropped.
+TEST_P(ScriptAnchorApiTest, InOutHalvesTakeTheirStyleColours) {
+    ::Test::TempDir folder;
+    ::Test::makeProgramFolder(folder.path());
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    settings.emplace();
+    auto object = addScript(
+        "--value@pos:Pos,{0,0,10,0,0,10,10,10,0,0,10,0,0,10,10,10}\n"
+        "print(obj.setanchor('pos', 8, 'inout', 'mesh', 2, 2), obj.setanchor('pos', 8, 'mesh', 2, 2, 'inout'))\n"
+        "print(obj.setanchor('pos', 1, 'small', 'xyz', 'color', 0x102030, 'rgba', 0x40506070, 'star'))\n");
+    scene().setFocusObjectValue(object);
+    Lines lines;
+    const std::vector<Anchor::AnchorItem> items = previewItems(lines);
+    EXPECT_EQ(lines, (Lines{"8 8", "1"}));
+    std::vector<std::uint32_t> flags;
+    std::size_t in = 0, out = 0, other = 0, markers = 0;
+    for (const auto& item : items) {
+        // The list marks its points for tooltips on its own.
+        const std::uint32_t passed = item.flags & ~Anchor::AnchorFlag::kTooltip;
+        if (item.kind == Anchor::AnchorKind::kEffectPoint && item.shared) flags.push_back(passed);
+        if (item.kind == Anchor::AnchorKind::kMarkerPoint && item.shared) {
+            ++markers;
+            EXPECT_EQ(passed, 0x1000000u);
+        }
+        if (item.kind != Anchor::AnchorKind::kColorPath) continue;
+        const auto is = [&](std::uint32_t rgb, float alpha) {
+            return std::abs(item.color[0] - static_cast<float>((rgb >> 16) & 255) / 255) < 1e-3f &&
+                   std::abs(item.color[1] - static_cast<float>((rgb >> 8) & 255) / 255) < 1e-3f &&
+                   std::abs(item.color[2] - static_cast<float>(rgb & 255) / 255) < 1e-3f &&
+                   std::abs(item.color[3] - alpha) < 1e-3f;
+        };
+        if (is(0x40a0ff, 1)) {
+            ++in;
+        } else if (is(0xffa040, 1)) {
+            ++out;
+        } else {
+            ++other;
+            EXPECT_TRUE(is(0x405060, 0x70 / 255.0f)) << "the last colour option counts";
+        }
+    }
+    const std::vector<std::uint32_t> halves = {0x800001, 0x800001, 0x800001, 0x800001,
+                                               0x800002, 0x800002, 0x800002, 0x800002};
+    std::vector<std::uint32_t> expected = halves;
+    expected.insert(expected.end(), halves.begin(), halves.end());
+    EXPECT_EQ(flags, expected);
+    EXPECT_EQ(in, 4u);
+    EXPECT_EQ(out, 4u);
+    EXPECT_EQ(other, 1u) << "one star segment";
+    EXPECT_EQ(markers, 1u);
+    settings.reset();
+}
+
+// The numbers of a value item end at its first part that is not a number; a text item gives none. Either
+// way the list is filled with zeros and written into the global table of the name.
+TEST_P(ScriptAnchorApiTest, AValueItemListEndsAtItsFirstNonNumber) {
+    auto object = addScript(
+        "--value@pos:Pos,{1,2,x,4}\n--value@txt:Txt,\"3,4\"\n"
+        "_G.pos, _G.txt = {}, {}\n"
+        "print(obj.setanchor('pos', 2), table.concat(_G.pos, ' '))\n"
+        "print(obj.setanchor('txt', 1), table.concat(_G.txt, ' '))\n");
+    scene().setFocusObjectValue(object);
+    Lines lines;
+    std::vector<float> placed;
+    for (const auto& item : previewItems(lines))
+        if (item.shared) placed.insert(placed.end(), {item.current.x, item.current.y});
+    EXPECT_EQ(lines, (Lines{"2 1 2 0 0", "1 0 0"}));
+    EXPECT_EQ(placed, (std::vector<float>{1, 2, 0, 0, 0, 0}));
+}
+
+// Anchors go only to the focused object of an editing-preview frame whose effect and layer are not
+// locked; otherwise the call gives the count and leaves the table alone.
+TEST_P(ScriptAnchorApiTest, LockedOrUnfocusedObjectsGetNoAnchors) {
+    auto effect = scriptFilter("--value@pos:Pos,{1,2}\n_G.pos = {}\nprint(obj.setanchor('pos', 3), #_G.pos)\n");
+    auto object = addObject(0, small(), L"標準描画", {effect});
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"not focused", [] {}},
+        {"effect locked",
+         [&] {
+             scene().setFocusObjectValue(object);
+             effect->displayLock = 1;
+         }},
+        {"layer locked",
+         [&] {
+             effect->displayLock = 0;
+             scene().getLayerLane(0).layer->lock = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        Lines lines;
+        const auto items = previewItems(lines);
+        EXPECT_EQ(lines, Lines{"3 0"}) << c.what;
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& i) { return i.shared != nullptr; }), 0)
+            << c.what;
+    }
+    scene().getLayerLane(0).layer->lock = 0;
+    Lines lines;
+    previewItems(lines);
+    EXPECT_EQ(lines, Lines{"3 6"});
+}
+
+// A track of two points (it ignores the section points) on an object with a section point: the anchor of
+// point 1 lies where the track is at that section point, as the script's own point values say.
+TEST_P(ScriptAnchorApiTest, TrackAnchorsTakeTheScriptsPointValues) {
+    auto effect = scriptFilter(
+        "--track0:X,-100,100,0\n--track1:Y,-100,100,0\n"
+        "print(obj.setanchor('track', 0))\n");
+    auto object = addObject(0, small(), L"標準描画", {effect});
+    auto& script = dynamic_cast<Effect::ScriptEffect&>(*effect);
+    object->sections = {50};
+    Effect::EffectItemNumber* x = script.getTrackItem(0);
+    x->flags |= Effect::EffectItemNumber::kIgnoreMidpoints;
+    x->setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+    ASSERT_EQ(x->values().size(), 2u);
+    x->setValue(20, 1);
+    scene().setFocusObjectValue(object);
+    Lines lines;
+    std::vector<float> placed;
+    for (const auto& item : previewItems(lines))
+        if (item.shared) placed.insert(placed.end(), {item.current.x, item.current.y});
+    EXPECT_EQ(lines, Lines{"2"});
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0], 0);
+    // Frame 50 of the frames 0 … 99, on the way from 0 to 20.
+    EXPECT_NEAR(placed[2], 20.0f * 50 / 99, 0.2f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));

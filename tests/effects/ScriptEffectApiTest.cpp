@@ -3,6 +3,8 @@
 // the index and count a multi-object gives its function.
 
 #include "ScriptApiFixture.h"
+#include "effect/EffectBase.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -59,6 +61,56 @@ TEST_P(ScriptEffectApiTest, TheRestOfTheChainAppliesAtOnce) {
     const Lines lines = printed();
     // The following filter inverted the opaque image's alpha before the script read it.
     EXPECT_EQ(lines, Lines{"0 0"});
+}
+
+// A key only the predecessor's names know reaches the item the "OldScript." table of the effect maps it to;
+// the placement the script set before the call stays.
+TEST_P(ScriptEffectApiTest, APredecessorKeySetsTheMappedItem) {
+    System::IniFile conf;
+    conf.loadMemory("[OldScript.透明度]\r\nalpha=透明度\r\n");
+    System::IniFile* const saved = Effect::effectSettingsDocument();
+    Effect::setEffectSettingsDocument(&conf);
+    const Lines lines = run("obj.ox = 6\nobj.effect('透明度', 'alpha', 50)\nprint(obj.ox)\nobj.ox = 0\n");
+    Effect::setEffectSettingsDocument(saved);
+    EXPECT_EQ(lines, Lines{"6"});
+    expectPixel(pixelOf(lastFrame, 31, 17),
+                {0.5f + background[0] * 0.5f, background[1] * 0.5f, background[2] * 0.5f, 1}, "half alpha");
+}
+
+// Copies of a copy: the inner call sees the outer index and count multiplied, and gives them back after;
+// a count is cut toward zero, and one below 1 draws nothing yet leaves the object drawn.
+TEST_P(ScriptEffectApiTest, MultiObjectNestsAndCutsItsCount) {
+    const Lines lines =
+        run("obj.multiobject(2, function()\n"
+            "  if obj.index == 1 then\n"
+            "    obj.multiobject(3, function() print(obj.index, obj.num) end)\n"
+            "    print(obj.index, obj.num)\n"
+            "  end\n"
+            "end)\n"
+            "local n = 0\n"
+            "obj.multiobject(2.9, function() n = n + 1 end)\n"
+            "obj.multiobject(-2.9, function() n = n + 10 end)\n"
+            "print(n, obj.index, obj.num)\n");
+    EXPECT_EQ(lines, (Lines{"3 6", "4 6", "5 6", "1 2", "2 0 1"}));
+}
+
+TEST_P(ScriptEffectApiTest, NothingCopiedLeavesTheObjectUndrawn) {
+    EXPECT_EQ(run("obj.multiobject(0, function() print('called') end)\n"), Lines{});
+    expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn after the run");
+}
+
+// In a filter object the rest of the chain is the filter object's own to run: obj.effect() leaves the
+// frame image as it is.
+TEST_P(ScriptEffectApiTest, TheRestOfTheChainIsNotAppliedInAFilterObject) {
+    auto alpha = make(L"反転");
+    for (Effect::EffectItem* item : alpha->items)
+        if (item->name == L"透明度反転") item->fromString("1");
+    addObject(0, small());
+    auto control = scene().createEmptyObject(1, 0, 99);
+    control->effects = {make(L"フィルタオブジェクト"),
+                        scriptFilter("obj.effect()\nprint(select(2, obj.getpixel(31, 17)))\n"), alpha};
+    refreshLanes();
+    EXPECT_EQ(printed(), Lines{"1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptEffectApiTest, ::testing::Values("lua", "luaJIT"));

@@ -63,14 +63,17 @@ inline std::int32_t read24(const std::uint8_t* p) {
 }  // namespace
 
 void AudioBuffer::allocate(std::uint32_t count, std::uint32_t channelCount) {
+    // The count is set only once the planes hold it: a failed allocation leaves an empty buffer behind, never
+    // one that claims samples it has no storage for.
+    samples = 0;
     channels = channelCount == 2 ? 2 : 1;
-    samples = count;
     sizePlane(left, count);
     if (channels == 2) {
         sizePlane(right, count);
     } else {
         right = System::AlignedBuffer();
     }
+    samples = count;
 }
 
 void AudioBuffer::clear() { clearFrom(0); }

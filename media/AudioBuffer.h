@@ -53,7 +53,8 @@ public:
     virtual ~AudioBuffer() = default;
 
     // Sizes the buffer; storage that is large enough is reused with its old contents (nothing is zeroed).
-    // Any channel count but 2 makes a mono buffer.
+    // Any channel count but 2 makes a mono buffer. When the storage cannot be had this throws the error 14
+    // (not enough memory) and leaves the buffer with 0 samples.
     void allocate(std::uint32_t samples, std::uint32_t channels);
 
     // Channel 0, or the only channel of a mono buffer for any index; else channel 1.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -271,7 +272,14 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
         const auto first = [&](std::int32_t f) {
             return std::llround(static_cast<double>(audioRate) * f * scale / rate);
         };
-        samples = static_cast<std::uint32_t>(first(frame + 1) - first(frame));
+        // The share is one chunk, whose size the file holds in 32 bits: a longer one (a very low frame rate)
+        // ends the run instead of writing a wrapped size.
+        const std::int64_t share = first(frame + 1) - first(frame);
+        if (share < 0 || std::uint64_t(share) * blockAlign > UINT32_MAX)
+            throw System::Exception::fromMessage(
+                "Plugin::AviFileSaveFile::writeFrame", "audio frame too large.",
+                "frame " + std::to_string(frame) + ", " + std::to_string(share) + " samples");
+        samples = static_cast<std::uint32_t>(share);
         silence.assign(std::size_t(samples) * blockAlign, 0);
         bytes = silence.data();
     }

@@ -422,8 +422,16 @@ void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer
     computeLevels(frame, buffer);
     AudioEntry entry;
     entry.frame = frame;
-    // Exactly the frame's samples: the output plays every byte of the block.
-    entry.buffer.allocMemory(buffer.samples * 8);
+    // Exactly the frame's samples: the output plays every byte of the block. A frame too long for one
+    // output block (a very low frame rate) is left silent rather than written past a wrapped size.
+    const std::uint64_t bytes = std::uint64_t(buffer.samples) * 8;
+    if (bytes > UINT32_MAX) {
+        System::Log::error("Render::MoviePlayer::onAudioRendered",
+                           "frame sound skipped: %u samples are too many for one block. frame=%d", buffer.samples,
+                           frame);
+        return;
+    }
+    entry.buffer.allocMemory(static_cast<std::uint32_t>(bytes));
     float* out = reinterpret_cast<float*>(entry.buffer.data());
     const float* left = buffer.getChannel(0);
     const float* right = buffer.getChannel(1);

@@ -38,6 +38,13 @@ std::int64_t firstSample(const Edit::Scene& scene, std::int64_t frame) {
     return firstSampleOfFrame(static_cast<std::uint32_t>(scene.audioRate), scene.videoRate, scene.videoScale, frame);
 }
 
+// The samples of one frame; 0 for a frame too long to count in a block (a very low frame rate at a very high
+// sample rate), which then mixes nothing instead of a wrapped length.
+std::uint32_t frameSampleCount(const Edit::Scene& scene, std::int64_t frame) {
+    const std::int64_t count = firstSample(scene, frame + 1) - firstSample(scene, frame);
+    return count >= 0 && count <= std::int64_t(UINT32_MAX) ? static_cast<std::uint32_t>(count) : 0;
+}
+
 std::shared_ptr<Media::Volume> layerVolumeOf(const Edit::Scene& scene, std::int32_t layer) {
     const Edit::LayerLane& lane = scene.getLayerLane(layer);
     const float volume = lane.layer ? lane.layer->volume : 100.0f;
@@ -73,7 +80,7 @@ AudioSampleRange RenderSection::getAudioSampleRange(const RenderSection& section
     const Edit::Scene& scene = *section.scene;
     range.sampleRate = static_cast<std::uint32_t>(scene.audioRate);
     range.firstSample = firstSample(scene, section.frame);
-    range.sampleCount = static_cast<std::uint32_t>(firstSample(scene, section.frame + 1) - range.firstSample);
+    range.sampleCount = frameSampleCount(scene, section.frame);
     if (section.currentObject)
         range.objectOffset = range.firstSample - firstSample(scene, section.currentObject->start);
     return range;
@@ -214,10 +221,19 @@ void AudioSceneWalk::dispatchControl(const std::shared_ptr<Edit::Object>& object
 }
 
 void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
-    const auto count = static_cast<std::uint32_t>(firstSample(scene_, frame + 1) - firstSample(scene_, frame));
+    const std::uint32_t count = frameSampleCount(scene_, frame);
     Media::AudioBuffer* t = &target;
-    worker_.objectThread().postUntagged([t, count] {
-        t->allocate(count, 2);
+    worker_.objectThread().postUntagged([t, count, frame] {
+        try {
+            t->allocate(count, 2);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The frame's sound is refused: the block stays empty, and the objects mix nothing into it.
+            System::Log::error(kWalkPlace, "frame sound skipped: %u samples do not fit in memory. frame=%d\n%s", count,
+                               frame, std::string(e.what()));
+            return;
+        }
         t->clear();
     });
 

@@ -193,6 +193,17 @@ TEST(AudioBufferTest, AllocateReusesStorageAndPadsPlanes) {
     EXPECT_EQ(b.getChannel(1), b.getChannel(0));
 }
 
+// A size whose planes cannot be had (more than 4 GB each) throws and leaves no samples behind, also in a
+// buffer that held some: the users measure and mix by the count.
+TEST(AudioBufferTest, AFailedAllocateLeavesAnEmptyBuffer) {
+    AudioBuffer b;
+    b.allocate(16, 2);
+    for (const std::uint32_t channels : {2u, 1u}) {
+        EXPECT_THROW(b.allocate(std::numeric_limits<std::uint32_t>::max() / 4 + 1, channels), std::exception);
+        EXPECT_EQ(b.samples, 0u) << channels;
+    }
+}
+
 TEST(AudioBufferTest, ClearCloneAndCopy) {
     AudioBuffer b;
     b.allocate(5, 2);

@@ -757,6 +757,23 @@ TEST_F(ExportTest, AviFramesThatNeverArriveAreLoggedOnceAndStillCounted) {
     EXPECT_EQ(u32(bytes, 32 + 16), 6u) << "every frame of the range is in the file";
 }
 
+// A frame without sound gets a chunk of silence. At 1073742 Hz and 1/1000 fps that chunk is 4294968000
+// bytes of 16-bit stereo, past what a chunk's size holds: the run ends with the reason before writing a
+// chunk of a wrapped size (704 bytes).
+TEST_F(ExportTest, AnAviFrameWhoseSilenceCannotBeOneChunkEndsTheRun) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    scene().audioRate = 1073742;
+    scene().videoRate = 1;
+    scene().videoScale = 1000;
+    scene().length = 0;
+    const std::wstring path = dir.path() + L"/long.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    EXPECT_FALSE(service->lastResult().finished);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "audio frame too large.\n\n" + System::wideToUtf8(path) + "\n\nframe 0, 1073742000 samples");
+}
+
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
 // frames written before the cancel, each of them readable.
 TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {

@@ -110,6 +110,29 @@ TEST_F(RenderAudioWorkerTest, AnObjectGetsExactlyItsSamplesOfTheFrame) {
     EXPECT_EQ(before.getChannel(0)[0], 0.0f);
 }
 
+// A frame of 48000 Hz at 1/89479 fps holds 4294992000 samples, past 32 bits (24704 once wrapped); one of
+// 3072000 Hz at 1/1000 fps fits the count but its planes pass 4 GB. Neither mixes a block, nor gives its
+// objects a count, that the frame does not have; a long frame that fits is mixed whole.
+TEST_F(RenderAudioWorkerTest, AFrameTooLongForABlockMixesNothing) {
+    struct Case {
+        std::int32_t audioRate, videoScale;
+        std::uint32_t objectCount, mixed;
+    };
+    const Case cases[] = {{48000, 89479, 0, 0}, {3072000, 1000, 3072000000u, 0}, {1000, 1000, 1000000, 1000000}};
+    for (const Case& c : cases) {
+        scene().audioRate = c.audioRate;
+        scene().videoRate = 1;
+        scene().videoScale = c.videoScale;
+        addAudioObject(scene(), 0, 0, 1, &recorder);
+        const Media::AudioBuffer block = walk(0);
+        EXPECT_EQ(block.samples, c.mixed) << c.audioRate << " Hz 1/" << c.videoScale;
+        const auto seen = recorder.take();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].range.sampleCount, c.objectCount) << c.audioRate << " Hz 1/" << c.videoScale;
+        scene().clear();
+    }
+}
+
 TEST_F(RenderAudioWorkerTest, LayerVolumeAndBalanceScaleTheMix) {
     struct Case {
         float volume, balance, left, right;

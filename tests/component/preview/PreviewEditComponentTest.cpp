@@ -24,6 +24,7 @@
 #include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
+#include "support/LogCapture.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -1059,6 +1060,37 @@ TEST_F(PreviewEditTest, TheLevelMeterScaleShowsOnlyWhilePlayingUnderThePointer) 
         EXPECT_FALSE(scaleShown()) << "left again";
         render->player().stop(false);
         settle();
+    });
+}
+
+// A frame rate of 0.001 makes one frame's sound a block of a thousand seconds. At the highest sample rate a
+// project may hold that block cannot be had (its planes pass 4 GB whatever the machine): the frame gets no
+// sound, with the reason logged, and the editor goes on. At a low rate the long block is mixed.
+TEST_F(PreviewEditTest, AFrameWhoseSoundCannotBeHadIsRefusedAndTheEditorGoesOn) {
+    runWithPreview([this] {
+        System::Singleton<Component::EditComponent>::instance()->separateVideoAudio = 1;
+        ASSERT_TRUE(drop({writeFile("sound.avi", smallAvi(true))}));
+        ASSERT_EQ(objectsOn(1).size(), 1u);
+        settle();  // the frames the drop asked for are mixed at the movie's rate
+        scene().videoRate = 1;
+        scene().videoScale = 1000;
+        const auto skipped = [](const ::Test::LogCapture& capture) {
+            std::size_t n = 0;
+            for (const ::Test::LogEntry& e : capture.ofType("ERROR"))
+                n += e.message.find("frame sound skipped") != std::string::npos;
+            return n;
+        };
+        struct Case {
+            std::int32_t audioRate;
+            bool refused;
+        };
+        for (const Case c : {Case{3072000, true}, Case{1000, false}}) {
+            ::Test::LogCapture capture;
+            scene().audioRate = c.audioRate;
+            preview->requestRenderFrame(0);
+            settle();
+            EXPECT_EQ(skipped(capture) != 0, c.refused) << c.audioRate << " Hz, errors " << capture.count("ERROR");
+        }
     });
 }
 

@@ -662,7 +662,8 @@ std::int32_t TextInput::fittedLength(std::int32_t rate, std::int32_t scale) cons
     draw->drawLines(nullptr);
     const double last = draw->placements.empty() ? 0.0 : draw->placements.back().time;
     if (!(last > 0)) return 0;
-    return static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9));
+    // A last character that appears within the first frame still asks for the shortest object.
+    return std::max(static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9)), 1);
 }
 
 void TextInput::fitObjectLength(ItemCommandRequest& request) {

@@ -461,18 +461,23 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
     input->fitLength.value = 1;
     struct Case {
         const char* name;
+        const wchar_t* text;
         double speed;
         std::uint32_t kind;
         std::int32_t start, end;
     };
     // Five characters at 5 per second: the last appears after 0.8 s, 24 frames at 30 per second.
     const Case cases[] = {
-        {"display speed 0 keeps the length", 0, Effect::ItemCommandRequest::ItemChanged, 0, 99},
-        {"a change keeps the start", 5, Effect::ItemCommandRequest::ItemChanged, 0, 23},
-        {"a dragged start keeps the end", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
+        {"display speed 0 keeps the length", L"abcde", 0, Effect::ItemCommandRequest::ItemChanged, 0, 99},
+        {"one character keeps the length", L"a", 5, Effect::ItemCommandRequest::ItemChanged, 0, 99},
+        {"a change keeps the start", L"abcde", 5, Effect::ItemCommandRequest::ItemChanged, 0, 23},
+        {"a dragged start keeps the end", L"abcde", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
+        // The second character appears after 0.025 s, within the first frame: one frame.
+        {"within the first frame", L"ab", 40, Effect::ItemCommandRequest::ItemChanged, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        input->text.text = c.text;
         object->start = 0;
         object->end = 99;
         input->displaySpeed.setValue(c.speed, 0);

@@ -349,13 +349,40 @@ TEST_F(TextInputTest, ScriptTagsAreReplacedByTheirOutput) {
     std::vector<std::string> chunks;
     TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
         chunks.push_back(chunk);
-        return std::wstring(L"b");
+        return std::wstring(chunks.size() == 1 ? L"b" : L"x");
     });
     addText(L"A<?=v?>c<?=v?>", 0);
     const Reference r = reference(L"Abcb", 0);
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
-    // Both copies of the tag take the output of one run.
-    EXPECT_EQ(chunks, std::vector<std::string>{"mes(v)"});
+    // Both copies of the tag run (a script may move its object), and both show the first run's output.
+    EXPECT_EQ(chunks, (std::vector<std::string>{"mes(v)", "mes(v)"}));
+}
+
+// Each tag's output replaces every copy of the whole tag in the text as it stands by then: copies inside an
+// earlier output and inside another tag's code are replaced too.
+TEST_F(TextInputTest, ATagsOutputReplacesEveryCopyOfItInTheTextSoFar) {
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"an output holding a later tag", L"A<?=1?>b<?=2?>", L"Adbd"},
+        {"a tag inside a later tag's code", L"<?=2?>b<?--<?=2?>", L"db<?--d"},
+    };
+    TextInput::setScriptRunner([](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        if (chunk == "mes(1)") return std::wstring(L"<?=2?>");
+        return std::wstring(chunk == "mes(2)" ? L"d" : L"");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = addText(c.text, 0);
+        Render::RenderSection section;
+        EXPECT_EQ(input->expandText(section), c.shown);
+        const Reference r = reference(c.shown, 0);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
+        removeObject();
+    }
 }
 
 // A script of 200,000 characters between "<?" and "?>" is one tag, handed to the engine whole; the "<?"

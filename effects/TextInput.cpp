@@ -686,7 +686,14 @@ void TextInput::fitObjectLength(ItemCommandRequest& request) {
     Edit::Object& object = *request.object;
     if (!object.sections.empty()) return;
     Edit::Scene& scene = *request.section->scene;
-    const std::int32_t frames = fittedLength(scene.videoRate, scene.videoScale);
+    std::int32_t frames = 0;
+    try {
+        frames = fittedLength(scene.videoRate, scene.videoScale);
+    } catch (const std::exception& e) {
+        // A text that cannot be laid out (a font the list lacks) keeps its length; its frames report why.
+        System::Log::warn("Effect::TextInput::fitObjectLength", "%s", std::string(e.what()));
+        return;
+    }
     if (frames <= 0) return;
     const bool dragged = request.kind == ItemCommandRequest::StartMoved || request.kind == ItemCommandRequest::EndMoved;
     // A drag has recorded the object itself.

@@ -193,6 +193,19 @@ TEST_F(TextInputTest, EmptyTextDrawsNothing) {
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+// A フォント value that the font list lacks fails the object's frame: the frame is drawn without it and the
+// failure is reported with the list's message.
+TEST_F(TextInputTest, AFontTheListLacksFailsTheObjectAlone) {
+    auto input = addText(L"Ab", 0);
+    input->font.value = 9999;
+    input->font.unlistedText.clear();
+    ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("invalid map<K, T> key"), std::string::npos) << errors[0].message;
+}
+
 TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
     std::vector<Seen> seen;
     auto input = addText(L"Ab", 0, {watcher(seen)});
@@ -212,6 +225,32 @@ TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
         EXPECT_FLOAT_EQ(seen[i].y, r.cells[i].dy);
     }
     // The characters together cover what the whole text covers.
+    const auto a = inkBox(whole, background), b = inkBox(pieces, background);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
+}
+
+// ぼかし on a text drawn per character blurs each character's own image: it grows every cell by the radius
+// on each side, and the characters' blurs meet in the frame where the text's would.
+TEST_F(TextInputTest, ABlurOnSeparateCharactersBlursEachOnItsOwn) {
+    std::vector<Seen> seen;
+    const std::shared_ptr<Effect::EffectBase> blur = make(L"ぼかし");
+    auto* range = dynamic_cast<Effect::EffectItemNumber*>(blur->findItem(L"範囲"));
+    ASSERT_NE(range, nullptr);
+    range->setValue(3, 0);
+    auto input = addText(L"Ab", 0, {blur, watcher(seen)});
+    const Image whole = renderFrame();
+    input->perCharacter.value = 1;
+    seen.clear();
+    const Image pieces = renderFrame();
+    const Reference r = reference(L"Ab", 0, 0, {1, 1, 1, 1}, true);
+    ASSERT_EQ(r.cells.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].index, r.cells[i].index);
+        EXPECT_EQ(seen[i].width, std::uint32_t(r.cells[i].w) + 6);
+        EXPECT_EQ(seen[i].height, std::uint32_t(r.cells[i].h) + 6);
+    }
     const auto a = inkBox(whole, background), b = inkBox(pieces, background);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
 }

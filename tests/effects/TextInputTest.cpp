@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,38 @@ TEST_F(TextInputTest, ScriptTagsAreReplacedByTheirOutput) {
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
     // Both copies of the tag run (a script may move its object), and both show the first run's output.
     EXPECT_EQ(chunks, (std::vector<std::string>{"mes(v)", "mes(v)"}));
+}
+
+// The tags are what the pattern <\?([^\x00]*?)\?> finds from left to right: each runs to the nearest "?>"
+// after its "<?", holds no zero character, and the search goes on after it.
+TEST_F(TextInputTest, ScriptTagsAreFoundAsThePatternFindsThem) {
+    using namespace std::string_literals;
+    const std::wstring texts[] = {
+        L"<?>"s,          L"<?\?>"s,    L"<?a?>?>"s,      L"<?<?a?>"s,
+        L"?><?a"s,        L"<?a?b?>c"s, L"<<?=1?>>"s,     L"a<?x\0y?>b<?=z?>"s,
+        L"<?\0?><?=1?>"s, L"<?a\n?>"s,  L"<?=1?><?=1?>"s, L"<?a?\?>b<?c"s,
+    };
+    std::vector<std::string> chunks;
+    TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        chunks.push_back(chunk);
+        return std::wstring();
+    });
+    TextInput input;
+    const std::wregex pattern(L"<\\?([^\\x00]*?)\\?>");
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(System::wideToUtf8(text));
+        std::vector<std::string> expected;
+        for (auto it = std::wsregex_iterator(text.begin(), text.end(), pattern); it != std::wsregex_iterator(); ++it) {
+            std::wstring code = (*it)[1].str();
+            if (!code.empty() && code.front() == L'=') code = L"mes(" + code.substr(1) + L")";
+            expected.push_back(System::wideToUtf8(code));
+        }
+        chunks.clear();
+        input.text.text = text;
+        Render::RenderSection section;
+        input.expandText(section);
+        EXPECT_EQ(chunks, expected);
+    }
 }
 
 // Each tag's output replaces every copy of the whole tag in the text as it stands by then: copies inside an

@@ -113,6 +113,10 @@ const Row& rowOf(const std::array<Row, N>& table, std::int32_t value) {
 
 constexpr std::size_t kShownCharacters = 100;
 
+// The tags of a text are replaced one after another in the whole text while tags × the text's length stays
+// within this many characters searched (some milliseconds a frame); a longer text expands in one pass.
+constexpr std::size_t kReplacementBudget = std::size_t(1) << 24;
+
 // The largest side of a whole-text image that is kept for the next frame (at most 128 MiB of half floats).
 constexpr std::uint32_t kMaxKeptSide = 4096;
 
@@ -262,18 +266,27 @@ std::wstring TextInput::expandScript(const std::wstring& chunk, Render::RenderSe
 std::wstring TextInput::expandText(Render::RenderSection& section) {
     const std::wstring& source = text.text;
     if (source.find(L"<?") == std::wstring::npos) return source;
-    // One pass over the text as written: each tag runs once, and its output stands in for every copy of
-    // that tag (a later copy takes the first one's output), so the cost is the text's length and the
-    // tags' runs, however many tags there are.
+    const std::vector<ScriptTag> tags = scriptTags(source);
+    // Every tag found in the text as written runs, in order, and its output replaces every copy of the
+    // whole tag in the text so far: a later copy of a tag runs too but has nothing left to replace, and an
+    // output that holds a later tag is replaced with it.
+    if (tags.size() <= kReplacementBudget / std::max<std::size_t>(source.size(), 1)) {
+        std::wstring result = source;
+        for (const ScriptTag& tag : tags) System::replaceAll(result, tag.whole, expandScript(tag.code, section));
+        return result;
+    }
+    // A long text with many tags: one pass over the text as written, so that the cost is its length and
+    // the tags' runs. Each tag still runs and a later copy takes the first one's output; only an output or
+    // a tag's code that holds another whole tag comes out otherwise.
     std::wstring result;
     result.reserve(source.size());
     std::unordered_map<std::wstring, std::wstring> outputs;
     std::size_t from = 0;
-    for (const ScriptTag& tag : scriptTags(source)) {
+    for (const ScriptTag& tag : tags) {
         const std::size_t at = tag.at;
         result.append(source, from, at - from);
-        auto found = outputs.find(tag.whole);
-        if (found == outputs.end()) found = outputs.emplace(tag.whole, expandScript(tag.code, section)).first;
+        std::wstring output = expandScript(tag.code, section);
+        const auto found = outputs.try_emplace(tag.whole, std::move(output)).first;
         result += found->second;
         from = at + tag.whole.size();
     }
@@ -662,7 +675,8 @@ std::int32_t TextInput::fittedLength(std::int32_t rate, std::int32_t scale) cons
     draw->drawLines(nullptr);
     const double last = draw->placements.empty() ? 0.0 : draw->placements.back().time;
     if (!(last > 0)) return 0;
-    return static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9));
+    // A last character that appears within the first frame still asks for the shortest object.
+    return std::max(static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9)), 1);
 }
 
 void TextInput::fitObjectLength(ItemCommandRequest& request) {
@@ -672,7 +686,14 @@ void TextInput::fitObjectLength(ItemCommandRequest& request) {
     Edit::Object& object = *request.object;
     if (!object.sections.empty()) return;
     Edit::Scene& scene = *request.section->scene;
-    const std::int32_t frames = fittedLength(scene.videoRate, scene.videoScale);
+    std::int32_t frames = 0;
+    try {
+        frames = fittedLength(scene.videoRate, scene.videoScale);
+    } catch (const std::exception& e) {
+        // A text that cannot be laid out (a font the list lacks) keeps its length; its frames report why.
+        System::Log::warn("Effect::TextInput::fitObjectLength", "%s", std::string(e.what()));
+        return;
+    }
     if (frames <= 0) return;
     const bool dragged = request.kind == ItemCommandRequest::StartMoved || request.kind == ItemCommandRequest::EndMoved;
     // A drag has recorded the object itself.

@@ -90,8 +90,8 @@ public:
     // empty.
     std::wstring expandScript(const std::wstring& chunk, Render::RenderSection& section);
 
-    // Frames of an object long enough for its last character to appear: floor(rate × T / scale + 1e-9);
-    // 0 when every character shows at once. Measured without a section (first point values, time 0).
+    // Frames of an object long enough for its last character to appear: floor(rate × T / scale + 1e-9),
+    // at least 1; 0 when every character shows at once. Measured without a section (first point values, time 0).
     std::int32_t fittedLength(std::int32_t rate, std::int32_t scale) const;
 
     // Items in declaration order. 文字装飾, 文字揃え, B and I share one row of the setting window.

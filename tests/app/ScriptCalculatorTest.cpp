@@ -135,6 +135,16 @@ TEST_F(ScriptCalculatorTest, TextTagsRunOnTheRestrictedState) {
     EXPECT_NE(warnings[0].message.find("no"), std::string::npos);
 }
 
+// Every tag of the text runs, a repeated one too: a tag that moves its object moves it once per copy.
+TEST_F(ScriptCalculatorTest, EveryCopyOfATextTagRuns) {
+    Effect::TextInput text;
+    text.createResource();
+    Render::RenderSection section;
+    text.text.text = L"a<?obj.ox=obj.ox+10?>b<?obj.ox=obj.ox+10?>c";
+    EXPECT_EQ(text.expandText(section), L"abc");
+    EXPECT_EQ(section.view.values[Render::SectionView::kPositionX], 20);
+}
+
 TEST(ScriptServiceStart, RegistersBothEnginesWithoutLoadingALibrary) {
     ::Test::LogCapture log;
     {

@@ -61,6 +61,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
+#include "support/LogCapture.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Singleton.h"
@@ -1652,6 +1653,30 @@ TEST_F(SettingWindowTest, ANumberDraggedOnSeveralTextsFitsEachTextsLength) {
         undo->undo();
         for (std::size_t i = 0; i < objects.size(); ++i)
             EXPECT_EQ(objects[i]->end - objects[i]->start, lengths[i]) << "object " << i;
+    });
+}
+
+// A text whose フォント value the font list lacks cannot be measured: dragging its display speed keeps the
+// object's length and the program goes on.
+TEST_F(SettingWindowTest, ATextWithAFontTheListLacksKeepsItsLengthWhenItsSpeedIsDragged) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& text = dynamic_cast<Effect::TextInput&>(*objects[0]->effects.front());
+        text.text.text = L"abcdefgh";
+        text.fitLength.value = 1;
+        text.font.value = 9999;
+        text.font.unlistedText.clear();
+        const std::int32_t length = objects[0]->end - objects[0]->start;
+        Component::EffectItemNumberControl* speed = numberRow(L"表示速度");
+        ASSERT_NE(speed, nullptr);
+        scrollIntoView(*speed);
+        speed = numberRow(L"表示速度");
+        ::Test::LogCapture log;
+        dragFace(speed->startCell, 60);
+        EXPECT_GT(text.displaySpeed.pointValue(0), 0);
+        EXPECT_EQ(objects[0]->end - objects[0]->start, length);
+        EXPECT_FALSE(log.ofType("WARN").empty());
     });
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,19 @@ TEST_F(TextInputTest, EmptyTextDrawsNothing) {
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+// A フォント value that the font list lacks fails the object's frame: the frame is drawn without it and the
+// failure is reported with the list's message.
+TEST_F(TextInputTest, AFontTheListLacksFailsTheObjectAlone) {
+    auto input = addText(L"Ab", 0);
+    input->font.value = 9999;
+    input->font.unlistedText.clear();
+    ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("invalid map<K, T> key"), std::string::npos) << errors[0].message;
+}
+
 TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
     std::vector<Seen> seen;
     auto input = addText(L"Ab", 0, {watcher(seen)});
@@ -212,6 +226,32 @@ TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
         EXPECT_FLOAT_EQ(seen[i].y, r.cells[i].dy);
     }
     // The characters together cover what the whole text covers.
+    const auto a = inkBox(whole, background), b = inkBox(pieces, background);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
+}
+
+// ぼかし on a text drawn per character blurs each character's own image: it grows every cell by the radius
+// on each side, and the characters' blurs meet in the frame where the text's would.
+TEST_F(TextInputTest, ABlurOnSeparateCharactersBlursEachOnItsOwn) {
+    std::vector<Seen> seen;
+    const std::shared_ptr<Effect::EffectBase> blur = make(L"ぼかし");
+    auto* range = dynamic_cast<Effect::EffectItemNumber*>(blur->findItem(L"範囲"));
+    ASSERT_NE(range, nullptr);
+    range->setValue(3, 0);
+    auto input = addText(L"Ab", 0, {blur, watcher(seen)});
+    const Image whole = renderFrame();
+    input->perCharacter.value = 1;
+    seen.clear();
+    const Image pieces = renderFrame();
+    const Reference r = reference(L"Ab", 0, 0, {1, 1, 1, 1}, true);
+    ASSERT_EQ(r.cells.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].index, r.cells[i].index);
+        EXPECT_EQ(seen[i].width, std::uint32_t(r.cells[i].w) + 6);
+        EXPECT_EQ(seen[i].height, std::uint32_t(r.cells[i].h) + 6);
+    }
     const auto a = inkBox(whole, background), b = inkBox(pieces, background);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
 }
@@ -349,13 +389,72 @@ TEST_F(TextInputTest, ScriptTagsAreReplacedByTheirOutput) {
     std::vector<std::string> chunks;
     TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
         chunks.push_back(chunk);
-        return std::wstring(L"b");
+        return std::wstring(chunks.size() == 1 ? L"b" : L"x");
     });
     addText(L"A<?=v?>c<?=v?>", 0);
     const Reference r = reference(L"Abcb", 0);
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
-    // Both copies of the tag take the output of one run.
-    EXPECT_EQ(chunks, std::vector<std::string>{"mes(v)"});
+    // Both copies of the tag run (a script may move its object), and both show the first run's output.
+    EXPECT_EQ(chunks, (std::vector<std::string>{"mes(v)", "mes(v)"}));
+}
+
+// The tags are what the pattern <\?([^\x00]*?)\?> finds from left to right: each runs to the nearest "?>"
+// after its "<?", holds no zero character, and the search goes on after it.
+TEST_F(TextInputTest, ScriptTagsAreFoundAsThePatternFindsThem) {
+    using namespace std::string_literals;
+    const std::wstring texts[] = {
+        L"<?>"s,          L"<?\?>"s,    L"<?a?>?>"s,      L"<?<?a?>"s,
+        L"?><?a"s,        L"<?a?b?>c"s, L"<<?=1?>>"s,     L"a<?x\0y?>b<?=z?>"s,
+        L"<?\0?><?=1?>"s, L"<?a\n?>"s,  L"<?=1?><?=1?>"s, L"<?a?\?>b<?c"s,
+    };
+    std::vector<std::string> chunks;
+    TextInput::setScriptRunner([&](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        chunks.push_back(chunk);
+        return std::wstring();
+    });
+    TextInput input;
+    const std::wregex pattern(L"<\\?([^\\x00]*?)\\?>");
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(System::wideToUtf8(text));
+        std::vector<std::string> expected;
+        for (auto it = std::wsregex_iterator(text.begin(), text.end(), pattern); it != std::wsregex_iterator(); ++it) {
+            std::wstring code = (*it)[1].str();
+            if (!code.empty() && code.front() == L'=') code = L"mes(" + code.substr(1) + L")";
+            expected.push_back(System::wideToUtf8(code));
+        }
+        chunks.clear();
+        input.text.text = text;
+        Render::RenderSection section;
+        input.expandText(section);
+        EXPECT_EQ(chunks, expected);
+    }
+}
+
+// Each tag's output replaces every copy of the whole tag in the text as it stands by then: copies inside an
+// earlier output and inside another tag's code are replaced too.
+TEST_F(TextInputTest, ATagsOutputReplacesEveryCopyOfItInTheTextSoFar) {
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"an output holding a later tag", L"A<?=1?>b<?=2?>", L"Adbd"},
+        {"a tag inside a later tag's code", L"<?=2?>b<?--<?=2?>", L"db<?--d"},
+    };
+    TextInput::setScriptRunner([](const std::string& chunk, TextInput&, Render::RenderSection&) {
+        if (chunk == "mes(1)") return std::wstring(L"<?=2?>");
+        return std::wstring(chunk == "mes(2)" ? L"d" : L"");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = addText(c.text, 0);
+        Render::RenderSection section;
+        EXPECT_EQ(input->expandText(section), c.shown);
+        const Reference r = reference(c.shown, 0);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), r.image, 32, 18), kHalfRelative));
+        removeObject();
+    }
 }
 
 // A script of 200,000 characters between "<?" and "?>" is one tag, handed to the engine whole; the "<?"
@@ -461,18 +560,23 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
     input->fitLength.value = 1;
     struct Case {
         const char* name;
+        const wchar_t* text;
         double speed;
         std::uint32_t kind;
         std::int32_t start, end;
     };
     // Five characters at 5 per second: the last appears after 0.8 s, 24 frames at 30 per second.
     const Case cases[] = {
-        {"display speed 0 keeps the length", 0, Effect::ItemCommandRequest::ItemChanged, 0, 99},
-        {"a change keeps the start", 5, Effect::ItemCommandRequest::ItemChanged, 0, 23},
-        {"a dragged start keeps the end", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
+        {"display speed 0 keeps the length", L"abcde", 0, Effect::ItemCommandRequest::ItemChanged, 0, 99},
+        {"one character keeps the length", L"a", 5, Effect::ItemCommandRequest::ItemChanged, 0, 99},
+        {"a change keeps the start", L"abcde", 5, Effect::ItemCommandRequest::ItemChanged, 0, 23},
+        {"a dragged start keeps the end", L"abcde", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
+        // The second character appears after 0.025 s, within the first frame: one frame.
+        {"within the first frame", L"ab", 40, Effect::ItemCommandRequest::ItemChanged, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        input->text.text = c.text;
         object->start = 0;
         object->end = 99;
         input->displaySpeed.setValue(c.speed, 0);

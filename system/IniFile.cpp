@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/os/FileStream.h"
+#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -588,7 +590,7 @@ const std::wstring* IniFile::sourcePath(std::uint32_t source) const noexcept {
 // ---- loading ----------------------------------------------------------------------------------------
 
 // Parses [begin, end) in place: keys, values and names stay in the buffer (a NUL is written after each),
-// which the caller hands to the storage afterwards. *end must be writable.
+// which the storage already owns. *end must be writable.
 void IniFile::parse(char* begin, char* end, const ParseMode& mode) {
     Storage& s = *storage_;
     // A file's content parsed from memory is reported as the file reader reports it.
@@ -676,8 +678,10 @@ void IniFile::loadMemory(std::string_view text, const std::wstring& source) {
     block[text.size()] = '\0';
     ParseMode mode;
     if (!source.empty()) mode.source = &source;
-    parse(block.get(), block.get() + text.size(), mode);
-    storage_->blocks.push_back(std::move(block));
+    // Names and values point into the block: the document owns it before the first of them is stored, so
+    // that a failure during the parse leaves no entry pointing at freed text.
+    char* begin = storage_->blocks.emplace_back(std::move(block)).get();
+    parse(begin, begin + text.size(), mode);
 }
 
 void IniFile::loadFile(const std::wstring& passedPath, bool append, bool convertAnsi) {
@@ -689,27 +693,32 @@ void IniFile::loadFile(const std::wstring& passedPath, bool append, bool convert
     std::wstring expanded = passedPath;
     FileName::expand(expanded);
 
-    // A missing file is no error here: a document without its file is the normal first start.
-    if (!File::exists(expanded) || File::isDirectory(expanded)) return;
+    // A missing or unreadable file is no error here and leaves no log line: a document without its file
+    // is the normal first start. The stream is opened below the file layer, which would log the failure.
+    if (File::isDirectory(expanded)) return;
+    std::wstring native = expanded;
+    FileName::normalizeSeparators(native);
+    Platform::Os::FileStream stream;
+    if (stream.open(wideToUtf8(native), Platform::Os::FileStream::Mode::Read) != Platform::Os::ERROR_SUCCESS) return;
+    std::uint64_t fileSize = 0;
+    if (stream.size(fileSize) != Platform::Os::ERROR_SUCCESS || fileSize >= std::numeric_limits<std::size_t>::max())
+        return;
+    std::size_t size = static_cast<std::size_t>(fileSize);
     std::unique_ptr<char[]> block;
-    std::size_t size = 0;
     try {
-        File file(expanded, File::kRead);
-        const std::uint64_t fileSize = file.getSize();
-        if (fileSize >= std::numeric_limits<std::size_t>::max()) return;
-        size = static_cast<std::size_t>(fileSize);
         // One spare byte: the parser ends the last line with a NUL.
         block = std::make_unique_for_overwrite<char[]>(size + 1);
-        constexpr std::size_t kPiece = 1u << 30;
-        for (std::size_t done = 0; done < size;) {
-            const std::size_t piece = std::min(size - done, kPiece);
-            file.readBlock(block.get() + done, static_cast<std::uint32_t>(piece));
-            done += piece;
-        }
-    } catch (const std::exception&) {
-        // Unreadable: loads as nothing, like a missing file (the file layer has logged why).
+    } catch (const std::bad_alloc&) {
         return;
     }
+    for (std::size_t total = 0; total < size;) {
+        std::size_t done = 0;
+        if (stream.read(block.get() + total, size - total, done) != Platform::Os::ERROR_SUCCESS) return;
+        total += done;
+        // A file that became shorter while it was read is taken as far as it goes.
+        if (done == 0) size = total;
+    }
+    stream.discard();
     block[size] = '\0';
 
     ParseMode mode;
@@ -719,8 +728,8 @@ void IniFile::loadFile(const std::wstring& passedPath, bool append, bool convert
     mode.passedPath = &passedPath;
     // A value that a second file supplies is reported in that file, not in the one the document belongs to.
     if (append && expanded != path) mode.valueSource = sourceOf(expanded);
-    parse(block.get(), block.get() + size, mode);
-    storage_->blocks.push_back(std::move(block));
+    char* begin = storage_->blocks.emplace_back(std::move(block)).get();
+    parse(begin, begin + size, mode);
     Log::verbose("System::IniFile::loadFile", L"load ini file : %s (section=%d)", expanded, sectionCount_);
 }
 

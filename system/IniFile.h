@@ -227,8 +227,7 @@ public:
 
     // Reads a file. append false: path = the expanded path and the document is cleared first; append true:
     // path and sections stay and duplicate keys are dropped silently. convertAnsi converts every line from
-    // the system's ANSI code page. A missing file loads as nothing, silently; so does an unreadable one,
-    // except for the ERROR lines of the file layer that say why it could not be read.
+    // the system's ANSI code page. A missing or unreadable file loads as nothing, silently (no log line).
     // Values of an appended file other than path are located in that file.
     void loadFile(const std::wstring& path, bool append = false, bool convertAnsi = false);
     // Parses text held in memory (up to its first NUL; the view form takes all its bytes) into the document

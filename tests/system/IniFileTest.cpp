@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +19,7 @@
 #include "support/TempDir.h"
 #include "system/File.h"
 #include "system/IniFile.h"
+#include "system/Log.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -164,6 +172,34 @@ TEST(IniFileParse, NulInTextEndsTheMemoryText) {
     EXPECT_FALSE(ini.hasSection("b"));
 }
 
+TEST(IniFileParse, ALoadCutShortByAFailureKeepsWhatItReadIntact) {
+    // A failure while a text is parsed (here the log handler throws at the bad line) propagates; the keys
+    // read before it still point at live text, so the document can still be read and saved.
+    struct RestoreLog {
+        ~RestoreLog() { System::Log::setHandler(System::Log::defaultHandler); }
+    } restore;
+    ::Test::TempDir dir;
+    const std::string text = "[Layout]\nFooterHeight=30\njunk\n";
+    const auto file = dir.write("style.conf", text);
+    IniFile fromFile;
+    IniFile fromMemory;
+    System::Log::setHandler(
+        [](const System::Log::Type&, const char*, const char*) { throw std::runtime_error("log failed"); });
+    EXPECT_THROW(fromFile.loadFile(wide(file), false, false), std::runtime_error);
+    EXPECT_THROW(fromMemory.loadMemory(text.c_str()), std::runtime_error);
+    System::Log::setHandler(System::Log::defaultHandler);
+    // Memory that the load might have let go is taken again and overwritten.
+    std::vector<std::unique_ptr<char[]>> reuse;
+    for (int i = 0; i < 256; ++i) {
+        reuse.push_back(std::make_unique<char[]>(text.size() + 1));
+        std::memset(reuse.back().get(), 'x', text.size() + 1);
+    }
+    for (IniFile* ini : {&fromFile, &fromMemory}) {
+        EXPECT_EQ(sectionText(*ini, "Layout", "FooterHeight"), "30");
+        EXPECT_EQ(ini->sections().at(0)->name(), "Layout");
+    }
+}
+
 // ---- files ------------------------------------------------------------------------------------------
 
 TEST(IniFileLoad, UserFileFirstThenInstallationFileSuppliesMissingKeys) {
@@ -247,6 +283,15 @@ TEST(IniFileLoad, MissingFileLoadsNothingSilently) {
     EXPECT_EQ(ini.sectionCount(), 0u);
     EXPECT_EQ(ini.path, missing);
     ini.loadFile(wide(dir.path()), false, false);  // a folder is no file either
+    {
+        // A file that cannot be opened (here: another writer is replacing it) is as silent as a missing one.
+        const auto busy = dir.write("busy.ini", "[a]\nk=1\n");
+        System::File writer(wide(busy), System::File::kReplace);
+        ini.loadFile(wide(busy), false, false);
+        EXPECT_EQ(ini.sectionCount(), 0u);
+        EXPECT_EQ(ini.path, wide(busy));
+        writer.discard();
+    }
     EXPECT_TRUE(log.entries().empty());
 
     // The remembered path lets a later save create the file.
@@ -348,6 +393,46 @@ TEST(IniFileSave, FailuresPropagateAndTheDestructorOnlyLogs) {
         saved.saveOnDestroy = true;
     }
     EXPECT_EQ(savedLines(dir.file("kept.ini")), (std::vector<std::string>{"[a]", "k=2"}));
+}
+
+TEST(IniFileSave, AFailedSaveLeavesThePreviousFileWhole) {
+    ::Test::TempDir dir;
+    const std::string old = "[Edit]\r\nGridX=8\r\n";
+    const auto target = dir.write("mobrix2.ini", old);
+    const auto fill = [](IniFile& ini) {
+        for (int i = 0; i < 20000; ++i)
+            ini.findOrAddValue("s" + std::to_string(i % 50), "key" + std::to_string(i)).text = std::string(40, 'v');
+    };
+    {
+        // The process may not write files past 64 KB here, so the new text (about 1 MB) fails half-way.
+        struct FileSizeLimit {
+            rlimit before{};
+            void (*handler)(int) = SIG_DFL;
+            FileSizeLimit() {
+                getrlimit(RLIMIT_FSIZE, &before);
+                rlimit small = before;
+                small.rlim_cur = 64 << 10;
+                handler = std::signal(SIGXFSZ, SIG_IGN);
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~FileSizeLimit() {
+                setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, handler);
+            }
+        } limit;
+        IniFile ini;
+        fill(ini);
+        ::Test::LogCapture log;
+        EXPECT_THROW(IniFile::Save(ini, wide(target)), std::exception);
+        // The configuration document's save at its end fails the same way, without an exception.
+        IniFile configuration;
+        fill(configuration);
+        configuration.path = wide(target);
+        configuration.saveOnDestroy = true;
+    }
+    EXPECT_EQ(::Test::TempDir::read(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
 }
 
 TEST(IniFileSave, WriteValueWritesOneUtf8Line) {

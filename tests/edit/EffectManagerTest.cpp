@@ -275,6 +275,14 @@ TEST_F(EffectLists, FindEffectItemCountsAcrossRepeatedEffects) {
     EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 1), EditTest::as(object.effects[3]).x.get());
     EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 2), nullptr);
     EXPECT_EQ(object.findEffectItem(L"Y", L"ぼかし", 0), nullptr);
+
+    // Items of type 199 and up (groups, buttons, labels) do not count, even under the same name.
+    auto& blur = EditTest::as(object.effects[2]);
+    const Effect::EffectItemInteger structural(blur.items, L"X", 0, 0, 1, false, 199);
+    const Effect::EffectItemInteger plain(blur.items, L"X", 0, 0, 1, false, 198);
+    EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 1), &plain);
+    EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 2), EditTest::as(object.effects[3]).x.get());
+    blur.items.resize(1);
 }
 
 TEST_F(EffectLists, ObjectTypes) {

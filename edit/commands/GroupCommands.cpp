@@ -42,6 +42,12 @@ void noteControlChange(UpdateSection& section, const Object& object, bool contro
 void addEffect(Undo::UndoService& undo, UpdateSection& section, const ObjectPtr& object, const std::wstring& name,
                const EffectPtr& before, bool replace) {
     undo.pushObjectEffect(object);
+    // Choosing the input an object already has keeps its instance and gives it the class's defaults again
+    // (its file, text, size ...): the list record alone would not see that change, so its values are
+    // recorded too and the step brings them back.
+    if (!object->effects.empty() && object->effects[0]->kind == Effect::EffectBase::kInput &&
+        name == object->effects[0]->name)
+        undo.pushEffectUpdate(object->effects[0]);
     const bool controlled = object->controlsLayers != 0;
     object->setEffectByName(name, before);
     if (replace && before) object->removeEffect(before);

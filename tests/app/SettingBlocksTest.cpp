@@ -2,7 +2,8 @@
 // block dragged past two others is one undo step, and a block dragged or showing its menu is drawn with its
 // rows; each kind of block gets its header buttons in the
 // slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
-// menu adds filters before the block and switches a media object's input and output; the movement menu
+// menu adds filters before the block and switches a media object's input and output (the current input
+// chosen again is reset in a step that undoes); the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
 // rows (information on hover, the movie input's "YUVの設定", a script's file and folder paths, the model
 // file's path) and the preset create dialog arrive through the hooks the program installs. Edit keys typed
@@ -672,6 +673,29 @@ TEST_F(SettingBlocksTest, TheBlockMenuOpensFromHeaderAndPlainRowsAddsAFilterAndO
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"テキスト");
         undo->undo();
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"図形");
+    });
+}
+
+// The checked entry of the input menu is the object's own input: choosing it keeps the instance and gives
+// it its defaults again, and one undo brings its values back.
+TEST_F(SettingBlocksTest, ChoosingTheCurrentInputAgainResetsItInAStepThatUndoes) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        const std::shared_ptr<Effect::EffectBase> input = object->effects.at(0);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            itemOf<Effect::EffectItemNumber>(*object, L"サイズ").setValue(250, 0);
+        }
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        const Component::EffectSettingHeader& header = *window->blocks.at(0)->header;
+        chooseInNextMenu(L"オブジェクトの入力切替", L"図形");
+        rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        EXPECT_EQ(object->effects.at(0), input);
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 100.0);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, L"サイズ").pointValue(0), 250.0);
+        EXPECT_EQ(object->layer, 0) << "the undo took back that step, not the object's creation";
     });
 }
 

@@ -105,6 +105,33 @@ TEST_F(EffectLists, FiltersMustSuitTheFirstEffect) {
     expectError([&] { object.setEffectByName(L"グループ制御"); }, "can not change control effect.");
 }
 
+TEST_F(EffectLists, EachSetterNamesItsFailureAndItsPlaceAndLeavesTheListAsItWas) {
+    registry.add({L"種類なし", 0, EffectBase::kVideo, EffectBase::kVideo});
+    const struct {
+        const wchar_t* first;  // the list before: this effect as set on an empty object
+        const wchar_t* set;
+        const char* text;  // message and place as the error shows them
+    } cases[] = {
+        {L"画像ファイル", L"種類なし", "invalid effect type.\n\n[Place]\nEdit::EffectManager::setEffectByDefine()"},
+        {L"グループ制御", L"図形", "different effect type.\n\n[Place]\nEdit::EffectManager::setInputEffect()"},
+        {L"グループ制御", L"標準描画", "different effect type.\n\n[Place]\nEdit::EffectManager::setOutputEffect()"},
+        {L"音声ファイル", L"標準描画", "different effect type.\n\n[Place]\nEdit::EffectManager::setOutputEffect()"},
+        {L"音声ファイル", L"ぼかし", "different effect type.\n\n[Place]\nEdit::EffectManager::setFilterEffect()"},
+        {L"フィルタオブジェクト", L"シーンチェンジ",
+         "can not change control effect.\n\n[Place]\nEdit::EffectManager::setControlEffect()"},
+        {L"ぼかし", L"グループ制御",
+         "can not change control effect.\n\n[Place]\nEdit::EffectManager::setControlEffect()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.set));
+        Object target;
+        target.setEffectByName(c.first);
+        const auto before = target.effects;
+        expectError([&] { target.setEffectByName(c.set); }, c.text);
+        EXPECT_EQ(target.effects, before);
+    }
+}
+
 TEST_F(EffectLists, ReplacingTheInputChecksTheFiltersAgainstTheCurrentInputAndValidationDropsTheMisfits) {
     object.setEffectByName(L"動画ファイル");  // video and audio: takes video and audio filters
     object.setEffectByName(L"ぼかし");
@@ -248,6 +275,14 @@ TEST_F(EffectLists, FindEffectItemCountsAcrossRepeatedEffects) {
     EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 1), EditTest::as(object.effects[3]).x.get());
     EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 2), nullptr);
     EXPECT_EQ(object.findEffectItem(L"Y", L"ぼかし", 0), nullptr);
+
+    // Items of type 199 and up (groups, buttons, labels) do not count, even under the same name.
+    auto& blur = EditTest::as(object.effects[2]);
+    const Effect::EffectItemInteger structural(blur.items, L"X", 0, 0, 1, false, 199);
+    const Effect::EffectItemInteger plain(blur.items, L"X", 0, 0, 1, false, 198);
+    EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 1), &plain);
+    EXPECT_EQ(object.findEffectItem(L"X", L"ぼかし", 2), EditTest::as(object.effects[3]).x.get());
+    blur.items.resize(1);
 }
 
 TEST_F(EffectLists, ObjectTypes) {

@@ -256,6 +256,56 @@ TEST_F(RenderServiceTest, AnObjectThatThrowsIsSkippedAndLoggedOnce) {
     EXPECT_NE(errors[0].message.find("not implement."), std::string::npos);
 }
 
+// A filter class that leaves filterVideo to the base: the object is skipped with the base's "not
+// implement.", the image it was handed is freed, and the rest of the frame is drawn.
+TEST_F(RenderServiceTest, AFilterWithoutAFilterStepSkipsItsObjectAndFreesTheImageItWasHanded) {
+    class WatchedInput : public RecordingEffect {
+    public:
+        WatchedInput(Calls* calls, std::weak_ptr<Platform::Gpu::Texture2D>* seen)
+            : RecordingEffect(calls, "watched", kInput), seen_(seen) {}
+        void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override {
+            RecordingEffect::inputVideo(out, section);
+            if (out) *seen_ = out->texture;
+        }
+
+    private:
+        std::weak_ptr<Platform::Gpu::Texture2D>* seen_;
+    };
+    class BareFilter : public EffectBase {
+    public:
+        BareFilter() {
+            name = L"素のフィルタ";
+            kind = kFilter;
+            media = kVideo;
+        }
+        std::shared_ptr<EffectBase> newInstance() const override { return std::make_shared<BareFilter>(); }
+    };
+
+    std::weak_ptr<Platform::Gpu::Texture2D> image;
+    auto object = scene().createEmptyObject(0, 0, 10);
+    object->effects.push_back(std::make_shared<WatchedInput>(&calls, &image));
+    addEffect(*object, calls, "watched.out", EffectBase::kOutput);
+    object->effects.push_back(std::make_shared<BareFilter>());
+    addDrawnObject(scene(), calls, "after", 1, 0, 10);
+    updateLanes();
+    ::Test::LogCapture log;
+
+    EXPECT_FALSE(renderPixels(2).empty()) << "the frame completes";
+    const auto drawn = calls.take();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "watched:input"), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "watched.out:output"), drawn.end()) << "the object is skipped";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "after.out:output"), drawn.end()) << "later objects are drawn";
+    EXPECT_TRUE(image.expired()) << "the input's image was not freed";
+    // The exception is logged where it is made; the renderer reports the skipped object once.
+    std::vector<std::string> skipped;
+    for (const auto& entry : log.ofType("ERROR"))
+        if (entry.place == "Render::RenderVideoWorker::renderObject") skipped.push_back(entry.message);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].find("effect=素のフィルタ"), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[0].find("not implement."), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[0].find("Effect::EffectBase::filterVideo"), std::string::npos) << skipped[0];
+}
+
 TEST_F(RenderServiceTest, WhatAnObjectPreparedBeforeItsInputIsNotTheNextObjects) {
     struct Prepared : Render::PreInputBuffer {};
     auto first = addDrawnObject(scene(), calls, "first", 0, 0, 10);

@@ -373,6 +373,32 @@ TEST_P(ScriptLoadMediaTest, MoviesAndImagesAreFoundFromTheScriptsFolder) {
     EXPECT_EQ(lines, expected);
 }
 
+// Figure files are named by the path exactly as the script gives it (not from the script's folder); a file
+// that is no drawable SVG is an error of its own. An svg extension in any case is a figure.
+TEST_P(ScriptLoadMediaTest, FigureFilesTakeThePathAsGiven) {
+    const std::string sub = (folder / "sub").string();
+    std::ofstream(folder / "sub" / "f.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                               "<rect width='10' height='10' fill='black'/></svg>";
+    addObject(0, small(), L"標準描画",
+              {fileScript("local function show(...)\n"
+                          "    local ok, e = pcall(obj.load, ...)\n"
+                          "    local c = obj.getpixel(0, 0)\n"
+                          "    print(ok and 'ok' or e, obj.w, string.format('%06x', c or 0))\n"
+                          "end\n"
+                          "show('" +
+                          sub +
+                          "/f.svg')\n"
+                          "show('figure', '" +
+                          sub +
+                          "/f.svg', 0xff0000, 20)\n"
+                          "show('figure', 'sub/f.svg')\n"
+                          "show('missing.SVG')\n"
+                          "show('figure', '" +
+                          sub + "/pic.png')\n")});
+    EXPECT_EQ(printed(), (Lines{"ok 100 ffffff", "ok 20 ff0000", "figure not exist 20 ff0000",
+                                "figure not exist 20 ff0000", "not supported figure file 20 ff0000"}));
+}
+
 // Project text (the script control) has no folder of its own: its relative paths are put behind "/", as
 // its script_path reads, and never taken from the folder the program was started in.
 TEST_P(ScriptLoadMediaTest, ProjectTextDoesNotReadTheWorkingFolder) {

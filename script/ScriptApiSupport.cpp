@@ -86,11 +86,13 @@ std::wstring resolveScriptPath(const ScriptPluginInstance& instance, const std::
                           path.find(L":\\") != std::wstring::npos || path.find(L":/") != std::wstring::npos;
     for (wchar_t& c : result)
         if (c == L'\\') c = L'/';
-    if (absolute || !instance.scriptSource) return result;
-    std::wstring folder = instance.scriptSource->folder;
+    if (absolute) return result;
+    // Behind the folder and a separator, as script_path gives them: a script without a folder of its own
+    // (project text) looks under "/", never wherever the program happened to be started.
+    std::wstring folder = instance.scriptSource ? instance.scriptSource->folder : std::wstring();
     for (wchar_t& c : folder)
         if (c == L'\\') c = L'/';
-    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    if (folder.empty() || folder.back() != L'/') folder += L'/';
     return folder + result;
 }
 

@@ -50,8 +50,8 @@ void putTemporaryBuffer(ScriptPluginInstance& instance, Render::ResourceCache& c
 
 namespace Plugin::ScriptApiSupport {
 
-// A script path with "\" read as "/", taken relative to the script's folder unless it is absolute (begins
-// with "/" or "\", or has a drive form such as "C:\").
+// A script path with "\" read as "/", put behind the script's folder and a "/" (the script_path of
+// obj.getinfo) unless it is absolute (begins with "/" or "\", or has a drive form such as "C:\").
 std::wstring resolveScriptPath(const ScriptPluginInstance& instance, const std::wstring& path);
 
 }  // namespace Plugin::ScriptApiSupport

@@ -34,6 +34,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
+#include "script/ScriptVariables.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -416,14 +417,10 @@ bool isKind(const std::string& name) {
     return false;
 }
 
+// obj shows the new image and the reset placement: every object field written again from the section, as
+// at the start of the run (a field the script overwrote shows the section's value again).
 void writeObjectVariables(ScriptPluginInstance& instance) {
-    ScriptApiSupport::refreshObjectSize(instance);
-    auto* lua = dynamic_cast<LuaInstance*>(&instance);
-    if (!lua) return;
-    LuaInstance::VariableAccessSection access(*lua);
-    for (const char* name : {"ox", "oy", "oz", "rx", "ry", "rz", "cx", "cy", "cz"}) lua->setFieldNumber(name, 0);
-    for (const char* name : {"sx", "sy", "sz", "zoom", "alpha"}) lua->setFieldNumber(name, 1);
-    lua->setFieldNumber("aspect", 0);
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::writeObjectVariables(*lua);
 }
 
 }  // namespace

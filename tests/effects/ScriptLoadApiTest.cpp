@@ -1,9 +1,21 @@
 // obj.load and obj.setfont of a script filter on both engines: the kinds that replace the object image
 // (detected text, planes with their clamps, figures, the frame and the temporary buffer with their
-// ranges, another layer's object and the previous object's image), the layout query that leaves the image
-// alone, and the errors of missing sources; a custom object that fails draws nothing.
+// ranges, another layer's object and the previous object's image, movie frames and image files found
+// from the script's folder), the layout query that leaves the image alone, and the errors of missing
+// sources; a custom object that fails draws nothing.
+
+#include <filesystem>
+#include <fstream>
 
 #include "ScriptApiFixture.h"
+#include "app/CacheServiceHooks.h"
+#include "app/InputHooks.h"
+#include "app/ServiceStack.h"
+#include "effects/ScriptEdit.h"
+#include "media/ImageService.h"
+#include "plugin/AviFixture.h"
+#include "render/CacheHooks.h"
+#include "render/CacheService.h"
 #include "tests/media/TextFixture.h"
 
 namespace {
@@ -257,6 +269,153 @@ TEST_P(ScriptLoadApiTest, AFailingCustomObjectDrawsNothingAndWarnsOnce) {
     EXPECT_NE(warnings[0].message.find("failed here"), std::string::npos) << warnings[0].message;
 }
 
+// A load writes every field of obj again from the section, as the run's start did: the fields the script
+// overwrote show the object's own values and the placement its reset. The layout query writes nothing.
+TEST_P(ScriptLoadApiTest, ALoadWritesTheObjectFieldsAgain) {
+    auto object = addScript(
+        "local x, time = obj.x, obj.time\n"
+        "obj.ox, obj.x, obj.time, obj.index, obj.zoom = 5, 99, 7, 4, 2\n"
+        "obj.load('textlayout', 'ABC')\n"
+        "print(obj.ox, obj.x, obj.time, obj.index, obj.zoom)\n"
+        "obj.load('plane', 2, 2)\n"
+        "print(obj.ox, obj.x == x, obj.time == time, obj.index, obj.zoom, obj.w)\n"
+        "print(x, time > 0)\n");
+    setNumber(*object, L"X", 10);
+    EXPECT_EQ(printed(3), (Lines{"5 99 7 4 2", "0 true true 0 1 2", "10 true"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadApiTest, ::testing::Values("lua", "luaJIT"));
+
+// The program's readers and caches under the script: files written into the script's folder.
+class ScriptLoadMediaTest : public ScriptLoadApiTest {
+protected:
+    void SetUp() override {
+        ScriptLoadApiTest::SetUp();
+        App::acquireInputService(services);
+        cache.emplace();
+        App::installCacheFileHook();
+        folder = registry->dir.path() / "scripts";
+        std::filesystem::create_directories(folder / "sub");
+        // Three 4 × 4 frames at 30 fps: red, green, blue.
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
+        streams.rate = 30;
+        for (int f = 0; f < 3; ++f) {
+            std::string frame;
+            for (int i = 0; i < 16; ++i)
+                frame += {char(f == 2 ? 255 : 0), char(f == 1 ? 255 : 0), char(f == 0 ? 255 : 0), char(255)};
+            streams.frames.push_back(frame);
+        }
+        std::ofstream(folder / "sub" / "c.avi", std::ios::binary)
+            << Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+        writePng(folder / "sub" / "pic.png");
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().setOpenFile({});
+        cache.reset();
+        services.releaseAll();
+        ScriptLoadApiTest::TearDown();
+    }
+
+    // An opaque 2 × 1 PNG: yellow, cyan.
+    static void writePng(const std::filesystem::path& path) {
+        const std::uint8_t pixels[8] = {255, 255, 0, 255, 0, 255, 255, 255};
+        Media::ImageService().saveToFile(path.wstring(), pixels, 2, 1, 8, Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+    }
+
+    // A script filter of the script file in the folder, on the engine under test.
+    std::shared_ptr<Effect::EffectBase> fileScript(const std::string& text) {
+        auto prototype = std::make_shared<Effect::ScriptFilter>();
+        prototype->createCommonResource();
+        prototype->setScriptSource({L"Api", "--script:" + GetParam() + "\n" + text}, folder.wstring(), nullptr,
+                                   nullptr);
+        prototypes.push_back(prototype);
+        auto instance = prototype->newInstance();
+        instance->shareResource(*prototype);
+        return instance;
+    }
+
+    App::ServiceStack services;
+    std::optional<System::Singleton<Cache::CacheService>> cache;
+    std::filesystem::path folder;
+};
+
+TEST_P(ScriptLoadMediaTest, MoviesAndImagesAreFoundFromTheScriptsFolder) {
+    const std::string absolute = (folder / "sub" / "pic.png").string();
+    addObject(0, small(), L"標準描画",
+              {fileScript("local function show(...)\n"
+                          "    local results = {obj.load(...)}\n"
+                          "    local c = obj.getpixel(0, 0)\n"
+                          "    print(#results, results[1], obj.w, obj.h, string.format('%06x', c or 0))\n"
+                          "end\n"
+                          "show('movie', 'sub/c.avi')\n"
+                          "show('movie', 'sub\\\\c.avi', 1 / 30)\n"
+                          "show('movie', 'sub/c.avi', 2 / 30, 3)\n"
+                          "show('sub/c.avi', 9)\n"
+                          "show('movie', 'sub/none.avi')\n"
+                          "show('image', 'sub\\\\pic.png')\n"
+                          "show('image', 'sub/c.avi')\n"
+                          "show('image', 'pic.png')\n"
+                          "show('SUB/PIC.PNG')\n"
+                          "show('image', '" +
+                          absolute +
+                          "')\n"
+                          "show('movie', '')\n"
+                          "print(pcall(obj.load, 'movie', 'sub/c.avi', 0, 'track'))\n")});
+    const Lines expected = {"1 0.1 4 4 ff0000", "1 0.1 4 4 00ff00", "1 0.1 4 4 0000ff", "1 0.1 4 4 0000ff",
+                            "1 0 0 0 000000",   "0 nil 2 1 ffff00", "0 nil 4 4 ff0000", "0 nil 0 0 000000",
+                            "0 nil 0 0 000000", "0 nil 2 1 ffff00", "0 nil 2 1 ffff00"};
+    Lines lines = printed();
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    EXPECT_NE(lines.back().find("number expected, got string"), std::string::npos) << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(lines, expected);
+}
+
+// Figure files are named by the path exactly as the script gives it (not from the script's folder); a file
+// that is no drawable SVG is an error of its own. An svg extension in any case is a figure.
+TEST_P(ScriptLoadMediaTest, FigureFilesTakeThePathAsGiven) {
+    const std::string sub = (folder / "sub").string();
+    std::ofstream(folder / "sub" / "f.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                                               "<rect width='10' height='10' fill='black'/></svg>";
+    addObject(0, small(), L"標準描画",
+              {fileScript("local function show(...)\n"
+                          "    local ok, e = pcall(obj.load, ...)\n"
+                          "    local c = obj.getpixel(0, 0)\n"
+                          "    print(ok and 'ok' or e, obj.w, string.format('%06x', c or 0))\n"
+                          "end\n"
+                          "show('" +
+                          sub +
+                          "/f.svg')\n"
+                          "show('figure', '" +
+                          sub +
+                          "/f.svg', 0xff0000, 20)\n"
+                          "show('figure', 'sub/f.svg')\n"
+                          "show('missing.SVG')\n"
+                          "show('figure', '" +
+                          sub + "/pic.png')\n")});
+    EXPECT_EQ(printed(), (Lines{"ok 100 ffffff", "ok 20 ff0000", "figure not exist 20 ff0000",
+                                "figure not exist 20 ff0000", "not supported figure file 20 ff0000"}));
+}
+
+// Project text (the script control) has no folder of its own: its relative paths are put behind "/", as
+// its script_path reads, and never taken from the folder the program was started in.
+TEST_P(ScriptLoadMediaTest, ProjectTextDoesNotReadTheWorkingFolder) {
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(folder / "sub");
+    auto control = make(L"スクリプト制御");
+    static_cast<Effect::ScriptEdit&>(*control).script.text =
+        L"print(obj.getinfo('script_path'))\n"
+        L"obj.load('image', 'pic.png') print(obj.w)\n"
+        L"obj.load('pic.png') print(obj.w)\n"
+        L"print(obj.load('movie', 'c.avi'), obj.w)\n";
+    addObject(0, small(), L"標準描画", {control});
+    const Lines lines = printed();
+    std::filesystem::current_path(started);
+    EXPECT_EQ(lines, (Lines{"/", "0", "0", "0 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadMediaTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

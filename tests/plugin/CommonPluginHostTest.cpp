@@ -774,6 +774,13 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
         +[](EDIT_SECTION*) { nestedResult = nested->call_edit_section(+[](EDIT_SECTION*) {}); }));
     EXPECT_FALSE(nestedResult);
 
+    // Inside a section callback the summary is read from the current scene without taking the lock again.
+    static EDIT_INFO inside;
+    inside = EDIT_INFO{};
+    ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION*) { nested->get_edit_info(&inside, sizeof inside); }));
+    EXPECT_EQ(inside.width, scene().width);
+    EXPECT_EQ(inside.height, scene().height);
+
     // The size of the summary copy.
     EDIT_INFO info;
     for (const int size : {0, 8, 100}) {

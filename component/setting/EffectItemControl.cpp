@@ -135,7 +135,8 @@ void EffectItemBaseControl::paintRowBackground(Window::WindowControlRenderTarget
     Media::RenderTargetWindow::BrushSet& brushes = *row.brushSet;
     const std::int32_t w = row.fullRect.width, h = row.fullRect.height;
     if (effect && EffectSetting::highlightedEffect.get() == effect) {
-        row.fillRect(Control::brushOf(brushes.Grouping));
+        // Only the inset: the 2 pixels around stay the highlighted block's (its fill and its BorderFocus
+        // frame), also when the row or header repaints alone.
         row.fillRectangle(2, 2, static_cast<float>(w - 2), static_cast<float>(h - 2),
                           Control::brushOf(brushes.GroupingSelect));
         return;

@@ -200,16 +200,21 @@ TEST_F(SettingWindowTest, HoveringLightsACheckRowButNotARowWithoutAClickAction) 
         send(Message::MouseMove, numberX, numberY);
         EXPECT_EQ(pixel(numberX, numberY), idle) << "a row without a click action";
         EXPECT_EQ(pixel(checkX, checkY), idle) << "the check row left again";
-        // With its block's menu open under the pointer the row is drawn inset in GroupingSelect (the block
-        // frames itself in the 2 pixels around).
-        std::uint32_t highlighted = 0;
+        // With its block's menu open under the pointer the row is drawn inset in GroupingSelect; the 2 pixels
+        // around stay the block's own (its GroupingSelect fill), so the row shows no frame of another colour.
+        std::uint32_t highlighted = 0, ringAbove = 0, ringBelow = 0;
+        const int rowTop = check->controlRect.top, rowBottom = rowTop + check->controlRect.height - 1;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
             highlighted = pixel(checkX + 2, checkY);
+            ringAbove = pixel(checkX + 2, rowTop);
+            ringBelow = pixel(checkX + 2, rowBottom);
             return 0;
         });
         rightClickAt(checkX + 2, checkY);
         Window::PopupMenu::setTracker({});
         EXPECT_EQ(highlighted, 0x44505cu);
+        EXPECT_EQ(ringAbove, 0x44505cu) << "the row's top 2 pixels: the highlighted block's fill";
+        EXPECT_EQ(ringBelow, 0x44505cu) << "the row's bottom 2 pixels: the highlighted block's fill";
         send(Message::MouseMove, 1, 1);
     });
 }

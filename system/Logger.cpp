@@ -103,14 +103,17 @@ void Logger::removeOldFiles() {
     if (keep < 0) return;
     const std::wstring folder = FileName::expanded(L"%Log%");
     const std::wstring running = fileNameOf(filePath_);
-    // Name order is time order for the time-stamped names; newest first.
-    const std::vector<File::FileInfo> listed = File::findFiles(folder + L"/mobrix2_*.log", folder.c_str());
-    std::vector<std::wstring> older;
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
-        if (fileNameOf(it->path) != running) older.push_back(it->path);
-    // The running file is one of the files kept.
-    const std::size_t olderKept = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
-    for (std::size_t i = olderKept; i < older.size(); ++i) File::deleteFile(older[i]);
+    // Every file with the extension "log" in the folder counts, not only the program's own. The listing is
+    // in name order, which is time order for the time-stamped names, so the reversed list starts with the
+    // newest of them; the files from position MaxFileNum on go.
+    const std::vector<File::FileInfo> listed = File::findFiles(folder + L"/*.log", folder.c_str());
+    std::size_t position = 0;
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it, ++position) {
+        if (position < static_cast<std::size_t>(keep)) continue;
+        // The running file is open without delete sharing, so its deletion would fail anyway.
+        if (fileNameOf(it->path) == running) continue;
+        (void)File::deleteFile(it->path);  // a file that cannot be deleted stays
+    }
 }
 
 }  // namespace System::Log

@@ -48,9 +48,10 @@ public:
     // Cuts the formatted line at every line break; each non-empty piece goes to the front of viewLines (so
     // the last piece is the newest entry); then the oldest entries beyond MaxViewLine go. Call under mutex.
     void pushViewLines(const Type& type, std::string_view line);
-    // Deletes the program's older log files (mobrix2_*.log in %Log%, oldest by name first) so that, with
-    // the running file, at most MaxFileNum remain. The running file is never deleted; a negative MaxFileNum
-    // deletes nothing. Runs once, right after the run's file was created.
+    // Deletes the files with the extension "log" in %Log% beyond the MaxFileNum last in name order (the
+    // newest of the time-stamped names); any file there counts, not only the program's own. The running
+    // file is never deleted; a negative MaxFileNum deletes nothing. Runs once, right after the run's file
+    // was created.
     void removeOldFiles();
 
     // The running log file, expanded; empty while none was created.

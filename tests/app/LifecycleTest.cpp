@@ -1,6 +1,8 @@
 // The program's start and end: the order of creation, thread stops and releases, start-up and loop
 // failures, the backup on an abnormal end, closing with a modified project, termination signals, restarts
 // and the resume file written at the exit.
+#include <set>
+
 #include "ProgramFixture.h"
 #include "component/EditComponent.h"
 #include "component/LayerSettingComponent.h"
@@ -563,6 +565,61 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
          {std::string("effect.name=テキスト"), "フォント=" + gothic, std::string("図形の種類=円"),
           std::string("effect.name=マスク"), std::string("マスクの種類=クリップ"), std::string("YUV=BT.709,1")})
         EXPECT_NE(resume.find("\r\n" + line + "\r\n"), std::string::npos) << line;
+}
+
+// The installed logger: start-up lines reach the log window's list but, with the shipped thresholds, no
+// file; the first error of the run creates the run's file in the data folder's Log folder and leaves the
+// five last files with the extension "log" there; nothing logged after the release arrives anywhere.
+TEST_F(ProgramLifecycleTest, TheInstalledLoggerWritesErrorsToOneFileOfTheRunAndTrimsTheLogFolder) {
+    const fs::path logFolder = dir.path() / "data" / "Log";
+    const std::vector<std::string> older = {"editor.log",
+                                            "mobrix2_2000-01-01_00-00-00-000.log",
+                                            "mobrix2_2000-01-02_00-00-00-000.log",
+                                            "mobrix2_2000-01-03_00-00-00-000.log",
+                                            "mobrix2_2000-01-04_00-00-00-000.log",
+                                            "mobrix2_2000-01-05_00-00-00-000.log",
+                                            "mobrix2_2000-01-06_00-00-00-000.log"};
+    for (const std::string& name : older) dir.write("data/Log/" + name, "old\n");
+    // The style settings that ship with the program, so that the start-up itself logs no error.
+    fs::copy_file(::Test::appFolder() / "style.conf", dir.path() / "style.conf", fs::copy_options::overwrite_existing);
+    const auto logFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(logFolder)) names.insert(entry.path().filename().string());
+        return names;
+    };
+
+    std::vector<std::string> viewAtBegin;
+    std::set<std::string> filesAtBegin, filesAfterError;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        viewAtBegin = loggedLines();
+        filesAtBegin = logFiles();
+        System::Log::error("AppTest::Probe::begin", "the first error");
+        System::Log::info("AppTest::Probe::begin", "an info line");
+        filesAfterError = logFiles();
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    System::Log::error("AppTest::Probe", "after the release");
+
+    const auto start = std::find_if(viewAtBegin.begin(), viewAtBegin.end(), [](const std::string& line) {
+        return line.find("] [INFO] [") == 15 && line.find("Application Start: ") != std::string::npos;
+    });
+    EXPECT_NE(start, viewAtBegin.end());
+    EXPECT_EQ(filesAtBegin, std::set<std::string>(older.begin(), older.end()));
+
+    std::set<std::string> created;
+    for (const std::string& name : filesAfterError)
+        if (std::find(older.begin(), older.end(), name) == older.end()) created.insert(name);
+    ASSERT_EQ(created.size(), 1u);
+    const std::string runFile = *created.begin();
+    EXPECT_EQ(runFile.rfind("mobrix2_", 0), 0u) << runFile;
+    EXPECT_EQ(filesAfterError, (std::set<std::string>{runFile, older[6], older[5], older[4], older[3]}));
+    EXPECT_EQ(logFiles(), filesAfterError);
+
+    const std::string text = ::Test::TempDir::read(logFolder / runFile);
+    EXPECT_EQ(text.substr(text.size() < 17 ? 0 : 17), "[ERROR] [AppTest::Probe::begin] the first error\n");
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "InstallFolder.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
 #include "system/FileName.h"
@@ -171,29 +172,44 @@ TEST_F(LoggerTest, LongLineIsCutWithoutItsLineBreak) {
 
 struct TrimCase {
     const char* maxFileNum;
-    std::size_t olderKept;  // the newest older files of the program that remain
+    std::set<fs::path> kept;  // the older files that remain besides the running one and the text file
 };
 
-TEST_F(LoggerTest, TrimmingKeepsTheNewestOwnFilesAndTheRunningOne) {
-    const std::vector<std::string> older = {
-        "mobrix2_2000-01-01_00-00-00-000.log", "mobrix2_2000-01-02_00-00-00-000.log",
-        "mobrix2_2000-01-03_00-00-00-000.log", "mobrix2_2000-01-04_00-00-00-000.log",
-        "mobrix2_2000-01-05_00-00-00-000.log", "mobrix2_2000-01-06_00-00-00-000.log"};
-    const TrimCase cases[] = {{"5", 4}, {"1", 0}, {"0", 0}, {"-1", 6}, {"10", 6}};
+TEST_F(LoggerTest, TrimmingKeepsTheLastLogFilesInNameOrderAndTheRunningOne) {
+    // Any file with the extension "log" counts: "editor.log" comes first in name order (taken as the
+    // oldest), "other.log" last (taken as newer than the running file).
+    const std::vector<std::string> older = {"editor.log",
+                                            "mobrix2_2000-01-01_00-00-00-000.log",
+                                            "mobrix2_2000-01-02_00-00-00-000.log",
+                                            "mobrix2_2000-01-03_00-00-00-000.log",
+                                            "mobrix2_2000-01-04_00-00-00-000.log",
+                                            "mobrix2_2000-01-05_00-00-00-000.log",
+                                            "mobrix2_2000-01-06_00-00-00-000.log",
+                                            "other.log"};
+    const std::set<fs::path> all(older.begin(), older.end());
+    const TrimCase cases[] = {
+        {"5",
+         {"other.log", "mobrix2_2000-01-06_00-00-00-000.log", "mobrix2_2000-01-05_00-00-00-000.log",
+          "mobrix2_2000-01-04_00-00-00-000.log"}},
+        {"2", {"other.log"}},
+        // The running file stays even where its position is beyond the limit.
+        {"1", {"other.log"}},
+        {"0", {}},
+        {"-1", all},
+        {"20", all},
+    };
     for (const TrimCase& c : cases) {
         logger.reset();
         fs::remove_all(::Test::InstallFolder::folder(L"%Log%"));
         for (const std::string& name : older) folder.writeUser("Log/" + name, "old\n");
-        // Not the program's own: never deleted.
-        folder.writeUser("Log/other.log", "other\n");
         folder.writeUser("Log/mobrix2_notes.txt", "notes\n");
         setKey("MaxFileNum", c.maxFileNum);
         Logger& log = create();
         System::Log::error("Place", "creates the file");
 
-        std::set<fs::path> expected = {"other.log", "mobrix2_notes.txt",
-                                       fs::path(System::wideToUtf8(log.filePath())).filename()};
-        for (std::size_t i = 0; i < c.olderKept; ++i) expected.insert(older[older.size() - 1 - i]);
+        std::set<fs::path> expected = c.kept;
+        expected.insert("mobrix2_notes.txt");
+        expected.insert(fs::path(System::wideToUtf8(log.filePath())).filename());
         const std::vector<fs::path> files = logFiles();
         EXPECT_EQ(std::set<fs::path>(files.begin(), files.end()), expected) << "MaxFileNum " << c.maxFileNum;
     }
@@ -261,6 +277,33 @@ TEST_F(LoggerTest, ColoursComeFromStyleSettings) {
                         "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n");
     System::Singleton<Setting::SettingService> settings;
     EXPECT_ANY_THROW(create());
+}
+
+// What the log functions hand to the handler: a formatted message cut to 1023 characters (bytes of a
+// narrow format, characters of a wide one, before the conversion), wide texts converted, and the plain
+// text of write neither formatted nor cut.
+TEST(LogFunctions, FormatCutAndConvertBeforeTheHandler) {
+    ::Test::LogCapture capture;
+    System::Log::info("Place", "%s", std::string(1500, 'a'));
+    System::Log::warn("Place", L"%s", std::wstring(1500, L'\u00E9'));
+    System::Log::script(L"スクリプト名", L"%d%%", 50);
+    System::Log::write(System::Log::PLUGIN, L"プラグイン", std::wstring(1100, L'%'));
+    System::Log::error("Place", L"");
+
+    const std::vector<::Test::LogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].type, "INFO");
+    EXPECT_EQ(entries[0].message, std::string(1023, 'a'));
+    EXPECT_EQ(entries[1].type, "WARN");
+    EXPECT_EQ(entries[1].message, System::wideToUtf8(std::wstring(1023, L'\u00E9')));
+    EXPECT_EQ(entries[2].type, "SCRIPT");
+    EXPECT_EQ(entries[2].place, "スクリプト名");
+    EXPECT_EQ(entries[2].message, "50%");
+    EXPECT_EQ(entries[3].type, "PLUGIN");
+    EXPECT_EQ(entries[3].place, "プラグイン");
+    EXPECT_EQ(entries[3].message, std::string(1100, '%'));
+    EXPECT_EQ(entries[4].type, "ERROR");
+    EXPECT_EQ(entries[4].message, "");
 }
 
 // The debugger sink writes only while a tracer is attached; a child process that asks its parent to trace

@@ -3,6 +3,7 @@
 // and clear table of the named buffers, and the errors of names, outputs, blends and samplers.
 
 #include "ScriptApiFixture.h"
+#include "media/resource/ResourceService.h"
 
 namespace {
 
@@ -46,6 +47,23 @@ TEST_P(ScriptShaderApiTest, AComputeShaderAddsItsConstantsPerThreadGroup) {
     expectPixel(objectPixel(1, 0), {1, 0, 0.5f, 1}, "added");
     expectPixel(objectPixel(2, 0), {1, 0, 0, 1}, "outside the groups");
     expectPixel(objectPixel(0, 1), {1, 0, 0, 1}, "outside the groups");
+}
+
+// The input named "random" is the shared shuffled-ramp texture: each pixel of the object takes the
+// texel at its own position.
+TEST_P(ScriptShaderApiTest, TheRandomInputIsTheSharedShuffledRamp) {
+    run("--[[pixelshader@pick:\n"
+        "Texture2D src : register(t0);\n"
+        "float4 pick(float4 p : SV_Position) : SV_Target {\n"
+        "  float v = src.Load(int3(p.xy, 0)).r; return float4(v, v, v, 1); }\n"
+        "]]\n"
+        "obj.pixelshader('pick', 'object', 'random')\n");
+    const std::vector<float> ramp = Resource::randomTextureValues();
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float v = ramp[y * 256 + x];
+            expectPixel(objectPixel(x, y), {v, v, v, 1}, "texel");
+        }
 }
 
 TEST_P(ScriptShaderApiTest, ShaderArgumentErrors) {

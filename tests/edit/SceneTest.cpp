@@ -82,6 +82,8 @@ TEST(Project, SceneTableOrdersNewScenesAfterTheHighest) {
     EXPECT_EQ(project.findOrCreateScene(9)->displayOrder, 8);
     EXPECT_EQ(project.findScene(42), nullptr);
     EXPECT_EQ(project.findScene(9)->id, 9u);
+    project.findScene(7)->displayOrder = INT32_MAX;
+    EXPECT_EQ(project.findOrCreateScene(10)->displayOrder, INT32_MAX) << "the largest order does not wrap to first";
 }
 
 TEST(Project, CopiedSceneIsLookedUpAgain) {

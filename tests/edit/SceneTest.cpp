@@ -17,6 +17,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -69,6 +70,21 @@ TEST(Scene, DefaultNamesAndGridLists) {
     EXPECT_EQ(list, (std::vector<std::int32_t>{4, -5})) << "stops at the first part that is no number";
     Edit::Scene::parseGridList(list, L"");
     EXPECT_TRUE(list.empty());
+}
+
+TEST(Scene, DefaultNamesFollowTheLoadedLanguage) {
+    WithSettings folder("[Translate]\nLanguage=English\n");
+    folder.dir.write("data/Language/English.mbl2", "[Name]\nRoot=Top\nScene=Cut\n");
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        EXPECT_EQ(Edit::Scene::getDefaultName(0), L"Top");
+        EXPECT_EQ(Edit::Scene::getDefaultName(12), L"Cut12") << "the word is translated, the id is appended";
+        Edit::Project project;
+        EXPECT_EQ(project.findOrCreateScene(3)->name, L"Cut3");
+    }
+    Translate::translationActive = false;
+    EXPECT_EQ(Edit::Scene::getDefaultName(3), L"Scene3");
 }
 
 TEST(Project, SceneTableOrdersNewScenesAfterTheHighest) {

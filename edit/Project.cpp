@@ -29,7 +29,8 @@ std::shared_ptr<Scene> Project::findOrCreateScene(std::uint32_t id) {
     if (!scenes.empty()) {
         std::int32_t highest = INT32_MIN;
         for (const auto& [sceneId, scene] : scenes) highest = std::max(highest, scene->displayOrder);
-        order = highest + 1;
+        // An order read from a file may already be the largest there is; the new scene shares it.
+        order = highest == INT32_MAX ? INT32_MAX : highest + 1;
     }
     auto scene = std::make_shared<Scene>(id, order);
     scenes.emplace(id, scene);

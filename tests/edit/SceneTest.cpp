@@ -17,6 +17,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -71,6 +72,21 @@ TEST(Scene, DefaultNamesAndGridLists) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST(Scene, DefaultNamesFollowTheLoadedLanguage) {
+    WithSettings folder("[Translate]\nLanguage=English\n");
+    folder.dir.write("data/Language/English.mbl2", "[Name]\nRoot=Top\nScene=Cut\n");
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        ASSERT_TRUE(Translate::translationActive);
+        EXPECT_EQ(Edit::Scene::getDefaultName(0), L"Top");
+        EXPECT_EQ(Edit::Scene::getDefaultName(12), L"Cut12") << "the word is translated, the id is appended";
+        Edit::Project project;
+        EXPECT_EQ(project.findOrCreateScene(3)->name, L"Cut3");
+    }
+    Translate::translationActive = false;
+    EXPECT_EQ(Edit::Scene::getDefaultName(3), L"Scene3");
+}
+
 TEST(Project, SceneTableOrdersNewScenesAfterTheHighest) {
     Edit::Project project;
     const auto first = project.findOrCreateScene(5);
@@ -82,6 +98,8 @@ TEST(Project, SceneTableOrdersNewScenesAfterTheHighest) {
     EXPECT_EQ(project.findOrCreateScene(9)->displayOrder, 8);
     EXPECT_EQ(project.findScene(42), nullptr);
     EXPECT_EQ(project.findScene(9)->id, 9u);
+    project.findScene(7)->displayOrder = INT32_MAX;
+    EXPECT_EQ(project.findOrCreateScene(10)->displayOrder, INT32_MAX) << "the largest order does not wrap to first";
 }
 
 TEST(Project, CopiedSceneIsLookedUpAgain) {

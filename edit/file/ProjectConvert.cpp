@@ -187,18 +187,21 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
     }
 
     // The predecessor kept one object per frame and layer; a file edited by hand may not. An overlapping
-    // object moves to the first layer below where its frames are free, so the lanes stay in order.
+    // object moves to the first layer below where its frames are free, so the lanes stay in order; one
+    // that finds no such layer is not loaded, and is reported as a failed object.
     ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
-        if (object.layer < 0)
+        if (object.layer < 0) {
+            failed = true;
             System::Log::warn(kLoadScenePlace,
                               L"object overlaps another object on layer %d and no layer is free; "
                               L"it is not loaded : file=%s",
                               from, document.path);
-        else
+        } else {
             System::Log::warn(kLoadScenePlace,
                               L"object overlaps another object on layer %d; moved to layer %d : "
                               L"file=%s",
                               from, object.layer, document.path);
+        }
     });
     scene.updateLayerLanes();
     if (failed || skipped) CommandDialogs::instance().postError(L"一部のオブジェクトの読み込みに失敗しました");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/SceneList.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/file/ProjectConvert.h"
@@ -276,6 +277,13 @@ TEST_F(ProjectConvertTest, OverlappingObjectsMoveToAFreeLayerBelow) {
     EXPECT_EQ(placed(current()), (std::vector<Placed>{{0, 0, 29, {}, effects}, {1, 19, 39, {}, effects}}));
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(log.count("WARN"), 1u);
+
+    // On the last layer there is no layer below: the object is not loaded, and the import says so.
+    const std::int32_t last = Edit::LayerObjectManager::kMaxLayer;
+    ASSERT_TRUE(import("overlap-last.txo",
+                       std::string(kSettings) + shapeObject(0, last + 1, 1, 30) + shapeObject(1, last + 1, 20, 40)));
+    EXPECT_EQ(placed(current()), (std::vector<Placed>{{last, 0, 29, {}, effects}}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
 }
 
 TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {

@@ -127,10 +127,20 @@ void ProjectConvert::loadTxoSection(Scene& scene, const System::IniFile::Section
     scene.name = name && *name ? std::wstring(name) : Scene::getDefaultName(scene.id);
     scene.width = requiredIntInRange(section.getValue("width"), scene.width, 1, kMaxFrameSize, kSceneSectionPlace);
     scene.height = requiredIntInRange(section.getValue("height"), scene.height, 1, kMaxFrameSize, kSceneSectionPlace);
+    const std::int32_t previousRate = scene.videoRate;
+    const std::int32_t previousScale = scene.videoScale;
     scene.videoRate = requiredIntInRange(section.getValue("rate"), scene.videoRate, 1, INT32_MAX, kSceneSectionPlace);
     scene.videoScale =
         requiredIntInRange(section.getValue("scale"), scene.videoScale, 1, INT32_MAX, kSceneSectionPlace);
-    scene.audioRate = intInRange(section.findValue("audio_rate"), 48000, 1, INT32_MAX, kSceneSectionPlace);
+    // The same bounds as the scene dialog and the project reader: a scene saved from here reads back.
+    const double fps = static_cast<double>(scene.videoRate) / static_cast<double>(scene.videoScale);
+    if (fps < kMinFrameRate || fps > kMaxFrameRate) {
+        System::Log::warn(kSceneSectionPlace, L"frame rate %d/%d out of range, the scene's rate kept : %s",
+                          scene.videoRate, scene.videoScale, section.getValue("rate").describe());
+        scene.videoRate = previousRate;
+        scene.videoScale = previousScale;
+    }
+    scene.audioRate = intInRange(section.findValue("audio_rate"), 48000, 1, kMaxAudioRate, kSceneSectionPlace);
 }
 
 void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
@@ -149,6 +159,14 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
     for (std::int32_t n = 0;; ++n) {
         const System::IniFile::SectionRef section = document.getSection(std::to_string(n));
         if (section.empty()) break;
+        // The same number twice (two files joined into one): the later objects' keys were merged into the
+        // first one's and are lost.
+        if (const std::uint32_t repeats = section.section->repeats(); repeats != 0) {
+            failed = true;
+            System::Log::warn(kLoadScenePlace,
+                              L"object section [%d] appears %d times; only the first is read : file=%s", n,
+                              static_cast<std::int32_t>(repeats + 1), document.path);
+        }
         try {
             // Read before the object is placed, so that a bad value drops nothing but this object.
             const bool chained = section.findValue("chain").toInt(0) != 0;
@@ -169,18 +187,21 @@ void ProjectConvert::loadSceneFromTxo(Scene& scene, const std::wstring& path) {
     }
 
     // The predecessor kept one object per frame and layer; a file edited by hand may not. An overlapping
-    // object moves to the first layer below where its frames are free, so the lanes stay in order.
+    // object moves to the first layer below where its frames are free, so the lanes stay in order; one
+    // that finds no such layer is not loaded, and is reported as a failed object.
     ObjectIniSection::resolveOverlaps(scene, [&](const Object& object, std::int32_t from) {
-        if (object.layer < 0)
+        if (object.layer < 0) {
+            failed = true;
             System::Log::warn(kLoadScenePlace,
                               L"object overlaps another object on layer %d and no layer is free; "
                               L"it is not loaded : file=%s",
                               from, document.path);
-        else
+        } else {
             System::Log::warn(kLoadScenePlace,
                               L"object overlaps another object on layer %d; moved to layer %d : "
                               L"file=%s",
                               from, object.layer, document.path);
+        }
     });
     scene.updateLayerLanes();
     if (failed || skipped) CommandDialogs::instance().postError(L"一部のオブジェクトの読み込みに失敗しました");

@@ -40,12 +40,14 @@ class ProjectConvert {
 public:
     // Reads the file into the fresh scene: its settings, named after the file, and every object. Throws
     // when the file cannot be read or has no [tavlek] section ("tavlek section not found") or lacks a
-    // required setting; failed objects and left-out effects only post "一部のオブジェクトの読み込みに失敗しました".
+    // required setting; failed objects, object numbers written twice and left-out effects only post
+    // "一部のオブジェクトの読み込みに失敗しました".
     static void loadSceneFromTxo(Scene& scene, const std::wstring& path);
 
     // The scene's name (its default name when name is null or empty), then width, height, rate, scale
-    // (required) and audio_rate (48000 when absent). A value the scene cannot work with keeps the scene's
-    // value with a WARN.
+    // (required) and audio_rate (48000 when absent). A size, rate or scale the scene cannot work with (a
+    // frame rate outside 0.001 to 1000 per second among them) keeps the scene's value with a WARN, a
+    // sample rate beyond the scene dialog's highest gives 48000.
     static void loadTxoSection(Scene& scene, const System::IniFile::SectionRef& section, const wchar_t* name);
 
     // One object section onto its layer (layer, start and end counted from 1 in the file). A layer below

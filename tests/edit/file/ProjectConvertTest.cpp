@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "edit/LayerObjectManager.h"
 #include "edit/SceneList.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/file/ProjectConvert.h"
@@ -276,6 +277,13 @@ TEST_F(ProjectConvertTest, OverlappingObjectsMoveToAFreeLayerBelow) {
     EXPECT_EQ(placed(current()), (std::vector<Placed>{{0, 0, 29, {}, effects}, {1, 19, 39, {}, effects}}));
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(log.count("WARN"), 1u);
+
+    // On the last layer there is no layer below: the object is not loaded, and the import says so.
+    const std::int32_t last = Edit::LayerObjectManager::kMaxLayer;
+    ASSERT_TRUE(import("overlap-last.txo",
+                       std::string(kSettings) + shapeObject(0, last + 1, 1, 30) + shapeObject(1, last + 1, 20, 40)));
+    EXPECT_EQ(placed(current()), (std::vector<Placed>{{last, 0, 29, {}, effects}}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
 }
 
 TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {
@@ -328,6 +336,52 @@ TEST_F(ProjectConvertTest, SceneSettingsTakeTheFileOrKeepWhatTheSceneCannotUse) 
     EXPECT_EQ(scene.videoScale, 1001);
     EXPECT_EQ(scene.audioRate, 44100);
     EXPECT_EQ(log.count("WARN"), 1u);
+}
+
+// The file's rates pass the bounds a scene is held to elsewhere (the scene dialog, the project reader): a
+// frame rate outside 0.001 to 1000 per second keeps the new scene's rate, a sample rate beyond the
+// highest one the scene dialog takes gives the default 48000, each with a WARN.
+TEST_F(ProjectConvertTest, RatesNoScenePlaysKeepTheNewScenesValues) {
+    const Edit::Scene fresh(99, 0);
+    const struct {
+        const char* rates;
+        std::int32_t rate, scale, audio;
+        std::size_t warnings;
+    } cases[] = {
+        {"rate=1000\r\nscale=1\r\naudio_rate=3072000\r\n", 1000, 1, 3072000, 0},
+        {"rate=1\r\nscale=1000\r\naudio_rate=8000\r\n", 1, 1000, 8000, 0},
+        {"rate=1000000\r\nscale=1\r\naudio_rate=99999999\r\n", fresh.videoRate, fresh.videoScale, 48000, 2},
+        {"rate=1\r\nscale=100000\r\n", fresh.videoRate, fresh.videoScale, 48000, 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.rates);
+        log.clear();
+        ASSERT_TRUE(import("rates.txo", std::string("[tavlek]\r\nwidth=640\r\nheight=480\r\n") + entry.rates +
+                                            shapeObject(0, 1, 1, 30)));
+        EXPECT_EQ(current().videoRate, entry.rate);
+        EXPECT_EQ(current().videoScale, entry.scale);
+        EXPECT_EQ(current().audioRate, entry.audio);
+        EXPECT_EQ(log.count("WARN"), entry.warnings);
+        EXPECT_EQ(placed(current()).size(), 1u);
+    }
+    EXPECT_TRUE(posted.empty());
+}
+
+// Two files joined into one repeat their object numbers: the ini reader keeps the first section's keys,
+// so the later object of that number is lost, and the import says so.
+TEST_F(ProjectConvertTest, AnObjectNumberWrittenTwiceIsReportedAsLost) {
+    const std::wstring path = write("joined.txo", std::string(kSettings) + shapeObject(0, 1, 1, 30) +
+                                                      shapeObject(1, 2, 1, 30) + shapeObject(0, 3, 1, 30));
+    ASSERT_TRUE(edit().loadSceneFromTxoFile(path));
+    const std::vector<std::wstring> effects = {L"図形", L"標準描画"};
+    EXPECT_EQ(placed(current()), (std::vector<Placed>{{0, 0, 29, {}, effects}, {1, 0, 29, {}, effects}}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+    bool logged = false;
+    for (const auto& entry : log.ofType("WARN"))
+        logged |= entry.place == "Edit::ProjectConvert::loadSceneFromTxo" &&
+                  entry.message ==
+                      "object section [0] appears 2 times; only the first is read : file=" + System::wideToUtf8(path);
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(ProjectConvertTest, EffectNamesOfTheScriptKinds) {

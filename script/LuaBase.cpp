@@ -80,13 +80,16 @@ Lua::lua_State* LuaBase::createLuaState(int& slot) {
         throw System::Exception::fromMessage(kCreatePlace, "lua recursive call limit exceeded.", nullptr);
     const auto free = [](const PooledState& pooled) { return pooled.state && !pooled.inUse; };
     std::size_t index = static_cast<std::size_t>(depth);
-    if (index >= pool_.size() || !free(pool_[index])) {
+    // The depth's own slot, emptied by a dropped state, gets a new state of its own: taking another
+    // depth's state instead would swap the two depths' globals on every later run.
+    const bool ownSlotEmpty = index < pool_.size() && !pool_[index].state && !pool_[index].inUse;
+    if (!ownSlotEmpty && (index >= pool_.size() || !free(pool_[index]))) {
         index = 0;
         while (index < pool_.size() && !free(pool_[index])) ++index;
     }
-    if (index == pool_.size()) {
-        // A slot emptied by a faulted run is filled again in place.
-        index = 0;
+    if (ownSlotEmpty || index == pool_.size()) {
+        // A slot emptied by a dropped state is filled again in place.
+        if (!ownSlotEmpty) index = 0;
         while (index < pool_.size() && (pool_[index].state || pool_[index].inUse)) ++index;
         Lua::lua_State* L = newState(kCreatePlace);
         luaL_openlibs(L);

@@ -45,8 +45,9 @@ public:
 private:
     friend class LuaInstance;
 
-    // A free pooled state for the calling thread's next depth (its own slot when free, else another free
-    // one, else a new one) and the slot it took; releaseLuaState gives it back.
+    // A free pooled state for the calling thread's next depth (its own slot when free, a new state there
+    // when that slot's state was dropped, else another free one, else a new one) and the slot it took;
+    // releaseLuaState gives it back.
     Lua::lua_State* createLuaState(int& slot);
     void releaseLuaState(int slot);
     Lua::lua_State* createLuaStateRestricted();

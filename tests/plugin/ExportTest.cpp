@@ -774,6 +774,22 @@ TEST_F(ExportTest, AnAviFrameWhoseSilenceCannotBeOneChunkEndsTheRun) {
     EXPECT_EQ(shown[0], "audio frame too large.\n\n" + System::wideToUtf8(path) + "\n\nframe 0, 1073742000 samples");
 }
 
+// A selection of three frames in a scene as long as frame lengths go (two billion frames) exports those
+// three: the writer's index takes room for the range it writes, not for the whole scene's length.
+TEST_F(ExportTest, AFewSelectedFramesOfAVeryLongSceneExport) {
+    scene().length = 1999999999;
+    scene().selectFrameStart = 0;
+    scene().selectFrameEnd = 2;
+    scene().outputAudio = 0;
+    const std::wstring path = dir.path() + L"/long-scene.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), 3u);
+    EXPECT_NE(input.readVideo(2), nullptr);
+}
+
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
 // frames written before the cancel, each of them readable.
 TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {

@@ -918,6 +918,21 @@ TEST_F(ExportTest, AFullDiskEndsTheAviExportWithTheReasonAndTheFile) {
     EXPECT_EQ(shown[0], "WriteFile() failed.\n\n/dev/full\n\nThere is not enough space on the disk.");
 }
 
+// A file that cannot be made (its folder does not exist) stops the export before any frame, with the reason
+// and the file's name in the box, and leaves nothing behind.
+TEST_F(ExportTest, AnAviThatCannotBeOpenedEndsTheExportWithTheReason) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    const std::wstring path = dir.path() + L"/missing/out.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error.rfind("failed to open file.", 0), 0u) << service->lastResult().error;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              "failed to open file.\n\n" + System::wideToUtf8(path) + "\n\nThe system cannot find the path specified.");
+    EXPECT_TRUE(std::filesystem::is_empty(dirGuard.path()));
+}
+
 // A PNG sequence encoded on several threads: every frame in its own file in frame order with that frame's
 // pixels; a cancel or a file that cannot be written stops the run as before, and the files on disk are
 // then the first frames of the range and nothing after them.

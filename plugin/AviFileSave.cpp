@@ -26,6 +26,8 @@ constexpr std::uint32_t kAlignment = 2048;
 // What may wait for the file at once: about ten frames of 1920 x 1080 at 24 bits, so that a moment in
 // which the disk takes nothing (another program's flush) does not stop the frames.
 constexpr std::size_t kWaitingBytes = 64u << 20;
+// The index entries reserved at the start at most (16 MB; the list grows past it when a piece holds more).
+constexpr std::size_t kIndexReserveEntries = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -404,7 +406,9 @@ bool AviFileSaveFile::save() {
     // so that a frame whose conversion and write take longer than usual leaves the renderer work.
     setVideoPreloadCount(4);
     setAudioPreloadCount(2);
-    index_.reserve(2 * std::size_t(std::max(lastFrame, 0)) + 2);
+    // Room for the range's index up front, but never more than a long export needs: the list holds one
+    // piece's entries, and a short range of a very long scene must not ask for gigabytes it never uses.
+    index_.reserve(std::min<std::size_t>(2 * std::size_t(std::max(frameCount, 0)) + 2, kIndexReserveEntries));
     // The piece limit ends the run with every piece written closed: that file is complete and stays.
     std::exception_ptr pieceLimit;
     try {

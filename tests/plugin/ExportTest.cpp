@@ -774,6 +774,22 @@ TEST_F(ExportTest, AnAviFrameWhoseSilenceCannotBeOneChunkEndsTheRun) {
     EXPECT_EQ(shown[0], "audio frame too large.\n\n" + System::wideToUtf8(path) + "\n\nframe 0, 1073742000 samples");
 }
 
+// A selection of three frames in a scene as long as frame lengths go (two billion frames) exports those
+// three: the writer's index takes room for the range it writes, not for the whole scene's length.
+TEST_F(ExportTest, AFewSelectedFramesOfAVeryLongSceneExport) {
+    scene().length = 1999999999;
+    scene().selectFrameStart = 0;
+    scene().selectFrameEnd = 2;
+    scene().outputAudio = 0;
+    const std::wstring path = dir.path() + L"/long-scene.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), 3u);
+    EXPECT_NE(input.readVideo(2), nullptr);
+}
+
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
 // frames written before the cancel, each of them readable.
 TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
@@ -900,6 +916,21 @@ TEST_F(ExportTest, AFullDiskEndsTheAviExportWithTheReasonAndTheFile) {
     EXPECT_FALSE(service->lastResult().finished);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "WriteFile() failed.\n\n/dev/full\n\nThere is not enough space on the disk.");
+}
+
+// A file that cannot be made (its folder does not exist) stops the export before any frame, with the reason
+// and the file's name in the box, and leaves nothing behind.
+TEST_F(ExportTest, AnAviThatCannotBeOpenedEndsTheExportWithTheReason) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    const std::wstring path = dir.path() + L"/missing/out.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    EXPECT_FALSE(service->lastResult().finished);
+    EXPECT_EQ(service->lastResult().error.rfind("failed to open file.", 0), 0u) << service->lastResult().error;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              "failed to open file.\n\n" + System::wideToUtf8(path) + "\n\nThe system cannot find the path specified.");
+    EXPECT_TRUE(std::filesystem::is_empty(dirGuard.path()));
 }
 
 // A PNG sequence encoded on several threads: every frame in its own file in frame order with that frame's

@@ -168,16 +168,25 @@ std::shared_ptr<Platform::Draw2d::Bitmap> ImageService::loadFromResource(
         throw System::Exception::fromHResult("SizeofResource", kPlace,
                                              System::Exception::hresultFromError(Platform::Os::ERROR_INVALID_DATA));
     }
-    std::vector<std::uint8_t> pixels;
+    // A picture that does not decode fails as the imaging call that would meet it: its headers when the
+    // decoder is made, its pixels when the frame is taken. The log keeps the resource and the reason.
+    const auto undecodable = [&](const char* call, const ImagingError& e) {
+        System::Log::warn(kPlace, L"the picture of resource %s does not decode: %s", name, e.what());
+        return System::Exception::fromHResult(call, kPlace,
+                                              System::Exception::hresultFromError(Platform::Os::ERROR_INVALID_DATA));
+    };
     Platform::Imaging::ImageInfo info;
     try {
         info = Platform::Imaging::readInfo(found->data, found->size);
-        pixels.resize(static_cast<std::size_t>(info.width) * info.height * 4);
+    } catch (const ImagingError& e) {
+        throw undecodable("factory->CreateDecoderFromStream", e);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(info.width) * info.height * 4);
+    try {
         Platform::Imaging::decode(found->data, found->size, Platform::Imaging::PixelLayout::Pbgra, pixels.data(),
                                   static_cast<std::size_t>(info.width) * 4, pixels.size());
     } catch (const ImagingError& e) {
-        throw System::Exception::fromMessageFormat(kPlace, "image file can not be decoded.", L"%s (%s)", name,
-                                                   e.what());
+        throw undecodable("decoder->GetFrame", e);
     }
     std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
     const Platform::Draw2d::HResult hr = Platform::Draw2d::Bitmap::create(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -341,6 +343,109 @@ TEST_F(LayerSettingPanelTest, PanelDrawsItsTitleLabelsAndSliders) {
     EXPECT_TRUE(ink);
 
     PanelTest::writeScreenshot(pixels, width, height, "layer-setting.png");
+}
+
+// Floated out of the main window, the panel's icons come from its own window: that window decodes its
+// copies of the pictures and draws them as the main window did, while the main window keeps its own.
+TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsFromItsOwnWindowsPictures) {
+    runWithPanel([this] {
+        ASSERT_NE(panel->bitmapSet, nullptr);
+        Media::RenderTargetWindow::BitmapSet& mainIcons = *panel->bitmapSet;
+        const Control::CheckBitmapButtonControl& dockedLock = *panel->lockButton;
+        const Window::ControlRect docked = dockedLock.controlRect;
+        ASSERT_GE(docked.width, 8);
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> mainPixels = grab(width, height);
+        const auto region = [](const std::vector<std::uint32_t>& pixels, int stride, const Window::ControlRect& r) {
+            std::vector<std::uint32_t> out;
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left; x < r.left + r.width; ++x) out.push_back(pixels[std::size_t(y) * stride + x]);
+            return out;
+        };
+        const std::vector<std::uint32_t> dockedLockPixels = region(mainPixels, width, docked);
+        const std::shared_ptr<Platform::Draw2d::Bitmap> mainUnlock = mainIcons.IconUnlock.resource;
+        ASSERT_TRUE(mainUnlock) << "the docked panel drew the open padlock";
+
+        panel->setFloating(true);  // the panel is made again inside a window of its own
+        LayerSettingComponent* floated = System::Singleton<LayerSettingComponent>::instance();
+        ASSERT_NE(floated, nullptr);
+        ASSERT_NE(floated->floatingWindow(), nullptr);
+        Media::RenderTargetWindow& own = floated->floatingWindow()->renderTarget;
+        const Control::CheckBitmapButtonControl& lock = *floated->lockButton;
+        EXPECT_EQ(lock.checkedBitmap, &own.bitmapSet.IconLock);
+        EXPECT_EQ(lock.uncheckedBitmap, &own.bitmapSet.IconUnlock);
+        EXPECT_EQ(floated->title.icon, &own.bitmapSet.IconLayers);
+
+        int fw = 0, fh = 0;
+        const std::vector<std::uint32_t> floatPixels = Ui::Testing::grabWindow(own.window(), &fw, &fh);
+        ASSERT_GT(fw, 0);
+        ASSERT_TRUE(own.bitmapSet.IconUnlock.resource) << "the floating window decoded its own picture";
+        EXPECT_NE(own.bitmapSet.IconUnlock.resource, mainUnlock);
+        EXPECT_EQ(mainIcons.IconUnlock.resource, mainUnlock) << "the main window's copy stays its own";
+        ASSERT_EQ(lock.controlRect.width, docked.width);
+        ASSERT_EQ(lock.controlRect.height, docked.height);
+        // The same picture drawn the same (the filter's rounding differs by the place by a step at most).
+        const std::vector<std::uint32_t> floatLockPixels = region(floatPixels, fw, lock.controlRect);
+        int differing = 0;
+        for (std::size_t i = 0; i < floatLockPixels.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((floatLockPixels[i] >> shift) & 0xFF) - int((dockedLockPixels[i] >> shift) & 0xFF)) >
+                    2)
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    });
+}
+
+// The repeat buttons of a slider read as signs, not arrows: a minus at the left end, drawn left of the
+// button's middle, and a plus at the right end whose upright stands right of the middle and whose bar runs
+// to the button's right edge.
+TEST_F(LayerSettingPanelTest, SliderRepeatButtonsShowAMinusAndAPlusDrawnTowardsTheirEnds) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    Window::ControlRect minus, plus;
+    runWithPanel([&, this] {
+        const Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        ASSERT_TRUE(x.decreaseButton.visible);
+        ASSERT_TRUE(x.increaseButton.visible);
+        pixels = grab(width, height);
+        minus = x.decreaseButton.controlRect;
+        plus = x.increaseButton.controlRect;
+    });
+    ASSERT_GE(minus.height, 16);
+    ASSERT_GE(minus.width, 8);
+    ASSERT_EQ(plus.width, minus.width);
+    // Ink: the sign in the text colour on the shipped ButtonBody (0x363636).
+    const auto ink = [&](const Window::ControlRect& r, int x, int y) {
+        const std::uint32_t c = pixels[std::size_t(r.top + y) * std::size_t(width) + std::size_t(r.left + x)];
+        return ((c >> 8) & 0xFF) > 0x90;
+    };
+    const int w = minus.width, h = minus.height;
+    // The minus: one bar in the middle band (0.5 of the height, 0.15 thick), from the left edge (0.15 of
+    // the width less its round cap) to about 0.85 of the width; nothing above or below the band.
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ink(minus, x, y)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "the minus is drawn";
+    EXPECT_GE(top, h * 38 / 100);
+    EXPECT_LE(bottom, h * 62 / 100);
+    EXPECT_LE(left, 1);
+    EXPECT_LE(right, w - 2);
+    EXPECT_GE(right, w * 7 / 10);
+    // The plus: its upright at 0.6 of the width is one unbroken run from about 0.25 to 0.75 of the height,
+    // and its bar reaches the right edge.
+    const int upright = w * 6 / 10;
+    int run = 0, longest = 0;
+    for (int y = 0; y < h; ++y) {
+        run = ink(plus, upright, y) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, h * 45 / 100);
+    EXPECT_TRUE(ink(plus, w - 1, h / 2));
+    EXPECT_FALSE(ink(plus, upright, h * 15 / 100));
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(ObjectListPanelTest, RowsShowTheirKindsIconAndTheirObjectsStateInTheBand)
             {L"ぼかし", &Media::RenderTargetWindow::BitmapSet::IconSparkle},  // a video filter object
             {L"グループ制御(音声)", &Media::RenderTargetWindow::BitmapSet::IconLink},
             {L"図形", &Media::RenderTargetWindow::BitmapSet::IconPicture},
+            {L"シーンチェンジ", &Media::RenderTargetWindow::BitmapSet::IconGear},  // another control object
             {L"シーン", &Media::RenderTargetWindow::BitmapSet::IconFilm},
             {L"動画ファイル", &Media::RenderTargetWindow::BitmapSet::IconFilm},
             {L"音量調整", &Media::RenderTargetWindow::BitmapSet::IconGear},  // an audio filter object

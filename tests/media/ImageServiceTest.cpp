@@ -238,12 +238,16 @@ TEST(ImageServiceResources, LoadsNamedPngResourcesAsPremultipliedBitmaps) {
     const std::vector<std::uint8_t> png =
         Platform::Imaging::encodePng(rgba, 2, 1, 8, Platform::Imaging::PixelLayout::Rgba);
     const std::uint8_t broken[] = {1, 2, 3, 4};
-    const Media::ImageService::Resource table[] = {
-        {L"ICON_PLAY", png.data(), png.size()}, {L"EMPTY", png.data(), 0}, {L"BROKEN", broken, sizeof broken}};
+    // The headers whole, the picture data cut short of its end (the end chunk is 12 bytes).
+    ASSERT_GT(png.size(), 60u);
+    const Media::ImageService::Resource table[] = {{L"ICON_PLAY", png.data(), png.size()},
+                                                   {L"EMPTY", png.data(), 0},
+                                                   {L"BROKEN", broken, sizeof broken},
+                                                   {L"CUT", png.data(), png.size() - 18}};
     Media::ImageService service;
     auto target = Platform::Draw2d::RenderTarget::create();
     EXPECT_THROW(service.loadFromResource(L"ICON_PLAY", *target), std::runtime_error);  // no table yet
-    service.setResources(table, 3);
+    service.setResources(table, 4);
     const auto bitmap = service.loadFromResource(L"ICON_PLAY", *target);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->width(), 2u);
@@ -251,7 +255,18 @@ TEST(ImageServiceResources, LoadsNamedPngResourcesAsPremultipliedBitmaps) {
     const std::vector<std::uint8_t> bgra = {0, 0, 255, 255, 128, 0, 0, 128};
     const std::vector<std::uint8_t> got(bitmap->pixels(), bitmap->pixels() + 8);
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(got[i], bgra[i], 1) << i;
-    for (const wchar_t* name : {L"icon_play", L"EMPTY", L"BROKEN", L""}) {
-        EXPECT_THROW(service.loadFromResource(name, *target), std::runtime_error) << System::wideToUtf8(name);
+    // Each failure names the call that meets it, at the loader's place.
+    const struct {
+        const wchar_t* name;
+        const char* call;
+    } failures[] = {{L"icon_play", "FindResource"},
+                    {L"", "FindResource"},
+                    {L"EMPTY", "SizeofResource"},
+                    {L"BROKEN", "factory->CreateDecoderFromStream"},
+                    {L"CUT", "decoder->GetFrame"}};
+    for (const auto& f : failures) {
+        const std::string text = errorText([&] { service.loadFromResource(f.name, *target); });
+        EXPECT_EQ(text.rfind(std::string(f.call) + "() failed.", 0), 0u) << text;
+        EXPECT_NE(text.find("[Place]\nMedia::ImageService::loadFromResource()"), std::string::npos) << text;
     }
 }

@@ -342,8 +342,9 @@ SliderInputControl::SliderInputControl(Window::WindowControlParent* container, s
     : WindowControlRenderTarget(container, x, y, width, height),
       textFormat(styleTextFormat(StyleFont::EditControl)),
       inner(container->owner, &controlRect, &fullRect, order()),
-      decreaseButton(&inner, &IconShape::ArrowLeft),
-      increaseButton(&inner, &IconShape::ArrowRight),
+      // A minus at the left end and a plus at the right end, each drawn off centre towards its own end.
+      decreaseButton(&inner, &IconShape::WideMinus),
+      increaseButton(&inner, &IconShape::WidePlus),
       face(this),
       edit(this) {
     // The slider itself takes no input: its children do.
@@ -356,7 +357,7 @@ SliderInputControl::SliderInputControl(Window::WindowControlParent* container, s
         changeValue(static_cast<std::int64_t>(value) + buttonStep());
     };
     for (RepeatClickButtonControl* button : {&decreaseButton, &increaseButton}) {
-        // The face's body with the arrow in the text colour; hovered and held as every button.
+        // The face's body with the sign in the text colour; hovered and held as every button.
         if (brushSet) {
             button->backgroundBrush = &brushSet->ButtonBody;
             button->iconBrush = &brushSet->Text;

@@ -23,8 +23,10 @@
 #include "render/ResourceCache.h"
 #include "render/VramCache.h"
 #include "script/LuaBoundary.h"
+#include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
+#include "script/ScriptVariables.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -57,8 +59,15 @@ bool usable(const Media::ResourceBuffer* buffer) {
     return buffer && buffer->texture && buffer->width > 0 && buffer->height > 0;
 }
 
+// After the object image was replaced: the placement the script has set so far goes into the section and
+// every object field is written again from it, so obj shows the new size at once (and zoom and aspect
+// folded into the scales, as after any other call that changes the object).
 void objectReplaced(ScriptPluginInstance& instance) {
     ScriptApiSupport::refreshObjectSize(instance);
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) {
+        ScriptVariables::readAfterRun(*lua);
+        ScriptVariables::writeObjectVariables(*lua);
+    }
     instance.clearPixelCache();
 }
 
@@ -75,10 +84,12 @@ void checkSameSize(const Media::RenderBuffer& frame, const Media::ResourceBuffer
     if (frame.width != source.width || frame.height != source.height) throw ScriptError("different buffer size");
 }
 
-// One shader run's buffers, by the names of a Lua argument (nil, a name or a table of names).
+// One shader run's buffers, by the names of a Lua argument (nil, a name or a table of names). The random
+// texture is shared by every effect: it is read, never written, so as an output it names no buffer.
 class BufferList {
 public:
-    BufferList(const LuaModule& m, lua_State* L, int index, ScriptPluginInstance& instance) {
+    enum class Role { inputs, outputs };
+    BufferList(const LuaModule& m, lua_State* L, int index, ScriptPluginInstance& instance, Role role) : role_(role) {
         const int type = m.lua_type(L, index);
         if (type == Lua::LUA_TNONE || type == Lua::LUA_TNIL) return;
         if (type == Lua::LUA_TTABLE) {
@@ -117,7 +128,7 @@ private:
                 buffers.push_back(std::make_unique<Media::ShaderRenderBuffer>(*frame));
                 return;
             }
-        } else if (name == "random") {
+        } else if (name == "random" && role_ == Role::inputs) {
             if (Resource::ResourceService* resources = Resource::ResourceService::instance()) {
                 if (std::shared_ptr<Media::ResourceBuffer> random = resources->randomTexture.get();
                     usable(random.get())) {
@@ -129,6 +140,7 @@ private:
         }
         System::Log::script(scriptName(instance), "invalid buffer type. name=%s", name.empty() ? "unknown" : name);
     }
+    Role role_;
     std::vector<std::shared_ptr<Media::ResourceBuffer>> held_;
 };
 
@@ -281,7 +293,8 @@ int copybuffer(lua_State* L) {
 
 int clearbuffer(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
-    const std::string name = bufferName(LuaBoundary::checkString(L, 1));
+    // Only obj.copybuffer takes the short names: here "obj", "tmp" and "frm" are names of no buffer.
+    const std::string name = LuaBoundary::checkString(L, 1);
     ScriptPluginInstance& instance = currentInstance();
     const int top = m.lua_gettop(L);
     bool sized = false;
@@ -337,11 +350,11 @@ int pixelshader(lua_State* L) {
     std::shared_ptr<Effect::EffectBase> keep;
     Media::PixelShader& shader = *findShader(instance, LuaBoundary::checkString(L, 1),
                                              &Effect::ScriptEffect::CommonResource::getPixelShader, keep);
-    BufferList outputs(m, L, 2, instance);
+    BufferList outputs(m, L, 2, instance, BufferList::Role::outputs);
     if (outputs.buffers.size() != 1) throw ScriptError("invalid shader output parameter");
     Media::ShaderBufferInstance& output = *outputs.buffers.front();
     clearIfWritten(instance, output);
-    BufferList inputs(m, L, 3, instance);
+    BufferList inputs(m, L, 3, instance, BufferList::Role::inputs);
     Media::ConstantBufferCommon constants;
     const bool hasConstants = makeConstants(m, L, 4, constants);
     const int top = m.lua_gettop(L);
@@ -380,10 +393,10 @@ int computeshader(lua_State* L) {
     std::shared_ptr<Effect::EffectBase> keep;
     Media::ComputeShader& shader = *findShader(instance, LuaBoundary::checkString(L, 1),
                                                &Effect::ScriptEffect::CommonResource::getComputeShader, keep);
-    BufferList outputs(m, L, 2, instance);
+    BufferList outputs(m, L, 2, instance, BufferList::Role::outputs);
     if (outputs.buffers.empty()) throw ScriptError("invalid shader output parameter");
     for (const auto& output : outputs.buffers) clearIfWritten(instance, *output);
-    BufferList inputs(m, L, 3, instance);
+    BufferList inputs(m, L, 3, instance, BufferList::Role::inputs);
     Media::ConstantBufferCommon constants;
     const bool hasConstants = makeConstants(m, L, 4, constants);
     const int top = m.lua_gettop(L);

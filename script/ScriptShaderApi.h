@@ -1,9 +1,9 @@
 #pragma once
 // The obj functions that move whole images between the named buffers and run the script's own shaders on
-// them: obj.copybuffer, obj.clearbuffer, obj.pixelshader and obj.computeshader. Buffer names: "object"
-// ("obj"), "framebuffer" ("frm"), "tempbuffer" ("tmp"), "cache:" + name, and for reading "image:" + path
-// (copybuffer) and "random" (shader inputs). Lua C bodies registered through LuaBoundary::entry<>; run on
-// the video object thread under the script lock.
+// them: obj.copybuffer, obj.clearbuffer, obj.pixelshader and obj.computeshader. Buffer names: "object",
+// "framebuffer", "tempbuffer" (obj.copybuffer also takes "obj", "frm" and "tmp"), "cache:" + name, and for
+// reading "image:" + path (copybuffer) and "random" (shader inputs). Lua C bodies registered through
+// LuaBoundary::entry<>; run on the video object thread under the script lock.
 
 #include "script/LuaApi.h"
 

@@ -56,7 +56,7 @@ TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
             "print(obj.w, obj.h)\n"
             "print(fails(obj.load, 'figure', '/missing/file.svg'))\n"
             "print(fails(obj.load, 'tempbuffer'))\n"
-            "obj.clearbuffer('tmp', 5, 3)\n"
+            "obj.clearbuffer('tempbuffer', 5, 3)\n"
             "obj.load('tempbuffer')\n"
             "print(obj.w, obj.h)\n"
             "obj.load('tempbuffer', 1, 1, 99, 99)\n"
@@ -96,7 +96,7 @@ TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
 TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
     const Lines lines =
         run("local nan, inf = 0/0, math.huge\n"
-            "obj.clearbuffer('tmp', 5, 3)\n"
+            "obj.clearbuffer('tempbuffer', 5, 3)\n"
             "obj.load('tempbuffer', -inf, 1, inf, 1e300)\n"
             "print(obj.w, obj.h)\n"
             "obj.load('tempbuffer', nan, nan, nan, nan)\n"

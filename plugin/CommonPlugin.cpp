@@ -8,6 +8,7 @@
 #include "plugin/CommonEditSectionState.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
 #include "system/EventCommandType.h"
 #include "system/EventService.h"
@@ -72,24 +73,31 @@ CommonPlugin::CommonPlugin(const std::wstring& path) : path(path) {
     System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
     if (!library.open(System::wideToUtf8(path)))
         throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library.error());
-    ModuleService::InitializePlugin(library, path);
-    fileStem = System::FileName::getStem(path);
-    name = fileStem;
-    const std::size_t slash = path.find_last_of(L"/\\");
-    information = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    using TableProc = COMMON_PLUGIN_TABLE* (*)();
-    if (auto proc = library.function<TableProc>("GetCommonPluginTable")) {
-        const COMMON_PLUGIN_TABLE* table = CommonPluginService::callPluginProc(
-            [&] { return proc(); }, "(COMMON_PLUGIN_TABLE*(*)())proc", kConstructPlace, path);
-        // A null table or text counts as absent.
-        if (table) {
-            const std::wstring tableName = CommonPluginService::callPluginProc([&] { return fromUtf16(table->name); },
-                                                                               "memcpy", kConstructPlace, path);
-            const std::wstring tableInformation = CommonPluginService::callPluginProc(
-                [&] { return fromUtf16(table->information); }, "memcpy", kConstructPlace, path);
-            if (table->name) name = tableName;
-            if (table->information) information = tableInformation;
+    try {
+        ModuleService::InitializePlugin(library, path);
+        fileStem = System::FileName::getStem(path);
+        name = fileStem;
+        const std::size_t slash = path.find_last_of(L"/\\");
+        information = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        using TableProc = COMMON_PLUGIN_TABLE* (*)();
+        if (auto proc = library.function<TableProc>("GetCommonPluginTable")) {
+            const COMMON_PLUGIN_TABLE* table = CommonPluginService::callPluginProc(
+                [&] { return proc(); }, "(COMMON_PLUGIN_TABLE*(*)())proc", kConstructPlace, path);
+            // A null table or text counts as absent.
+            if (table) {
+                const std::wstring tableName = CommonPluginService::callPluginProc(
+                    [&] { return fromUtf16(table->name); }, "memcpy", kConstructPlace, path);
+                const std::wstring tableInformation = CommonPluginService::callPluginProc(
+                    [&] { return fromUtf16(table->information); }, "memcpy", kConstructPlace, path);
+                if (table->name) name = tableName;
+                if (table->information) information = tableInformation;
+            }
         }
+    } catch (...) {
+        // The half-made plug-in is dropped: as before every unload, its own clean-up runs first, so that
+        // nothing it started in its initialisation runs on in unmapped code.
+        PluginLibrary::close(library, kConstructPlace);
+        throw;
     }
 }
 

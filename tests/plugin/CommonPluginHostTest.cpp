@@ -38,12 +38,18 @@
 #include "plugin/CommonPluginService.h"
 #include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
+#include "plugin/ModuleInfoLists.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginText.h"
+#include "plugin/sdk/FilterPluginSdk.h"
+#include "plugin/sdk/InputPluginSdk.h"
+#include "plugin/sdk/OutputPluginSdk.h"
+#include "plugin/sdk/ScriptModuleSdk.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
@@ -338,6 +344,7 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     install("fixture_common.mbx2", "one");
     install("fixture_no_register.mbx2");
     install("fixture_register_fault.mbx2");
+    install("fixture_table_fault.mbx2", "one");     // faults before it is listed: reported, not kept
     install("fixture_null_table.mbx2", "one/two");  // two levels down: never loaded
     start();
     std::string all;
@@ -346,8 +353,10 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
     EXPECT_THAT(names,
                 testing::UnorderedElementsAre(L"fixture_common", L"fixture_no_register", L"fixture_register_fault"));
-    EXPECT_EQ(boxes, 2u);
+    EXPECT_EQ(boxes, 3u);
     EXPECT_THAT(all, HasSubstr("GetProcAddress"));
+    EXPECT_THAT(all, HasSubstr("(void(*)(HOST_APP_TABLE*))proc() structured exception"));
+    EXPECT_THAT(all, HasSubstr("(COMMON_PLUGIN_TABLE*(*)())proc() structured exception"));
     EXPECT_THAT(all, HasSubstr("Code: 0xC0000005"));
     // The faulting plug-in keeps what it registered before the fault.
     std::size_t faultingEntries = 0;
@@ -383,6 +392,189 @@ TEST_F(CommonPluginHostTest, TheModuleListNamesEveryLoadedPluginByItsTableOrItsF
     EXPECT_THAT(listed, testing::ElementsAre(Row{L"fixture_bare", L"fixture_bare.mbx2"},
                                              Row{L"fixture_null_table", L"Fixture registered information"},
                                              Row{L"Fixture Plugin", L"Fixture information"}));
+}
+
+// An empty information text, from the table or from set_plugin_information, keeps a loaded plug-in out of
+// the information list and out of the edit handle's module list.
+TEST_F(CommonPluginHostTest, APluginWithAnEmptyInformationTextIsNotListed) {
+    install("fixture_common.mbx2");
+    install("fixture_empty_info.mbx2");               // the table's and the registered text are empty
+    install("fixture_empty_table_info.mbx2", "one");  // an empty table text and no RegisterPlugin
+    start();
+    ASSERT_EQ(service->plugins().size(), 3u);
+    std::vector<std::wstring> listed;
+    for (const Plugin::ModuleListEntry& entry : service->getModuleInfoList()) listed.emplace_back(entry.information);
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"Fixture registered information"});
+
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    std::vector<std::wstring> common;
+    handle->enum_module_info(
+        &common, +[](void* param, MODULE_INFO* info) {
+            if (info->type == 9)
+                static_cast<std::vector<std::wstring>*>(param)->push_back(Plugin::fromUtf16(info->information));
+        });
+    EXPECT_EQ(common, std::vector<std::wstring>{L"Fixture registered information"});
+    stop();
+}
+
+// Each scene switch raises the scene-changed notice once, and the plug-in's handler runs on it.
+TEST_F(CommonPluginHostTest, ASceneSwitchCallsThePluginsChangeSceneHandler) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(counter("scene"), 0);
+    commands->scenes.setCurrentScene(1);
+    EXPECT_EQ(scene().id, 1u);
+    EXPECT_EQ(counter("scene"), 1);
+    commands->scenes.setCurrentScene(0);
+    EXPECT_EQ(scene().id, 0u);
+    EXPECT_EQ(counter("scene"), 2);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+}
+
+// A plug-in whose initialisation refuses is reported once and not kept; the next file still loads.
+TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept) {
+    install("init_refuse.mbx2");
+    install("init_version_next.mbx2");
+    install("fixture_common.mbx2", "later");
+    start();
+    std::string all;
+    EXPECT_EQ(registrationBoxes(all), 2u);
+    EXPECT_THAT(all, HasSubstr("initialize plugin failed"));
+    EXPECT_THAT(all, HasSubstr("version not supported"));
+    ASSERT_EQ(service->plugins().size(), 1u);
+    EXPECT_EQ(service->plugins().front()->fileStem, L"fixture_common");
+    EXPECT_EQ(service->getModuleInfoList().size(), 1u);
+}
+
+// A plug-in that fails after its initialisation ran is dropped with its own clean-up: UninitializePlugin
+// runs before the library is let go, as at every unload.
+TEST_F(CommonPluginHostTest, APluginDroppedAfterItsInitialisationIsUninitialisedFirst) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_table_fault.mbx2");
+    // The test's own handle keeps the library mapped after the host let it go, so its count can be read.
+    const auto count =
+        InstalledProgramTest::control<int (*)(const char*)>("fixture_counter", "fixture_table_fault.mbx2");
+    ASSERT_NE(count, nullptr);
+    start();
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_EQ(count("uninit"), 1);
+}
+
+// At release a plug-in whose UninitializePlugin faults is logged, and the release goes on with the rest.
+TEST_F(CommonPluginHostTest, AFaultInUninitializePluginIsLoggedAndTheReleaseGoesOn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("init_fault5.mbx2");  // initialises, has no RegisterPlugin and stays loaded
+    install("fixture_no_register.mbx2", "later");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    ::Test::LogCapture capture;
+    stop();
+    std::vector<std::string> released;
+    for (const auto& entry : capture.ofType("ERROR"))
+        if (entry.place == "Plugin::CommonPlugin::~CommonPlugin") released.push_back(entry.message);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_THAT(released[0], HasSubstr("uninitializeProc() structured exception"));
+    EXPECT_THAT(released[0], HasSubstr("init_fault5.mbx2"));
+}
+
+// Once start-up is over every one of the 24 table functions refuses with its own place: nothing joins a
+// list, a service or a handler list, the information stays and create_edit_handle gives no handle.
+TEST_F(CommonPluginHostTest, EveryTableFunctionRefusesAfterStartUp) {
+    install("fixture_common.mbx2");
+    start();
+    HOST_APP_TABLE* host = control<HOST_APP_TABLE* (*)()>("fixture_host")();
+    ASSERT_EQ(host, &service->hostTable);
+    Event::EventService* events = System::Singleton<Event::EventService>::instance();
+    ASSERT_NE(events, nullptr);
+
+    static int lateCalls;
+    lateCalls = 0;
+    const auto section = +[](EDIT_SECTION*) { ++lateCalls; };
+    const auto param = +[](void*) { ++lateCalls; };
+    const auto project = +[](PROJECT_FILE*) { ++lateCalls; };
+    const auto config = +[](WINDOW_HANDLE, MODULE_INSTANCE) { ++lateCalls; };
+    const auto drop = +[](EDIT_SECTION*, const char16_t*) { ++lateCalls; };
+    const auto dropParam = +[](void*, const char16_t*) { ++lateCalls; };
+    static INPUT_PLUGIN_TABLE reader;
+    static OUTPUT_PLUGIN_TABLE writer;
+    static FILTER_PLUGIN_TABLE filter;
+    static SCRIPT_MODULE_TABLE module;
+    reader.name = u"Late reader";
+    writer.name = u"Late writer";
+    filter.name = u"Late filter";
+    module.information = u"Late module";
+
+    const auto snapshot = [this] {
+        std::vector<std::size_t> sizes = {service->importMenus.size(),
+                                          service->exportMenus.size(),
+                                          service->layerMenus.size(),
+                                          service->objectMenus.size(),
+                                          service->editMenus.size(),
+                                          service->configMenus.size(),
+                                          service->clearCacheHandlers.size(),
+                                          service->windowClients.size(),
+                                          service->editHandles.size(),
+                                          Plugin::InputService::instance()->readers().size(),
+                                          Plugin::installedModuleLists().inReportOrder().size()};
+        return sizes;
+    };
+    const std::vector<std::size_t> before = snapshot();
+    const std::wstring information = service->plugins()[0]->information;
+
+    struct Case {
+        const char* function;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"setPluginInformation", [&] { host->set_plugin_information(u"late"); }},
+        {"registerInputPlugin", [&] { host->register_input_plugin(&reader); }},
+        {"registerOutputPlugin", [&] { host->register_output_plugin(&writer); }},
+        {"registerFilterPlugin", [&] { host->register_filter_plugin(&filter); }},
+        {"registerScriptModule", [&] { host->register_script_module(&module); }},
+        {"registerImportMenu", [&] { host->register_import_menu(u"late", section); }},
+        {"registerExportMenu", [&] { host->register_export_menu(u"late", section); }},
+        {"registerWindowClient", [&] { host->register_window_client(u"late", 0); }},
+        {"createEditHandle", [&] { EXPECT_EQ(host->create_edit_handle(), nullptr); }},
+        {"registerProjectLoadHandler", [&] { host->register_project_load_handler(project); }},
+        {"registerProjectSaveHandler", [&] { host->register_project_save_handler(project); }},
+        {"registerLayerMenu", [&] { host->register_layer_menu(u"late", section); }},
+        {"registerObjectMenu", [&] { host->register_object_menu(u"late", section); }},
+        {"registerConfigMenu", [&] { host->register_config_menu(u"late", config); }},
+        {"registerEditMenu", [&] { host->register_edit_menu(u"late", section); }},
+        {"registerClearCacheHandler", [&] { host->register_clear_cache_handler(section); }},
+        {"registerChangeSceneHandler", [&] { host->register_change_scene_handler(section); }},
+        {"registerImportMenuParam", [&] { host->register_import_menu_param(u"late", nullptr, param); }},
+        {"registerExportMenuParam", [&] { host->register_export_menu_param(u"late", nullptr, param); }},
+        {"registerLayerMenuParam", [&] { host->register_layer_menu_param(u"late", nullptr, param); }},
+        {"registerObjectMenuParam", [&] { host->register_object_menu_param(u"late", nullptr, param); }},
+        {"registerEditMenuParam", [&] { host->register_edit_menu_param(u"late", nullptr, param); }},
+        {"registerFileDropHandler", [&] { host->register_file_drop_handler(u"late", u"Late\0*.late\0", drop); }},
+        {"registerFileDropParamHandler",
+         [&] { host->register_file_drop_param_handler(u"late", u"Late\0*.late\0", nullptr, dropParam); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        ::Test::LogCapture capture;
+        EXPECT_NO_THROW(c.call());
+        const std::string refusal =
+            std::string(std::string_view(c.function) == "createEditHandle" ? "not create except initialize"
+                                                                           : "not register except initialize") +
+            " in Plugin::CommonPluginService::" + c.function + "()";
+        const auto errors = capture.ofType("ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message, refusal);
+        EXPECT_EQ(capture.count("INFO"), 0u);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(service->plugins()[0]->information, information);
+    // The refused handlers were not added to the event lists either.
+    events->callListeners(events->loadProjectHandlers);
+    events->callListeners(events->saveProjectHandlers);
+    events->callListeners(events->changeSceneHandlers, 0);
+    EXPECT_EQ(lateCalls, 0);
 }
 
 TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWithoutASection) {

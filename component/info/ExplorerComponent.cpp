@@ -105,7 +105,10 @@ std::wstring ExplorerComponent::defaultBookmarkName(const std::wstring& path) {
 void ExplorerComponent::addBookmark(const std::wstring& path) {
     const std::wstring expanded = System::FileName::expanded(path);
     std::error_code error;
-    if (expanded.empty() || !std::filesystem::exists(std::filesystem::path(expanded), error)) {
+    // explorer.ini holds a bookmark as lines: a path with a line break in it (which the file system allows)
+    // would come back as another folder and spill into the entries after it.
+    const bool storable = expanded.find_first_of(L"\r\n") == std::wstring::npos;
+    if (expanded.empty() || !storable || !std::filesystem::exists(std::filesystem::path(expanded), error)) {
         Edit::CommandDialogs::instance().showError(L"このフォルダはブックマークに追加できません");
         return;
     }
@@ -176,6 +179,10 @@ ExplorerComponent::ExplorerComponent(std::int32_t index)
     };
     bookmarkButton.clickCallback = [this](Control::ButtonControl&) { showBookmarkList(); };
     pathBox.charFilter = L"[^\\x00-\\x1f]";
+    // The window's menu belongs to the toolbar and its gaps: over the path box a right click gives the box's
+    // own edit menu (while it has the focus) and never the bookmark commands.
+    pathBox.contextMenuEnabled = true;
+    pathBox.acceptContextMenu = true;
     pathBox.keyFilter = [this](int key) {
         if (key != 13) return false;
         browser.navigate(pathBox.text);

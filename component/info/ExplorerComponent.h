@@ -51,7 +51,8 @@ public:
     // component's last dot.
     static std::wstring defaultBookmarkName(const std::wstring& path);
 
-    // Asks the name (an existing folder only) and adds the bookmark, replacing any of the same name.
+    // Asks the name (an existing folder whose path has no line break, which explorer.ini could not hold) and
+    // adds the bookmark, replacing any of the same name.
     void addBookmark(const std::wstring& path);
     void removeBookmark();
     void showBookmarkList();

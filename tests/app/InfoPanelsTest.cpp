@@ -33,6 +33,7 @@
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PopupList.h"
 #include "platform/ui/TestHooks.h"
 #include "plugin/OutputService.h"
 #include "render/MoviePlayer.h"
@@ -857,6 +858,159 @@ TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce
     ASSERT_EQ(menus[0][3].children.size(), 11u);
     EXPECT_EQ(menus[0][3].children.front().text, L"アプリケーションデータフォルダ");
     EXPECT_EQ(menus[0][3].children.back().text, L"言語ファイルフォルダ");
+}
+
+// The toolbar's own look and feel through the pointer: each button's tip after a rest, the places of the
+// buttons, the path row and the browser, and the bookmark list, whose entry chosen with the pointer opens
+// its folder in that window; a removed bookmark gives every window showing the folder its path back.
+TEST_F(ExplorerTest, TheToolbarsTipsPlacesAndBookmarkListWorkThroughThePointer) {
+    const int h = 24;  // ExplorerHeaderHeight of the fixture's style
+    dir.write("data/explorer.ini", "[bookmark.0]\r\nname=zeta\r\npath=" + (media / "sub").string() +
+                                       "\r\n[bookmark.1]\r\nname=alpha\r\npath=" + media.string() + "\r\n");
+    std::vector<std::wstring> tips;
+    std::vector<std::vector<std::int32_t>> places;
+    std::vector<std::wstring> listed;
+    std::int32_t current = -1;
+    std::wstring chosen, boxes[2], boxesAfterRemove[2];
+    bool listClosed = false;
+    ProgramTest::runProgramWith([&] {
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        Ui::processPendingMessages();
+        ASSERT_TRUE(first.browser.navigate(media.wstring()));
+        Ui::processPendingMessages();
+        for (Window::WindowControl* control : std::initializer_list<Window::WindowControl*>{
+                 &first.backButton, &first.forwardButton, &first.parentButton, &first.bookmarkButton}) {
+            Window::ToolTips::hide();
+            const Window::ControlRect& r = control->controlRect;
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Move, r.left + r.width / 2,
+                                        r.top + r.height / 2, 0, 0);
+            ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+            tips.push_back(Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+        }
+        Window::ToolTips::hide();
+        // Relative to the window's client rectangle.
+        const std::int32_t left = first.clientArea.left, top = first.clientArea.top, width = first.clientArea.width;
+        ASSERT_GT(width, 6 * h);
+        for (const Window::WindowControl* control : std::initializer_list<const Window::WindowControl*>{
+                 &first.backButton, &first.forwardButton, &first.parentButton, &first.pathRow, &first.pathBox,
+                 &first.bookmarkButton, &first.browser}) {
+            const Window::ControlRect& r = control->controlRect;
+            places.push_back({r.left - left, r.top - top, r.width, r.height});
+        }
+        places.push_back({width, first.clientArea.height});
+
+        click(first.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        // The list shows the shared list as it sorted it.
+        ASSERT_EQ(Ui::popupListCount(), 2);
+        for (const auto& b : Component::ExplorerComponent::bookmarks) listed.push_back(b.name);
+        current = Window::ListBox::currentIndex();
+        Ui::Testing::popupListPress(1, false);
+        Ui::processPendingMessages();
+        listClosed = !Window::ListBox::isOpen();
+        chosen = first.currentFolder();
+
+        second.setVisible(true);
+        Ui::processPendingMessages();
+        ASSERT_TRUE(second.browser.navigate((media / "sub").wstring()));
+        Ui::processPendingMessages();
+        boxes[0] = first.pathBox.text;
+        boxes[1] = second.pathBox.text;
+        first.removeBookmark();
+        boxesAfterRemove[0] = first.pathBox.text;
+        boxesAfterRemove[1] = second.pathBox.text;
+    });
+    EXPECT_EQ(tips,
+              (std::vector<std::wstring>{L"前に戻る", L"次に移動", L"親のフォルダに移動", L"ブックマークを表示"}));
+    ASSERT_EQ(places.size(), 8u);
+    const std::int32_t width = places[7][0], height = places[7][1];
+    EXPECT_EQ(places[0], (std::vector<std::int32_t>{0, 0, h, h}));
+    EXPECT_EQ(places[1], (std::vector<std::int32_t>{h, 0, h, h}));
+    EXPECT_EQ(places[2], (std::vector<std::int32_t>{2 * h, 0, h, h}));
+    EXPECT_EQ(places[3], (std::vector<std::int32_t>{3 * h, 0, width - 3 * h, h}));
+    EXPECT_EQ(places[4], (std::vector<std::int32_t>{3 * h, 0, width - 4 * h, h}));
+    EXPECT_EQ(places[5], (std::vector<std::int32_t>{width - h, 0, h, h}));
+    EXPECT_EQ(places[6], (std::vector<std::int32_t>{0, h, width, height - h}));
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"alpha", L"zeta"}));
+    EXPECT_EQ(current, 0);
+    EXPECT_TRUE(listClosed);
+    EXPECT_EQ(chosen, (media / "sub").wstring());
+    EXPECT_EQ(boxes[0], L"zeta");
+    EXPECT_EQ(boxes[1], L"zeta");
+    EXPECT_EQ(boxesAfterRemove[0], (media / "sub").wstring());
+    EXPECT_EQ(boxesAfterRemove[1], (media / "sub").wstring());
+}
+
+// The window's menu is the toolbar's and its gaps': a right click over the path box gives the box's own edit
+// menu while it has the focus, and the bookmark commands never.
+TEST_F(ExplorerTest, ARightClickOnThePathBoxGivesItsOwnMenuNotTheWindows) {
+    std::vector<Ui::MenuItems> overButton, unfocused, focused;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        // A menu that opens is dismissed unchosen.
+        const auto rightClick = [&](const Window::ControlRect& at) {
+            click(at, Ui::Testing::RightButton);
+            return Ui::Testing::takePopupMenus();
+        };
+        overButton = rightClick(first.parentButton.controlRect);
+        unfocused = rightClick(first.pathBox.controlRect);
+        click(first.pathBox.controlRect, Ui::Testing::LeftButton);
+        focused = rightClick(first.pathBox.controlRect);
+    });
+    ASSERT_EQ(overButton.size(), 1u);
+    ASSERT_FALSE(overButton[0].empty());
+    EXPECT_EQ(overButton[0][0].text, L"ブックマークに追加");
+    EXPECT_TRUE(unfocused.empty());
+    ASSERT_EQ(focused.size(), 1u);
+    std::vector<std::wstring> labels;
+    for (const Ui::MenuItem& item : focused[0]) labels.push_back(item.text);
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"貼り付け", L"すべてを選択"}));
+}
+
+// explorer.ini keeps one bookmark a line pair: a folder whose path holds a line break (a name the file
+// system allows) cannot be stored and is refused as a folder that cannot be bookmarked, before any name is
+// asked; the file written at the end still reads back whole.
+TEST_F(ExplorerTest, AFolderWhosePathHoldsALineBreakIsNotBookmarked) {
+    std::vector<std::wstring> refusals;
+    std::size_t dialogs = 1;
+    std::vector<std::wstring> kept;
+    for (const char* name : {"a\nb", "c\rd"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(name)));
+        dir.write("data/explorer.ini", "[bookmark.0]\r\nname=clips\r\npath=" + media.string() + "\r\n");
+        const std::filesystem::path folder = media / name;
+        std::filesystem::create_directories(folder);
+        ProgramTest::runProgramWith([&] {
+            Component::ExplorerComponent& first = *explorers().windows[0];
+            Ui::processPendingMessages();
+            ASSERT_TRUE(first.browser.navigate(folder.wstring()));
+            Ui::processPendingMessages();
+            ASSERT_EQ(first.currentFolder(), folder.wstring());
+            Ui::Testing::takeMessageBoxes();
+            Ui::Testing::takeDialogs();
+            // Were the name asked, the offered one would be taken.
+            Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Return); });
+            Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == L"ブックマークに追加" && item.enabled) return item.id;
+                return 0;
+            });
+            click(first.backButton.controlRect, Ui::Testing::RightButton);
+            Ui::Testing::takePopupMenus();
+            refusals.clear();
+            for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+                refusals.push_back(box.request.text);
+            dialogs = Ui::Testing::takeDialogs().size();
+        });
+        EXPECT_EQ(refusals, std::vector<std::wstring>{L"このフォルダはブックマークに追加できません"});
+        EXPECT_EQ(dialogs, 0u);
+        kept.clear();
+        ProgramTest::runProgramWith([&] {
+            for (const auto& b : Component::ExplorerComponent::bookmarks) kept.push_back(b.name + L" = " + b.path);
+        });
+        EXPECT_EQ(kept, std::vector<std::wstring>{L"clips = " + media.wstring()});
+    }
 }
 
 // A bookmark file that cannot be written at the end costs this run's bookmarks only: the error is logged and

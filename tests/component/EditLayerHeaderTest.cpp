@@ -516,8 +516,11 @@ TEST_F(EditLayerHeaderTest, WithoutLayerHeightEntriesTheHeightSubMenuIsDisabled)
 
 TEST_F(EditLayerHeaderTest, RenamingEditsTheStoredNameAndCancellingChangesNothing) {
     run([&](EditComponent&) {
-        const auto answer = [](const wchar_t* text, std::uint32_t key, std::wstring* shown) {
-            Ui::Testing::scriptDialogAnswer([=](Ui::ControlHandle dialog) {
+        std::vector<std::wstring> labels;
+        const auto answer = [&labels](const wchar_t* text, std::uint32_t key, std::wstring* shown) {
+            Ui::Testing::scriptDialogAnswer([=, &labels](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
                 for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
                     if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
                         if (shown) *shown = Ui::controlText(control);
@@ -532,6 +535,7 @@ TEST_F(EditLayerHeaderTest, RenamingEditsTheStoredNameAndCancellingChangesNothin
         answer(L"音", Ui::VirtualKey::Escape, &shown);
         rightClick(kX, rowY(2));
         EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"レイヤー名を変更"}));
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"名前"}));
         EXPECT_EQ(shown, L"");
         EXPECT_EQ(layer(2).name, L"");
         EXPECT_FALSE(undo().canUndo());

@@ -141,7 +141,12 @@ void EditLayerHeaderControl::procMouseDrag(int, int y) {
     {
         Edit::UpdateSection section = edit->beginUpdateSection();
         section.refreshLanes = 1;
-        if (section.scene->moveLayer(hoveredLayer, target)) hoveredLayer = target;
+        if (section.scene->moveLayer(hoveredLayer, target)) {
+            hoveredLayer = target;
+            // No hover report for a row the layer was carried to, but the lane's row beside it is the one
+            // under the mouse now; the view refresh below paints it so.
+            if (EditLayerObjectControl* lane = owner->getLane()) lane->headerHoverLayer = hoveredLayer;
+        }
         section.close();
     }
     procPaint();

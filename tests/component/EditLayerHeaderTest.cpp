@@ -12,8 +12,10 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -46,9 +48,11 @@ std::wstring order() {
 }
 
 TEST_F(EditLayerHeaderTest, AClickMakesTheLayerCurrentAndTogglesItsVisibilityACtrlClickSelectsItsObjects) {
-    run([&](EditComponent&) {
+    run([&](EditComponent& panel) {
         const auto first = addObject(1, 0, 10);
         const auto second = addObject(1, 20, 30);
+        int selectionEvents = 0;
+        events().addListener(events().changeSelectObjectHandlers, &panel, [&] { ++selectionEvents; });
         click(kX, rowY(2));
         EXPECT_EQ(scene().cursorLayer, 2);
         EXPECT_EQ(layer(2).hide, 1);
@@ -63,7 +67,11 @@ TEST_F(EditLayerHeaderTest, AClickMakesTheLayerCurrentAndTogglesItsVisibilityACt
         EXPECT_EQ(scene().cursorLayer, 1);
         EXPECT_EQ(layer(1).hide, 0);
         EXPECT_EQ(scene().selection.objects, (std::vector<std::shared_ptr<Edit::Object>>{first, second}));
+        EXPECT_EQ(selectionEvents, 1);
+        // The selection is kept while Control is held and dropped when it goes up.
         Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        Ui::sendMessage(mainWindow, Message::KeyUp, Ui::VirtualKey::Control, 0);
+        EXPECT_TRUE(scene().selection.objects.empty());
     });
 }
 
@@ -94,6 +102,31 @@ TEST_F(EditLayerHeaderTest, DraggingARowThreeRowsDownMovesTheLayerInOneUndoStep)
         EXPECT_EQ(order(), L"ABCDE");
         EXPECT_FALSE(undo().canUndo());
         EXPECT_FALSE(undo().isGroupOpen());
+    });
+}
+
+// The lane's row beside the header row under the mouse shows the hover, also once a drag carried the layer
+// to another row (the hover is not reported for that row, but it is the one under the mouse).
+TEST_F(EditLayerHeaderTest, TheLaneRowBesideADraggedRowShowsTheHover) {
+    run([&](EditComponent& panel) {
+        nameLayers();
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            // A long scene, so that the lane's rows show their own colours.
+            section.refreshLanes = 1;
+            section.scene->createObject(L"図形", 8, 0, 999);
+        }
+        panel.refreshView();
+        press(kX, rowY(0));
+        for (int y = rowY(0) + 10; y <= rowY(3); y += 10) drag(kX, y);
+        ASSERT_EQ(order(), L"BCDAE");
+        EXPECT_EQ(pixel(100, rowY(3)), kLayerHover);
+        EXPECT_EQ(pixel(300, rowY(3)), kLayerHover);
+        EXPECT_NE(pixel(300, rowY(0)), kLayerHover);
+        release(kX, rowY(3));
+        at(Message::MouseMove, kX, rowY(3) + 2);
+        EXPECT_EQ(pixel(300, rowY(3)), kLayerHover);
+        EXPECT_NE(pixel(300, rowY(0)), kLayerHover);
     });
 }
 
@@ -403,6 +436,160 @@ TEST_F(EditLayerHeaderTest, RowsShowHoverCurrentAndHiddenInTheirColours) {
         EXPECT_EQ(panel.getHeader()->hoveredLayer, -1);
         EXPECT_EQ(pixel(100, rowY(2)), kLayerHeader);
         EXPECT_NE(pixel(300, rowY(2)), kLayerHover);
+    });
+}
+
+TEST_F(EditLayerHeaderTest, TheTooltipNamesTheLayerWithItsPositionAndAudioSettings) {
+    run([&](EditComponent&) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->ensureLayer(4);
+            Edit::Layer& l = *section.scene->getLayerLane(3).layer;
+            l.name = L"背景";
+            l.x = 5;
+            l.y = -3;
+            l.volume = 50.5f;
+            l.balance = -12.3f;
+        }
+        const struct {
+            int row;
+            const wchar_t* text;
+        } cases[] = {
+            {2, L"Layer3\nX: 0  Y: 0\n音量: 100.0  左右: 0.0"},  // no name: "Layer" and the number, no space
+            {3, L"背景\nX: 5  Y: -3\n音量: 50.5  左右: -12.3"},
+        };
+        for (const auto& c : cases) {
+            at(Message::MouseMove, kX, rowY(c.row));
+            at(Message::MouseHover, kX, rowY(c.row));
+            ASSERT_TRUE(Window::ToolTips::isVisible());
+            EXPECT_EQ(Window::ToolTips::text(), c.text);
+            EXPECT_EQ(Window::ToolTips::time(), -1) << "shown until the mouse moves";
+            // Below the pointer by the pointer's height.
+            int x = 0, y = 0;
+            ASSERT_TRUE(Ui::cursorPos(x, y));
+            EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
+        }
+        Window::ToolTips::hide();
+    });
+}
+
+TEST_F(EditLayerHeaderTest, TheContextMenuListsTheLayerItemsInOrder) {
+    run([&](EditComponent&) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->ensureLayer(2);
+            section.scene->getLayerLane(2).layer->lock = 1;
+            section.scene->getLayerLane(2).layer->hide = 1;
+        }
+        rightClick(kX, rowY(2));
+        ASSERT_FALSE(shownMenus.empty());
+        std::vector<std::wstring> lines;
+        for (const MenuLine& entry : shownMenus.back()) {
+            if (lines.size() == 14) break;
+            lines.push_back(entry.text + (entry.checked ? L" *" : L"") + (entry.enabled ? L"" : L" (off)"));
+        }
+        EXPECT_EQ(lines,
+                  (std::vector<std::wstring>{L"レイヤーのロック *", L"レイヤーの表示", L"レイヤーを設定",
+                                             L"レイヤー名を変更", L"他のレイヤーを表示/非表示", L"-", L"レイヤーを挿入",
+                                             L"レイヤーを削除", L"-", L"レイヤーの表示", L"レイヤーの表示/small",
+                                             L"レイヤーの表示/medium", L"レイヤーの表示/large", L"-"}));
+    });
+}
+
+TEST_F(EditLayerHeaderTest, WithoutLayerHeightEntriesTheHeightSubMenuIsDisabled) {
+    std::string style = styleText();
+    const std::string first = "LayerHeightMenu0=small,20";
+    style.replace(style.find(first), first.size(), "LayerHeightMenu0=");
+    dir.write("data/style.conf", style);
+    run([&](EditComponent& panel) {
+        ASSERT_TRUE(panel.getLayerHeightMenu().empty());
+        rightClick(kX, rowY(2));
+        ASSERT_FALSE(shownMenus.empty());
+        const std::vector<MenuLine>& lines = shownMenus.back();
+        ASSERT_GT(lines.size(), 10u);
+        EXPECT_EQ(lines[9].text, L"レイヤーの表示");
+        EXPECT_FALSE(lines[9].enabled);
+        EXPECT_EQ(lines[10].text, L"-");
+        EXPECT_TRUE(lines[1].enabled) << "the visibility item of the same label stays";
+    });
+}
+
+TEST_F(EditLayerHeaderTest, RenamingEditsTheStoredNameAndCancellingChangesNothing) {
+    run([&](EditComponent&) {
+        std::vector<std::wstring> labels;
+        const auto answer = [&labels](const wchar_t* text, std::uint32_t key, std::wstring* shown) {
+            Ui::Testing::scriptDialogAnswer([=, &labels](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                        if (shown) *shown = Ui::controlText(control);
+                        if (text) Ui::setControlText(control, text);
+                    }
+                Ui::Testing::pressKey(key);
+            });
+        };
+        choose = L"レイヤー名を変更";
+        // An unnamed layer offers its empty stored name, not the "Layer3" it shows.
+        std::wstring shown = L"?";
+        answer(L"音", Ui::VirtualKey::Escape, &shown);
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"レイヤー名を変更"}));
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"名前"}));
+        EXPECT_EQ(shown, L"");
+        EXPECT_EQ(layer(2).name, L"");
+        EXPECT_FALSE(undo().canUndo());
+
+        answer(L"音", Ui::VirtualKey::Return, nullptr);
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(layer(2).name, L"音");
+        // An empty name is taken too.
+        answer(L"", Ui::VirtualKey::Return, nullptr);
+        rightClick(kX, rowY(2));
+        EXPECT_EQ(layer(2).name, L"");
+        undo().undo();
+        EXPECT_EQ(layer(2).name, L"音");
+    });
+}
+
+TEST_F(EditLayerHeaderTest, ShowingTheOtherLayersAgainIsOneUndoStep) {
+    run([&](EditComponent&) {
+        nameLayers();
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->getLayerLane(1).layer->hide = 1;
+            section.scene->getLayerLane(3).layer->hide = 1;
+        }
+        choose = L"他のレイヤーを表示/非表示";
+        rightClick(kX, rowY(2));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(layer(i).hide, 0) << i;
+        ASSERT_TRUE(undo().canUndo());
+        undo().undo();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(layer(i).hide, i == 1 || i == 3 ? 1 : 0) << i;
+        EXPECT_FALSE(undo().canUndo());
+    });
+}
+
+// The lock mark: with s half the row height, in the square from width - s - 1 to width - 1 and from s - s / 2
+// to s + s / 2 of the row.
+TEST_F(EditLayerHeaderTest, ALockedRowShowsTheLockMarkAtItsRightEnd) {
+    run([&](EditComponent& panel) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->ensureLayer(3);
+            section.scene->getLayerLane(2).layer->lock = 1;
+        }
+        at(Message::MouseMove, 400, 300);
+        panel.procPaint();
+        const auto marked = [](int row, int x0, int x1) {
+            int count = 0;
+            for (int y = 24 + 30 * row + 8; y < 24 + 30 * row + 22; ++y)
+                for (int x = x0; x < x1; ++x) count += pixel(x, y) != kLayerHeader;
+            return count;
+        };
+        EXPECT_GT(marked(2, 96, 110), 20);
+        EXPECT_EQ(marked(1, 96, 110), 0);
+        EXPECT_EQ(marked(2, 70, 95), 0) << "nothing left of the mark";
     });
 }
 

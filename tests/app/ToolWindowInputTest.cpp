@@ -2,8 +2,8 @@
 // the window system's own mouse and key events: a text typed in テキスト編集 renames the text block's
 // header, the colour window's sliders follow the option menu of the setting window, the colour circle
 // moves the colour from the first pixel of a drag, every one of fast arrow presses moves the cursor (only a
-// backlog of repeats of a held key is thinned), and the text edit shortcut opens the text window without
-// the keys queued behind it.
+// backlog of repeats of a held key is thinned), the text edit shortcut opens the text window without
+// the keys queued behind it, and the text window without a target or after an undo keeps its view true.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,11 @@
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/EffectTextSettingComponent.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemText.h"
 #include "platform/ui/Menu.h"
+#include "system/Clipboard.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
@@ -33,6 +35,7 @@ using Kind = Ui::Testing::MouseEventKind;
 // Qt key numbers, as the window system's key events carry them.
 constexpr int kQtKeyRight = 0x01000014;
 constexpr int kQtKeyHome = 0x01000010;
+constexpr int kQtKeyEnd = 0x01000011;
 constexpr int kQtKeyControl = 0x01000021;
 constexpr int kQtKeyLeft = 0x01000012;
 
@@ -95,6 +98,7 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         ASSERT_FALSE(window->blocks.empty());
         ASSERT_TRUE(text.editor.target);
         const std::wstring before = window->blocks.front()->header->nameText.text;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
 
         click(centreX(text.editor), centreY(text.editor));
         for (const wchar_t* letter : {L"a", L"b", L"c"}) {
@@ -104,6 +108,8 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         }
         Ui::processPendingMessages();
         EXPECT_EQ(itemOf<Effect::EffectItemText>(*object, L"テキスト").text, L"abc");
+        // One undo step for each letter.
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 3);
         ASSERT_FALSE(window->blocks.empty());
         EXPECT_NE(before, L"abc");
         // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
@@ -118,6 +124,8 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
 TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
     runWithWindow([this] {
         auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_TRUE(other);
         Effect::EffectItemText& item = typeAndSelectAB(text);
         ASSERT_EQ(item.text, L"AB");
         const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
@@ -137,6 +145,18 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
         press('Z', Ui::Testing::ControlModifier, L"\x1a");
         EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
         EXPECT_EQ(text.editor.text, item.text);
+
+        // The newest step changed another object: Ctrl+Z in the editor leaves it and this item alone.
+        auto& otherItem = itemOf<Effect::EffectItemText>(*other, L"テキスト");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.openUndoGroup().pushEffectUpdate(other->effects.front());
+            otherItem.text = L"other";
+        }
+        ASSERT_TRUE(text.editor.hasFocus());
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(otherItem.text, L"other");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
     });
 }
 
@@ -345,6 +365,72 @@ TEST_F(ToolWindowInputTest, EveryFastArrowPressCountsWhileABacklogOfRepeatsIsThi
         key(kQtKeyRight, false);
         Ui::processPendingMessages();
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 7);
+    });
+}
+
+// A text window that loses its target (another kind of object focused) shows a disabled, empty editor:
+// the title greys, the keyboard goes, so nothing typed lands in the empty field, and the scroll bar comes
+// back to the top with the editor, so a wheel cannot scroll the empty field away.
+TEST_F(ToolWindowInputTest, TheTextWindowWithoutATargetTakesNoTypingAndItsBarFollowsTheEmptyEditor) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(object && figure);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"line\n";
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        item.text = lines;
+        edit->setFocusObject(object);
+        ASSERT_EQ(text.editor.text, lines);
+        EXPECT_EQ(text.title.titleText.textBrush, &text.brushSet->Text);
+        const int x = centreX(text.editor), y = centreY(text.editor);
+        click(x, y);
+        ASSERT_TRUE(text.editor.hasFocus());
+        for (int turn = 0; turn < 5; ++turn) {
+            Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+            Ui::processPendingMessages();
+        }
+        ASSERT_GT(text.editor.scrollY, 0);
+        ASSERT_EQ(text.scrollBar.first, text.editor.scrollY);
+
+        edit->setFocusObject(figure);
+        EXPECT_FALSE(text.editor.target);
+        EXPECT_EQ(text.title.titleText.textBrush, &text.brushSet->TextDisable);
+        EXPECT_EQ(text.editor.scrollY, 0);
+        EXPECT_EQ(text.scrollBar.first, 0);
+        EXPECT_FALSE(text.editor.hasFocus());
+        press('X', 0, L"x");
+        EXPECT_EQ(text.editor.text, L"");
+        EXPECT_EQ(item.text, lines);
+        mouse(Kind::Move, x, y);
+        Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        Ui::processPendingMessages();
+        EXPECT_EQ(text.editor.scrollY, 0);
+    });
+}
+
+// A long text pasted at the end scrolls the editor down; Ctrl+Z takes the paste back and the editor shows
+// the short text again instead of the empty space below it, its bar following.
+TEST_F(ToolWindowInputTest, UndoingALongPasteBringsTheShortTextBackIntoView) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+        ASSERT_EQ(item.text, L"AB");
+        press(kQtKeyEnd, 0);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"\nline";
+        ASSERT_TRUE(System::Clipboard::setText(lines));
+        press('V', Ui::Testing::ControlModifier, L"\x16");
+        ASSERT_EQ(item.text, L"AB" + lines);
+        ASSERT_GT(text.editor.scrollY, 0);
+
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        ASSERT_EQ(item.text, L"AB");
+        EXPECT_EQ(text.editor.text, L"AB");
+        EXPECT_EQ(text.editor.scrollY, 0);
+        EXPECT_EQ(text.scrollBar.first, 0);
+        EXPECT_LT(text.scrollBar.maximum, text.editor.fullRect.height);
     });
 }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,12 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
+#include "media/FontManager.h"
 #include "platform/ui/Menu.h"
 #include "system/Clipboard.h"
+#include "system/Color.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
@@ -431,6 +437,87 @@ TEST_F(ToolWindowInputTest, UndoingALongPasteBringsTheShortTextBackIntoView) {
         EXPECT_EQ(text.editor.scrollY, 0);
         EXPECT_EQ(text.scrollBar.first, 0);
         EXPECT_LT(text.scrollBar.maximum, text.editor.fullRect.height);
+    });
+}
+
+// Ctrl+Space offers what the tag field under the caret takes: the preset colours in a colour tag's first
+// two fields, the fonts in a size tag's second field and a font tag's first; the choice replaces the
+// field. Elsewhere in a tag it is the word popup (empty without a word file), and the text stays.
+TEST_F(ToolWindowInputTest, CtrlSpaceOffersColoursOrFontsByTheTagFieldUnderTheCaret) {
+    runWithWindow([this] {
+        Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        const std::vector<Media::FontDefine*> defines = fonts->getFontDefineList();
+        ASSERT_FALSE(defines.empty());
+        // One font shown in the menu, whatever the machine's locale hides.
+        for (Media::FontDefine* define : defines) define->hide = 1;
+        Media::FontDefine& shownFont = *defines.front();
+        shownFont.hide = 0;
+        const auto& presets = Effect::EffectService::instance()->palettes.presetColors;
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+        const std::shared_ptr<Edit::Object> object = text.editor.target.object;
+        ASSERT_TRUE(object);
+
+        enum class Offer { Colours, Fonts, Words };
+        const struct {
+            const wchar_t* tag;
+            std::int32_t caret;
+            Offer offer;
+            const wchar_t* field;  // the field the choice replaces
+        } cases[] = {
+            {L"<#ff0000,00ff00>", 11, Offer::Colours, L"00ff00"},
+            {L"<#ff0000,00ff00,x>", 17, Offer::Words, L""},
+            {L"<s34,Font>", 6, Offer::Fonts, L"Font"},
+            {L"<s34,Font>", 3, Offer::Words, L""},
+            {L"<@Font>", 3, Offer::Fonts, L"Font"},
+        };
+        const std::function<const Ui::MenuItem*(const Ui::MenuItems&)> firstCommand =
+            [&](const Ui::MenuItems& items) -> const Ui::MenuItem* {
+            for (const Ui::MenuItem& entry : items) {
+                if (entry.kind == Ui::MenuItem::Kind::Command) return &entry;
+                if (const Ui::MenuItem* inner = firstCommand(entry.children)) return inner;
+            }
+            return nullptr;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.tag) + " at " + std::to_string(c.caret));
+            item.text = c.tag;
+            edit->setFocusObject(nullptr);
+            edit->setFocusObject(object);
+            ASSERT_EQ(text.editor.text, c.tag);
+            click(centreX(text.editor), centreY(text.editor));
+            press(kQtKeyHome, 0);
+            for (std::int32_t step = 0; step < c.caret; ++step) press(kQtKeyRight, 0);
+            std::wstring chosen;
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                const Ui::MenuItem* entry = firstCommand(items);
+                if (entry) chosen = entry->text;
+                return entry ? entry->id : 0;
+            });
+            press(' ', Ui::Testing::ControlModifier, L" ");
+            std::wstring expected = c.tag;
+            switch (c.offer) {
+                case Offer::Words:
+                    EXPECT_EQ(chosen, L"");
+                    break;
+                case Offer::Fonts:
+                    EXPECT_EQ(chosen, shownFont.name);
+                    expected.replace(expected.find(c.field), std::wcslen(c.field), shownFont.name);
+                    break;
+                case Offer::Colours: {
+                    const auto preset = presets.find(chosen.substr(0, chosen.find(L'\t')));
+                    ASSERT_NE(preset, presets.end()) << System::wideToUtf8(chosen);
+                    const System::Color::Bytes b = System::Color::toBytes(
+                        preset->second.color[0], preset->second.color[1], preset->second.color[2]);
+                    expected.replace(expected.find(c.field), std::wcslen(c.field),
+                                     System::utf8ToWide(System::Color::toHexString(b)));
+                    break;
+                }
+            }
+            EXPECT_EQ(item.text, expected);
+            EXPECT_EQ(text.editor.text, item.text);
+        }
     });
 }
 

@@ -126,7 +126,8 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
 
 // The tag keys of the text window from the keyboard: Ctrl+Right wraps the selection in position tags and
 // Ctrl with the keypad's plus in size tags, neither types its character, the pointer hidden by typing comes
-// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone, in the editor too.
+// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone (Ctrl+Shift+Z brings it
+// back), in the editor too.
 TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
     runWithWindow([this] {
         auto& text = show<Component::EffectTextSettingComponent>();
@@ -151,6 +152,12 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
         press('Z', Ui::Testing::ControlModifier, L"\x1a");
         EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
         EXPECT_EQ(text.editor.text, item.text);
+        // Ctrl+Shift+Z brings it back, and Ctrl+Z takes it back again.
+        press('Z', Ui::Testing::ControlModifier | Ui::Testing::ShiftModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+        EXPECT_EQ(text.editor.text, item.text);
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
 
         // The newest step changed another object: Ctrl+Z in the editor leaves it and this item alone.
         auto& otherItem = itemOf<Effect::EffectItemText>(*other, L"テキスト");

@@ -83,6 +83,8 @@ bool EffectTextSettingControl::setTarget(const EffectItemTarget& next) {
 
 bool EffectTextSettingControl::resetTarget() {
     if (!target) return false;
+    // A disabled field keeps no keyboard: what would be typed next has nowhere to go.
+    releaseFocus();
     target.reset();
     text.clear();
     caret = anchor = 0;
@@ -90,8 +92,24 @@ bool EffectTextSettingControl::resetTarget() {
     scrollX = scrollY = 0;
     enabled = false;
     updateTextLayout();
+    // The bar comes back to the top with the empty field.
+    if (scrollCallback) scrollCallback(*this);
     procPaint();
     return true;
+}
+
+void EffectTextSettingControl::reloadText(const std::wstring& stored) {
+    text = stored;
+    caret = std::min<std::int32_t>(caret, static_cast<std::int32_t>(stored.size()));
+    anchor = selectionStart = selectionEnd = caret;
+    updateTextLayout();
+    // A text made shorter elsewhere (an undo of a long paste) must not leave the view scrolled past its end.
+    std::int32_t maxX = 0, maxY = 0, marginX = 0, marginY = 0;
+    scrollMaxima(&maxX, &maxY, &marginX, &marginY);
+    scrollX = std::min(scrollX, maxX);
+    scrollY = std::min(scrollY, maxY);
+    if (scrollCallback) scrollCallback(*this);
+    procPaint();
 }
 
 void EffectTextSettingControl::applyText() {
@@ -437,11 +455,7 @@ void EffectTextSettingComponent::refreshTextSetting() {
     }
     const std::wstring& stored = textItem(editor.target).text;
     if (stored == editor.text) return;
-    editor.text = stored;
-    editor.caret = std::min<std::int32_t>(editor.caret, static_cast<std::int32_t>(stored.size()));
-    editor.anchor = editor.selectionStart = editor.selectionEnd = editor.caret;
-    editor.updateTextLayout();
-    editor.procPaint();
+    editor.reloadText(stored);
 }
 
 void EffectTextSettingComponent::updateTitleColor() {

@@ -42,6 +42,8 @@ public:
     // Follows a text target (the text, caret and scroll anew when it differs); false when it is the same.
     bool setTarget(const EffectItemTarget& target);
     bool resetTarget();
+    // The item's text after a change made elsewhere: the caret kept where it fits, the view within the text.
+    void reloadText(const std::wstring& stored);
     // The editor's text into the item: one undo step.
     void applyText();
     // t at the caret, or t before and after after the selection; a tag inserted selects its parameters.

@@ -2,13 +2,15 @@
 // the window system's own mouse and key events: a text typed in テキスト編集 renames the text block's
 // header, the colour window's sliders follow the option menu of the setting window, the colour circle
 // moves the colour from the first pixel of a drag, every one of fast arrow presses moves the cursor (only a
-// backlog of repeats of a held key is thinned), and the text edit shortcut opens the text window without
-// the keys queued behind it.
+// backlog of repeats of a held key is thinned), the text edit shortcut opens the text window without
+// the keys queued behind it, and the text window without a target or after an undo keeps its view true.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,15 @@
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/EffectTextSettingComponent.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
+#include "media/FontManager.h"
 #include "platform/ui/Menu.h"
+#include "system/Clipboard.h"
+#include "system/Color.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
@@ -33,6 +41,7 @@ using Kind = Ui::Testing::MouseEventKind;
 // Qt key numbers, as the window system's key events carry them.
 constexpr int kQtKeyRight = 0x01000014;
 constexpr int kQtKeyHome = 0x01000010;
+constexpr int kQtKeyEnd = 0x01000011;
 constexpr int kQtKeyControl = 0x01000021;
 constexpr int kQtKeyLeft = 0x01000012;
 
@@ -95,6 +104,7 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         ASSERT_FALSE(window->blocks.empty());
         ASSERT_TRUE(text.editor.target);
         const std::wstring before = window->blocks.front()->header->nameText.text;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
 
         click(centreX(text.editor), centreY(text.editor));
         for (const wchar_t* letter : {L"a", L"b", L"c"}) {
@@ -104,6 +114,8 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
         }
         Ui::processPendingMessages();
         EXPECT_EQ(itemOf<Effect::EffectItemText>(*object, L"テキスト").text, L"abc");
+        // One undo step for each letter.
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 3);
         ASSERT_FALSE(window->blocks.empty());
         EXPECT_NE(before, L"abc");
         // The block's name is the object's text: [テキスト] [標準描画] of the block with input and output.
@@ -114,10 +126,13 @@ TEST_F(ToolWindowInputTest, TextTypedInTheTextWindowRenamesTheTextBlocksHeader) 
 
 // The tag keys of the text window from the keyboard: Ctrl+Right wraps the selection in position tags and
 // Ctrl with the keypad's plus in size tags, neither types its character, the pointer hidden by typing comes
-// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone, in the editor too.
+// back as the arrow, and Ctrl+Z takes back the last tag change of this item alone (Ctrl+Shift+Z brings it
+// back), in the editor too.
 TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) {
     runWithWindow([this] {
         auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_TRUE(other);
         Effect::EffectItemText& item = typeAndSelectAB(text);
         ASSERT_EQ(item.text, L"AB");
         const Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
@@ -137,6 +152,24 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
         press('Z', Ui::Testing::ControlModifier, L"\x1a");
         EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
         EXPECT_EQ(text.editor.text, item.text);
+        // Ctrl+Shift+Z brings it back, and Ctrl+Z takes it back again.
+        press('Z', Ui::Testing::ControlModifier | Ui::Testing::ShiftModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>AB<s-1><p-1,+0>");
+        EXPECT_EQ(text.editor.text, item.text);
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
+
+        // The newest step changed another object: Ctrl+Z in the editor leaves it and this item alone.
+        auto& otherItem = itemOf<Effect::EffectItemText>(*other, L"テキスト");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.openUndoGroup().pushEffectUpdate(other->effects.front());
+            otherItem.text = L"other";
+        }
+        ASSERT_TRUE(text.editor.hasFocus());
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        EXPECT_EQ(otherItem.text, L"other");
+        EXPECT_EQ(item.text, L"<p+1,+0>AB<p-1,+0>");
     });
 }
 
@@ -345,6 +378,153 @@ TEST_F(ToolWindowInputTest, EveryFastArrowPressCountsWhileABacklogOfRepeatsIsThi
         key(kQtKeyRight, false);
         Ui::processPendingMessages();
         EXPECT_EQ(edit->currentScene->getCursorFrame(), 7);
+    });
+}
+
+// A text window that loses its target (another kind of object focused) shows a disabled, empty editor:
+// the title greys, the keyboard goes, so nothing typed lands in the empty field, and the scroll bar comes
+// back to the top with the editor, so a wheel cannot scroll the empty field away.
+TEST_F(ToolWindowInputTest, TheTextWindowWithoutATargetTakesNoTypingAndItsBarFollowsTheEmptyEditor) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(object && figure);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"line\n";
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        item.text = lines;
+        edit->setFocusObject(object);
+        ASSERT_EQ(text.editor.text, lines);
+        EXPECT_EQ(text.title.titleText.textBrush, &text.brushSet->Text);
+        const int x = centreX(text.editor), y = centreY(text.editor);
+        click(x, y);
+        ASSERT_TRUE(text.editor.hasFocus());
+        for (int turn = 0; turn < 5; ++turn) {
+            Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+            Ui::processPendingMessages();
+        }
+        ASSERT_GT(text.editor.scrollY, 0);
+        ASSERT_EQ(text.scrollBar.first, text.editor.scrollY);
+
+        edit->setFocusObject(figure);
+        EXPECT_FALSE(text.editor.target);
+        EXPECT_EQ(text.title.titleText.textBrush, &text.brushSet->TextDisable);
+        EXPECT_EQ(text.editor.scrollY, 0);
+        EXPECT_EQ(text.scrollBar.first, 0);
+        EXPECT_FALSE(text.editor.hasFocus());
+        press('X', 0, L"x");
+        EXPECT_EQ(text.editor.text, L"");
+        EXPECT_EQ(item.text, lines);
+        mouse(Kind::Move, x, y);
+        Ui::Testing::sendWheelEvent(mainWindow, x, y, -120, 0);
+        Ui::processPendingMessages();
+        EXPECT_EQ(text.editor.scrollY, 0);
+    });
+}
+
+// A long text pasted at the end scrolls the editor down; Ctrl+Z takes the paste back and the editor shows
+// the short text again instead of the empty space below it, its bar following.
+TEST_F(ToolWindowInputTest, UndoingALongPasteBringsTheShortTextBackIntoView) {
+    runWithWindow([this] {
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+        ASSERT_EQ(item.text, L"AB");
+        press(kQtKeyEnd, 0);
+        std::wstring lines;
+        for (int line = 0; line < 200; ++line) lines += L"\nline";
+        ASSERT_TRUE(System::Clipboard::setText(lines));
+        press('V', Ui::Testing::ControlModifier, L"\x16");
+        ASSERT_EQ(item.text, L"AB" + lines);
+        ASSERT_GT(text.editor.scrollY, 0);
+
+        press('Z', Ui::Testing::ControlModifier, L"\x1a");
+        ASSERT_EQ(item.text, L"AB");
+        EXPECT_EQ(text.editor.text, L"AB");
+        EXPECT_EQ(text.editor.scrollY, 0);
+        EXPECT_EQ(text.scrollBar.first, 0);
+        EXPECT_LT(text.scrollBar.maximum, text.editor.fullRect.height);
+    });
+}
+
+// Ctrl+Space offers what the tag field under the caret takes: the preset colours in a colour tag's first
+// two fields, the fonts in a size tag's second field and a font tag's first; the choice replaces the
+// field. Elsewhere in a tag it is the word popup (empty without a word file), and the text stays.
+TEST_F(ToolWindowInputTest, CtrlSpaceOffersColoursOrFontsByTheTagFieldUnderTheCaret) {
+    runWithWindow([this] {
+        Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        const std::vector<Media::FontDefine*> defines = fonts->getFontDefineList();
+        ASSERT_FALSE(defines.empty());
+        // One font shown in the menu, whatever the machine's locale hides.
+        for (Media::FontDefine* define : defines) define->hide = 1;
+        Media::FontDefine& shownFont = *defines.front();
+        shownFont.hide = 0;
+        const auto& presets = Effect::EffectService::instance()->palettes.presetColors;
+        auto& text = show<Component::EffectTextSettingComponent>();
+        Effect::EffectItemText& item = typeAndSelectAB(text);
+        const std::shared_ptr<Edit::Object> object = text.editor.target.object;
+        ASSERT_TRUE(object);
+
+        enum class Offer { Colours, Fonts, Words };
+        const struct {
+            const wchar_t* tag;
+            std::int32_t caret;
+            Offer offer;
+            const wchar_t* field;  // the field the choice replaces
+        } cases[] = {
+            {L"<#ff0000,00ff00>", 11, Offer::Colours, L"00ff00"},
+            {L"<#ff0000,00ff00,x>", 17, Offer::Words, L""},
+            {L"<s34,Font>", 6, Offer::Fonts, L"Font"},
+            {L"<s34,Font>", 3, Offer::Words, L""},
+            {L"<@Font>", 3, Offer::Fonts, L"Font"},
+        };
+        const std::function<const Ui::MenuItem*(const Ui::MenuItems&)> firstCommand =
+            [&](const Ui::MenuItems& items) -> const Ui::MenuItem* {
+            for (const Ui::MenuItem& entry : items) {
+                if (entry.kind == Ui::MenuItem::Kind::Command) return &entry;
+                if (const Ui::MenuItem* inner = firstCommand(entry.children)) return inner;
+            }
+            return nullptr;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.tag) + " at " + std::to_string(c.caret));
+            item.text = c.tag;
+            edit->setFocusObject(nullptr);
+            edit->setFocusObject(object);
+            ASSERT_EQ(text.editor.text, c.tag);
+            click(centreX(text.editor), centreY(text.editor));
+            press(kQtKeyHome, 0);
+            for (std::int32_t step = 0; step < c.caret; ++step) press(kQtKeyRight, 0);
+            std::wstring chosen;
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                const Ui::MenuItem* entry = firstCommand(items);
+                if (entry) chosen = entry->text;
+                return entry ? entry->id : 0;
+            });
+            press(' ', Ui::Testing::ControlModifier, L" ");
+            std::wstring expected = c.tag;
+            switch (c.offer) {
+                case Offer::Words:
+                    EXPECT_EQ(chosen, L"");
+                    break;
+                case Offer::Fonts:
+                    EXPECT_EQ(chosen, shownFont.name);
+                    expected.replace(expected.find(c.field), std::wcslen(c.field), shownFont.name);
+                    break;
+                case Offer::Colours: {
+                    const auto preset = presets.find(chosen.substr(0, chosen.find(L'\t')));
+                    ASSERT_NE(preset, presets.end()) << System::wideToUtf8(chosen);
+                    const System::Color::Bytes b = System::Color::toBytes(
+                        preset->second.color[0], preset->second.color[1], preset->second.color[2]);
+                    expected.replace(expected.find(c.field), std::wcslen(c.field),
+                                     System::utf8ToWide(System::Color::toHexString(b)));
+                    break;
+                }
+            }
+            EXPECT_EQ(item.text, expected);
+            EXPECT_EQ(text.editor.text, item.text);
+        }
     });
 }
 

@@ -15,6 +15,7 @@
 #include "effect/PaletteManager.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/TestHooks.h"
 #include "system/Color.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
@@ -267,6 +268,18 @@ TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
         Platform::Ui::processPendingMessages();
         EXPECT_EQ(item.text, L"utf8x\ny\n textあいutf8 text");
         EXPECT_EQ(editor.caret, 8);
+
+        // A text file that cannot be read (here a folder by that name) inserts nothing and shows the error.
+        const std::filesystem::path unreadable = dir.path() / "folder.txt";
+        std::filesystem::create_directory(unreadable);
+        Platform::Ui::Testing::takeMessageBoxes();
+        EXPECT_TRUE(Platform::Ui::Testing::dragEnter(shownIn, {url(unreadable)}, x, y).copy);
+        EXPECT_TRUE(Platform::Ui::Testing::dragDrop(shownIn, {url(unreadable)}, x, y).accepted);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(item.text, L"utf8x\ny\n textあいutf8 text");
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front().request.text, L"ファイルの読み込みに失敗しました");
     });
 }
 

@@ -52,7 +52,9 @@ void showErrorWithDetail(const std::wstring& text, const std::string& detail) {
     Dialog::showErrorText(message);
 }
 
-// The preset menu tree as a popup menu; the chosen entry, or null.
+// The preset menu tree as a popup menu; the chosen entry, or null. The texts are shown as the tree holds
+// them: preset names and labels are the user's own words, which the menu table must not turn into a
+// command's translation, and the create item comes already translated.
 const Effect::EffectPresetManager::MenuItem* showPresetPopup(const Effect::EffectPresetManager::MenuItem& root) {
     using MenuItem = Effect::EffectPresetManager::MenuItem;
     const MenuItem* chosen = nullptr;
@@ -63,9 +65,11 @@ const Effect::EffectPresetManager::MenuItem* showPresetPopup(const Effect::Effec
                 menu.insertSeparator();
             } else if (child.subMenu) {
                 Window::BaseMenu sub(menu, child.text);
+                menu.getMenu()->entries.back().text = child.text;
                 fill(sub, child);
             } else {
-                menu.insertItem(child.text, [&chosen, &child] { chosen = &child; });
+                const Window::BaseMenu::Item item = menu.insertItem(child.text, [&chosen, &child] { chosen = &child; });
+                if (Window::MenuEntry* entry = item.menu->findItem(item.id)) entry->text = child.text;
             }
         }
     };

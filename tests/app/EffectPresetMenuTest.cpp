@@ -1,0 +1,180 @@
+// Effect presets as the user reaches them: a block's preset button pressed with the window system's mouse
+// events, an entry of the popup chosen, the program's own create dialog answered with typed text, a tick
+// taken off and OK. A preset saved from one object is listed under its label for the next object, applied
+// in one undo step with the left-out item kept, and the menu shows the user's names as he wrote them while
+// a language is loaded.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SettingWindowFixture.h"
+#include "component/setting/EffectSettingHeader.h"
+#include "effect/EffectItemNumber.h"
+#include "menu/DialogHelpers.h"
+#include "platform/ui/DialogWindow.h"
+#include "platform/ui/Menu.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
+#include "system/Utf8.h"
+
+namespace {
+
+namespace Ui = Platform::Ui;
+using DialogTest::childrenOf;
+using Kind = Ui::Testing::MouseEventKind;
+using Texts = std::vector<std::wstring>;
+
+class EffectPresetMenuTest : public SettingWindowFixtures::SettingWindowProgram {
+protected:
+    void TearDown() override {
+        Ui::Testing::resetDialogs();
+        Ui::Testing::resetMenus();
+        SettingWindowProgram::TearDown();
+    }
+    // A figure with the filter ぼかし on the layer, focused alone; its filter's block is scrolled into view.
+    std::shared_ptr<Edit::Object> focusedBlur(int layer, double range, double aspect) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer, 0);
+        EXPECT_TRUE(object);
+        if (!object) return object;
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        itemOf<Effect::EffectItemNumber>(*object, L"範囲").setValue(range, 0);
+        itemOf<Effect::EffectItemNumber>(*object, L"縦横比").setValue(aspect, 0);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        return object;
+    }
+    // Presses the preset button of the filter's block (the window's second block).
+    void pressBlockPresetButton() {
+        EXPECT_GE(window->blocks.size(), 2u);
+        if (window->blocks.size() < 2) return;
+        scrollIntoView(*window->blocks[1]->header);
+        const Control::IconButtonControl* button = window->blocks[1]->header->presetButton.get();
+        EXPECT_NE(button, nullptr);
+        if (!button) return;
+        const int x = centreX(*button), y = centreY(*button);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, 1, 1, Ui::Testing::NoButton, 0);
+        Ui::processPendingMessages();
+    }
+    // The next popup: its entries are kept in shown (a sub-menu's as "parent/child", separators as "-") and
+    // the command of that path chosen.
+    void chooseInNextMenu(const std::wstring& path) {
+        Ui::Testing::scriptPopupMenuChoice([this, path](const Ui::MenuItems& items) -> std::uint32_t {
+            shown.clear();
+            std::uint32_t chosen = 0;
+            std::function<void(const Ui::MenuItems&, const std::wstring&)> walk = [&](const Ui::MenuItems& list,
+                                                                                      const std::wstring& prefix) {
+                for (const Ui::MenuItem& item : list) {
+                    const bool separator = item.kind == Ui::MenuItem::Kind::Separator;
+                    const std::wstring text = prefix + (separator ? L"-" : item.text);
+                    shown.push_back(text);
+                    if (item.kind == Ui::MenuItem::Kind::Command && text == path) chosen = item.id;
+                    if (item.kind == Ui::MenuItem::Kind::SubMenu) walk(item.children, text + L"/");
+                }
+            };
+            walk(items, L"");
+            return chosen;
+        });
+    }
+    static std::filesystem::path presetFile(const std::wstring& name) {
+        return System::wideToUtf8(System::FileName::expanded(L"%Preset%\\" + name));
+    }
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    double valueOf(const Edit::Object& object, const wchar_t* item) {
+        return itemOf<Effect::EffectItemNumber>(object, item).pointValue(0);
+    }
+
+    Texts shown;
+};
+
+TEST_F(EffectPresetMenuTest, APresetMadeOnOneBlockIsListedUnderItsLabelAndAppliedToTheNextInOneStep) {
+    runWithWindow([this] {
+        focusedBlur(0, 33, 20);
+
+        // No preset yet: the create item alone. The dialog lists the filter's four items; 縦横比 is left out.
+        bool untickedRow = false;
+        int rows = 0;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            rows = Ui::listRowCount(list);
+            const Ui::Rect row = Ui::listRowRect(list, 1);
+            Ui::Testing::clickControl(list, 8, row.y + row.height / 2);
+            untickedRow = !Ui::listTick(list, 1);
+            Ui::setControlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0), L"強");
+            Ui::setControlText(childrenOf(dialog, Ui::ControlKind::ComboBox).at(0), L"L");
+            DialogTest::pressOk(dialog);
+        });
+        chooseInNextMenu(L"現在の設定でプリセットを作成");
+        pressBlockPresetButton();
+        EXPECT_EQ(shown, Texts{L"現在の設定でプリセットを作成"});
+        EXPECT_EQ(Ui::Testing::takeDialogs(), Texts{L"プリセットを作成 - ぼかし"});
+        EXPECT_EQ(rows, 4);
+        EXPECT_TRUE(untickedRow);
+        const std::string text = readFile(presetFile(L"ぼかし.L.強.preset"));
+        EXPECT_EQ(
+            text.rfind("[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=" + System::wideToUtf8(L"ぼかし\r\n"), 0),
+            0u)
+            << text;
+        EXPECT_NE(text.find(System::wideToUtf8(L"範囲=33\r\n")), std::string::npos) << text;
+        EXPECT_EQ(text.find(System::wideToUtf8(L"縦横比=")), std::string::npos) << text;
+
+        // The next object: the preset in its label's sub-menu, above the create item.
+        const std::shared_ptr<Edit::Object> next = focusedBlur(1, 5, 50);
+        ASSERT_TRUE(next);
+        chooseInNextMenu(L"L/強");
+        pressBlockPresetButton();
+        EXPECT_EQ(shown, (Texts{L"L", L"L/強", L"-", L"現在の設定でプリセットを作成"}));
+        EXPECT_EQ(valueOf(*next, L"範囲"), 33);
+        EXPECT_EQ(valueOf(*next, L"縦横比"), 50) << "the left-out item keeps its value";
+        undo->undo();
+        EXPECT_EQ(valueOf(*next, L"範囲"), 5) << "one undo step";
+        ASSERT_EQ(next->effects.size(), 3u) << "the step before it (the filter added) stays";
+
+        // The next create dialog of the class starts with the item left out.
+        bool stillUnticked = false;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            stillUnticked = !Ui::listTick(childrenOf(dialog, Ui::ControlKind::ListView).at(0), 1);
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        chooseInNextMenu(L"現在の設定でプリセットを作成");
+        pressBlockPresetButton();
+        EXPECT_TRUE(stillUnticked);
+    });
+}
+
+TEST_F(EffectPresetMenuTest, WithALanguageLoadedTheMenuShowsPresetNamesAndLabelsAsWritten) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = focusedBlur(0, 5, 0);
+        ASSERT_TRUE(object);
+        std::ofstream(presetFile(L"ぼかし.基本.強.preset"), std::ios::binary)
+            << System::wideToUtf8(L"[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=ぼかし\r\n範囲=44\r\n");
+        // The user's words happen to be entries of the language's menu table.
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->menuTable[L"基本"] = L"Basics";
+        translate->menuTable[L"強"] = L"Strong";
+        translate->menuTable[L"現在の設定でプリセットを作成"] = L"Create a preset";
+        Translate::translationActive = true;
+        chooseInNextMenu(L"基本/強");
+        pressBlockPresetButton();
+        Translate::translationActive = false;
+        for (const wchar_t* key : {L"基本", L"強", L"現在の設定でプリセットを作成"}) translate->menuTable.erase(key);
+
+        EXPECT_EQ(shown, (Texts{L"基本", L"基本/強", L"-", L"Create a preset"}));
+        EXPECT_EQ(valueOf(*object, L"範囲"), 44);
+    });
+}
+
+}  // namespace

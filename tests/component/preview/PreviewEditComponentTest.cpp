@@ -599,8 +599,7 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
             }
         }
         // The next-frame button steps the cursor; the track bar follows.
-        bar.buttons[Component::PlayerNavigateControl::kNextFrame]->clickCallback(
-            *bar.buttons[Component::PlayerNavigateControl::kNextFrame]);
+        clickPlayerButton(Component::PlayerNavigateControl::kNextFrame);
         EXPECT_EQ(scene().getCursorFrame(), 1);
         EXPECT_EQ(bar.track.position, 1);
         // Range start at 50 without a selection, then range end at 20.
@@ -609,10 +608,10 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
         events->addListener(events->changeSelectFrameHandlers, &listener,
                             [&ranges](int start, int end) { ranges.emplace_back(start, end); });
         edit->setCurrentFrame(50);
-        bar.setRangeStart();
+        clickPlayerButton(Component::PlayerNavigateControl::kRangeStart);
         edit->setCurrentFrame(20);
-        bar.setRangeEnd();
-        bar.setRangeEnd();  // unchanged: no event
+        clickPlayerButton(Component::PlayerNavigateControl::kRangeEnd);
+        clickPlayerButton(Component::PlayerNavigateControl::kRangeEnd);  // unchanged: no event
         stopRecording();
         EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{50, scene().length}, {0, 20}}));
         EXPECT_EQ(scene().selectFrameStart, 0);
@@ -722,6 +721,70 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
         EXPECT_EQ(click(Bar::kPreviousSection), 30);
         EXPECT_EQ(click(Bar::kPreviousSection), 10);
         EXPECT_EQ(scene().getFocusObject(), object);
+    });
+}
+
+// The frame steps of the player bar with the mouse: one frame a click, repeated while the button is held
+// and no more once it is let go; at either end of the scene the step that would leave it is disabled and a
+// click on it moves nothing.
+TEST_F(PreviewEditTest, TheFrameStepsMoveOneFrameAClickRepeatWhileHeldAndStopAtTheSceneEnds) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(300));
+        using Bar = Component::PlayerNavigateControl;
+        Bar& bar = preview->playerBar;
+        const std::int32_t last = scene().length;
+        ASSERT_GT(last, 100);
+        const auto pump = [this](int milliseconds) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            while (std::chrono::steady_clock::now() < until) {
+                Platform::Ui::processPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            settle();
+        };
+
+        edit->setCurrentFrame(0);
+        settle();
+        EXPECT_FALSE(bar.buttons[Bar::kPreviousFrame]->enabled);
+        clickPlayerButton(Bar::kPreviousFrame);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        clickPlayerButton(Bar::kNextFrame);
+        clickPlayerButton(Bar::kNextFrame);
+        EXPECT_EQ(scene().getCursorFrame(), 2);
+        EXPECT_EQ(bar.track.position, 2);
+        EXPECT_TRUE(bar.buttons[Bar::kPreviousFrame]->enabled);
+        clickPlayerButton(Bar::kPreviousFrame);
+        EXPECT_EQ(scene().getCursorFrame(), 1);
+        pump(800);  // past the repeat delay: a click repeats nothing
+        EXPECT_EQ(scene().getCursorFrame(), 1);
+
+        // Held past the repeat delay the button goes on stepping; released, it stops.
+        const Window::ControlRect& r = bar.buttons[Bar::kNextFrame]->controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (scene().getCursorFrame() < 5 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        settle();
+        const std::int32_t held = scene().getCursorFrame();
+        EXPECT_GE(held, 5);
+        EXPECT_EQ(bar.track.position, held);
+        pump(800);
+        EXPECT_EQ(scene().getCursorFrame(), held);
+
+        edit->setCurrentFrame(last);
+        settle();
+        EXPECT_FALSE(bar.buttons[Bar::kNextFrame]->enabled);
+        EXPECT_TRUE(bar.buttons[Bar::kPreviousFrame]->enabled);
+        clickPlayerButton(Bar::kNextFrame);
+        EXPECT_EQ(scene().getCursorFrame(), last);
+        clickPlayerButton(Bar::kPreviousFrame);
+        EXPECT_EQ(scene().getCursorFrame(), last - 1);
+        EXPECT_TRUE(bar.buttons[Bar::kNextFrame]->enabled);
     });
 }
 

@@ -1,7 +1,9 @@
 // The scene preview in the installed program: the previewed scene and its fallback to scene 0, frames
 // clamped to the scene, the hidden flag the render workers read, a drag that scrubs, a mode-4 stop showing
-// its frame through the player's hook, and which playback each player bar follows.
+// its frame through the player's hook, which playback each player bar follows, the scene bar's buttons and
+// menu with the mouse, and how both bars lay out their controls.
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "effects/SceneLoad.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
+#include "window/IconShape.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -371,6 +375,199 @@ TEST_F(ScenePreviewTest, TheEditBarStaysOnTheCursorWhileTheScenePreviewPlays) {
         EXPECT_TRUE(bar.buttons[Component::PlayerNavigateControl::kNextSection]->enabled);
         render->player().stop(false);
         settle();
+    });
+}
+
+// The scene bar with the mouse: play starts the previewed scene from its frame (mode 4) and the button turns
+// to pause; a second click pauses on the frame reached; stop goes back to where playback began. The bar's
+// menu greys by the play state and has no range item; its "move to time" opens on the preview frame and
+// shows the entered one. The scene button opens the scene chooser; a press on the track shows that frame.
+TEST_F(ScenePreviewTest, TheSceneBarPlaysPausesStopsAndMovesToATypedTime) {
+    runWithPreview([this] {
+        ASSERT_TRUE(longFigure());
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        namespace Testing = Platform::Ui::Testing;
+        using Bar = Component::SceneNavigateControl;
+        Bar& bar = panel->navigator;
+        Render::MoviePlayer& player = render->player();
+        const auto click = [&](const Window::WindowControl& control) {
+            const Window::ControlRect& r = control.controlRect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+            settle();
+        };
+        const auto playTo = [&](std::int32_t frame) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (player.isPlaying() && scene().playPosition.load() < frame &&
+                   std::chrono::steady_clock::now() < until) {
+                Platform::Ui::processPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        // The items of the bar's menu after a right click, "+text" or "-text" for greyed ones, choosing the
+        // one labelled choose.
+        std::vector<std::wstring> items;
+        const auto menuOfTheBar = [&](const std::wstring& choose) {
+            items.clear();
+            Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+                std::uint32_t chosen = 0;
+                for (const Window::MenuEntry& entry : popup.model().entries) {
+                    if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+                    items.push_back((entry.enabled ? L"+" : L"-") + entry.text);
+                    if (entry.text == choose) chosen = entry.id;
+                }
+                return chosen;
+            });
+            const int x = bar.controlRect.left + 2, y = bar.controlRect.top + bar.controlRect.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            Window::PopupMenu::setTracker({});
+            return items;
+        };
+
+        edit->setCurrentFrame(500);  // the edit cursor, which the scene bar's playback leaves alone
+        settle();
+        panel->requestRenderFrame(10);
+        settle();
+        click(*bar.buttons[Bar::kPlay]);
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerScene);
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"プレビュー一時停止");
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->icon, &Control::IconShape::Pause);
+        playTo(20);
+        EXPECT_EQ(menuOfTheBar(L""),
+                  (std::vector<std::wstring>{L"-再生", L"+一時停止", L"+停止", L"-再生バッファの最大まで取得して再生",
+                                             L"+指定時間に移動"}));
+        click(*bar.buttons[Bar::kPlay]);
+        ASSERT_FALSE(player.isPlaying());
+        const std::int32_t reached = panel->scene()->previewFrame;
+        EXPECT_GE(reached, 20);
+        EXPECT_EQ(bar.track.position, reached);
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->tooltipText, L"プレビュー再生");
+        EXPECT_EQ(bar.buttons[Bar::kPlay]->icon, &Control::IconShape::Play);
+
+        click(*bar.buttons[Bar::kPlay]);
+        ASSERT_TRUE(player.isPlaying());
+        playTo(reached + 5);
+        click(*bar.buttons[Bar::kStop]);
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(panel->scene()->previewFrame, reached);
+        EXPECT_EQ(bar.track.position, reached);
+        EXPECT_EQ(scene().getCursorFrame(), 500);
+
+        // "Move to time": the frame field starts at the preview frame; OK shows the frame entered.
+        std::wstring shownFrames;
+        Testing::takeDialogs();
+        Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle dialog) {
+            std::vector<Platform::Ui::ControlHandle> edits;
+            for (Platform::Ui::ControlHandle control : Testing::childControls(dialog))
+                if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Edit) edits.push_back(control);
+            shownFrames = Platform::Ui::controlText(edits.at(1));
+            Platform::Ui::setControlText(edits.at(1), L"123");
+            for (Platform::Ui::ControlHandle control : Testing::childControls(dialog))
+                if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button &&
+                    Platform::Ui::controlText(control) == L"OK")
+                    Testing::clickControl(control);
+        });
+        EXPECT_EQ(menuOfTheBar(L"指定時間に移動"),
+                  (std::vector<std::wstring>{L"+再生", L"-一時停止", L"-停止", L"+再生バッファの最大まで取得して再生",
+                                             L"+指定時間に移動"}));
+        EXPECT_EQ(Testing::takeDialogs(), (std::vector<std::wstring>{L"指定時間に移動"}));
+        EXPECT_EQ(shownFrames, std::to_wstring(reached));
+        EXPECT_EQ(panel->scene()->previewFrame, 123);
+        EXPECT_EQ(bar.track.position, 123);
+        EXPECT_EQ(scene().getCursorFrame(), 500);
+
+        std::vector<std::wstring> scenes;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) scenes.push_back(entry.text);
+            return 0;
+        });
+        click(bar.sceneButton);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(scenes, std::vector<std::wstring>{panel->scene()->name});
+
+        // A press at the middle of the track shows the frame there.
+        const Control::TrackBarControl& track = bar.track;
+        ASSERT_GT(track.trackLength, 100);
+        const int x = track.controlRect.left + static_cast<int>(track.thumbHalfWidth) + track.trackLength / 2;
+        const int y = track.controlRect.top + track.controlRect.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        settle();
+        EXPECT_NEAR(panel->scene()->previewFrame, panel->scene()->length / 2, 2);
+        EXPECT_EQ(track.position, panel->scene()->previewFrame);
+    });
+}
+
+// Both bars lay their controls out from their height H as the bar's rectangle allows: the time at the left,
+// the track bar up to the button row, the square buttons H - 6 apart, and the volume, zoom (and scene)
+// buttons at the right; each button carries its tooltip.
+TEST_F(ScenePreviewTest, BothPlayerBarsLayTheirControlsOutFromTheirHeight) {
+    runWithPreview([this] {
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        using Box = std::array<std::int32_t, 4>;  // left, top, width, height
+        const auto box = [](const Window::WindowControl& c) {
+            return Box{c.controlRect.left, c.controlRect.top, c.controlRect.width, c.controlRect.height};
+        };
+        const auto tips = [](const auto& bar) {
+            std::vector<std::wstring> out;
+            for (const auto& button : bar.buttons) out.push_back(button->tooltipText);
+            out.push_back(bar.volume.tooltipText);
+            out.push_back(bar.zoom.tooltipText);
+            return out;
+        };
+
+        // The edit bar: track to 10 H - 76, eight buttons from 10 H - 82, the right area 2 H - 34 wide.
+        const Component::PlayerNavigateControl& edit = preview->playerBar;
+        const std::int32_t H = edit.controlRect.height;
+        ASSERT_GT(H, 20);
+        const std::int32_t top = edit.controlRect.top, left = edit.controlRect.left + 6;
+        const std::int32_t right = edit.controlRect.left + edit.controlRect.width - 6;
+        const std::int32_t timeWidth = edit.time.controlRect.width;
+        EXPECT_EQ(box(edit.time), (Box{left, top, timeWidth, H}));
+        EXPECT_EQ(box(edit.track), (Box{left + timeWidth + 8, top, right - (10 * H - 76) - (left + timeWidth + 8), H}));
+        for (std::size_t i = 0; i < edit.buttons.size(); ++i)
+            EXPECT_EQ(box(*edit.buttons[i]),
+                      (Box{right - (10 * H - 82) + static_cast<std::int32_t>(i) * (H - 6), top + 6, H - 12, H - 12}))
+                << i;
+        EXPECT_EQ(right - 2 * (H - 14), edit.buttonPanel.controlRect.left + edit.buttonPanel.controlRect.width);
+        EXPECT_EQ(box(edit.volume), (Box{right - (2 * H - 34), top + 10, H - 20, H - 20}));
+        EXPECT_EQ(box(edit.zoom), (Box{right - (2 * H - 34) + H - 14, top + 10, H - 20, H - 20}));
+        EXPECT_EQ(tips(edit),
+                  (std::vector<std::wstring>{L"プレビュー再生", L"プレビュー停止", L"前のフレームに移動",
+                                             L"次のフレームに移動", L"前のセクションに移動", L"次のセクションに移動",
+                                             L"範囲選択の開始フレームに設定", L"範囲選択の終了フレームに設定",
+                                             L"プレビュー再生の音量を変更", L"プレビュー表示の拡大率を変更"}));
+
+        // The scene bar: track to 7 H - 66, four buttons from 7 H - 72, the right area 3 H - 48 wide.
+        const Component::SceneNavigateControl& scene = panel->navigator;
+        ASSERT_EQ(scene.controlRect.height, H);
+        const std::int32_t sTop = scene.controlRect.top, sLeft = scene.controlRect.left + 6;
+        const std::int32_t sRight = scene.controlRect.left + scene.controlRect.width - 6;
+        EXPECT_EQ(box(scene.time), (Box{sLeft, sTop, timeWidth, H}));
+        EXPECT_EQ(box(scene.track),
+                  (Box{sLeft + timeWidth + 8, sTop, sRight - (7 * H - 66) - (sLeft + timeWidth + 8), H}));
+        for (std::size_t i = 0; i < scene.buttons.size(); ++i)
+            EXPECT_EQ(box(*scene.buttons[i]),
+                      (Box{sRight - (7 * H - 72) + static_cast<std::int32_t>(i) * (H - 6), sTop + 6, H - 12, H - 12}))
+                << i;
+        EXPECT_EQ(sRight - 3 * (H - 14), scene.buttonPanel.controlRect.left + scene.buttonPanel.controlRect.width);
+        const std::int32_t area = sRight - (3 * H - 48);
+        EXPECT_EQ(box(scene.volume), (Box{area, sTop + 10, H - 20, H - 20}));
+        EXPECT_EQ(box(scene.zoom), (Box{area + H - 14, sTop + 10, H - 20, H - 20}));
+        EXPECT_EQ(box(scene.sceneButton), (Box{area + 2 * H - 28, sTop + 10, H - 20, H - 20}));
+        EXPECT_EQ(tips(scene), (std::vector<std::wstring>{L"プレビュー再生", L"プレビュー停止", L"前のフレームに移動",
+                                                          L"次のフレームに移動", L"プレビュー再生の音量を変更",
+                                                          L"プレビュー表示の拡大率を変更"}));
+        EXPECT_EQ(scene.sceneButton.tooltipText, L"シーンを選択");
     });
 }
 

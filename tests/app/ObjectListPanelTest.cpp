@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PanelProgramFixture.h"
@@ -125,6 +126,34 @@ TEST_F(ObjectListPanelTest, CtrlClicksAddAlongTheFocusObjectAndTakeASelectedObje
         EXPECT_EQ(taken, (std::vector<std::int32_t>{0, 2}));
         EXPECT_EQ(focus, first);
     });
+}
+
+// However many layers hold an object at the cursor, the rows stand in layer order from the top, also
+// when a cursor move hands the same rows other objects.
+TEST_F(ObjectListPanelTest, ManyRowsStandInLayerOrder) {
+    std::vector<std::int32_t> expected;
+    std::vector<std::vector<std::int32_t>> shown;
+    runWithPanel([&] {
+        for (std::int32_t layer = 0; layer < 24; ++layer) {
+            if (layer == 7) continue;
+            Edit::ObjectCommands::createObject(L"図形", layer, 0);
+            expected.push_back(layer);
+        }
+        for (const std::int32_t frame : {10, 11}) {
+            edit->setCurrentFrame(frame);
+            // The layers as the rows stand on screen, top to bottom.
+            std::vector<std::pair<std::int32_t, std::int32_t>> placed;
+            for (std::size_t i = 0; i < panel->list.rows.size(); ++i)
+                placed.emplace_back(row(i).fullRect.top, row(i).object->layer);
+            std::sort(placed.begin(), placed.end());
+            std::vector<std::int32_t> layers;
+            for (const auto& [top, layer] : placed) layers.push_back(layer);
+            shown.push_back(layers);
+        }
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], expected);
+    EXPECT_EQ(shown[1], expected) << "the reused rows";
 }
 
 // Without a selection the panel menu offers only the paste entry (greyed with an empty clipboard) before

@@ -157,10 +157,11 @@ void ListItemControl::setScrollPosition(std::int32_t y) {
 }
 
 void ListItemControl::sortItems() {
-    std::sort(rows.begin(), rows.end(),
-              [](const std::unique_ptr<ListItemBase>& a, const std::unique_ptr<ListItemBase>& b) {
-                  return a->getOrder() < b->getOrder();
-              });
+    // Stable: rows of equal order (every row of a list without ordering) keep the order they were added in.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const std::unique_ptr<ListItemBase>& a, const std::unique_ptr<ListItemBase>& b) {
+                         return a->getOrder() < b->getOrder();
+                     });
 }
 
 std::int32_t ListItemControl::indexOf(const ListItemBase* row) const {

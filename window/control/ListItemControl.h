@@ -59,7 +59,7 @@ public:
     // Scrolls to y (limited to the content), shows the bar's range, and shows or hides the bar as the
     // rows need it (laying the rows out again when it changes).
     void setScrollPosition(std::int32_t y);
-    // Orders the rows by getOrder.
+    // Orders the rows by getOrder; rows of equal order keep their places.
     void sortItems();
     // The row's index in rows, or -1.
     std::int32_t indexOf(const ListItemBase* row) const;

@@ -207,6 +207,34 @@ TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
     const auto image = yuy2->readVideo(3);
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 16; ++x) ASSERT_EQ(image->row(y)[x], std::uint8_t(y * 16 + x + 3));
+    // 24-bit rows are padded to 4 bytes and come bottom-up; YC48 rows top-down. Both get a fourth
+    // component of 0.
+    reset();
+    fixture().width = 3;
+    fixture().bitCount = 24;
+    std::shared_ptr<Plugin::InputFile> rgb = open();
+    ASSERT_NE(rgb, nullptr);
+    const auto rgbImage = rgb->readVideo(0);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                ASSERT_EQ(rgbImage->row(y)[x * 4 + c], c == 3 ? 0 : std::uint8_t((3 - y) * 12 + x * 3 + c))
+                    << x << "," << y;
+    reset();
+    fixture().compression = fourCc("YC48");
+    fixture().bitCount = 48;
+    std::shared_ptr<Plugin::InputFile> yc48 = open();
+    ASSERT_NE(yc48, nullptr);
+    const auto yc48Image = yc48->readVideo(0);
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        const auto* values = reinterpret_cast<const std::uint16_t*>(yc48Image->row(y));
+        for (std::uint32_t x = 0; x < 8; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                const std::uint32_t at = y * 48 + x * 6 + c * 2;
+                ASSERT_EQ(values[x * 4 + c], c == 3 ? 0 : std::uint16_t((at & 0xFF) | ((at + 1) & 0xFF) << 8))
+                    << x << "," << y;
+            }
+    }
 
     // Sound: integer or float samples open; what the block conversion does not take leaves the pictures
     // usable and gives empty blocks with the conversion's warning. Other tags fail the open.

@@ -322,8 +322,10 @@ TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAud
     EXPECT_EQ(warnings, 1u);
 }
 
+// A table that a common plug-in registered has no library of its own: its dialog gets no module.
 TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
     install("fixture_input.mbi2");
+    install("fixture_input_common.mbx2");
     start();
     Plugin::InputPlugin* plugin = reader(L"Fixture input");
     ASSERT_NE(plugin, nullptr);
@@ -333,6 +335,14 @@ TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
     Platform::Os::SharedLibrary same;
     ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_input.mbi2").string()));
     EXPECT_EQ(fixture().configModule, same.handle());
+
+    Plugin::InputPlugin* table = reader(L"Fixture common input");
+    ASSERT_NE(table, nullptr);
+    fixture("fixture_input_common.mbx2").configModule = same.handle();
+    table->showSetting(nullptr);
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configCalls, 1);
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configWindow, WINDOW_HANDLE{0});
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configModule, nullptr);
 }
 
 // A table that faults while it is copied leaves the reader out, and the report names the plug-in by the

@@ -5,8 +5,8 @@
  * Limits: the host refuses a file whose values it cannot read safely (a side <= 0 or above 16384, more than
  * 2^27 pixels, a negative frame or sample count, a rate or scale of 0, an audio rate of 0 or above 768000,
  * no channels or more than 8, a bit count that is not 8, 16, ... 64), as it refuses a layout it does not
- * take. Audio positions reach func_read_audio as 32-bit
- * sample numbers: past 2^31 - 1 samples (about 12 hours at 48 kHz) a block is silent. */
+ * take. Audio positions reach func_read_audio as 32-bit sample numbers: past 2^31 - 1 samples (about 12
+ * hours at 48 kHz) a block is silent. */
 #ifndef MOBRIX_INPUT_PLUGIN_SDK_H
 #define MOBRIX_INPUT_PLUGIN_SDK_H
 

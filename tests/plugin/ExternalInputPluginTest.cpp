@@ -41,6 +41,7 @@ struct FixtureInput {
     double lastTime;
     WINDOW_HANDLE configWindow;
     MODULE_INSTANCE configModule;
+    int refuseInfo, noVideoFormat, noAudioFormat;
 };
 
 constexpr std::uint32_t fourCc(const char (&code)[5]) {
@@ -274,6 +275,20 @@ TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
                                " bit=" + std::to_string(sound.bits) + " channel=" + std::to_string(sound.channels)))
                 << what;
         }
+    }
+
+    // A description the plug-in does not give fails the open, and the handle it had given is closed.
+    const std::vector<std::function<void(FixtureInput&)>> undescribed = {
+        [](FixtureInput& f) { f.refuseInfo = 1; },
+        [](FixtureInput& f) { f.noVideoFormat = 1; },
+        [](FixtureInput& f) { f.noAudioFormat = 1; },
+    };
+    for (std::size_t i = 0; i < undescribed.size(); ++i) {
+        reset();
+        undescribed[i](fixture());
+        EXPECT_EQ(open(Plugin::InputService::kVideo), nullptr) << i;
+        EXPECT_EQ(fixture().opens, 1) << i;
+        EXPECT_EQ(fixture().closes, 1) << i;
     }
 
     // Values the host cannot read safely fail the open like an unknown layout.

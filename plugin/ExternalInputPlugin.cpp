@@ -22,11 +22,14 @@ constexpr const char* kConstructPlace = "Plugin::ExternalInputPlugin::ExternalIn
 constexpr const char* kInitializePlace = "Plugin::ExternalInputPlugin::initializeExternalInputPlugin";
 constexpr const char* kOpenPlace = "Plugin::ExternalInputPlugin::ExternalInputFile::open";
 
-// What the block conversion takes: 16 or 24-bit integers, 32-bit floats, one or two channels.
+// Integer or float samples in whole bytes (so that one second in the scratch buffer is exactly what the
+// plug-in writes), at most 8 channels and a rate the scratch buffer can hold. Layouts of these that the
+// block conversion does not take (8-bit, 5.1, ...) still open the file: its pictures stay usable, and its
+// blocks come out empty with the conversion's warning.
 bool acceptedAudio(const MOBRIX_WAVEFORMATEX& format) {
-    const bool layout = (format.wFormatTag == 1 && (format.wBitsPerSample == 16 || format.wBitsPerSample == 24)) ||
-                        (format.wFormatTag == 3 && format.wBitsPerSample == 32);
-    return layout && (format.nChannels == 1 || format.nChannels == 2) && format.nSamplesPerSec > 0 &&
+    const std::uint32_t bits = format.wBitsPerSample;
+    return (format.wFormatTag == 1 || format.wFormatTag == 3) && bits >= 8 && bits <= 64 && bits % 8 == 0 &&
+           format.nChannels > 0 && format.nChannels <= 8 && format.nSamplesPerSec > 0 &&
            format.nSamplesPerSec <= kMaxSampleRate;
 }
 

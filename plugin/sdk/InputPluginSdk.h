@@ -4,8 +4,9 @@
  *
  * Limits: the host refuses a file whose values it cannot read safely (a side <= 0 or above 16384, more than
  * 2^27 pixels, a negative frame or sample count, a rate or scale of 0, an audio rate of 0 or above 768000,
- * no channels), as it refuses a layout it does not take. Audio positions reach func_read_audio as 32-bit
- * sample numbers: past 2^31 - 1 samples (about 12 hours at 48 kHz) a block is silent. */
+ * no channels or more than 8, a bit count that is not 8, 16, ... 64), as it refuses a layout it does not
+ * take. Audio positions reach func_read_audio as 32-bit sample numbers: past 2^31 - 1 samples (about 12
+ * hours at 48 kHz) a block is silent. */
 #ifndef MOBRIX_INPUT_PLUGIN_SDK_H
 #define MOBRIX_INPUT_PLUGIN_SDK_H
 
@@ -44,7 +45,8 @@ typedef struct MOBRIX_BITMAPINFOHEADER {
     uint32_t biClrImportant;
 } MOBRIX_BITMAPINFOHEADER;
 
-/* Interleaved samples: tag 1 (16 or 24 bits) or tag 3 (32-bit float), one or two channels. */
+/* Interleaved samples, tag 1 (integer) or tag 3 (float). The host converts tag 1 with 16 or 24 bits and tag 3
+ * with 32 bits, one or two channels; a file with other samples opens, but its sound is empty. */
 #pragma pack(push, 1)
 typedef struct MOBRIX_WAVEFORMATEX {
     uint16_t wFormatTag;

@@ -4,18 +4,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "platform/os/SharedLibrary.h"
+#include "platform/ui/TestHooks.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ struct FixtureInput {
     double lastTime;
     WINDOW_HANDLE configWindow;
     MODULE_INSTANCE configModule;
+    int refuseInfo, noVideoFormat, noAudioFormat;
 };
 
 constexpr std::uint32_t fourCc(const char (&code)[5]) {
@@ -81,9 +86,12 @@ using PluginTesting::logged;
 TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFileAndATableReader) {
     install("fixture_input.mbi2");
     install("fixture_input_common.mbx2");
+    // The log window's list keeps the VERBOSE lines too.
+    dir.write("data/mobrix2.ini", "[Logger]\r\nViewLogLevel=1\r\nMaxViewLine=100000\r\n");
     start();
     EXPECT_TRUE(logged("register input plugin [Fixture input]"));
     EXPECT_TRUE(logged("register input plugin [Fixture common input]"));
+    EXPECT_TRUE(logged("[Fixture input] INPUT_PLUGIN_TABLE.flag=35 video=1 audio=1"));
     Plugin::InputPlugin* file = reader(L"Fixture input");
     ASSERT_NE(file, nullptr);
     ASSERT_NE(reader(L"Fixture common input"), nullptr);
@@ -108,6 +116,8 @@ TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFi
         EXPECT_EQ(media->sampleRate, 48000u);
         EXPECT_EQ(media->channels, 2u);
         EXPECT_EQ(media->audioSampleCount, 96000);
+        // A multi-track file names its track counts; the plug-in converts no times.
+        EXPECT_TRUE(logged("] INPUT_INFO.flag=3 video=1 audio=3 multitrack=1 time2frame=0"));
         // 32-bit rows come bottom-up: the image's top row is the plug-in's last row.
         const std::shared_ptr<Media::ImageBuffer> image = media->readVideo(-5);
         ASSERT_NE(image, nullptr);
@@ -198,6 +208,88 @@ TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
     const auto image = yuy2->readVideo(3);
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 16; ++x) ASSERT_EQ(image->row(y)[x], std::uint8_t(y * 16 + x + 3));
+    // 24-bit rows are padded to 4 bytes and come bottom-up; YC48 rows top-down. Both get a fourth
+    // component of 0.
+    reset();
+    fixture().width = 3;
+    fixture().bitCount = 24;
+    std::shared_ptr<Plugin::InputFile> rgb = open();
+    ASSERT_NE(rgb, nullptr);
+    const auto rgbImage = rgb->readVideo(0);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                ASSERT_EQ(rgbImage->row(y)[x * 4 + c], c == 3 ? 0 : std::uint8_t((3 - y) * 12 + x * 3 + c))
+                    << x << "," << y;
+    reset();
+    fixture().compression = fourCc("YC48");
+    fixture().bitCount = 48;
+    std::shared_ptr<Plugin::InputFile> yc48 = open();
+    ASSERT_NE(yc48, nullptr);
+    const auto yc48Image = yc48->readVideo(0);
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        const auto* values = reinterpret_cast<const std::uint16_t*>(yc48Image->row(y));
+        for (std::uint32_t x = 0; x < 8; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                const std::uint32_t at = y * 48 + x * 6 + c * 2;
+                ASSERT_EQ(values[x * 4 + c], c == 3 ? 0 : std::uint16_t((at & 0xFF) | ((at + 1) & 0xFF) << 8))
+                    << x << "," << y;
+            }
+    }
+
+    // Sound: integer or float samples open; what the block conversion does not take leaves the pictures
+    // usable and gives empty blocks with the conversion's warning. Other tags fail the open.
+    struct Sound {
+        std::uint16_t tag, bits, channels;
+        int opens;       // 0: refused
+        bool converted;  // the block holds the second's samples
+    };
+    const Sound sounds[] = {
+        {1, 16, 2, 1, true},  {1, 24, 1, 1, true},  {3, 32, 2, 1, true},  {1, 8, 2, 1, false},
+        {1, 32, 2, 1, false}, {3, 64, 1, 1, false}, {1, 16, 6, 1, false}, {0x55, 16, 2, 0, false},
+        {0, 16, 2, 0, false}, {2, 16, 2, 0, false}, {1, 12, 2, 0, false}, {1, 16, 9, 0, false},
+    };
+    for (const Sound& sound : sounds) {
+        reset();
+        fixture().audioTag = sound.tag;
+        fixture().audioBits = sound.bits;
+        fixture().audioChannels = sound.channels;
+        const std::string what =
+            std::to_string(sound.tag) + "/" + std::to_string(sound.bits) + "/" + std::to_string(sound.channels);
+        std::shared_ptr<Plugin::InputFile> media = open(Plugin::InputService::kVideo);
+        if (!sound.opens) {
+            EXPECT_EQ(media, nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(media, nullptr) << what;
+        EXPECT_TRUE(media->hasAudio()) << what;
+        EXPECT_EQ(media->channels, sound.channels) << what;
+        EXPECT_EQ(media->bitsPerSample, sound.bits) << what;
+        EXPECT_NE(media->readVideo(0), nullptr) << what;
+        const auto block = media->readAudio(0);
+        ASSERT_NE(block, nullptr) << what;
+        EXPECT_EQ(fixture().audioReads, 1) << what;
+        EXPECT_EQ(block->samples, sound.converted ? 48000u : 0u) << what;
+        if (!sound.converted) {
+            EXPECT_TRUE(logged("can not convert audio data. format=" + std::to_string(sound.tag) +
+                               " bit=" + std::to_string(sound.bits) + " channel=" + std::to_string(sound.channels)))
+                << what;
+        }
+    }
+
+    // A description the plug-in does not give fails the open, and the handle it had given is closed.
+    const std::vector<std::function<void(FixtureInput&)>> undescribed = {
+        [](FixtureInput& f) { f.refuseInfo = 1; },
+        [](FixtureInput& f) { f.noVideoFormat = 1; },
+        [](FixtureInput& f) { f.noAudioFormat = 1; },
+    };
+    for (std::size_t i = 0; i < undescribed.size(); ++i) {
+        reset();
+        undescribed[i](fixture());
+        EXPECT_EQ(open(Plugin::InputService::kVideo), nullptr) << i;
+        EXPECT_EQ(fixture().opens, 1) << i;
+        EXPECT_EQ(fixture().closes, 1) << i;
+    }
 
     // Values the host cannot read safely fail the open like an unknown layout.
     const std::vector<std::function<void(FixtureInput&)>> hostile = {
@@ -245,8 +337,10 @@ TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAud
     EXPECT_EQ(warnings, 1u);
 }
 
+// A table that a common plug-in registered has no library of its own: its dialog gets no module.
 TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
     install("fixture_input.mbi2");
+    install("fixture_input_common.mbx2");
     start();
     Plugin::InputPlugin* plugin = reader(L"Fixture input");
     ASSERT_NE(plugin, nullptr);
@@ -256,6 +350,14 @@ TEST_F(ExternalInputPluginTest, TheSettingsDialogGetsTheWindowAndTheModule) {
     Platform::Os::SharedLibrary same;
     ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_input.mbi2").string()));
     EXPECT_EQ(fixture().configModule, same.handle());
+
+    Plugin::InputPlugin* table = reader(L"Fixture common input");
+    ASSERT_NE(table, nullptr);
+    fixture("fixture_input_common.mbx2").configModule = same.handle();
+    table->showSetting(nullptr);
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configCalls, 1);
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configWindow, WINDOW_HANDLE{0});
+    EXPECT_EQ(fixture("fixture_input_common.mbx2").configModule, nullptr);
 }
 
 // A table that faults while it is copied leaves the reader out, and the report names the plug-in by the
@@ -273,27 +375,144 @@ TEST_F(ExternalInputPluginTest, ATableThatCannotBeCopiedIsReportedUnderItsNameAn
     EXPECT_TRUE(logged("failed to register input plugin."));
 }
 
-// A video read and an audio read of one plug-in: they meet inside only when the table allows concurrent
-// calls; otherwise the reader's mutex keeps the second out until the first returned.
-TEST_F(ExternalInputPluginTest, ReadsEnterThePluginTogetherOnlyWhenItAllowsConcurrentCalls) {
+// Libraries that are no reader are refused with the registration dialog, naming the failed step, and the
+// other readers are registered.
+TEST_F(ExternalInputPluginTest, ALibraryThatIsNoReaderIsRefusedWithTheRegistrationDialog) {
+    install("fixture_input.mbi2");
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    // A common plug-in's library under a reader's name (it has no GetInputPluginTable), and a text file.
+    fs::copy_file(PluginTesting::fixtureFile("fixture_input_common.mbx2"), folder / "bare.mbi2");
+    dir.write("data/Plugin/text.mbi2", "no library");
+    trust += "[bare.mbi2]\r\ntrust=1\r\n[text.mbi2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    std::vector<std::wstring> refusals;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.find(L"failed to register input plugin.") != std::wstring::npos)
+            refusals.push_back(box.request.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    std::sort(refusals.begin(), refusals.end(), [](const std::wstring& a, const std::wstring& b) {
+        return (a.find(L"GetProcAddress") != std::wstring::npos) > (b.find(L"GetProcAddress") != std::wstring::npos);
+    });
+    for (const std::wstring& text : refusals)
+        EXPECT_EQ(text.rfind(L"failed to register input plugin. [class Plugin::ExternalInputPlugin]\n\n", 0), 0u)
+            << System::wideToUtf8(text);
+    EXPECT_NE(refusals[0].find(L"GetProcAddress"), std::wstring::npos) << System::wideToUtf8(refusals[0]);
+    EXPECT_NE(refusals[1].find(L"LoadLibrary"), std::wstring::npos) << System::wideToUtf8(refusals[1]);
+    EXPECT_TRUE(logged("LoadLibrary: " + (folder / "bare.mbi2").string()));
+    EXPECT_EQ(reader(L"Fixture common input"), nullptr);
+    EXPECT_NE(reader(L"Fixture input"), nullptr);
+}
+
+// A plug-in that faults in a call about a file: the guard names the call, the place and the plug-in; the
+// open gives no file (and closes a handle it had got), a read's or a time's error reaches the caller, a
+// close's fault is only logged; the plug-in's lock is free again and its next file reads.
+TEST_F(ExternalInputPluginTest, AFaultInAFileCallIsReportedAndTheReaderGoesOn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_input.mbi2");
+    start();
+    const auto fault = control<void (*)(int)>("fixture_input_fault", "fixture_input.mbi2");
+    const auto reported = [](const std::string& call, const std::string& place) {
+        return logged(call + "() structured exception in Plugin::ExternalInputPlugin::" + place + "()");
+    };
+    struct OpenFault {
+        int call;
+        const char* text;
+        int closes;  // the handle was got first
+    };
+    for (const OpenFault& open : {OpenFault{1, "table.func_open", 0}, OpenFault{2, "table.func_set_track", 1},
+                                  OpenFault{3, "table.func_info_get", 1}}) {
+        reset();
+        fault(open.call);
+        EXPECT_EQ(this->open(), nullptr) << open.text;
+        EXPECT_TRUE(reported(open.text, "ExternalInputFile::open")) << open.text;
+        EXPECT_EQ(fixture().closes, open.closes) << open.text;
+    }
+    EXPECT_TRUE(logged("Plugin: Fixture input information]"));
+
+    reset();
+    fixture().infoFlag |= INPUT_INFO_FLAG_TIME_TO_FRAME;
+    std::shared_ptr<Plugin::InputFile> media = open();
+    ASSERT_NE(media, nullptr);
+    const auto errorOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    fault(4);
+    EXPECT_THAT(errorOf([&] { media->readVideo(1); }), testing::HasSubstr("table.func_read_video"));
+    EXPECT_TRUE(reported("table.func_read_video", "ExternalInputFile::readVideo"));
+    fault(5);
+    EXPECT_THAT(errorOf([&] { media->readAudio(0); }), testing::HasSubstr("table.func_read_audio"));
+    EXPECT_TRUE(reported("table.func_read_audio", "ExternalInputFile::readAudio"));
+    fault(6);
+    EXPECT_THAT(errorOf([&] { media->timeToFrame(0.5); }), testing::HasSubstr("table.func_time_to_frame"));
+    EXPECT_TRUE(reported("table.func_time_to_frame", "ExternalInputFile::timeToFrame"));
+    fault(0);
+    ASSERT_NE(media->readVideo(2), nullptr);
+    EXPECT_EQ(fixture().lastFrame, 2);
+
+    // The file goes when its last holder lets it go, the service's cache included.
+    fault(7);
+    const int closes = fixture().closes;
+    files.clear();
+    media.reset();
+    input->clearFileCache();
+    EXPECT_EQ(fixture().closes, closes + 1);
+    EXPECT_TRUE(reported("table.func_close", "ExternalInputFile::~ExternalInputFile"));
+    fault(0);
+    std::shared_ptr<Plugin::InputFile> next = open(Plugin::InputService::kAudio);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->readAudio(1), nullptr);
+    EXPECT_EQ(fixture().lastStart, 48000);
+}
+
+// Calls into one plug-in meet inside it only when the table allows concurrent calls: a video read with an
+// audio read, or with an open. Otherwise the reader's mutex keeps the second out until the first returned.
+// Two reads of one kind wait for each other on the scratch buffer of their kind in any case.
+TEST_F(ExternalInputPluginTest, CallsEnterThePluginTogetherOnlyWhenItAllowsConcurrentCalls) {
     install("fixture_input.mbi2");
     install("fixture_input_concurrent.mbi2");
     start();
-    const auto race = [&](const std::string& control, const wchar_t* readerName) {
-        reset(control);
-        Plugin::InputPlugin* plugin = reader(readerName);
-        EXPECT_NE(plugin, nullptr);
-        std::shared_ptr<Plugin::InputFile> media = plugin->open(dir.path().wstring() + L"/race.fxm", 0);
-        EXPECT_NE(media, nullptr);
-        fixture(control).rendezvous = 1;
-        std::thread video([&] { media->readVideo(1); });
-        std::thread audio([&] { media->readAudio(0); });
-        video.join();
-        audio.join();
-        return fixture(control).overlap;
+    using Call = std::function<void(Plugin::InputPlugin&, Plugin::InputFile&)>;
+    const Call video = [](Plugin::InputPlugin&, Plugin::InputFile& media) { media.readVideo(1); };
+    const Call audio = [](Plugin::InputPlugin&, Plugin::InputFile& media) { media.readAudio(0); };
+    const Call opening = [this](Plugin::InputPlugin& plugin, Plugin::InputFile&) {
+        EXPECT_NE(plugin.open(dir.path().wstring() + L"/other.fxm", 0), nullptr);
     };
-    EXPECT_EQ(race("fixture_input.mbi2", L"Fixture input"), 0);
-    EXPECT_EQ(race("fixture_input_concurrent.mbi2", L"Fixture concurrent input"), 1);
+    struct Race {
+        const char* control;
+        const wchar_t* reader;
+        int rendezvous;  // what the fixture's calls wait for
+        Call first, second;
+        int overlap;
+    };
+    const Race races[] = {
+        {"fixture_input.mbi2", L"Fixture input", 1, video, audio, 0},
+        {"fixture_input_concurrent.mbi2", L"Fixture concurrent input", 1, video, audio, 1},
+        {"fixture_input.mbi2", L"Fixture input", 2, video, opening, 0},
+        {"fixture_input_concurrent.mbi2", L"Fixture concurrent input", 2, video, opening, 1},
+        {"fixture_input_concurrent.mbi2", L"Fixture concurrent input", 3, video, video, 0},
+        {"fixture_input_concurrent.mbi2", L"Fixture concurrent input", 3, audio, audio, 0},
+    };
+    for (const Race& race : races) {
+        SCOPED_TRACE(std::string(race.control) + " " + std::to_string(race.rendezvous));
+        reset(race.control);
+        Plugin::InputPlugin* plugin = reader(race.reader);
+        ASSERT_NE(plugin, nullptr);
+        std::shared_ptr<Plugin::InputFile> media = plugin->open(dir.path().wstring() + L"/race.fxm", 0);
+        ASSERT_NE(media, nullptr);
+        fixture(race.control).rendezvous = race.rendezvous;
+        std::thread first([&] { race.first(*plugin, *media); });
+        std::thread second([&] { race.second(*plugin, *media); });
+        first.join();
+        second.join();
+        EXPECT_EQ(fixture(race.control).overlap, race.overlap);
+    }
 }
 
 }  // namespace

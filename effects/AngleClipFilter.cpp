@@ -70,7 +70,9 @@ void AngleClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, flo
     if (!shared) {
         throw System::Exception::fromMessage("Effect::AngleClipFilter::execute", "shaders not created.", nullptr);
     }
-    const float hb = (static_cast<float>(blur) + 1) * 0.5f;
+    // A blur below 0 (a track-bar script may give one) cuts as sharply as 0, rather than turning the
+    // soft edges round or dividing by zero.
+    const float hb = (static_cast<float>(std::max(blur, 0)) + 1) * 0.5f;
     const float s = a * kRadians, e = (a + r + 180) * kRadians, l = ((2 * a + r) / 2 - 90) * kRadians;
     Constants& c = shared->constants.data;
     c.offset[0] = -(static_cast<float>(image->width) / 2 + centerX);

@@ -1,5 +1,6 @@
 #include "effects/ClipFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,8 +17,12 @@ namespace Effect {
 
 void ClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    // A movement (a track-bar script) may give a value outside the items' range: a negative margin cuts
+    // nothing, rather than asking for a copy from outside the image, and a huge one cuts everything.
     auto nearest = [&](const EffectItemNumber& item) {
-        return static_cast<std::int32_t>(std::lround(item.getValue(section)));
+        const double value = item.getValue(section);
+        if (!(value > 0)) return std::int32_t{0};
+        return static_cast<std::int32_t>(std::lround(std::min(value, 1.0e9)));
     };
     const std::int32_t t = nearest(top), b = nearest(bottom), l = nearest(left), r = nearest(right);
     if (!in || (t == 0 && b == 0 && l == 0 && r == 0)) {
@@ -91,7 +96,7 @@ void ClipFilter::createAnchor(Render::RenderSection& section, std::uint32_t widt
     // Inside a filter object the image keeps its size, so the markers stand on the cut lines within it.
     const bool inFrame = section.filterObjectMode != 0;
     auto margin = [&](const EffectItemNumber& item) {
-        return inFrame ? static_cast<float>(std::round(item.getValue(section))) : 0.0f;
+        return inFrame ? std::max(0.0f, static_cast<float>(std::round(item.getValue(section)))) : 0.0f;
     };
     const struct {
         const EffectItemNumber* item;

@@ -1,5 +1,6 @@
 #include "effects/LineClipFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effectShaders.h"
@@ -61,7 +62,9 @@ void LineClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, floa
     c.offset[1] = -(static_cast<float>(image->height) / 2 + centerY);
     c.direction[0] = std::sin(a);
     c.direction[1] = -std::cos(a);
-    c.length = static_cast<float>(blur) + 1;
+    // A blur below 0 (a track-bar script may give one) cuts as sharply as 0, rather than turning the
+    // soft edge round or dividing by zero.
+    c.length = static_cast<float>(std::max(blur, 0)) + 1;
     c.range = static_cast<float>(width) * 0.5f;
     shared->constants.update();
     Media::PixelShader& shader = width != 0 ? shared->band : shared->line;

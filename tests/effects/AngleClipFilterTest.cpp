@@ -12,6 +12,7 @@
 
 #include "effects/AngleClipFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -113,6 +114,19 @@ TEST(AngleClipFilterTest, CentredFanLiesAroundTheReference) {
     EXPECT_TRUE(imagesMatch(turned, reference(opposite), kHalfAbsolute));
     EXPECT_EQ(turned.at(1, 8)[3], 1.0f);
     EXPECT_EQ(turned.at(18, 8)[3], 0.0f);
+}
+
+// A track-bar script may give ぼかし below its range: the fan's edges are then as sharp as at 0.
+TEST(AngleClipFilterTest, BlurBelowZeroCutsSharply) {
+    static const FilterTest::FixedMovement below(-3);
+    for (const Fan& fan : {Fan{.range = 90, .blur = 0}, Fan{.base = 30, .range = 200, .blur = 0}}) {
+        SCOPED_TRACE(fan.range);
+        auto filter = FilterTest::instance<AngleClipFilter>();
+        filter->baseAngle.setValue(fan.base, 0);
+        filter->rangeAngle.setValue(fan.range, 0);
+        filter->blur.assignMovement(below);
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, kSource), reference(fan), kHalfAbsolute));
+    }
 }
 
 TEST(AngleClipFilterTest, NoRangeKeepsAllAndAFullTurnClearsAll) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/LineClipFilter.h"
 #include "media/ResourceBuffer.h"
 
@@ -81,6 +82,18 @@ TEST(LineClipFilterTest, CutsAlongTheLineOrAroundIt) {
     const Image gap = run({.width = -6});
     EXPECT_EQ(gap.at(3, 6)[3], 0.0f);
     EXPECT_EQ(gap.at(3, 0)[3], 1.0f);
+}
+
+// A track-bar script may give ぼかし below its range: the cut is then as sharp as at 0, not turned round.
+TEST(LineClipFilterTest, BlurBelowZeroCutsSharply) {
+    static const FilterTest::FixedMovement below(-3);
+    for (const Line& line : {Line{.blur = 0}, Line{.width = 6, .blur = 0}, Line{.width = -6, .blur = 0}}) {
+        SCOPED_TRACE(line.width);
+        auto filter = FilterTest::instance<LineClipFilter>();
+        filter->width.setValue(line.width, 0);
+        filter->blur.assignMovement(below);
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, kSource), reference(line), kHalfAbsolute));
+    }
 }
 
 // The horizontal wipe at ratio 0.5: angle -90, no band, the centre at (ratio - 0.5) x width.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DrawingFixture.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectTestSupport.h"
@@ -244,6 +246,39 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
         }
     }
     EXPECT_EQ(markers, 4u);
+}
+
+// The edge markers are offered only on the focused object, with the effect and its layer unlocked.
+TEST_F(PlacementAnchors, ClippingMarkersOnlyWhereTheyMayBeDragged) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    const auto markers = [&] {
+        renderAnchors();
+        std::size_t n = 0;
+        for (const auto& item : control.anchors.items)
+            n += item.kind == Kind::kMarkerPoint && item.effectKey == clip.get();
+        return n;
+    };
+    ASSERT_EQ(markers(), 4u);
+    Edit::LayerLane* lane = scene().findLayerLane(object->layer);
+    ASSERT_NE(lane, nullptr);
+    const struct {
+        const char* name;
+        std::function<void(bool)> set;
+    } cases[] = {
+        {"display.lock", [&](bool on) { clip->displayLock = on; }},
+        {"a locked layer", [&](bool on) { lane->layer->lock = on; }},
+        {"another object in focus", [&](bool on) { edit().setFocusObject(on ? nullptr : object); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(true);
+        EXPECT_EQ(markers(), 0u);
+        c.set(false);
+        EXPECT_EQ(markers(), 4u);
+    }
 }
 
 // With margins set, the markers stand on the cut lines on screen: on the edges of the cut image that the

@@ -1,5 +1,6 @@
 #include "edit/EffectItemSourceService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "edit/EditService.h"
@@ -36,11 +37,18 @@ public:
         return fontFamilies_ ? fontFamilies_() : std::vector<std::wstring>();
     }
 
+    // The settings' family whenever it is installed, whatever the menu order and whether or not it is a
+    // typographic family of its own ("DejaVu Sans Light"); else the family the registry draws unknown
+    // families in.
     std::wstring defaultFontFamily() const override {
+        std::wstring configured =
+            Setting::DefaultFamily.empty() ? EffectItemSources::defaultFontFamily() : Setting::DefaultFamily;
         if (defaultFontFamily_) {
-            if (std::wstring installed = defaultFontFamily_(); !installed.empty()) return installed;
+            const std::vector<std::wstring> installed = fontFamilies();
+            if (std::find(installed.begin(), installed.end(), configured) != installed.end()) return configured;
+            if (std::wstring fallback = defaultFontFamily_(); !fallback.empty()) return fallback;
         }
-        return Setting::DefaultFamily.empty() ? EffectItemSources::defaultFontFamily() : Setting::DefaultFamily;
+        return configured;
     }
 
     std::shared_ptr<const SharedList> figureList() const override {

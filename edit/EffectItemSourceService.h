@@ -43,8 +43,8 @@ public:
 
     // The font families in their menu order (font registry).
     void setFontFamilies(std::function<std::vector<std::wstring>()> families);
-    // The installed family that new text objects start in (font registry; empty answers fall back to the
-    // settings' "DefaultFamily").
+    // The installed family that new text objects start in when the settings' "DefaultFamily" is not
+    // installed (font registry; empty answers fall back to the settings' name).
     void setDefaultFontFamily(std::function<std::wstring()> family);
     // The built-in figures and the figure files (shared render resources). The list must keep its values
     // for the whole run: items hold on to the list they were made with.

@@ -567,6 +567,31 @@ TEST_F(ProgramLifecycleTest, ResumeFileHoldsTextFigureMaskAndMovieObjects) {
         EXPECT_NE(resume.find("\r\n" + line + "\r\n"), std::string::npos) << line;
 }
 
+// A new text object starts in the settings' "DefaultFamily" whenever the font list offers it, also when it is
+// one face of a larger typographic family rather than a family of its own.
+TEST_F(ProgramLifecycleTest, ANewTextStartsInTheDefaultFamilyOfTheSettingsWhenItIsInstalled) {
+    dir.write("style.conf",
+              ::Test::TempDir::read(dir.path() / "style.conf") + "[Font]\nDefaultFamily=DejaVu Sans Light\n");
+    std::string initial;
+    bool offered = false;
+    Probe::begin = [this, &initial, &offered] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& root = *System::Singleton<Edit::EditService>::instance()->project.findOrCreateScene(0);
+        const auto text = root.createObject(L"テキスト", 0, 0, 9);
+        root.updateLayerLanes();
+        auto* font = dynamic_cast<Effect::EffectItemSelect*>(text->findEffectItem(L"フォント", L"テキスト", 0));
+        if (font && font->list) {
+            offered = font->list->containsName(L"DejaVu Sans Light");
+            initial = font->toString();
+        }
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(offered) << "the setup installs DejaVu Sans with its light face";
+    EXPECT_EQ(initial, "DejaVu Sans Light");
+}
+
 // The installed logger: start-up lines reach the log window's list but, with the shipped thresholds, no
 // file; the first error of the run creates the run's file in the data folder's Log folder and leaves the
 // five last files with the extension "log" there; nothing logged after the release arrives anywhere.

@@ -13,9 +13,12 @@
 #include "DrawingFixture.h"
 #include "edit/Project.h"
 #include "effects/MaskFilter.h"
+#include "effects/MaskImage.h"
 #include "media/ImageBuffer.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
+#include "render/RenderSection.h"
+#include "render/ResourceCache.h"
 
 namespace {
 
@@ -158,6 +161,27 @@ TEST_F(MaskImageTest, ASceneMaskShowsTheFrameTheObjectHasReached) {
     EXPECT_TRUE(GpuTest::imagesMatch(run(*filter, 15), scaled(1), GpuTest::kHalfAbsolute));
     filter->mask.scene = 0;
     EXPECT_TRUE(GpuTest::imagesMatch(run(*filter, 15), scaled(1), GpuTest::kHalfAbsolute));
+}
+
+// A temporary image ("*" and its name) masks with a copy of it: the named image written afterwards leaves
+// the mask taken as it was; a name the render does not hold gives no mask and no error.
+TEST_F(MaskImageTest, ATemporaryImageMasksWithACopyOfIt) {
+    Render::ResourceCache cache(1 << 20);
+    auto named = std::shared_ptr<Media::ResourceBuffer>(
+        MediaTest::makeBuffer(DrawTest::uniform(8, 8, {64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1})));
+    cache.insert("mask", named, 64);
+    auto filter = maskFilter();
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.resourceCache = &cache;
+    filter->mask.setFilePath(L"*mask");
+    const std::unique_ptr<Media::ResourceBuffer> taken = Effect::MaskImage::get(filter->mask, section, 8, 8);
+    ASSERT_NE(taken, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    named->clear(white);
+    EXPECT_NEAR(MediaTest::readImage(*taken).at(3, 3)[0], 64 / 255.0f, 0.01f);
+    filter->mask.setFilePath(L"*other");
+    EXPECT_EQ(Effect::MaskImage::get(filter->mask, section, 8, 8), nullptr);
 }
 
 TEST_F(MaskImageTest, TheCachesLearnWhenASceneFrameShows) {

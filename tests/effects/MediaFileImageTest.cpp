@@ -151,6 +151,16 @@ TEST_F(MediaFileImageTest, TemporaryImagesAreCopiedAndNothingGivesNone) {
     cache.insert("temp", named, 16);
     item.setFilePath(L"*temp");
     EXPECT_EQ(greyAt(item, 0, false, &cache), 64);
+    // The image taken is a copy: the named image written afterwards leaves it as it was.
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.resourceCache = &cache;
+    const std::unique_ptr<Media::ResourceBuffer> taken = Effect::MediaFileImage::get(item, section, false);
+    ASSERT_NE(taken, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    named->clear(white);
+    EXPECT_EQ(std::lround(MediaTest::readImage(*taken).at(0, 0)[0] * 255), 64);
+    EXPECT_EQ(greyAt(item, 0, false, &cache), 255) << "a later frame takes the named image as it is now";
     item.setFilePath(L"*other");
     EXPECT_EQ(greyAt(item, 0, false, &cache), -1) << "a missing temporary image";
 }

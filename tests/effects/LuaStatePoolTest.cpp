@@ -74,13 +74,15 @@ TEST_P(LuaStatePoolTest, FourNestedRunsPassAndTheFifthIsRefused) {
 }
 
 TEST_P(LuaStatePoolTest, TheScriptControlRunsWithoutSystemLibrariesAndAFileScriptWithThem) {
-    const char* probe = "print(type(io), type(os), type(debug), type(package), type(string), type(table), type(math))\n";
+    const char* probe =
+        "print(type(io), type(os), type(debug), type(package), type(string), type(table), type(math))\n";
     addScript(std::string(probe) + "print(package.path, package.cpath)\n");
     EXPECT_EQ(printed(), (Lines{"table table table table table table table", "/s/?.lua /s/?.so"}));
     clearObjects();
     auto control = make(L"スクリプト制御");
     ASSERT_NE(control, nullptr);
-    static_cast<Effect::ScriptEdit&>(*control).script.text = System::utf8ToWide(probe) + L"kept = (kept or 0) + 1 print(kept)";
+    static_cast<Effect::ScriptEdit&>(*control).script.text =
+        System::utf8ToWide(probe) + L"kept = (kept or 0) + 1 print(kept)";
     addObject(0, small(), L"標準描画", {control});
     // A fresh state each run: nothing of the run before is kept.
     for (int frame = 0; frame < 2; ++frame)

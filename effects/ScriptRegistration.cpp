@@ -90,7 +90,8 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
         const bool labelDefault = !define->storedSection;
         std::wstring label = subFolder.empty() ? std::wstring(effect.menuGroup) : subFolder;
         effect.setScriptSource(std::move(entry), folderOf(path), labelDefault ? &label : nullptr, engine);
-        if (labelDefault) define->label.set(effect.resource->menuLabel.empty() ? label : effect.resource->menuLabel);
+        // The header's "--label" replaced the label passed in, an empty one included (no group).
+        if (labelDefault) define->label.set(effect.resource->menuLabel);
     }
 }
 

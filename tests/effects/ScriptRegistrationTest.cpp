@@ -154,13 +154,16 @@ TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDe
         "[Movement.m]\r\nlabel=\r\n"
         "[Effect.Up]\r\nlabel=mine\r\n");
     dir.write("data/Script/tools/h.anm2", "--label:header\nx=8\n");
+    dir.write("data/Script/tools/top.anm2", "--label:\nx=9\n");
     trustAllBut(L"untrusted");
     Effect::EffectService& service = build();
     EXPECT_EQ(service.findEffect(L"t").label.value(), L"アニメーション効果");
     EXPECT_EQ(service.tryFindMovement(L"m")->label.value(), L"");
     EXPECT_EQ(service.findEffect(L"Up").label.value(), L"mine");
-    // Entries the file has no section for yet take their sub-folder or header label.
+    // Entries the file has no section for yet take their sub-folder or header label; an empty header
+    // label puts the entry in no group.
     EXPECT_EQ(service.findEffect(L"h").label.value(), L"header");
+    EXPECT_EQ(service.findEffect(L"top").label.value(), L"");
     EXPECT_EQ(service.findEffect(L"a").label.value(), L"アニメーション効果");
 }
 

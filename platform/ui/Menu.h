@@ -60,6 +60,23 @@ namespace Platform::Ui::Testing {
 // Picks the item of the next unattended popup menu: gets the menu as built on screen and returns the id to
 // choose (0 dismisses). Scripted choices are taken oldest first.
 void scriptPopupMenuChoice(std::function<std::uint32_t(const MenuItems& shown)> choose);
+// Drives the next unattended popup menu through its own modal loop instead: once the menu is on screen,
+// input runs (sending keys and clicks to it with the calls below, as a user does); a menu still open when
+// input returns is dismissed. Taken before any scripted choice.
+void scriptPopupMenuInput(std::function<void()> input);
+// A press and release of the key on the innermost popup menu open now (a sub-menu once it is open), with
+// the text it types (a mnemonic letter); false when no popup menu is open.
+bool sendPopupMenuKey(int qtKey, const std::wstring& text = {});
+// The release alone of a key held since before the menu opened (no modifier held after it).
+bool sendPopupMenuKeyRelease(int qtKey);
+// A click with the left button at a screen point on the innermost popup menu open now; false without one.
+bool sendPopupMenuClick(int x, int y);
+// The innermost popup menu open now, in screen coordinates (empty when none is open), and where the item
+// with the text (as shown, without the key name) lies in it.
+std::optional<Rect> openPopupMenuRect();
+std::optional<Rect> openPopupMenuItemRect(const std::wstring& text);
+// The screen a popup menu opens on, in screen coordinates.
+Rect popupMenuScreenRect();
 // The popup menus shown since the last call (as read back from the toolkit's menus), oldest first.
 std::vector<MenuItems> takePopupMenus();
 // Opens the bar's menu at the index as a click on its title does and returns its items as the toolkit's

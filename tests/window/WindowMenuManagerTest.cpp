@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -115,6 +117,145 @@ TEST_F(MenuScreen, PopupMenuRunsTheChosenFunctionAfterItClosed) {
     EXPECT_EQ(menu.show([&] { order.push_back("closed"); }), 0u);
     EXPECT_EQ(menu.show([&] { order.push_back("closed"); }), 0u);  // unscripted: dismissed
     EXPECT_EQ(order, (std::vector<std::string>{"closed", "closed"}));
+}
+
+constexpr int kQtKeyEscape = 0x01000000;
+constexpr int kQtKeyReturn = 0x01000004;
+constexpr int kQtKeyDown = 0x01000015;
+constexpr int kQtKeyO = 0x4f;
+constexpr int kQtKeyD = 0x44;
+constexpr int kQtKeyN = 0x4e;
+constexpr int kQtKeyR = 0x52;
+
+// A user at the menu: keys and clicks go to the menu on screen while its own loop runs.
+TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
+    using Platform::Ui::Testing::scriptPopupMenuInput;
+    using Platform::Ui::Testing::sendPopupMenuKey;
+    std::vector<std::string> order;
+    Window::PopupMenu menu;
+    menu.insertItem(L"切り取り(&T)", [&] { order.push_back("cut"); });
+    const auto greyed = menu.insertItem(L"削除(&D)", [&] { order.push_back("delete"); });
+    Window::BaseMenu::enableItem(greyed, false);
+    menu.insertSeparator();
+    Window::BaseMenu sub(menu, L"その他(&O)");
+    const auto paste = sub.insertItem(L"貼り付け(&P)", [&] { order.push_back("paste"); });
+    const auto all = sub.insertItem(L"全選択(&A)", [&] { order.push_back("all"); });
+    Window::BaseMenu off(menu, L"無効(&N)");
+    off.insertItem(L"実行(&R)", [&] { order.push_back("run"); });
+    menu.enableItemAt(menu.findItemPosition(off), false);
+    const auto closed = [&] { order.push_back("closed"); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::wstring>> keys;
+        std::uint32_t chosen;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"first item, Enter", {{kQtKeyDown, L""}, {kQtKeyReturn, L"\r"}}, 40000, {"closed", "cut"}},
+        {"mnemonic opens the sub-menu, Enter", {{kQtKeyO, L"o"}, {kQtKeyReturn, L"\r"}}, paste.id, {"closed", "paste"}},
+        {"greyed mnemonic, then Escape", {{kQtKeyD, L"d"}, {kQtKeyEscape, L""}}, 0, {"closed"}},
+        {"greyed sub-menu does not open", {{kQtKeyN, L"n"}, {kQtKeyReturn, L"\r"}, {kQtKeyR, L"r"}}, 0, {"closed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        order.clear();
+        bool wasOpen = false;
+        bool activeWhileOpen = false;
+        scriptPopupMenuInput([&] {
+            wasOpen = Platform::Ui::Testing::openPopupMenuRect().has_value();
+            activeWhileOpen = Window::PopupMenu::isMenuActive();
+            for (const auto& [key, text] : c.keys) EXPECT_TRUE(sendPopupMenuKey(key, text));
+        });
+        EXPECT_EQ(menu.show(closed), c.chosen);
+        EXPECT_TRUE(wasOpen);
+        EXPECT_TRUE(activeWhileOpen);
+        EXPECT_FALSE(Window::PopupMenu::isMenuActive());
+        EXPECT_EQ(order, c.order);
+        EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    }
+
+    // A click on an item of the open sub-menu chooses it.
+    order.clear();
+    scriptPopupMenuInput([&] {
+        ASSERT_TRUE(sendPopupMenuKey(kQtKeyO, L"o"));
+        const auto item = Platform::Ui::Testing::openPopupMenuItemRect(L"全選択(&A)");
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuClick(item->x + item->width / 2, item->y + item->height / 2));
+    });
+    EXPECT_EQ(menu.show(closed), all.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"closed", "all"}));
+}
+
+// A key held when the menu opened and let go while it was open (the menu had the keyboard) reads as up
+// once the menu has closed: the check that follows every popup menu reports such a release from it.
+TEST_F(MenuScreen, AKeyLetGoWhileAPopupMenuIsOpenReadsAsUpAfterIt) {
+    constexpr int kQtKeyControl = 0x01000021;
+    const std::uint32_t control = Platform::Ui::VirtualKey::Control;
+    Window::PopupMenu menu;
+    const auto item = menu.insertItem(L"切り取り", [] {});
+    bool downAtDone = true;
+    Window::PopupMenu::setMenuDoneHook([&] { downAtDone = Platform::Ui::isKeyDown(control); });
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "dismissed");
+        Platform::Ui::Testing::setKeyDown(control, true);
+        downAtDone = true;
+        Platform::Ui::Testing::scriptPopupMenuInput([&] {
+            EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKeyRelease(kQtKeyControl));
+            if (choose) {
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyDown));
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyReturn, L"\r"));
+            } else {
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyEscape));
+            }
+        });
+        EXPECT_EQ(menu.show(), choose ? item.id : 0u);
+        EXPECT_FALSE(downAtDone);
+        EXPECT_FALSE(Platform::Ui::isKeyDown(control));
+    }
+    Window::PopupMenu::setMenuDoneHook({});
+    Platform::Ui::Testing::clearKeyState();
+}
+
+// The menu opens with its top-left corner at the pointer, and stays whole on screen near its edges.
+TEST_F(MenuScreen, PopupMenuOpensAtThePointerAndKeepsOnScreen) {
+    Window::PopupMenu menu;
+    for (const wchar_t* text : {L"レイヤーを挿入", L"レイヤーを削除", L"レイヤー名を変更", L"他のレイヤーを全表示"})
+        menu.insertItem(text, [] {});
+    const Platform::Ui::Rect screen = Platform::Ui::Testing::popupMenuScreenRect();
+    ASSERT_GT(screen.width, 200);
+    ASSERT_GT(screen.height, 200);
+    const int right = screen.x + screen.width;
+    const int bottom = screen.y + screen.height;
+    const std::pair<int, int> points[] = {{screen.x + 20, screen.y + 30},
+                                          {right - 2, screen.y + 30},
+                                          {screen.x + 20, bottom - 2},
+                                          {right - 2, bottom - 2}};
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ASSERT_TRUE(Platform::Ui::setCursorPos(x, y));
+        std::optional<Platform::Ui::Rect> open;
+        Platform::Ui::Testing::scriptPopupMenuInput([&] { open = Platform::Ui::Testing::openPopupMenuRect(); });
+        EXPECT_EQ(menu.show(), 0u);
+        EXPECT_EQ(Window::PopupMenu::getMenuPoint().x, x);
+        EXPECT_EQ(Window::PopupMenu::getMenuPoint().y, y);
+        ASSERT_TRUE(open);
+        EXPECT_GE(open->x, screen.x);
+        EXPECT_GE(open->y, screen.y);
+        EXPECT_LE(open->x + open->width, right);
+        EXPECT_LE(open->y + open->height, bottom);
+        // Where there is room it starts at the pointer; at an edge it opens towards the other side.
+        if (x + open->width <= right) {
+            EXPECT_EQ(open->x, x);
+        } else {
+            EXPECT_LE(open->x + open->width, x + 1);
+        }
+        if (y + open->height <= bottom) {
+            EXPECT_EQ(open->y, y);
+        } else {
+            EXPECT_LE(open->y + open->height, y + 1);
+        }
+    }
 }
 
 TEST_F(MenuScreen, ProvidersAreAskedEachTimeABarMenuOpens) {

@@ -220,6 +220,7 @@ public:
     bool active() const { return bar_ && (bar_->activeAction() || bar_->hasFocus()); }
     QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
     std::size_t menuCount() const { return menus_.size(); }
+    QMenuBar* bar() const { return bar_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -459,6 +460,25 @@ std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index) {
     MenuItems items = readMenu(*menu);
     emit menu->aboutToHide();
     return items;
+}
+
+bool clickMenuBarTitle(WindowHandle window, int index) {
+    MenuBarRecord* record = barOf(window);
+    if (!record || index < 0 || static_cast<std::size_t>(index) >= record->menuCount()) return false;
+    QMenu* menu = record->menuAt(static_cast<std::size_t>(index));
+    QMenuBar* bar = record->bar();
+    if (!menu || !bar) return false;
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    if (title.isEmpty()) return false;
+    const QPointF local = title.center();
+    const QPointF global = bar->mapToGlobal(local);
+    QPointer<QMenuBar> target(bar);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    if (!target) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.data(), &release);
+    return true;
 }
 
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id) {

@@ -82,6 +82,9 @@ std::vector<MenuItems> takePopupMenus();
 // Opens the bar's menu at the index as a click on its title does and returns its items as the toolkit's
 // menu shows them then; empty for a window without a bar or an index outside it.
 std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index);
+// A click on the title of the bar's menu at the index, as a user's: the menu opens (and stays open for
+// sendPopupMenuKey and sendPopupMenuClick); false for a window without a bar or an index outside it.
+bool clickMenuBarTitle(WindowHandle window, int index);
 // Chooses the item with the id in the bar's menus as a click does; false when it is not shown or disabled.
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id);
 // Whether the bar has taken the keyboard (a title highlighted, as releasing Alt alone does).

@@ -312,6 +312,44 @@ TEST_F(MenuScreen, ProvidersAreAskedEachTimeABarMenuOpens) {
     EXPECT_EQ(WindowMenu::getItemName(undo), L"編集:元に戻す (削除)\tCtrl+Z");
 }
 
+// A user at the bar: a click on a title opens its menu refreshed; keys pass greyed items by, and the chosen
+// item's command reaches the window once the menu has closed.
+TEST_F(MenuScreen, BarMenuOpensByClickAndTakesKeys) {
+    WindowMenuManager bar;
+    createWindow(bar);
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Normal);
+    WindowMenu& edit = bar.topMenu(1);
+    std::vector<std::string> ran;
+    const WindowMenu::Item undo = edit.insertItem(L"元に戻す", [&] { ran.push_back("undo"); });
+    const WindowMenu::Item grid = edit.insertItem(L"グリッド", [&] { ran.push_back("grid"); });
+    int asked = 0;
+    bar.setEnableCondition(undo, [&] {
+        ++asked;
+        return false;
+    });
+    bar.setCheckCondition(grid, [] { return true; });
+    Platform::Ui::updateMenuBar(window);
+
+    ASSERT_TRUE(Platform::Ui::Testing::clickMenuBarTitle(window, 1));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Platform::Ui::Testing::openPopupMenuRect());
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyDown));
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyReturn, L"\r"));
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    EXPECT_TRUE(ran.empty()) << "the command comes as a message after the menu closed";
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(commands, std::vector<std::uint32_t>{grid.id});
+    EXPECT_EQ(ran, std::vector<std::string>{"grid"});
+
+    // Escape ends the menu without a command.
+    ASSERT_TRUE(Platform::Ui::Testing::clickMenuBarTitle(window, 1));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyEscape));
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(commands.size(), 1u);
+}
+
 TEST_F(MenuScreen, BarHasItsFiveTopMenusAndOwnIds) {
     WindowMenuManager bar;
     createWindow(bar);

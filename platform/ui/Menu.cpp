@@ -400,7 +400,7 @@ bool sendPopupMenuKeyRelease(int qtKey) {
     return true;
 }
 
-bool sendPopupMenuClick(int x, int y) {
+bool sendPopupMenuClick(int x, int y, bool rightButton) {
     QMenu* menu = openPopupMenu();
     if (!menu) return false;
     const QPointF global(x, y);
@@ -409,10 +409,11 @@ bool sendPopupMenuClick(int x, int y) {
     QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(menu, &move);
     QPointer<QMenu> target(menu);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const Qt::MouseButton button = rightButton ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(menu, &press);
     if (!target) return true;
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target.data(), &release);
     return true;
 }

@@ -69,8 +69,9 @@ void scriptPopupMenuInput(std::function<void()> input);
 bool sendPopupMenuKey(int qtKey, const std::wstring& text = {});
 // The release alone of a key held since before the menu opened (no modifier held after it).
 bool sendPopupMenuKeyRelease(int qtKey);
-// A click with the left button at a screen point on the innermost popup menu open now; false without one.
-bool sendPopupMenuClick(int x, int y);
+// A click with the left (or right) button at a screen point on the innermost popup menu open now; false
+// without one.
+bool sendPopupMenuClick(int x, int y, bool rightButton = false);
 // The innermost popup menu open now, in screen coordinates (empty when none is open), and where the item
 // with the text (as shown, without the key name) lies in it.
 std::optional<Rect> openPopupMenuRect();

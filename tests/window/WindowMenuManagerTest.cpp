@@ -175,16 +175,20 @@ TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
         EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
     }
 
-    // A click on an item of the open sub-menu chooses it.
-    order.clear();
-    scriptPopupMenuInput([&] {
-        ASSERT_TRUE(sendPopupMenuKey(kQtKeyO, L"o"));
-        const auto item = Platform::Ui::Testing::openPopupMenuItemRect(L"全選択(&A)");
-        ASSERT_TRUE(item);
-        EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuClick(item->x + item->width / 2, item->y + item->height / 2));
-    });
-    EXPECT_EQ(menu.show(closed), all.id);
-    EXPECT_EQ(order, (std::vector<std::string>{"closed", "all"}));
+    // A click on an item of the open sub-menu chooses it, with either button.
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right button" : "left button");
+        order.clear();
+        scriptPopupMenuInput([&] {
+            ASSERT_TRUE(sendPopupMenuKey(kQtKeyO, L"o"));
+            const auto item = Platform::Ui::Testing::openPopupMenuItemRect(L"全選択(&A)");
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuClick(item->x + item->width / 2, item->y + item->height / 2,
+                                                                  right));
+        });
+        EXPECT_EQ(menu.show(closed), all.id);
+        EXPECT_EQ(order, (std::vector<std::string>{"closed", "all"}));
+    }
 }
 
 // A key held when the menu opened and let go while it was open (the menu had the keyboard) reads as up

@@ -191,6 +191,32 @@ TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
     }
 }
 
+// Each run of radio items keeps the mark its caller set: checking one run's item never clears another's.
+TEST_F(MenuScreen, RadioRunsInOneMenuKeepTheirOwnMarks) {
+    Window::PopupMenu menu;
+    std::vector<Window::BaseMenu::Item> items;
+    const auto radio = [&](const wchar_t* text, bool checked) {
+        items.push_back(menu.setRadioCheck(menu.insertItem(text, [] {})));
+        Window::BaseMenu::checkItem(items.back(), checked);
+    };
+    radio(L"左", true);
+    radio(L"右", false);
+    menu.insertSeparator();
+    radio(L"上", false);
+    radio(L"下", true);
+    menu.insertItem(L"中央", [] {});
+    radio(L"小", true);
+    EXPECT_EQ(menu.show(), 0u);
+    const std::vector<MenuItems> shown = Platform::Ui::Testing::takePopupMenus();
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::wstring> marked;
+    for (const MenuItem& item : shown[0]) {
+        if (item.checked) marked.push_back(item.text);
+        EXPECT_EQ(item.radioCheck, item.kind == MenuItem::Kind::Command && item.text != L"中央") << "radio look";
+    }
+    EXPECT_EQ(marked, (std::vector<std::wstring>{L"左", L"下", L"小"}));
+}
+
 // A key held when the menu opened and let go while it was open (the menu had the keyboard) reads as up
 // once the menu has closed: the check that follows every popup menu reports such a release from it.
 TEST_F(MenuScreen, AKeyLetGoWhileAPopupMenuIsOpenReadsAsUpAfterIt) {

@@ -287,6 +287,8 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         scriptedInputs.pop_front();
         shownMenus.push_back(readMenu(menu));
         while (shownMenus.size() > kKeptMenus) shownMenus.pop_front();
+        // Nothing to choose: no menu opens (the toolkit would hold the input with an invisible one).
+        if (items.empty()) return 0;
         QTimer::singleShot(0, &menu, [&menu, input] {
             Detail::runGuarded([&] {
                 if (input) input();
@@ -313,6 +315,7 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         if (chosen == 0) return 0;
         return choosable(findAction(menu, chosen)) ? chosen : 0;
     }
+    if (items.empty()) return 0;
     Detail::ModalScope modal([&menu] { menu.close(); });
     QAction* chosen = menu.exec(popupPosition(menu, x, y));
     return chosen ? chosen->data().toUInt() : 0;

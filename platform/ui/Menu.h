@@ -33,7 +33,8 @@ struct MenuItem {
 using MenuItems = std::vector<MenuItem>;
 
 // Shows a popup menu with its top-left corner at the screen point, over the owner window (0: none), and
-// returns the id of the item chosen, or 0 when the menu was dismissed. A disabled item cannot be chosen.
+// returns the id of the item chosen, or 0 when the menu was dismissed. A disabled item cannot be chosen. A
+// menu without items does not open (0 at once).
 std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner);
 
 // The menu bar of a top-level window. Each time one of its menus is about to open, beforeOpen runs (the

@@ -191,6 +191,19 @@ TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
     }
 }
 
+// A menu without items never opens, so no invisible menu holds the next click; its after-close still runs.
+TEST_F(MenuScreen, AnEmptyPopupMenuDoesNotOpen) {
+    Window::PopupMenu menu;
+    bool opened = false;
+    bool closed = false;
+    Platform::Ui::Testing::scriptPopupMenuInput(
+        [&] { opened = Platform::Ui::Testing::openPopupMenuRect().has_value(); });
+    EXPECT_EQ(menu.show([&] { closed = true; }), 0u);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+}
+
 // Each run of radio items keeps the mark its caller set: checking one run's item never clears another's.
 TEST_F(MenuScreen, RadioRunsInOneMenuKeepTheirOwnMarks) {
     Window::PopupMenu menu;

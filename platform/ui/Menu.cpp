@@ -293,7 +293,10 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
             Detail::runGuarded([&] {
                 if (input) input();
             });
-            if (menu.isVisible()) menu.close();
+            // Dismissed a turn later, so that what the loop had waiting is handled while the menu is open.
+            QTimer::singleShot(0, &menu, [&menu] {
+                if (menu.isVisible()) menu.close();
+            });
         });
         Detail::ModalScope modal([&menu] { menu.close(); });
         QAction* chosen = menu.exec(popupPosition(menu, x, y));

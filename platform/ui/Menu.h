@@ -62,8 +62,8 @@ namespace Platform::Ui::Testing {
 // choose (0 dismisses). Scripted choices are taken oldest first.
 void scriptPopupMenuChoice(std::function<std::uint32_t(const MenuItems& shown)> choose);
 // Drives the next unattended popup menu through its own modal loop instead: once the menu is on screen,
-// input runs (sending keys and clicks to it with the calls below, as a user does); a menu still open when
-// input returns is dismissed. Taken before any scripted choice.
+// input (may be empty) runs, sending keys and clicks to it with the calls below as a user does; a menu
+// still open after input is dismissed one turn of its loop later. Taken before any scripted choice.
 void scriptPopupMenuInput(std::function<void()> input);
 // A press and release of the key on the innermost popup menu open now (a sub-menu once it is open), with
 // the text it types (a mnemonic letter); false when no popup menu is open.

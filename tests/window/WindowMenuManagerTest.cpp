@@ -191,6 +191,25 @@ TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
     }
 }
 
+// The menu's own loop keeps handling the windows' messages while it is open.
+TEST_F(MenuScreen, WindowMessagesAreHandledWhileAPopupMenuIsOpen) {
+    WindowMenuManager bar;
+    createWindow(bar);
+    bool handled = false;
+    bool menuOpenThen = false;
+    const std::uint32_t probe = bar.registerCommand([&] {
+        handled = true;
+        menuOpenThen = Platform::Ui::Testing::openPopupMenuRect().has_value();
+    });
+    Window::PopupMenu menu;
+    menu.insertItem(L"項目", [] {});
+    ASSERT_TRUE(Platform::Ui::postMessage(window, Platform::Ui::Message::Command, probe, 0));
+    Platform::Ui::Testing::scriptPopupMenuInput({});
+    EXPECT_EQ(menu.show(), 0u);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(menuOpenThen);
+}
+
 // A menu without items never opens, so no invisible menu holds the next click; its after-close still runs.
 TEST_F(MenuScreen, AnEmptyPopupMenuDoesNotOpen) {
     Window::PopupMenu menu;

@@ -2,13 +2,19 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -24,6 +30,7 @@ namespace {
 constexpr std::size_t kKeptMenus = 64;
 
 std::deque<std::function<std::uint32_t(const MenuItems&)>> scriptedChoices;
+std::deque<std::function<void()>> scriptedInputs;
 std::deque<MenuItems> shownMenus;
 
 // Fills a toolkit menu from items. Every action carries its command id; radio items of one menu share an
@@ -105,6 +112,52 @@ bool choosable(const QAction* action) {
     return true;
 }
 
+// Where a popup menu opened at the point lies: its top-left corner at the point where it fits; where it
+// would cross the right or bottom edge of the screen it opens to the left of or above the point instead
+// (as a desktop menu does, so the pointer stays outside it), and never past the left or top edge.
+QPoint popupPosition(QMenu& menu, int x, int y) {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return QPoint(x, y);
+    menu.ensurePolished();
+    const QSize size = menu.sizeHint();
+    const QRect area = screen->availableGeometry();
+    int left = x;
+    int top = y;
+    if (left + size.width() > area.x() + area.width()) left = std::max(area.x(), x - size.width());
+    if (top + size.height() > area.y() + area.height()) top = std::max(area.y(), y - size.height());
+    return QPoint(left, top);
+}
+
+// An open menu takes the keyboard, so the program's windows never see the keys pressed or released
+// meanwhile; the key state the program reads (isKeyDown) follows them here, so that a key let go while a
+// menu was open reads as up once it has closed.
+class MenuKeyState : public QObject {
+public:
+    static void watch() {
+        static QPointer<MenuKeyState> installed;
+        if (installed || !QCoreApplication::instance()) return;
+        installed = new MenuKeyState(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && qobject_cast<QMenu*>(watched)) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            Detail::noteModifiers(key->modifiers());
+            // A modifier's own event carries the state before it; the key itself says what it is now.
+            const std::uint32_t code = virtualKeyFromQtKey(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+            if (code != 0) Detail::noteKey(code, type == QEvent::KeyPress);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 void logMenu(const MenuItems& items, const std::string& indent) {
     for (const MenuItem& item : items) {
         if (item.kind == MenuItem::Kind::Separator) continue;
@@ -119,6 +172,7 @@ class MenuBarRecord : public QObject {
 public:
     MenuBarRecord(WindowHandle window, QWidget* host, MenuBarSource source)
         : window_(window), host_(host), source_(std::move(source)) {
+        MenuKeyState::watch();
         bar_ = new QMenuBar(host);
         host->installEventFilter(this);
         place();
@@ -166,6 +220,7 @@ public:
     bool active() const { return bar_ && (bar_->activeAction() || bar_->hasFocus()); }
     QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
     std::size_t menuCount() const { return menus_.size(); }
+    QMenuBar* bar() const { return bar_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -223,8 +278,30 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
     if (!isMainThread() || !ensureApplication()) return 0;
     // The menu takes the mouse: the press that opened it never sees its release.
     releaseCapture();
+    MenuKeyState::watch();
     QMenu menu(Detail::widgetOf(owner));
     fillMenu(menu, items, {});
+    if (isUnattended() && !scriptedInputs.empty()) {
+        // The menu runs its own loop as on a desktop; the scripted user acts once it is on screen.
+        const std::function<void()> input = std::move(scriptedInputs.front());
+        scriptedInputs.pop_front();
+        shownMenus.push_back(readMenu(menu));
+        while (shownMenus.size() > kKeptMenus) shownMenus.pop_front();
+        // Nothing to choose: no menu opens (the toolkit would hold the input with an invisible one).
+        if (items.empty()) return 0;
+        QTimer::singleShot(0, &menu, [&menu, input] {
+            Detail::runGuarded([&] {
+                if (input) input();
+            });
+            // Dismissed a turn later, so that what the loop had waiting is handled while the menu is open.
+            QTimer::singleShot(0, &menu, [&menu] {
+                if (menu.isVisible()) menu.close();
+            });
+        });
+        Detail::ModalScope modal([&menu] { menu.close(); });
+        QAction* chosen = menu.exec(popupPosition(menu, x, y));
+        return chosen ? chosen->data().toUInt() : 0;
+    }
     if (isUnattended()) {
         MenuItems shown = readMenu(menu);
         std::uint32_t chosen = 0;
@@ -241,8 +318,9 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         if (chosen == 0) return 0;
         return choosable(findAction(menu, chosen)) ? chosen : 0;
     }
+    if (items.empty()) return 0;
     Detail::ModalScope modal([&menu] { menu.close(); });
-    QAction* chosen = menu.exec(QPoint(x, y));
+    QAction* chosen = menu.exec(popupPosition(menu, x, y));
     return chosen ? chosen->data().toUInt() : 0;
 }
 
@@ -298,6 +376,80 @@ void scriptPopupMenuChoice(std::function<std::uint32_t(const MenuItems& shown)> 
     scriptedChoices.push_back(std::move(choose));
 }
 
+void scriptPopupMenuInput(std::function<void()> input) { scriptedInputs.push_back(std::move(input)); }
+
+namespace {
+
+QMenu* openPopupMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+}  // namespace
+
+bool sendPopupMenuKey(int qtKey, const std::wstring& text) {
+    QMenu* menu = openPopupMenu();
+    if (!menu) return false;
+    const QString typed = Detail::toQString(text);
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(menu, &press);
+    // The press may have ended the menu, or opened a sub-menu that takes the release.
+    if (QMenu* now = openPopupMenu()) {
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(now, &release);
+    }
+    return true;
+}
+
+bool sendPopupMenuKeyRelease(int qtKey) {
+    QMenu* menu = openPopupMenu();
+    if (!menu) return false;
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &release);
+    return true;
+}
+
+bool sendPopupMenuClick(int x, int y, bool rightButton) {
+    QMenu* menu = openPopupMenu();
+    if (!menu) return false;
+    const QPointF global(x, y);
+    const QPointF local = menu->mapFromGlobal(global);
+    // The pointer comes over the item first, as a hand moves it there.
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &move);
+    QPointer<QMenu> target(menu);
+    const Qt::MouseButton button = rightButton ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &press);
+    if (!target) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.data(), &release);
+    return true;
+}
+
+std::optional<Rect> openPopupMenuRect() {
+    const QMenu* menu = openPopupMenu();
+    if (!menu) return std::nullopt;
+    const QRect frame = menu->frameGeometry();
+    return Rect{frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+std::optional<Rect> openPopupMenuItemRect(const std::wstring& text) {
+    const QMenu* menu = openPopupMenu();
+    if (!menu) return std::nullopt;
+    for (QAction* action : menu->actions()) {
+        if (Detail::fromQString(action->text().section(QLatin1Char('\t'), 0, 0)) != text) continue;
+        const QRect local = menu->actionGeometry(action);
+        const QPoint topLeft = menu->mapToGlobal(local.topLeft());
+        return Rect{topLeft.x(), topLeft.y(), local.width(), local.height()};
+    }
+    return std::nullopt;
+}
+
+Rect popupMenuScreenRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect area = screen->availableGeometry();
+    return Rect{area.x(), area.y(), area.width(), area.height()};
+}
+
 std::vector<MenuItems> takePopupMenus() {
     std::vector<MenuItems> result(std::make_move_iterator(shownMenus.begin()),
                                   std::make_move_iterator(shownMenus.end()));
@@ -315,6 +467,25 @@ std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index) {
     MenuItems items = readMenu(*menu);
     emit menu->aboutToHide();
     return items;
+}
+
+bool clickMenuBarTitle(WindowHandle window, int index) {
+    MenuBarRecord* record = barOf(window);
+    if (!record || index < 0 || static_cast<std::size_t>(index) >= record->menuCount()) return false;
+    QMenu* menu = record->menuAt(static_cast<std::size_t>(index));
+    QMenuBar* bar = record->bar();
+    if (!menu || !bar) return false;
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    if (title.isEmpty()) return false;
+    const QPointF local = title.center();
+    const QPointF global = bar->mapToGlobal(local);
+    QPointer<QMenuBar> target(bar);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &press);
+    if (!target) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.data(), &release);
+    return true;
 }
 
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id) {
@@ -338,6 +509,7 @@ bool isMenuBarActive(WindowHandle window) {
 
 void resetMenus() {
     scriptedChoices.clear();
+    scriptedInputs.clear();
     shownMenus.clear();
 }
 

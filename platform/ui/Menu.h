@@ -33,7 +33,8 @@ struct MenuItem {
 using MenuItems = std::vector<MenuItem>;
 
 // Shows a popup menu with its top-left corner at the screen point, over the owner window (0: none), and
-// returns the id of the item chosen, or 0 when the menu was dismissed. A disabled item cannot be chosen.
+// returns the id of the item chosen, or 0 when the menu was dismissed. A disabled item cannot be chosen. A
+// menu without items does not open (0 at once).
 std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner);
 
 // The menu bar of a top-level window. Each time one of its menus is about to open, beforeOpen runs (the
@@ -60,11 +61,32 @@ namespace Platform::Ui::Testing {
 // Picks the item of the next unattended popup menu: gets the menu as built on screen and returns the id to
 // choose (0 dismisses). Scripted choices are taken oldest first.
 void scriptPopupMenuChoice(std::function<std::uint32_t(const MenuItems& shown)> choose);
+// Drives the next unattended popup menu through its own modal loop instead: once the menu is on screen,
+// input (may be empty) runs, sending keys and clicks to it with the calls below as a user does; a menu
+// still open after input is dismissed one turn of its loop later. Taken before any scripted choice.
+void scriptPopupMenuInput(std::function<void()> input);
+// A press and release of the key on the innermost popup menu open now (a sub-menu once it is open), with
+// the text it types (a mnemonic letter); false when no popup menu is open.
+bool sendPopupMenuKey(int qtKey, const std::wstring& text = {});
+// The release alone of a key held since before the menu opened (no modifier held after it).
+bool sendPopupMenuKeyRelease(int qtKey);
+// A click with the left (or right) button at a screen point on the innermost popup menu open now; false
+// without one.
+bool sendPopupMenuClick(int x, int y, bool rightButton = false);
+// The innermost popup menu open now, in screen coordinates (empty when none is open), and where the item
+// with the text (as shown, without the key name) lies in it.
+std::optional<Rect> openPopupMenuRect();
+std::optional<Rect> openPopupMenuItemRect(const std::wstring& text);
+// The screen a popup menu opens on, in screen coordinates.
+Rect popupMenuScreenRect();
 // The popup menus shown since the last call (as read back from the toolkit's menus), oldest first.
 std::vector<MenuItems> takePopupMenus();
 // Opens the bar's menu at the index as a click on its title does and returns its items as the toolkit's
 // menu shows them then; empty for a window without a bar or an index outside it.
 std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index);
+// A click on the title of the bar's menu at the index, as a user's: the menu opens (and stays open for
+// sendPopupMenuKey and sendPopupMenuClick); false for a window without a bar or an index outside it.
+bool clickMenuBarTitle(WindowHandle window, int index);
 // Chooses the item with the id in the bar's menus as a click does; false when it is not shown or disabled.
 bool chooseMenuBarItem(WindowHandle window, std::uint32_t id);
 // Whether the bar has taken the keyboard (a title highlighted, as releasing Alt alone does).

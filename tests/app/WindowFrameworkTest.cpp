@@ -337,6 +337,27 @@ TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
         send(mainWindow, Message::LButtonUp, 300, 300);
         EXPECT_FALSE(Window::ToolTips::isVisible());
 
+        // Ctrl held as the menu opened and let go while the menu had the keyboard: the watch reports the
+        // release once the menu has closed, through the installed menu and dispatcher.
+        {
+            constexpr int kQtKeyControl = 0x01000021;
+            constexpr int kQtKeyEscape = 0x01000000;
+            KeyWatcher held(mainWindow);
+            Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyControl, Ui::Testing::ControlModifier, {}, false);
+            settle();
+            ASSERT_TRUE(Ui::isKeyDown(Ui::VirtualKey::Control));
+            Window::WindowMouseService::instance()->watchKeyRelease(&held, Ui::VirtualKey::Control);
+            Ui::Testing::scriptPopupMenuInput([] {
+                EXPECT_TRUE(Ui::Testing::sendPopupMenuKeyRelease(kQtKeyControl));
+                EXPECT_TRUE(Ui::Testing::sendPopupMenuKey(kQtKeyEscape));
+            });
+            Window::PopupMenu menu;
+            menu.insertItem(L"項目", [] {});
+            EXPECT_EQ(menu.show(), 0u);
+            EXPECT_EQ(held.released, 1);
+            EXPECT_EQ(Window::WindowMouseService::instance()->keyWatch(), nullptr);
+        }
+
         // A popup menu dismissed without a choice still reports the watched key's release.
         KeyWatcher watcher(mainWindow);
         Window::WindowMouseService::instance()->watchKeyRelease(&watcher, Ui::VirtualKey::Control);

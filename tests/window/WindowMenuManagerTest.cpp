@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -117,6 +119,207 @@ TEST_F(MenuScreen, PopupMenuRunsTheChosenFunctionAfterItClosed) {
     EXPECT_EQ(order, (std::vector<std::string>{"closed", "closed"}));
 }
 
+constexpr int kQtKeyEscape = 0x01000000;
+constexpr int kQtKeyReturn = 0x01000004;
+constexpr int kQtKeyDown = 0x01000015;
+constexpr int kQtKeyO = 0x4f;
+constexpr int kQtKeyD = 0x44;
+constexpr int kQtKeyN = 0x4e;
+constexpr int kQtKeyR = 0x52;
+
+// A user at the menu: keys and clicks go to the menu on screen while its own loop runs.
+TEST_F(MenuScreen, PopupMenuTakesKeysAndClicksInItsOwnLoop) {
+    using Platform::Ui::Testing::scriptPopupMenuInput;
+    using Platform::Ui::Testing::sendPopupMenuKey;
+    std::vector<std::string> order;
+    Window::PopupMenu menu;
+    menu.insertItem(L"切り取り(&T)", [&] { order.push_back("cut"); });
+    const auto greyed = menu.insertItem(L"削除(&D)", [&] { order.push_back("delete"); });
+    Window::BaseMenu::enableItem(greyed, false);
+    menu.insertSeparator();
+    Window::BaseMenu sub(menu, L"その他(&O)");
+    const auto paste = sub.insertItem(L"貼り付け(&P)", [&] { order.push_back("paste"); });
+    const auto all = sub.insertItem(L"全選択(&A)", [&] { order.push_back("all"); });
+    Window::BaseMenu off(menu, L"無効(&N)");
+    off.insertItem(L"実行(&R)", [&] { order.push_back("run"); });
+    menu.enableItemAt(menu.findItemPosition(off), false);
+    const auto closed = [&] { order.push_back("closed"); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::wstring>> keys;
+        std::uint32_t chosen;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"first item, Enter", {{kQtKeyDown, L""}, {kQtKeyReturn, L"\r"}}, 40000, {"closed", "cut"}},
+        {"mnemonic opens the sub-menu, Enter", {{kQtKeyO, L"o"}, {kQtKeyReturn, L"\r"}}, paste.id, {"closed", "paste"}},
+        {"greyed mnemonic, then Escape", {{kQtKeyD, L"d"}, {kQtKeyEscape, L""}}, 0, {"closed"}},
+        {"greyed sub-menu does not open", {{kQtKeyN, L"n"}, {kQtKeyReturn, L"\r"}, {kQtKeyR, L"r"}}, 0, {"closed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        order.clear();
+        bool wasOpen = false;
+        bool activeWhileOpen = false;
+        scriptPopupMenuInput([&] {
+            wasOpen = Platform::Ui::Testing::openPopupMenuRect().has_value();
+            activeWhileOpen = Window::PopupMenu::isMenuActive();
+            for (const auto& [key, text] : c.keys) EXPECT_TRUE(sendPopupMenuKey(key, text));
+        });
+        EXPECT_EQ(menu.show(closed), c.chosen);
+        EXPECT_TRUE(wasOpen);
+        EXPECT_TRUE(activeWhileOpen);
+        EXPECT_FALSE(Window::PopupMenu::isMenuActive());
+        EXPECT_EQ(order, c.order);
+        EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    }
+
+    // A click on an item of the open sub-menu chooses it, with either button.
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right button" : "left button");
+        order.clear();
+        scriptPopupMenuInput([&] {
+            ASSERT_TRUE(sendPopupMenuKey(kQtKeyO, L"o"));
+            const auto item = Platform::Ui::Testing::openPopupMenuItemRect(L"全選択(&A)");
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuClick(item->x + item->width / 2, item->y + item->height / 2,
+                                                                  right));
+        });
+        EXPECT_EQ(menu.show(closed), all.id);
+        EXPECT_EQ(order, (std::vector<std::string>{"closed", "all"}));
+    }
+}
+
+// The menu's own loop keeps handling the windows' messages while it is open.
+TEST_F(MenuScreen, WindowMessagesAreHandledWhileAPopupMenuIsOpen) {
+    WindowMenuManager bar;
+    createWindow(bar);
+    bool handled = false;
+    bool menuOpenThen = false;
+    const std::uint32_t probe = bar.registerCommand([&] {
+        handled = true;
+        menuOpenThen = Platform::Ui::Testing::openPopupMenuRect().has_value();
+    });
+    Window::PopupMenu menu;
+    menu.insertItem(L"項目", [] {});
+    ASSERT_TRUE(Platform::Ui::postMessage(window, Platform::Ui::Message::Command, probe, 0));
+    Platform::Ui::Testing::scriptPopupMenuInput({});
+    EXPECT_EQ(menu.show(), 0u);
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(menuOpenThen);
+}
+
+// A menu without items never opens, so no invisible menu holds the next click; its after-close still runs.
+TEST_F(MenuScreen, AnEmptyPopupMenuDoesNotOpen) {
+    Window::PopupMenu menu;
+    bool opened = false;
+    bool closed = false;
+    Platform::Ui::Testing::scriptPopupMenuInput(
+        [&] { opened = Platform::Ui::Testing::openPopupMenuRect().has_value(); });
+    EXPECT_EQ(menu.show([&] { closed = true; }), 0u);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+}
+
+// Each run of radio items keeps the mark its caller set: checking one run's item never clears another's.
+TEST_F(MenuScreen, RadioRunsInOneMenuKeepTheirOwnMarks) {
+    Window::PopupMenu menu;
+    std::vector<Window::BaseMenu::Item> items;
+    const auto radio = [&](const wchar_t* text, bool checked) {
+        items.push_back(menu.setRadioCheck(menu.insertItem(text, [] {})));
+        Window::BaseMenu::checkItem(items.back(), checked);
+    };
+    radio(L"左", true);
+    radio(L"右", false);
+    menu.insertSeparator();
+    radio(L"上", false);
+    radio(L"下", true);
+    menu.insertItem(L"中央", [] {});
+    radio(L"小", true);
+    EXPECT_EQ(menu.show(), 0u);
+    const std::vector<MenuItems> shown = Platform::Ui::Testing::takePopupMenus();
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::wstring> marked;
+    for (const MenuItem& item : shown[0]) {
+        if (item.checked) marked.push_back(item.text);
+        EXPECT_EQ(item.radioCheck, item.kind == MenuItem::Kind::Command && item.text != L"中央") << "radio look";
+    }
+    EXPECT_EQ(marked, (std::vector<std::wstring>{L"左", L"下", L"小"}));
+}
+
+// A key held when the menu opened and let go while it was open (the menu had the keyboard) reads as up
+// once the menu has closed: the check that follows every popup menu reports such a release from it.
+TEST_F(MenuScreen, AKeyLetGoWhileAPopupMenuIsOpenReadsAsUpAfterIt) {
+    constexpr int kQtKeyControl = 0x01000021;
+    const std::uint32_t control = Platform::Ui::VirtualKey::Control;
+    Window::PopupMenu menu;
+    const auto item = menu.insertItem(L"切り取り", [] {});
+    bool downAtDone = true;
+    Window::PopupMenu::setMenuDoneHook([&] { downAtDone = Platform::Ui::isKeyDown(control); });
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "dismissed");
+        Platform::Ui::Testing::setKeyDown(control, true);
+        downAtDone = true;
+        Platform::Ui::Testing::scriptPopupMenuInput([&] {
+            EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKeyRelease(kQtKeyControl));
+            if (choose) {
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyDown));
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyReturn, L"\r"));
+            } else {
+                EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyEscape));
+            }
+        });
+        EXPECT_EQ(menu.show(), choose ? item.id : 0u);
+        EXPECT_FALSE(downAtDone);
+        EXPECT_FALSE(Platform::Ui::isKeyDown(control));
+    }
+    Window::PopupMenu::setMenuDoneHook({});
+    Platform::Ui::Testing::clearKeyState();
+}
+
+// The menu opens with its top-left corner at the pointer, and stays whole on screen near its edges.
+TEST_F(MenuScreen, PopupMenuOpensAtThePointerAndKeepsOnScreen) {
+    Window::PopupMenu menu;
+    for (const wchar_t* text : {L"レイヤーを挿入", L"レイヤーを削除", L"レイヤー名を変更", L"他のレイヤーを全表示"})
+        menu.insertItem(text, [] {});
+    const Platform::Ui::Rect screen = Platform::Ui::Testing::popupMenuScreenRect();
+    ASSERT_GT(screen.width, 200);
+    ASSERT_GT(screen.height, 200);
+    const int right = screen.x + screen.width;
+    const int bottom = screen.y + screen.height;
+    const std::pair<int, int> points[] = {{screen.x + 20, screen.y + 30},
+                                          {right - 2, screen.y + 30},
+                                          {screen.x + 20, bottom - 2},
+                                          {right - 2, bottom - 2}};
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ASSERT_TRUE(Platform::Ui::setCursorPos(x, y));
+        std::optional<Platform::Ui::Rect> open;
+        Platform::Ui::Testing::scriptPopupMenuInput([&] { open = Platform::Ui::Testing::openPopupMenuRect(); });
+        EXPECT_EQ(menu.show(), 0u);
+        EXPECT_EQ(Window::PopupMenu::getMenuPoint().x, x);
+        EXPECT_EQ(Window::PopupMenu::getMenuPoint().y, y);
+        ASSERT_TRUE(open);
+        EXPECT_GE(open->x, screen.x);
+        EXPECT_GE(open->y, screen.y);
+        EXPECT_LE(open->x + open->width, right);
+        EXPECT_LE(open->y + open->height, bottom);
+        // Where there is room it starts at the pointer; at an edge it opens towards the other side.
+        if (x + open->width <= right) {
+            EXPECT_EQ(open->x, x);
+        } else {
+            EXPECT_LE(open->x + open->width, x + 1);
+        }
+        if (y + open->height <= bottom) {
+            EXPECT_EQ(open->y, y);
+        } else {
+            EXPECT_LE(open->y + open->height, y + 1);
+        }
+    }
+}
+
 TEST_F(MenuScreen, ProvidersAreAskedEachTimeABarMenuOpens) {
     WindowMenuManager bar;
     createWindow(bar);
@@ -169,6 +372,44 @@ TEST_F(MenuScreen, ProvidersAreAskedEachTimeABarMenuOpens) {
     EXPECT_EQ(commands, std::vector<std::uint32_t>{undo.id});
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(WindowMenu::getItemName(undo), L"編集:元に戻す (削除)\tCtrl+Z");
+}
+
+// A user at the bar: a click on a title opens its menu refreshed; keys pass greyed items by, and the chosen
+// item's command reaches the window once the menu has closed.
+TEST_F(MenuScreen, BarMenuOpensByClickAndTakesKeys) {
+    WindowMenuManager bar;
+    createWindow(bar);
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Normal);
+    WindowMenu& edit = bar.topMenu(1);
+    std::vector<std::string> ran;
+    const WindowMenu::Item undo = edit.insertItem(L"元に戻す", [&] { ran.push_back("undo"); });
+    const WindowMenu::Item grid = edit.insertItem(L"グリッド", [&] { ran.push_back("grid"); });
+    int asked = 0;
+    bar.setEnableCondition(undo, [&] {
+        ++asked;
+        return false;
+    });
+    bar.setCheckCondition(grid, [] { return true; });
+    Platform::Ui::updateMenuBar(window);
+
+    ASSERT_TRUE(Platform::Ui::Testing::clickMenuBarTitle(window, 1));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Platform::Ui::Testing::openPopupMenuRect());
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyDown));
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyReturn, L"\r"));
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    EXPECT_TRUE(ran.empty()) << "the command comes as a message after the menu closed";
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(commands, std::vector<std::uint32_t>{grid.id});
+    EXPECT_EQ(ran, std::vector<std::string>{"grid"});
+
+    // Escape ends the menu without a command.
+    ASSERT_TRUE(Platform::Ui::Testing::clickMenuBarTitle(window, 1));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Platform::Ui::Testing::sendPopupMenuKey(kQtKeyEscape));
+    EXPECT_FALSE(Platform::Ui::Testing::openPopupMenuRect());
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(commands.size(), 1u);
 }
 
 TEST_F(MenuScreen, BarHasItsFiveTopMenusAndOwnIds) {

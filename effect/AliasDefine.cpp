@@ -19,7 +19,8 @@ AliasDefine::AliasDefine(EffectService& registry, std::wstring aliasName, std::w
       registry_(&registry),
       fileName_(fileName.empty() ? name + L"." + extension : std::move(fileName)) {}
 
-std::wstring AliasDefine::getFilePath() const { return System::FileName::expanded(L"%Alias%\\" + fileName_); }
+// The folder alone is expanded, so that a file whose name holds "%Alias%" is still found as it is listed.
+std::wstring AliasDefine::getFilePath() const { return System::FileName::expanded(L"%Alias%\\") + fileName_; }
 
 void AliasDefine::readMedia() {
     if (media != 0) return;

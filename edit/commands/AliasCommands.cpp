@@ -69,7 +69,9 @@ bool askAliasName(const std::wstring& subject, const wchar_t* extension, AliasNa
             dialogs.showError(Effect::UserFileName::message(L"alias name", entered.name, problem));
             continue;
         }
-        entered.path = System::FileName::expanded(L"%Alias%\\" + entered.name + L"." + extension);
+        // The folder is expanded on its own: expanding the whole path would also replace a "%Alias%" typed
+        // inside the name and write the file into folders made below the alias folder.
+        entered.path = System::FileName::expanded(L"%Alias%\\") + entered.name + L"." + extension;
         if (!System::File::exists(entered.path)) return true;
         if (dialogs.confirm(kOverwriteQuestion, true)) return true;
     }

@@ -2,6 +2,7 @@
 // which menu opens, its items and their greying, and a few items run by a scripted choice, each one
 // undo step.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "edit/commands/EditCommand.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
+#include "platform/ui/DialogWindow.h"
 
 namespace {
 
@@ -442,6 +444,61 @@ TEST_F(LaneMenuTest, DeleteSectionPointIsOfferedWithinEightPixelsOfThePointAndDe
         rightButtonClick(156, 0, {L"中間点を削除"});
         EXPECT_EQ(object->getSectionPointCount(), 0);
         EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// エイリアスを作成 asks for the name and label in the program's dialog and writes the alias into the alias
+// folder; the layer menu then offers it under that label and makes its object where it was clicked.
+TEST_F(LaneMenuTest, AnAliasSavedFromTheObjectMenuIsAddedFromTheLayerMenuUnderItsLabelAndKeptOnADeclinedOverwrite) {
+    run([this] {
+        figure(0, 100);
+        Testing::scriptDialogAnswer([](Platform::Ui::ControlHandle dialog) {
+            Testing::typeText(L"Logo");
+            Testing::pressKey(Platform::Ui::VirtualKey::Tab);
+            Testing::typeText(L"Mine");
+            for (Platform::Ui::ControlHandle control : Testing::childControls(dialog))
+                if (Platform::Ui::controlText(control) == L"OK") Testing::clickControl(control);
+        });
+        Testing::takeDialogs();
+        rightClick(120, 0, {L"エイリアスを作成"});
+        EXPECT_EQ(Testing::takeDialogs(), std::vector<std::wstring>{L"エイリアスを作成 - オブジェクト"});
+        EXPECT_TRUE(errorBoxes().empty());
+        const std::filesystem::path aliasPath(System::wideToUtf8(System::FileName::expanded(L"%Alias%\\Logo.object")));
+        EXPECT_TRUE(std::filesystem::is_regular_file(aliasPath));
+
+        const std::size_t steps = undoSteps();
+        rightClick(300, 4, {L"メディアオブジェクトを追加", L"Mine", L"Logo"});
+        ASSERT_EQ(objectsOn(4).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(4)[0]), L"図形");
+        EXPECT_EQ(objectsOn(4)[0]->start, 300);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_TRUE(errorBoxes().empty());
+
+        // The same name again: the prompt (OK the default) declined shows the dialog again with the name
+        // and label kept, and Escape there leaves the alias as it was.
+        const std::string saved = ::Test::TempDir::read(aliasPath);
+        std::vector<std::wstring> retyped;
+        Testing::scriptDialogAnswer([](Platform::Ui::ControlHandle dialog) {
+            Testing::typeText(L"Logo");
+            Testing::pressKey(Platform::Ui::VirtualKey::Tab);
+            Testing::typeText(L"Other");
+            for (Platform::Ui::ControlHandle control : Testing::childControls(dialog))
+                if (Platform::Ui::controlText(control) == L"OK") Testing::clickControl(control);
+        });
+        Testing::scriptMessageBoxAnswer(Platform::Ui::MessageBoxResult::Cancel);
+        Testing::scriptDialogAnswer([&retyped](Platform::Ui::ControlHandle dialog) {
+            for (Platform::Ui::ControlHandle control : Testing::childControls(dialog))
+                retyped.push_back(Platform::Ui::controlText(control));
+            Testing::pressKey(Platform::Ui::VirtualKey::Escape);
+        });
+        objectsOn(4)[0]->name = L"changed";
+        rightClick(310, 4, {L"エイリアスを作成"});
+        const std::vector<Testing::MessageBoxRecord> boxes = Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"同名のエイリアスが存在しています\n上書きしますか？");
+        EXPECT_EQ(Platform::Ui::defaultAnswer(boxes[0].request), Platform::Ui::MessageBoxResult::Ok);
+        EXPECT_EQ(retyped, (std::vector<std::wstring>{L"エイリアス名", L"Logo", L"ラベル", L"Other", L"OK"}));
+        EXPECT_EQ(::Test::TempDir::read(aliasPath), saved);
     });
 }
 

@@ -14,6 +14,8 @@
 #include "edit/Group.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/EffectMenuCommands.h"
+#include "effect/AliasDefine.h"
 #include "effect/EffectService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -300,6 +302,33 @@ TEST_F(AliasCommands, ANameThatWouldLeaveTheAliasFolderIsRefused) {
         EXPECT_TRUE(filesEndingIn(".object").empty());
     }
     EXPECT_TRUE(confirms.empty());
+}
+
+TEST_F(AliasCommands, ANameHoldingTheFolderVariableIsOneFileInTheFolderThatItsMenuEntryLoads) {
+    Effect::EffectService::setCatalogue({[](Effect::EffectService& s) { s.registerBuiltinMovements(); }, nullptr});
+    auto effects = std::make_unique<Effect::EffectService>();
+    Edit::EffectMenuCommands::install();
+    const ObjectPtr object = add(0, 0, 9);
+    scene().setFocusObjectValue(object);
+    answers = {Answer{L"a%Alias%b", L"L"}};
+
+    EditCommand::saveObjectAlias();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(aliasFile("a%Alias%b.object")));
+    for (const auto& entry : std::filesystem::directory_iterator(aliasFile("")))
+        EXPECT_FALSE(entry.is_directory()) << "no folders made below the alias folder: " << entry.path();
+    Effect::AliasDefine* saved = nullptr;
+    for (const auto& alias : effects->aliases)
+        if (alias->name == L"a%Alias%b") saved = alias.get();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->label.value(), L"L");
+    saved->createObject(2, 30, false);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(objectAt(2, 30));
+
+    Edit::EffectMenuCommands::remove();
+    effects.reset();
+    Effect::EffectService::setCatalogue({});
 }
 
 TEST_F(AliasCommands, AFailedSaveIsReportedAndTheRegistryReloadsItsAliasesAfterEverySave) {

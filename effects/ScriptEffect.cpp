@@ -66,6 +66,10 @@ void requireListed(const EffectItemSelect::SharedList& list, const std::wstring&
 
 void requireFigure(const std::wstring& name) { requireListed(*EffectItemSources::current().figureList(), name); }
 
+// A choice's default and option values are 32-bit: a number beyond that range ends the header like any
+// number that cannot be read, instead of wrapping onto another option's value.
+std::int32_t toOptionValue(const std::string& token) { return token.empty() ? 0 : std::stoi(token); }
+
 // Splits at every '=': the parts.
 std::vector<std::string> splitEquals(const std::string& text) {
     std::vector<std::string> parts;
@@ -499,7 +503,7 @@ void ScriptEffect::Directive::select(ScriptEffect& effect, Directive& d) {
     std::int32_t value = 0;
     if (head.size() == 2) {
         label = head[0];
-        value = static_cast<std::int32_t>(toInteger(head[1], 0));
+        value = toOptionValue(head[1]);
     } else {
         for (std::size_t i = 0; i < head.size(); ++i) label += (i ? "=" : "") + head[i];
     }
@@ -512,7 +516,7 @@ void ScriptEffect::Directive::select(ScriptEffect& effect, Directive& d) {
         if (field.empty()) break;
         const std::vector<std::string> parts = splitEquals(field);
         if (parts.size() != 2) break;
-        list->add(static_cast<std::int32_t>(toInteger(parts[1], 0)), wide(parts[0]).c_str());
+        list->add(toOptionValue(parts[1]), wide(parts[0]).c_str());
     }
     if (!list->empty() && !list->containsValue(value)) value = list->smallestValue();
     effect.declareItem<EffectItemSelect>(key, true, wide(label), value,

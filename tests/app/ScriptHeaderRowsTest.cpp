@@ -1,7 +1,7 @@
 // The rows a script's header declares, as the program installs them: a script file in the program's script
 // folder, an object carrying it in the setting window, and the rows driven through the window's own input.
 // The file row's button offers every file; a choice row shows its options in the script's own section of
-// the language file.
+// the language file; the rows follow the declarations, and their defaults reach a script of either engine.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,19 @@
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheckSection.h"
+#include "effect/EffectService.h"
+#include "effects/ScriptEffectKinds.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "render/RenderSection.h"
+#include "support/LogCapture.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -26,6 +33,24 @@
 namespace {
 
 namespace Ui = Platform::Ui;
+
+// One script of every kind of header item, its defaults checked by the script itself: a failed check is a
+// script error naming it.
+const char* const kEveryItem =
+    "--track0:Size,0,100,50,1,Auto,0.5\n--track@x:X,-100,100,12.34,0.01\n--track@y:Y,-100,100,7.25\n--trackgroup@x,y:"
+    "XY\n"
+    "--check@b:Flag,true\n--check@i:Int,1\n--check0:C0,1\n--checksection@cs:CS,true\n--group:G,false\n"
+    "--color:0xff8000\n--color@n:N,nil\n--file@f:\n--folder@d:Dir\n--figure@fi:Shape,円\n--group:,true\n"
+    "--value@v1:V1,\"a,b\"\n--value@v2:V2,{1,2,3}\n--value@v3:V3,1+2\n--value@v4:V4,\n--text@t:T,l1\\nl2\n"
+    "--string@s:S,s1\n--select@sel:Mode=5,A=1,B=2\n--data@buf:4\n"
+    "--dialog:Size2,local size=10;Flag2/chk,g=1;Colour/col,c=0xff0000;\n--param:pa=2*3;\n"
+    "for _, check in ipairs({{'track0', obj.track0 == 50}, {'x', x == 12.34}, {'y', math.abs(y - 7.3) < 1e-9},\n"
+    " {'b', b == true}, {'i', i == 1}, {'check0', obj.check0 == true}, {'cs', cs == true},\n"
+    " {'color', color == 0xff8000}, {'n', n == nil}, {'f', f == ''}, {'d', d == ''}, {'fi', fi == '円'},\n"
+    " {'v1', v1 == 'a,b'}, {'v2', v2[3] == 3}, {'v3', v3 == 3}, {'v4', v4 == nil}, {'t', t == 'l1\\nl2'},\n"
+    " {'s', s == 's1'}, {'sel', sel == 1}, {'buf', buf == nil}, {'size', size == 10}, {'g', g == 1},\n"
+    " {'c', c == 0xff0000}, {'pa', pa == 6}}) do\n"
+    " if not check[2] then error('wrong ' .. check[1]) end\nend\nobj.ox = 1\n";
 
 class ScriptHeaderRowsTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
@@ -126,6 +151,55 @@ TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfT
 
         undo->undo();
         EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, false}));
+    });
+}
+
+// The items of every directive reach a script of each engine as its header declared them.
+TEST_F(ScriptHeaderRowsTest, EveryDeclaredItemReachesTheScriptOnBothEngines) {
+    writeScript(std::string("@全部lua\n--script:lua\n") + kEveryItem + "@全部luaJIT\n--script:luaJIT\n" + kEveryItem);
+    runWithWindow([&] {
+        for (const std::string engine : {"lua", "luaJIT"}) {
+            const std::wstring name = L"全部" + System::utf8ToWide(engine);
+            auto effect =
+                std::dynamic_pointer_cast<Effect::ScriptFilter>(Effect::EffectService::instance()->createEffect(name));
+            ASSERT_NE(effect, nullptr);
+            ASSERT_EQ(effect->resource->plugin->name, engine);
+            ::Test::LogCapture log;
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            effect->filterVideo(out, section, nullptr);
+            for (const auto& line : log.ofType("WARN")) ADD_FAILURE() << engine << ": " << line.message;
+            EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], 1.0f) << engine;
+        }
+    });
+}
+
+// The rows come in the order the header declared the items: a folded group hides its rows up to the
+// nameless label that closes it, the track group and the data block have no rows of their own, and the
+// number row shows its zero text and takes its bar ratio.
+TEST_F(ScriptHeaderRowsTest, TheRowsFollowTheDeclarationsAndTheirGroups) {
+    writeScript(std::string("@全部\n") + kEveryItem);
+    runWithWindow([&] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"全部").size(), 1u);
+        std::vector<std::pair<std::wstring, int>> rows;
+        for (const auto& block : window->blocks) {
+            if (!block->effect || block->effect->name != std::wstring(L"全部")) continue;
+            for (const auto& control : block->itemControls) {
+                if (const auto* label = dynamic_cast<const Component::EffectItemGroupLabelControl*>(control.get()))
+                    rows.emplace_back(label->labelItem ? label->labelItem->name : L"", 203);
+                else if (control->getItem())
+                    rows.emplace_back(control->getItem()->name, control->getItem()->type);
+            }
+        }
+        const std::vector<std::pair<std::wstring, int>> expected = {
+            {L"Size", 1},  {L"X", 1},       {L"Y", 1},       {L"Flag", 5},    {L"Int", 103}, {L"C0", 5}, {L"CS", 24},
+            {L"G", 203},   {L"V1", 8},      {L"V2", 102},    {L"V3", 100},    {L"V4", 100},  {L"T", 7},  {L"S", 101},
+            {L"Mode", 11}, {L"Size2", 100}, {L"Flag2", 103}, {L"Colour", 10}, {L"pa", 100}};
+        EXPECT_EQ(rows, expected);
+        const auto* size = row<Component::EffectItemNumberControl>(L"Size");
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->startCell.zeroText, L"Auto");
+        EXPECT_EQ(size->startCell.positionFactor, 0.5);
     });
 }
 

@@ -1,6 +1,8 @@
 // カメラ制御 through the render service, and its camera maths: a default camera shows its range exactly as
-// the frame without it; the focal distance, the view along +Z for a target at the eye, the target that
-// follows the camera on its own layer, the roll and a view straight down are checked on the matrices.
+// the frame without it; the field of view against the frame's height, a target on another layer's object,
+// the lights that a later camera range of the frame shares; the focal distance, the view along +Z for a
+// target at the eye, the target that follows the camera on its own layer, the roll and a view straight
+// down are checked on the matrices.
 
 #include <cmath>
 
@@ -198,6 +200,54 @@ TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {
     EXPECT_FLOAT_EQ(control.viewDirection().x, 0);
     EXPECT_FLOAT_EQ(control.viewDirection().z, 1024);
     EXPECT_FLOAT_EQ(control.parameters().target.x, 30);
+}
+
+TEST_F(CameraControlTest, FieldOfViewIsTheVerticalAngleOfTheFrameItRendersInto) {
+    // 視野角 90 on the 36-pixel-high frame: focal distance 18, so from 18 in front of it the plane Z = 0
+    // shows at its pixel size, as without the camera.
+    auto camera = addCamera(0);
+    setNumber(*camera, L"視野角", 90, 0);
+    setNumber(*camera, L"Z", -18, 0);
+    addObject(1, columns());
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+    EXPECT_FLOAT_EQ(dynamic_cast<CameraControl&>(*camera->effects[0]).parameters().focalDistance, 18);
+}
+
+TEST_F(CameraControlTest, TargetLayerAimsTheCameraAtThatLayersObject) {
+    auto camera = addCamera(0);
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    control.targetLayer.setValue(2, 0);  // layer 1, 1-based
+    setNumber(*camera, L"目標Y", 3, 0);
+    auto red = addObject(1, uniform(8, 8, {1, 0, 0, 1}));
+    setNumber(*red, L"X", 20);
+    setNumber(*red, L"Y", -8);
+    const Image frame = renderFrame();
+    // The target is the object's position plus the offsets; the object, right of and above the centre
+    // without the camera, is seen at the centre.
+    EXPECT_FLOAT_EQ(control.parameters().target.x, 20);
+    EXPECT_FLOAT_EQ(control.parameters().target.y, -5);
+    EXPECT_FLOAT_EQ(control.parameters().target.z, 0);
+    for (const auto& [x, y] : {std::pair{32u, 15u}, std::pair{31u, 14u}})
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(frame.at(x, y)[k], (Px{1, 0, 0, 1})[k], 2e-3) << x << "," << y;
+    // A layer without an object aims at the scene origin.
+    control.targetLayer.setValue(5, 0);
+    renderFrame();
+    EXPECT_FLOAT_EQ(control.parameters().target.x, 0);
+    EXPECT_FLOAT_EQ(control.parameters().target.y, 3);
+}
+
+TEST_F(CameraControlTest, ALaterCameraRangeIsLitByTheLightsOfEarlierCamerasOfTheFrame) {
+    // The first camera covers layer 1 and carries a 環境光 of 50; the second has no light of its own.
+    auto first = addCamera(0);
+    dynamic_cast<CameraControl&>(*first->effects[0]).layerRange.value = 1;
+    first->effects.push_back(make(L"環境光(カメラ制御)"));
+    addObject(1, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
+    addCamera(2);
+    auto lower = addObject(3, uniform(8, 8, {0.5f, 1, 0.25f, 1}));
+    setNumber(*lower, L"Y", 10);
+    const Image lit = placedOver(backgroundImage(), uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 14);
+    EXPECT_TRUE(
+        imagesMatch(renderFrame(), placedOver(lit, uniform(8, 8, {0.25f, 0.5f, 0.125f, 1}), 28, 24), kHalfRelative));
 }
 
 TEST(CameraMaths, ALightStraightAboveOrBelowTheTargetHasAWholeShadowMatrix) {

@@ -6,6 +6,7 @@
 
 #include "edit/Layer.h"
 #include "edit/Object.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "system/Exception.h"
@@ -218,8 +219,9 @@ void LayerObjectManager::forEachControlRange(
 // |--a--|--b--|------|   setObjectLength(N): the end moves, the points scale with it.
 // |-a-|-b-|--|
 void LayerObjectManager::setObjectLength(Object& object, std::int32_t frames) {
-    std::int32_t newEnd = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(object.start) + frames - 1, INT32_MIN, INT32_MAX));
+    // No end beyond the highest frame a project file holds.
+    std::int32_t newEnd = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(object.start) + frames - 1, INT32_MIN, IniValueCheck::kMaxFrame));
     const LayerLane& lane = getLayerLane(object.layer);
     const auto next = lane.lowerBoundEnd(object.end == INT32_MAX ? INT32_MAX : object.end + 1);
     if (next != lane.objects.end() && next->get() != &object && newEnd >= (*next)->start) newEnd = (*next)->start - 1;
@@ -244,7 +246,7 @@ void LayerObjectManager::setSectionLength(Object& object, std::int32_t section, 
     const auto next = lane.lowerBoundEnd(object.end == INT32_MAX ? INT32_MAX : object.end + 1);
     if (next != lane.objects.end() && next->get() != &object && newEnd >= (*next)->start)
         newEnd = static_cast<std::int64_t>((*next)->start) - 1;
-    newEnd = std::min<std::int64_t>(newEnd, INT32_MAX);
+    newEnd = std::min<std::int64_t>(newEnd, IniValueCheck::kMaxFrame);
     const auto delta = static_cast<std::int32_t>(newEnd - object.end);
     if (delta == 0) return;
     for (std::int32_t i = section; i < k; ++i) object.sections[static_cast<std::size_t>(i)] += delta;
@@ -290,7 +292,8 @@ void LayerObjectManager::fitObjectLength(Object& object, std::int32_t frames, bo
     const LayerLane& lane = getLayerLane(object.layer);
     if (object.end - object.start < target) {
         if (moveStart) {
-            std::int32_t newStart = object.end - target;
+            // Without a previous object the start stops at frame 0: no object stands before it.
+            std::int32_t newStart = std::max(object.end - target, 0);
             const auto self = lane.lowerBoundEnd(object.start);
             if (self != lane.objects.begin()) {
                 const Object& previous = **(self - 1);
@@ -298,7 +301,8 @@ void LayerObjectManager::fitObjectLength(Object& object, std::int32_t frames, bo
             }
             object.start = newStart;
         } else {
-            std::int32_t newEnd = object.start + target;
+            auto newEnd = static_cast<std::int32_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(object.start) + target, IniValueCheck::kMaxFrame));
             const auto next = lane.upperBoundStart(object.end);
             if (next != lane.objects.end() && next->get() != &object && (*next)->start <= newEnd)
                 newEnd = (*next)->start - 1;

@@ -317,6 +317,32 @@ TEST_F(MoveTest, AfterATrimTheInputEffectFitsItsObjectAgainInTheSameUndoStep) {
     EXPECT_FALSE(undo->canUndo());
 }
 
+// A text asking for more frames than lie before its end: the fit after a start trim grows the start
+// toward that length, but not before frame 0, where no object can stand (a saved project refuses it).
+TEST_F(MoveTest, ATextFittedAfterAStartTrimStopsAtFrameZero) {
+    ObjectPtr object;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        object = scene().createObject(L"テキスト", 0, 100, 199);
+        section.close();
+    }
+    component->refreshView();
+    auto* text = dynamic_cast<Effect::TextInput*>(object->effects.front().get());
+    ASSERT_NE(text, nullptr);
+    text->text.text = L"abcdefghij";
+    text->displaySpeed.setValue(1.0, 0);
+    text->fitLength.value = 1;
+    const std::int32_t fitted = text->fittedLength(scene().videoRate, scene().videoScale);
+    ASSERT_GT(fitted, 200) << "longer than the frames before the object's end";
+    gesture(104, row(0), 130, row(0));
+    EXPECT_EQ(object->start, 0);
+    EXPECT_EQ(object->end, 199);
+    undo->undo();
+    EXPECT_EQ(object->start, 100);
+    EXPECT_EQ(object->end, 199);
+}
+
 // Ten seconds of media on a 30 fps scene: 300 frames of 2 x 2 pixels, or 8 kHz 16-bit mono sound.
 std::string tenSecondAvi() {
     Fixture::AviStreams s;

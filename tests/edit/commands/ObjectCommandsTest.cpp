@@ -16,6 +16,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectMenuDefine.h"
 #include "support/LogCapture.h"
 #include "system/EventInstance.h"
@@ -697,6 +698,23 @@ TEST_F(ObjectCommands, ChangeSectionLengthMovesLaterPointsAndTheEnd) {
     EXPECT_EQ(last.log, std::vector<std::string>{
                             "Edit::EditCommand::changeSectionLength: change section length section=2 length=1"});
     expectUndoRedo(last, "last section");
+}
+
+// A project file holds frames up to IniValueCheck::kMaxFrame and refuses an object beyond it, so a long
+// count ends the object there instead of at the integer limit.
+TEST_F(ObjectCommands, LengthChangesStopAtTheLastFrameAProjectHolds) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    const ObjectPtr object = add(0, 2000000000, 2000000099, {2000000050});
+    select({object});
+    answerFrames(Edit::FrameLengthRequest::kMaxFrames);
+    const Outcome length = run([] { EditCommand::changeObjectLength(); });
+    EXPECT_EQ(object->end, kLast);
+    expectUndoRedo(length, "object length");
+    const ObjectPtr other = add(1, 2000000000, 2000000099, {2000000050});
+    const Outcome section = run([&] { EditCommand::changeSectionLength(other, 1); });
+    EXPECT_EQ(other->end, kLast);
+    EXPECT_EQ(pointFrames(*other), (Frames{2000000050}));
+    expectUndoRedo(section, "section length");
 }
 
 TEST_F(ObjectCommands, RenameObject) {

@@ -5,6 +5,7 @@
 
 #include "edit/EditTestSupport.h"
 #include "edit/LayerObjectManager.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectItemNumber.h"
 
 namespace {
@@ -196,6 +197,22 @@ TEST_F(ObjectSections, LengthChanges) {
         {"fit growing the start", 50, 59, {}, [](M& m, Object& o) { m.fitObjectLength(o, 21, true); }, 39, 59, {}},
         {"fit shrinking the end", 0, 99, {}, [](M& m, Object& o) { m.fitObjectLength(o, 10, false); }, 0, 9, {}},
         {"fit shrinking the start", 0, 99, {}, [](M& m, Object& o) { m.fitObjectLength(o, 0, true); }, 99, 99, {}},
+        {"fit growing the start stops at frame 0",
+         10,
+         19,
+         {},
+         [](M& m, Object& o) { m.fitObjectLength(o, 100, true); },
+         0,
+         19,
+         {}},
+        {"fit growing the end stops at the last frame",
+         2000000000,
+         2000000009,
+         {},
+         [](M& m, Object& o) { m.fitObjectLength(o, 2000000000, false); },
+         2000000000,
+         Edit::IniValueCheck::kMaxFrame,
+         {}},
         {"fit leaves objects with points",
          0,
          99,

@@ -2,7 +2,8 @@
 // object's filters and written back inside the mask (or, inverted, outside it); 背景 covers the whole
 // frame; an empty or missing mask; a mask file through the image cache; the circle figure and the mask's
 // ぼかし; an enlarging filter still lines up; the layers below draw on top; and the mask outline among the
-// edit preview's anchors, at every section point while the mask moves.
+// edit preview's anchors, at every section point while the mask moves; the filter objects below join the
+// chain; a clipped copy stays in place and leaves transparency where it ends.
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ struct Settings {
     bool invert = false;
     const wchar_t* mask = L"*mask";  // a temporary image, or nullptr for 背景
     std::uint32_t margin = 0;
+    bool leftHalf = false;  // only the left half of the mask white
 };
 
 // The expected frame: swapped where inside(x, y) holds (pixel indices), the picture elsewhere.
@@ -83,13 +85,16 @@ Image expected(const std::function<bool(int, int)>& inside) {
 
 class PartEffectTest : public Drawing {
 protected:
-    // Layer 0 draws the picture and puts an 8 × 8 white mask into the render's temporary images; the
-    // partial filter with the test filter is on layer 1.
+    // Layer 0 draws the picture and puts an 8 × 8 white (or left-half white) mask into the render's temporary images;
+    // the partial filter with the test filter is on layer 1.
     void build(const Settings& s, const Image& drawn = framePicture()) {
         addObject(0, drawn);
-        inputs.back()->onInput = [drawn](Render::RenderSection& section) {
-            section.resourceCache->insert(
-                "mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(uniform(8, 8, {1, 1, 1, 1}))), 64);
+        const Image maskImage = picture(8, 8, [half = s.leftHalf](std::uint32_t x, std::uint32_t) {
+            return !half || x < 4 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 0};
+        });
+        inputs.back()->onInput = [drawn, maskImage](Render::RenderSection& section) {
+            section.resourceCache->insert("mask",
+                                          std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(maskImage)), 64);
             return MediaTest::makeBuffer(drawn);
         };
         object = scene().createEmptyObject(1, 0, 99);
@@ -145,6 +150,10 @@ TEST_F(PartEffectTest, TheFilteredCopyShowsWhereTheMaskIs) {
         {"縦横比 50 halves the width", {.aspect = 50}, box(30, 14, 34, 22)},
         {"縦横比 −50 halves the height", {.aspect = -50}, box(28, 16, 36, 20)},
         {"turned a quarter, the narrow mask lies flat", {.aspect = 50, .rotation = 90}, box(28, 16, 36, 20)},
+        {"turned a quarter clockwise, the mask's left half lies on top",
+         {.rotation = 90, .leftHalf = true},
+         box(28, 14, 36, 18)},
+        {"and the other way round at the bottom", {.rotation = -90, .leftHalf = true}, box(28, 18, 36, 22)},
         {"背景: the whole frame", {.mask = nullptr}, all},
         {"背景 inverted: nothing", {.invert = true, .mask = nullptr}, none},
         {"サイズ 0: nothing", {.size = 0}, none},
@@ -215,6 +224,54 @@ TEST_F(PartEffectTest, LayersBelowDrawOnTopOfTheFilteredFrame) {
     const Image got = renderFrame();
     EXPECT_TRUE(imagesMatch(
         got, placedOver(expected([](int, int) { return true; }), uniform(4, 4, {1, 1, 1, 1}), 30, 16), kHalfRelative));
+}
+
+TEST_F(PartEffectTest, FilterObjectsBelowJoinTheChainOnTheCopyOnly) {
+    // A filter object on the layer below runs after the object's own filter, on the frame copy: inside the
+    // mask the picture is swapped twice, outside it is as drawn, and each filter ran once.
+    build({});
+    auto below = scene().createEmptyObject(2, 0, 99);
+    auto second = std::make_shared<SwapFilter>(0);
+    below->effects.push_back(second);
+    refreshLanes();
+    const Image p = framePicture();
+    const Image want = picture(64, 36, [&](std::uint32_t x, std::uint32_t y) {
+        const bool inside = x >= 28 && x < 36 && y >= 14 && y < 22;
+        return inside ? swapped(swapped(pixelOf(p, x, y))) : pixelOf(p, x, y);
+    });
+    EXPECT_TRUE(imagesMatch(renderFrame(), want, kHalfRelative));
+    EXPECT_EQ(swap->calls.load(), 1);
+    EXPECT_EQ(second->calls.load(), 1);
+}
+
+TEST_F(PartEffectTest, AClippedCopyStaysInPlaceAndLeavesTransparencyWhereItEnds) {
+    // クリッピング keeps the picture where it was by moving the view's centre: the copy is placed back by
+    // size and centre, and where it no longer reaches the frame takes transparency, not what was drawn.
+    const Px clear{0, 0, 0, 0};
+    const Image p = framePicture();
+    const struct {
+        const char* name;
+        const wchar_t* mask;
+        double top, left;
+        std::function<bool(int, int)> cut;  // where the frame becomes transparent; elsewhere it is as drawn
+    } cases[] = {
+        {"背景, 上 10 and 左 6", nullptr, 10, 6, [](int x, int y) { return y < 10 || x < 6; }},
+        // The 8 × 8 mask covers rows 14 to 21: the six rows the clip took off are cleared inside it only.
+        {"the mask, 上 20", L"*mask", 20, 0, [](int x, int y) { return y < 20 && x >= 28 && x < 36 && y >= 14; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build({.mask = c.mask});
+        object->effects.pop_back();
+        object->effects.push_back(make(L"クリッピング"));
+        setNumber(*object, L"上", c.top, 1);
+        setNumber(*object, L"左", c.left, 1);
+        const Image want = picture(
+            64, 36, [&](std::uint32_t x, std::uint32_t y) { return c.cut(int(x), int(y)) ? clear : pixelOf(p, x, y); });
+        EXPECT_TRUE(imagesMatch(renderFrame(), want, kHalfRelative));
+    }
 }
 
 TEST_F(PartEffectTest, ARealBlurFiltersInsideTheMaskOnly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -33,10 +34,12 @@ void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
 
 std::int32_t atLeastOne(int value) { return value < 1 ? 1 : value; }
 
-// value * scale to the nearest integer, halves away from zero, at least 1.
+// value * scale to the nearest integer, halves away from zero, at least 1 and at most the largest size
+// the settings hold (a huge size does not turn negative).
 std::int32_t scaled(std::int32_t value, float scale) {
-    const long result = std::lround(static_cast<double>(value) * static_cast<double>(scale));
-    return result < 1 ? 1 : static_cast<std::int32_t>(result);
+    const long long result = std::llround(static_cast<double>(value) * static_cast<double>(scale));
+    if (result < 1) return 1;
+    return static_cast<std::int32_t>(std::min<long long>(result, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace

@@ -251,12 +251,14 @@ TEST(SettingServiceScale, LayoutAndFontSizesAtOneAndAHalf) {
         {"Layout", "5", "8"},
         {"Layout", "0", "1"},
         {"Layout", "-4", "1"},
+        {"Layout", "2000000000", "2147483647"},  // a size that grows past the largest stays the largest
         {"Layout", "wide", "wide"},
         {"Layout", "", ""},
         {"Font", "12,Noto Sans", "18,Noto Sans"},
         {"Font", "12", "18"},
         {"Font", "9,A,B", "14,A"},
         {"Font", "big,Noto", "big,Noto"},
+        {"Font", "2000000000,Noto", "2147483647,Noto"},
     };
     for (const ScaleCase& c : cases) {
         System::IniFile style;

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/FileStream.h"
+#include "platform/os/HResult.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopMetrics.h"
 #include "system/Exception.h"
+#include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -33,10 +37,26 @@ void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
 
 std::int32_t atLeastOne(int value) { return value < 1 ? 1 : value; }
 
-// value * scale to the nearest integer, halves away from zero, at least 1.
+// value * scale to the nearest integer, halves away from zero, at least 1 and at most the largest size
+// the settings hold (a huge size does not turn negative).
 std::int32_t scaled(std::int32_t value, float scale) {
-    const long result = std::lround(static_cast<double>(value) * static_cast<double>(scale));
-    return result < 1 ? 1 : static_cast<std::int32_t>(result);
+    const long long result = std::llround(static_cast<double>(value) * static_cast<double>(scale));
+    if (result < 1) return 1;
+    return static_cast<std::int32_t>(std::min<long long>(result, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Whether the file is there but could not be opened for reading (another writer holds it, no permission):
+// a missing file is the normal first start.
+bool presentButUnreadable(const std::wstring& path) {
+    std::wstring native = path;
+    ::System::FileName::normalizeSeparators(native);
+    Platform::Os::FileStream probe;
+    const std::int32_t error = probe.open(::System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read);
+    if (error == Platform::Os::ERROR_SUCCESS) {
+        probe.discard();
+        return false;
+    }
+    return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -55,6 +75,13 @@ SettingService::System::System() {
 
     ::System::IniFile& configuration = configDocument_.get();
     configuration.loadFile(L"%AppData%/mobrix2.ini", false, false);
+    // A file that is there but could not be read stays as it is: written at exit, this run's defaults
+    // would take the place of every setting the user has.
+    if (configuration.sectionCount() == 0 && presentButUnreadable(configuration.path)) {
+        ::System::Log::warn(kSystemPlace, L"cannot read %s; it is not written at exit, so its settings are kept.",
+                            configuration.path);
+        return;
+    }
     configuration.saveOnDestroy = true;
 }
 

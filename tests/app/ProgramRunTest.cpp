@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/FileStream.h"
 #include "support/TempDir.h"
 #include "system/IniFile.h"
 #include "system/Utf8.h"
@@ -256,6 +257,29 @@ TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero)
     const std::string errors = ::Test::TempDir::read(home.path() / "stderr.txt");
     EXPECT_NE(errors.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << errors;
     EXPECT_NE(errors.find("SettingItemHeight"), std::string::npos) << errors;
+}
+
+// The settings file is there but held by another writer while the program reads it: the program starts
+// with its defaults and, at the end, leaves the user's file as it was instead of writing the defaults over
+// it.
+TEST_F(ProgramRunTest, SettingsThatCouldNotBeReadAtStartAreNotOverwrittenAtExit) {
+    const std::string stored = "[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nProjectWidth=1280\r\n";
+    writeSettings(stored.c_str());
+    Platform::Os::FileStream writer;
+    ASSERT_EQ(writer.open((dataFolder() / "mobrix2.ini").string(), Platform::Os::FileStream::Mode::Replace), 0);
+    start();
+    // The run's mark is made when the application begins, long after the settings were read.
+    const fs::path mark = dataFolder() / ("running." + std::to_string(pid) + ".mark");
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(mark) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(mark)) << ::Test::TempDir::read(home.path() / "stderr.txt");
+    writer.discard();
+    ASSERT_TRUE(waitUntilCaught(SIGTERM, 30s));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end after SIGTERM";
+    EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
+    EXPECT_TRUE(::Test::TempDir::read(dataFolder() / "mobrix2.ini") == stored) << "the settings were replaced";
 }
 
 }  // namespace

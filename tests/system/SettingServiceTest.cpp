@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InstallFolder.h"
+#include "platform/os/FileStream.h"
 #include "platform/ui/DesktopMetrics.h"
 #include "support/LogCapture.h"
 #include "system/Config.h"
@@ -182,6 +183,32 @@ TEST_F(SettingServiceTest, StoredValuesAndUnknownSectionsSurviveARun) {
     EXPECT_EQ(text(ini, "Somebody", "key"), "kept");
 }
 
+// A mobrix2.ini that is there but cannot be read at start (here another writer holds it) is not replaced at
+// exit by a file of this run's defaults: the user's settings stay as they were.
+TEST_F(SettingServiceTest, AnUnreadableIniIsKeptInsteadOfOverwrittenWithDefaults) {
+    folder.writeInstall("style.conf", kInstallStyle);
+    const std::string stored = "[Edit]\r\nProjectWidth=1280\r\n[Somebody]\r\nkey=kept\r\n";
+    folder.writeUser("mobrix2.ini", stored);
+    Platform::Os::FileStream writer;
+    ASSERT_EQ(writer.open(folder.data("mobrix2.ini").string(), Platform::Os::FileStream::Mode::Replace), 0);
+    ::Test::LogCapture log;
+    SettingService& settings = create();
+    writer.discard();
+    EXPECT_EQ(settings.projectWidth, 1920);
+    service.reset();
+    EXPECT_EQ(::Test::TempDir::read(folder.data("mobrix2.ini")), stored);
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("mobrix2.ini"), std::string::npos);
+
+    // Readable again, the next run takes the settings and writes them back.
+    SettingService& next = create();
+    EXPECT_EQ(next.projectWidth, 1280);
+    next.gridWidth = 64;
+    service.reset();
+    EXPECT_EQ(text(savedIni(), "Edit", "GridWidth"), "64");
+    EXPECT_EQ(text(saved, "Somebody", "key"), "kept");
+}
+
 TEST_F(SettingServiceTest, SystemAndEffectFilesLayerUserOverInstallation) {
     folder.writeInstall("style.conf", kInstallStyle);
     folder.writeInstall("system.conf",
@@ -251,12 +278,14 @@ TEST(SettingServiceScale, LayoutAndFontSizesAtOneAndAHalf) {
         {"Layout", "5", "8"},
         {"Layout", "0", "1"},
         {"Layout", "-4", "1"},
+        {"Layout", "2000000000", "2147483647"},  // a size that grows past the largest stays the largest
         {"Layout", "wide", "wide"},
         {"Layout", "", ""},
         {"Font", "12,Noto Sans", "18,Noto Sans"},
         {"Font", "12", "18"},
         {"Font", "9,A,B", "14,A"},
         {"Font", "big,Noto", "big,Noto"},
+        {"Font", "2000000000,Noto", "2147483647,Noto"},
     };
     for (const ScaleCase& c : cases) {
         System::IniFile style;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -102,9 +103,12 @@ std::wstring nameToWide(std::string_view name) {
 }
 
 bool readBytes(const std::wstring& path, std::string& out) {
-    // A folder opens as a stream here but reads as nothing; it is no file to read.
-    if (System::File::isDirectory(path)) return false;
-    std::ifstream stream(System::wideToUtf8(path), std::ios::binary);
+    // Only a regular file is read: a folder reads as nothing, a pipe waits for a writer for ever and a
+    // device such as /dev/zero never ends (a name in a file may lead to any of them).
+    const std::string native = System::wideToUtf8(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(native, error)) return false;
+    std::ifstream stream(native, std::ios::binary);
     if (!stream) return false;
     std::ostringstream buffer;
     buffer << stream.rdbuf();
@@ -173,7 +177,11 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
     const std::wstring expanded = System::FileName::expanded(path);
     std::string text;
     if (!readBytes(expanded, text)) throw System::Exception::fromMessage(kLoadPlace, "obj file read failed", nullptr);
-    return loadFromText(text, System::FileName::getDirectory(expanded) + L"/", adjust);
+    // The folder with its separator; a bare file name has its materials and textures beside it, in the
+    // working folder it was opened from (not at the root of the file system).
+    const std::size_t separator = expanded.find_last_of(L"\\/");
+    const std::wstring directory = separator == std::wstring::npos ? std::wstring() : expanded.substr(0, separator + 1);
+    return loadFromText(text, directory, adjust);
 }
 
 std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromText(std::string_view text, const std::wstring& directory,

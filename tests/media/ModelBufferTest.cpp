@@ -1,12 +1,17 @@
 // OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
 // materials, missing normals, the adjust option) and the files that fail, including face indices that
-// name no element (never read outside the lists) and a truncated file.
+// name no element (never read outside the lists) and a truncated file; where names in the files are looked
+// up, and names that lead to no regular file (a pipe, a device).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +227,63 @@ TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {
     EXPECT_TRUE(ModelBuffer::loadFromFile(write("x.OBJ", obj), false));
     EXPECT_FALSE(ModelBuffer::loadFromFile(write("x.obj2", obj), false));
     EXPECT_FALSE(ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "none.obj").string()), false));
+}
+
+TEST_F(ModelFiles, NamesAreLookedUpInTheFolderOfTheObjFile) {
+    std::filesystem::create_directories(folder_ / "sub");
+    write("sub/wood.png", "png");
+    write("m.mtl", "newmtl a\nKd 1 0 0\nmap_Kd sub/wood.png\nnewmtl b\nmap_Kd /sub/wood.png\n");
+    write("bare.obj", "mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\nusemtl b\nf 1//1 1//1 1//1\n");
+    // Opened by its bare name from its own folder: the materials are beside it, not at the root.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const auto bare = ModelBuffer::loadFromFile(L"bare.obj", false);
+    std::filesystem::current_path(working);
+    ASSERT_TRUE(bare);
+    ASSERT_EQ(bare->meshes.size(), 2u);
+    EXPECT_EQ(bare->meshes[0].colour[0], 1.0f);
+    EXPECT_EQ(bare->meshes[0].texturePath, L"sub/wood.png");
+    // A name written from the root is still a name inside the folder.
+    const auto full = ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "bare.obj").string()), false);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->meshes[1].texturePath, System::utf8ToWide(folder_.string()) + L"//sub/wood.png");
+}
+
+TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.obj").c_str(), 0600), 0);
+    std::string up;
+    for (int i = 0; i < 40; ++i) up += "../";
+    const std::string tri = "v 0 0 0\nvn 0 0 1\nf 1//1 1//1 1//1\n";
+    struct Case {
+        const char* what;
+        std::wstring path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the model a pipe", System::utf8ToWide((folder_ / "pipe.obj").string()), "obj file read failed"},
+        {"mtllib a pipe", write("a.obj", "mtllib pipe.mtl\n" + tri), "mtllib file read failed"},
+        {"mtllib a device", write("b.obj", "mtllib " + up + "dev/null\n" + tri), "mtllib file read failed"},
+    };
+    for (const Case& c : cases) {
+        std::future<std::string> result = std::async(std::launch::async, [&c] {
+            try {
+                Media::ModelLoaderObj().loadFromFile(c.path, false);
+                return std::string();
+            } catch (const std::exception& e) {
+                return std::string(e.what()).substr(0, std::string(e.what()).find('\n'));
+            }
+        });
+        if (result.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+            // Waiting for a writer: be one, so that the load ends.
+            for (const char* pipe : {"pipe.obj", "pipe.mtl"}) {
+                const int fd = ::open((folder_ / pipe).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+            ADD_FAILURE() << c.what << ": the load waited on the pipe";
+        }
+        EXPECT_EQ(result.get(), c.error) << c.what;
+    }
 }
 
 }  // namespace

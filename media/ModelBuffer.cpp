@@ -9,6 +9,7 @@
 
 #include "media/ImageService.h"
 #include "media/VertexList.h"
+#include "platform/os/CodePage.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -98,8 +99,14 @@ bool startsWithNumber(std::string_view text, std::size_t* consumed) {
     }
 }
 
+// A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
+// which the Japanese tools of the older systems write these files, and as a last resort the system's own
+// code page.
 std::wstring nameToWide(std::string_view name) {
-    return System::isValidUtf8(name) ? System::utf8ToWide(name) : System::ansiToWide(name);
+    if (System::isValidUtf8(name)) return System::utf8ToWide(name);
+    std::wstring wide;
+    if (Platform::Os::decodeCodePage(name, 932, wide)) return wide;
+    return System::ansiToWide(name);
 }
 
 bool readBytes(const std::wstring& path, std::string& out) {

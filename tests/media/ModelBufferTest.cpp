@@ -1,7 +1,7 @@
 // OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
 // materials, missing normals, the adjust option) and the files that fail, including face indices that
 // name no element (never read outside the lists) and a truncated file; where names in the files are looked
-// up, and names that lead to no regular file (a pipe, a device).
+// up (also when written in Shift-JIS), and names that lead to no regular file (a pipe, a device).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -232,21 +232,28 @@ TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {
 TEST_F(ModelFiles, NamesAreLookedUpInTheFolderOfTheObjFile) {
     std::filesystem::create_directories(folder_ / "sub");
     write("sub/wood.png", "png");
-    write("m.mtl", "newmtl a\nKd 1 0 0\nmap_Kd sub/wood.png\nnewmtl b\nmap_Kd /sub/wood.png\n");
-    write("bare.obj", "mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\nusemtl b\nf 1//1 1//1 1//1\n");
+    write("\xE6\x9C\xA8.png", "png");
+    // Names written in Shift-JIS (木, 材) name the files of those names.
+    write("\xE6\x9D\x90.mtl",
+          "newmtl a\nKd 1 0 0\nmap_Kd sub/wood.png\nnewmtl b\nmap_Kd /sub/wood.png\n"
+          "newmtl c\nmap_Kd \x96\xD8.png\n");
+    write("bare.obj",
+          "mtllib \x8D\xDE.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n"
+          "usemtl b\nf 1//1 1//1 1//1\nusemtl c\nf 1//1 1//1 1//1\n");
     // Opened by its bare name from its own folder: the materials are beside it, not at the root.
     const std::filesystem::path working = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
     const auto bare = ModelBuffer::loadFromFile(L"bare.obj", false);
     std::filesystem::current_path(working);
     ASSERT_TRUE(bare);
-    ASSERT_EQ(bare->meshes.size(), 2u);
+    ASSERT_EQ(bare->meshes.size(), 3u);
     EXPECT_EQ(bare->meshes[0].colour[0], 1.0f);
     EXPECT_EQ(bare->meshes[0].texturePath, L"sub/wood.png");
     // A name written from the root is still a name inside the folder.
     const auto full = ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "bare.obj").string()), false);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->meshes[1].texturePath, System::utf8ToWide(folder_.string()) + L"//sub/wood.png");
+    EXPECT_EQ(full->meshes[2].texturePath, System::utf8ToWide((folder_ / "\xE6\x9C\xA8.png").string()));
 }
 
 TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {

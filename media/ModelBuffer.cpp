@@ -1,7 +1,10 @@
 #include "media/ModelBuffer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,17 +89,18 @@ std::int32_t toInt(std::string_view token) {
     }
 }
 
-// Whether a number starts the text (what std::stof accepts).
-bool startsWithNumber(std::string_view text, std::size_t* consumed) {
-    const std::string s(text);
-    try {
-        std::size_t n = 0;
-        (void)std::stof(s, &n);
-        *consumed = n;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+// Whether a number starts the text (what std::stof accepts). A number ends at the first blank after the
+// blanks stof skips, so only that much is converted: a line of many options stays linear.
+bool startsWithNumber(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
+    // As std::stof decides, without an exception for every option that has no number.
+    const std::string number(text.substr(0, end));
+    char* stop = nullptr;
+    errno = 0;
+    (void)std::strtof(number.c_str(), &stop);
+    return stop != number.c_str() && errno != ERANGE;
 }
 
 // A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
@@ -344,8 +348,7 @@ std::string_view ModelLoaderObj::parseMaterialMapOption(std::string_view rest) {
         }
         for (int i = 0; i < 3; ++i) {
             skipSpaces();
-            std::size_t consumed = 0;
-            if (pos >= rest.size() || !startsWithNumber(rest.substr(pos), &consumed)) break;
+            if (pos >= rest.size() || !startsWithNumber(rest.substr(pos))) break;
             while (pos < rest.size() && static_cast<unsigned char>(rest[pos]) > 32) ++pos;
         }
         skipSpaces();

@@ -293,4 +293,18 @@ TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {
     }
 }
 
+TEST_F(ModelFiles, AMapLineOfManyOptionsEnds) {
+    // Three megabytes of options without numbers before the name (each "-o" is tried as a number once).
+    std::string options;
+    for (int i = 0; i < 1000000; ++i) options += "-o ";
+    write("wood.png", "png");
+    write("m.mtl", "newmtl a\nmap_Kd " + options + "wood.png\n");
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const auto model = load("mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->meshes[0].texturePath, System::utf8ToWide((folder_ / "wood.png").string()));
+}
+
 }  // namespace

@@ -1,13 +1,18 @@
 #include "media/ModelBuffer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "media/ImageService.h"
 #include "media/VertexList.h"
+#include "platform/os/CodePage.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -84,27 +89,37 @@ std::int32_t toInt(std::string_view token) {
     }
 }
 
-// Whether a number starts the text (what std::stof accepts).
-bool startsWithNumber(std::string_view text, std::size_t* consumed) {
-    const std::string s(text);
-    try {
-        std::size_t n = 0;
-        (void)std::stof(s, &n);
-        *consumed = n;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+// Whether a number starts the text (what std::stof accepts). A number ends at the first blank after the
+// blanks stof skips, so only that much is converted: a line of many options stays linear.
+bool startsWithNumber(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
+    // As std::stof decides, without an exception for every option that has no number.
+    const std::string number(text.substr(0, end));
+    char* stop = nullptr;
+    errno = 0;
+    (void)std::strtof(number.c_str(), &stop);
+    return stop != number.c_str() && errno != ERANGE;
 }
 
+// A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
+// which the Japanese tools of the older systems write these files, and as a last resort the system's own
+// code page.
 std::wstring nameToWide(std::string_view name) {
-    return System::isValidUtf8(name) ? System::utf8ToWide(name) : System::ansiToWide(name);
+    if (System::isValidUtf8(name)) return System::utf8ToWide(name);
+    std::wstring wide;
+    if (Platform::Os::decodeCodePage(name, 932, wide)) return wide;
+    return System::ansiToWide(name);
 }
 
 bool readBytes(const std::wstring& path, std::string& out) {
-    // A folder opens as a stream here but reads as nothing; it is no file to read.
-    if (System::File::isDirectory(path)) return false;
-    std::ifstream stream(System::wideToUtf8(path), std::ios::binary);
+    // Only a regular file is read: a folder reads as nothing, a pipe waits for a writer for ever and a
+    // device such as /dev/zero never ends (a name in a file may lead to any of them).
+    const std::string native = System::wideToUtf8(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(native, error)) return false;
+    std::ifstream stream(native, std::ios::binary);
     if (!stream) return false;
     std::ostringstream buffer;
     buffer << stream.rdbuf();
@@ -173,7 +188,11 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
     const std::wstring expanded = System::FileName::expanded(path);
     std::string text;
     if (!readBytes(expanded, text)) throw System::Exception::fromMessage(kLoadPlace, "obj file read failed", nullptr);
-    return loadFromText(text, System::FileName::getDirectory(expanded) + L"/", adjust);
+    // The folder with its separator; a bare file name has its materials and textures beside it, in the
+    // working folder it was opened from (not at the root of the file system).
+    const std::size_t separator = expanded.find_last_of(L"\\/");
+    const std::wstring directory = separator == std::wstring::npos ? std::wstring() : expanded.substr(0, separator + 1);
+    return loadFromText(text, directory, adjust);
 }
 
 std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromText(std::string_view text, const std::wstring& directory,
@@ -329,8 +348,7 @@ std::string_view ModelLoaderObj::parseMaterialMapOption(std::string_view rest) {
         }
         for (int i = 0; i < 3; ++i) {
             skipSpaces();
-            std::size_t consumed = 0;
-            if (pos >= rest.size() || !startsWithNumber(rest.substr(pos), &consumed)) break;
+            if (pos >= rest.size() || !startsWithNumber(rest.substr(pos))) break;
             while (pos < rest.size() && static_cast<unsigned char>(rest[pos]) > 32) ++pos;
         }
         skipSpaces();

@@ -2,8 +2,8 @@
 // into the frame in its material's colour at the object's placement, the filters run on a 1 × 1 stand-in
 // without stopping the drawing, the cache key with the coordinate adjustment, and no file or a rejected
 // file drawing nothing; texture indices that name no coordinate; a textured model read with its TGA
-// texture through the input service, repeating the texture and at its material's opacity, and a video
-// file as a texture.
+// texture through the input service, repeating the texture and at its material's opacity, a video file as
+// a texture, and a texture that gives no image drawing its mesh in the material's colour.
 
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
@@ -191,6 +191,24 @@ TEST_F(TexturedModelTest, TheTextureRepeatsAtTheMaterialsOpacity) {
     for (const Probe& p : probes) {
         const float* got = frame.at(p.x, p.y);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], p.expected[c], 0.03f) << p.x << "," << p.y << " channel " << c;
+    }
+}
+
+TEST_F(TexturedModelTest, ATextureThatGivesNoImageDrawsTheMeshInItsColour) {
+    // A file that is no image passes the reader's checks but the image cache gives nothing for it; a
+    // missing file and an extension no reader takes are refused when the model is read.
+    writeFile("bad.tga", "not an image at all");
+    for (const char* name : {"bad.tga", "missing.tga", "bad.xyz"}) {
+        writeFile("quad.mtl", std::string("newmtl tex\nKd 1 0 0\nmap_Kd ") + name + "\nnewmtl green\nKd 0 1 0\n");
+        const Image frame = renderModel(writeFile(std::string("quad-") + name + ".obj", quadObj("quad.mtl")));
+        ASSERT_EQ(frame.width, kWidth) << name;
+        EXPECT_TRUE(imagesMatch(frame,
+                                placedOver(placedOver(backgroundImage(), uniform(20, 20, {1, 0, 0, 1}), 22, 8),
+                                           uniform(15, 10, {0, 1, 0, 1}), 2, 13),
+                                kHalfRelative))
+            << name;
+        scene().detachObject(*object);
+        refreshLanes();
     }
 }
 

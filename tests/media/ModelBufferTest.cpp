@@ -1,12 +1,17 @@
 // OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
 // materials, missing normals, the adjust option) and the files that fail, including face indices that
-// name no element (never read outside the lists) and a truncated file.
+// name no element (never read outside the lists) and a truncated file; where names in the files are looked
+// up (also when written in Shift-JIS), and names that lead to no regular file (a pipe, a device).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +227,84 @@ TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {
     EXPECT_TRUE(ModelBuffer::loadFromFile(write("x.OBJ", obj), false));
     EXPECT_FALSE(ModelBuffer::loadFromFile(write("x.obj2", obj), false));
     EXPECT_FALSE(ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "none.obj").string()), false));
+}
+
+TEST_F(ModelFiles, NamesAreLookedUpInTheFolderOfTheObjFile) {
+    std::filesystem::create_directories(folder_ / "sub");
+    write("sub/wood.png", "png");
+    write("\xE6\x9C\xA8.png", "png");
+    // Names written in Shift-JIS (木, 材) name the files of those names.
+    write("\xE6\x9D\x90.mtl",
+          "newmtl a\nKd 1 0 0\nmap_Kd sub/wood.png\nnewmtl b\nmap_Kd /sub/wood.png\n"
+          "newmtl c\nmap_Kd \x96\xD8.png\n");
+    write("bare.obj",
+          "mtllib \x8D\xDE.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n"
+          "usemtl b\nf 1//1 1//1 1//1\nusemtl c\nf 1//1 1//1 1//1\n");
+    // Opened by its bare name from its own folder: the materials are beside it, not at the root.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    const auto bare = ModelBuffer::loadFromFile(L"bare.obj", false);
+    std::filesystem::current_path(working);
+    ASSERT_TRUE(bare);
+    ASSERT_EQ(bare->meshes.size(), 3u);
+    EXPECT_EQ(bare->meshes[0].colour[0], 1.0f);
+    EXPECT_EQ(bare->meshes[0].texturePath, L"sub/wood.png");
+    // A name written from the root is still a name inside the folder.
+    const auto full = ModelBuffer::loadFromFile(System::utf8ToWide((folder_ / "bare.obj").string()), false);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->meshes[1].texturePath, System::utf8ToWide(folder_.string()) + L"//sub/wood.png");
+    EXPECT_EQ(full->meshes[2].texturePath, System::utf8ToWide((folder_ / "\xE6\x9C\xA8.png").string()));
+}
+
+TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.obj").c_str(), 0600), 0);
+    std::string up;
+    for (int i = 0; i < 40; ++i) up += "../";
+    const std::string tri = "v 0 0 0\nvn 0 0 1\nf 1//1 1//1 1//1\n";
+    struct Case {
+        const char* what;
+        std::wstring path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the model a pipe", System::utf8ToWide((folder_ / "pipe.obj").string()), "obj file read failed"},
+        {"mtllib a pipe", write("a.obj", "mtllib pipe.mtl\n" + tri), "mtllib file read failed"},
+        {"mtllib a device", write("b.obj", "mtllib " + up + "dev/null\n" + tri), "mtllib file read failed"},
+    };
+    for (const Case& c : cases) {
+        std::future<std::string> result = std::async(std::launch::async, [&c] {
+            try {
+                Media::ModelLoaderObj().loadFromFile(c.path, false);
+                return std::string();
+            } catch (const std::exception& e) {
+                return std::string(e.what()).substr(0, std::string(e.what()).find('\n'));
+            }
+        });
+        if (result.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+            // Waiting for a writer: be one, so that the load ends.
+            for (const char* pipe : {"pipe.obj", "pipe.mtl"}) {
+                const int fd = ::open((folder_ / pipe).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+            ADD_FAILURE() << c.what << ": the load waited on the pipe";
+        }
+        EXPECT_EQ(result.get(), c.error) << c.what;
+    }
+}
+
+TEST_F(ModelFiles, AMapLineOfManyOptionsEnds) {
+    // Three megabytes of options without numbers before the name (each "-o" is tried as a number once).
+    std::string options;
+    for (int i = 0; i < 1000000; ++i) options += "-o ";
+    write("wood.png", "png");
+    write("m.mtl", "newmtl a\nmap_Kd " + options + "wood.png\n");
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const auto model = load("mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->meshes[0].texturePath, System::utf8ToWide((folder_ / "wood.png").string()));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // preview, and the gestures go through the main window's input as the desktop sends them. Each drag is one
 // undo step (none when it changed nothing), Shift keeps one axis, arrows move a held drag, and a drag of
 // one of several selected objects moves them all in one step; a turned partial-filter mask moves along
-// the screen.
+// the screen; a filter's centre moves by the pointer's pixels, alone or under a group or a camera.
 
 #include <cmath>
 #include <string>
@@ -600,6 +600,216 @@ TEST_F(PreviewAnchorDragTest, DraggingATurnedPartialFilterMaskMovesItAlongTheScr
         EXPECT_GT(item(object, L"X"), 0.0);
         EXPECT_DOUBLE_EQ(item(object, L"Y"), 0.0);
         EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// A filter's centre on the focused figure, dragged with the real pointer: the still centre follows the
+// pointer by the frame's units per pixel of the shown frame (down is plus Y); once its X moves, a drag of
+// its end point changes that point alone. The moving centre's path carries a point at every fourth sample
+// while DisplayObjectMovePoint is on, and none when it is off.
+TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePointersPixels) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
+        std::shared_ptr<Effect::EffectBase> clip;
+        for (const auto& effect : object->effects)
+            if (effect->findItem(L"中心X")) clip = effect;
+        ASSERT_NE(clip, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
+        auto* centreY = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心Y"));
+        ASSERT_NE(centreX, nullptr);
+        ASSERT_NE(centreY, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const auto anchorOf = [&](std::uint32_t index) -> const Anchor::AnchorItem* {
+            for (const Anchor::AnchorItem* a : video.hitList)
+                if (a->effect == clip && a->index == index) return a;
+            return nullptr;
+        };
+        // Frame units per window pixel across and down.
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+        const auto drag = [&](const Anchor::AnchorItem& a, int dx, int dy) {
+            int x = 0, y = 0;
+            anchorPoint(a, x, y);
+            pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+            pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+            for (int step = 1; step <= 4; ++step)
+                pointer(Kind::Move, x + dx * step / 4, y + dy * step / 4, Ui::Testing::LeftButton);
+            pointer(Kind::Release, x + dx, y + dy, Ui::Testing::LeftButton);
+            settle();
+        };
+
+        const Anchor::AnchorItem* centre = anchorOf(Anchor::kObjectIndex);
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->kind, Anchor::AnchorKind::kEffectPoint);
+        const std::size_t steps = undoSteps();
+        drag(*centre, 40, 20);
+        EXPECT_NEAR(centreX->pointValue(0), 40 * perX, 1.0);
+        EXPECT_NEAR(centreY->pointValue(0), 20 * perY, 1.0);
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0) << "the figure stays";
+        EXPECT_EQ(undoSteps(), steps + 1);
+
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            centreX->assignMovement(Effect::Movements::find(L"直線移動"));
+            centreX->setPointCount(2);
+            centreX->setValue(0, 0);
+            centreX->setValue(100, 1);
+            centreY->setValue(0, 0);
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        const auto pathPoints = [&] {
+            std::size_t n = 0;
+            for (const Anchor::AnchorItem& a : video.anchors.items) n += a.kind == Anchor::AnchorKind::kPathPoint;
+            return n;
+        };
+        ASSERT_EQ(object->sections.size(), 0u);
+        EXPECT_EQ(pathPoints(), 9u) << "33 samples of one section, a point at every fourth";
+        const Anchor::AnchorItem* end = anchorOf(1);
+        ASSERT_NE(end, nullptr);
+        EXPECT_TRUE(end->flags & Anchor::AnchorFlag::kSectionPoint);
+        drag(*end, -40, 0);
+        EXPECT_DOUBLE_EQ(centreX->pointValue(0), 0.0) << "the start stays";
+        EXPECT_NEAR(centreX->pointValue(1), 100 - 40 * perX, 1.0);
+        EXPECT_DOUBLE_EQ(centreY->pointValue(0), 0.0);
+        EXPECT_EQ(undoSteps(), steps + 2);
+
+        edit->options().displayObjectMovePoint = 0;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+        }
+        settle();
+        EXPECT_EQ(pathPoints(), 0u);
+        bool path = false;
+        for (const Anchor::AnchorItem& a : video.anchors.items) path = path || a.kind == Anchor::AnchorKind::kPath;
+        EXPECT_TRUE(path) << "the path itself stays";
+    });
+}
+
+// The same centre on a figure under a group control that doubles its layers and moves them right: the
+// anchor stands where the group places the centre, and a drag moves the centre by half the pointer's
+// frame units.
+TEST_F(PreviewAnchorDragTest, AFiltersCentreUnderAGroupFollowsTheGroupsPlacement) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto group = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
+        ASSERT_TRUE(group);
+        const auto object = figure(1);
+        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
+        std::shared_ptr<Effect::EffectBase> clip;
+        for (const auto& effect : object->effects)
+            if (effect->findItem(L"中心X")) clip = effect;
+        ASSERT_NE(clip, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
+        const auto number = [&](const wchar_t* name) {
+            for (const auto& effect : group->effects)
+                if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n;
+            return static_cast<Effect::EffectItemNumber*>(nullptr);
+        };
+        ASSERT_NE(number(L"拡大率"), nullptr);
+        ASSERT_NE(number(L"X"), nullptr);
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const auto centreAt = [&](float& x, float& y) {
+            edit->setFocusObject(object);
+            edit->setCurrentFrame(0);
+            settle();
+            for (const Anchor::AnchorItem* a : video.hitList)
+                if (a->effect == clip && a->index == Anchor::kObjectIndex) {
+                    x = a->screenCenter.x;
+                    y = a->screenCenter.y;
+                    return a;
+                }
+            return static_cast<const Anchor::AnchorItem*>(nullptr);
+        };
+        float x0 = 0, y0 = 0;
+        ASSERT_NE(centreAt(x0, y0), nullptr);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            number(L"拡大率")->setValue(200, 0);
+            number(L"X")->setValue(100, 0);
+            centreX->setValue(50, 0);
+        }
+        float x1 = 0, y1 = 0;
+        const Anchor::AnchorItem* centre = centreAt(x1, y1);
+        ASSERT_NE(centre, nullptr);
+        const double pixelsPerUnit = (video.display.right - video.display.left) / edit->currentScene->width;
+        EXPECT_NEAR(x1 - x0, (100 + 2 * 50) * pixelsPerUnit, 1.0) << "the group's move and twice the centre";
+        EXPECT_NEAR(y1, y0, 1.0);
+
+        int x = 0, y = 0;
+        anchorPoint(*centre, x, y);
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, x + d, y, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(centreX->pointValue(0), 50 + 40 / pixelsPerUnit / 2, 1.0);
+    });
+}
+
+// Under a camera control that looks from the side at a figure set back in depth, the filter's centre is
+// still dragged as the pointer goes: after the drag it stands under the released pointer.
+TEST_F(PreviewAnchorDragTest, AFiltersCentreSeenThroughACameraStaysUnderThePointer) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        const auto object = figure(1);
+        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
+        std::shared_ptr<Effect::EffectBase> clip;
+        for (const auto& effect : object->effects)
+            if (effect->findItem(L"中心X")) clip = effect;
+        ASSERT_NE(clip, nullptr);
+        const auto number = [](const std::shared_ptr<Edit::Object>& o, const wchar_t* name) {
+            for (const auto& effect : o->effects)
+                if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n;
+            return static_cast<Effect::EffectItemNumber*>(nullptr);
+        };
+        ASSERT_NE(number(camera, L"X"), nullptr);
+        ASSERT_NE(number(object, L"Z"), nullptr);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            number(camera, L"X")->setValue(300, 0);
+            number(object, L"Z")->setValue(400, 0);
+        }
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const auto centre = [&]() -> const Anchor::AnchorItem* {
+            edit->setFocusObject(object);
+            edit->setCurrentFrame(0);
+            settle();
+            for (const Anchor::AnchorItem* a : video.hitList)
+                if (a->effect == clip && a->index == Anchor::kObjectIndex) return a;
+            return nullptr;
+        };
+        const Anchor::AnchorItem* before = centre();
+        ASSERT_NE(before, nullptr);
+        int x = 0, y = 0;
+        anchorPoint(*before, x, y);
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int d = 10; d <= 40; d += 10) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y + 20, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_GT(dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"))->pointValue(0), 0.0);
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0) << "the figure stays";
+        const Anchor::AnchorItem* after = centre();
+        ASSERT_NE(after, nullptr);
+        int ax = 0, ay = 0;
+        anchorPoint(*after, ax, ay);
+        EXPECT_NEAR(ax, x + 40, 2);
+        EXPECT_NEAR(ay, y + 20, 2);
     });
 }
 

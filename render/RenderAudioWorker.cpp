@@ -66,6 +66,9 @@ struct WalkThreadMark {
     ~WalkThreadMark() { walkThreadQueue = nullptr; }
 };
 
+// Marks the worker's object thread for its whole life: every fill mixes there, so a wait there cannot end.
+thread_local const RenderAudioWorker::PreInputQueue* objectThreadQueue = nullptr;
+
 }  // namespace
 
 std::int64_t firstSampleOfFrame(std::uint32_t audioRate, std::int32_t videoRate, std::int32_t videoScale,
@@ -368,6 +371,7 @@ RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit)
     : edit_(&edit), preInputs_(std::make_shared<PreInputQueue>()) {
     preInputs_->worker = this;
     objectThread_.semaphore().setMax(10);
+    objectThread_.postUntagged([queue = preInputs_.get()] { objectThreadQueue = queue; });
 }
 
 RenderAudioWorker::~RenderAudioWorker() { stop(); }
@@ -543,6 +547,10 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestPr
 }
 
 void RenderAudioWorker::RenderingBuffer::wait() {
+    // An audio effect of a walk (a movement script of its items asking for the frame's mix) waits on the
+    // object thread, which the fill needs for its own tasks: the buffer stays empty instead of stopping the
+    // worker for good.
+    if (objectThreadQueue == queue_.get()) return;
     if (walkThreadQueue == queue_.get() && queue_->worker) {
         // A walk of this worker waits for a buffer that only this thread fills: fill it now.
         queue_->worker->fillPendingBuffers(false);

@@ -56,8 +56,9 @@ public:
     class RenderingBuffer : public PreInputBuffer, public Media::AudioBuffer, public Sync::Event {
     public:
         explicit RenderingBuffer(std::shared_ptr<PreInputQueue> queue) : queue_(std::move(queue)) {}
-        // Returns once the buffer is filled (or the worker stopped, leaving it empty). Holds on to every
-        // lock the calling thread's render holds.
+        // Returns once the buffer is filled (or the worker stopped, leaving it empty); on the worker's own
+        // object thread, where the fill would have to run, at once and empty. Holds on to every lock the
+        // calling thread's render holds.
         void wait();
         std::atomic<std::int32_t> waiters{0};
 

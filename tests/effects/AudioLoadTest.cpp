@@ -3,8 +3,11 @@
 // speed; a file without sound or without a file gives silence. The timeline's waveform of the file comes
 // from the waveform cache, with the entry that plays at an object time.
 
+#include <future>
+
 #include "MediaFileFixture.h"
 #include "effects/AudioLoad.h"
+#include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
 #include "render/AudioTestEffects.h"
 #include "render/RenderSection.h"
@@ -81,6 +84,60 @@ TEST_F(AudioLoadTest, TheFramesSamplesComeFromTheSourceTimeOfTheFrame) {
             EXPECT_NEAR(block.getChannel(0)[i], sampleValue(c.first + c.step * i), 1e-6) << "sample " << i;
             EXPECT_EQ(block.getChannel(1)[i], block.getChannel(0)[i]) << "sample " << i;
         }
+    }
+}
+
+// A player request on a scene of files: a 音声ファイル in an audio group with its layer's balance, a 動画ファイル
+// with sound through 映像再生 at double volume, and the same movie through 標準描画, which has no sound.
+// The frame's block is the sum of exactly the sounds that play, each at its own gains.
+TEST_F(AudioLoadTest, APlayerRequestMixesTheFilesOfTheSceneAtTheirGains) {
+    Fixture::AviStreams movie;
+    movie.videoFormat = Fixture::bitmapHeader(4, 4, 32, 0);
+    movie.rate = 30;
+    movie.frames.assign(30, std::string(4 * 4 * 4, '\x40'));
+    movie.audioFormat = Fixture::waveFormat(1, 1, kRate, 16);
+    movie.audioRate = kRate;
+    movie.audioSampleSize = 2;
+    movie.audioLength = kRate;
+    for (std::uint32_t n = 0; n < kRate; ++n)
+        Fixture::put16(movie.audioChunks.emplace_back(), std::uint32_t(std::int32_t(n) - 24000) & 0xFFFF);
+    const std::wstring moviePath = writeFile("ramp.avi", Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1));
+    const std::wstring soundPath = writeFile("ramp.wav", rampWave());
+
+    auto group = scene().createEmptyObject(0, 0, 29);
+    auto groupEffect = make(L"グループ制御(音声)");
+    static_cast<Effect::EffectItemNumber*>(groupEffect->findItem(L"音量"))->setValue(50, 0);
+    groupEffect->getLayerRange()->value = 1;
+    group->effects.push_back(groupEffect);
+    const auto addFile = [&](std::int32_t layer, const wchar_t* input, const wchar_t* output,
+                             const std::wstring& path) {
+        auto object = scene().createEmptyObject(layer, 0, 29);
+        auto effect = make(input);
+        object->effects.push_back(effect);
+        object->effects.push_back(make(output));
+        refreshLanes();
+        EXPECT_TRUE(command(effect, ItemCommandRequest::FileDropped, object, nullptr, path));
+        refreshLanes();
+        return object;
+    };
+    addFile(1, L"音声ファイル", L"音声再生", soundPath);
+    auto loud = addFile(2, L"動画ファイル", L"映像再生", moviePath);
+    static_cast<Effect::EffectItemNumber*>(loud->effects[1]->findItem(L"音量"))->setValue(200, 0);
+    addFile(3, L"動画ファイル", L"標準描画", moviePath);
+    scene().findLayerLane(1)->layer->balance = 50;
+
+    std::promise<Media::AudioBuffer> mixed;
+    render->audio().requestRenderingAudio(Render::kTaskPlayerEdit, scene().id, 3,
+                                          [&](std::int32_t, Media::AudioBuffer& b) { mixed.set_value(std::move(b)); });
+    auto result = mixed.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Media::AudioBuffer block = result.get();
+    ASSERT_EQ(block.samples, 1600u);
+    for (std::uint32_t i : {0u, 1u, 800u, 1599u}) {
+        const float v = sampleValue(4800 + i);
+        // Left: the file at group 0.5 × balance 0.5, the movie at 2; right: the file at 0.5, the movie at 2.
+        EXPECT_NEAR(block.getChannel(0)[i], 0.25f * v + 2 * v, 1e-5) << "sample " << i;
+        EXPECT_NEAR(block.getChannel(1)[i], 0.5f * v + 2 * v, 1e-5) << "sample " << i;
     }
 }
 

@@ -6,10 +6,12 @@
 #include <future>
 
 #include "ScriptApiFixture.h"
+#include "effects/AudioOutput.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
+#include "support/LogCapture.h"
 #include "tests/render/AudioTestEffects.h"
 
 namespace {
@@ -99,6 +101,36 @@ TEST_P(ScriptAudioConcurrencyTest, RunsWaitingWithTheLockGivenUpKeepTheirStates)
     Plugin::ScriptLockHold hold;
     EXPECT_EQ(engine->statesInUse(), 0);
     EXPECT_EQ(engine->depth(), 0);
+}
+
+// A movement script on the 音量 of 音声再生 runs on the audio object thread, where the mix it asks for
+// would be made: it gets no mix, and the frame is still mixed, at the volume the script returns.
+TEST_P(ScriptAudioConcurrencyTest, AnAudioItemsScriptAskingForTheMixGetsNoneAndTheFrameIsMixed) {
+    scene().audioRate = 48000;
+    auto movement = std::make_shared<Effect::ScriptMovement>(L"Volume");
+    movement->source.text = "local n = obj.getaudio(nil, 'audiobuffer', 'pcm')\nprint(tostring(n))\nreturn 50";
+    movement->makeScriptParams(nullptr, GetParam().c_str());
+    auto sound = scene().createEmptyObject(0, 0, 99);
+    sound->effects.push_back(std::make_shared<AudioTest::RampInput>());
+    auto output = std::make_shared<Effect::AudioOutput>();
+    output->volume.assignMovement(*movement);
+    sound->effects.push_back(output);
+    refreshLanes();
+    ::Test::LogCapture log;
+    std::promise<std::pair<float, float>> mixed;
+    render->audio().requestRenderingAudio(Render::kTaskPlayerEdit, scene().id, 2,
+                                          [&](std::int32_t, Media::AudioBuffer& b) {
+                                              mixed.set_value({b.getChannel(0)[3], b.getChannel(1)[3]});
+                                          });
+    auto result = mixed.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the audio worker hangs";
+    const auto [left, right] = result.get();
+    EXPECT_FLOAT_EQ(left, 0.5f * (2 * 1600 + 3));
+    EXPECT_FLOAT_EQ(right, -0.5f * (2 * 1600 + 3));
+    std::vector<std::string> lines;
+    for (const auto& entry : log.ofType("SCRIPT")) lines.push_back(entry.message);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line, "nil");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAudioConcurrencyTest, ::testing::Values("lua", "luaJIT"));

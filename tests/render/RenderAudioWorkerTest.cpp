@@ -390,3 +390,34 @@ TEST_F(RenderAudioWorkerTest, RequestsDeliverTheMixAndEditPreviewsReplaceEachOth
 }
 
 }  // namespace
+
+namespace {
+
+// Scene sound cached for the scene preview is dropped by an edit-preview request only while that panel
+// shows another scene than the edited one.
+TEST_F(RenderAudioWorkerTest, EditPreviewDropsSceneSoundOnlyWhileTheScenePreviewShowsAnotherScene) {
+    bool shown = false;
+    int clears = 0;
+    audio().isScenePreviewShown = [&] { return shown; };
+    audio().clearSceneAudio = [&] { ++clears; };
+    const auto request = [&](Render::RenderTaskType tag) {
+        bool called = false;
+        audio().requestRenderingAudio(tag, scene().id, 0, [&](std::int32_t, Media::AudioBuffer&) { called = true; });
+        audio().flush();
+        EXPECT_TRUE(called);
+    };
+    edit().project.previewSceneId = scene().id + 1;
+    request(Render::kTaskEditPreview);
+    EXPECT_EQ(clears, 0) << "scene preview hidden";
+    shown = true;
+    request(Render::kTaskEditPreview);
+    EXPECT_EQ(clears, 1) << "another scene is previewed";
+    request(Render::kTaskScenePreview);
+    request(Render::kTaskPlayerEdit);
+    EXPECT_EQ(clears, 1) << "only edit-preview requests";
+    edit().project.previewSceneId = scene().id;
+    request(Render::kTaskEditPreview);
+    EXPECT_EQ(clears, 1) << "the previewed scene is the edited one";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The edit commands that ask for a length, an alias name or a new project's scene, run in the program with
 // the dialogs it installs answering: each command shows its dialog and acts on what was entered.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 
@@ -105,6 +106,68 @@ TEST_F(ProgramLifecycleTest, TheCommandsAskThroughTheInstalledDialogsAndActOnThe
 }  // namespace
 
 namespace {
+
+// The scene settings item of the bar's Edit menu opens the scene dialog with its rows in order and the
+// scene's values; Escape keeps the scene, a colour typed and OK stores it.
+TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOkWritesBack) {
+    std::wstring title;
+    std::vector<std::wstring> labels, texts;
+    std::array<float, 4> afterCancel{}, afterOk{};
+    std::int32_t widthAfterCancel = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.background = {0, 0, 0, 0};
+        std::uint32_t id = 0;
+        for (int index = 0; index < 8 && !id; ++index) {
+            const auto shown = Ui::Testing::openMenuBarMenu(mainWindow, index);
+            if (!shown) break;
+            const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
+                for (const Ui::MenuItem& item : items) {
+                    if (item.text.rfind(L"現在のシーンを設定", 0) == 0) id = item.id;
+                    find(item.children);
+                }
+            };
+            find(*shown);
+        }
+        ASSERT_NE(id, 0u);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            for (Ui::ControlHandle edit : controlsOf(dialog, Ui::ControlKind::Edit))
+                texts.push_back(Ui::controlText(edit));
+            Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(1), L"1280");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        afterCancel = scene.background;
+        widthAfterCancel = scene.width;
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle colour = controlsOf(dialog, Ui::ControlKind::Edit).at(5);
+            Ui::setControlFocus(colour);
+            Ui::Testing::typeText(L"ff0000");
+            pressOk(dialog);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        afterOk = System::Singleton<Edit::EditService>::instance()->currentScene->background;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(title, L"シーンの設定");
+    EXPECT_EQ(labels,
+              (std::vector<std::wstring>{L"名前", L"解像度", L"フレームレート", L"サンプリングレート", L"背景色",
+                                         L"出力リサイズ", L"音声出力", L"出力設定はファイル出力時に適用されます"}));
+    ASSERT_EQ(texts.size(), 8u);  // name, w, h, rate, audio rate, colour, out w, out h
+    EXPECT_EQ(texts[5], L"");
+    EXPECT_EQ(texts[6], L"");
+    EXPECT_EQ(texts[7], L"");
+    EXPECT_NE(widthAfterCancel, 1280);
+    EXPECT_EQ(afterCancel, (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(afterOk, (std::array<float, 4>{1, 0, 0, 1}));
+}
 
 TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAudio) {
     ASSERT_TRUE(Ui::ensureApplication());

@@ -1,11 +1,13 @@
 // The edit commands that ask for a length, an alias name or a new project's scene, run in the program with
 // the dialogs it installs answering: each command shows its dialog and acts on what was entered.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 
 #include "app/OutputHooks.h"
 #include "app/ProgramFixture.h"
+#include "component/preview/PreviewEditComponent.h"
 #include "edit/commands/AliasCommands.h"
 #include "edit/commands/ObjectCommands.h"
 #include "plugin/OutputPlugin.h"
@@ -105,6 +107,180 @@ TEST_F(ProgramLifecycleTest, TheCommandsAskThroughTheInstalledDialogsAndActOnThe
 }  // namespace
 
 namespace {
+
+// The scene settings item of the bar's Edit menu opens the scene dialog with its rows in order and the
+// scene's values; Escape keeps the scene, a colour typed and OK stores it.
+// The id of the bar's item whose text starts with the label, opening each bar menu as a click does; 0 when
+// none shows it.
+std::uint32_t barItemId(Ui::WindowHandle window, const std::wstring& label) {
+    std::uint32_t id = 0;
+    const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
+        for (const Ui::MenuItem& item : items) {
+            if (!id && item.kind == Ui::MenuItem::Kind::Command && item.text.rfind(label, 0) == 0) id = item.id;
+            find(item.children);
+        }
+    };
+    for (int index = 0; !id; ++index) {
+        const auto shown = Ui::Testing::openMenuBarMenu(window, index);
+        if (!shown) break;
+        find(*shown);
+    }
+    return id;
+}
+
+TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOkWritesBack) {
+    std::wstring title;
+    std::vector<std::wstring> labels, texts;
+    std::array<float, 4> afterCancel{}, afterOk{};
+    std::int32_t widthAfterCancel = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.background = {0, 0, 0, 0};
+        const std::uint32_t id = barItemId(mainWindow, L"現在のシーンを設定");
+        ASSERT_NE(id, 0u);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            for (Ui::ControlHandle edit : controlsOf(dialog, Ui::ControlKind::Edit))
+                texts.push_back(Ui::controlText(edit));
+            Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(1), L"1280");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        afterCancel = scene.background;
+        widthAfterCancel = scene.width;
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle colour = controlsOf(dialog, Ui::ControlKind::Edit).at(5);
+            Ui::setControlFocus(colour);
+            Ui::Testing::typeText(L"ff0000");
+            pressOk(dialog);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        afterOk = System::Singleton<Edit::EditService>::instance()->currentScene->background;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(title, L"シーンの設定");
+    EXPECT_EQ(labels,
+              (std::vector<std::wstring>{L"名前", L"解像度", L"フレームレート", L"サンプリングレート", L"背景色",
+                                         L"出力リサイズ", L"音声出力", L"出力設定はファイル出力時に適用されます"}));
+    ASSERT_EQ(texts.size(), 8u);  // name, w, h, rate, audio rate, colour, out w, out h
+    EXPECT_EQ(texts[5], L"");
+    EXPECT_EQ(texts[6], L"");
+    EXPECT_EQ(texts[7], L"");
+    EXPECT_NE(widthAfterCancel, 1280);
+    EXPECT_EQ(afterCancel, (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(afterOk, (std::array<float, 4>{1, 0, 0, 1}));
+}
+
+// The bar's move-to-time item at 29.97 fps: ten seconds typed show 299 frames, and OK moves the cursor there.
+TEST_F(ProgramLifecycleTest, TheBarsMoveToTimeItemConvertsSecondsAtTheScenesRate) {
+    std::wstring title, framesShown, secondsShown;
+    std::int32_t cursor = -1;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        edit.currentScene->videoRate = 30000;
+        edit.currentScene->videoScale = 1001;
+        edit.currentScene->length = 1000;  // the cursor may reach frame 299
+        const std::uint32_t id = barItemId(mainWindow, L"指定時間に移動");
+        ASSERT_NE(id, 0u);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // seconds, frames
+            Ui::setControlFocus(edits.at(0));
+            Ui::Testing::typeText(L"10");
+            framesShown = Ui::controlText(edits.at(1));
+            Ui::setControlText(edits.at(1), L"300");
+            secondsShown = Ui::controlText(edits.at(0));
+            Ui::setControlText(edits.at(0), L"10");
+            pressOk(dialog);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        cursor = edit.currentScene->getCursorFrame();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(title, L"指定時間に移動");
+    EXPECT_EQ(framesShown, L"299");
+    EXPECT_EQ(secondsShown, L"10.01");
+    EXPECT_EQ(cursor, 299);
+}
+
+// The preview's option menu opens the XY grid dialog on the scene's grid; Escape keeps the scene, OK stores
+// the axes up to the first piece that is no number.
+TEST_F(ProgramLifecycleTest, ThePreviewsGridItemOpensTheGridDialogAndOkStoresTheAxes) {
+    std::vector<std::wstring> titles, labels, texts;
+    std::vector<std::int32_t> xAfterCancel, xAfterOk, yAfterOk;
+    std::int32_t widthAfterOk = 0;
+    std::wstring settingX;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.gridX = {16, -16};
+        scene.gridY = {8};
+        scene.gridWidth = 200;
+        scene.gridHeight = 100;
+        const Component::PreviewEditComponent& preview =
+            *System::Singleton<Component::PreviewEditComponent>::instance();
+        const auto rightClickGridItem = [&] {
+            Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == L"オプション")
+                        for (const Ui::MenuItem& child : item.children)
+                            if (child.text == L"グリッド(XY軸)の設定") return child.id;
+                return 0;
+            });
+            const int x = preview.preview.controlRect.left + preview.preview.controlRect.width / 2;
+            const int y = preview.preview.controlRect.top + preview.preview.controlRect.height / 2;
+            using Ui::Testing::MouseEventKind;
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::RightButton, 0);
+            Ui::processPendingMessages();
+        };
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // width, height, x, y
+            for (Ui::ControlHandle edit : edits) texts.push_back(Ui::controlText(edit));
+            Ui::setControlText(edits.at(2), L"1");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        rightClickGridItem();
+        xAfterCancel = scene.gridX;
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+            Ui::setControlText(edits.at(0), L"120");
+            Ui::setControlText(edits.at(2), L"16,-16,abc,32");
+            Ui::setControlText(edits.at(3), L"");
+            pressOk(dialog);
+        });
+        rightClickGridItem();
+        const Edit::Scene& after = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        xAfterOk = after.gridX;
+        yAfterOk = after.gridY;
+        widthAfterOk = after.gridWidth;
+        settingX = System::Singleton<Setting::SettingService>::instance()->gridX.value();
+        titles = Ui::Testing::takeDialogs();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(titles, (std::vector<std::wstring>(2, L"グリッド(XY軸)の設定")));
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"横幅", L"縦幅", L"任意X軸", L"任意Y軸"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"200", L"100", L"16,-16", L"8"}));
+    EXPECT_EQ(xAfterCancel, (std::vector<std::int32_t>{16, -16}));
+    EXPECT_EQ(xAfterOk, (std::vector<std::int32_t>{16, -16}));
+    EXPECT_EQ(yAfterOk, std::vector<std::int32_t>{});
+    EXPECT_EQ(widthAfterOk, 120);
+    EXPECT_EQ(settingX, L"16,-16");
+}
 
 TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAudio) {
     ASSERT_TRUE(Ui::ensureApplication());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -30,12 +31,14 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effects/ImageLoad.h"
+#include "media/FontManager.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/PopupList.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
+#include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -517,6 +520,45 @@ TEST_F(SettingSourceRowsTest, APictureDroppedOnAMediaRowReplacesItsSceneInOneSte
     });
 }
 
+// Resting on the name button of a source row tells what its press offers.
+TEST_F(SettingSourceRowsTest, TheSourceRowsNameButtonsTellWhatTheyOffer) {
+    runWithWindow([this] {
+        // The row shape: the name button one header wide at the left, the field one margin to its right
+        // filling the rest of the row.
+        const auto shaped = [](const Component::EffectItemBaseControl& row, const Window::WindowControl& button,
+                               const Window::WindowControl& field) {
+            EXPECT_EQ(button.controlRect.width, row.headerWidth);
+            EXPECT_EQ(field.controlRect.left, button.controlRect.left + row.headerWidth + row.marginWidth);
+            EXPECT_EQ(field.controlRect.left + field.controlRect.width,
+                      row.valueArea.controlRect.left + row.valueArea.controlRect.width);
+        };
+        const auto tooltipOver = [this](const Window::WindowControl& button) {
+            Window::ToolTips::hide();
+            hoverAt(button.controlRect.left + 8, centreY(button));
+            const std::wstring text = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+            send(Ui::Message::MouseMove, 1, 1);
+            return text;
+        };
+        makeSelected(1, L"図形", L"マスク");
+        ASSERT_NE(row<EffectItemComboFileControl>(), nullptr);
+        scrollIntoView(*row<EffectItemComboFileControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemComboFileControl>()->nameButton), L"ファイルから選択");
+        shaped(*row<EffectItemComboFileControl>(), row<EffectItemComboFileControl>()->nameButton,
+               row<EffectItemComboFileControl>()->field);
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        scrollIntoView(*row<EffectItemMaskSelectControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemMaskSelectControl>()->nameButton), L"ファイル・シーンから選択");
+        const std::shared_ptr<Edit::Object> composite = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(composite);
+        Edit::EditCommand::setEffect(composite, L"画像合成", nullptr, false);
+        edit->setFocusObject(composite);
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        scrollIntoView(*row<EffectItemMediaFileControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemMediaFileControl>()->nameButton), L"ファイル・シーンから選択");
+        shaped(*row<EffectItemMediaFileControl>(), row<EffectItemMediaFileControl>()->nameButton,
+               row<EffectItemMediaFileControl>()->field);
+    });
+}
 // Alt with a double click on a media row's name button goes to the scene the row shows, without a menu;
 // Alt with a single click does nothing.
 TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatScene) {
@@ -735,6 +777,66 @@ TEST_F(SettingSourceRowsTest, AnUninstalledFontShowsItsNameAndAChosenFontReaches
     });
 }
 
+// The font row's name button opens the font menu with the current family checked; a family chosen there
+// reaches every selected text in one step.
+TEST_F(SettingSourceRowsTest, TheFontMenuChecksTheCurrentFamilyAndSetsTheChosenOneOnEverySelectedText) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"テキスト", L"");
+        auto fontOf = [](const Edit::Object& object) -> Effect::EffectItemFontSelect& {
+            return itemOf<Effect::EffectItemFontSelect>(object, L"フォント");
+        };
+        Effect::EffectItemFontSelect& font = fontOf(*objects[0]);
+        ASSERT_NE(font.list, nullptr);
+        if (font.list->byValue.size() < 2) GTEST_SKIP() << "fewer than two fonts installed";
+        const std::wstring current = font.list->nameOf(font.value);
+        // The current family and one more shown in the menu, whatever the machine's locale hides.
+        Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        int shownOthers = 0;
+        for (Media::FontDefine* define : fonts->getFontDefineList()) {
+            const bool show = define->name == current || (shownOthers == 0 && font.list->byName.count(define->name));
+            if (show && define->name != current) ++shownOthers;
+            define->hide = show ? 0 : 1;
+        }
+        ASSERT_EQ(shownOthers, 1);
+        std::vector<std::wstring> checked;
+        std::wstring other;
+        std::function<void(const Window::MenuModel&)> collect;
+        std::uint32_t chosen = 0;
+        collect = [&](const Window::MenuModel& model) {
+            for (const Window::MenuEntry& entry : model.entries) {
+                if (entry.subMenu) {
+                    collect(*entry.subMenu);
+                    continue;
+                }
+                if (entry.type != Window::MenuEntry::Type::kString) continue;
+                if (entry.checked) checked.push_back(entry.text);
+                if (!chosen && entry.text != current && font.list->byName.count(entry.text)) {
+                    chosen = entry.id;
+                    other = entry.text;
+                }
+            }
+        };
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) {
+            collect(menu.model());
+            return chosen;
+        });
+        const EffectItemFontSelectControl* row = this->row<EffectItemFontSelectControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemFontSelectControl>();
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        EXPECT_EQ(checked, std::vector<std::wstring>{current});
+        ASSERT_FALSE(other.empty());
+        const std::int32_t value = font.list->byName.at(other);
+        for (const auto& object : objects) EXPECT_EQ(fontOf(*object).value, value);
+        ASSERT_NE(this->row<EffectItemFontSelectControl>(), nullptr);
+        EXPECT_EQ(this->row<EffectItemFontSelectControl>()->field.text, other);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(font.list->nameOf(fontOf(*object).value), current);
+    });
+}
 // 連番ファイル ticked on its row turns the chosen file into the numbered files from its number on: the
 // playback rows appear and the object is fitted to the files; unticked, the rows go and the chosen file is
 // a still image again. Undoing a change of the file scans the numbers of the file it brings back.

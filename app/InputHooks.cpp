@@ -132,7 +132,8 @@ void installInputHooks() {
     Effect::InputFileLookup::install(std::make_shared<InputFileAdapter>());
 
     if (Edit::EffectItemSourceService* sources = System::Singleton<Edit::EffectItemSourceService>::instance()) {
-        // The image extensions, then the video ones.
+        // The image extensions, then the video ones, as one entry of a file-dialog filter: the media rows
+        // look a dropped file's extension up in it, which reads only the description and pattern pairs.
         sources->setMediaFileFilter([] {
             std::wstring patterns;
             Plugin::InputService* service = Plugin::InputService::instance();
@@ -145,7 +146,12 @@ void installInputHooks() {
                     patterns += L"*." + extension;
                 }
             }
-            return patterns;
+            if (patterns.empty()) return patterns;
+            std::wstring filter = L"MediaFile (" + patterns + L")";
+            filter += L'\0';
+            filter += patterns;
+            filter += L'\0';
+            return filter;
         });
     }
 }

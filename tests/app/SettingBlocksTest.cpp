@@ -968,6 +968,94 @@ TEST_F(SettingBlocksTest, AScriptFiltersFileAndFolderRowsShowTheirWholePathsOnHo
     });
 }
 
+// The folder row through its own button and the folder dialog, and both path rows' clear boxes under a
+// real press: a cancelled dialog changes nothing, the dialog starts at the folder set, and every choice or
+// clear is one step that the field shows at once.
+TEST_F(SettingBlocksTest, TheFolderAndFileRowsChooseThroughTheirDialogsAndClearInOneStepEach) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@行き先\n--file@f:画像\n--folder@d:置き場\nobj.ox = 0\n";
+    }
+    const std::wstring picture = writePicture("sky.png");
+    std::filesystem::create_directories(dir.path() / "renders" / "final");
+    const std::wstring place = System::utf8ToWide((dir.path() / "renders" / "final").string());
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& folder = itemOf<Effect::EffectItemFolder>(*objects[0], L"置き場");
+        auto& file = itemOf<Effect::EffectItemFile>(*objects[0], L"画像");
+        const auto folderRow = [this] { return row<Component::EffectItemFolderControl>(L"置き場"); };
+        const auto fileRow = [this] { return row<Component::EffectItemFileControl>(L"画像"); };
+        ASSERT_NE(folderRow(), nullptr);
+        scrollIntoView(*folderRow());
+        EXPECT_EQ(folderRow()->field.text, L"未選択");
+        const auto pressName = [this](const Window::WindowControl& button, Ui::FileDialogResult answer) {
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer(std::move(answer));
+            clickAt(button.controlRect.left + 8, centreY(button), true);
+            Ui::processPendingMessages();
+            return Ui::Testing::takeFileDialogs();
+        };
+        // The clear box at the right end of the field, pressed as the pointer reaches it.
+        const auto pressClear = [this](const Control::TextClearButtonControl& field) {
+            clickAt(field.controlRect.left + field.controlRect.width - field.controlRect.height / 2, centreY(field),
+                    true);
+            Ui::processPendingMessages();
+        };
+
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        auto dialogs = pressName(folderRow()->nameButton, {Ui::FileDialogStatus::Cancelled, {}});
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.kind, Ui::FileDialogKind::Folder);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        EXPECT_TRUE(folder.path().empty());
+
+        dialogs = pressName(folderRow()->nameButton, {Ui::FileDialogStatus::Chosen, place + L"/"});
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(folder.path(), place + L"/");
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"final");
+        EXPECT_TRUE(folderRow()->field.clearShown);
+        dialogs = pressName(folderRow()->nameButton, {Ui::FileDialogStatus::Cancelled, {}});
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.folder, place + L"/");
+        EXPECT_EQ(folder.path(), place + L"/");
+
+        ASSERT_NE(folderRow(), nullptr);
+        pressClear(folderRow()->field);
+        EXPECT_TRUE(folder.path().empty());
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"未選択");
+        EXPECT_FALSE(folderRow()->field.clearShown);
+
+        ASSERT_NE(fileRow(), nullptr);
+        scrollIntoView(*fileRow());
+        dialogs = pressName(fileRow()->nameButton, {Ui::FileDialogStatus::Chosen, picture});
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(file.path(), picture);
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"sky.png");
+        pressClear(fileRow()->field);
+        EXPECT_TRUE(file.path().empty());
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"未選択");
+
+        // Four steps: the folder chosen and cleared, the file chosen and cleared.
+        undo->undo();
+        EXPECT_EQ(file.path(), picture);
+        ASSERT_NE(fileRow(), nullptr);
+        EXPECT_EQ(fileRow()->field.text, L"sky.png");
+        undo->undo();
+        EXPECT_TRUE(file.path().empty());
+        EXPECT_TRUE(folder.path().empty());
+        undo->undo();
+        EXPECT_EQ(folder.path(), place + L"/");
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"final");
+        undo->undo();
+        EXPECT_TRUE(folder.path().empty());
+    });
+}
 TEST_F(SettingBlocksTest, TheModelRowShowsTheModelsWholePathOnHover) {
     const std::filesystem::path model = dir.path() / "models" / "cube.obj";
     std::filesystem::create_directories(model.parent_path());

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <tuple>
@@ -29,9 +31,14 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
 #include "effects/ImageLoad.h"
+#include "media/FontManager.h"
+#include "platform/ui/FileDrop.h"
+#include "platform/ui/PopupList.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
 #include "system/Utf8.h"
+#include "window/ListBox.h"
+#include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -218,6 +225,85 @@ TEST_F(SettingSourceRowsTest, AMaskSceneShowsTheDependentRowAndAShapeTakesItAway
     });
 }
 
+// The mask row through its own button, its source menu and its field's list: a scene is the focused
+// object's alone and brings the dependent row, a shape picked in the list reaches every selected mask and
+// takes that row away, and a file from the dialog checks the file entry; one step each.
+TEST_F(SettingSourceRowsTest, TheMaskRowTakesASceneAShapeAndAFileThroughItsButtonAndList) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(2, L"図形", L"マスク");
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(*objects[0], L"マスクの種類");
+        auto& other = itemOf<Effect::EffectItemMaskSelect>(*objects[1], L"マスクの種類");
+        const std::wstring fit = L"シーンの長さを合わせる";
+        const auto maskRow = [this] { return row<EffectItemMaskSelectControl>(); };
+        ASSERT_NE(maskRow(), nullptr);
+        scrollIntoView(*maskRow());
+        std::vector<bool> checks;
+        const auto pressName = [&](const std::wstring& path) {
+            Window::PopupMenu::setTracker([&, path](const Window::PopupMenu& menu, Window::MenuPoint) {
+                checks.clear();
+                for (const Window::MenuEntry& entry : menu.model().entries) checks.push_back(entry.checked);
+                return find(menu.model(), path, L"");
+            });
+            ASSERT_NE(maskRow(), nullptr);
+            clickAt(maskRow()->nameButton.controlRect.left + 8, centreY(maskRow()->nameButton), true);
+            Ui::processPendingMessages();
+        };
+
+        pressName(L"シーン/場面");
+        EXPECT_EQ(checks, (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_EQ(mask.scene, 1);
+        EXPECT_EQ(other.scene, -1);
+        EXPECT_NE(row<Component::EffectItemBaseControl>(fit), nullptr);
+        ASSERT_NE(maskRow(), nullptr);
+        EXPECT_EQ(maskRow()->field.text, L"場面");
+
+        // A shape the masks do not hold yet, picked on the field's own list (its lines in value order).
+        const std::int32_t before = other.figure;
+        int line = 0;
+        std::int32_t second = -1;
+        for (const auto& shape : mask.figures().byValue) {
+            if (shape.first != before) {
+                second = shape.first;
+                break;
+            }
+            ++line;
+        }
+        ASSERT_NE(second, -1);
+        ASSERT_NE(maskRow(), nullptr);
+        clickAt(centreX(maskRow()->field), centreY(maskRow()->field), true);
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        Ui::Testing::popupListPress(line, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(mask.figure, second);
+        EXPECT_EQ(other.figure, second);
+        EXPECT_EQ(mask.scene, -1);
+        EXPECT_EQ(row<Component::EffectItemBaseControl>(fit), nullptr);
+
+        const std::wstring picture = writePicture("hole.png");
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, picture});
+        pressName(L"ファイルから選択");
+        const auto dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        ASSERT_FALSE(dialogs[0].request.filters.empty());
+        EXPECT_EQ(dialogs[0].request.filters[0].description.rfind(L"ImageFile", 0), 0u);
+        EXPECT_EQ(mask.path(), picture);
+        EXPECT_EQ(mask.figure, -1);
+        EXPECT_EQ(other.path(), L"");
+        ASSERT_NE(maskRow(), nullptr);
+        EXPECT_EQ(maskRow()->field.text, L"hole.png");
+        pressName(L"");
+        EXPECT_EQ(checks, (std::vector<bool>{true, false, false, false, false}));
+
+        undo->undo();
+        EXPECT_EQ(mask.figure, second);
+        undo->undo();
+        EXPECT_EQ(mask.scene, 1);
+        EXPECT_EQ(other.figure, before);
+        EXPECT_NE(row<Component::EffectItemBaseControl>(fit), nullptr);
+    });
+}
 TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneStepEach) {
     runWithWindow([this] {
         addScene(1, L"場面");
@@ -300,6 +386,179 @@ TEST_F(SettingSourceRowsTest, TheMediaClearBoxShowsOnlyWithAValueAndGoesWhenTheP
     });
 }
 
+// The media row's source menu as the window opens it: its entries and checks follow the source, the
+// scene list leaves out the root and the scene being edited (greyed when nothing is left), the file
+// entries offer the input service's image or video files from the folder of the file set (never from a
+// virtual buffer name), and a cancelled dialog changes nothing.
+TEST_F(SettingSourceRowsTest, TheMediaSourceMenuChecksTheSourceAndStartsItsDialogsAtTheFileSet) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects.at(0), L"画像");
+        const std::wstring picture = writePicture("sky.png");
+        struct Shown {
+            std::vector<std::wstring> texts;
+            std::vector<bool> checked;
+            bool scenesEnabled = false;
+            std::vector<std::wstring> scenes;
+        } shown;
+        // Opens the menu with the row's own button and chooses the entry of that text (none when empty).
+        const auto openMenu = [&](const std::wstring& choose) {
+            Window::PopupMenu::setTracker([&, choose](const Window::PopupMenu& menu, Window::MenuPoint) {
+                shown = {};
+                std::uint32_t id = 0;
+                for (const Window::MenuEntry& entry : menu.model().entries) {
+                    shown.texts.push_back(entry.text);
+                    shown.checked.push_back(entry.checked);
+                    if (entry.subMenu) {
+                        shown.scenesEnabled = entry.enabled;
+                        for (const Window::MenuEntry& scene : entry.subMenu->entries)
+                            shown.scenes.push_back(scene.text);
+                    }
+                    if (!choose.empty() && entry.text == choose) id = entry.id;
+                }
+                return id;
+            });
+            const EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+            ASSERT_NE(row, nullptr);
+            scrollIntoView(*row);
+            row = this->row<EffectItemMediaFileControl>();
+            Ui::Testing::takeFileDialogs();
+            clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+            Ui::processPendingMessages();
+        };
+        const std::vector<std::wstring> texts{L"画像ファイルから選択", L"動画ファイルから選択", L"", L"シーン", L"",
+                                              L"仮想バッファ"};
+        const auto checks = [&] { return shown.checked; };
+
+        openMenu(L"");
+        EXPECT_EQ(shown.texts, texts);
+        EXPECT_FALSE(shown.scenesEnabled);
+        EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, false, false}));
+
+        addScene(1, L"場面");
+        addScene(2, L"別場面");
+        openMenu(L"仮想バッファ");
+        EXPECT_TRUE(shown.scenesEnabled);
+        EXPECT_EQ(shown.scenes, (std::vector<std::wstring>{L"場面", L"別場面"}));
+        EXPECT_EQ(image.path(), L"*tempbuffer");
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        EXPECT_EQ(row<EffectItemMediaFileControl>()->field.text, L"仮想バッファ");
+
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, picture});
+        openMenu(L"画像ファイルから選択");
+        EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, false, true}));
+        auto dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs[0].request.folder.empty());
+        EXPECT_TRUE(dialogs[0].request.fileName.empty());
+        ASSERT_FALSE(dialogs[0].request.filters.empty());
+        const auto& patterns = dialogs[0].request.filters[0].patterns;
+        EXPECT_NE(std::find(patterns.begin(), patterns.end(), L"*.png"), patterns.end());
+        EXPECT_EQ(dialogs[0].request.filters[0].description.rfind(L"ImageFile", 0), 0u);
+        EXPECT_EQ(image.path(), picture);
+
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        openMenu(L"動画ファイルから選択");
+        EXPECT_EQ(checks(), (std::vector<bool>{true, false, false, false, false, false}));
+        dialogs = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.fileName, L"sky.png");
+        EXPECT_EQ(dialogs[0].request.folder, dir.path().wstring() + L"/");
+        ASSERT_FALSE(dialogs[0].request.filters.empty());
+        EXPECT_EQ(dialogs[0].request.filters[0].description.rfind(L"VideoFile", 0), 0u);
+        EXPECT_EQ(image.path(), picture);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+
+        // A movie file is checked as a video; a scene checks the sub-menu itself.
+        row<EffectItemMediaFileControl>()->updateFile(dir.path().wstring() + L"/clip.avi");
+        openMenu(L"");
+        EXPECT_EQ(checks(), (std::vector<bool>{false, true, false, false, false, false}));
+        row<EffectItemMediaFileControl>()->setScene(2);
+        openMenu(L"");
+        EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, true, false, false}));
+    });
+}
+// A picture dropped on the media row of each filter that has one takes the scene's place in one step.
+TEST_F(SettingSourceRowsTest, APictureDroppedOnAMediaRowReplacesItsSceneInOneStep) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const std::wstring picture = writePicture("sky.png");
+        int layer = 0;
+        for (const wchar_t* filter : {L"画像合成", L"縁取り", L"枠線"}) {
+            SCOPED_TRACE(System::wideToUtf8(filter));
+            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer++, 0);
+            ASSERT_TRUE(object);
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+            edit->setFocusObject(object);
+            Effect::EffectItemMediaFile* media = nullptr;
+            for (const auto& effect : object->effects)
+                for (Effect::EffectItem* item : effect->items)
+                    if (item->type == Effect::EffectItemMediaFile::kType)
+                        media = &item->to<Effect::EffectItemMediaFile>();
+            ASSERT_NE(media, nullptr);
+            ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+            row<EffectItemMediaFileControl>()->setScene(1);
+            ASSERT_EQ(media->scene, 1);
+            const EffectItemMediaFileControl* shown = row<EffectItemMediaFileControl>();
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            shown = row<EffectItemMediaFileControl>();
+            const std::vector<std::wstring> urls{L"file://" + picture};
+            const int x = centreX(shown->field), y = centreY(shown->field);
+            EXPECT_TRUE(Ui::Testing::dragEnter(mainWindow, urls, x, y).copy);
+            EXPECT_TRUE(Ui::Testing::dragDrop(mainWindow, urls, x, y).accepted);
+            Ui::processPendingMessages();
+            EXPECT_EQ(media->path(), picture);
+            EXPECT_EQ(media->scene, -1);
+            ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+            EXPECT_EQ(row<EffectItemMediaFileControl>()->field.text, L"sky.png");
+            undo->undo();
+            EXPECT_EQ(media->scene, 1);
+            EXPECT_TRUE(media->path().empty());
+        }
+    });
+}
+
+// Resting on the name button of a source row tells what its press offers.
+TEST_F(SettingSourceRowsTest, TheSourceRowsNameButtonsTellWhatTheyOffer) {
+    runWithWindow([this] {
+        // The row shape: the name button one header wide at the left, the field one margin to its right
+        // filling the rest of the row.
+        const auto shaped = [](const Component::EffectItemBaseControl& row, const Window::WindowControl& button,
+                               const Window::WindowControl& field) {
+            EXPECT_EQ(button.controlRect.width, row.headerWidth);
+            EXPECT_EQ(field.controlRect.left, button.controlRect.left + row.headerWidth + row.marginWidth);
+            EXPECT_EQ(field.controlRect.left + field.controlRect.width,
+                      row.valueArea.controlRect.left + row.valueArea.controlRect.width);
+        };
+        const auto tooltipOver = [this](const Window::WindowControl& button) {
+            Window::ToolTips::hide();
+            hoverAt(button.controlRect.left + 8, centreY(button));
+            const std::wstring text = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+            send(Ui::Message::MouseMove, 1, 1);
+            return text;
+        };
+        makeSelected(1, L"図形", L"マスク");
+        ASSERT_NE(row<EffectItemComboFileControl>(), nullptr);
+        scrollIntoView(*row<EffectItemComboFileControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemComboFileControl>()->nameButton), L"ファイルから選択");
+        shaped(*row<EffectItemComboFileControl>(), row<EffectItemComboFileControl>()->nameButton,
+               row<EffectItemComboFileControl>()->field);
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        scrollIntoView(*row<EffectItemMaskSelectControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemMaskSelectControl>()->nameButton), L"ファイル・シーンから選択");
+        const std::shared_ptr<Edit::Object> composite = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(composite);
+        Edit::EditCommand::setEffect(composite, L"画像合成", nullptr, false);
+        edit->setFocusObject(composite);
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        scrollIntoView(*row<EffectItemMediaFileControl>());
+        EXPECT_EQ(tooltipOver(row<EffectItemMediaFileControl>()->nameButton), L"ファイル・シーンから選択");
+        shaped(*row<EffectItemMediaFileControl>(), row<EffectItemMediaFileControl>()->nameButton,
+               row<EffectItemMediaFileControl>()->field);
+    });
+}
 // Alt with a double click on a media row's name button goes to the scene the row shows, without a menu;
 // Alt with a single click does nothing.
 TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatScene) {
@@ -518,6 +777,66 @@ TEST_F(SettingSourceRowsTest, AnUninstalledFontShowsItsNameAndAChosenFontReaches
     });
 }
 
+// The font row's name button opens the font menu with the current family checked; a family chosen there
+// reaches every selected text in one step.
+TEST_F(SettingSourceRowsTest, TheFontMenuChecksTheCurrentFamilyAndSetsTheChosenOneOnEverySelectedText) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"テキスト", L"");
+        auto fontOf = [](const Edit::Object& object) -> Effect::EffectItemFontSelect& {
+            return itemOf<Effect::EffectItemFontSelect>(object, L"フォント");
+        };
+        Effect::EffectItemFontSelect& font = fontOf(*objects[0]);
+        ASSERT_NE(font.list, nullptr);
+        if (font.list->byValue.size() < 2) GTEST_SKIP() << "fewer than two fonts installed";
+        const std::wstring current = font.list->nameOf(font.value);
+        // The current family and one more shown in the menu, whatever the machine's locale hides.
+        Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        int shownOthers = 0;
+        for (Media::FontDefine* define : fonts->getFontDefineList()) {
+            const bool show = define->name == current || (shownOthers == 0 && font.list->byName.count(define->name));
+            if (show && define->name != current) ++shownOthers;
+            define->hide = show ? 0 : 1;
+        }
+        ASSERT_EQ(shownOthers, 1);
+        std::vector<std::wstring> checked;
+        std::wstring other;
+        std::function<void(const Window::MenuModel&)> collect;
+        std::uint32_t chosen = 0;
+        collect = [&](const Window::MenuModel& model) {
+            for (const Window::MenuEntry& entry : model.entries) {
+                if (entry.subMenu) {
+                    collect(*entry.subMenu);
+                    continue;
+                }
+                if (entry.type != Window::MenuEntry::Type::kString) continue;
+                if (entry.checked) checked.push_back(entry.text);
+                if (!chosen && entry.text != current && font.list->byName.count(entry.text)) {
+                    chosen = entry.id;
+                    other = entry.text;
+                }
+            }
+        };
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) {
+            collect(menu.model());
+            return chosen;
+        });
+        const EffectItemFontSelectControl* row = this->row<EffectItemFontSelectControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemFontSelectControl>();
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        EXPECT_EQ(checked, std::vector<std::wstring>{current});
+        ASSERT_FALSE(other.empty());
+        const std::int32_t value = font.list->byName.at(other);
+        for (const auto& object : objects) EXPECT_EQ(fontOf(*object).value, value);
+        ASSERT_NE(this->row<EffectItemFontSelectControl>(), nullptr);
+        EXPECT_EQ(this->row<EffectItemFontSelectControl>()->field.text, other);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(font.list->nameOf(fontOf(*object).value), current);
+    });
+}
 // 連番ファイル ticked on its row turns the chosen file into the numbered files from its number on: the
 // playback rows appear and the object is fitted to the files; unticked, the rows go and the chosen file is
 // a still image again. Undoing a change of the file scans the numbers of the file it brings back.

@@ -75,7 +75,9 @@ void TextControl::procPaint() {
             break;
     }
     if (backgroundBrush) fillWhole(*this, *backgroundBrush);
-    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y), brushOf(*textBrush));
+    // An owner may clear its own brush again: the label then draws in the set's text colour.
+    drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(y),
+                   brushOf(textBrush ? *textBrush : brushSet->Text));
     if (frameBrush) drawRectangle(0, 0, w, h, brushOf(*frameBrush), 2, nullptr);
 }
 

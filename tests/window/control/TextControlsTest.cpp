@@ -5,6 +5,7 @@
 
 #include "ControlFixture.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
 #include "window/control/TextControls.h"
 
 namespace {
@@ -277,6 +278,131 @@ TEST_F(TextControlsTest, IconOfATextButtonTakesItsOwnPressesAtTheRightEnd) {
     EXPECT_EQ(pixel(60, 12), kBody);
     click(40, 20);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(TextControlsTest, TrimmedTextEndsInAnEllipsisWithinTheWidthLessFour) {
+    // Capital W's fill the whole text height; the ellipsis only marks the baseline. The last W drawn ends
+    // before the sign, and the sign ends within w - 4 of the text's start.
+    const std::wstring longText(20, L'W');
+    Control::TextButtonControl button(&*container, 10, 10, 60, 20, 2u);
+    button.text = longText;
+    Control::TextControl label(&*container, 10, 40, 60, 20, longText, 2);
+    button.procPaint();
+    label.procPaint();
+    for (const int top : {10, 40}) {
+        int last = -1;
+        for (int x = 10; x < 70; ++x)
+            if (anyInk(x, top + 2, x + 1, top + 18)) last = x;
+        ASSERT_GT(last, 10);
+        // The start is 3 for the button (raised to the minimum) and 0 for the label.
+        const int start = top == 10 ? 13 : 10;
+        EXPECT_LT(last, start + 60 - 4) << top;
+        // Ink right at the end, but only low down: the sign's dots, not a letter cut by the edge.
+        EXPECT_FALSE(anyInk(last - 1, top + 2, last + 1, top + 10)) << top;
+    }
+}
+
+TEST_F(TextControlsTest, LabelWithoutAlignmentTableEntryStandsAtItsCorner) {
+    // Alignment 3 sits 2 pixels in from the corner, any other value at the corner itself.
+    struct Case {
+        std::uint32_t alignment;
+        int offset;
+    };
+    int first[2] = {}, top[2] = {};
+    const Case cases[] = {{3, 2}, {7, 0}};
+    for (int i = 0; i < 2; ++i) {
+        Control::TextControl label(&*container, 10 + 70 * i, 10, 60, 40, L"l", cases[i].alignment);
+        label.procPaint();
+        first[i] = firstTextColumn(10 + 70 * i, 10, 70 + 70 * i, 50) - 70 * i;
+        for (int y = 10; y < 50 && !top[i]; ++y)
+            if (anyInk(10 + 70 * i, y, 70 + 70 * i, y + 1)) top[i] = y;
+    }
+    EXPECT_EQ(first[0] - first[1], 2);
+    EXPECT_EQ(top[0] - top[1], 2);
+}
+
+TEST_F(TextControlsTest, LabelWithoutItsOwnTextBrushDrawsInTheTextColour) {
+    Control::TextControl label(&*container, 10, 10, 60, 20, L"WWW", 0);
+    label.textBrush = nullptr;
+    label.procPaint();
+    EXPECT_TRUE(anyPixel(10, 10, 70, 30, kText));
+}
+
+TEST_F(TextControlsTest, DisabledTextButtonsDrawTheirTextInTheDisabledColour) {
+    // The brightest channel over the text is the text colour (antialiased edges are darker).
+    const auto brightest = [&](int x0, int y0, int x1, int y1) {
+        int m = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) m = std::max(m, static_cast<int>(pixel(x, y) & 0xff));
+        return m;
+    };
+    Control::TextButtonControl button(&*container, 10, 10, 80, 20, L"WWW");
+    Control::TextIconButtonControl iconButton(&*container, 10, 40, 80, 20, L"WWW");
+    for (Control::ButtonControl* b :
+         {static_cast<Control::ButtonControl*>(&button), static_cast<Control::ButtonControl*>(&iconButton)}) {
+        b->procPaint();
+        const int top = b == &button ? 10 : 40;
+        EXPECT_EQ(brightest(13, top + 3, 87, top + 17), static_cast<int>(kText & 0xff));
+        b->enabled = false;
+        b->procPaint();
+        EXPECT_EQ(brightest(13, top + 3, 87, top + 17), static_cast<int>(kTextDisable & 0xff));
+    }
+}
+
+TEST_F(TextControlsTest, ClearBoxTakesPressesOnlyInTheLastHeightLessTwoPixels) {
+    // A 100 x 20 label at x = 10: the box's hot part starts at 100 - 20 + 2 = 82, window x 92.
+    for (const auto& [x, clears] : {std::pair{91, 0}, std::pair{92, 1}}) {
+        Control::TextClearButtonControl label(&*container, 10, 10, 100, 20);
+        int cleared = 0;
+        label.clearCallback = [&] { ++cleared; };
+        at(Message::MouseMove, x, 20);
+        click(x, 20);
+        EXPECT_EQ(cleared, clears) << x;
+        at(Message::MouseMove, 200, 150);
+    }
+}
+
+TEST_F(TextControlsTest, IconOfATextButtonHasItsOwnTooltipAndHoldsNoPress) {
+    Control::Bitmap picture;
+    picture.generator = [](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+        Platform::Draw2d::Bitmap::create(4, 4, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied, nullptr, 0,
+                                         Platform::Draw2d::PixelOrder::Bgra, Platform::Draw2d::AlphaMode::Premultiplied,
+                                         out);
+    };
+    Control::TextIconButtonControl button(&*container, 10, 10, 100, 20, L"scene");
+    button.iconBitmap = &picture;
+    button.iconTooltipText = L"参照";
+    button.tooltipText = L"名前";
+    button.procMove();
+    Window::ToolTips::hide();
+    for (const auto& [x, tip] : {std::pair{100, L"参照"}, std::pair{40, L"名前"}}) {
+        at(Message::MouseMove, x, 20);
+        Ui::sendMessage(window, Message::MouseHover, 0, Ui::packPoint(x, 20));
+        EXPECT_TRUE(Window::ToolTips::isVisible()) << x;
+        EXPECT_EQ(Window::ToolTips::text(), tip) << x;
+        EXPECT_EQ(Window::ToolTips::time(), -1) << x;
+    }
+    at(Message::MouseMove, 100, 20);
+    at(Message::LButtonDown, 100, 20, Ui::MouseLeft);
+    EXPECT_FALSE(dispatcher->isCaptured());
+    at(Message::LButtonUp, 100, 20);
+    Window::ToolTips::hide();
+}
+
+TEST_F(TextControlsTest, EnterEndsTheEditingOfAValueFieldAndKeepsTheValue) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^(.*)$";
+    field.setValue(L"one", true, false);
+    int ends = 0;
+    field.endChangeCallback = [&](Control::ButtonInputControl&) { ++ends; };
+    click(30, 20);
+    chars(u"two");
+    key(VK::Return);
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+    EXPECT_TRUE(field.button.visible);
+    EXPECT_FALSE(field.edit.visible);
+    EXPECT_EQ(field.valueText, L"two");
+    EXPECT_EQ(ends, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "EncodedFixture.h"
 #include "platform/codec/Encoder.h"
 #include "plugin/AviFileReader.h"
+#include "plugin/RiffFile.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -491,3 +492,42 @@ TEST_F(AviReader, AnIndexPastTheEndIsLoggedOnceForTheFile) {
     EXPECT_THAT(capture.ofType("WARN")[1].message, HasSubstr("no frame data"));
     EXPECT_EQ(capture.count("ERROR"), 0u);
 }
+
+namespace {
+
+// Each uncompressed layout comes out in its own image format, at the stream's size, for frames in and
+// beyond the stream.
+TEST(AviReaderLayouts, EachUncompressedLayoutGivesItsImageFormat) {
+    const struct {
+        std::uint32_t compression;
+        std::uint32_t bits;
+        std::uint32_t format;
+    } cases[] = {{0, 24, 88},
+                 {0, 32, 87},
+                 {Media::RiffFile::fourCC("YUY2"), 16, 107},
+                 {Media::RiffFile::fourCC("PA64"), 64, 11},
+                 {Media::RiffFile::fourCC("HF64"), 64, 10}};
+    ::Test::TempDir dir;
+    ::Test::LogCapture capture;
+    Plugin::AviFileReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        Fixture::AviStreams s;
+        s.videoFormat = Fixture::bitmapHeader(6, 2, c.bits, c.compression);
+        const std::size_t bytes = (std::size_t(c.bits / 8) * 6 + 3) / 4 * 4 * 2;
+        for (int f = 0; f < 3; ++f) s.frames.push_back(std::string(bytes, char(0x10 + f)));
+        const auto file =
+            reader.open(dir.write("l.avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1)).wstring(), 0);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->imageFormat, c.format);
+        for (const std::int32_t frame : {0, 2, 40, -1}) {
+            const auto image = file->readVideo(frame);
+            ASSERT_TRUE(image) << frame;
+            EXPECT_EQ(image->format, c.format);
+            EXPECT_EQ(image->width, 6u);
+            EXPECT_EQ(image->height, 2u);
+        }
+    }
+}
+
+}  // namespace

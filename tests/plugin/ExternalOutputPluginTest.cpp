@@ -632,6 +632,26 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     for (const auto& listed : output->writers())
         if (listed->name == L"Zero writer") sections.push_back(listed->sectionName);
     EXPECT_EQ(sections, (std::vector<std::string>{"Output.Zero writer", "Output.Zero writer"}));
+    // A video-only writer still hears of the run's sound: the info's flag follows the run, not the table.
+    static OUTPUT_INFO seen{};
+    OUTPUT_PLUGIN_TABLE videoOnly{OUTPUT_PLUGIN_FLAG_VIDEO,
+                                  u"Video writer",
+                                  u"Any\0*.*\0",
+                                  u"",
+                                  [](OUTPUT_INFO* info) {
+                                      seen = *info;
+                                      return true;
+                                  },
+                                  nullptr,
+                                  nullptr};
+    output->registerPlugin(&videoOnly, nullptr);
+    ASSERT_GE(writerIndex(L"Video writer"), 0);
+    EXPECT_EQ(output->writers()[static_cast<std::size_t>(writerIndex(L"Video writer"))]->flags, 1u);
+    exportWith(L"Video writer", L"/video.any");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(seen.flag, 3);
+    EXPECT_EQ(seen.frame_count, kFrames);
+    EXPECT_EQ(seen.audio_samples, kFrames * 1600);
     // Without func_config the settings button does nothing.
     output->writers()[static_cast<std::size_t>(image)]->showSetting();
     EXPECT_EQ(fixture(common).configCalls, 0);

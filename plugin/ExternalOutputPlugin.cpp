@@ -214,6 +214,10 @@ const void* ExternalOutputFile::getVideo(std::int32_t frame, std::uint32_t code)
         System::Log::error(kVideoPlace, "getVideo() failed.");
         if (videoBlock_.size()) std::memset(videoBlock_.data(), 0, videoBlock_.size());
     } else {
+        // The conversion writes each row's pixels, not the bytes that pad it to 4: those would otherwise be
+        // whatever the block held before (an earlier frame, or freed memory), and go into the writer's file.
+        if (videoHeader_.biSizeImage > std::uint64_t(w) * h * videoHeader_.biBitCount / 8 && videoBlock_.size())
+            std::memset(videoBlock_.data(), 0, videoBlock_.size());
         image->convertTo(videoHeader_, videoBlock_.data(), videoBlock_.size());
     }
     return videoBlock_.data();

@@ -40,7 +40,7 @@ typedef struct OUTPUT_INFO {
     const char16_t* save_file;
     /* One frame, counted from the range's first (0); a number before the scene's first frame or after
      * its last gives that frame. Format 0 a 24-bit bottom-up BGR bitmap, or the codes "YUY2",
-     * "PA64", "HF64", "YC48" (four characters as a little-endian number), rows padded to 4 bytes. Any
+     * "PA64", "HF64", "YC48" (four characters as a little-endian number), rows padded to 4 bytes with zeros. Any
      * other code gets a zeroed block of 8 bytes a pixel. */
     void* (*func_get_video)(int32_t frame, uint32_t format);
     /* length samples from sample start of the range, interleaved stereo: format 1 16-bit integers, 3

@@ -36,6 +36,7 @@
 #include "platform/ui/Menu.h"
 #include "plugin/InputService.h"
 #include "plugin/OutputPlugin.h"
+#include "plugin/OutputService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/XAudio2Service.h"
@@ -328,6 +329,16 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
         chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
         EXPECT_TRUE(pressed);
         expectFaultShown("the save dialog's settings button");
+
+        // The writer's settings text faults as the save dialog sets up its panel: shown, and no export starts.
+        control<void (*)(int)>("fixture_output_fault_config_text", "fixture_output.mbo2")(1);
+        chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
+        control<void (*)(int)>("fixture_output_fault_config_text", "fixture_output.mbo2")(0);
+        expectTheEditorGoesOn();
+        const std::vector<std::wstring> shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(contains(shown[0], L"table.func_get_config_text")) << System::wideToUtf8(shown[0]);
+        EXPECT_FALSE(System::Singleton<Plugin::OutputService>::instance()->isOutputting());
     });
 }
 

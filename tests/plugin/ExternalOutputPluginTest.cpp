@@ -64,6 +64,8 @@ struct FixtureOutput {
     std::uint32_t secondVideoFormat;
     std::uint32_t secondChecksum;
     std::int32_t videoFrom;
+    int setPreload;
+    std::int32_t preloadVideo, preloadAudio;
 };
 
 constexpr std::int32_t kFrames = 90;  // 144,000 samples at 48 kHz and 30 fps
@@ -186,6 +188,7 @@ protected:
     }
     // The same over these frames of the scene, in this order.
     std::uint32_t renderedChecksum(std::uint32_t format, const std::vector<std::int32_t>& sceneFrames) {
+        const auto w = static_cast<std::uint32_t>(scene().width), h = static_cast<std::uint32_t>(scene().height);
         std::uint32_t hash = 2166136261u;
         for (const std::int32_t f : sceneFrames) {
             std::shared_ptr<Media::ImageBuffer> image;
@@ -195,7 +198,7 @@ protected:
                                                    });
             render().video().flush();
             Media::BitmapInfoHeader header;
-            Media::ImageBuffer::getBitmapInfoHeader(header, format, 64, 36);
+            Media::ImageBuffer::getBitmapInfoHeader(header, format, w, h);
             std::vector<std::uint8_t> dib(header.biSizeImage);
             image->convertTo(header, dib.data(), dib.size());
             // Chained as the fixture chains: FNV over the frames one after the other.
@@ -225,8 +228,18 @@ TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromThe
     f.audioStart = 0;
     f.audioLength = 100000;
     f.audioFormat = 1;
+    (void)Platform::Ui::Testing::takeFileDialogs();
     exportWith(L"Fixture output");
     ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    // The save dialog is the writer's: its name as the title, its filter, and its settings panel.
+    const std::vector<Platform::Ui::Testing::FileDialogRecord> dialogs = Platform::Ui::Testing::takeFileDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].request.kind, Platform::Ui::FileDialogKind::Save);
+    EXPECT_EQ(dialogs[0].request.title, L"Fixture output");
+    ASSERT_FALSE(dialogs[0].request.filters.empty());
+    EXPECT_EQ(dialogs[0].request.filters[0].description, L"Fixture movie");
+    EXPECT_EQ(dialogs[0].request.filters[0].patterns, std::vector<std::wstring>{L"*.fxo"});
+    EXPECT_NE(dialogs[0].request.panel, nullptr);
     EXPECT_EQ(balloons, 1);
     EXPECT_TRUE(logged("export file complete"));
     EXPECT_EQ(f.runs, 1);
@@ -267,6 +280,52 @@ TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromThe
     for (std::uint8_t byte : zeros) hash = (hash ^ byte) * 16777619u;
     EXPECT_EQ(f.checksum, hash);
     EXPECT_TRUE(logged("invalid video format."));
+
+    // Sound in a layout other than 16-bit PCM or float: none, and the run still ends as it should.
+    f.framesToPull = 0;
+    f.audioStart = 0;
+    f.audioLength = 1600;
+    f.audioFormat = 2;
+    exportWith(L"Fixture output");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(f.samplesRead, 0);
+    EXPECT_TRUE(logged("invalid audio format."));
+}
+
+// Every layout a writer may ask for, at a size whose rows need padding: the fixture reads each block by
+// its own row arithmetic (rows padded to 4 bytes), so a block of another size or layout shows. Each is
+// asked after a frame of 8 bytes a pixel in the same run, so that bytes left in the block from that frame
+// would show in the padding.
+TEST_F(ExternalOutputPluginTest, EachFrameLayoutIsTheRenderersFrameWithZeroedRowPadding) {
+    install("fixture_output.mbo2");
+    start();
+    // The source's picture covers most of so small a frame, so the earlier frame leaves bytes that are not 0.
+    scene().width = 7;
+    scene().height = 5;
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+    FixtureOutput& f = fixture();
+    f.audioLength = 0;
+    f.framesToPull = 2;
+    f.videoTwice = 1;
+    constexpr std::uint32_t kPa64 = 0x34364150u;
+    struct Case {
+        std::uint32_t code, format;
+    };
+    for (const Case& c :
+         {Case{0, 88}, Case{kYuy2, 107}, Case{kPa64, 11}, Case{0x34364648u, 10}, Case{0x38344359u, 13}}) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
+        f.videoFormat = kPa64;
+        f.secondVideoFormat = c.code;
+        exportWith(L"Fixture output");
+        ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+        EXPECT_EQ(f.info.width, 7);
+        EXPECT_EQ(f.info.height, 5);
+        EXPECT_EQ(f.checksum, renderedChecksum(11, 2));
+        EXPECT_EQ(f.secondChecksum, renderedChecksum(c.format, 2));
+    }
 }
 
 TEST_F(ExternalOutputPluginTest, AFalseResultIsAFailedExportAndACancelledOneIsNotASuccess) {
@@ -323,11 +382,97 @@ TEST_F(ExternalOutputPluginTest, ARefusedLibraryIsNotListedAndAFaultingRunFails)
     exportWith(L"Fixture output");
     EXPECT_FALSE(output->lastResult().finished);
     EXPECT_THAT(output->lastResult().error, testing::HasSubstr("table.func_output"));
+    // The report names the plug-in by its information text.
+    EXPECT_THAT(output->lastResult().error, testing::HasSubstr("Fixture output information"));
     EXPECT_EQ(balloons, 0);
     fixture().mode = 0;
     fixture().framesToPull = 1;
     exportWith(L"Fixture output");
     EXPECT_TRUE(output->lastResult().finished) << output->lastResult().error;
+}
+
+// A table a common plug-in hands over that is missing or cannot be read is refused with the registration
+// dialog, the writer is not listed, and the program goes on with the writers it has.
+TEST_F(ExternalOutputPluginTest, AMissingOrUnreadableRegisteredTableIsRefused) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_output.mbo2");
+    start();
+    const std::size_t listed = output->writers().size();
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    OUTPUT_PLUGIN_TABLE unreadable{
+        3, reinterpret_cast<const char16_t*>(std::uintptr_t(16)), u"Any\0*.*\0", u"", nullptr, nullptr, nullptr};
+    output->registerPlugin(nullptr, nullptr);
+    output->registerPlugin(&unreadable, nullptr);
+    std::vector<std::wstring> refusals;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.rfind(L"failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", 0) ==
+            0)
+            refusals.push_back(box.request.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_NE(refusals[1].find(L"memcpy"), std::wstring::npos) << System::wideToUtf8(refusals[1]);
+    EXPECT_EQ(output->writers().size(), listed);
+    fixture().framesToPull = 1;
+    exportWith(L"Fixture output");
+    EXPECT_TRUE(output->lastResult().finished) << output->lastResult().error;
+}
+
+// A frame the renderer cannot deliver (its scene is gone) is a zeroed block of the asked layout and size,
+// logged, and the run goes on to its end.
+TEST_F(ExternalOutputPluginTest, AFrameThatCannotBeRenderedIsAZeroedBlock) {
+    install("fixture_output.mbo2");
+    start();
+    Edit::Scene gone(4000, 0);
+    gone.width = 61;
+    gone.height = 35;
+    gone.videoRate = 30;
+    gone.videoScale = 1;
+    gone.length = 9;
+    FixtureOutput& f = fixture();
+    f.audioLength = 0;
+    f.framesToPull = 2;
+    const auto& writer = dynamic_cast<const Plugin::ExternalOutputPlugin&>(
+        *output->writers()[static_cast<std::size_t>(writerIndex(L"Fixture output"))]);
+    for (const auto& [code, bytes] : {std::pair{0u, 184u * 35}, std::pair{kYuy2, 124u * 35}}) {
+        SCOPED_TRACE(code);
+        f.videoFormat = code;
+        Plugin::ExternalOutputFile run(dir.path().wstring() + L"/gone.fxo", gone, writer, output);
+        EXPECT_TRUE(run.save());
+        EXPECT_EQ(f.framesPulled, 2);
+        std::vector<std::uint8_t> zeros(std::size_t(bytes) * 2, 0);
+        EXPECT_EQ(f.checksum, control<std::uint32_t (*)(const unsigned char*, std::uint32_t)>("fixture_checksum")(
+                                  zeros.data(), static_cast<std::uint32_t>(zeros.size())));
+    }
+    EXPECT_TRUE(logged("getVideo() failed."));
+}
+
+// A run of several frames with sound pre-loads four of each; a writer may set its own counts, where 0 (or
+// less) is one; a one-frame run without sound pre-loads nothing ahead.
+TEST_F(ExternalOutputPluginTest, PreloadCountsFollowTheRangeAndTheWriter) {
+    install("fixture_output.mbo2");
+    start();
+    FixtureOutput& f = fixture();
+    f.framesToPull = 1;
+    f.audioLength = 0;
+    struct Case {
+        int set;
+        std::int32_t video, audio;
+        bool oneSilentFrame;
+        std::uint64_t videoCount, audioCount;
+    };
+    for (const Case& c : {Case{0, 0, 0, false, 4, 4}, Case{1, 0, 6, false, 1, 6}, Case{1, -3, 10, false, 1, 10},
+                          Case{0, 0, 0, true, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.video << ", " << c.audio << (c.oneSilentFrame ? " one frame" : ""));
+        scene().outputAudio = c.oneSilentFrame ? 0 : 1;
+        scene().selectFrameStart = c.oneSilentFrame ? 5 : -1;
+        scene().selectFrameEnd = c.oneSilentFrame ? 5 : -1;
+        f.setPreload = c.set;
+        f.preloadVideo = c.video;
+        f.preloadAudio = c.audio;
+        exportWith(L"Fixture output");
+        ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+        EXPECT_EQ(output->frameCache().limitBytes(), c.videoCount << 20);
+        EXPECT_EQ(output->audioCache().limitBytes(), c.audioCount << 20);
+    }
 }
 
 TEST_F(ExternalOutputPluginTest, ACallbackAfterTheRunFindsNoRun) {
@@ -487,6 +632,26 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     for (const auto& listed : output->writers())
         if (listed->name == L"Zero writer") sections.push_back(listed->sectionName);
     EXPECT_EQ(sections, (std::vector<std::string>{"Output.Zero writer", "Output.Zero writer"}));
+    // A video-only writer still hears of the run's sound: the info's flag follows the run, not the table.
+    static OUTPUT_INFO seen{};
+    OUTPUT_PLUGIN_TABLE videoOnly{OUTPUT_PLUGIN_FLAG_VIDEO,
+                                  u"Video writer",
+                                  u"Any\0*.*\0",
+                                  u"",
+                                  [](OUTPUT_INFO* info) {
+                                      seen = *info;
+                                      return true;
+                                  },
+                                  nullptr,
+                                  nullptr};
+    output->registerPlugin(&videoOnly, nullptr);
+    ASSERT_GE(writerIndex(L"Video writer"), 0);
+    EXPECT_EQ(output->writers()[static_cast<std::size_t>(writerIndex(L"Video writer"))]->flags, 1u);
+    exportWith(L"Video writer", L"/video.any");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(seen.flag, 3);
+    EXPECT_EQ(seen.frame_count, kFrames);
+    EXPECT_EQ(seen.audio_samples, kFrames * 1600);
     // Without func_config the settings button does nothing.
     output->writers()[static_cast<std::size_t>(image)]->showSetting();
     EXPECT_EQ(fixture(common).configCalls, 0);

@@ -101,7 +101,8 @@ struct ConfigHandleList::Record {
     std::mutex fontLock;
     std::u16string fontName;
     std::mutex translationLock;
-    // Translations handed out, by section and text; the map's nodes keep their texts for the whole run.
+    // Translations handed out, by section, text and translation (a language switch gives a text another
+    // one); the map's nodes keep their texts for the whole run, so a pointer handed out stays readable.
     std::unordered_map<std::u16string, std::u16string> translations;
 
     const char16_t* translate(const char16_t* section, const char16_t* text) {
@@ -112,12 +113,15 @@ struct ConfigHandleList::Record {
         const std::wstring wideSection = section ? fromUtf16(section) : fileName;
         const wchar_t* translated = service->translatePluginText(wideText.c_str(), wideSection.c_str());
         if (!translated || wideText == translated) return text;
+        std::u16string translation = toUtf16(translated);
         std::u16string key = toUtf16(wideSection);
         key.push_back(u'\0');
         key += text;
+        key.push_back(u'\0');
+        key += translation;
         std::lock_guard lock(translationLock);
         auto [entry, added] = translations.try_emplace(std::move(key));
-        if (added) entry->second = toUtf16(translated);
+        if (added) entry->second = std::move(translation);
         return entry->second.c_str();
     }
 

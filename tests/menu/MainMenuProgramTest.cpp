@@ -35,6 +35,7 @@
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/RenderService.h"
+#include "support/AppFolder.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -657,6 +658,52 @@ TEST_F(MainMenuTest, TheLanguageDialogOpensOnTheLoadedLanguageAndDefaultRestores
         EXPECT_FALSE(Translate::translationActive);
         EXPECT_NE(find(bar(), L"ファイル/プロジェクトを保存"), nullptr);
         EXPECT_EQ(find(bar(), L"File/Save project"), nullptr);
+    });
+}
+
+// The sample language file that ships beside the program, chosen in the language dialog: the menu items
+// it names read in English at once, under their English command names, and "Default" brings the built-in
+// labels back.
+TEST_F(MainMenuTest, TheShippedLanguageFileChosenInTheLanguageDialogRenamesTheMenuItems) {
+    run([this](Component::EditComponent&) {
+        dir.write("data/Language/English.mbl2", ::Test::TempDir::read(::Test::appFolder() / "English.mbl2"));
+        const auto chooseEntry = [](int index) {
+            Ui::Testing::scriptDialogAnswer([index](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox).at(0);
+                ASSERT_EQ(Ui::comboItems(list), (std::vector<std::wstring>{L"Default", L"English"}));
+                Ui::comboSetSelection(list, index);
+                DialogTest::pressOk(dialog);
+            });
+            return choose(L"設定/言語の設定");
+        };
+        const auto endingIn = [](const std::wstring& label) {
+            for (const BarLine& line : bar())
+                if (line.path.ends_with(L"/" + label)) return line.path;
+            return std::wstring();
+        };
+        const std::wstring japanese = endingIn(L"キャッシュを破棄");
+        ASSERT_FALSE(japanese.empty());
+
+        ASSERT_TRUE(chooseEntry(1));
+        const Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        EXPECT_EQ(translate.language.value(), L"English");
+        EXPECT_TRUE(Translate::translationActive);
+        EXPECT_TRUE(endingIn(L"キャッシュを破棄").empty());
+        const std::wstring english = endingIn(L"Discard cache");
+        EXPECT_EQ(english.substr(0, english.rfind(L'/')), japanese.substr(0, japanese.rfind(L'/')));
+        EXPECT_FALSE(endingIn(L"Copy image to clipboard (transparent background)").empty());
+        const auto names = shortcutNames();
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [](const auto& entry) { return entry.first.ends_with(L":Discard cache"); }));
+        EXPECT_STREQ(translate.translateMessage(L"言語ファイルを設定しました"), L"The language file has been set.");
+        // An empty value keeps the text.
+        EXPECT_STREQ(translate.translateName(L"Layer"), L"Layer");
+
+        ASSERT_TRUE(chooseEntry(0));
+        EXPECT_EQ(translate.language.value(), L"");
+        EXPECT_FALSE(Translate::translationActive);
+        EXPECT_EQ(endingIn(L"キャッシュを破棄"), japanese);
+        EXPECT_TRUE(endingIn(L"Discard cache").empty());
     });
 }
 

@@ -343,6 +343,19 @@ TEST_F(ConfigHandleTest, TextsAreTranslatedFromThePluginsOwnSectionOrTheNamedTab
     EXPECT_EQ(Plugin::fromUtf16(handle->get_language_text(handle, u"other.mbx2", open)), L"Opened elsewhere");
     EXPECT_EQ(handle->get_language_text(handle, u"Dialog", open), open);
 
+    // Another language chosen while the program runs: the plug-in reads its texts, and what it was handed
+    // before still reads as it did.
+    dir.write("data/Language/Deutsch.mbl2", "[fixture.mbx2]\n設定=Einstellungen\n[Menu]\n開く=Öffnen\n");
+    Translate::TranslateService& service = *System::Singleton<Translate::TranslateService>::instance();
+    service.language = L"Deutsch";
+    service.applyLanguage();
+    EXPECT_EQ(Plugin::fromUtf16(handle->translate(handle, u"設定")), L"Einstellungen");
+    EXPECT_EQ(Plugin::fromUtf16(handle->get_language_text(handle, u"Menu", open)), L"Öffnen");
+    EXPECT_EQ(Plugin::fromUtf16(settings), L"Settings");
+    service.language = L"English";
+    service.applyLanguage();
+    EXPECT_EQ(handle->translate(handle, u"設定"), settings);
+
     translate.reset();
     Translate::translationActive = false;
 }

@@ -448,6 +448,17 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
         translate->language = L"";
         translate->applyLanguage();
 
+        // A language file that cannot be installed (a folder holds its name) is reported and switches
+        // nothing; the editor goes on.
+        std::filesystem::create_directories(std::filesystem::path(System::FileName::expanded(L"%Language%")) /
+                                            "Blocked.mbl2");
+        EXPECT_FALSE(drop({writeFile("Blocked.mbl2", "[Menu]\nファイル=Blocked\n")}));
+        const auto failures = errorBoxes();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find(L"CopyFile"), std::wstring::npos) << System::wideToUtf8(failures[0]);
+        EXPECT_EQ(static_cast<std::wstring>(translate->language), L"");
+        EXPECT_FALSE(Translate::translationActive);
+
         // A project file first: it is opened, with its own objects.
         const std::wstring project = writeFile(
             "dropped.mbp2",

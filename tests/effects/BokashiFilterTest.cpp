@@ -432,4 +432,23 @@ TEST(BokashiFilterTest, ScriptValuesBeyondTheRangesStayWithinThem) {
     }
 }
 
+// The shared routine takes any radius from its callers: far beyond a small image the same-size running
+// sums still give the box filter's image (a renderer may stop a loop of more than 65535 rounds, so the
+// window before a line's first pixel must not be walked texel by texel), on both forms of the compute
+// passes (all four boxes, and an axis without boxes).
+TEST(BokashiFilterTest, SameSizeRunningSumsTakeRadiiFarBeyondTheImage) {
+    Image source = ShaderTest::filledImage(5, 3, {0, 0, 0, 0});
+    source.set(0, 0, half(0.75f), 0, 0, half(0.75f));
+    source.set(1, 1, 1, 1, 1, 1);
+    source.set(4, 2, 0, half(0.5f), 0, half(0.5f));
+    for (const int mode : {BokashiFilter::kTransparent, BokashiFilter::kRepeat}) {
+        for (const Radius radius : {Radius{150000, 0}, Radius{150000, 1.0f}, Radius{7, 0}}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " range " + std::to_string(radius.range) + " aspect " +
+                         std::to_string(radius.aspect));
+            EXPECT_TRUE(imagesMatch(runExecute(source, radius.range, radius.aspect, mode, BokashiFilter::Path::Compute),
+                                    blurReference(source, radius.range, radius.aspect, mode), kHalfRelative));
+        }
+    }
+}
+
 }  // namespace

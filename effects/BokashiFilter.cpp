@@ -132,13 +132,20 @@ BokashiFilter::CommonResource& BokashiFilter::resources() {
     return *shared;
 }
 
+std::int32_t BokashiFilter::radiusOf(double value) {
+    if (!(value > 0)) return 0;
+    return nearest(std::min(value, static_cast<double>(Media::ResourceBuffer::kMaxSize)));
+}
+
 void BokashiFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    const std::int32_t light = nearest(lightStrength.getValue(section));
+    // A script may return more than the item allows (or not a number).
+    const double strength = lightStrength.getValue(section);
+    const std::int32_t light = strength > 0 ? nearest(std::min(strength, kMaxLight)) : 0;
     // Inside a filter object the image is the frame: it must keep its size, and its edges repeat.
     const std::int32_t mode = (keepSize.value || section.filterObjectMode) ? kRepeat : kExpand;
-    const std::int32_t radius = nearest(range.getValue(section));
+    const std::int32_t radius = radiusOf(range.getValue(section));
     const auto ratio = static_cast<float>(aspect.getValue(section) * 0.01);
     if (light <= 0) {
         out = execute(std::move(in), radius, ratio, mode);

@@ -45,6 +45,14 @@ public:
     // of the compute path are cheaper than the pixel shaders' window sums; on a software rasterizer an
     // expanding blur takes them from a box radius of 2 on.
     static constexpr std::int32_t kComputeRadius = 200;
+    // The largest light strength: e^(base + 1) of a full colour must still fit the half-float pixels,
+    // beyond which the raised highlights would be cut and the result darken.
+    static constexpr double kMaxLight = 60;
+
+    // The radius a 範囲 value gives, rounded to the nearest integer: what a script returns below 0 (or not
+    // a number) blurs nothing, and beyond the largest image side (ResourceBuffer::kMaxSize) it blurs as
+    // much as that side, so that no radius wraps around the integers.
+    static std::int32_t radiusOf(double value);
 
     // Which shaders run the passes; Auto chooses by kComputeRadius (and the device and mode). Pixel reads two texels
     // with one linear sample; PixelDirect reads every texel, a point sample each (loads without the program's

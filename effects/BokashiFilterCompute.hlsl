@@ -25,8 +25,10 @@ void expandLine(int2 start, int2 step, int count) {
 }
 
 void transparentLine(int2 start, int2 step, int count) {
+    // The window before the first pixel, -range ... range - 1, counts only the texels inside the line, so
+    // that a radius far beyond the image costs no more than the line (nor meets a renderer's loop limit).
     float4 acc = float4(0, 0, 0, 0);
-    [loop] for (int k = -range; k < range; ++k) acc += loadTexel(texture0, start + step * k);
+    [loop] for (int k = 0; k < min(range, count); ++k) acc += loadTexel(texture0, start + step * k);
     [loop] for (int i = 0; i < count; ++i) {
         int2 p = start + step * i;
         acc += loadTexel(texture0, p + step * range);
@@ -36,8 +38,11 @@ void transparentLine(int2 start, int2 step, int count) {
 }
 
 void repeatLine(int2 start, int2 step, int count) {
-    float4 acc = float4(0, 0, 0, 0);
-    [loop] for (int k = -range; k < range; ++k) acc += loadTexelClamped(texture0, start + step * k);
+    // The window before the first pixel, -range ... range - 1: range repeats of the first texel, the
+    // texels inside the line, and the last one repeated for the rest.
+    float4 acc = range * loadTexel(texture0, start);
+    [loop] for (int k = 0; k < min(range, count); ++k) acc += loadTexel(texture0, start + step * k);
+    acc += max(range - count, 0) * loadTexel(texture0, start + step * (count - 1));
     [loop] for (int i = 0; i < count; ++i) {
         int2 p = start + step * i;
         acc += loadTexelClamped(texture0, p + step * range);

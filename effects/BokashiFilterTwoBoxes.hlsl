@@ -53,8 +53,16 @@ float4 edgeTexel(int2 p, bool repeat) {
 
 void sameSizeColumn(int column, bool repeat) {
     if (column >= height) return;
+    // The window before the first pixel, -range ... range - 1, loads only the texels inside the column (a
+    // radius far beyond the image then costs no more than the column, nor meets a renderer's loop limit):
+    // beyond it the edge texels repeat, or nothing is added.
+    const int length = width;  // the output's row is the source's column
     float4 acc = float4(0, 0, 0, 0);
-    [loop] for (int k = -range; k < range; ++k) acc += edgeTexel(int2(column, k), repeat);
+    [loop] for (int k = 0; k < min(range, length); ++k) acc += loadTexel(texture0, int2(column, k));
+    if (repeat) {
+        acc += range * loadTexel(texture0, int2(column, 0));
+        acc += max(range - length, 0) * loadTexel(texture0, int2(column, length - 1));
+    }
     [loop] for (int i = 0; i < width; ++i) {
         acc += edgeTexel(int2(column, i + range), repeat);
         output0[int2(i, column)] = acc * scale;

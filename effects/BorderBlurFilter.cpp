@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effectShaders.h"
+#include "effects/BokashiFilter.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -46,7 +47,7 @@ void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     if (!shared || !list) {
         throw System::Exception::fromMessage("Effect::BorderBlurFilter::filterVideo", "shaders not created.", nullptr);
     }
-    const auto r = static_cast<std::int32_t>(std::lround(range.getValue(section)));
+    const std::int32_t r = BokashiFilter::radiusOf(range.getValue(section));
     const auto ratio = static_cast<float>(aspect.getValue(section) * 0.01);
     std::int32_t x = r, y = r;
     if (ratio > 0) y = std::max(static_cast<std::int32_t>((1.0f - ratio) * static_cast<float>(r)), 0);

@@ -12,6 +12,7 @@
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
@@ -393,6 +394,60 @@ TEST(BokashiFilterTest, LightStrengthLeavesTheGrownBorderClean) {
             if (i % 4 != 3) darkest = std::min(darkest, lit.pixels[i]);
         }
         EXPECT_GE(darkest, -2.0f / 1024);
+    }
+}
+
+// A track-bar script may return values beyond the items' ranges, or no number at all: a radius below 0
+// blurs nothing, one beyond the largest image side blurs as much as that side (rather than wrapping around
+// the integers to no blur), and a light strength beyond 60 acts as 60 (whose raised white still fits the
+// pixels: a uniform image stays as it is).
+TEST(BokashiFilterTest, ScriptValuesBeyondTheRangesStayWithinThem) {
+    Image source = ShaderTest::filledImage(5, 3, {0, 0, 0, 0});
+    source.set(1, 1, 1, 1, 1, 1);
+    source.set(4, 0, 0, half(0.5f), 0, half(0.5f));
+    const Image widest = blurReference(source, Media::ResourceBuffer::kMaxSize, 0, BokashiFilter::kRepeat);
+    struct Case {
+        const char* name;
+        double range;
+        const Image& expected;
+    };
+    for (const Case& c : {Case{"below 0", -5, source}, Case{"not a number", std::nan(""), source},
+                          Case{"beyond int32", 3.0e9, widest}, Case{"infinite", HUGE_VAL, widest}}) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.range);
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->range.assignMovement(script);
+        filter->keepSize.value = 1;
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, source), c.expected, kHalfRelative));
+    }
+    const Image white = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
+    for (const double light : {60.0, 100.0}) {
+        SCOPED_TRACE("光の強さ " + std::to_string(light));
+        const FilterTest::FixedMovement script(light);
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->lightStrength.assignMovement(script);
+        filter->range.setValue(2, 0);
+        filter->keepSize.value = 1;
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, white), white, kHalfRelative));
+    }
+}
+
+// The shared routine takes any radius from its callers: far beyond a small image the same-size running
+// sums still give the box filter's image (a renderer may stop a loop of more than 65535 rounds, so the
+// window before a line's first pixel must not be walked texel by texel), on both forms of the compute
+// passes (all four boxes, and an axis without boxes).
+TEST(BokashiFilterTest, SameSizeRunningSumsTakeRadiiFarBeyondTheImage) {
+    Image source = ShaderTest::filledImage(5, 3, {0, 0, 0, 0});
+    source.set(0, 0, half(0.75f), 0, 0, half(0.75f));
+    source.set(1, 1, 1, 1, 1, 1);
+    source.set(4, 2, 0, half(0.5f), 0, half(0.5f));
+    for (const int mode : {BokashiFilter::kTransparent, BokashiFilter::kRepeat}) {
+        for (const Radius radius : {Radius{150000, 0}, Radius{150000, 1.0f}, Radius{7, 0}}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " range " + std::to_string(radius.range) + " aspect " +
+                         std::to_string(radius.aspect));
+            EXPECT_TRUE(imagesMatch(runExecute(source, radius.range, radius.aspect, mode, BokashiFilter::Path::Compute),
+                                    blurReference(source, radius.range, radius.aspect, mode), kHalfRelative));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "effects/BorderBlurFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -134,6 +135,26 @@ TEST(BorderBlurFilterTest, EveryPixelIsWrittenWhenTheOutputsReuseStorage) {
         const Image out = run(3, 0, alphaEdge, kOpaque);
         EXPECT_TRUE(imagesMatch(out, alphaEdge ? alphaEdgeReference(kOpaque, 3, 3) : fadeReference(kOpaque, 3, 3),
                                 kHalfAbsolute));
+    }
+}
+
+// A script's 範囲 below 0 fades nothing; one beyond the integers fades as the largest image side does
+// (here: everything) rather than wrapping around to no fade.
+TEST(BorderBlurFilterTest, ScriptRangesBeyondTheItemStayWithinIt) {
+    const int widest = int(Media::ResourceBuffer::kMaxSize);
+    struct Case {
+        const char* name;
+        double range;
+        int fade;
+    };
+    for (const Case& c :
+         {Case{"below 0", -5, 0}, Case{"beyond int32", 3.0e9, widest}, Case{"infinite", HUGE_VAL, widest}}) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.range);
+        auto filter = FilterTest::instance<BorderBlurFilter>();
+        filter->range.assignMovement(script);
+        EXPECT_TRUE(
+            imagesMatch(FilterTest::filter(*filter, kOpaque), fadeReference(kOpaque, c.fade, c.fade), kHalfAbsolute));
     }
 }
 

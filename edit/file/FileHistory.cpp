@@ -113,9 +113,13 @@ void BackupHistory::load() {
 
 void BackupHistory::removeFile(const std::wstring& path) { System::File::deleteFile(path); }
 
-void BackupHistory::updateTimer() {
+bool BackupHistory::enabled() const {
     const EditOptions* options = host.edit ? &host.edit->options() : nullptr;
-    if (options && options->autoBackup != 0 && options->autoBackupInterval >= 1 && options->autoBackupFileMax >= 1) {
+    return options && options->autoBackup != 0 && options->autoBackupInterval >= 1 && options->autoBackupFileMax >= 1;
+}
+
+void BackupHistory::updateTimer() {
+    if (enabled()) {
         elapsedMinutes = 0;
         timer.set(60000, [this] { onTimer(); });
     } else {
@@ -130,7 +134,9 @@ void BackupHistory::onTimer() {
 
 bool BackupHistory::autoBackupProject() {
     EditService* edit = host.edit;
-    if (!edit || System::ApplicationFlags::abnormalExit.load()) return false;
+    // Playback stops try too: with automatic backups off (or no interval) they write nothing, also when
+    // the minutes counted before they were turned off would be due.
+    if (!edit || !enabled() || System::ApplicationFlags::abnormalExit.load()) return false;
     if (EditService::editCounter == lastEditCounter) return false;
     if (elapsedMinutes < edit->options().autoBackupInterval) return false;
     if (edit->currentScene && edit->currentScene->playing) return false;

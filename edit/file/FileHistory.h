@@ -91,7 +91,9 @@ public:
     void stopTimer() { timer.clear(); }
     // One tick of the timer: a minute more, then a backup attempt.
     void onTimer();
-    // One attempt; true when a backup file was written.
+    // Whether automatic backups are on, with an interval and a file count of at least 1.
+    bool enabled() const;
+    // One attempt; true when a backup file was written. Nothing while automatic backups are off.
     bool autoBackupProject();
     // The name of a new automatic backup file: "%Backup%/AutoBackup_<time stamp>.mbp2".
     std::wstring newBackupPath() const;

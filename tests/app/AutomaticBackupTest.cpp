@@ -56,4 +56,48 @@ TEST_F(ProgramLifecycleTest, AnEditThatStopsPlaybackIsBackedUpAtTheNextInterval)
     EXPECT_NE(contents[1].find("\r\n[1]\r\n"), std::string::npos);
 }
 
+// A playback stop tries the backup too; with automatic backups off, or without an interval, it writes
+// nothing, also when the minutes counted while they were on would be due.
+TEST_F(ProgramLifecycleTest, APlaybackStopWritesNoBackupWhileAutomaticBackupsAreOff) {
+    struct Case {
+        const char* what;
+        std::int32_t on, interval;
+    };
+    const Case cases[] = {{"turned off after the minutes were counted", 0, 1}, {"no interval", 1, 0}};
+    std::vector<std::wstring> written;
+    std::size_t stops = 0;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        struct Quit {
+            ~Quit() { Platform::Ui::postQuitMessage(0); }
+        } quit;
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::BackupHistory& backups = System::Singleton<Edit::ProjectCommands>::instance()->backupHistory;
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        edit.options().autoBackupFileMax = 10;
+        for (const Case& c : cases) {
+            edit.options().autoBackup = 1;
+            edit.options().autoBackupInterval = 1;
+            backups.updateTimer();
+            backups.onTimer();  // counted while on; written or not, the next edit is due at once
+            backups.onTimer();
+            backups.clear();
+            edit.options().autoBackup = c.on;
+            edit.options().autoBackupInterval = c.interval;
+            backups.updateTimer();
+            if (c.interval == 0) backups.elapsedMinutes = 0;
+
+            ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", static_cast<std::int32_t>(stops), 0));
+            player.play(Render::kTaskPlayerEdit, false);
+            if (player.isPlaying()) ++stops;
+            player.stop(false);
+            for (const std::wstring& path : backups.paths) written.push_back(path);
+        }
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(stops, std::size(cases));
+    EXPECT_TRUE(written.empty()) << System::wideToUtf8(written.front());
+}
+
 }  // namespace

@@ -296,6 +296,15 @@ void ModuleService::executeInstallPluginScriptFile() {
 bool ModuleService::checkTrust(const std::wstring& fileName, const wchar_t* folder, std::int32_t type, bool install) {
     if (type == kInstallPackage || (type != kInstallPlugin && type != kInstallScript))
         throw System::Exception::fromMessage("Plugin::ModuleService::checkTrust", "invalid trust file type", nullptr);
+    // The backslash is the key's folder separator: a name or folder holding one (or a slash) has no key of
+    // its own. "sub\\x.mbx2" in the root would pass on the trust of "x.mbx2", or spell the key of the
+    // sub-folder's file, and its path reaches that other file once separators are normalised.
+    const auto separated = [](std::wstring_view text) { return text.find_first_of(L"\\/") != std::wstring_view::npos; };
+    if (separated(fileName) || (folder && separated(folder))) {
+        System::Log::warn("Plugin::ModuleService::checkTrust", L"file name with a folder separator not used [%s]",
+                          trustKey(fileName, folder));
+        return false;
+    }
     const std::wstring key = trustKey(fileName, folder);
     if (install) {
         const std::wstring destination =

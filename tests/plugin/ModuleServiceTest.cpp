@@ -151,6 +151,19 @@ TEST_F(ModuleServiceTest, WithoutTheQuestionHookNothingIsTrustedAndPackagesAreNo
     EXPECT_FALSE(std::filesystem::exists(trustFile()));
 }
 
+TEST_F(ModuleServiceTest, ANameOrFolderHoldingASeparatorIsRefusedUnasked) {
+    // Each would spell the key of another file: "sub\\x.mbx2" in the root is the sub-folder's file's key.
+    dir.write("data/module.ini", "[x.mbx2]\r\ntrust=1\r\n[sub\\x.mbx2]\r\ntrust=1\r\n[a\\b\\x.mbx2]\r\ntrust=1\r\n");
+    int asked = 0;
+    ModuleService::hooks().askTrust = [&](const std::wstring&) { return ++asked > 0; };
+    ModuleService service;
+    EXPECT_FALSE(service.checkTrust(L"sub\\x.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    EXPECT_FALSE(service.checkTrust(L"sub/x.mbx2", nullptr, Plugin::kInstallScript, false));
+    EXPECT_FALSE(service.checkTrust(L"x.mbx2", L"a\\b", Plugin::kInstallPlugin, false));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(service.checkTrust(L"x.mbx2", L"sub", Plugin::kInstallPlugin, false));
+}
+
 TEST(ModuleKindNames, KindsOutsideTheTableAreEmpty) {
     EXPECT_EQ(Plugin::moduleKindName(9), L"汎用プラグイン");
     EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");

@@ -129,23 +129,11 @@ void ModuleService::saveTrustList() {
             text += "[" + System::wideToUtf8(key) + "]\r\n";
             text += "trust=" + std::to_string(entry.trust) + "\r\n";
         }
-        // Through a temporary file beside it, so that a failed write keeps the old list.
-        const std::filesystem::path target(System::wideToUtf8(path));
-        std::filesystem::path temporary = target;
-        temporary += ".tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                return;
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(temporary, target, error);
-        if (error) std::filesystem::remove(temporary, error);
+        // Replaced whole: the new text goes to a temporary file of its own beside the list, is on disk
+        // before it takes the list's name, and a failure on the way leaves the old list as it was.
+        System::File file(path, System::File::kReplace);
+        file.write(text);
+        file.commit();
     } catch (const std::exception&) {
         // The answers of this run are asked again at the next start.
     }

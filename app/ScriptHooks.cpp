@@ -70,7 +70,8 @@ void installScriptHooks() {
     Effect::ScriptRegistration::setTrustCheck(
         [](const std::wstring& path, const std::wstring& subFolder, Effect::ScriptRegistration::Kind) {
             Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
-            const std::size_t slash = path.find_last_of(L"/\\");
+            // The listing joins with "/"; a backslash in the name stays for the trust check to see.
+            const std::size_t slash = path.find_last_of(L'/');
             const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
             return modules && modules->checkTrust(name, subFolder.empty() ? nullptr : subFolder.c_str(),
                                                   Plugin::kInstallScript, false);

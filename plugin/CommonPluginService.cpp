@@ -443,14 +443,25 @@ std::vector<ModuleListEntry> CommonPluginService::getModuleInfoList() const {
     return list;
 }
 
+namespace {
+
+// The listed file's own name: what follows the listing's last "/". A backslash stays in it, so that the
+// trust check sees the name as it is on disk.
+std::wstring listedNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 bool CommonPluginService::isTrustedFile(const std::wstring& path) {
     ModuleService* modules = System::Singleton<ModuleService>::instance();
-    return modules && modules->checkTrust(fileNameOf(path), nullptr, kInstallPlugin, false);
+    return modules && modules->checkTrust(listedNameOf(path), nullptr, kInstallPlugin, false);
 }
 
 bool CommonPluginService::isTrustedFileInFolder(const std::wstring& path, const std::wstring& folder) {
     ModuleService* modules = System::Singleton<ModuleService>::instance();
-    return modules && modules->checkTrust(fileNameOf(path), folder.c_str(), kInstallPlugin, false);
+    return modules && modules->checkTrust(listedNameOf(path), folder.c_str(), kInstallPlugin, false);
 }
 
 namespace {

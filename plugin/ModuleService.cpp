@@ -129,23 +129,11 @@ void ModuleService::saveTrustList() {
             text += "[" + System::wideToUtf8(key) + "]\r\n";
             text += "trust=" + std::to_string(entry.trust) + "\r\n";
         }
-        // Through a temporary file beside it, so that a failed write keeps the old list.
-        const std::filesystem::path target(System::wideToUtf8(path));
-        std::filesystem::path temporary = target;
-        temporary += ".tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                return;
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(temporary, target, error);
-        if (error) std::filesystem::remove(temporary, error);
+        // Replaced whole: the new text goes to a temporary file of its own beside the list, is on disk
+        // before it takes the list's name, and a failure on the way leaves the old list as it was.
+        System::File file(path, System::File::kReplace);
+        file.write(text);
+        file.commit();
     } catch (const std::exception&) {
         // The answers of this run are asked again at the next start.
     }
@@ -296,6 +284,15 @@ void ModuleService::executeInstallPluginScriptFile() {
 bool ModuleService::checkTrust(const std::wstring& fileName, const wchar_t* folder, std::int32_t type, bool install) {
     if (type == kInstallPackage || (type != kInstallPlugin && type != kInstallScript))
         throw System::Exception::fromMessage("Plugin::ModuleService::checkTrust", "invalid trust file type", nullptr);
+    // The backslash is the key's folder separator: a name or folder holding one (or a slash) has no key of
+    // its own. "sub\\x.mbx2" in the root would pass on the trust of "x.mbx2", or spell the key of the
+    // sub-folder's file, and its path reaches that other file once separators are normalised.
+    const auto separated = [](std::wstring_view text) { return text.find_first_of(L"\\/") != std::wstring_view::npos; };
+    if (separated(fileName) || (folder && separated(folder))) {
+        System::Log::warn("Plugin::ModuleService::checkTrust", L"file name with a folder separator not used [%s]",
+                          trustKey(fileName, folder));
+        return false;
+    }
     const std::wstring key = trustKey(fileName, folder);
     if (install) {
         const std::wstring destination =

@@ -339,6 +339,27 @@ TEST_F(CommonPluginHostTest, PluginsWithBracketsInTheirNamesStayTrustedAcrossARe
     EXPECT_TRUE(Platform::Ui::Testing::takeDialogs().empty());
 }
 
+// A backslash is the key's own folder separator: a file whose name holds one has no key of its own, and
+// must neither pass as the trusted file of its last part nor reach the untrusted sub-folder file it spells.
+TEST_F(CommonPluginHostTest, AFileWithABackslashInItsNameIsNeverLoadedOnAnotherFilesTrust) {
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    install("fixture_common.mbx2");
+    install("fixture_no_register.mbx2", "sub");
+    // The root's x.mbx2 is trusted; the sub-folder's copy and the root's "sub\\x.mbx2" are not.
+    fs::copy_file(PluginTesting::fixtureFile("fixture_no_register.mbx2"), folder / "x.mbx2");
+    fs::rename(folder / "sub" / "fixture_no_register.mbx2", folder / "sub" / "x.mbx2");
+    fs::copy_file(folder / "x.mbx2", folder / "sub\\x.mbx2");
+    dir.write("data/module.ini", "[fixture_common.mbx2]\r\ntrust=1\r\n[x.mbx2]\r\ntrust=1\r\n");
+    (void)Platform::Ui::Testing::takeDialogs();
+    start();
+    std::vector<std::wstring> paths;
+    for (const auto& plugin : service->plugins()) paths.push_back(plugin->path);
+    // Only the two trusted root files; the sub-folder file is asked about (and, unattended, declined).
+    EXPECT_EQ(paths.size(), 2u);
+    for (const std::wstring& path : paths) EXPECT_EQ(path.find(L"sub"), std::wstring::npos) << System::wideToUtf8(path);
+    EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"スクリプト・プラグインの追加"});
+}
+
 TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFailureOnce) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     install("fixture_common.mbx2", "one");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -149,6 +150,38 @@ TEST_F(ModuleServiceTest, WithoutTheQuestionHookNothingIsTrustedAndPackagesAreNo
     }
     service.saveTrustList();
     EXPECT_FALSE(std::filesystem::exists(trustFile()));
+}
+
+// The list is replaced whole through a temporary file of its own; a leftover in the way of a fixed
+// temporary name (here one that cannot be written over) must not cost the answers of every later run.
+TEST_F(ModuleServiceTest, ALeftoverBesideTheListDoesNotKeepTheAnswersFromBeingSaved) {
+    dir.write("data/module.ini", "[old.mbx2]\r\ntrust=1\r\n");
+    std::filesystem::create_directories(trustFile().string() + ".tmp");
+    ModuleService::hooks().askTrust = [](const std::wstring&) { return true; };
+    ModuleService service;
+    EXPECT_TRUE(service.checkTrust(L"new.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    service.saveTrustList();
+    EXPECT_EQ(::Test::TempDir::read(trustFile()), "[new.mbx2]\r\ntrust=1\r\n");
+    // Nothing of the write is left beside the list.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(trustFile().parent_path()))
+        if (entry.path().filename().string().find("module.ini") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"module.ini", "module.ini.tmp"}));
+}
+
+TEST_F(ModuleServiceTest, ANameOrFolderHoldingASeparatorIsRefusedUnasked) {
+    // Each would spell the key of another file: "sub\\x.mbx2" in the root is the sub-folder's file's key.
+    dir.write("data/module.ini", "[x.mbx2]\r\ntrust=1\r\n[sub\\x.mbx2]\r\ntrust=1\r\n[a\\b\\x.mbx2]\r\ntrust=1\r\n");
+    int asked = 0;
+    ModuleService::hooks().askTrust = [&](const std::wstring&) { return ++asked > 0; };
+    ModuleService service;
+    EXPECT_FALSE(service.checkTrust(L"sub\\x.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    EXPECT_FALSE(service.checkTrust(L"sub/x.mbx2", nullptr, Plugin::kInstallScript, false));
+    EXPECT_FALSE(service.checkTrust(L"x.mbx2", L"a\\b", Plugin::kInstallPlugin, false));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(service.checkTrust(L"x.mbx2", L"sub", Plugin::kInstallPlugin, false));
 }
 
 TEST(ModuleKindNames, KindsOutsideTheTableAreEmpty) {

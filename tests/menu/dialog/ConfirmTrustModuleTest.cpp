@@ -100,6 +100,22 @@ TEST_F(ConfirmTrust, ASingleFileShowsItsNameWithTheOverwriteMarkerOnlyWhenOneExi
     }
 }
 
+TEST_F(ConfirmTrust, TheQuestionForAFoundFileNamesItsKeyBetweenTheWarnings) {
+    Shown shown;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        ConfirmTrustModule unused;
+        shown = look(handle, unused);
+    });
+    EXPECT_FALSE(Dialog::confirmTrustAddedFile(L"sub\\a.mbx2"));
+    const std::wstring headline = L"下記のプラグインまたはスクリプトのファイルが追加されています";
+    EXPECT_EQ(shown.labels, (std::vector<std::wstring>{headline, L"sub\\a.mbx2", kWarning1, kWarning2,
+                                                       L"※使用しない場合はファイルを削除してください"}));
+    EXPECT_EQ(shown.buttons,
+              (std::vector<std::wstring>{L"このプラグイン・スクリプトを信頼して使用する", L"使用しない"}));
+    EXPECT_EQ(shown.iconHeight, lineHeight(headline));
+    EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{ConfirmTrustModule::kTrustTitle});
+}
+
 TEST_F(ConfirmTrust, PackageFilesCarryTheirMarkersOverwriteBeforeConflict) {
     const Files files{{L"Plugin\\a.aui", ConfirmTrustModule::NoMarker, 0},
                       {L"Plugin\\b.aui", ConfirmTrustModule::Overwrite, 1},

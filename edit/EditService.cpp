@@ -148,8 +148,9 @@ void EditService::parseFrameText(const std::wstring& text, std::int32_t directio
     if (!currentScene || !std::regex_match(text, match, pattern)) return;
     std::int64_t count = 0;
     if (match[2].matched && match[2].str() == L"f") {
-        // Digits beyond any frame count saturate rather than fail.
-        const std::wstring digits = match[1].str();
+        // Digits beyond any frame count saturate rather than fail; leading zeros add no magnitude.
+        const std::wstring whole = match[1].str();
+        const std::wstring digits = whole.substr(std::min(whole.find_first_not_of(L'0'), whole.size() - 1));
         count = digits.size() > 10 ? INT32_MAX : std::min<std::int64_t>(std::stoll(digits), INT32_MAX);
     } else {
         const Scene& scene = *currentScene;

@@ -503,6 +503,8 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
         EXPECT_EQ(scene().getCursorFrame(), 105);
         choose(L"編集/移動/カスタムフレーム次移動B");  // "1": one second at 30 fps
         EXPECT_EQ(scene().getCursorFrame(), 135);
+        keyDown(0x21);  // "5f" backwards
+        EXPECT_EQ(scene().getCursorFrame(), 130);
     });
 }
 

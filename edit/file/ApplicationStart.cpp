@@ -268,8 +268,10 @@ void ApplicationStart::applicationEnd() {
     if (System::ApplicationFlags::abnormalExit.load() && !recoveryWritten_.load()) applicationRecovery();
     if (commands_.edit.options().editResume != 0 && !System::ApplicationFlags::abnormalExit.load())
         saveStartFile(resumeFile);
-    // The run ends in order: nothing for the next start to recover but what was written above.
-    runMark_.remove();
+    // The run ends in order: nothing for the next start to recover but what was written above. After a
+    // failure whose work reached no recovery file, the mark stays, so that the next start offers the run's
+    // last automatic backup as after a crash.
+    if (!System::ApplicationFlags::abnormalExit.load() || recoveryOffered_.load()) runMark_.remove();
 }
 
 void ApplicationStart::applicationRestart() {
@@ -294,9 +296,12 @@ void ApplicationStart::applicationRecovery(bool onOtherThread) {
 
     EditService& edit = commands_.edit;
     const bool modified = edit.undoService && edit.undoService->modified;
-    bool written = false;
+    const std::wstring recover = System::FileName::expanded(recoverFile);
+    bool offered = false;
     if (!onOtherThread) {
-        written = commands_.saveProject(path, true);
+        // When the backup folder cannot take the project, the recovery file itself still can.
+        offered = commands_.saveProject(path, true) ? System::File::copyFile(path, recover) == 0
+                                                    : commands_.saveProject(recover, true);
     } else {
         // The main thread may be in the middle of a change: write only a model that nobody is changing.
         const auto deadline = std::chrono::steady_clock::now() + recoveryLockWait;
@@ -309,19 +314,24 @@ void ApplicationStart::applicationRecovery(bool onOtherThread) {
         }
         try {
             commands_.files.saveFile(edit.project, path);
-            written = true;
+            offered = System::File::copyFile(path, recover) == 0;
         } catch (const std::exception&) {
-            // Logged by the writer; the files below would hold nothing new.
+            // Logged by the writer.
+            try {
+                commands_.files.saveFile(edit.project, recover);
+                offered = true;
+            } catch (const std::exception&) {
+                // Logged by the writer; the run's last automatic backup is offered instead.
+            }
         }
         edit.editLock.unlock_shared();
     }
     // This run's attempt is made; a failed write is not repeated (its error was reported).
     recoveryWritten_.store(true);
-    // Without a new backup the resume file is the best copy of the work left: keep it.
-    if (!written) return;
+    // Without a recovery file the resume file is the best copy of the work left: keep it.
+    if (!offered) return;
+    recoveryOffered_.store(true);
 
-    const std::wstring recover = System::FileName::expanded(recoverFile);
-    System::File::copyFile(path, recover);
     if (modified) {
         try {
             System::File out(markerOf(recoverFile), System::File::kReplace);

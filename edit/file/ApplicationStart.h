@@ -77,8 +77,10 @@ public:
     // Edit::CommandDialogs, installed by the program); nothing while a restart is pending,
     // during an export, or when the restart file cannot be written (the work would be lost).
     void applicationRestart();
-    // Writes the exception backup, copies it to the recovery file and removes the resume file. Runs once
-    // (an attempt skipped because the model was busy may be made again).
+    // Writes the exception backup, copies it to the recovery file and removes the resume file. When the
+    // backup cannot be written, the project goes straight to the recovery file; when no recovery file could
+    // be written, the resume file and the run mark stay for the next start. Runs once (an attempt skipped
+    // because the model was busy may be made again).
     // onOtherThread: the main thread may be stuck, possibly inside a change: the model is read only under
     // the shared edit lock, and when that cannot be had within a few seconds nothing is written.
     void applicationRecovery(bool onOtherThread = false);
@@ -123,6 +125,7 @@ private:
     ProjectCommands& commands_;
     std::mutex recoveryMutex_;  // the recovery thread and the main thread may both try
     std::atomic<bool> recoveryWritten_{false};
+    std::atomic<bool> recoveryOffered_{false};  // the recovery file holds this run's work
     Platform::Os::RunMark runMark_;
     std::wstring markedBackup_;
     std::wstring markedProject_;

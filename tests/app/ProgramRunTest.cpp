@@ -84,7 +84,7 @@ protected:
 
     // On a display given (QT_QPA_PLATFORM=xcb, DISPLAY) the boxes wait for their answer as for a user;
     // without one the program runs offscreen, where every box answers by itself.
-    void start(const std::string& display = {}) {
+    void start(const std::string& display = {}, std::vector<std::string> arguments = {}) {
         std::vector<std::string> variables = {"HOME=" + home.path().string(),
                                               "XDG_DATA_HOME=" + (home.path() / "share").string(),
                                               "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
@@ -104,13 +104,15 @@ protected:
         for (std::string& variable : variables) envp.push_back(variable.data());
         envp.push_back(nullptr);
         std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
+        std::vector<char*> argv = {path.data()};
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string errors = (home.path() / "stderr.txt").string();
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -168,6 +170,15 @@ protected:
         ASSERT_NE(ini, nullptr);
         std::fputs(text, ini);
         std::fclose(ini);
+    }
+
+    // Ends the running program with a termination signal; its exit status is checked.
+    void endInOrder() {
+        ASSERT_TRUE(waitUntilCaught(SIGTERM, 30s));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        const std::optional<int> status = waitForExit(30s);
+        ASSERT_TRUE(status) << "the program did not end after SIGTERM";
+        EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
     }
 
     ::Test::TempDir home;
@@ -280,6 +291,36 @@ TEST_F(ProgramRunTest, SettingsThatCouldNotBeReadAtStartAreNotOverwrittenAtExit)
     ASSERT_TRUE(status) << "the program did not end after SIGTERM";
     EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
     EXPECT_TRUE(::Test::TempDir::read(dataFolder() / "mobrix2.ini") == stored) << "the settings were replaced";
+}
+
+// The program's own command line: "-restart" opens the restart file rather than the project named beside
+// it, and removes it; a project path in capitals is taken for a project file and opened.
+TEST_F(ProgramRunTest, TheCommandLineOpensTheRestartFileOrTheNamedProject) {
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
+    const fs::path restartFile = dataFolder() / "restart.mbp2";
+    std::FILE* restart = std::fopen(restartFile.c_str(), "wb");
+    ASSERT_NE(restart, nullptr);
+    std::fputs("[project]\r\n", restart);
+    std::fclose(restart);
+    const std::string named = (home.path() / "FILM.MBP2").string();
+    start({}, {"-restart", named});
+    std::string log = waitForLog("load project file : ", 30s);
+    EXPECT_NE(log.find("[Edit::EditService::parseCommandLine] option : restart"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Edit::EditService::parseCommandLine] project : " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("load project file : " + restartFile.string()), std::string::npos) << log;
+    endInOrder();
+    EXPECT_FALSE(fs::exists(restartFile));
+    log = waitForLog("load project file : ", 1s);
+    EXPECT_EQ(log.find("load project file : " + named), std::string::npos) << log;
+
+    // Without "-restart" the named file is the project: it is missing, which the error box says.
+    for (const auto& entry : fs::directory_iterator(dataFolder() / "Log")) fs::remove(entry.path());
+    start({}, {named, "-unknown"});
+    log = waitForLog("指定のファイルが存在しません", 30s);
+    endInOrder();
+    EXPECT_NE(log.find("[Edit::EditService::parseCommandLine] project : " + named), std::string::npos) << log;
+    EXPECT_NE(log.find("指定のファイルが存在しません"), std::string::npos) << log;
+    EXPECT_EQ(log.find("option : restart"), std::string::npos) << log;
 }
 
 }  // namespace

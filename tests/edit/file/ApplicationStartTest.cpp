@@ -219,6 +219,53 @@ TEST_F(Start, AFailureWritesTheExceptionBackupAndTheNextStartOffersIt) {
     EXPECT_FALSE(exists("recover.mbp2.modified"));
 }
 
+TEST_F(Start, AFailureWhoseBackupCannotBeWrittenStillLeavesTheWorkForTheNextStart) {
+    edit().options().editResume = 1;
+    dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Old resume\n");
+    runBegin();
+    makeEdit(100);
+
+    // The backup folder is gone: the project goes straight to the recovery file, with both edits.
+    start().backupFolder = wide(dir.path() / "data" / "gone");
+    System::ApplicationFlags::abnormalExit.store(true);
+    runEnd();
+    ASSERT_TRUE(exists("recover.mbp2"));
+    EXPECT_NE(::Test::TempDir::read(dir.path() / "data" / "recover.mbp2").find("object=0,0,100,"), std::string::npos);
+    EXPECT_FALSE(exists("resume.mbp2"));
+    EXPECT_TRUE(start().runMarkPath().empty());
+}
+
+TEST_F(Start, AFailureThatCanWriteNothingKeepsTheResumeFileAndTheRunsLastBackup) {
+    edit().options().editResume = 1;
+    dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Old resume\n");
+    runBegin();
+    makeEdit();
+    commands->backupHistory.elapsedMinutes = edit().options().autoBackupInterval;
+    ASSERT_TRUE(commands->backupHistory.autoBackupProject());
+    const std::string backup = narrow(commands->backupHistory.getPath(0));
+
+    format.failSave = true;
+    System::ApplicationFlags::abnormalExit.store(true);
+    runEnd();
+    EXPECT_FALSE(exists("recover.mbp2"));
+    EXPECT_TRUE(exists("resume.mbp2"));
+    // The run's mark stays, naming its last backup, as a crashed run leaves it.
+    const std::filesystem::path mark(narrow(start().runMarkPath()));
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    const std::string content = ::Test::TempDir::read(mark);
+    EXPECT_EQ(content, "project=\nbackup=" + backup + "\n");
+
+    // The next start (the lock went with the process) offers that backup.
+    format.failSave = false;
+    System::ApplicationFlags::abnormalExit.store(false);
+    dir.write("data/running.4000004.mark", content);
+    commands->newProject();
+    answer(MessageBoxResult::Ok);
+    runBegin();
+    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{kRecoveryQuestion}));
+    EXPECT_EQ(current().getLayerLane(0).objects.size(), 1u);
+}
+
 TEST_F(Start, DecliningTheRecoveryRemovesItAndTheUsualRulesApply) {
     dir.write("data/recover.mbp2", "path=\ndisplay=0\nscene=0,0,Recovered\n");
     const std::wstring argument = writeProject("arg.mbp2", "", {{0, "Argument"}});

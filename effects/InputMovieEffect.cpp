@@ -368,6 +368,15 @@ bool InputMovieEffect::audioRead(const SourceFacts& facts, const Render::RenderS
     if (range.objectOffset < 0 || range.sampleRate == 0) return false;
     rate = getAudioRate(section);
     anchor = at - getPlayedTime(section);
+    // A block that does not start at its frame's first sample (a time control reads from a moment between
+    // two frames) has played that much further: without this the source would run ahead of the moment by
+    // the same distance again.
+    if (section.scene) {
+        const Edit::Scene& scene = *section.scene;
+        const std::int64_t frameStart = Render::firstSampleOfFrame(static_cast<std::uint32_t>(scene.audioRate),
+                                                                   scene.videoRate, scene.videoScale, section.frame);
+        anchor -= static_cast<double>(range.firstSample - frameStart) * std::fabs(rate) / range.sampleRate;
+    }
     if (rate < 0.0) {
         // The cache reads a backwards block as the forward span from the anchor, turned round: that span
         // has to end at the block's source time, not begin there, or every block would play the one after

@@ -287,6 +287,67 @@ TEST_F(FilterObjectTest, AudioFiltersWorkOnTheMixSoFar) {
     }
 }
 
+// An audio filter that gives back a block of the given samples and channels (none: no block).
+class ResizingAudioFilter : public Effect::EffectBase {
+public:
+    ResizingAudioFilter(std::uint32_t samples, std::uint32_t channels) : samples_(samples), channels_(channels) {
+        kind = kFilter;
+        media = kAudio;
+        subMedia = kAudio;
+        name = L"テスト音声";
+    }
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::AudioBuffer>&&) override {
+        if (samples_ == 0) return;
+        out = std::make_unique<Media::AudioBuffer>();
+        out->allocate(samples_, channels_);
+        out->clear();
+    }
+
+private:
+    std::uint32_t samples_, channels_;
+};
+
+// An audio chain that gives no block, or one of another length or channel count, keeps the mix as it was,
+// with one warning.
+TEST_F(FilterObjectTest, AnAudioChainWithoutAMatchingBlockKeepsTheMix) {
+    scene().audioRate = 48000;
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    struct Case {
+        const char* name;
+        std::uint32_t samples, channels;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, "no filter audio buffer"},
+        {"shorter", 1599, 2, "different audio buffer size"},
+        {"mono", 1600, 1, "different audio buffer size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto above = scene().createEmptyObject(0, 0, 99);
+        above->effects = {std::make_shared<AudioTest::RampInput>(), make(L"音声再生")};
+        auto control = scene().createEmptyObject(1, 0, 99);
+        control->effects = {make(L"フィルタオブジェクト"),
+                            std::make_shared<ResizingAudioFilter>(c.samples, c.channels)};
+        refreshLanes();
+        ::Test::LogCapture log;
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), 2, block);
+        render->audio().objectThread().flush();
+        ASSERT_EQ(block.samples, 1600u);
+        EXPECT_FLOAT_EQ(block.getChannel(0)[0], 3200.0f);
+        EXPECT_FLOAT_EQ(block.getChannel(1)[1599], -4799.0f);
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::FilterObject::controlAudio");
+        EXPECT_EQ(warnings[0].message, c.warning);
+    }
+}
+
 // A filter object whose filter fails in its pre-input step is left out of the frame with an error line; the
 // layers below it are walked as usual, not in filter-object mode, so the filter-effect objects below them
 // still act on them, in the picture and in the sound.

@@ -1,20 +1,21 @@
 // 時間制御(オブジェクト) in the program's walks: the layers of its range are looked up and timed at the
 // moment its 位置 shows, repeated by 繰り返し and stepped by コマ落ち; the audio walk reads the sound from
-// that moment without the stepping.
+// that moment without the stepping, also from a sound file.
 
-#include "DrawingFixture.h"
+#include "MediaFileFixture.h"
 #include "effect/EffectItemInteger.h"
 #include "effects/TimeControl.h"
+#include "plugin/Fixtures.h"
 #include "render/AudioTestEffects.h"
 
 namespace {
 
 using namespace DrawTest;
 
-class TimeControlTest : public Drawing {
+class TimeControlTest : public MediaFileDrawing {
 protected:
     void SetUp() override {
-        Drawing::SetUp();
+        MediaFileDrawing::SetUp();
         scene().audioRate = 48000;
         scene().videoRate = 30;
         scene().videoScale = 1;
@@ -87,6 +88,48 @@ TEST_F(TimeControlTest, AudioIsReadFromTheMappedMomentWithoutStepping) {
         ASSERT_EQ(block.samples, 1600u);
         // The ramp counts its own samples: the frame shown starts at 1600 × shown.
         EXPECT_FLOAT_EQ(block.getChannel(0)[0], 1600.0f * static_cast<float>(shown)) << "frame " << frame;
+    }
+}
+
+// A 音声ファイル under the control: each frame's block starts at the source sample of the remapped moment,
+// also when that moment falls between two frames, and plays on at normal speed.
+TEST_F(TimeControlTest, ASoundFileIsReadFromTheMappedMoment) {
+    // Eight seconds of 16-bit mono whose sample n holds n mod 32768.
+    std::string data;
+    for (std::uint32_t n = 0; n < 48000 * 8; ++n) Fixture::put16(data, n & 0x7FFF);
+    const std::wstring path = writeFile("count.wav", Fixture::wave(Fixture::waveFormat(1, 1, 48000, 16), data));
+    auto sound = scene().createEmptyObject(1, 0, 299);
+    sound->effects.push_back(make(L"音声ファイル"));
+    sound->effects.push_back(make(L"音声再生"));
+    refreshLanes();
+    ASSERT_TRUE(command(sound->effects[0], Effect::ItemCommandRequest::FileDropped, sound, nullptr, path));
+    refreshLanes();
+    struct Case {
+        const char* name;
+        std::int32_t repeat, skip;
+        double from, to;
+        std::int32_t frame;
+        double moment;  // the remapped moment, in frames
+    };
+    const Case cases[] = {
+        {"繰り返し 2 and コマ落ち 3", 2, 3, 0, 100, 121, 142},
+        {"held between two frames", 1, 1, 50, 50, 120, 149.5},
+        {"half speed", 1, 1, 0, 50, 103, 101.5},
+        {"backwards between frames", 1, 1, 100, 50, 101, 198.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Effect::TimeControl& control = addTimeControl(c.repeat, c.skip);
+        control.position.setValue(c.from, 0);
+        control.position.setValue(c.to, 1);
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), c.frame, block);
+        render->audio().objectThread().flush();
+        ASSERT_EQ(block.samples, 1600u);
+        const auto first = static_cast<std::uint32_t>(std::lround(c.moment * 1600));
+        for (std::uint32_t i : {0u, 1u, 1599u})
+            EXPECT_FLOAT_EQ(block.getChannel(0)[i], float((first + i) & 0x7FFF) / 32768.0f) << "sample " << i;
+        removeTimeControl();
     }
 }
 

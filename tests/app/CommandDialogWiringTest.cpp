@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/OutputHooks.h"
 #include "app/ProgramFixture.h"
@@ -133,10 +134,14 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOk
     std::vector<std::wstring> labels, texts;
     std::array<float, 4> afterCancel{}, afterOk{};
     std::int32_t widthAfterCancel = 0;
+    std::pair<std::int32_t, std::int32_t> rateAfterOk;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
         scene.background = {0, 0, 0, 0};
+        // A rate the shown decimals cannot give back exactly: an untouched field keeps it.
+        scene.videoRate = 15000;
+        scene.videoScale = 1001;
         const std::uint32_t id = barItemId(mainWindow, L"現在のシーンを設定");
         ASSERT_NE(id, 0u);
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
@@ -161,6 +166,7 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOk
         EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
         Ui::processPendingMessages();
         afterOk = System::Singleton<Edit::EditService>::instance()->currentScene->background;
+        rateAfterOk = {scene.videoRate, scene.videoScale};
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -175,6 +181,7 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOk
     EXPECT_NE(widthAfterCancel, 1280);
     EXPECT_EQ(afterCancel, (std::array<float, 4>{0, 0, 0, 0}));
     EXPECT_EQ(afterOk, (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(rateAfterOk, (std::pair<std::int32_t, std::int32_t>{15000, 1001}));
 }
 
 // The bar's move-to-time item at 29.97 fps: ten seconds typed show 299 frames, and OK moves the cursor there.

@@ -116,11 +116,13 @@ bool showMovementSettingDialog(MovementSettingDialog& movement) {
 
 // --- scene ---
 
-SceneDialog::SceneDialog(const Edit::SceneSettings& values, bool withName, bool fixed) : sizeFixed(fixed) {
+SceneDialog::SceneDialog(const Edit::SceneSettings& values, bool withName, bool fixed)
+    : sizeFixed(fixed), shownRate_(values.videoRate), shownScale_(values.videoScale) {
     if (withName) name = addItem<DialogItemText>(L"名前", values.name, true);
     size = addItem<DialogItemImageSize>(L"解像度", values.width, values.height);
-    frameRate =
-        addNumber(L"フレームレート", Edit::FrameRate::toFps(values.videoRate, values.videoScale), 0.001, 1000.0);
+    const double fps = Edit::FrameRate::toFps(values.videoRate, values.videoScale);
+    shownFps_ = System::formatNumber(fps);
+    frameRate = addNumber(L"フレームレート", fps, 0.001, 1000.0);
     audioRate = addItem<DialogItemInteger>(L"サンプリングレート", values.audioRate, 1, 3072000);
     background = addItem<DialogItemColor>(L"背景色", values.background);
     background->cueBanner = L"透明";
@@ -184,9 +186,14 @@ void SceneDialog::readBack(Edit::SceneSettings& values) const {
     if (name) values.name = name->text;
     values.width = size->sizeWidth;
     values.height = size->sizeHeight;
-    const Edit::FrameRate rate = Edit::FrameRate::fromFps(frameRate->value);
-    values.videoRate = rate.rate;
-    values.videoScale = rate.scale;
+    if (System::formatNumber(frameRate->value) == shownFps_) {
+        values.videoRate = shownRate_;
+        values.videoScale = shownScale_;
+    } else {
+        const Edit::FrameRate rate = Edit::FrameRate::fromFps(frameRate->value);
+        values.videoRate = rate.rate;
+        values.videoScale = rate.scale;
+    }
     values.audioRate = audioRate->value;
     values.background = background->color;
 }

@@ -51,6 +51,11 @@ public:
 private:
     void showOutputCues();
     std::wstring titleText_;
+    // The rate as the scene holds it and as the field shows it: an untouched field gives the scene's own
+    // rate back, not the nearest one its shown decimals make.
+    std::int32_t shownRate_ = 0;
+    std::int32_t shownScale_ = 0;
+    std::wstring shownFps_;
 };
 
 bool showFrameLengthDialog(Edit::FrameLengthRequest& request);

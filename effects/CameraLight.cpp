@@ -27,6 +27,12 @@ bool CameraLight::itemCommand(ItemCommandRequest& request) {
     return true;
 }
 
+float CameraLight::brightnessFactor(float percent) {
+    constexpr float kLargestHalf = 65504;
+    const float b = percent * 0.01f;
+    return b == b ? std::clamp(b, -kLargestHalf, kLargestHalf) : 0.0f;
+}
+
 Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float brightness,
                                            const std::array<float, 4>& color, bool castsShadow, std::int32_t range) {
     using namespace ControlMath;
@@ -34,7 +40,7 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
     m = Media::multiplyMatrix(m, rotationZ(t * kDegree));
     const Media::Float4 d = Media::transformVector4({0, 0, -1, 1}, m);
     const Media::Vector3 direction = Media::normaliseVector3({d.x, d.y, d.z});
-    const float b = brightness * 0.01f;
+    const float b = brightnessFactor(brightness);
     Media::LightSource record;
     // A shadow range of 0 (the item stops at 1000; only a stored file holds it) spans no shadow map: the
     // light's projection would divide by it and every lit pixel would blow out, so the light casts none.

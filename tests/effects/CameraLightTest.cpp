@@ -231,4 +231,30 @@ TEST_F(CameraLightTest, ScriptBrightnessBeyondAFloatOrNoNumberStaysALight) {
     }
 }
 
+// A script's angle beyond a float (a whole number of turns here) turns the light as its remainder of
+// whole turns does, and one that is infinite or no number acts as 0, instead of giving the light no
+// direction, which the lighting pass turns into its brightest light.
+TEST_F(CameraLightTest, ScriptAnglesBeyondAFloatOrNoNumberStillGiveADirection) {
+    addObject(1, uniform(8, 8, {0.25f, 0, 0.0625f, 1}));
+    struct Case {
+        const char* name;
+        double angle;
+    };
+    const Case cases[] = {
+        {"turns beyond a float", std::ldexp(360.0, 200)}, {"infinite", HUGE_VAL}, {"no number", std::nan("")}};
+    for (const Case& c : cases) {
+        for (const int item : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", item " << item);
+            const FilterTest::FixedMovement script(c.angle);
+            camera->effects.resize(1);
+            Effect::CameraLight& light = addLight(0, 100, false);
+            (item == 0 ? light.latitude : item == 1 ? light.longitude : light.tilt).assignMovement(script);
+            const float* centre = renderFrame().at(32, 18);
+            EXPECT_NEAR(centre[0], 0.25f * headOnLight(), 4e-3);
+            EXPECT_NEAR(centre[2], 0.0625f * headOnLight(), 4e-3);
+            EXPECT_NEAR(centre[3], 1, 2e-3);
+        }
+    }
+}
+
 }  // namespace

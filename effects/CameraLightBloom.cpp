@@ -79,10 +79,11 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
         a = LightPasses::extractLight(*copy, 1.0f, 1.0f, 1.0f);
     }
     const auto b = Media::ResourceBuffer::makeOverwritten(a->width, a->height);
-    // The weight stays finite however strong a script makes the glow: the pixels without light above white
-    // add 0 × weight, which must stay 0 and not become a NaN.
-    const auto weight = static_cast<float>(
-        std::min(static_cast<double>(r) * s / 800.0, static_cast<double>(std::numeric_limits<float>::max())));
+    // However strong a script makes the glow, its weight stays within the largest value the frame's half
+    // floats hold: the pixels without light above white add 0 × weight, which must stay 0 and not become a
+    // NaN, and the light above white (at most 1) adds no more than the frame can hold.
+    constexpr double kLargestHalf = 65504;
+    const auto weight = static_cast<float>(std::min(static_cast<double>(r) * s / 800.0, kLargestHalf));
     const float factor[4] = {weight, weight, weight, weight};
     const std::shared_ptr<Platform::Gpu::BlendState> add = service.blendStates->get(kBlendAddByFactor);
     const std::array<std::int32_t, 5> steps = radii(r);

@@ -1,6 +1,7 @@
 #include "effects/CameraLight.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "edit/EditSection.h"
 #include "effects/ControlMath.h"
@@ -27,6 +28,12 @@ bool CameraLight::itemCommand(ItemCommandRequest& request) {
     return true;
 }
 
+float CameraLight::brightnessFactor(float percent) {
+    constexpr float kLargestHalf = 65504;
+    const float b = percent * 0.01f;
+    return b == b ? std::clamp(b, -kLargestHalf, kLargestHalf) : 0.0f;
+}
+
 Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float brightness,
                                            const std::array<float, 4>& color, bool castsShadow, std::int32_t range) {
     using namespace ControlMath;
@@ -34,7 +41,7 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
     m = Media::multiplyMatrix(m, rotationZ(t * kDegree));
     const Media::Float4 d = Media::transformVector4({0, 0, -1, 1}, m);
     const Media::Vector3 direction = Media::normaliseVector3({d.x, d.y, d.z});
-    const float b = brightness * 0.01f;
+    const float b = brightnessFactor(brightness);
     Media::LightSource record;
     // A shadow range of 0 (the item stops at 1000; only a stored file holds it) spans no shadow map: the
     // light's projection would divide by it and every lit pixel would blow out, so the light casts none.
@@ -49,14 +56,22 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
     return record;
 }
 
+namespace {
+
+// A script may give an angle of any size: it turns the light as its remainder of whole turns does (taken
+// before the float, which holds no turns beyond its range), and one that is infinite or no number acts as 0
+// rather than giving the light no direction.
+float angleOf(double degrees) { return std::isfinite(degrees) ? static_cast<float>(std::fmod(degrees, 360.0)) : 0; }
+
+}  // namespace
+
 void CameraLight::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
     const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
-    frame->lightSources.push_back(
-        makeRecord(static_cast<float>(latitude.getValue(section)), static_cast<float>(longitude.getValue(section)),
-                   static_cast<float>(tilt.getValue(section)), static_cast<float>(brightness.getValue(section)), colour,
-                   shadow.value != 0, shadowRange.value));
+    frame->lightSources.push_back(makeRecord(
+        angleOf(latitude.getValue(section)), angleOf(longitude.getValue(section)), angleOf(tilt.getValue(section)),
+        static_cast<float>(brightness.getValue(section)), colour, shadow.value != 0, shadowRange.value));
     frame->shadowMaps.emplace_back();
 }
 

@@ -26,6 +26,10 @@ public:
     void updateItemVisibility() override;
     // Appends the light's record and an empty shadow-map slot to the frame (camera control, first call).
     void preInputVideo(Render::RenderSection& section) override;
+    // 明るさ (percent) as the factor of the light's colour. A script may give any number: the factor stays
+    // within the largest value the frame's half floats hold (so that a surface the light does not reach
+    // takes 0 × factor, which stays 0), and one that is no number lights nothing.
+    static float brightnessFactor(float percent);
     // The record of a light at those items (angles in degrees, brightness in percent).
     static Media::LightSource makeRecord(float latitude, float longitude, float tilt, float brightness,
                                          const std::array<float, 4>& color, bool shadow, std::int32_t range);

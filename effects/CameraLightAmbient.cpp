@@ -1,5 +1,6 @@
 #include "effects/CameraLightAmbient.h"
 
+#include "effects/CameraLight.h"
 #include "effects/ExpandedColorFilter.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
@@ -9,7 +10,7 @@ namespace Effect {
 void CameraLightAmbient::preInputVideo(Render::RenderSection& section) {
     Media::RenderBuffer* frame = section.view.target;
     if (!frame) return;
-    const float b = static_cast<float>(brightness.getValue(section) * 0.01);
+    const float b = CameraLight::brightnessFactor(static_cast<float>(brightness.getValue(section)));
     const std::array<float, 4> c = ExpandedColorFilter::lookupColor(section, *this, color);
     Media::LightSource record;
     record.type = 0;

@@ -1,7 +1,9 @@
 #include "effects/CameraLightBloom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "effect/EffectService.h"
@@ -56,10 +58,15 @@ std::shared_ptr<CameraLightBloom::CommonResource> CameraLightBloom::makeCommonRe
 std::array<std::int32_t, 5> CameraLightBloom::radii(std::int32_t r) { return {r / 16, r / 16, r / 8, r / 4, r / 2}; }
 
 void CameraLightBloom::controlVideo(Render::RenderSection& section) {
-    const float s = static_cast<float>(strength.getValue(section) * 0.01);
-    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const double s = strength.getValue(section) * 0.01;
+    // A script may give any spread: one that is no number adds nothing, one beyond the integers spreads as
+    // far as the largest integer (the boxes stop at the image's sides anyway).
+    const double spreadValue = spread.getValue(section);
+    if (!(s > 0) || !(spreadValue >= 0.5)) return;
+    const auto r = static_cast<std::int32_t>(
+        std::lround(std::min(spreadValue, static_cast<double>(std::numeric_limits<std::int32_t>::max()))));
     Media::RenderBuffer* frame = section.view.target;
-    if (!(s > 0) || r < 1 || !frame || !frame->texture) return;
+    if (r < 1 || !frame || !frame->texture) return;
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     Media::Direct3DService& service = Media::Direct3DService::Get();
@@ -72,7 +79,11 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
         a = LightPasses::extractLight(*copy, 1.0f, 1.0f, 1.0f);
     }
     const auto b = Media::ResourceBuffer::makeOverwritten(a->width, a->height);
-    const float weight = static_cast<float>(r) * s / 800.0f;
+    // However strong a script makes the glow, its weight stays within the largest value the frame's half
+    // floats hold: the pixels without light above white add 0 × weight, which must stay 0 and not become a
+    // NaN, and the light above white (at most 1) adds no more than the frame can hold.
+    constexpr double kLargestHalf = 65504;
+    const auto weight = static_cast<float>(std::min(static_cast<double>(r) * s / 800.0, kLargestHalf));
     const float factor[4] = {weight, weight, weight, weight};
     const std::shared_ptr<Platform::Gpu::BlendState> add = service.blendStates->get(kBlendAddByFactor);
     const std::array<std::int32_t, 5> steps = radii(r);

@@ -1,10 +1,12 @@
 // ライトブルーム(カメラ制御) on a camera object: after the range is drawn, the light brighter than white
 // is blurred four times wider each step and added into the frame; a frame without such light is unchanged.
 
+#include <cmath>
 #include <vector>
 
 #include "DrawingFixture.h"
 #include "effects/CameraLightBloom.h"
+#include "effects/FixedMovement.h"
 
 namespace {
 
@@ -63,7 +65,9 @@ protected:
         setNumber(*camera, L"拡散", spread, 1);
         setNumber(*camera, L"強さ", strength, 1);
         refreshLanes();
+        bloom = std::dynamic_pointer_cast<Effect::CameraLightBloom>(camera->effects.back());
     }
+    std::shared_ptr<Effect::CameraLightBloom> bloom;
 };
 
 TEST(CameraLightBloomRadii, SpreadTenSkipsTheTwoSmallestBlurs) {
@@ -106,6 +110,31 @@ TEST_F(CameraLightBloomTest, WithoutLightAboveWhiteOrAtZeroStrengthTheFrameIsUnc
         addObject(1, uniform(2, 2, c.spot));
         EXPECT_TRUE(
             imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(2, 2, c.spot), 31, 17), kHalfRelative));
+    }
+}
+
+// A track-bar script may give values far beyond the items' ranges: the glow's weight then stays a finite
+// number, so that the light-free pixels (whose bright part is 0) keep their colour instead of becoming
+// 0 × infinity, and a spread that is no number or below 1 adds nothing.
+TEST_F(CameraLightBloomTest, ScriptValuesBeyondTheRangesLeaveAFrameWithoutBrightLightUnchanged) {
+    struct Case {
+        const char* name;
+        double strength;
+        double spread;
+    };
+    const Case cases[] = {{"infinite 強さ", HUGE_VAL, 40},          {"強さ beyond float", 1.0e39, 40},
+                          {"infinite 拡散", 100, HUGE_VAL},         {"拡散 beyond int32", 100, 3.0e9},
+                          {"拡散 not a number", 100, std::nan("")}, {"拡散 below 0", 100, -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        addCameraWithBloom(40);
+        const FilterTest::FixedMovement strength(c.strength), spread(c.spread);
+        bloom->strength.assignMovement(strength);
+        bloom->spread.assignMovement(spread);
+        addObject(1, uniform(2, 2, {0.5f, 0.5f, 0.5f, 1}));
+        EXPECT_TRUE(imagesMatch(
+            renderFrame(), placedOver(backgroundImage(), uniform(2, 2, {0.5f, 0.5f, 0.5f, 1}), 31, 17), kHalfRelative));
     }
 }
 

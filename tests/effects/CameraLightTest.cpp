@@ -6,6 +6,8 @@
 
 #include "DrawingFixture.h"
 #include "effects/CameraLight.h"
+#include "effects/CameraLightAmbient.h"
+#include "effects/FixedMovement.h"
 #include "media/Direct3DService.h"
 
 namespace {
@@ -186,6 +188,71 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
             EXPECT_EQ(darker, 0);
         if (range == 0) {
             EXPECT_TRUE(imagesMatch(lit, unshadowed, kHalfRelative));
+        }
+    }
+}
+
+// A script may give a light's 明るさ larger than a float holds, or no number: the light's colour then stays
+// within what the frame holds, and no number acts as 明るさ 0, so that where the light does not reach (a
+// surface lit from behind, a colour channel of 0 under the ambient light) the pixel keeps the light it has
+// instead of taking infinity × 0 or a NaN, which the lighting pass turns into its brightest light.
+TEST_F(CameraLightTest, ScriptBrightnessBeyondAFloatOrNoNumberStaysALight) {
+    addObject(1, uniform(8, 8, {0.25f, 0, 0.0625f, 1}));
+    constexpr float kBright = -1;
+    struct Case {
+        const char* name;
+        bool ambient;
+        double brightness;
+        float red;  // kBright: far above white
+    };
+    // 明るさ 0 of a directional light leaves all its light uniform; of an ambient light, none at all.
+    const Case cases[] = {{"並行光源 from behind, beyond a float", false, 1.0e39, 0},
+                          {"並行光源 from behind, no number", false, std::nan(""), 0.25f},
+                          {"環境光 beyond a float, on a channel of 0", true, 1.0e39, kBright},
+                          {"環境光, no number", true, std::nan(""), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.brightness);
+        camera->effects.resize(1);
+        if (c.ambient) {
+            addAmbient(50);
+            dynamic_cast<Effect::CameraLightAmbient&>(*camera->effects.back()).brightness.assignMovement(script);
+        } else {
+            addLight(180, 100, false).brightness.assignMovement(script);
+        }
+        const float* centre = renderFrame().at(32, 18);
+        EXPECT_NEAR(centre[1], 0, 2e-3);
+        if (c.red == kBright) {
+            EXPECT_GT(centre[0], 1);
+        } else {
+            EXPECT_NEAR(centre[0], c.red, 2e-3);
+        }
+        EXPECT_NEAR(centre[3], 1, 2e-3);
+    }
+}
+
+// A script's angle beyond a float (a whole number of turns here) turns the light as its remainder of
+// whole turns does, and one that is infinite or no number acts as 0, instead of giving the light no
+// direction, which the lighting pass turns into its brightest light.
+TEST_F(CameraLightTest, ScriptAnglesBeyondAFloatOrNoNumberStillGiveADirection) {
+    addObject(1, uniform(8, 8, {0.25f, 0, 0.0625f, 1}));
+    struct Case {
+        const char* name;
+        double angle;
+    };
+    const Case cases[] = {
+        {"turns beyond a float", std::ldexp(360.0, 200)}, {"infinite", HUGE_VAL}, {"no number", std::nan("")}};
+    for (const Case& c : cases) {
+        for (const int item : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", item " << item);
+            const FilterTest::FixedMovement script(c.angle);
+            camera->effects.resize(1);
+            Effect::CameraLight& light = addLight(0, 100, false);
+            (item == 0 ? light.latitude : item == 1 ? light.longitude : light.tilt).assignMovement(script);
+            const float* centre = renderFrame().at(32, 18);
+            EXPECT_NEAR(centre[0], 0.25f * headOnLight(), 4e-3);
+            EXPECT_NEAR(centre[2], 0.0625f * headOnLight(), 4e-3);
+            EXPECT_NEAR(centre[3], 1, 2e-3);
         }
     }
 }

@@ -124,6 +124,21 @@ protected:
         EXPECT_TRUE(object);
         return object;
     }
+    // Gives the object a 斜めクリッピング filter and returns it, the last effect with a centre (none when it
+    // was not added).
+    static std::shared_ptr<Effect::EffectBase> addLineClip(const std::shared_ptr<Edit::Object>& object) {
+        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
+        std::shared_ptr<Effect::EffectBase> clip;
+        for (const auto& effect : object->effects)
+            if (effect->findItem(L"中心X")) clip = effect;
+        return clip;
+    }
+    // The first number item of that name among the object's effects, or none.
+    static Effect::EffectItemNumber* numberItem(const std::shared_ptr<Edit::Object>& object, const wchar_t* name) {
+        for (const auto& effect : object->effects)
+            if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n;
+        return nullptr;
+    }
 };
 
 TEST_F(PreviewAnchorDragTest, ADragIsOneUndoStepAndADragBackLeavesNone) {
@@ -612,10 +627,7 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
     runWithPreview([&] {
         noDoubleClicks();
         const auto object = figure(0);
-        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
-        std::shared_ptr<Effect::EffectBase> clip;
-        for (const auto& effect : object->effects)
-            if (effect->findItem(L"中心X")) clip = effect;
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
         ASSERT_NE(clip, nullptr);
         auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
         auto* centreY = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心Y"));
@@ -704,17 +716,10 @@ TEST_F(PreviewAnchorDragTest, AFiltersCentreUnderAGroupFollowsTheGroupsPlacement
         const auto group = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
         ASSERT_TRUE(group);
         const auto object = figure(1);
-        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
-        std::shared_ptr<Effect::EffectBase> clip;
-        for (const auto& effect : object->effects)
-            if (effect->findItem(L"中心X")) clip = effect;
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
         ASSERT_NE(clip, nullptr);
         auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
-        const auto number = [&](const wchar_t* name) {
-            for (const auto& effect : group->effects)
-                if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n;
-            return static_cast<Effect::EffectItemNumber*>(nullptr);
-        };
+        const auto number = [&](const wchar_t* name) { return numberItem(group, name); };
         ASSERT_NE(number(L"拡大率"), nullptr);
         ASSERT_NE(number(L"X"), nullptr);
         const Component::PreviewVideoControl& video = preview->preview.video;
@@ -766,16 +771,9 @@ TEST_F(PreviewAnchorDragTest, AFiltersCentreSeenThroughACameraStaysUnderThePoint
         const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
         ASSERT_TRUE(camera);
         const auto object = figure(1);
-        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
-        std::shared_ptr<Effect::EffectBase> clip;
-        for (const auto& effect : object->effects)
-            if (effect->findItem(L"中心X")) clip = effect;
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
         ASSERT_NE(clip, nullptr);
-        const auto number = [](const std::shared_ptr<Edit::Object>& o, const wchar_t* name) {
-            for (const auto& effect : o->effects)
-                if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(name))) return n;
-            return static_cast<Effect::EffectItemNumber*>(nullptr);
-        };
+        const auto number = numberItem;
         ASSERT_NE(number(camera, L"X"), nullptr);
         ASSERT_NE(number(object, L"Z"), nullptr);
         {

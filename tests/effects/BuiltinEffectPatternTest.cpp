@@ -51,7 +51,7 @@ TEST(BuiltinEffectPatternTest, PixelCountsBeyondTheRangeActAsTheNearestSensibleC
         const wchar_t* item;
     };
     const Row rows[] = {
-        {L"ぼかし", L"範囲"}, {L"グロー", L"拡散"},         {L"グロー", L"ぼかし"},
+        {L"ぼかし", L"範囲"}, {L"グロー", L"拡散"},   {L"グロー", L"ぼかし"},
         {L"ライト", L"拡散"}, {L"縁取り", L"サイズ"}, {L"ドロップシャドウ", L"拡散"},
     };
     const Image source = FilterTest::texturedImage(16, 16);
@@ -77,6 +77,23 @@ TEST(BuiltinEffectPatternTest, PixelCountsBeyondTheRangeActAsTheNearestSensibleC
             EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected, kHalfAbsolute));
         }
     }
+}
+
+// A turn moved far below zero ends in one step: 極座標変換 turned by -1e300 still gives its image of the
+// usual size, and one moved to minus infinity draws as no turn.
+TEST(BuiltinEffectPatternTest, AnAngleFarBelowZeroEnds) {
+    const Image source = FilterTest::texturedImage(16, 16);
+    static const FilterTest::FixedMovement zero(0), farBelow(-1.0e300),
+        minusInfinity(-std::numeric_limits<double>::infinity());
+    auto reference = movedEffect(L"極座標変換", L"回転", zero);
+    ASSERT_NE(reference, nullptr);
+    const Image expected = FilterTest::filter(*reference, source);
+    auto far = movedEffect(L"極座標変換", L"回転", farBelow);
+    const Image turned = FilterTest::filter(*far, source);
+    EXPECT_EQ(turned.width, expected.width);
+    EXPECT_EQ(turned.height, expected.height);
+    auto infinite = movedEffect(L"極座標変換", L"回転", minusInfinity);
+    EXPECT_TRUE(imagesMatch(FilterTest::filter(*infinite, source), expected, kHalfAbsolute));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -62,7 +63,7 @@ BokashiFilter::Path autoPath(std::int32_t summed, std::int32_t largestBox, std::
     return window;
 }
 
-std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t nearest(double v) { return FilterPasses::pixelCount(v); }
 
 // Draws a light pass, whose one float constant sits in the shared 16-byte constants.
 // Whether the blur expands (mode) and its grown sides stay within the buffer's limit, which a pass at a

@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "effectShaders.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "effects/MediaFileImage.h"
 #include "media/Direct3DService.h"
@@ -123,7 +124,7 @@ std::shared_ptr<BorderFilter::CommonResource> BorderFilter::makeCommonResource()
 void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    const auto s = static_cast<std::int32_t>(std::lround(size.getValue(section)));
+    const auto s = FilterPasses::pixelCount(size.getValue(section));
     if (s <= 0) {
         out = std::move(in);
         return;

@@ -1,5 +1,6 @@
 #include "effects/DropShadowFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "effect/OutputView.h"
 #include "effects/BokashiFilter.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t kCoverageColourShader = 8;  // c.a × colour
 
-std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t nearest(double v) { return FilterPasses::pixelCount(v); }
 
 }  // namespace
 
@@ -40,7 +42,8 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     list->smallConstants.update();
     auto shadow = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     list->pixelShader(kCoverageColourShader).draw(*shadow, *in, list->smallConstants, nullptr);
-    const std::int32_t d = nearest(spread.getValue(section));
+    // A spread below zero (a script's) blurs nothing.
+    const std::int32_t d = std::max(0, nearest(spread.getValue(section)));
     // Without ぼかし registered this fails the object only.
     if (d > 0)
         shadow = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(shadow), d, 0,

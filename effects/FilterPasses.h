@@ -5,7 +5,10 @@
 // drawn fails.
 // Drawing thread (the video object worker), except loadPass (the registry, on the prototype).
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -36,6 +39,16 @@ inline constexpr std::size_t kBlendColourMask = 17;         // colour × source 
 // Sampler states by number.
 inline constexpr std::size_t kSamplerLinearBorder = 0;
 inline constexpr std::size_t kSamplerLinearWrap = 2;
+
+// A size or distance in pixels where a pass needs a count: rounded to the nearest integer, halves away from
+// zero. A movement (a track-bar script) may give any number: one that is no number counts 0, and one far
+// past any image is held at 2^24, so that a value below zero never wraps round to a huge positive count
+// and twice a count plus an image side still fits in 32 bits.
+inline std::int32_t pixelCount(double value) {
+    constexpr double kLimit = 16777216.0;
+    if (std::isnan(value)) return 0;
+    return static_cast<std::int32_t>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
 
 // Makes shader from the program's code of file (an entry point, or null for "main"); throws when it is
 // not built in.

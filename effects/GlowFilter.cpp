@@ -9,6 +9,7 @@
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "effects/OptionList.h"
 #include "media/Direct3DService.h"
@@ -61,7 +62,7 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
 
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
-    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const auto r = FilterPasses::pixelCount(spread.getValue(section));
     const std::uint32_t grow = keep ? 0 : 2 * static_cast<std::uint32_t>(std::max(r, 0));
     // Reused storage: the first streak is drawn unblended (added onto transparent it is the same), and
     // without one the glow is cleared before the halo's rectangles are added.
@@ -133,7 +134,7 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         LightPasses::place(*wide, *glow, LightPasses::kAdd);
     }
     light.reset();
-    const auto bl = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const auto bl = FilterPasses::pixelCount(blur.getValue(section));
     if (bl > 0)
         glow = blurring().executeBox(std::move(glow), bl, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
     if (!lightOnly.value) LightPasses::place(*in, *glow, LightPasses::kAddUnder);

@@ -7,6 +7,7 @@
 
 #include "effectShaders.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
@@ -54,7 +55,8 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const float a = static_cast<float>(strength.getValue(section)) * 0.01f;
     float inner = a, outer = a;
-    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    // A spread below zero (a script's) spreads nothing.
+    const std::int32_t r = std::max(0, FilterPasses::pixelCount(spread.getValue(section)));
     const float p = static_cast<float>(ratio.getValue(section)) * 0.01f;
     if (p > 0) inner = (1 - p) * a;
     if (p < 0) outer = (p + 1) * a;

@@ -42,8 +42,14 @@ void PolarFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const double w = in->width, h = in->height;
     const double c = centerWidth.getValue(section);
     const double outer = zoom.getValue(section) / 100.0 * (w + h) / kPi + c;
+    // A turn that a script moves far below zero is brought into one turn at once (adding turns one by one
+    // never ended), and one that is no number or infinite turns nothing.
     double degrees = rotation.getValue(section);
-    while (degrees < 0) degrees += 360;
+    if (!std::isfinite(degrees)) degrees = 0;
+    if (degrees < 0) {
+        degrees = std::fmod(degrees, 360.0);
+        if (degrees < 0) degrees += 360;
+    }
     const double theta0 = degrees * kPi / 180.0;
     const double pia = swirl.getValue(section) * 2 * kPi / (outer - c);
     Constants& k = shared->constants.data;

@@ -1,0 +1,99 @@
+// What the registered built-in filters share: one set of shaders and constants per class that every call
+// fills again, and pixel counts read from items that a track-bar script may move anywhere.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "effect/EffectItemNumber.h"
+#include "effects/ColorFilter.h"
+#include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
+#include "media/ResourceBuffer.h"
+
+namespace {
+
+using FilterTest::Image;
+using ShaderTest::imagesMatch;
+using ShaderTest::kHalfAbsolute;
+
+// A new instance of the registered effect of that name, with its item of that name given the movement.
+std::shared_ptr<Effect::EffectBase> movedEffect(const std::wstring& effect, const std::wstring& item,
+                                                const Effect::MovementBase& movement) {
+    std::shared_ptr<Effect::EffectBase> made = FilterTest::registry().createEffect(effect);
+    EXPECT_NE(made, nullptr);
+    if (!made) return nullptr;
+    auto* number = dynamic_cast<Effect::EffectItemNumber*>(made->findItem(item));
+    EXPECT_NE(number, nullptr) << "no number item";
+    if (number) number->assignMovement(movement);
+    return made;
+}
+
+TEST(BuiltinEffectPatternTest, InstancesOfOneClassShareShadersButNotTheirValues) {
+    const Image source = FilterTest::texturedImage(12, 8);
+    auto brighter = FilterTest::instance<Effect::ColorFilter>();
+    auto identity = FilterTest::instance<Effect::ColorFilter>();
+    brighter->brightness.setValue(150, 0);
+    const Image first = FilterTest::filter(*brighter, source);
+    // The second instance fills the shared constants with its own values; the first gets its own again.
+    EXPECT_TRUE(imagesMatch(FilterTest::filter(*identity, source), source, kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(FilterTest::filter(*brighter, source), first, kHalfAbsolute));
+    EXPECT_FALSE(imagesMatch(first, source, kHalfAbsolute));
+}
+
+// A size or spread moved far below zero, or to no number, draws as 0 does: it never wraps round to a
+// spread of a thousand million pixels (which grew the image to the buffer limit, or never ended).
+TEST(BuiltinEffectPatternTest, PixelCountsBeyondTheRangeActAsTheNearestSensibleCount) {
+    struct Row {
+        const wchar_t* effect;
+        const wchar_t* item;
+    };
+    const Row rows[] = {
+        {L"ぼかし", L"範囲"}, {L"グロー", L"拡散"},   {L"グロー", L"ぼかし"},
+        {L"ライト", L"拡散"}, {L"縁取り", L"サイズ"}, {L"ドロップシャドウ", L"拡散"},
+    };
+    const Image source = FilterTest::texturedImage(16, 16);
+    static const FilterTest::FixedMovement zero(0), farBelow(-3.0e9),
+        noNumber(std::numeric_limits<double>::quiet_NaN());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+        auto reference = movedEffect(row.effect, row.item, zero);
+        ASSERT_NE(reference, nullptr);
+        const Image expected = FilterTest::filter(*reference, source);
+        for (const FilterTest::FixedMovement* moved : {&farBelow, &noNumber}) {
+            auto effect = movedEffect(row.effect, row.item, *moved);
+            ASSERT_NE(effect, nullptr);
+            std::unique_ptr<Media::ResourceBuffer> out;
+            Render::RenderSection section;
+            effect->filterVideo(out, section, MediaTest::makeBuffer(source));
+            EXPECT_NE(out, nullptr);
+            if (!out) continue;
+            // The size first: a wrapped spread grew the image to the buffer limit, too large to read back.
+            EXPECT_EQ(out->width, expected.width);
+            EXPECT_EQ(out->height, expected.height);
+            if (out->width != expected.width || out->height != expected.height) continue;
+            EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected, kHalfAbsolute));
+        }
+    }
+}
+
+// A turn moved far below zero ends in one step: 極座標変換 turned by -1e300 still gives its image of the
+// usual size, and one moved to minus infinity draws as no turn.
+TEST(BuiltinEffectPatternTest, AnAngleFarBelowZeroEnds) {
+    const Image source = FilterTest::texturedImage(16, 16);
+    static const FilterTest::FixedMovement zero(0), farBelow(-1.0e300),
+        minusInfinity(-std::numeric_limits<double>::infinity());
+    auto reference = movedEffect(L"極座標変換", L"回転", zero);
+    ASSERT_NE(reference, nullptr);
+    const Image expected = FilterTest::filter(*reference, source);
+    auto far = movedEffect(L"極座標変換", L"回転", farBelow);
+    const Image turned = FilterTest::filter(*far, source);
+    EXPECT_EQ(turned.width, expected.width);
+    EXPECT_EQ(turned.height, expected.height);
+    auto infinite = movedEffect(L"極座標変換", L"回転", minusInfinity);
+    EXPECT_TRUE(imagesMatch(FilterTest::filter(*infinite, source), expected, kHalfAbsolute));
+}
+
+}  // namespace

@@ -57,7 +57,17 @@ inline void run(const std::uint8_t* data, std::size_t size) {
         // asked about by no file.
         for (const auto& [key, entry] : service.trustList())
             if (!key.empty()) keys.push_back(key);
-        for (const std::wstring& key : keys) check(service.checkTrust(key, L"", 2, false), "an asked key is trusted");
+        for (const std::wstring& key : keys) {
+            // A key is "name" or "folder\name", as a scan asks about the file; a name or folder that holds a
+            // separator of its own has no key of its own and is refused unasked.
+            const std::size_t cut = key.rfind(L'\\');
+            const std::wstring name = cut == std::wstring::npos ? key : key.substr(cut + 1);
+            const std::wstring folder = cut == std::wstring::npos ? std::wstring() : key.substr(0, cut);
+            const bool separated = (name + folder).find_first_of(L"\\/") != std::wstring::npos;
+            const bool trusted = service.checkTrust(name, folder.c_str(), 2, false);
+            check(separated != trusted,
+                  separated ? "a name holding a separator is refused" : "an asked key is trusted");
+        }
         service.saveTrustList();
         Plugin::ModuleService again;
         for (const auto& [key, entry] : service.trustList()) {

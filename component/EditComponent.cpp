@@ -159,7 +159,9 @@ bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
     const std::int32_t width = clientRect_.width - headerWidth_ - scrollBarSize();
     const std::int64_t visible = LaneScale::of(*s).framesIn(width) + 1;
     visibleFrames_ = visible < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(visible, INT32_MAX / 2));
-    const std::int32_t candidate = std::max(visibleFrames_, s->length + visibleFrames_ / 2);
+    // Counted wide: a scene as long as a project may hold plus half a view would not fit the frame type.
+    const std::int64_t wanted = std::max<std::int64_t>(visibleFrames_, std::int64_t(s->length) + visibleFrames_ / 2);
+    const auto candidate = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, INT32_MAX));
     if (candidate >= totalFrames_ || recompute) totalFrames_ = candidate;
     const std::int32_t left = std::clamp(frame, 0, std::max(totalFrames_ - visibleFrames_, 0));
     const bool moved = left != s->displayFrame || visibleFrames_ != reportedVisibleFrames_;

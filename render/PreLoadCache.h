@@ -40,6 +40,9 @@ public:
         Sync::Event done;
         BufferPtr result;
     };
+    // A task whose event cannot be had throws before any shared block exists (a block made in place would
+    // be unwound around the half-made task).
+    static std::shared_ptr<LoadTask> newTask() { return std::shared_ptr<LoadTask>(new LoadTask()); }
 
     struct Entry {
         std::uint64_t bytes = 0;
@@ -68,7 +71,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (stopped_ || index_.count(key)) return;
-            task = std::make_shared<LoadTask>();
+            task = newTask();
             if (!pending_.emplace(key, task).second) return;
         }
         post(key, task, std::move(loader));
@@ -93,7 +96,7 @@ public:
             } else {
                 // Made before it is entered: a task that cannot be made (no event left) throws and leaves
                 // the key absent, where an empty entry would make every later caller of the key fail.
-                task = std::make_shared<LoadTask>();
+                task = newTask();
                 pending_.emplace(key, task);
                 if (!loader) return nullptr;  // reserved: the caller's work ends in complete
                 start = true;
@@ -108,7 +111,7 @@ public:
     bool reserve(const Key& key) {
         std::lock_guard lock(mutex_);
         if (stopped_ || index_.count(key) || pending_.count(key)) return false;
-        pending_.emplace(key, std::make_shared<LoadTask>());
+        pending_.emplace(key, newTask());
         return true;
     }
 

@@ -220,7 +220,8 @@ TEST_F(CameraLightTest, ScriptBrightnessBeyondAFloatOrNoNumberStaysALight) {
         } else {
             addLight(180, 100, false).brightness.assignMovement(script);
         }
-        const float* centre = renderFrame().at(32, 18);
+        const Image frame = renderFrame();
+        const float* centre = frame.at(32, 18);
         EXPECT_NEAR(centre[1], 0, 2e-3);
         if (c.red == kBright) {
             EXPECT_GT(centre[0], 1);
@@ -249,7 +250,8 @@ TEST_F(CameraLightTest, ScriptAnglesBeyondAFloatOrNoNumberStillGiveADirection) {
             camera->effects.resize(1);
             Effect::CameraLight& light = addLight(0, 100, false);
             (item == 0 ? light.latitude : item == 1 ? light.longitude : light.tilt).assignMovement(script);
-            const float* centre = renderFrame().at(32, 18);
+            const Image frame = renderFrame();
+            const float* centre = frame.at(32, 18);
             EXPECT_NEAR(centre[0], 0.25f * headOnLight(), 4e-3);
             EXPECT_NEAR(centre[2], 0.0625f * headOnLight(), 4e-3);
             EXPECT_NEAR(centre[3], 1, 2e-3);

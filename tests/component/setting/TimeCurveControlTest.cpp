@@ -90,7 +90,8 @@ TEST_F(TimeCurveControlTest, TheMenuDeletesOnlyMiddlePointsAndPastesTheStraightC
                      {0.6, 0.5, false, "a handle"},
                      {0.3, 0.9, false, "the plot"}};
         for (const auto& c : cases) {
-            const Platform::Ui::MenuItem* item = entry(contextMenu(px(c.x), py(c.y)), L"制御点を削除");
+            const auto shown = contextMenu(px(c.x), py(c.y));
+            const Platform::Ui::MenuItem* item = entry(shown, L"制御点を削除");
             ASSERT_NE(item, nullptr) << c.over;
             EXPECT_EQ(item->enabled, c.deletable) << c.over;
         }

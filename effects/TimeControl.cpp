@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -23,7 +24,11 @@ double TimeControl::mapTime(const FrameContext& context, std::int32_t s, std::in
     const std::int64_t k = static_cast<std::int64_t>(offset - offset % std::max(skip, 1)) * std::max(repeatCount, 1);
     const auto g = static_cast<std::int32_t>(s + k % (static_cast<std::int64_t>(length) + 1));
     const double p = position.getValueAtFrame(context, g);
-    return p * 0.01 * length + s;
+    // A script movement may give 位置 any number: one that is no number shows the object's first frame,
+    // and a moment far outside the timeline is held where a frame number can still stand for it.
+    if (std::isnan(p)) return s;
+    return std::clamp(p * 0.01 * length + s, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                      static_cast<double>(std::numeric_limits<std::int32_t>::max()));
 }
 
 void TimeControl::preInputVideo(Render::RenderSection& section) {

@@ -2,6 +2,7 @@
 // moment its 位置 shows, repeated by 繰り返し and stepped by コマ落ち; the audio walk reads the sound from
 // that moment without the stepping, also from a sound file.
 
+#include "FixedMovement.h"
 #include "MediaFileFixture.h"
 #include "effect/EffectItemInteger.h"
 #include "effects/TimeControl.h"
@@ -71,6 +72,34 @@ TEST_F(TimeControlTest, MapsTheFramesOfItsRange) {
         control.position.setValue(c.from, 0);
         control.position.setValue(c.to, 1);
         for (const auto& [frame, shown] : c.frames) EXPECT_EQ(shownFrame(frame), shown) << "frame " << frame;
+        removeTimeControl();
+    }
+}
+
+// 位置 from a script movement: a moment past the object's end is shown as it stands, one that is no number
+// shows the object's first frame, and one far past the timeline shows nothing and ends no frame.
+TEST_F(TimeControlTest, AScriptPositionBeyondTheRangeOrNoNumberStillMapsToAFrame) {
+    auto below = addObject(1, columns());
+    below->end = 299;
+    refreshLanes();
+    struct Case {
+        const char* name;
+        double position;
+        std::int32_t shown;  // -1: nothing of the layer below is drawn
+    };
+    const Case cases[] = {{"past the end", 150, 248},
+                          {"no number", std::nan(""), 100},
+                          {"far past the timeline", 1e12, -1},
+                          {"far before it", -HUGE_VAL, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.position);
+        addTimeControl(1, 1).position.assignMovement(script);
+        EXPECT_EQ(shownFrame(150), c.shown);
+        Media::AudioBuffer block;
+        render->audio().renderScene(scene(), 150, block);
+        render->audio().objectThread().flush();
+        EXPECT_EQ(block.samples, 1600u);
         removeTimeControl();
     }
 }

@@ -47,6 +47,9 @@ public:
         std::vector<std::pair<std::string, EffectItem*>> declarations;
         std::shared_ptr<std::unordered_map<std::string, std::unique_ptr<Media::ShaderBase>>> shaders;
         std::wstring menuLabel;
+        // The script file the entry was registered from (empty for the built-in script effects): a refresh
+        // takes the text of that file only.
+        std::wstring file;
 
         // The compiled shader section of that name, or null (missing, other kind, failed to compile). The
         // table is built at the first call after registration or a refresh. Under the script lock.

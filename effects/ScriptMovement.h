@@ -27,6 +27,8 @@ public:
     // name, information, folder and text of the script (the record a run names its log lines by).
     Plugin::ScriptSourceRecord source;
     std::shared_ptr<Plugin::ScriptPlugin> plugin;
+    // The script file the mode was registered from: a refresh takes the text of that file only.
+    std::wstring file;
 };
 
 }  // namespace Effect

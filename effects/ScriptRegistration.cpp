@@ -44,10 +44,11 @@ std::wstring folderOf(const std::wstring& path) {
 }
 
 // Whether a registered script came from the file now read again. A refresh reads every file, so a
-// script refused at registration for its name (the older twin of a file, or a file of another folder)
-// must not hand its text to the one that was registered.
-bool fromSameFile(const std::wstring& registeredFolder, bool registeredOld, const std::wstring& path, bool older) {
-    return registeredOld == older && registeredFolder == folderOf(path);
+// script refused at registration for its name (the older twin of a file, a file of another folder, or one
+// of the same folder whose name differs only in case or whose section names make the same key) must not
+// hand its text to the one that was registered.
+bool fromSameFile(const std::wstring& registeredFile, const std::wstring& path) {
+    return !registeredFile.empty() && registeredFile == path;
 }
 
 // Whether this is the first entry of its name in the file. A repeated section name was refused at
@@ -73,8 +74,7 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
             if (!firstOfName(seen, entry.name)) continue;
             EffectDefine* define = registry.tryFindEffect(entry.name);
             auto* script = define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
-            if (script && script->resource &&
-                fromSameFile(script->resource->folder, script->resource->oldFormat, path, older))
+            if (script && script->resource && fromSameFile(script->resource->file, path))
                 script->setScriptText(std::move(entry.text));
             continue;
         }
@@ -90,6 +90,7 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
         const bool labelDefault = !define->storedSection;
         std::wstring label = subFolder.empty() ? std::wstring(effect.menuGroup) : subFolder;
         effect.setScriptSource(std::move(entry), folderOf(path), labelDefault ? &label : nullptr, engine);
+        effect.resource->file = path;
         // The header's "--label" replaced the label passed in, an empty one included (no group).
         if (labelDefault) define->label.set(effect.resource->menuLabel);
     }
@@ -104,8 +105,7 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
             if (!firstOfName(seen, entry.name)) continue;
             MovementDefine* define = registry.tryFindMovement(entry.name);
             auto* script = define ? dynamic_cast<ScriptMovement*>(define->movement.get()) : nullptr;
-            if (script && fromSameFile(script->source.folder, script->source.oldFormat, path, older))
-                script->setScriptText(std::move(entry.text));
+            if (script && fromSameFile(script->file, path)) script->setScriptText(std::move(entry.text));
             continue;
         }
         const std::wstring entryName = entry.name;
@@ -120,6 +120,7 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
         auto& movement = static_cast<ScriptMovement&>(*made);
         movement.source.text = std::move(entry.text);
         movement.source.folder = folderOf(path);
+        movement.file = path;
         const bool labelDefault = !define->storedSection;
         std::wstring label = subFolder;
         movement.makeScriptParams(labelDefault ? &label : nullptr, engine);

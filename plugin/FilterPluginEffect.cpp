@@ -641,9 +641,10 @@ void registerFilterPluginEffects(Effect::EffectService& registry) {
                 System::format("%s\n\n%s", "not found script effect.", System::wideToUtf8(plugin->name)));
             continue;
         }
-        // The default label is the effect's group; once the settings file has the entry's section, the label
-        // stored there stays.
-        if (plugin->hasLabel && !plugin->label.empty() && !define->storedSection) define->label.set(plugin->label);
+        // The default label is the effect's group. A table that gives a label text, an empty one included
+        // (the entry then sits in no group), replaces it; once the settings file has the entry's section, the
+        // label stored there stays.
+        if (plugin->hasLabel && !define->storedSection) define->label.set(plugin->label);
     }
 }
 

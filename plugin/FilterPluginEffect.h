@@ -82,7 +82,7 @@ namespace Plugin {
 
 // The registry's share of the filter plug-ins: one effect per loaded plug-in, in the service's order, in
 // the group カスタムオブジェクト (input kind) or 加工. An entry without a stored label takes the table's
-// label text when it gives one.
+// label text when it gives one (an empty text puts it in no group).
 void registerFilterPluginEffects(Effect::EffectService& registry);
 
 }  // namespace Plugin

@@ -171,6 +171,7 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     // A section file that repeats a section name: the first section registers, the repeat is refused.
     dir.write("data/Script/@pair.anm2", "@共\nx=1\n@共\nx=2\n");
     dir.write("data/Script/@pair.tra2", "@同\nreturn 1\n@同\nreturn 2\n");
+    dir.write("data/Script/@q@r.tra2", "@p\nreturn 1\n");
     trustAllBut(L"untrusted");
     Effect::EffectService& service = build();
     ASSERT_NE(filter(service, L"共@pair"), nullptr);
@@ -182,11 +183,15 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     dir.write("data/Script/tools/m.tra2", "return 2\n");
     dir.write("data/Script/later.anm2", "x=7\n");
     // Files whose scripts share a registered name but were refused for it (the older twin, another
-    // folder) leave the registered script the text of its own file.
+    // folder, a name of the same folder in other case, sections that make the same key) leave the
+    // registered script the text of its own file.
     dir.write("data/Script/a.anm2", "x=20\n");
     dir.write("data/Script/a.anm", "x=10\n");
     dir.write("data/Script/tools/Up.anm2", "x=30\n");
     dir.write("data/Script/tools/m.tra", "return 9\n");
+    dir.write("data/Script/Up.anm2", "x=40\n");
+    dir.write("data/Script/@q@r.tra2", "@p\nreturn 11\n");
+    dir.write("data/Script/@r.tra2", "@p@q\nreturn 50\n");
     dir.write("data/Script/@pair.anm2", "@共\nx=11\n@共\nx=22\n");
     dir.write("data/Script/@pair.tra2", "@同\nreturn 11\n@同\nreturn 22\n");
     asked.clear();
@@ -201,6 +206,8 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
               "return 2\n");
     EXPECT_EQ(filter(service, L"a")->resource->text, "x=20\n");
     EXPECT_EQ(filter(service, L"Up")->resource->text, "x=3\n");
+    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"p@q@r")->movement).source.text,
+              "return 11\n");
     EXPECT_EQ(filter(service, L"共@pair")->resource->text, "x=11\n");
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"同@pair")->movement).source.text,
               "return 11\n");

@@ -12,6 +12,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/FilterPluginFixture.h"
+#include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
 
@@ -47,6 +48,38 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
     ASSERT_EQ(rowsOfList.size(), 3u);
     EXPECT_STREQ(rowsOfList[0].information, L"Fixture filter information");
     EXPECT_EQ(rowsOfList[0].kind, 8);
+}
+
+// The label an entry starts with: the table's label text whenever the table gives one, an empty text
+// included; without one the group of its kind; a label the settings file already holds stays.
+TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
+    dir.write("data/mobrix2.ini", "[Effect.Stored label]\r\nlabel=mine\r\n");
+    start();
+    void* noItems[] = {nullptr};
+    struct Case {
+        std::uint32_t flag;
+        const char16_t* name;
+        const char16_t* label;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {5, u"No label object", nullptr, L"カスタムオブジェクト"},
+        {1, u"No label filter", nullptr, L"加工"},
+        {1, u"Empty label", u"", L""},
+        {5, u"Own label", u"Tools/Mine", L"Tools/Mine"},
+        {1, u"Stored label", u"Tools", L"mine"},
+    };
+    std::vector<FILTER_PLUGIN_TABLE> tables;
+    for (const Case& c : cases) tables.push_back({c.flag, c.name, c.label, u"", noItems, nullptr, nullptr});
+    for (const FILTER_PLUGIN_TABLE& table : tables) filters->registerPlugin(&table, nullptr);
+    ASSERT_EQ(filters->plugins().size(), std::size(cases));
+    Plugin::registerFilterPluginEffects(*registry);
+    for (const Case& c : cases) {
+        const std::wstring name = Plugin::fromUtf16(c.name);
+        const Effect::EffectDefine* define = registry->tryFindEffect(name);
+        ASSERT_NE(define, nullptr) << System::wideToUtf8(name);
+        EXPECT_EQ(define->label.value(), c.expected) << System::wideToUtf8(name);
+    }
 }
 
 TEST_F(FilterPluginTest, BrokenFilesAreReportedAndTheOthersStillLoad) {

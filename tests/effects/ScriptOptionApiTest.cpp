@@ -1,8 +1,9 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
 // object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names,
-// and the questions a run asks about its tracks, sections, neighbours and camera.
+// and the questions a run asks about its tracks, sections, neighbours, camera and preview handles.
 
 #include "ScriptApiFixture.h"
+#include "effect/Movements.h"
 #include "effects/AnchorEffects.h"
 #include "render/AnchorList.h"
 
@@ -73,21 +74,35 @@ TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
 }
 
 TEST_P(ScriptOptionApiTest, TracksAndNeighbours) {
-    auto object = addObject(0, small(), L"標準描画",
-                            {scriptFilter("--track0:A,0,100,1\nprint(obj.getoption('track_mode', 0))\n"
-                                          "print(pcall(obj.getoption, 'track_mode', 'x'))\n"
-                                          "print(obj.getoption('script_name'), '|', obj.getoption('script_name', -1), "
-                                          "'|', obj.getoption('script_name', 1), '|', "
-                                          "obj.getoption('script_name', 1, true))\n"),
-                             scriptFilter("x = 1\n"), scriptFilter("y = 1\n")});
+    // The object's list: a script input, the output, the asking filter, a disabled filter, a last one.
+    const auto named = [this](const wchar_t* name, const std::string& text) {
+        return scriptEffect<Effect::ScriptFilter>(name, "--script:" + GetParam() + "\n" + text);
+    };
+    auto asking = named(L"Api",
+                        "--track0:A,0,100,1\n--track1:B,0,100,1\n"
+                        "print(obj.getoption('track_mode', 0), obj.getoption('track_mode', '1'))\n"
+                        "print(pcall(obj.getoption, 'track_mode', 'x'))\n"
+                        "local names = {}\n"
+                        "for _, at in ipairs({{0}, {-1}, {-2}, {-3}, {1}, {1, true}, {2}, {2, true}, {-1, true}}) do\n"
+                        "  names[#names + 1] = obj.getoption('script_name', at[1], at[2])\n"
+                        "end\n"
+                        "print(table.concat(names, '|'))\n");
+    auto object = scene().createEmptyObject(0, 0, 99);
+    object->effects = {
+        scriptEffect<Effect::ScriptInput>(L"Source", "--script:" + GetParam() + "\nobj.load('plane', 4, 4)\n"),
+        make(L"標準描画"), asking, named(L"Next", "x = 1\n"), named(L"Last", "y = 1\n")};
     object->effects[3]->disable = 1;
-    object->effects[4]->disable = 0;
+    for (Effect::EffectItem* item : asking->items)
+        if (item->name == L"B")
+            dynamic_cast<Effect::EffectItemNumber&>(*item).setMovement(Effect::Movements::find(L"直線移動"),
+                                                                       object->getObjectFrames());
+    refreshLanes();
     const Lines lines = printed();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "0");
+    EXPECT_EQ(lines[0], "0 直線移動");
     EXPECT_NE(lines[1].find("invalid track name"), std::string::npos) << lines[1];
-    // The filters are named "Api"; the object's output before the first is no script filter.
-    EXPECT_EQ(lines[2], "Api |  | Api | Api");
+    // Neither the output nor a script input is a script filter; walking off either end gives "" as well.
+    EXPECT_EQ(lines[2], "Api||||Next|Last|Last||");
 }
 
 // The sampler reaches the object's own drawing: two pixels, red and blue, zoomed eightfold meet at a sharp
@@ -158,6 +173,41 @@ TEST_P(ScriptOptionApiTest, CullingAndBillboardReachTheDrawing) {
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+// Handles are shown for the effect only in an editing-preview frame, on the focused object, while the
+// effect is not display-locked.
+TEST_P(ScriptOptionApiTest, GuiIsTrueOnlyWhileTheEffectsHandlesAreShown) {
+    auto filter = scriptFilter("print(obj.getoption('gui'))\n");
+    auto object = addObject(0, small(), L"標準描画", {filter});
+    auto other = addObject(1, small());
+    struct Case {
+        const char* name;
+        bool preview;
+        bool focused;
+        bool locked;
+        const char* shown;
+    };
+    const Case cases[] = {{"shown", true, true, false, "true"},
+                          {"another object focused", true, false, false, "false"},
+                          {"display-locked", true, true, true, "false"},
+                          {"not an editing preview", false, true, false, "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().setFocusObjectValue(c.focused ? object : other);
+        filter->displayLock = c.locked ? 1 : 0;
+        Lines lines;
+        if (c.preview) {
+            ::Test::LogCapture log;
+            std::size_t anchors = 0;
+            previewFrame(anchors);
+            for (const auto& entry : log.ofType("SCRIPT")) lines.push_back(entry.message);
+        } else {
+            lines = printed();
+        }
+        EXPECT_EQ(lines, Lines{c.shown});
+    }
+    scene().setFocusObjectValue(nullptr);
 }
 
 TEST_P(ScriptOptionApiTest, AnObjectFacingTheCameraHasAPointForAnchor) {

@@ -139,7 +139,9 @@ void PngFileSave::showSetting() {
     if (!settingDialogs.choice) return;
     // The menu translates its items itself.
     const std::vector<std::wstring> items{L"PNGファイル(透過付き)", L"PNGファイル(透過無し)"};
-    const std::int32_t chosen = settingDialogs.choice(items, transparent.value() > 0 ? 0 : 1);
+    // A negative value read from the settings file is neither of the two: no item is marked.
+    const std::int32_t value = transparent.value();
+    const std::int32_t chosen = settingDialogs.choice(items, value > 0 ? 0 : value == 0 ? 1 : -1);
     if (chosen == 0) transparent.set(1);
     if (chosen == 1) transparent.set(0);
 }
@@ -219,7 +221,7 @@ bool JpgFileSaveFile::save() {
 // Sequence
 
 SequentialFileSave::SequentialFileSave()
-    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Image File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
+    : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
 
 SequentialFileSave::~SequentialFileSave() { saveGroup(settings); }
 
@@ -275,9 +277,8 @@ bool SequentialFileSaveFile::prepareFileNames() {
     }
     digits = static_cast<std::int32_t>(std::floor(std::log10(std::max(frameCount, 1)))) + 1;
     const std::wstring expanded = System::FileName::expanded(path);
-    const std::wstring folder = System::FileName::getDirectory(expanded);
-    std::wstring stem =
-        expanded.substr(expanded.find_last_of(L"\\/") == std::wstring::npos ? 0 : expanded.find_last_of(L"\\/") + 1);
+    const std::size_t separator = expanded.find_last_of(L"\\/");
+    std::wstring stem = expanded.substr(separator == std::wstring::npos ? 0 : separator + 1);
     const std::size_t dot = stem.find_last_of(L'.');
     if (dot != std::wstring::npos) {
         extension = stem.substr(dot + 1);
@@ -285,7 +286,8 @@ bool SequentialFileSaveFile::prepareFileNames() {
     } else {
         extension.clear();
     }
-    prefix = folder.empty() ? stem : folder + L"/" + stem;
+    // The folder is kept even when it is the top one ("/seq.png": its folder's text is empty).
+    prefix = separator == std::wstring::npos ? stem : System::FileName::getDirectory(expanded) + L"/" + stem;
     for (std::int32_t i = 0; i < frameCount; ++i) {
         if (System::File::exists(fileName(i))) {
             const std::wstring question = translateMessageText(L"同名のファイルが存在しています\n上書きしますか？");

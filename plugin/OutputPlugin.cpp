@@ -198,12 +198,13 @@ std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint3
     if (selected)
         count = std::min(scene.selectFrameEnd, scene.length) - std::min(scene.selectFrameStart, scene.length) + 1;
     const double seconds = scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
-    const double magnitude = std::fabs(seconds);
-    const auto minutes = static_cast<std::int32_t>(magnitude / 60);
-    const auto wholeSeconds = static_cast<std::int32_t>(magnitude) % 60;
-    const auto hundredths = static_cast<std::int32_t>(magnitude * 100) % 100;
+    // A range of two billion frames at the lowest rate lasts longer than 32-bit minutes or hundredths
+    // reach; the parts are taken in 64 bits (at most about 2e14 hundredths).
+    const auto centiseconds = static_cast<long long>(std::fabs(seconds) * 100);
+    const long long wholeSeconds = centiseconds / 100;
     wchar_t duration[64];
-    std::swprintf(duration, 64, L"%ls%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, wholeSeconds, hundredths);
+    std::swprintf(duration, 64, L"%ls%02lld:%02lld.%02lld", seconds < 0 ? L"-" : L"", wholeSeconds / 60,
+                  wholeSeconds % 60, centiseconds % 100);
     text += duration;
     if (selected) text += std::wstring(L"(") + translateDialogText(L"選択範囲") + L")";
     return text;

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "../effects/DrawingFixture.h"
+#include "edit/Scene.h"
 #include "media/ImageService.h"
 #include "platform/imaging/ImageCodec.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
+#include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -511,6 +513,28 @@ TEST_F(ExportTest, SequenceNamesAndOverwriteQuestion) {
     EXPECT_FALSE(jpeg->prepareFileNames());
     Plugin::SequentialFileSave::refuseExtension = savedRefusal;
     EXPECT_EQ(refused, L"対応していないファイル拡張子です");
+}
+
+// The names keep the chosen folder whatever it is, the top folder too, and the extension as typed; the
+// number follows the stem, even when the folder's own name holds a dot.
+TEST_F(ExportTest, SequenceNamesKeepTheChosenFolder) {
+    const struct {
+        std::wstring chosen;
+        std::int32_t length;
+        std::wstring first, last;
+    } cases[] = {
+        {L"/seq.png", 0, L"/seq0.png", L"/seq0.png"},
+        {dir.path() + L"/a.b/IMG.PNG", 9, dir.path() + L"/a.b/IMG00.PNG", dir.path() + L"/a.b/IMG09.PNG"},
+        {dir.path() + L"/x.y.jpg", 99, dir.path() + L"/x.y000.jpg", dir.path() + L"/x.y099.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.chosen));
+        scene().length = c.length;
+        Plugin::SequentialFileSaveFile run(c.chosen, scene(), service.get(), true, 90);
+        ASSERT_TRUE(run.prepareFileNames());
+        EXPECT_EQ(run.fileName(0), c.first);
+        EXPECT_EQ(run.fileName(c.length), c.last);
+    }
 }
 
 // The three image writers keep their own keys in their sections of the settings file: read at start-up
@@ -1155,6 +1179,48 @@ TEST_F(ExportTest, TheRunTakesItsRangeFromTheScene) {
         }
         EXPECT_EQ(run.audioSampleCount, c.audioCount);
         EXPECT_EQ(run.notify, c.notify);
+    }
+}
+
+// The summary of the save dialog's panel for each kind of writer: the size, then (unless only the current
+// frame is saved) the rate, the rate of the sound when it is exported, and the duration of the range as
+// minutes, seconds and hundredths, all truncated. A range far longer than a day still reads as whole
+// minutes and hundredths of its own.
+TEST(OutputFormatText, SummarisesTheScenesOutputForEachKindOfWriter) {
+    const struct {
+        std::uint32_t flags;
+        std::int32_t outputWidth, length, selectStart, selectEnd, videoRate, videoScale;
+        std::uint8_t outputAudio;
+        const wchar_t* text;
+    } cases[] = {
+        {7, 0, 299, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 48khz / 00:10.00"},
+        {13, 0, 299, -1, -1, 30, 1, 1, L"1920x1080"},
+        {5, 0, 299, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 00:10.00"},
+        {7, 0, 299, -1, -1, 30, 1, 0, L"1920x1080 / 30fps / 00:10.00"},
+        {7, 640, 299, -1, -1, 30000, 1001, 1, L"640x1080 / 29.97003fps / 48khz / 00:10.01"},
+        {2, 0, 299, -1, -1, 30, 1, 1, L" / 48khz / 00:10.00"},
+        {0, 0, 299, -1, -1, 30, 1, 1, L""},
+        {8, 0, 299, -1, -1, 30, 1, 1, L""},
+        {5, 0, 299, 20, 5000, 30, 1, 1, L"1920x1080 / 30fps / 00:09.33(選択範囲)"},
+        {5, 0, 299, 20, 10, 30, 1, 1, L"1920x1080 / 30fps / -00:00.30(選択範囲)"},
+        {5, 0, 5399, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 03:00.00"},
+        {5, 0, INT32_MAX - 1, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 1193046:28.23"},
+        {5, 0, INT32_MAX - 1, -1, -1, 1, 1000, 1, L"1920x1080 / 0.001fps / 35791394116:40.00"},
+    };
+    Edit::Scene scene(1, 0);
+    scene.width = 1920;
+    scene.height = 1080;
+    scene.audioRate = 48000;
+    for (const auto& c : cases) {
+        scene.outputWidth = c.outputWidth;
+        scene.length = c.length;
+        scene.selectFrameStart = c.selectStart;
+        scene.selectFrameEnd = c.selectEnd;
+        scene.videoRate = c.videoRate;
+        scene.videoScale = c.videoScale;
+        scene.outputAudio = c.outputAudio;
+        EXPECT_EQ(Plugin::OutputPlugin::outputFormatText(scene, c.flags), c.text)
+            << "flags " << c.flags << ", length " << c.length << ", rate " << c.videoRate << "/" << c.videoScale;
     }
 }
 

@@ -739,6 +739,35 @@ TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
     EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:90");
 }
 
+// The PNG writer's menu marks the item the setting holds: 1 (or more) keeps the alpha, 0 is opaque, and a
+// negative value from the settings file is neither, so no item is marked. Closing the menu without a
+// choice keeps the value.
+TEST_F(SaveDialogPanelTest, ThePngMenuMarksOnlyTheItemOfTheSetting) {
+    auto* png = dynamic_cast<Plugin::PngFileSave*>(service->writers().at(1).get());
+    ASSERT_NE(png, nullptr);
+    std::vector<bool> checks;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        checks.clear();
+        for (const Window::MenuEntry& entry : menu.model().entries) checks.push_back(entry.checked);
+        return 0;
+    });
+    const struct {
+        std::int32_t transparent;
+        std::vector<bool> checks;
+    } cases[] = {{1, {true, false}}, {5, {true, false}}, {0, {false, true}}, {-1, {false, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transparent);
+        png->transparent.set(c.transparent);
+        checks.clear();
+        pressSettings({});
+        Platform::Ui::Testing::scriptFileDialogAnswer({Platform::Ui::FileDialogStatus::Cancelled, {}});
+        service->outputFile(1);
+        EXPECT_FALSE(service->isOutputting());
+        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(png->transparent.value(), c.transparent);
+    }
+}
+
 // The save dialog opens on the scene's output file with the extension fitted to the writer, or in the
 // project's folder when the scene has none.
 TEST_F(SaveDialogPanelTest, TheSaveDialogStartsFromTheScenesOutputFile) {
@@ -833,7 +862,7 @@ TEST_F(SaveDialogPanelTest, ASequenceNameOfAnotherExtensionIsRefusedWithAnExclam
     const std::vector<Ui::Testing::FileDialogRecord> dialogs = Ui::Testing::takeFileDialogs();
     ASSERT_EQ(dialogs.size(), 3u);
     ASSERT_FALSE(dialogs[0].request.filters.empty());
-    EXPECT_EQ(dialogs[0].request.filters.front().description, L"Image File (*.png;*.jpg)");
+    EXPECT_EQ(dialogs[0].request.filters.front().description, L"Imaeg File (*.png;*.jpg)");
     const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     for (const Ui::Testing::MessageBoxRecord& box : boxes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/ClipboardTestSupport.h"
+#include "edit/file/IniValueCheck.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -283,6 +284,46 @@ TEST_F(ClipboardCommands, PasteWithAnEmptyClipboardDoesNothing) {
     Edit::EditCommand::pasteObject();
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(log.entries().empty());
+}
+
+// Frames end one below the integer limit: a paste that would reach past the last frame, where it was put or
+// where the free-place search pushed it, is refused whole, and no object with its end before its start
+// comes onto the timeline.
+TEST_F(ClipboardCommands, APasteThatWouldReachPastTheLastFrameIsRefused) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    select({add(0, 0, 99)});
+    Edit::EditCommand::copyObject();
+    edit().clearSelection(false);
+    add(3, 100, kLast);  // ends at the last frame: nothing fits after it
+    const struct {
+        std::int32_t layer;
+        std::int32_t frame;
+        bool fits;
+    } cases[] = {
+        {4, kLast - 99, true},  // ends on the last frame
+        {5, kLast - 98, false},
+        {3, 200, false},  // pushed right past the object that ends at the last frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layer << " " << c.frame);
+        const std::string before = snapshot();
+        const std::size_t steps = scene().undoHistory.steps.size();
+        try {
+            Edit::EditCommand::pasteObject(c.layer, c.frame);
+            EXPECT_TRUE(c.fits) << "not refused";
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(c.fits) << error.what();
+            EXPECT_NE(std::string(error.what()).find("invalid frame number."), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+        if (c.fits) {
+            EXPECT_EQ(framesOf(c.layer), (Frames{{kLast - 99, kLast}}));
+            continue;
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(scene().undoHistory.steps.size(), steps);
+    }
+    EXPECT_EQ(framesOf(3), (Frames{{100, kLast}}));
 }
 
 TEST_F(ClipboardCommands, DuplicateGoesToTheNearestLayerBelowThatIsFreeOverTheWholeSpan) {

@@ -187,7 +187,8 @@ std::shared_ptr<Object> ObjectAliasFile::loadObjectAliasFile(LayerObjectManager&
 std::shared_ptr<Object> ObjectAliasFile::loadObjectAliasFileEffect(LayerObjectManager& manager,
                                                                    System::IniFile& document, std::int32_t layer,
                                                                    std::int32_t start, std::int32_t end) {
-    if (layer < 0) fail(kLoadEffectObjectPlace, "invalid layer index.");
+    // Refused before the lanes grow: a layer past the last one would add lanes up to it for nothing.
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer) fail(kLoadEffectObjectPlace, "invalid layer index.");
     manager.ensureLayer(layer);
     std::int64_t from = start;
     std::int64_t to = end;

@@ -202,6 +202,14 @@ TEST_F(ObjectAliasFiles, EffectAliasBecomesAnObjectOfItsFirstEffect) {
               std::string::npos);
     manager.updateLayerLanes();
     EXPECT_EQ(objectsOn(6), 0u);
+    // A layer past the last one is refused before the lanes grow.
+    const std::int32_t lanes = manager.getLaneCount();
+    EXPECT_NE(failure([&] {
+                  ObjectAliasFile::loadObjectAliasFileEffect(manager, document("[Effect.0]\r\neffect.name=図形\r\n"),
+                                                             Edit::LayerObjectManager::kMaxLayer + 1, 0, 50);
+              }).find("invalid layer index."),
+              std::string::npos);
+    EXPECT_EQ(manager.getLaneCount(), lanes);
     // An end before the start is refused before anything is made.
     EXPECT_NE(failure([&] {
                   ObjectAliasFile::loadObjectAliasFileEffect(manager, document("[Effect.0]\r\neffect.name=図形\r\n"), 4,

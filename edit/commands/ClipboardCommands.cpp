@@ -13,6 +13,7 @@
 #include "edit/commands/LayerFrameRanges.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/commands/ObjectPieces.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/undo/UndoService.h"
 #include "system/EventService.h"
@@ -203,11 +204,18 @@ void ClipboardCommands::duplicateObject() {
 std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& list, UpdateSection& section,
                                                                  std::int32_t layerOffset, std::int32_t frameOffset,
                                                                  bool focusFirst) {
-    // A list that would reach past the last layer is refused as a whole, before anything is made of it.
-    for (const std::shared_ptr<Object>& source : list.objects)
+    // A list that would reach past the last layer, before frame 0 or past the last frame is refused as a
+    // whole, before anything is made of it (a frame past the integer limit would wrap to an end before the
+    // start).
+    for (const std::shared_ptr<Object>& source : list.objects) {
         if (static_cast<std::int64_t>(source->layer) + layerOffset > LayerObjectManager::kMaxLayer)
             throw System::Exception::fromMessage("Edit::EditCommand::createObjectFromAlias", "invalid layer index.",
                                                  nullptr);
+        if (static_cast<std::int64_t>(source->start) + frameOffset < 0 ||
+            static_cast<std::int64_t>(source->end) + frameOffset > IniValueCheck::kMaxFrame)
+            throw System::Exception::fromMessage("Edit::EditCommand::createObjectFromAlias",
+                                                 "invalid frame number list.", nullptr);
+    }
     Undo::UndoService& undo = section.openUndoGroup();
     Scene& scene = *section.scene;
     ObjectRemap groups;

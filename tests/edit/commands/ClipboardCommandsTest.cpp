@@ -276,6 +276,28 @@ TEST_F(ClipboardCommands, PasteGoesRightOfWhatItWouldMeetAndCanBeRepeated) {
     EXPECT_EQ(infoLines(log).front(), "Edit::EditCommand::pasteObject: paste object num=2");
 }
 
+TEST_F(ClipboardCommands, APasteThatWouldEndPastTheLastFrameCreatesNothing) {
+    // Pasted right after itself, the copy of this long object would end beyond the frame type's limit.
+    const ObjectPtr a = add(0, 0, 1500000000);
+    const ObjectPtr b = add(1, 0, 9);
+    select({a, b});
+    Edit::EditCommand::copyObject();
+    edit().clearSelection(false);
+    const std::string before = snapshot();
+    try {
+        Edit::EditCommand::pasteObject(0, 0);
+        ADD_FAILURE() << "the paste went through";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid frame number list."), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(services.undo().canUndo());
+    // Where the copies fit, the same clipboard pastes.
+    Edit::EditCommand::pasteObject(2, 0);
+    EXPECT_EQ(framesOf(2), (Frames{{0, 1500000000}}));
+    EXPECT_EQ(framesOf(3), (Frames{{0, 9}}));
+}
+
 TEST_F(ClipboardCommands, PasteWithAnEmptyClipboardDoesNothing) {
     ::Test::LogCapture log;
     const std::string before = snapshot();

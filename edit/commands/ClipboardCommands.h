@@ -57,7 +57,9 @@ struct ClipboardCommands {
 
     // Creates the list's objects in the open section's scene, each on its layer + layerOffset with its
     // frames moved by frameOffset, recorded as created; focusFirst makes the first one the focus object.
-    // The list keeps its objects (its range is dropped). Returns the first created object, or null.
+    // The list keeps its objects (its range is dropped). Returns the first created object, or null. A list
+    // that would reach past the last layer, before frame 0 or past the last frame throws ("invalid layer
+    // index.", "invalid frame number.") and creates nothing.
     static std::shared_ptr<Object> createObjectFromAlias(ObjectList& list, UpdateSection& section,
                                                          std::int32_t layerOffset, std::int32_t frameOffset,
                                                          bool focusFirst);

@@ -21,6 +21,9 @@ namespace Edit::IniValueCheck {
 inline constexpr std::int32_t kMaxFrameSize = 16384;
 // The highest frame an object may reach; one below the integer limit keeps "end + 1" valid.
 inline constexpr std::int32_t kMaxFrame = INT32_MAX - 1;
+// The tallest timeline row in pixels. The timeline places a row by multiplying a count of layers by the
+// height; at this height even the last layer's row lies within its int coordinates.
+inline constexpr std::int32_t kMaxLayerHeight = 16384;
 
 // The highest audio sampling rate and the frame rates (frames per second) a scene may have, as the scene
 // dialog accepts them.

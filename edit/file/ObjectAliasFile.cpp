@@ -23,6 +23,7 @@ namespace Edit {
 namespace {
 
 // The places the readers' messages name.
+constexpr const char* kListPlace = "Edit::LayerObjectManager::readObjectAliasList";
 constexpr const char* kPushPlace = "Edit::LayerObjectManager::pushObjectAliasFileToObjectList";
 constexpr const char* kLoadPlace = "Edit::LayerObjectManager::loadObjectAliasFile";
 constexpr const char* kLoadEffectObjectPlace = "Edit::LayerObjectManager::loadObjectAliasFileEffect";
@@ -78,6 +79,26 @@ void placeKeepingLength(const LayerLane& lane, std::int64_t& start, std::int64_t
     }
 }
 
+// The list is placed as a whole, checked against the scene only: two of its objects that share frames on
+// one layer (a file edited by hand; the writer takes them from a scene) would stand on one lane together.
+void refuseOverlaps(const ObjectList& list) {
+    std::vector<std::size_t> order(list.objects.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto& objects = list.objects;
+    std::sort(order.begin(), order.end(), [&objects](std::size_t a, std::size_t b) {
+        if (objects[a]->layer != objects[b]->layer) return objects[a]->layer < objects[b]->layer;
+        return objects[a]->start < objects[b]->start;
+    });
+    for (std::size_t n = 1; n < order.size(); ++n) {
+        const Object& before = *objects[order[n - 1]];
+        const Object& after = *objects[order[n]];
+        if (before.layer == after.layer && after.start <= before.end)
+            throw System::Exception::fromMessage(
+                kListPlace, "object overlap",
+                "[" + std::to_string(order[n - 1]) + "] [" + std::to_string(order[n]) + "]");
+    }
+}
+
 // Takes a failed object off its lane again and passes the message on.
 [[noreturn]] void dropObject(LayerObjectManager& manager, const std::shared_ptr<Object>& object,
                              const std::exception& error) {
@@ -97,6 +118,7 @@ ObjectList ObjectAliasFile::readObjectAliasList(System::IniFile& document) {
         if (section.empty()) break;
         pushObjectAliasFileToObjectList(document, section, groups, list);
     }
+    refuseOverlaps(list);
     return list;
 }
 
@@ -187,7 +209,8 @@ std::shared_ptr<Object> ObjectAliasFile::loadObjectAliasFile(LayerObjectManager&
 std::shared_ptr<Object> ObjectAliasFile::loadObjectAliasFileEffect(LayerObjectManager& manager,
                                                                    System::IniFile& document, std::int32_t layer,
                                                                    std::int32_t start, std::int32_t end) {
-    if (layer < 0) fail(kLoadEffectObjectPlace, "invalid layer index.");
+    // Refused before the lanes grow: a layer past the last one would add lanes up to it for nothing.
+    if (layer < 0 || layer > LayerObjectManager::kMaxLayer) fail(kLoadEffectObjectPlace, "invalid layer index.");
     manager.ensureLayer(layer);
     std::int64_t from = start;
     std::int64_t to = end;

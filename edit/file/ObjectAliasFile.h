@@ -34,7 +34,8 @@ class ObjectRemap;
 class ObjectAliasFile {
 public:
     // The detached objects of the sections "0", "1", ... up to the first missing or empty one, with the
-    // groups of the file made anew. The range is left to the caller.
+    // groups of the file made anew. The range is left to the caller. Two objects that share a frame on one
+    // layer fail the list with "object overlap".
     static ObjectList readObjectAliasList(System::IniFile& document);
     // Reads one numbered section with its effects into a detached object and appends it to the list.
     static void pushObjectAliasFileToObjectList(System::IniFile& document, const System::IniFile::SectionRef& section,

@@ -149,7 +149,7 @@ void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::Sectio
     scene.previewFrame = intInRange(value("preview.frame"), 0, 0, kMaxFrame, kPlace);
     scene.displayFrame = value("display.frame").toInt(0);
     scene.displayLayer = intInRange(value("display.layer"), 0, 0, LayerObjectManager::kMaxLayer, kPlace);
-    scene.layerHeight = intInRange(value("display.layer.height"), 0, 0, INT32_MAX, kPlace);
+    scene.layerHeight = intInRange(value("display.layer.height"), 0, 0, kMaxLayerHeight, kPlace);
     std::int32_t zoom = value("display.zoom").toInt(scene.frameZoom.zoom);
     FrameZoom::clampZoom(zoom);
     scene.frameZoom.zoom = zoom;

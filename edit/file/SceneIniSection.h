@@ -5,8 +5,9 @@
 //
 // Reading takes every key on its own, in the order written. The four video keys are required; a value the
 // scene cannot work with (a size of 0 or beyond 16384, a frame rate or scale of 0, a sample rate of 0, a
-// negative cursor, a grid or tempo step of 0, a float that is not finite) keeps the scene's current value
-// (or the key's default) with a WARN naming the file and line. Main thread only.
+// negative cursor, a timeline row taller than 16384 pixels, a grid or tempo step of 0, a float that is not
+// finite) keeps the scene's current value (or the key's default) with a WARN naming the file and line.
+// Main thread only.
 
 #include <array>
 #include <cstdint>

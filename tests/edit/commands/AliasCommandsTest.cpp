@@ -508,6 +508,9 @@ TEST_F(AliasCommands, AFailingLoadPostsTheErrorAndChangesNothing) {
         {"a broken second object", "Half.object",
          "[0]\r\nlayer=0\r\nframe=100,109\r\n[0.0]\r\neffect.name=図形\r\n[1]\r\nlayer=1\r\nframe=5\r\n"
          "[1.0]\r\neffect.name=図形\r\n"},
+        {"two objects sharing frames on a layer", "Over.object",
+         "[0]\r\nlayer=0\r\nframe=100,149\r\n[0.0]\r\neffect.name=図形\r\n[1]\r\nlayer=0\r\nframe=120,169\r\n"
+         "[1.0]\r\neffect.name=図形\r\n"},
     };
     const std::string before = snapshot();
     for (const auto& c : cases) {

@@ -202,6 +202,14 @@ TEST_F(ObjectAliasFiles, EffectAliasBecomesAnObjectOfItsFirstEffect) {
               std::string::npos);
     manager.updateLayerLanes();
     EXPECT_EQ(objectsOn(6), 0u);
+    // A layer past the last one is refused before the lanes grow.
+    const std::int32_t lanes = manager.getLaneCount();
+    EXPECT_NE(failure([&] {
+                  ObjectAliasFile::loadObjectAliasFileEffect(manager, document("[Effect.0]\r\neffect.name=図形\r\n"),
+                                                             Edit::LayerObjectManager::kMaxLayer + 1, 0, 50);
+              }).find("invalid layer index."),
+              std::string::npos);
+    EXPECT_EQ(manager.getLaneCount(), lanes);
     // An end before the start is refused before anything is made.
     EXPECT_NE(failure([&] {
                   ObjectAliasFile::loadObjectAliasFileEffect(manager, document("[Effect.0]\r\neffect.name=図形\r\n"), 4,
@@ -257,6 +265,8 @@ TEST_F(ObjectAliasFiles, SeveralObjectAliasFailsOnTheFirstBadSection) {
         {"a layer out of range", "[1]\r\nlayer=-1\r\nframe=0,9\r\n[1.0]\r\neffect.name=図形\r\n",
          "invalid layer index."},
         {"no effects", "[1]\r\nlayer=5\r\nframe=0,9\r\n", "no effect defined."},
+        {"the first object's last frame on its layer", "[1]\r\nlayer=3\r\nframe=9,20\r\n[1.0]\r\neffect.name=図形\r\n",
+         "object overlap"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,6 +274,13 @@ TEST_F(ObjectAliasFiles, SeveralObjectAliasFailsOnTheFirstBadSection) {
         const std::string message = failure([&] { ObjectAliasFile::readObjectAliasList(document(text)); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+    // Right after it, or at the same frames on another layer, is no overlap.
+    EXPECT_EQ(
+        ObjectAliasFile::readObjectAliasList(document("[0]\r\nlayer=3\r\nframe=0,9\r\n[0.0]\r\neffect.name=図形\r\n"
+                                                      "[1]\r\nlayer=4\r\nframe=0,9\r\n[1.0]\r\neffect.name=図形\r\n"
+                                                      "[2]\r\nlayer=3\r\nframe=10,20\r\n[2.0]\r\neffect.name=図形\r\n"))
+            .size(),
+        3u);
 }
 
 }  // namespace

@@ -271,6 +271,8 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
         {"output.width=20000", &Edit::Scene::outputWidth, 0},
         {"cursor.layer=-2", &Edit::Scene::cursorLayer, 0},
         {"display.tempo.beat=0", &Edit::Scene::tempoBeat, 4},
+        // A row the timeline could not place: its pixel rows would pass the int limit.
+        {"display.layer.height=2147483647", &Edit::Scene::layerHeight, 0},
         // The scene dialog's bounds: 1 .. 3072000 Hz, 0.001 .. 1000 frames per second (the scale is 4).
         {"audio.rate=2147483647", &Edit::Scene::audioRate, 48000},
         {"audio.rate=3072001", &Edit::Scene::audioRate, 48000},

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
-#include <regex>
+#include <string_view>
 
 #include "edit/EditSection.h"
 #include "edit/Scene.h"
@@ -20,10 +20,29 @@ namespace Effect {
 
 namespace {
 
-// The number is the longest run of digits before the extension.
-const std::wregex& numberedName() {
-    static const std::wregex pattern(L"^(.*?)([0-9]+)(\\.[^.]+)$");
-    return pattern;
+// A numbered file name as the expression "^(.*?)([0-9]+)(\.[^.]+)$" splits it: the prefix (folder and name up to
+// the number), the number as the longest run of digits before the extension, and the extension with its
+// dot. Split by hand: the library's matcher recurses once a character, and a path read from a project or
+// preset may be long enough to exhaust a thread's stack.
+struct NumberedName {
+    std::wstring prefix;
+    std::wstring digits;
+    std::wstring suffix;
+};
+
+bool splitNumberedName(const std::wstring& path, NumberedName& out) {
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || dot + 1 == path.size()) return false;
+    std::size_t begin = dot;
+    while (begin > 0 && path[begin - 1] >= L'0' && path[begin - 1] <= L'9') --begin;
+    if (begin == dot) return false;
+    // The prefix is what "." matches, which stops at a line end.
+    if (std::wstring_view(path).substr(0, begin).find_first_of(L"\n\r\u2028\u2029") != std::wstring_view::npos)
+        return false;
+    out.prefix = path.substr(0, begin);
+    out.digits = path.substr(begin, dot - begin);
+    out.suffix = path.substr(dot);
+    return true;
 }
 
 // The decimal value of the digits; false outside the signed 32-bit range.
@@ -67,25 +86,24 @@ void ImageLoad::scanNumberedFiles() const {
     prefix_.clear();
     suffix_.clear();
     if (!sequence.value) return;
-    std::wsmatch chosen;
-    const std::wstring& path = file.path();
-    if (!std::regex_match(path, chosen, numberedName())) return;
+    NumberedName chosen;
+    if (!splitNumberedName(file.path(), chosen)) return;
     std::int32_t first = 0;
-    if (!toNumber(chosen[2].str(), first)) return;
-    std::wstring prefix = chosen[1].str(), suffix = chosen[3].str();
+    if (!toNumber(chosen.digits, first)) return;
+    std::wstring prefix = std::move(chosen.prefix), suffix = std::move(chosen.suffix);
     std::int32_t last = first;
     std::map<std::int32_t, std::wstring> found;
     for (const System::File::FileInfo& listed : System::File::findFilesOfPattern(prefix + L"*" + suffix)) {
-        std::wsmatch m;
-        if (!std::regex_match(listed.path, m, numberedName())) continue;
+        NumberedName m;
+        if (!splitNumberedName(listed.path, m)) continue;
         // The listing ignores case and lets anything stand for "*": only the sequence's own names count,
         // or the name made back from prefix, digits and suffix would be a file that is not there.
-        if (m[1].str() != prefix || m[3].str() != suffix) continue;
+        if (m.prefix != prefix || m.suffix != suffix) continue;
         std::int32_t value = 0;
-        if (!toNumber(m[2].str(), value)) return;
+        if (!toNumber(m.digits, value)) return;
         if (value < first) continue;
         last = std::max(last, value);
-        found.emplace(value, m[2].str());
+        found.emplace(value, std::move(m.digits));
     }
     first_ = first;
     last_ = last;

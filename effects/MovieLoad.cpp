@@ -104,6 +104,9 @@ bool MovieLoad::itemCommand(ItemCommandRequest& request) {
     }
     if (request.kind == ItemCommandRequest::FileDropped) {
         const bool handled = onFileDropped(request);
+        // Fitting reads the new file's facts only for an object of one section: the others read them here,
+        // or the sound of the file dropped onto them would go unnoticed.
+        updateSourceInfo(nullptr);
         updateWithAudio();
         return handled;
     }

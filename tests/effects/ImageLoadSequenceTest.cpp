@@ -167,6 +167,24 @@ TEST_F(ImageLoadSequenceTest, FileWrittenByAPresetIsScannedAgain) {
     EXPECT_EQ(input->currentFile(at(0)), path("img_0101.png"));
 }
 
+// The number is the run of digits before the last dot, whatever dots the name holds before it; a path of
+// any length, as a project or preset may hold, is split without running out of stack.
+TEST_F(ImageLoadSequenceTest, TheNumberEndsAtTheLastDotOfAPathOfAnyLength) {
+    for (const char* name : {"take.2_0010.png", "take.2_0011.png", "take.2_0012.jpg"}) dir.write(name, "x");
+    auto input = numbered("take.2_0010.png");
+    EXPECT_EQ(input->numberedFiles(), (std::map<std::int32_t, std::wstring>{{10, L"0010"}, {11, L"0011"}}));
+
+    const std::wstring longPath = path("") + std::wstring(1000000, L'a') + L"0098.png";
+    System::IniFile preset;
+    preset.loadMemory("[Effect.0]\neffect.name=画像ファイル\nファイル=" + System::wideToUtf8(longPath) +
+                      "\n連番ファイル=1\n");
+    input->loadIniSectionParameter(preset.getIndexedSection("Effect", 0));
+    ASSERT_EQ(input->file.path(), longPath);
+    EXPECT_FALSE(input->updateSourceInfo(scene.get())) << "no such files";
+    EXPECT_TRUE(input->numberedFiles().empty());
+    EXPECT_EQ(input->currentFile(at(0)), longPath);
+}
+
 // The image of the frame that falls into the gap is file 99's, loaded through the program's image cache.
 TEST_F(ImageLoadSequenceTest, InputLoadsTheImageOfTheFrameThroughTheCache) {
     ASSERT_TRUE(MediaTest::direct3D().service);

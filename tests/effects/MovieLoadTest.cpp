@@ -115,6 +115,21 @@ TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     EXPECT_FALSE(movie->canDropFile({L"/a/b/notes.txt"}));
 }
 
+// A file dropped onto an object with a section point is not fitted to it, yet whether the object carries
+// sound is the dropped file's all the same.
+TEST_F(MovieLoadTest, AFileDroppedOntoAnObjectWithSectionsSetsItsSound) {
+    auto movie = addMovie(writeFile("silent.avi", colourAvi(false)));
+    object->insertSection(50, nullptr);
+    ASSERT_EQ(object->getSectionPointCount(), 1);
+    EXPECT_TRUE(
+        command(movie, ItemCommandRequest::FileDropped, object, nullptr, writeFile("sound.avi", colourAvi(true))));
+    EXPECT_EQ(movie->withAudio.value, 1);
+    EXPECT_EQ(movie->getTrackInfo(0), 1u);
+    EXPECT_TRUE(
+        command(movie, ItemCommandRequest::FileDropped, object, nullptr, writeFile("silent.avi", colourAvi(false))));
+    EXPECT_EQ(movie->withAudio.value, 0);
+}
+
 // Undo puts the earlier file back into the same input: what the input knows of its source follows the file,
 // not the choice that was undone.
 TEST_F(MovieLoadTest, UndoOfAChosenFileGoesBackToThatFilesFacts) {

@@ -295,7 +295,8 @@ double InputMovieEffect::getVideoTime(const SourceFacts& facts, const Render::Re
     const double t = applyLoop(facts, getSourceTime(facts, section), range);
     const double upper = section.timeOverrun > 0.0 && positionFreeRunning() ? facts.duration : range.end;
     if (t > upper) return upper;
-    if (t < range.start) return range.start;
+    // A time that is no number (a script movement's) stands at the start, as one before it does.
+    if (!(t >= range.start)) return range.start;
     return t;
 }
 
@@ -309,7 +310,7 @@ double InputMovieEffect::getAudioTime(const SourceFacts& facts, const Render::Re
     // Backwards, the last frame of the object lands on the range's start from two sums of frame times
     // that differ in their last bits: a hair below the start still plays that frame.
     if (t < range.start && t > range.start - kTimeTolerance) t = range.start;
-    if (t < range.start || t >= range.end) return facts.duration + 1.0;
+    if (!(t >= range.start) || t >= range.end) return facts.duration + 1.0;
     return t;
 }
 

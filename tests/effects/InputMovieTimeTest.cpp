@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FixedMovement.h"
 #include "edit/Scene.h"
 #include "effect/Movements.h"
 #include "effects/AudioLoad.h"
@@ -28,6 +30,7 @@ struct Setup {
     std::vector<double> linear = {};  // 直線移動 from and to, in seconds
     std::int32_t length = 300;        // frames
     std::vector<std::int32_t> sections = {};
+    const Effect::MovementBase* script = nullptr;  // a script movement on 再生位置
 };
 
 struct Times {
@@ -62,6 +65,7 @@ Times timesAt(const Setup& s, std::int32_t frame) {
         input->position.setMovement(Effect::Movements::noMove(), frames);
         input->position.setValue(0, 0);
     }
+    if (s.script) input->position.assignMovement(*s.script);
     Render::RenderSection section;
     section.scene = &scene;
     section.frame = frame;
@@ -82,6 +86,7 @@ struct Case {
 TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
     Effect::InputFileLookup::install(std::make_shared<::Test::TenSecondFile>());
     const double frame = 1.0 / 30, sample = 1.0 / 48000;
+    const FilterTest::FixedMovement noNumber(std::nan(""));
     const std::vector<Case> cases = {
         {"speed 100 from the start", {}, 45, {1.5, 1.5}, {1.5, 1.5}},
         {"speed 200 runs twice as fast", {.speed = 200}, 45, {3.0, 3.0}, {3.0, 3.0}},
@@ -99,6 +104,8 @@ TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
          {9 - sample, 9 - sample}},
         // Each section at its own first speed point: 1 s at 100 %, then 1 s of object at 200 %.
         {"sections keep their own speed", {.speed2 = 200, .length = 90, .sections = {30}}, 60, {3.0, 3.0}, {3.0, 3.0}},
+        // A script position that is no number: the picture stands at the start, the sound is silent.
+        {"a script position that is no number", {.script = &noNumber}, 45, {0.0, 11.0}, {0.0, 11.0}},
         {"直線移動 1 s to 3 s ignores the speed",
          {.speed = 300, .linear = {1, 3}, .length = 60},
          30,

@@ -1,8 +1,10 @@
 // What the registered built-in filters share: one set of shaders and constants per class that every call
-// fills again, and pixel counts read from items that a track-bar script may move anywhere.
+// fills again, and pixel counts and strengths read from items that a track-bar script may move anywhere.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -94,6 +96,40 @@ TEST(BuiltinEffectPatternTest, AnAngleFarBelowZeroEnds) {
     EXPECT_EQ(turned.height, expected.height);
     auto infinite = movedEffect(L"極座標変換", L"回転", minusInfinity);
     EXPECT_TRUE(imagesMatch(FilterTest::filter(*infinite, source), expected, kHalfAbsolute));
+}
+
+// A strength moved to no number draws as 強さ 0 does, one moved to infinity as the item's far end: the
+// image never fills with NaN (an infinite strength times a pixel that already matches gave 0 × ∞).
+TEST(BuiltinEffectPatternTest, StrengthsThatAreNoNumberOrInfiniteActAsTheItemsEnds) {
+    const wchar_t* const effects[] = {L"単色化", L"グラデーション", L"ノイズ", L"ノイズ除去"};
+    const double inf = std::numeric_limits<double>::infinity();
+    static const FilterTest::FixedMovement noNumber(std::numeric_limits<double>::quiet_NaN()), plusInfinity(inf),
+        minusInfinity(-inf);
+    const Image source = FilterTest::texturedImage(16, 12);
+    for (const wchar_t* name : effects) {
+        SCOPED_TRACE(testing::Message() << "effect " << (&name - effects));
+        auto at = [&](double value) {
+            std::shared_ptr<Effect::EffectBase> made = FilterTest::registry().createEffect(name);
+            EXPECT_NE(made, nullptr);
+            if (!made) return Image();
+            auto* strength = dynamic_cast<Effect::EffectItemNumber*>(made->findItem(L"強さ"));
+            EXPECT_NE(strength, nullptr);
+            if (strength) strength->setValue(value, 0);
+            return FilterTest::filter(*made, source);
+        };
+        const struct {
+            const FilterTest::FixedMovement* movement;
+            Image expected;
+        } cases[] = {{&noNumber, at(0)}, {&plusInfinity, at(1e9)}, {&minusInfinity, at(-1e9)}};
+        for (const auto& c : cases) {
+            auto effect = movedEffect(name, L"強さ", *c.movement);
+            ASSERT_NE(effect, nullptr);
+            const Image result = FilterTest::filter(*effect, source);
+            EXPECT_TRUE(imagesMatch(result, c.expected, kHalfAbsolute)) << "moved to " << (&c - cases);
+            EXPECT_TRUE(
+                std::none_of(result.pixels.begin(), result.pixels.end(), [](float v) { return std::isnan(v); }));
+        }
+    }
 }
 
 }  // namespace

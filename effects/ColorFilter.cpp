@@ -21,12 +21,14 @@ std::shared_ptr<ColorFilter::CommonResource> ColorFilter::makeCommonResource() {
 }
 
 ColorFilter::Constants ColorFilter::constantsAt(const Render::RenderSection& section) const {
+    // With 飽和する off nothing clamps the result, so a script's value that is no number or infinite must
+    // not reach the pass as one.
     Constants c;
-    c.contrast = static_cast<float>(contrast.getValue(section) * 0.01);
-    c.brightness = static_cast<float>((brightness.getValue(section) * 0.01 - 1.5) * c.contrast + 0.5);
-    c.hue = static_cast<float>(hue.getValue(section)) * 0.017453292f;
-    c.luminance = static_cast<float>(luminance.getValue(section) * 0.01);
-    c.chroma = static_cast<float>(saturation.getValue(section) * 0.01);
+    c.contrast = static_cast<float>(FilterPasses::finiteValue(contrast, section) * 0.01);
+    c.brightness = static_cast<float>((FilterPasses::finiteValue(brightness, section) * 0.01 - 1.5) * c.contrast + 0.5);
+    c.hue = static_cast<float>(FilterPasses::finiteValue(hue, section)) * 0.017453292f;
+    c.luminance = static_cast<float>(FilterPasses::finiteValue(luminance, section) * 0.01);
+    c.chroma = static_cast<float>(FilterPasses::finiteValue(saturation, section) * 0.01);
     c.processSaturate = saturate.value ? 1 : 0;
     c.processYUV = (c.hue != 0 || c.luminance != 1 || c.chroma != 1) ? 1 : 0;
     return c;

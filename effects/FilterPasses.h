@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "effect/EffectItemNumber.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -48,6 +49,16 @@ inline std::int32_t pixelCount(double value) {
     constexpr double kLimit = 16777216.0;
     if (std::isnan(value)) return 0;
     return static_cast<std::int32_t>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+
+// The item's value at the context's time where a pass multiplies by it (a strength): a movement may give
+// any number, and one that is no number counts 0 while an infinite one counts as the nearer end of the
+// item's range, so that no infinity times zero puts NaN into the image. Finite values are used as they are.
+inline double finiteValue(const Effect::EffectItemNumber& item, const Effect::FrameContext& context) {
+    const double value = item.getValue(context);
+    if (std::isnan(value)) return 0;
+    if (std::isinf(value)) return (value > 0 ? item.maximum() : item.minimum()) / static_cast<double>(item.scale());
+    return value;
 }
 
 // Makes shader from the program's code of file (an entry point, or null for "main"); throws when it is

@@ -58,7 +58,7 @@ void GradationFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     auto gradient = Media::ResourceBuffer::makeOverwritten(out->width, out->height);
     shared->gradient.drawGenerate(*gradient, shared->constants, nullptr);
 
-    const float s = static_cast<float>(strength.getValue(section) * 0.01);
+    const float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
     const auto insideAlpha = FilterPasses::blendState(FilterPasses::kBlendOverInsideAlpha);
     Shader::BuiltinShaderList& builtins = FilterPasses::builtins(kPlace);
     const std::int32_t mode = blendMode.value;

@@ -29,7 +29,7 @@ void MonochromeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     if (!shared)
         throw System::Exception::fromMessage("Effect::MonochromeFilter::filterVideo", "shaders not created.", nullptr);
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
-    const float s = static_cast<float>(strength.getValue(section) * 0.01);
+    const float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
     Constants& c = shared->constants.data;
     c = {};
     c.level[0] = keepLuminance.value ? 0.0f : s;

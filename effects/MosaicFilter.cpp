@@ -1,5 +1,6 @@
 #include "effects/MosaicFilter.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "effects/FilterPasses.h"
@@ -26,6 +27,13 @@ struct ExpandConstants {
 
 }  // namespace
 
+std::int32_t MosaicFilter::blockSize(double value) {
+    // Past any image the blocks only weigh the repeated edges more; below this bound a pixel centre plus
+    // the grid offset is still exact in the expand pass's floats.
+    constexpr std::int32_t kLimit = 1 << 22;
+    return std::min(FilterPasses::pixelCount(value), kLimit);
+}
+
 std::shared_ptr<MosaicFilter::CommonResource> MosaicFilter::makeCommonResource() {
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
@@ -38,7 +46,7 @@ std::shared_ptr<MosaicFilter::CommonResource> MosaicFilter::makeCommonResource()
 void MosaicFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     std::unique_ptr<Media::ResourceBuffer> input = std::move(in);
-    const std::int32_t n = EffectItemNumber::nearest(size.getValue(section));
+    const std::int32_t n = blockSize(size.getValue(section));
     if (n < 2 || !input || input->empty()) {
         out = std::move(input);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // モザイク: averages the object's image in square blocks, optionally with a tile bevel.
 
+#include <cstdint>
 #include <memory>
 
 #include "effect/EffectItemCheck.h"
@@ -20,6 +21,10 @@ public:
         Media::PixelShader expandTiles;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // サイズ as a block size in pixels: rounded, no number as 0, and one far past any image held at 2^22
+    // (the passes then never count beyond 32 bits, and each pixel sums at most one side of its source).
+    static std::int32_t blockSize(double value);
 
     MosaicFilter() { declare(kFilter, kVideo, kVideo, L"加工", true); }
 

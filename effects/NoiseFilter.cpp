@@ -54,7 +54,7 @@ std::array<float, 2> NoiseFilter::seedOffsets(std::int32_t seed) {
 void NoiseFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
-    const double s = strength.getValue(section) * 0.01;
+    const double s = FilterPasses::finiteValue(strength, section) * 0.01;
     const double l = threshold.getValue(section) * 0.01;
     if (s <= 0 || !out || out->empty()) return;
     const bool brightnessOnly = blendMode.value == 1;

@@ -41,7 +41,7 @@ void NoiseReductionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& o
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const std::int32_t r = EffectItemNumber::nearest(range.getValue(section));
     const double side = 2.0 * r + 1;
-    const Constants c{r, static_cast<float>(strength.getValue(section) * 0.01 / (side * side)),
+    const Constants c{r, static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01 / (side * side)),
                       static_cast<float>(threshold.getValue(section) / 512)};
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     shared->pass.draw(*output, *input, FilterPasses::smallConstants(c, kPlace), nullptr);

@@ -27,7 +27,9 @@ void ShapeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     }
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
-    const std::int32_t r = EffectItemNumber::nearest(range.getValue(section));
+    // As ぼかし reads its own 範囲: a script's value below zero or no number blurs nothing, and one past the
+    // largest image blurs as that size does instead of wrapping round.
+    const std::int32_t r = BokashiFilter::radiusOf(range.getValue(section));
     BokashiFilter& blur = EffectService::requireDefaultEffect<BokashiFilter>();
     std::unique_ptr<Media::ResourceBuffer> blurred = blur.execute(input->clone(), r, 0, BokashiFilter::kRepeat);
     const float level = static_cast<float>(strength.getValue(section) * 0.01);

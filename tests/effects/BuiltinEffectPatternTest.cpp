@@ -1,12 +1,15 @@
 // What the registered built-in filters share: one set of shaders and constants per class that every call
-// fills again, and pixel counts read from items that a track-bar script may move anywhere.
+// fills again, and pixel counts and strengths read from items that a track-bar script may move anywhere.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/ColorFilter.h"
 #include "effects/FilterFixture.h"
@@ -94,6 +97,55 @@ TEST(BuiltinEffectPatternTest, AnAngleFarBelowZeroEnds) {
     EXPECT_EQ(turned.height, expected.height);
     auto infinite = movedEffect(L"極座標変換", L"回転", minusInfinity);
     EXPECT_TRUE(imagesMatch(FilterTest::filter(*infinite, source), expected, kHalfAbsolute));
+}
+
+// A strength or colour level moved to no number draws as 0 does, one moved to infinity as the item's far
+// end: the image never fills with NaN (an infinite strength times a pixel that already matches gave 0 × ∞;
+// 色調補正 with 飽和する off clamps nothing afterwards).
+TEST(BuiltinEffectPatternTest, LevelsThatAreNoNumberOrInfiniteActAsTheItemsEnds) {
+    struct Row {
+        const wchar_t* effect;
+        const wchar_t* item;
+    };
+    const Row rows[] = {
+        {L"単色化", L"強さ"},     {L"グラデーション", L"強さ"}, {L"ノイズ", L"強さ"},
+        {L"ノイズ除去", L"強さ"}, {L"色調補正", L"明るさ"},     {L"色調補正", L"コントラスト"},
+        {L"色調補正", L"色相"},   {L"色調補正", L"輝度"},       {L"色調補正", L"彩度"},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    static const FilterTest::FixedMovement noNumber(std::numeric_limits<double>::quiet_NaN()), plusInfinity(inf),
+        minusInfinity(-inf);
+    const Image source = FilterTest::texturedImage(16, 12);
+    // 色調補正 without 飽和する, so that nothing clamps what its pass computes.
+    const auto unclamped = [](Effect::EffectBase& effect) {
+        if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(effect.findItem(L"飽和する"))) check->value = 0;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
+        auto at = [&](double value) {
+            std::shared_ptr<Effect::EffectBase> made = FilterTest::registry().createEffect(row.effect);
+            EXPECT_NE(made, nullptr);
+            if (!made) return Image();
+            unclamped(*made);
+            auto* item = dynamic_cast<Effect::EffectItemNumber*>(made->findItem(row.item));
+            EXPECT_NE(item, nullptr);
+            if (item) item->setValue(value, 0);
+            return FilterTest::filter(*made, source);
+        };
+        const struct {
+            const FilterTest::FixedMovement* movement;
+            Image expected;
+        } cases[] = {{&noNumber, at(0)}, {&plusInfinity, at(1e9)}, {&minusInfinity, at(-1e9)}};
+        for (const auto& c : cases) {
+            auto effect = movedEffect(row.effect, row.item, *c.movement);
+            ASSERT_NE(effect, nullptr);
+            unclamped(*effect);
+            const Image result = FilterTest::filter(*effect, source);
+            EXPECT_TRUE(imagesMatch(result, c.expected, kHalfAbsolute)) << "moved to " << (&c - cases);
+            EXPECT_TRUE(
+                std::none_of(result.pixels.begin(), result.pixels.end(), [](float v) { return std::isnan(v); }));
+        }
+    }
 }
 
 }  // namespace

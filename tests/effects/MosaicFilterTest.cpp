@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <vector>
 
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/MosaicFilter.h"
 
 namespace {
@@ -91,6 +94,57 @@ TEST(MosaicFilterTest, ASizeOfOnePassesThroughAndTwiceTheSizeSplitsAtTheCentre) 
     ASSERT_EQ(blocks.width, 8u);
     EXPECT_NEAR(blocks.at(3, 0)[0], 1.5f / 8, 1e-3);
     EXPECT_NEAR(blocks.at(4, 0)[0], 5.5f / 8, 1e-3);
+}
+
+// A script may move サイズ far past the item's range. Past the image the grid still lies about its centre,
+// and the clamped rows and columns of each block repeat the image's edges, so each quarter takes the colour
+// of its corner; no number, or one far below zero, passes the image through as サイズ 1 does.
+TEST(MosaicFilterTest, ASizeMovedFarPastTheRangeEnds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // The bevel darkens the last row and column before the centre and lightens the first after it.
+    auto corners = [](const Image& source, bool tiled) {
+        Image out(source.width, source.height);
+        const int w = int(source.width), h = int(source.height);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Px c = ShaderTest::pixel(source, x < w / 2 ? 0 : w - 1, y < h / 2 ? 0 : h - 1);
+                float k = 1;
+                if (tiled && (x == w / 2 - 1 || y == h / 2 - 1))
+                    k = 0.75f;
+                else if (tiled && (x == w / 2 || y == h / 2))
+                    k = 1.25f;
+                out.set(std::uint32_t(x), std::uint32_t(y), c[0] * k, c[1] * k, c[2] * k, c[3]);
+            }
+        return out;
+    };
+    const Image g8 = gradient(8, 8), g7x5 = gradient(7, 5);
+    struct Case {
+        const char* name;
+        double size;
+        bool tiled;
+        const Image* source;
+        bool blocks;
+    };
+    for (const Case& c : {
+             Case{"beyond 32 bits", 3.0e9, false, &g8, true},
+             Case{"infinite, tiled", inf, true, &g7x5, true},
+             Case{"a thousand million", 1.0e9, false, &g7x5, true},
+             Case{"no number", nan, false, &g8, false},
+             Case{"far below zero", -3.0e9, false, &g8, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        static std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.size));
+        auto filter = FilterTest::instance<Effect::MosaicFilter>();
+        ASSERT_TRUE(filter);
+        filter->size.assignMovement(*movements.back());
+        filter->tiled.value = c.tiled ? 1 : 0;
+        const auto started = std::chrono::steady_clock::now();
+        const Image result = FilterTest::filter(*filter, *c.source);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_TRUE(ShaderTest::imagesMatch(result, c.blocks ? corners(*c.source, c.tiled) : *c.source,
+                                            ShaderTest::kHalfAbsolute));
+    }
 }
 
 }  // namespace

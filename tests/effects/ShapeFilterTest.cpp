@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "effects/BokashiFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/ShapeFilter.h"
+#include "media/ResourceBuffer.h"
 
 namespace {
 
@@ -40,7 +44,7 @@ Image reference(const Image& source, float level, int range) {
     return out;
 }
 
-TEST(ShapeFilterTest, SharpensAgainstTheBlurredCopyWithinTheAlpha) {
+Image steps() {
     std::vector<Px> pixels;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
@@ -48,7 +52,11 @@ TEST(ShapeFilterTest, SharpensAgainstTheBlurredCopyWithinTheAlpha) {
             const float a = y == 5 ? 0.5f : 1.0f;
             pixels.push_back({v * a, 0.5f * a, (1 - v) * a, a});
         }
-    const Image steps = ShaderTest::makeImage(6, 6, pixels);
+    return ShaderTest::makeImage(6, 6, pixels);
+}
+
+TEST(ShapeFilterTest, SharpensAgainstTheBlurredCopyWithinTheAlpha) {
+    const Image steps = ::steps();
     struct Case {
         const char* name;
         double strength, range;
@@ -63,6 +71,31 @@ TEST(ShapeFilterTest, SharpensAgainstTheBlurredCopyWithinTheAlpha) {
     }
     EXPECT_TRUE(ShaderTest::imagesMatch(run(steps, 0, 5), steps, ShaderTest::kHalfAbsolute)) << "強さ 0";
     EXPECT_TRUE(ShaderTest::imagesMatch(run(steps, 300, 0), steps, ShaderTest::kHalfAbsolute)) << "範囲 0";
+}
+
+// A script may move 範囲 far past the item's range: as ぼかし reads it, beyond the largest image it blurs
+// as that size does (never wrapping round, nor dropping to no blur at all), and below zero or no number
+// it blurs nothing.
+TEST(ShapeFilterTest, ARangeMovedFarPastTheItemsRangeBlursAsTheLargestImage) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image source = steps();
+    const auto largest = static_cast<int>(Media::ResourceBuffer::kMaxSize);
+    struct Case {
+        double range;
+        int radius;
+    };
+    for (const Case& c :
+         {Case{2.0e9, largest}, Case{3.0e9, largest}, Case{inf, largest}, Case{nan, 0}, Case{-3.0e9, 0}}) {
+        SCOPED_TRACE(c.range);
+        static std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.range));
+        auto filter = FilterTest::instance<Effect::ShapeFilter>();
+        ASSERT_TRUE(filter);
+        filter->strength.setValue(400, 0);
+        filter->range.assignMovement(*movements.back());
+        EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*filter, source), reference(source, 4, c.radius),
+                                            ShaderTest::kHalfAbsolute));
+    }
 }
 
 }  // namespace

@@ -124,10 +124,11 @@ protected:
         EXPECT_TRUE(object);
         return object;
     }
-    // Gives the object a 斜めクリッピング filter and returns it, the last effect with a centre (none when it
-    // was not added).
-    static std::shared_ptr<Effect::EffectBase> addLineClip(const std::shared_ptr<Edit::Object>& object) {
-        Edit::EditCommand::setEffect(object, L"斜めクリッピング", nullptr, false);
+    // Gives the object a filter with a centre (斜めクリッピング unless named) and returns it, the last effect
+    // with a centre (none when it was not added).
+    static std::shared_ptr<Effect::EffectBase> addLineClip(const std::shared_ptr<Edit::Object>& object,
+                                                           const wchar_t* name = L"斜めクリッピング") {
+        Edit::EditCommand::setEffect(object, name, nullptr, false);
         std::shared_ptr<Effect::EffectBase> clip;
         for (const auto& effect : object->effects)
             if (effect->findItem(L"中心X")) clip = effect;
@@ -703,6 +704,45 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
         bool path = false;
         for (const Anchor::AnchorItem& a : video.anchors.items) path = path || a.kind == Anchor::AnchorKind::kPath;
         EXPECT_TRUE(path) << "the path itself stays";
+    });
+}
+
+// グラデーション's centre is an anchor of the same kind: dragged with the real pointer, it moves 中心X and
+// 中心Y by the pointer's frame units in one undo step and leaves the figure where it is.
+TEST_F(PreviewAnchorDragTest, DraggingTheGradationsCentreMovesItsCentreItems) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        const std::shared_ptr<Effect::EffectBase> gradation = addLineClip(object, L"グラデーション");
+        ASSERT_NE(gradation, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(gradation->findItem(L"中心X"));
+        auto* centreY = dynamic_cast<Effect::EffectItemNumber*>(gradation->findItem(L"中心Y"));
+        ASSERT_NE(centreX, nullptr);
+        ASSERT_NE(centreY, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const Anchor::AnchorItem* centre = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (a->effect == gradation && a->index == Anchor::kObjectIndex) centre = a;
+        ASSERT_NE(centre, nullptr);
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+        const std::size_t steps = undoSteps();
+        int x = 0, y = 0;
+        anchorPoint(*centre, x, y);
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            pointer(Kind::Move, x - 30 * step / 4, y + 24 * step / 4, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x - 30, y + 24, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(centreX->pointValue(0), -30 * perX, 1.0);
+        EXPECT_NEAR(centreY->pointValue(0), 24 * perY, 1.0);
+        EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0) << "the figure stays";
+        EXPECT_EQ(undoSteps(), steps + 1);
     });
 }
 

@@ -178,7 +178,8 @@ TEST(BuiltinEffectPatternTest, ScriptValuesFarPastTheRangeActAsTheNearestSoundVa
         {L"扇クリッピング", L"ぼかし", -kFar, 0},
         {L"扇クリッピング", L"ぼかし", kFar, kHeld},
         {L"縁取り", L"ぼかし", kNaN, 0},
-        {L"縁取り", L"ぼかし", -kFar, -kHeld},
+        {L"縁取り", L"ぼかし", -kFar, 0},
+        {L"縁取り", L"ぼかし", kFar, kHeld},
         // Copies: at least 1, at most 100.
         {L"画像ループ", L"横回数", kNaN, 1},
         {L"画像ループ", L"横回数", -kFar, 1},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
@@ -43,7 +44,7 @@ std::shared_ptr<AngleClipFilter::CommonResource> AngleClipFilter::makeCommonReso
 void AngleClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
     const bool centre = centred.value != 0;
-    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     const auto cy = static_cast<float>(centerY.getValue(section));
     const auto cx = static_cast<float>(centerX.getValue(section));
     const auto r = static_cast<float>(rangeAngle.getValue(section));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -33,7 +34,7 @@ std::shared_ptr<BasicRotate::CommonResource> BasicRotate::makeCommonResource() {
 void BasicRotate::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     // Quarter turns clockwise, in 0 to 3.
-    const long turns = ((std::lround(quarterTurns.getValue(section)) % 4) + 4) % 4;
+    const std::int32_t turns = ((FilterPasses::pixelCount(quarterTurns.getValue(section)) % 4) + 4) % 4;
     if (turns == 0 || !in || in->empty()) {
         out = std::move(in);
         return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -29,8 +30,8 @@ void BevelFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (!in) return;
     const float a = static_cast<float>(angle.getValue(section)) * -0.017453292f;
     const std::int32_t n =
-        std::min({static_cast<std::int32_t>(std::lround(width.getValue(section))),
-                  static_cast<std::int32_t>(in->width / 2), static_cast<std::int32_t>(in->height / 2)});
+        std::min({FilterPasses::pixelCount(width.getValue(section)), static_cast<std::int32_t>(in->width / 2),
+                  static_cast<std::int32_t>(in->height / 2)});
     if (n <= 0) {
         out = std::move(in);
         return;

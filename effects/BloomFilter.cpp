@@ -5,6 +5,7 @@
 #include "effect/EffectService.h"
 #include "effects/BokashiFilter.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -26,7 +27,7 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
     const std::int32_t mode = keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand;
-    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const std::int32_t r = FilterPasses::pixelExtent(spread.getValue(section));
     std::unique_ptr<Media::ResourceBuffer> result;
     if (keep) {
         result = in->clone();
@@ -38,13 +39,15 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     }
     in.reset();
     // Each radius k % of the one before: 50 (拡散速度 0) halves it.
-    const auto k = static_cast<std::int32_t>(std::lround(spreadSpeed.getValue(section))) + 50;
+    const std::int64_t k = std::int64_t{FilterPasses::pixelCount(spreadSpeed.getValue(section))} + 50;
     std::int32_t radius = r;
     for (int i = 0; i < 4; ++i) {
         std::unique_ptr<Media::ResourceBuffer> source = i < 3 ? light->clone() : std::move(light);
         std::unique_ptr<Media::ResourceBuffer> blurred = blurring.execute(std::move(source), radius, 0, mode);
         LightPasses::place(*blurred, *result, LightPasses::kAdd);
-        radius = k * radius / 100;
+        // A speed beyond the item's range must not grow a radius past any image (nor past 32 bits).
+        radius =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(k * radius / 100, 0, Media::ResourceBuffer::kMaxSize));
     }
     out = std::move(result);
 }

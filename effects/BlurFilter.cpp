@@ -15,6 +15,7 @@ namespace Effect {
 namespace {
 
 constexpr const char* kPlace = "Effect::BlurFilter::execute";
+constexpr float kFarOffset = 16777216.0f;
 
 }  // namespace
 
@@ -48,12 +49,16 @@ void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
 std::unique_ptr<Media::ResourceBuffer> BlurFilter::execute(Media::ResourceBuffer& input,
                                                            std::array<float, 2>& correction, float range, float x,
                                                            float y, bool keep) {
-    if (range <= 0) return input.clone();
+    // A range that is no number blurs nothing, as one of 0 does (it grew the image to the largest size).
+    if (!(range > 0)) return input.clone();
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const auto w = static_cast<float>(input.width), h = static_cast<float>(input.height);
     const auto wi = static_cast<std::int32_t>(input.width), hi = static_cast<std::int32_t>(input.height);
-    const float cx = 0.5f * w + x, cy = 0.5f * h + y;
+    // A centre a script moves to no number stays at the image centre; one far past any image is held where
+    // the grown sides still fit in 32 bits.
+    auto heldOffset = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFarOffset, kFarOffset); };
+    const float cx = 0.5f * w + heldOffset(x), cy = 0.5f * h + heldOffset(y);
     // Range 100 would grow without end; the item stops at 80 (a factor of 5).
     const float k = 100.0f / (100.0f - std::min(range, 99.0f));
     std::int32_t left = std::min(static_cast<std::int32_t>(std::trunc(cx - k * cx - 0.5f)), 0);

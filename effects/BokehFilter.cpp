@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/CpuAccessBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -182,7 +183,7 @@ void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     in.reset();
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
-    const auto r = static_cast<std::int32_t>(std::lround(range.getValue(section)));
+    const std::int32_t r = FilterPasses::pixelExtent(range.getValue(section));
     std::unique_ptr<Media::ResourceBuffer> blurred = lensBlur(std::move(raised), shape.value, r, keep);
     auto output = Media::ResourceBuffer::makeOverwritten(blurred->width, blurred->height);
     drawSmall(shared->lowerLight, 1.0f / base, *output, *blurred);

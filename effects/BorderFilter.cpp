@@ -133,7 +133,8 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     std::unique_ptr<Media::ResourceBuffer> tile = MediaFileImage::get(pattern, section, false);
     const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
-    const auto b = static_cast<float>(std::lround(blur.getValue(section)));
+    // A blur below 0 softens as 0 does (squared in the limit below, it would soften as much as its size).
+    const auto b = static_cast<float>(std::max(FilterPasses::pixelCount(blur.getValue(section)), 0));
     const std::uint32_t w = in->width, h = in->height;
     // The outline pass writes every pixel, so the target may reuse released storage.
     auto border = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(s),

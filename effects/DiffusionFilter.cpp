@@ -6,6 +6,7 @@
 #include "effect/EffectService.h"
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -44,7 +45,7 @@ void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
-    const auto r = static_cast<std::int32_t>(std::lround(spread.getValue(section)));
+    const std::int32_t r = FilterPasses::pixelCount(spread.getValue(section));
     std::unique_ptr<Media::ResourceBuffer> blurred =
         blurring.execute(in->clone(), r, 0, keep ? BokashiFilter::kTransparent : BokashiFilter::kExpand);
     // The unblended copy writes every pixel of the result (transparent outside the image).

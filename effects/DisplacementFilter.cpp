@@ -8,6 +8,7 @@
 #include "effect/EffectService.h"
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
@@ -97,7 +98,7 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
     out = std::move(in);
     if (!out) return;
     const double r = rotation.getValue(section) * std::numbers::pi / 180;
-    const auto mapSize = static_cast<std::int32_t>(std::lround(size.getValue(section)));
+    const std::int32_t mapSize = FilterPasses::pixelExtent(size.getValue(section));
     const auto a = static_cast<float>(aspect.getValue(section) * 0.01);
     const bool fit = fitImage.value != 0;
     if (mapSize <= 0 || (!fit && (a <= -1 || a >= 1))) return;
@@ -112,7 +113,7 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
         return;
     }
     const float k = static_cast<float>(mapSize) / static_cast<float>(std::max(image->width, image->height));
-    const auto blurring = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t blurring = FilterPasses::pixelCount(blur.getValue(section));
     // Without ぼかし registered this fails the object only.
     if (blurring > 0)
         image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), blurring, 0,

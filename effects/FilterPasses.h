@@ -15,6 +15,7 @@
 #include "effect/EffectItemNumber.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
 #include "platform/gpu/Resources.h"
 
@@ -59,6 +60,13 @@ inline double finiteValue(const Effect::EffectItemNumber& item, const Effect::Fr
     if (std::isnan(value)) return 0;
     if (std::isinf(value)) return (value > 0 ? item.maximum() : item.minimum()) / static_cast<double>(item.scale());
     return value;
+}
+
+// A size that becomes an image side, or a radius by which an image grows: a pixel count held between 0
+// and the largest side an image can have, so that one below zero acts as none and one beyond any image as
+// that side.
+inline std::int32_t pixelExtent(double value) {
+    return std::clamp(pixelCount(value), 0, static_cast<std::int32_t>(Media::ResourceBuffer::kMaxSize));
 }
 
 // Makes shader from the program's code of file (an entry point, or null for "main"); throws when it is

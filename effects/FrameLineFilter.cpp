@@ -5,6 +5,7 @@
 
 #include "edit/Scene.h"
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "effects/MediaFileImage.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -25,7 +26,7 @@ void load(Media::PixelShader& shader, const char* entry) {
     shader.loadFromMemory(code->data(), code->size());
 }
 
-std::int32_t nearest(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t nearest(double v) { return FilterPasses::pixelCount(v); }
 
 }  // namespace
 

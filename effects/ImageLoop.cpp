@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "effects/SeparateObjects.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -26,7 +27,7 @@ struct TileConstants {
 };
 static_assert(sizeof(TileConstants) <= sizeof(Shader::BuiltinShaderList::SmallConstants));
 
-std::int32_t copiesOf(double value) { return std::clamp(static_cast<std::int32_t>(std::lround(value)), 1, 100); }
+std::int32_t copiesOf(double value) { return std::clamp(FilterPasses::pixelCount(value), 1, 100); }
 
 // The source repeated over a width × height image, shifted by the offset in texture units.
 std::unique_ptr<Media::ResourceBuffer> tiled(Media::PixelShader& shader, Media::ResourceBuffer& source,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
@@ -41,10 +42,10 @@ std::shared_ptr<LineClipFilter::CommonResource> LineClipFilter::makeCommonResour
 
 void LineClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
-    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     const auto cy = static_cast<float>(centerY.getValue(section));
     const auto cx = static_cast<float>(centerX.getValue(section));
-    const auto band = static_cast<std::int32_t>(std::lround(width.getValue(section)));
+    const std::int32_t band = FilterPasses::pixelCount(width.getValue(section));
     const auto degrees = static_cast<float>(angle.getValue(section));
     if (in) execute(in, degrees, band, cx, cy, soft);
     out = std::move(in);

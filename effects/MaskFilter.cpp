@@ -7,6 +7,7 @@
 #include "effect/EffectService.h"
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
 #include "effects/StillImageExtensions.h"
 #include "media/Direct3DService.h"
@@ -65,7 +66,7 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     out = std::move(in);
     if (!out) return;
     const double r = rotation.getValue(section) * 3.14159265358979323846 / 180;
-    const auto side = static_cast<std::int32_t>(std::lround(size.getValue(section)));
+    const std::int32_t side = FilterPasses::pixelExtent(size.getValue(section));
     const double a = aspect.getValue(section) * 0.01;
     const bool fit = fitImage.value != 0, inverted = invert.value != 0;
     if (side <= 0 || (!fit && (a <= -1 || a >= 1))) {
@@ -82,7 +83,7 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         throw System::Exception::fromMessage("Effect::MaskFilter::filterVideo", "shaders not created.", nullptr);
 
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
-    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     if (soft > 0) {
         image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
                                                                              BokashiFilter::kExpand);

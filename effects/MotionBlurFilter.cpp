@@ -8,6 +8,7 @@
 #include "edit/Scene.h"
 #include "edit/ViewOptions.h"
 #include "effect/OutputView.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
@@ -84,7 +85,8 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     if (interval.getValue(section) <= 0 || !worker || !section.scene || !section.currentObject) return;
     const double t = section.time;
     const std::int32_t start = section.object.firstFrame, end = section.object.lastFrame;
-    std::int32_t n = std::max(static_cast<std::int32_t>(std::lround(resolution.getValue(section))), 1);
+    // Each sub-frame is a whole render: a count beyond the item's range draws as many as its largest.
+    std::int32_t n = std::clamp(FilterPasses::pixelCount(resolution.getValue(section)), 1, 100);
     float w = weightAt(t, start, end, interval.getValue(section), n);
     double step = (t - state.lastTime) / n;
     state.lastTime = t;

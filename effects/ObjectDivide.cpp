@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/FilterPasses.h"
 #include "effects/SeparateObjects.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -11,7 +12,7 @@ namespace Effect {
 
 namespace {
 
-std::int32_t piecesOf(double value) { return std::clamp(static_cast<std::int32_t>(std::lround(value)), 1, 100); }
+std::int32_t piecesOf(double value) { return std::clamp(FilterPasses::pixelCount(value), 1, 100); }
 
 }  // namespace
 

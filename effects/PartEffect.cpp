@@ -11,6 +11,7 @@
 #include "effectShaders.h"
 #include "effects/AnchorEffects.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
 #include "effects/StillImageExtensions.h"
 #include "media/Direct3DService.h"
@@ -128,7 +129,7 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
         return;
     }
     const double r = rotation.getValue(section) * 3.14159265358979323846 / 180;
-    const auto side = static_cast<std::int32_t>(std::lround(size.getValue(section)));
+    const std::int32_t side = FilterPasses::pixelExtent(size.getValue(section));
     const double a = aspect.getValue(section) * 0.01;
     if (side <= 0 || a <= -1 || a >= 1) {
         // No mask at all: nothing is filtered, or, inverted, everything is.
@@ -143,7 +144,7 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
 
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
-    const auto soft = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     if (soft > 0) {
         image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
                                                                              BokashiFilter::kExpand);

@@ -40,8 +40,19 @@ void PolarFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     }
     constexpr double kPi = std::numbers::pi;
     const double w = in->width, h = in->height;
-    const double c = centerWidth.getValue(section);
-    const double outer = zoom.getValue(section) / 100.0 * (w + h) / kPi + c;
+    // A script may move the widths anywhere: one that is no number counts 0, one below 0 acts as 0, and
+    // one past any image is held at the largest image side (the output is cut there anyway).
+    constexpr double kMostSide = Media::ResourceBuffer::kMaxSize;
+    auto held = [](double v, double most) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, most); };
+    const double c = held(centerWidth.getValue(section), kMostSide);
+    const double ring = held(zoom.getValue(section), kMostSide * 100) / 100.0 * (w + h) / kPi;
+    if (!(ring > 0)) {
+        // A ring without width shows nothing of the image.
+        in.reset();
+        out.reset();
+        return;
+    }
+    const double outer = ring + c;
     // A turn that a script moves far below zero is brought into one turn at once (adding turns one by one
     // never ended), and one that is no number or infinite turns nothing.
     double degrees = rotation.getValue(section);
@@ -61,7 +72,7 @@ void PolarFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     k.kx = static_cast<float>(w / (2 * kPi));
     k.ky = static_cast<float>((h + c) / outer);
     shared->constants.update();
-    const auto side = static_cast<std::uint32_t>(std::ceil(2 * outer));
+    const auto side = static_cast<std::uint32_t>(std::min(std::ceil(2 * outer), kMostSide));
     auto output = Media::ResourceBuffer::makeOverwritten(side, side);
     // The ring is centred on the object.
     section.view.values[OutputView::kCenterX] = 0;

@@ -5,6 +5,7 @@
 
 #include "edit/Scene.h"
 #include "effect/OutputView.h"
+#include "effects/FilterPasses.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 
@@ -80,7 +81,7 @@ void QuakeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
     const Seed seed{section.object.firstFrame, section.object.lastFrame, section.layer(), section.individualIndex};
-    const auto n = static_cast<std::int32_t>(std::lround(period.getValue(section)));
+    const std::int32_t n = FilterPasses::pixelCount(period.getValue(section));
     // Frames since the start, as the elapsed seconds over the seconds of one frame.
     const double frames = section.time - section.object.firstFrame;
     const std::array<double, 3> d = offset(seed, frames, n, x.getValue(section), y.getValue(section),

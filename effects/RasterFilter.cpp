@@ -5,6 +5,7 @@
 
 #include "edit/Scene.h"
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
@@ -42,8 +43,9 @@ std::shared_ptr<RasterFilter::CommonResource> RasterFilter::makeCommonResource()
 void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    const auto amp = static_cast<std::int32_t>(std::lround(amplitude.getValue(section)));
-    const auto h = static_cast<std::int32_t>(std::lround(wavelength.getValue(section)));
+    // The image grows by the amplitude on both sides: one below zero shifts nothing.
+    const std::int32_t amp = FilterPasses::pixelExtent(amplitude.getValue(section));
+    const std::int32_t h = FilterPasses::pixelCount(wavelength.getValue(section));
     if (amp == 0 || h == 0) {
         out = std::move(in);
         return;

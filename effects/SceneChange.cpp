@@ -11,6 +11,7 @@
 #include "effectShaders.h"
 #include "effects/BlurFilter.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
 #include "effects/TransitionMask.h"
@@ -420,9 +421,9 @@ void SceneChange::controlVideo(Render::RenderSection& section) {
     params.before = before.get();
     params.frame = section.view.target;
     params.t = progressAt(section.time, section.object.firstFrame, section.object.lastFrame);
-    params.angle = static_cast<std::int32_t>(std::lround(angle.getValue(section)));
-    params.divisions = static_cast<std::int32_t>(std::lround(divisions.getValue(section)));
-    params.blur = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    params.angle = FilterPasses::pixelCount(angle.getValue(section));
+    params.divisions = FilterPasses::pixelCount(divisions.getValue(section));
+    params.blur = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
     params.vertical = vertical.value ? 1 : 0;
     params.invert = invert.value ? 1 : 0;
     params.keepAspect = keepAspect.value ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "edit/Scene.h"
+#include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "effects/TransitionMask.h"
 #include "media/Direct3DService.h"
@@ -82,7 +83,7 @@ void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         if (!p.inverted) out->clear(kTransparent);
         return;
     }
-    const auto softness = static_cast<std::int32_t>(std::lround(blur.getValue(section)));
+    const std::int32_t softness = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
     std::unique_ptr<Media::ResourceBuffer> mask =
         TransitionMask::create(*entry, out->width, out->height, p.ratio, softness, keepAspect.value != 0);
     if (!mask || mask->empty()) return;

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/ColorFilter.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
+#include "render/ResourceCache.h"
 
 namespace {
 
@@ -79,6 +83,162 @@ TEST(BuiltinEffectPatternTest, PixelCountsBeyondTheRangeActAsTheNearestSensibleC
             if (out->width != expected.width || out->height != expected.height) continue;
             EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), expected, kHalfAbsolute));
         }
+    }
+}
+
+// Settings a row of the table below needs besides its moved item.
+void checkOn(Effect::EffectBase& effect, const wchar_t* item) {
+    auto* check = dynamic_cast<Effect::EffectItemCheck*>(effect.findItem(item));
+    ASSERT_NE(check, nullptr) << "no check item";
+    check->value = 1;
+}
+void setNumber(Effect::EffectBase& effect, const wchar_t* item, double value) {
+    auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect.findItem(item));
+    ASSERT_NE(number, nullptr) << "no number item";
+    number->setValue(value, 0);
+}
+// An 8 × 8 white mask (or map) as the named temporary image "*mask".
+void whiteMask(Effect::EffectBase& effect, const wchar_t* item, Render::RenderSection& section) {
+    static Render::ResourceCache cache(1 << 20);
+    if (!cache.find("mask")) {
+        const Image white = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
+        cache.insert("mask", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(white)), 64);
+    }
+    section.resourceCache = &cache;
+    auto* mask = dynamic_cast<Effect::EffectItemMaskSelect*>(effect.findItem(item));
+    ASSERT_NE(mask, nullptr) << "no mask item";
+    mask->setFilePath(L"*mask");
+}
+
+// A script may move a number item to no number or far past its range. Such a value acts as the nearest
+// sound one (no number as 0, a count past any image as the count that image's sides allow): a conversion
+// that wraps round 32 bits turned 1e12 into a negative count and -1e12 into a huge one. Each row's moved
+// value gives the same image (or none) and the same placement as its reference value.
+TEST(BuiltinEffectPatternTest, ScriptValuesFarPastTheRangeActAsTheNearestSoundValue) {
+    using Prepare = void (*)(Effect::EffectBase&, Render::RenderSection&);
+    struct Row {
+        const wchar_t* effect;
+        const wchar_t* item;
+        double moved, reference;
+        Prepare prepare = nullptr;
+    };
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kFar = 1.0e12, kHeld = 16777216.0,
+                     kSide = Media::ResourceBuffer::kMaxSize;
+    const Prepare mask = [](Effect::EffectBase& e, Render::RenderSection& s) { whiteMask(e, L"マスクの種類", s); };
+    const Prepare map = [](Effect::EffectBase& e, Render::RenderSection& s) {
+        whiteMask(e, L"マップの種類", s);
+        // A white map moves every pixel it covers by 4 to the right.
+        setNumber(e, L"変形X", 4);
+    };
+    const Prepare keep = [](Effect::EffectBase& e, Render::RenderSection&) { checkOn(e, L"サイズ固定"); };
+    const Prepare shaking = [](Effect::EffectBase&, Render::RenderSection& s) {
+        s.object.firstFrame = 0;
+        s.object.lastFrame = 30;
+        s.time = 5;
+    };
+    const Row rows[] = {
+        // The mask's side: none clears the image, one past any image covers it all.
+        {L"マスク", L"サイズ", kNaN, 0, mask},
+        {L"マスク", L"サイズ", -kFar, 0, mask},
+        {L"マスク", L"サイズ", kFar, kSide, mask},
+        {L"マスク", L"ぼかし", kNaN, 0, mask},
+        {L"マスク", L"ぼかし", -kFar, 0, mask},
+        {L"ディスプレイスメントマップ", L"サイズ", kNaN, 0, map},
+        {L"ディスプレイスメントマップ", L"サイズ", -kFar, 0, map},
+        {L"ディスプレイスメントマップ", L"サイズ", kFar, kSide, map},
+        {L"ディスプレイスメントマップ", L"ぼかし", kNaN, 0, map},
+        {L"ディスプレイスメントマップ", L"ぼかし", -kFar, 0, map},
+        // The edge is at most half the image's smaller side.
+        {L"凸エッジ", L"幅", kNaN, 0},
+        {L"凸エッジ", L"幅", -kFar, 0},
+        {L"凸エッジ", L"幅", kFar, 8},
+        // A line width far below zero leaves no image, as one just below the image's half side does.
+        {L"枠線", L"サイズ", kNaN, 0},
+        {L"枠線", L"サイズ", -kFar, -kHeld},
+        {L"枠線", L"X", kNaN, 0},
+        {L"枠線", L"X", -kFar, -kHeld},
+        // The amplitude grows the image: below zero not at all, past any image up to the largest side.
+        {L"ラスター", L"横幅", kNaN, 0},
+        {L"ラスター", L"横幅", -kFar, 0},
+        {L"ラスター", L"横幅", kFar, kSide},
+        {L"ラスター", L"高さ", kNaN, 0},
+        {L"ラスター", L"高さ", -kFar, -kHeld},
+        {L"発光", L"拡散", kNaN, 0},
+        {L"発光", L"拡散", -kFar, 0},
+        {L"発光", L"拡散", kFar, kSide, keep},
+        {L"発光", L"拡散速度", kNaN, 0, keep},
+        {L"発光", L"拡散速度", kFar, 1.0e6, keep},
+        {L"レンズブラー", L"範囲", kNaN, 0},
+        {L"レンズブラー", L"範囲", -kFar, 0},
+        {L"拡散光", L"拡散", kNaN, 0},
+        {L"拡散光", L"拡散", -kFar, 0},
+        {L"拡散光", L"拡散", kFar, kSide, keep},
+        {L"斜めクリッピング", L"ぼかし", -kFar, 0},
+        {L"斜めクリッピング", L"ぼかし", kFar, kHeld},
+        {L"斜めクリッピング", L"幅", kNaN, 0},
+        {L"斜めクリッピング", L"幅", -kFar, -kHeld},
+        {L"扇クリッピング", L"ぼかし", -kFar, 0},
+        {L"扇クリッピング", L"ぼかし", kFar, kHeld},
+        {L"縁取り", L"ぼかし", kNaN, 0},
+        {L"縁取り", L"ぼかし", -kFar, 0},
+        {L"縁取り", L"ぼかし", kFar, kHeld},
+        // Copies: at least 1, at most 100.
+        {L"画像ループ", L"横回数", kNaN, 1},
+        {L"画像ループ", L"横回数", -kFar, 1},
+        {L"画像ループ", L"横回数", kFar, 100},
+        // A range that is no number blurs nothing; a centre far away is held where the sides still fit.
+        {L"放射ブラー", L"範囲", kNaN, 0},
+        {L"放射ブラー", L"範囲", -kFar, 0},
+        {L"放射ブラー", L"範囲", kFar, 99},
+        {L"放射ブラー", L"X", kNaN, 0},
+        {L"放射ブラー", L"X", kFar, kHeld},
+        {L"放射ブラー", L"X", -kFar, -kHeld},
+        // The ring: no inner width is 0, and a ring without width shows nothing.
+        {L"極座標変換", L"中心幅", kNaN, 0},
+        {L"極座標変換", L"中心幅", -kFar, 0},
+        {L"極座標変換", L"拡大率", kNaN, 0},
+        {L"極座標変換", L"拡大率", -kFar, 0},
+        // A period below 1 frame does not shake; one far past the object's length barely moves it.
+        {L"振動", L"周期", kNaN, 0, shaking},
+        {L"振動", L"周期", -kFar, 0, shaking},
+        {L"振動", L"周期", kFar, kHeld, shaking},
+    };
+    const Image source = FilterTest::texturedImage(16, 16);
+    struct Outcome {
+        bool made = false;
+        Image image;
+        std::array<float, 24> view{};
+    };
+    auto run = [&](const Row& row, double value) {
+        Outcome outcome;
+        const FilterTest::FixedMovement script(value);
+        std::shared_ptr<Effect::EffectBase> effect = movedEffect(row.effect, row.item, script);
+        if (!effect) return outcome;
+        Render::RenderSection section;
+        if (row.prepare) row.prepare(*effect, section);
+        std::unique_ptr<Media::ResourceBuffer> out;
+        EXPECT_NO_THROW(effect->filterVideo(out, section, MediaTest::makeBuffer(source)));
+        outcome.view = section.view.values;
+        if (!out) return outcome;
+        outcome.made = true;
+        // The size first: a wrapped count grew the image to the largest one, too large to read back.
+        EXPECT_LE(out->width, Media::ResourceBuffer::kMaxSize);
+        EXPECT_LE(out->height, Media::ResourceBuffer::kMaxSize);
+        if (std::uint64_t{out->width} * out->height <= (1u << 20)) outcome.image = MediaTest::readImage(*out);
+        return outcome;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&row - rows) << " moved to " << row.moved);
+        const Outcome expected = run(row, row.reference);
+        const Outcome moved = run(row, row.moved);
+        EXPECT_EQ(moved.made, expected.made);
+        EXPECT_EQ(moved.image.width, expected.image.width);
+        EXPECT_EQ(moved.image.height, expected.image.height);
+        if (moved.image.width == expected.image.width && moved.image.height == expected.image.height &&
+            moved.image.width > 0) {
+            EXPECT_TRUE(imagesMatch(moved.image, expected.image, kHalfAbsolute));
+        }
+        EXPECT_EQ(moved.view, expected.view);
     }
 }
 

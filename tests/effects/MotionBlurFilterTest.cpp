@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "edit/ViewOptions.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
+#include "effects/FixedMovement.h"
 #include "effects/MotionBlurFilter.h"
 #include "render/AnchorList.h"
 #include "render/CacheService.h"
@@ -320,6 +322,37 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     EXPECT_LT(worst, 3e-3f);
     // Not a trivial match: the trail lies over many pixels behind the square.
     EXPECT_GT(trailPixels, 8);
+}
+
+// A script may move 分解能 anywhere: no number and far below the range draw one sub-frame, far above it
+// the most the item allows (a wrapping conversion turned 1e12 into one sub-frame and -1e12 into hundreds
+// of millions of renders a frame).
+TEST_F(MotionBlurSceneTest, AResolutionFarPastTheRangeActsAsTheNearestSoundOne) {
+    // Three frames of a square moving 3 pixels a frame, blurred from a fresh trail.
+    auto trail = [this](const Effect::MovementBase& resolution) {
+        TearDown();
+        SetUp();
+        blur = makeBlur();
+        blur->resolution.assignMovement(resolution);
+        blur->interval.setValue(10, 0);
+        square(0, true, 12, 0, {blur}, 3);
+        Image last;
+        for (std::int32_t f = kFirst; f <= kFirst + 2; ++f) last = renderFrame(f);
+        return last;
+    };
+    struct Case {
+        double moved, reference;
+    };
+    for (const Case& c : {Case{1.0e12, 100}, Case{std::numeric_limits<double>::quiet_NaN(), 1}, Case{-1.0e12, 1}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        const Image expected = trail(reference);
+        ASSERT_EQ(expected.width, kW);
+        EXPECT_TRUE(GpuTest::imagesMatch(trail(script), expected, GpuTest::kHalfAbsolute));
+    }
+    // Not a trivial match: a hundred sub-frames smooth the trail that one leaves in steps.
+    const FilterTest::FixedMovement one(1), hundred(100);
+    EXPECT_FALSE(GpuTest::imagesMatch(trail(one), trail(hundred), GpuTest::kHalfAbsolute));
 }
 
 TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {

@@ -1,7 +1,10 @@
 // オブジェクト分割 through the object drawing: pieces that tile the image exactly, indices in row order, and
 // the pieces drawn where they lay.
 
+#include <limits>
+
 #include "DrawingFixture.h"
+#include "effects/FixedMovement.h"
 
 namespace {
 
@@ -15,7 +18,8 @@ struct Seen {
 
 class ObjectDivideTest : public Drawing {
 protected:
-    std::vector<Seen> divide(const Image& source, double across, double down) {
+    std::vector<Seen> divide(const Image& source, double across, double down,
+                             const Effect::MovementBase* acrossScript = nullptr) {
         std::vector<Seen> seen;
         auto effect = make(L"オブジェクト分割");
         auto watch = std::make_shared<WatchFilter>([&](Media::ResourceBuffer& image, Render::RenderSection& section) {
@@ -24,6 +28,11 @@ protected:
         auto object = addObject(0, source, L"標準描画", {effect, watch});
         setNumber(*object, L"横分割数", across, 2);
         setNumber(*object, L"縦分割数", down, 2);
+        if (acrossScript) {
+            auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->findItem(L"横分割数"));
+            EXPECT_NE(number, nullptr);
+            if (number) number->assignMovement(*acrossScript);
+        }
         frame = renderFrame();
         return seen;
     }
@@ -62,6 +71,25 @@ TEST_F(ObjectDivideTest, PiecesTileTheImageInRowOrder) {
         const int left = 32 - int(k.width) / 2, top = 18 - int(k.height) / 2;
         EXPECT_TRUE(
             GpuTest::imagesMatch(frame, placedOver(backgroundImage(), source, left, top), GpuTest::kHalfRelative));
+        scene().clear();
+    }
+}
+
+// A script may move a count anywhere: no number and far below the range divide into one piece, far
+// above it into the most pieces (a wrapping conversion turned 1e12 into one piece and -1e12 into a
+// hundred).
+TEST_F(ObjectDivideTest, CountsFarPastTheRangeActAsTheNearestSoundOne) {
+    const Image source = picture(200, 1, [](std::uint32_t x, std::uint32_t) { return Px{0.004f * float(x), 0, 0, 1}; });
+    struct Case {
+        double moved;
+        std::size_t pieces;
+    };
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 1}, Case{-1.0e12, 1}, Case{1.0e12, 100}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved);
+        const std::vector<Seen> seen = divide(source, 1, 1, &script);
+        ASSERT_EQ(seen.size(), c.pieces);
+        EXPECT_EQ(seen.back().image.width, 200 / c.pieces);
         scene().clear();
     }
 }

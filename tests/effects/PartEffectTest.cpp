@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectTestSupport.h"
+#include "effects/FixedMovement.h"
 #include "effects/PartEffect.h"
 #include "media/ImageBuffer.h"
 #include "platform/gpu/GpuTestUtil.h"
@@ -173,6 +175,37 @@ TEST_F(PartEffectTest, TheFilteredCopyShowsWhereTheMaskIs) {
         EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
         // The filters ran once, on the frame copy only.
         EXPECT_EQ(swap->calls.load(), 1);
+    }
+}
+
+// A script may move サイズ or ぼかし anywhere: no number and far below zero act as 0, a size far past any
+// frame as the largest side (a wrapping conversion turned 1e12 into no mask and -1e12 into one of hundreds
+// of millions of pixels).
+TEST_F(PartEffectTest, ASizeOrBlurFarPastTheRangeActsAsTheNearestSoundOne) {
+    auto all = [](int, int) { return true; };
+    auto none = [](int, int) { return false; };
+    auto centre = [](int x, int y) { return x >= 28 && x < 36 && y >= 14 && y < 22; };
+    struct Case {
+        const char* name;
+        bool blur;
+        double moved;
+        std::function<bool(int, int)> inside;
+    };
+    const Case cases[] = {
+        {"サイズ no number", false, std::numeric_limits<double>::quiet_NaN(), none},
+        {"サイズ -1e12", false, -1.0e12, none},
+        {"サイズ 1e12", false, 1.0e12, all},
+        {"ぼかし no number", true, std::numeric_limits<double>::quiet_NaN(), centre},
+        {"ぼかし -1e12", true, -1.0e12, centre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build({});
+        const FilterTest::FixedMovement script(c.moved);
+        (c.blur ? part->blur : part->size).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/RadialMean.h"
 #include "effects/SceneChange.h"
 #include "media/Direct3DService.h"
@@ -250,6 +252,25 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     const Image wiped = renderFrame(15);
     EXPECT_NEAR(share(wiped, kBefore), 0.5f, 0.05f);
     EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
+}
+
+// A script may move the wipe's blur anywhere: no number and far below zero soften as 0, far above the
+// range as the most a count is held at (a wrapping conversion turned -1e12 into a blur of hundreds of
+// millions of pixels and 1e12 into a negative one).
+TEST_F(SceneChangeRenderTest, AWipeBlurFarPastTheRangeActsAsTheNearestSoundOne) {
+    effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
+    struct Case {
+        double moved, reference;
+    };
+    for (const Case& c :
+         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        effect->blur.assignMovement(reference);
+        const Image expected = renderFrame(15);
+        effect->blur.assignMovement(script);
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(15), expected, GpuTest::kHalfAbsolute));
+    }
 }
 
 TEST_F(SceneChangeTest, AHandEditedKindTheListLacksKeepsTheKindAndIsLogged) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/WipeFilter.h"
 
 namespace {
@@ -47,12 +49,14 @@ TEST(WipeFilterProgressTest, RevealsAtTheStartAndHidesAtTheEnd) {
 class WipeFilterTest : public DrawTest::Drawing {
 protected:
     // The wipe on a 16 × 16 image of a 3-second object (frames 0 to 90 at 30 fps) at a frame.
-    Image wipe(double frame, std::int32_t type, bool invertIn = false, double blur = 0) {
+    Image wipe(double frame, std::int32_t type, bool invertIn = false, double blur = 0,
+               const Effect::MovementBase* blurScript = nullptr) {
         auto filter = std::dynamic_pointer_cast<WipeFilter>(make(WipeFilter::registryName));
         EXPECT_NE(filter, nullptr);
         if (!filter) return Image();
         filter->type.value = type;
         filter->blur.setValue(blur, 0);
+        if (blurScript) filter->blur.assignMovement(*blurScript);
         filter->invertIn.value = invertIn ? 1 : 0;
         Render::RenderSection section;
         section.scene = &scene();
@@ -109,6 +113,26 @@ TEST_F(WipeFilterTest, AShapeOfNoSizeHidesTheImageWithoutAMask) {
         const Image opening = wipe(3, kCircle, false, blur);
         EXPECT_GT(opening.at(8, 8)[3], 0.25f);
         EXPECT_EQ(opening.at(0, 0)[3], 0.0f);
+    }
+}
+
+// A script may move the blur anywhere: no number softens as 0 does and far below zero as 0 (it wrapped
+// round to a blur of hundreds of millions of pixels); far above the range it softens as the most a count
+// is held at, rather than wrapping round to a negative blur.
+TEST_F(WipeFilterTest, ABlurFarPastTheRangeActsAsTheNearestSoundOne) {
+    struct Case {
+        double moved, reference;
+    };
+    for (const Case& c :
+         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        for (const std::int32_t type : {kCircle, kHorizontal}) {
+            SCOPED_TRACE(type);
+            const Image expected = wipe(7.5, type, false, 0, &reference);
+            ASSERT_EQ(expected.width, 16u);
+            EXPECT_TRUE(GpuTest::imagesMatch(wipe(7.5, type, false, 0, &script), expected, GpuTest::kHalfAbsolute));
+        }
     }
 }
 

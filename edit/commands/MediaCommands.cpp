@@ -53,17 +53,27 @@ struct FitTarget {
     std::uint32_t height = 0;
 };
 
-// A picture size without a width or a height has nothing to fit (and would divide by zero).
+// A size of 0 is unknown: nothing to fit. A size with one side 0 still fits by its other side.
 std::optional<FitTarget> findFitTarget(const Scene& scene) {
     const std::vector<ObjectPtr> targets = getTargetObjects(scene);
     if (targets.empty()) return std::nullopt;
     const ObjectPtr& object = targets.front();
     if (object->effects.size() < 2 || object->effects[0]->kind != Effect::EffectBase::kInput) return std::nullopt;
     const std::uint32_t size = object->effects[0]->getSourceSize();
+    if (size == 0) return std::nullopt;
     FitTarget target{object, dynamic_cast<Effect::MoveEffect*>(object->effects[1].get()), size & 0xFFFFu, size >> 16};
-    if (target.width == 0 || target.height == 0) return std::nullopt;
     if (!target.output || !target.output->asBasicOutput()) return std::nullopt;
     return target;
+}
+
+// The smaller of the scene's side over the picture's side; a side of 0 sets no limit (its ratio is
+// unbounded), so the other side decides. The size is never 0 on both sides here.
+double fitScale(const Scene& scene, const FitTarget& target) {
+    const auto byWidth = [&] { return static_cast<double>(scene.width) / target.width; };
+    const auto byHeight = [&] { return static_cast<double>(scene.height) / target.height; };
+    if (target.width == 0) return byHeight();
+    if (target.height == 0) return byWidth();
+    return std::min(byWidth(), byHeight());
 }
 
 // Whether the object is a video object with sound that can be split.
@@ -150,8 +160,7 @@ void MediaCommands::fitMediaToScreen() {
     if (!scene) return;
     const std::optional<FitTarget> target = findFitTarget(*scene);
     if (!target) return;
-    const double scale = std::min(static_cast<double>(scene->width) / target->width,
-                                  static_cast<double>(scene->height) / target->height);
+    const double scale = fitScale(*scene, *target);
     edit.beginEdit();
     UpdateSection section = edit.beginUpdateSection();
     section.targetObject = target->object;

@@ -284,6 +284,20 @@ TEST_F(MediaCommands, FitGivesTheFirstTargetTheLargestWholeSizeCentredAndUnturne
     input(second).sourceSize = 1000 | (100u << 16);
     expectOneStep([] { Edit::EditCommand::fitMediaToScreen(); },
                   [&] { EXPECT_EQ(number(second->effects[1], L"拡大率").pointValue(0), 128.0); });
+
+    // A side of 0 limits nothing: the other side alone decides.
+    const struct {
+        std::uint32_t size;
+        double zoom;
+    } oneSided[] = {{640, 200.0}, {360u << 16, 200.0}};
+    for (const auto& c : oneSided) {
+        SCOPED_TRACE(c.size);
+        input(second).sourceSize = c.size;
+        number(second->effects[1], L"拡大率").setValue(10, 0);
+        ASSERT_TRUE(Edit::EditCommand::isSingleMediaTarget());
+        expectOneStep([] { Edit::EditCommand::fitMediaToScreen(); },
+                      [&] { EXPECT_EQ(number(second->effects[1], L"拡大率").pointValue(0), c.zoom); });
+    }
 }
 
 TEST_F(MediaCommands, FitNeedsAPictureSizeAndTheFullPlacementOutputOnTheFirstTarget) {
@@ -303,13 +317,13 @@ TEST_F(MediaCommands, FitNeedsAPictureSizeAndTheFullPlacementOutputOnTheFirstTar
              t.select({o});
          },
          false},
-        {"a width without a height",
+        {"a width without a height is still a size",
          [](MediaCommands& t) {
              const ObjectPtr o = t.place(L"画像ファイル", 0, 0, 9);
              input(o).sourceSize = 640;
              t.select({o});
          },
-         false},
+         true},
         {"a placement output that is not the full one",
          [](MediaCommands& t) {
              const ObjectPtr o = t.place(L"画像ファイル", 0, 0, 9);

@@ -319,15 +319,22 @@ void EditMenu::buildPluginMenus() {
     const std::vector<std::wstring> names = source.list();
     if (names.empty()) return;
     Window::WindowMenu plugins(slot(), L"プラグイン");
-    // A group's sub-menu is made for its first entry and reused by the later ones.
+    // A group's sub-menu is made for its first entry and reused by the later ones. The entries and their
+    // groups show the names as the plug-ins gave them: the Menu table translates the program's own labels
+    // only.
     std::map<std::wstring, Window::WindowMenu> groups;
     for (std::uint32_t i = 0; i < names.size(); ++i) {
         const auto [group, label] = splitPluginMenuName(names[i]);
         Window::WindowMenu* parent = &plugins;
-        if (!group.empty()) parent = &groups.try_emplace(group, plugins, group).first->second;
+        if (!group.empty()) {
+            const auto [found, made] = groups.try_emplace(group, plugins, group);
+            if (made) plugins.getMenu()->entries.back().text = group;
+            parent = &found->second;
+        }
         const Window::WindowMenu::Item entry = plainItem(*parent, label, [&source, i] {
             if (source.call) source.call(i);
         });
+        if (Window::MenuEntry* shown = entry.menu->findItem(entry.id)) shown->text = label;
         // The shortcut command is named after the whole registered name.
         Window::Shortcut::registerCommand(Window::BaseMenu::translateText(slot().label()) + L":" + names[i], 0, {},
                                           entry.menu, entry.id);

@@ -1022,6 +1022,36 @@ TEST_F(MainMenuTest, PluginRegistrationsFillTheirSubMenusGroupedAtTheFirstInnerB
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::uint32_t>>{{"edit", 2}, {"import", 0}, {"config", 0}}));
 }
 
+// A loaded language renames the program's own labels around the plug-ins' entries, never the names the
+// plug-ins gave: not an edit entry, not its group, not an import entry, even where the Menu table has them.
+TEST_F(MainMenuTest, PluginMenuNamesStayAsThePluginsGaveThemUnderALanguage) {
+    const auto names = [](std::vector<std::wstring> list) {
+        return Menu::PluginMenuList{[list] { return list; }, [](std::uint32_t) {}};
+    };
+    run([&](Component::EditComponent&) {
+        Menu::setPluginMenus({names({L"読み込みA"}), names({}), names({L"G\\保存", L"設定"}), names({})});
+        dir.write("data/Language/en.mbl2",
+                  "[Menu]\nファイル=File\n編集=Edit\nインポート=Import\nプラグイン=Plugins\n読み込みA=ImportA\n"
+                  "G=Gee\n保存=Save\n設定=Settings\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        std::vector<std::wstring> shown;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"Edit/Plugins/") || line.path.starts_with(L"File/Import/"))
+                shown.push_back(line.path);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"File/Import/読み込みA", L"Edit/Plugins/G", L"Edit/Plugins/G/保存",
+                                                    L"Edit/Plugins/設定"}));
+        const auto commands = shortcutNames();
+        for (const wchar_t* name : {L"File:読み込みA", L"Edit:G\\保存", L"Edit:設定"})
+            EXPECT_EQ(commands.count(name), 1u) << System::wideToUtf8(name);
+        translate.language = L"";
+        translate.applyLanguage();
+    });
+    Menu::setPluginMenus({});
+}
+
 TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
     run([](Component::EditComponent&) {
         Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();

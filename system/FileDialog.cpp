@@ -44,9 +44,10 @@ FileDialogRequest prepare(FileDialogKind kind, const std::wstring& path, const s
     FileDialogRequest request;
     request.kind = kind;
     request.owner = modalOwner();
+    // A folder is opened as given, however long; only a name goes through the dialog's name buffer.
     const std::wstring buffer = path.substr(0, kPathLimit);
-    if (!buffer.empty() && System::FileName::isSeparator(buffer.back())) {
-        request.folder = buffer;
+    if (!path.empty() && System::FileName::isSeparator(path.back())) {
+        request.folder = path;
     } else if (!buffer.empty()) {
         const std::size_t separator = buffer.find_last_of(L"\\/");
         if (separator == std::wstring::npos) {
@@ -58,7 +59,8 @@ FileDialogRequest prepare(FileDialogKind kind, const std::wstring& path, const s
     }
     System::FileName::normalizeSeparators(request.folder);
     request.filters = parseFilter(filter);
-    const std::int32_t index = System::FileName::findFilterIndex(filter, buffer);
+    // The filter follows the extension the caller's path has, also when the name buffer cuts it off.
+    const std::int32_t index = System::FileName::findFilterIndex(filter, path);
     request.filterIndex = index - 1;
     // The default extension comes from the entry that is selected: the matching one, else the first.
     std::wstring extension = System::FileName::getFilterExtension(filter, index > 0 ? index - 1 : 0);

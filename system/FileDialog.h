@@ -5,8 +5,8 @@
 // Filters are pairs of a description and a pattern list ("*.png;*.jpg"), each part ended by a NUL and the
 // whole ended by an empty part, as System::FileName reads them. A path that ends with a separator names
 // the folder to open in, with an empty name; a file path opens in its folder with its name preselected and
-// the filter entry whose patterns hold its extension selected. The initial path keeps at most 259
-// characters. A cancelled or failed dialog returns false and leaves the path unchanged.
+// the filter entry whose patterns hold its extension selected. An initial file path keeps at most 259
+// characters (a folder path is kept whole). A cancelled or failed dialog returns false and leaves the path unchanged.
 // Main thread only.
 
 #include <cstdint>

@@ -365,8 +365,12 @@ std::string run(std::string_view f, std::span<const FormatArg> args) {
 
 void cutUtf8(std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return;
+    // Back to the start of the character the limit falls into (at most three bytes). Bytes that are no
+    // UTF-8 (a run of stray continuation bytes) are cut at the limit itself, not back to nothing.
+    const auto continues = [&text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
     std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    for (int back = 0; back < 3 && end > 0 && continues(end); ++back) --end;
+    if (continues(end)) end = maxBytes;
     text.resize(end);
 }
 

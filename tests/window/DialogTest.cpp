@@ -17,6 +17,7 @@
 #include "system/ModalHost.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/ModalDisabler.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -125,10 +126,19 @@ TEST_F(DialogTest, LongTextsAreCutTo1023Characters) {
     const std::wstring longText(2000, L'x');
     Dialog::showError(L"%s", longText);
     Dialog::showError("%s", std::string(2000, 'y'));
+    // A narrow text is cut at 1023 bytes, never inside a character, and a text that is no UTF-8 at all
+    // (stray continuation bytes from a foreign file name) is still cut there rather than to nothing.
+    std::string japanese;
+    for (int i = 0; i < 700; ++i) japanese += "\xe3\x81\x82";
+    Dialog::showError("%s", japanese);
+    const std::string stray(2000, '\xb0');
+    Dialog::showError("%s", stray);
     const auto boxes = takeMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].request.text, std::wstring(1023, L'x'));
     EXPECT_EQ(boxes[1].request.text, std::wstring(1023, L'y'));
+    EXPECT_EQ(boxes[2].request.text, std::wstring(341, L'\u3042'));
+    EXPECT_EQ(boxes[3].request.text, System::utf8ToWide(stray.substr(0, 1023)));
 }
 
 TEST_F(DialogTest, FatalExceptionCarriesTheBackupNote) {

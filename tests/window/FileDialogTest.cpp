@@ -134,6 +134,36 @@ TEST_F(FileDialogTest, LongPathIsCutTo259Characters) {
     EXPECT_EQ(path.size(), 300u);
 }
 
+// The cut applies to the name only: the filter still follows the extension the whole path has, and a deep
+// folder opens as it is instead of at a cut-off place with part of its name as the file name.
+TEST_F(FileDialogTest, ALongPathKeepsItsFilterAndALongFolderStaysWhole) {
+    const std::wstring deep = L"/" + std::wstring(150, L'd') + L"/" + std::wstring(150, L'e') + L"/";
+    struct Case {
+        std::wstring path;
+        std::wstring folder;
+        std::wstring name;
+        int filterIndex;
+        std::wstring suffix;
+    };
+    const Case cases[] = {
+        {deep + L"shot.png", deep.substr(0, 152), std::wstring(107, L'e'), 1, L"png"},
+        {deep, deep, L"", -1, L"mbp2"},
+        {L"C:\\" + std::wstring(300, L'f') + L"\\", L"C:/" + std::wstring(300, L'f') + L"/", L"", -1, L"mbp2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        std::wstring path = c.path;
+        EXPECT_FALSE(Dialog::saveFileDialog(path, kFilter, L"t", true, 0));
+        EXPECT_EQ(path, c.path);
+        const auto dialogs = takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.folder, c.folder);
+        EXPECT_EQ(dialogs[0].request.fileName, c.name);
+        EXPECT_EQ(dialogs[0].request.filterIndex, c.filterIndex);
+        EXPECT_EQ(dialogs[0].request.defaultSuffix, c.suffix);
+    }
+}
+
 TEST_F(FileDialogTest, FolderPickerStartsOnlyInAnExistingFolder) {
     ::Test::TempDir temp;
     std::wstring path = temp.path().wstring();

@@ -134,7 +134,8 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     } catch (const std::exception& error) {
-        // A faulting handler is shown and the drop ends there; what it made before the fault stays.
+        // A faulting handler is shown and this file's drop ends there (the next file still goes on the next
+        // layer); what it made before the fault stays.
         Dialog::showException(error);
         return true;
     }

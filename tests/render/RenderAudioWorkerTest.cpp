@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 
 #include "AudioTestEffects.h"
 #include "edit/EditService.h"
@@ -14,6 +15,7 @@
 #include "effects/AudioMonoFilter.h"
 #include "effects/AudioOutput.h"
 #include "effects/AudioVolume.h"
+#include "effects/FixedMovement.h"
 #include "effects/GroupAudioControl.h"
 #include "effects/MovieOutput.h"
 #include "render/RenderService.h"
@@ -222,6 +224,52 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     const Media::AudioBuffer filtered = walk(1);
     EXPECT_FLOAT_EQ(filtered.getChannel(0)[2], 0.25f * 1602);
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
+}
+
+// A script may move the filters' items to any number: no number acts as 0 and one beyond the range as the
+// nearer end, so the mix holds no NaN or infinity and no channel turns upside down.
+TEST_F(RenderAudioWorkerTest, AudioFilterValuesMovedPastTheirRangesActAsTheNearerEnd) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        bool mono;  // モノラル化's 比率, else 音量調整
+        const wchar_t* item;
+        double moved;
+        float left, right;  // of the ramp v on the left and -v on the right
+    };
+    const Case cases[] = {
+        {"音量 no number", false, L"音量", nan, 0, 0},    {"音量 +inf", false, L"音量", inf, 10, 10},
+        {"音量 -inf", false, L"音量", -inf, 0, 0},        {"音量 below 0", false, L"音量", -50, 0, 0},
+        {"音量 past 1000", false, L"音量", 5000, 10, 10}, {"左右 +inf", false, L"左右", inf, 0, 1},
+        {"左右 past +100", false, L"左右", 250, 0, 1},    {"左右 past -100", false, L"左右", -250, 1, 0},
+        {"比率 +inf", true, L"比率", inf, -1, 1},        // the right channel on both
+        {"比率 past -100", true, L"比率", -300, 1, -1},  // the left channel on both
+        {"比率 -inf", true, L"比率", -inf, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        const FilterTest::FixedMovement movement(c.moved);  // outlives the filter that points to it
+        std::shared_ptr<Effect::EffectBase> filter;
+        if (c.mono) {
+            filter = std::make_shared<Effect::AudioMonoFilter>();
+        } else {
+            filter = std::make_shared<Effect::AudioVolume>();
+        }
+        auto* item = dynamic_cast<Effect::EffectItemNumber*>(filter->findItem(c.item));
+        ASSERT_NE(item, nullptr);
+        item->assignMovement(movement);
+        addAudioObject(scene(), 0, 0, 100, nullptr, {filter});
+        const Media::AudioBuffer block = walk(2);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i : {0u, 1599u}) {
+            const float v = static_cast<float>(2 * 1600 + i);
+            EXPECT_FLOAT_EQ(block.getChannel(0)[i], v * c.left) << "sample " << i;
+            EXPECT_FLOAT_EQ(block.getChannel(1)[i], -v * c.right) << "sample " << i;
+        }
+        scene().clear();
+    }
 }
 
 TEST_F(RenderAudioWorkerTest, ASwitchedOffSoundDoesNotCutOffTheFilterObjectsBelowIt) {

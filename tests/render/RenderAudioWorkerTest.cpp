@@ -226,8 +226,9 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
 }
 
-// A script may move the filters' items to any number: no number acts as 0 and one beyond the range as the
-// nearer end, so the mix holds no NaN or infinity and no channel turns upside down.
+// A script may move the filters' items to any number: no number acts as 0 and an infinite one as the
+// nearer end, so the mix holds no NaN or infinity; a volume below 0, a balance or a ratio past its range
+// would turn a channel upside down and is held at its end, while a volume past 1000 amplifies as asked.
 TEST_F(RenderAudioWorkerTest, AudioFilterValuesMovedPastTheirRangesActAsTheNearerEnd) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -239,10 +240,14 @@ TEST_F(RenderAudioWorkerTest, AudioFilterValuesMovedPastTheirRangesActAsTheNeare
         float left, right;  // of the ramp v on the left and -v on the right
     };
     const Case cases[] = {
-        {"音量 no number", false, L"音量", nan, 0, 0},    {"音量 +inf", false, L"音量", inf, 10, 10},
-        {"音量 -inf", false, L"音量", -inf, 0, 0},        {"音量 below 0", false, L"音量", -50, 0, 0},
-        {"音量 past 1000", false, L"音量", 5000, 10, 10}, {"左右 +inf", false, L"左右", inf, 0, 1},
-        {"左右 past +100", false, L"左右", 250, 0, 1},    {"左右 past -100", false, L"左右", -250, 1, 0},
+        {"音量 no number", false, L"音量", nan, 0, 0},
+        {"音量 +inf", false, L"音量", inf, 10, 10},
+        {"音量 -inf", false, L"音量", -inf, 0, 0},
+        {"音量 below 0", false, L"音量", -50, 0, 0},
+        {"音量 past 1000 stays", false, L"音量", 5000, 50, 50},
+        {"左右 +inf", false, L"左右", inf, 0, 1},
+        {"左右 past +100", false, L"左右", 250, 0, 1},
+        {"左右 past -100", false, L"左右", -250, 1, 0},
         {"比率 +inf", true, L"比率", inf, -1, 1},        // the right channel on both
         {"比率 past -100", true, L"比率", -300, 1, -1},  // the left channel on both
         {"比率 -inf", true, L"比率", -inf, 1, -1},

@@ -3,6 +3,7 @@
 #include "edit/Object.h"
 #include "effects/GroupAudioControl.h"
 #include "effects/MovieOutput.h"
+#include "effects/SoundLevels.h"
 #include "media/AudioBuffer.h"
 #include "render/RenderSection.h"
 
@@ -23,7 +24,7 @@ void outputVolumeAndPan(const EffectItemNumber& volume, const EffectItemNumber& 
     if (!object) return;
     // A volume of 0 still mixes the block, with gain 0.
     const AudioGains gains = applyVolumeAndPan(AudioGains{section.leftGain, section.rightGain},
-                                               volume.getValue(section), pan.getValue(section));
+                                               soundVolume(volume, section), soundBalance(pan, section));
     AudioGains group;
     const AudioGains* groupGains = nullptr;
     if (const auto& g = section.groupAudioObject; g && !g->effects.empty()) {

@@ -226,46 +226,58 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
 }
 
-// A script may move the filters' items to any number: no number acts as 0 and an infinite one as the
-// nearer end, so the mix holds no NaN or infinity; a volume below 0, a balance or a ratio past its range
-// would turn a channel upside down and is held at its end, while a volume past 1000 amplifies as asked.
-TEST_F(RenderAudioWorkerTest, AudioFilterValuesMovedPastTheirRangesActAsTheNearerEnd) {
+// A script may move the sound items to any number: no number acts as 0 and an infinite one as the nearer
+// end, so the mix holds no NaN or infinity; a volume below 0, a balance or a ratio past its range would
+// turn a channel upside down and is held at its end, while a volume past 1000 amplifies as asked. The
+// same holds for 音量調整, the output 音声再生 and グループ制御(音声).
+TEST_F(RenderAudioWorkerTest, SoundValuesMovedPastTheirRangesActAsTheNearerEnd) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Where { kVolumeFilter, kMonoFilter, kOutput, kGroup };
     struct Case {
         const char* what;
-        bool mono;  // モノラル化's 比率, else 音量調整
+        Where where;
         const wchar_t* item;
         double moved;
         float left, right;  // of the ramp v on the left and -v on the right
     };
     const Case cases[] = {
-        {"音量 no number", false, L"音量", nan, 0, 0},
-        {"音量 +inf", false, L"音量", inf, 10, 10},
-        {"音量 -inf", false, L"音量", -inf, 0, 0},
-        {"音量 below 0", false, L"音量", -50, 0, 0},
-        {"音量 past 1000 stays", false, L"音量", 5000, 50, 50},
-        {"左右 +inf", false, L"左右", inf, 0, 1},
-        {"左右 past +100", false, L"左右", 250, 0, 1},
-        {"左右 past -100", false, L"左右", -250, 1, 0},
-        {"比率 +inf", true, L"比率", inf, -1, 1},        // the right channel on both
-        {"比率 past -100", true, L"比率", -300, 1, -1},  // the left channel on both
-        {"比率 -inf", true, L"比率", -inf, 1, -1},
+        {"音量 no number", kVolumeFilter, L"音量", nan, 0, 0},
+        {"音量 +inf", kVolumeFilter, L"音量", inf, 10, 10},
+        {"音量 -inf", kVolumeFilter, L"音量", -inf, 0, 0},
+        {"音量 below 0", kVolumeFilter, L"音量", -50, 0, 0},
+        {"音量 past 1000 stays", kVolumeFilter, L"音量", 5000, 50, 50},
+        {"左右 +inf", kVolumeFilter, L"左右", inf, 0, 1},
+        {"左右 past +100", kVolumeFilter, L"左右", 250, 0, 1},
+        {"左右 past -100", kVolumeFilter, L"左右", -250, 1, 0},
+        {"比率 +inf", kMonoFilter, L"比率", inf, -1, 1},        // the right channel on both
+        {"比率 past -100", kMonoFilter, L"比率", -300, 1, -1},  // the left channel on both
+        {"比率 -inf", kMonoFilter, L"比率", -inf, 1, -1},
+        {"output 音量 no number", kOutput, L"音量", nan, 0, 0},
+        {"output 音量 +inf", kOutput, L"音量", inf, 10, 10},
+        {"output 左右 past +100", kOutput, L"左右", 250, 0, 1},
+        {"group 音量 no number", kGroup, L"音量", nan, 0, 0},
+        {"group 音量 below 0", kGroup, L"音量", -50, 0, 0},
+        {"group 左右 -inf", kGroup, L"左右", -inf, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene().clear();
-        const FilterTest::FixedMovement movement(c.moved);  // outlives the filter that points to it
-        std::shared_ptr<Effect::EffectBase> filter;
-        if (c.mono) {
-            filter = std::make_shared<Effect::AudioMonoFilter>();
-        } else {
-            filter = std::make_shared<Effect::AudioVolume>();
+        const FilterTest::FixedMovement movement(c.moved);  // outlives the effect that points to it
+        std::shared_ptr<Effect::EffectBase> moved;
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        std::int32_t layer = 0;
+        if (c.where == kMonoFilter) filters.push_back(moved = std::make_shared<Effect::AudioMonoFilter>());
+        if (c.where == kVolumeFilter) filters.push_back(moved = std::make_shared<Effect::AudioVolume>());
+        if (c.where == kGroup) {
+            moved = std::make_shared<Effect::GroupAudioControl>();
+            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(moved);
         }
-        auto* item = dynamic_cast<Effect::EffectItemNumber*>(filter->findItem(c.item));
+        auto object = addAudioObject(scene(), layer, 0, 100, nullptr, filters);
+        if (c.where == kOutput) moved = object->effects.back();
+        auto* item = dynamic_cast<Effect::EffectItemNumber*>(moved->findItem(c.item));
         ASSERT_NE(item, nullptr);
         item->assignMovement(movement);
-        addAudioObject(scene(), 0, 0, 100, nullptr, {filter});
         const Media::AudioBuffer block = walk(2);
         ASSERT_EQ(block.samples, 1600u);
         for (std::uint32_t i : {0u, 1599u}) {

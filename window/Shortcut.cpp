@@ -280,7 +280,9 @@ bool ShortcutTable::saveKeyboardIni() {
         System::IniFile ini;
         std::int32_t n = 0;
         for (const Shortcut& shortcut : shortcuts) {
-            if (isDefault(shortcut)) continue;
+            // A name with a line break (a plug-in's menu name may hold one) would split its section and
+            // end the reading of every key written after it; such a command keeps its key until the end.
+            if (isDefault(shortcut) || !System::IniFile::isPlainValue(shortcut.name)) continue;
             const std::string section = System::format("%s.%d", "shortcut", n++);
             ini.findOrAddValue(section, "name").text = System::wideToUtf8(shortcut.name);
             // As the signed number the reading takes, so that any code read from the file reads back.

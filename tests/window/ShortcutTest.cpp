@@ -175,6 +175,21 @@ TEST_F(ShortcutTest, SavedKeysComeBackWhenTheCommandsRegisterAgain) {
     }
 }
 
+// A command name from a plug-in may hold line breaks; written as it is, it would split its section and
+// end the reading for every key after it.
+TEST_F(ShortcutTest, ANameThatCannotStandOnOneLineIsNotWritten) {
+    ShortcutTable& t = make();
+    t.registerCommand(
+        L"編集:p\n[shortcut.9]", 0, [] {}, nullptr, 0);
+    t.registerCommand(
+        L"編集:q", 0, [] {}, nullptr, 0);
+    t.shortcuts[0].code = kF2;
+    t.shortcuts[1].code = kCtrl | 'Q';
+    ASSERT_TRUE(t.saveKeyboardIni());
+    EXPECT_EQ(readIni(), "[shortcut.0]\r\nname=" + System::wideToUtf8(L"編集:q") + "\r\ncode=16465\r\n");
+    EXPECT_EQ(make().assignments, (std::unordered_map<std::wstring, std::int32_t>{{L"編集:q", kCtrl | 'Q'}}));
+}
+
 TEST_F(ShortcutTest, KeyboardIniRoundTripAndAFailedSaveIsReported) {
     ShortcutTable& t = make();
     t.registerCommand(

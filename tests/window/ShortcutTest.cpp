@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -255,7 +256,14 @@ TEST_F(ShortcutTest, CodeNamesPutTheModifiersBeforeTheKeyName) {
         SCOPED_TRACE(c.code);
         ::Test::LogCapture log;
         EXPECT_EQ(Shortcut::getCodeName(c.code), c.name);
-        EXPECT_EQ(log.count("WARN"), c.warns ? 1u : 0u);
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(warnings[0].place, "Window::Shortcut::getCodeName");
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "invalid shortcut key code. %08x", c.code);
+            EXPECT_EQ(warnings[0].message, expected);
+        }
     }
 }
 

@@ -94,10 +94,10 @@ public:
     void loadKeyboardIni();
     // Writes the shortcuts whose code differs from their default (a command left without a key because
     // another one takes its default at every start is not written, nor one whose name holds a control
-    // character such as a line break, which cannot stand on the name's line): a new file is written beside the old one
-    // and replaces it. False (with an ERROR line) when that fails; the old file then stays as it was. The assignments
-    // take the written keys first, so commands registered again later (a menu rebuild) keep them even when the file
-    // could not be written.
+    // character such as a line break, which cannot stand on the name's line): a new file is written beside
+    // the old one and replaces it. False (with an ERROR line) when that fails; the old file then stays as it
+    // was. The assignments take the written keys first, so commands registered again later (a menu
+    // rebuild) keep them even when the file could not be written.
     bool saveKeyboardIni();
 
     // Erases the shortcuts that satisfy the condition; the others keep their order (a language switch

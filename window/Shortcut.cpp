@@ -97,10 +97,17 @@ constexpr const char* kSavePlace = "Window::Shortcut::saveKeyboardIni";
 
 }  // namespace
 
+// Whether the next start leaves the shortcut without its default key even when keyboard.ini does not name
+// it: a command registered before it holds that key, or one after it takes the key by its own saved entry.
+// A later command that holds the key only as its default would lose it to this one at the next start.
 bool ShortcutTable::heldByAnother(const Shortcut& shortcut) const {
-    return std::any_of(shortcuts.begin(), shortcuts.end(), [&](const Shortcut& other) {
-        return &other != &shortcut && other.code == shortcut.defaultCode;
-    });
+    const std::ptrdiff_t position = &shortcut - shortcuts.data();
+    for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+        const Shortcut& other = shortcuts[i];
+        if (&other == &shortcut || other.code != shortcut.defaultCode) continue;
+        if (static_cast<std::ptrdiff_t>(i) < position || other.code != other.defaultCode) return true;
+    }
+    return false;
 }
 
 const std::unordered_map<std::uint32_t, std::wstring>& keyNames() { return keyNameTable(); }
@@ -185,7 +192,12 @@ void ShortcutTable::registerCommand(const std::wstring& name, std::uint32_t defa
     } else {
         code = static_cast<std::uint32_t>(assigned->second);
         if (code != 0) {
-            if (Shortcut* holder = findByCode(code)) holder->code = 0;
+            // The earlier holder's item stops showing the key, which now runs another command.
+            if (Shortcut* holder = findByCode(code)) {
+                holder->code = 0;
+                if (holder->menu)
+                    BaseMenu::setItemShortcutText(BaseMenu::Item{holder->menu, holder->menuCommandId}, {});
+            }
         }
     }
     shortcuts.push_back(Shortcut{name, code, defaultCode, std::move(command), menu, menuCommandId});
@@ -268,7 +280,9 @@ bool ShortcutTable::saveKeyboardIni() {
         System::IniFile ini;
         std::int32_t n = 0;
         for (const Shortcut& shortcut : shortcuts) {
-            if (isDefault(shortcut)) continue;
+            // A name with a line break (a plug-in's menu name may hold one) would split its section and
+            // end the reading of every key written after it; such a command keeps its key until the end.
+            if (isDefault(shortcut) || !System::IniFile::isPlainValue(shortcut.name)) continue;
             const std::string section = System::format("%s.%d", "shortcut", n++);
             ini.findOrAddValue(section, "name").text = System::wideToUtf8(shortcut.name);
             // As the signed number the reading takes, so that any code read from the file reads back.

@@ -75,8 +75,8 @@ public:
     static ShortcutTable* instance();
 
     // A user assignment wins over a default: a command named in keyboard.ini takes its assigned code from
-    // whoever had it; otherwise it gets its default code unless that is taken already (then no key).
-    // With a menu the item's text shows the key name.
+    // whoever had it, whose item then shows no key; otherwise it gets its default code unless that is taken
+    // already (then no key). With a menu the item's text shows the key name.
     void registerCommand(const std::wstring& name, std::uint32_t defaultCode, std::function<void()> command,
                          MenuHandle menu, std::uint32_t menuCommandId);
     // The key with the modifiers held; without a shortcut for it, the key with Alt only (Shift+key and
@@ -93,10 +93,11 @@ public:
     // and any failure leaves the assignments read so far.
     void loadKeyboardIni();
     // Writes the shortcuts whose code differs from their default (a command left without a key because
-    // another one holds its default is not written): a new file is written beside the old one and
-    // replaces it. False (with an ERROR line) when that fails; the old file then stays as it was. The
-    // assignments take the written keys first, so commands registered again later (a menu rebuild)
-    // keep them even when the file could not be written.
+    // another one takes its default at every start is not written, nor one whose name holds a control
+    // character such as a line break, which cannot stand on the name's line): a new file is written beside
+    // the old one and replaces it. False (with an ERROR line) when that fails; the old file then stays as it
+    // was. The assignments take the written keys first, so commands registered again later (a menu
+    // rebuild) keep them even when the file could not be written.
     bool saveKeyboardIni();
 
     // Erases the shortcuts that satisfy the condition; the others keep their order (a language switch

@@ -801,6 +801,21 @@ TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp
     });
 }
 
+// A key the user gave to a later command leaves the earlier holder without a key, and its item says so:
+// the bar never shows a key beside an item that the key no longer runs.
+TEST_F(MainMenuTest, AnItemWhoseKeyTheUsersAssignmentTookShowsNoKey) {
+    dir.write("data/keyboard.ini", "[shortcut.0]\nname=編集:オブジェクトを分割\ncode=16467\n");  // Ctrl+S
+    run([](Component::EditComponent&) {
+        EXPECT_EQ(codeOf(L"ファイル:プロジェクトを保存"), 0u);
+        EXPECT_EQ(codeOf(L"編集:オブジェクトを分割"), 0x4053u);
+        const auto lines = bar();
+        ASSERT_NE(find(lines, L"ファイル/プロジェクトを保存"), nullptr);
+        EXPECT_EQ(find(lines, L"ファイル/プロジェクトを保存")->key, L"");
+        ASSERT_NE(find(lines, L"編集/オブジェクトを分割"), nullptr);
+        EXPECT_EQ(find(lines, L"編集/オブジェクトを分割")->key, L"Ctrl+S");
+    });
+}
+
 // The window items read the windows at every opening: a window hidden by other means loses its check, and
 // the explorers' sub-menu shows each explorer under the title its folder gives it now. An explorer's item
 // has its shortcut command like every other window's, so a key can show and hide it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +126,71 @@ TEST_F(ShortcutTest, RegistrationGivesDefaultsUnlessTakenAndUserAssignmentsWin) 
     EXPECT_EQ(readIni(), "[shortcut.0]\r\nname=b\r\ncode=16467\r\n[shortcut.1]\r\nname=c\r\ncode=0\r\n");
 }
 
+// Keys set as the key dialog sets them come back after a restart, also where two commands share a default
+// key and the user moved it from the first to the second.
+TEST_F(ShortcutTest, SavedKeysComeBackWhenTheCommandsRegisterAgain) {
+    constexpr std::uint32_t kAdd = Ui::VirtualKey::Add;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> defaults;
+        std::vector<std::uint32_t> codes;  // as the user left them
+        std::string ini;
+    };
+    const Case cases[] = {
+        {"the shared key moved to the second command",
+         {kAdd, kAdd},
+         {0, kAdd},
+         "[shortcut.0]\r\nname=c0\r\ncode=0\r\n"},
+        {"the shared key kept by the first command", {kAdd, kAdd}, {kAdd, 0}, ""},
+        {"the shared key given to neither",
+         {kAdd, kAdd},
+         {0, 0},
+         "[shortcut.0]\r\nname=c0\r\ncode=0\r\n[shortcut.1]\r\nname=c1\r\ncode=0\r\n"},
+        {"the first command's key taken by the second",
+         {kCtrl | 'S', kF2},
+         {0, kCtrl | 'S'},
+         "[shortcut.0]\r\nname=c1\r\ncode=16467\r\n"},
+        {"the second command's key taken by the first",
+         {kF2, kCtrl | 'S'},
+         {kCtrl | 'S', 0},
+         "[shortcut.0]\r\nname=c0\r\ncode=16467\r\n"},
+    };
+    const auto registerAll = [](ShortcutTable& t, const std::vector<std::uint32_t>& defaults) {
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            t.registerCommand(
+                L"c" + std::to_wstring(i), defaults[i], [] {}, nullptr, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(data() / "keyboard.ini");
+        ShortcutTable& t = make();
+        registerAll(t, c.defaults);
+        for (std::size_t i = 0; i < c.codes.size(); ++i) t.shortcuts[i].code = c.codes[i];
+        ASSERT_TRUE(t.saveKeyboardIni());
+        EXPECT_EQ(readIni(), c.ini);
+        ShortcutTable& again = make();
+        registerAll(again, c.defaults);
+        std::vector<std::uint32_t> codes;
+        for (const Shortcut& s : again.shortcuts) codes.push_back(s.code);
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// A command name from a plug-in may hold line breaks; written as it is, it would split its section and
+// end the reading for every key after it.
+TEST_F(ShortcutTest, ANameThatCannotStandOnOneLineIsNotWritten) {
+    ShortcutTable& t = make();
+    t.registerCommand(
+        L"編集:p\n[shortcut.9]", 0, [] {}, nullptr, 0);
+    t.registerCommand(
+        L"編集:q", 0, [] {}, nullptr, 0);
+    t.shortcuts[0].code = kF2;
+    t.shortcuts[1].code = kCtrl | 'Q';
+    ASSERT_TRUE(t.saveKeyboardIni());
+    EXPECT_EQ(readIni(), "[shortcut.0]\r\nname=" + System::wideToUtf8(L"編集:q") + "\r\ncode=16465\r\n");
+    EXPECT_EQ(make().assignments, (std::unordered_map<std::wstring, std::int32_t>{{L"編集:q", kCtrl | 'Q'}}));
+}
+
 TEST_F(ShortcutTest, KeyboardIniRoundTripAndAFailedSaveIsReported) {
     ShortcutTable& t = make();
     t.registerCommand(
@@ -190,7 +256,14 @@ TEST_F(ShortcutTest, CodeNamesPutTheModifiersBeforeTheKeyName) {
         SCOPED_TRACE(c.code);
         ::Test::LogCapture log;
         EXPECT_EQ(Shortcut::getCodeName(c.code), c.name);
-        EXPECT_EQ(log.count("WARN"), c.warns ? 1u : 0u);
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(warnings[0].place, "Window::Shortcut::getCodeName");
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "invalid shortcut key code. %08x", c.code);
+            EXPECT_EQ(warnings[0].message, expected);
+        }
     }
 }
 

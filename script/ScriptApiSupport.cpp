@@ -11,6 +11,7 @@
 #include "render/ResourceCache.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
+#include "script/ScriptVariables.h"
 
 namespace Plugin::ScriptApiSupport {
 
@@ -31,6 +32,15 @@ void refreshObjectSize(ScriptPluginInstance& instance) {
     LuaInstance::VariableAccessSection access(*lua);
     lua->setFieldNumber("w", instance.objectImage ? instance.objectImage->width : 0);
     lua->setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
+}
+
+void objectReplaced(ScriptPluginInstance& instance) {
+    refreshObjectSize(instance);
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) {
+        ScriptVariables::readAfterRun(*lua);
+        ScriptVariables::writeObjectVariables(*lua);
+    }
+    instance.clearPixelCache();
 }
 
 std::shared_ptr<Platform::Gpu::SamplerState> samplerByName(const std::string& name) {

@@ -27,6 +27,10 @@ ScriptPluginInstance& currentInstance();
 const std::wstring& scriptName(const ScriptPluginInstance& instance);
 // After the object image was replaced: obj.w and obj.h written again from it.
 void refreshObjectSize(ScriptPluginInstance& instance);
+// After the object image was replaced: the placement the script has set so far goes into the section and
+// every object field is written again from it, so obj shows the new size at once (and zoom and aspect
+// folded into the scales, as after any other call that changes the object); the pixel cache is emptied.
+void objectReplaced(ScriptPluginInstance& instance);
 
 // The shared sampler state that scripts name "clip", "clamp", "loop", "mirror" or "dot"; any other name
 // raises "invalid shader sampler type".

@@ -241,10 +241,12 @@ int getpixel(lua_State* L) {
     const PixelTarget target = targetOf(instance, instance.pixelGetSource);
     const int top = m.lua_gettop(L);
     if (top == 0) return pushSize(m, L, target);
+    // y and the type are optional: nil stands for an argument left out, as in the engine's own functions.
+    auto given = [&](int index) { return top >= index && m.lua_type(L, index) != Lua::LUA_TNIL; };
     const double x = LuaBoundary::checkNumber(L, 1);
-    const double y = top >= 2 ? LuaBoundary::checkNumber(L, 2) : 0;
+    const double y = given(2) ? LuaBoundary::checkNumber(L, 2) : 0;
     // A type given here is for this read only; without one the run's pixel type applies.
-    const std::uint32_t type = top >= 3 ? typeOf(LuaBoundary::checkString(L, 3)) : instance.pixelType;
+    const std::uint32_t type = given(3) ? typeOf(LuaBoundary::checkString(L, 3)) : instance.pixelType;
     if (!target) return 0;
     const Media::ImageBuffer& cache = pixelCache(instance, target);
     const auto px = static_cast<std::uint32_t>(limited(x, 0.0, static_cast<double>(cache.width - 1)));
@@ -384,8 +386,7 @@ int putpixeldata(lua_State* L) {
         if (!instance.objectImage || instance.objectImage->width != width || instance.objectImage->height != height)
             instance.objectImage = std::make_unique<Media::ResourceBuffer>(width, height);
         upload(*instance.objectImage);
-        ScriptApiSupport::refreshObjectSize(instance);
-        instance.clearPixelCache();
+        ScriptApiSupport::objectReplaced(instance);
         return 0;
     }
     if (ScriptApiSupport::isTemporaryBuffer(name)) {

@@ -23,10 +23,8 @@
 #include "render/ResourceCache.h"
 #include "render/VramCache.h"
 #include "script/LuaBoundary.h"
-#include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
-#include "script/ScriptVariables.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -57,18 +55,6 @@ Media::RenderBuffer* frameOf(Render::RenderSection& section) {
 
 bool usable(const Media::ResourceBuffer* buffer) {
     return buffer && buffer->texture && buffer->width > 0 && buffer->height > 0;
-}
-
-// After the object image was replaced: the placement the script has set so far goes into the section and
-// every object field is written again from it, so obj shows the new size at once (and zoom and aspect
-// folded into the scales, as after any other call that changes the object).
-void objectReplaced(ScriptPluginInstance& instance) {
-    ScriptApiSupport::refreshObjectSize(instance);
-    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) {
-        ScriptVariables::readAfterRun(*lua);
-        ScriptVariables::writeObjectVariables(*lua);
-    }
-    instance.clearPixelCache();
 }
 
 std::shared_ptr<Media::ResourceBuffer> loadImage(ScriptPluginInstance& instance, const std::string& name) {
@@ -240,7 +226,7 @@ int copybuffer(lua_State* L) {
         if (!frame) return result(false);
         if (toObject) {
             instance.objectImage = frame->copyToResource(true);
-            objectReplaced(instance);
+            ScriptApiSupport::objectReplaced(instance);
         } else {
             auto buffer = ScriptApiSupport::temporaryBuffer(instance, resourceCache(section), destination, frame->width,
                                                             frame->height);
@@ -266,7 +252,7 @@ int copybuffer(lua_State* L) {
             ScriptApiSupport::putTemporaryBuffer(instance, resourceCache(section), destination, held);
         } else {
             instance.objectImage = held->clone();
-            objectReplaced(instance);
+            ScriptApiSupport::objectReplaced(instance);
         }
         return result(true);
     } else {
@@ -274,7 +260,7 @@ int copybuffer(lua_State* L) {
     }
     if (toObject) {
         instance.objectImage = from->clone();
-        objectReplaced(instance);
+        ScriptApiSupport::objectReplaced(instance);
     } else if (toTemporary) {
         if (source != destination) {
             auto buffer = ScriptApiSupport::temporaryBuffer(instance, resourceCache(section), destination, from->width,
@@ -320,7 +306,7 @@ int clearbuffer(lua_State* L) {
     if (name == "object") {
         if (sized) {
             instance.objectImage = std::make_unique<Media::ResourceBuffer>(width, height);
-            objectReplaced(instance);
+            ScriptApiSupport::objectReplaced(instance);
         }
         if (usable(instance.objectImage.get())) instance.objectImage->clear(colour);
         if (instance.pixelData == instance.objectImage.get()) instance.clearPixelCache();

@@ -238,18 +238,15 @@ int print(lua_State* L) {
             }
         }
     }
-    TableWriter writer(m, L);
-    bool empty = true;
     std::string line;
     for (int i = first; i <= count; ++i) {
         const int kind = m.lua_type(L, i);
         if (kind != Lua::LUA_TNIL && kind != Lua::LUA_TBOOLEAN && kind != Lua::LUA_TNUMBER &&
             kind != Lua::LUA_TSTRING && kind != Lua::LUA_TTABLE)
             continue;
-        const std::string part = valueText(L, i);
-        if (!empty) line += ' ';
-        empty = false;
-        line += part;
+        // The space goes only between texts: an empty first text leaves the line empty.
+        if (!line.empty()) line += ' ';
+        line += valueText(L, i);
         if (line.size() > kMaxLineLength) {
             line.resize(kMaxLineLength);
             line += "...";

@@ -200,6 +200,27 @@ TEST_P(ScriptPixelApiTest, BlocksWithoutABufferNameAreLoggedAsUnknown) {
     EXPECT_EQ(lines, (Lines{unknown, unknown, unknown, "different buffer size", "end"}));
 }
 
+// A block put into the object reads back the placement the script set and writes every object field again,
+// as the other calls that replace the object do: the new size shows at once and the zoom is folded into
+// the scales.
+TEST_P(ScriptPixelApiTest, ABlockPutIntoTheObjectWritesItsFieldsAgain) {
+    const Lines lines =
+        run("obj.ox = 7 obj.zoom = 2 obj.alpha = 0.5\n"
+            "local data = obj.getpixeldata('object')\n"
+            "obj.putpixeldata('object', data, 2, 8)\n"
+            "print(obj.ox, obj.zoom, obj.sx, obj.alpha, obj.w, obj.h)\n");
+    EXPECT_EQ(lines, Lines{"7 1 2 0.5 2 8"});
+}
+
+// A nil y or type reads as one left out: row 0, and the run's own pixel type.
+TEST_P(ScriptPixelApiTest, ANilYOrTypeIsLeftOut) {
+    const Lines lines =
+        run("obj.pixeloption('type', 'rgb')\n"
+            "print(pcall(obj.getpixel, 1, nil))\n"
+            "print(pcall(obj.getpixel, 1, 0, nil))\n");
+    EXPECT_EQ(lines, (Lines{"true 255 0 0 255", "true 255 0 0 255"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

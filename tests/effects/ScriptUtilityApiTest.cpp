@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "ScriptApiFixture.h"
+#include "effect/EffectItemNumber.h"
+#include "effects/ScriptPlugin.h"
+#include "render/RenderSection.h"
+#include "script/ScriptUtilityApi.h"
 
 namespace {
 
@@ -19,6 +23,10 @@ TEST_P(ScriptUtilityApiTest, PrintChoosesItsLevelAndWritesTables) {
         "print('@warn', 'x')\n"
         "print('@warn')\n"
         "print('@Warn', 'x')\n"
+        "print('@info', 'i')\n"
+        "print('@error', 'e')\n"
+        "debug_print('@verbose', 'v')\n"
+        "print('', 'x')\n"
         "print({1, 'a', true})\n"
         "print({k = 2})\n"
         "print({[2] = 5})\n"
@@ -31,9 +39,11 @@ TEST_P(ScriptUtilityApiTest, PrintChoosesItsLevelAndWritesTables) {
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& entry : log.entries())
         if (entry.place == "Api") got.emplace_back(entry.type, entry.message);
-    // A byte that is no UTF-8 becomes U+FFFD.
+    // The space only goes between texts, so an empty first text adds none; a byte that is no UTF-8
+    // becomes U+FFFD.
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"WARN", "x"},       {"SCRIPT", "@warn"},    {"SCRIPT", "@Warn x"},     {"SCRIPT", "{1,\"a\",true}"},
+        {"WARN", "x"},       {"SCRIPT", "@warn"},    {"SCRIPT", "@Warn x"},     {"INFO", "i"},
+        {"ERROR", "e"},      {"VERBOSE", "v"},       {"SCRIPT", "x"},           {"SCRIPT", "{1,\"a\",true}"},
         {"SCRIPT", "{k=2}"}, {"SCRIPT", "{2=5}"},    {"SCRIPT", "{1,{2,{3}}}"}, {"SCRIPT", "5 nil"},
         {"SCRIPT", "after"}, {"SCRIPT", "a\ufffdb"},
     };
@@ -72,6 +82,30 @@ TEST_P(ScriptUtilityApiTest, RandomSeedsFollowTheLayerAndFrame) {
     addObject(1, small(), L"標準描画", {scriptFilter("print(rand(0, 1000000), rand(0, 9, -5))\n")});
     // Layer 1 at frame 4: the seed 1913 and the frame 4; a negative seed replaces the object's.
     EXPECT_EQ(printed(4), Lines{"169255 2"});
+}
+
+// A movement run draws from the seed of the item it moves, mixed into the layer's, at the section's frame
+// less its offset; a negative seed argument replaces them all.
+TEST_P(ScriptUtilityApiTest, AMovementRunMixesTheMovedItemsSeed) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemNumber item(items, L"X", 0, -10000, 10000, 1);
+    Render::RenderSection section;
+    section.setLayer(2);
+    section.frame = 7;
+    section.frameOffset = 3;
+    auto value = [&](Effect::EffectItemNumber* moved, const char* chunk) {
+        return engine->createMovementInstance(source, nullptr, moved, nullptr, &section)->executeMovement(chunk);
+    };
+    auto unit = [](std::uint32_t seed, std::int32_t frame) {
+        const std::uint64_t h = Plugin::ScriptUtilityApi::randomHash(static_cast<std::int32_t>(seed), frame);
+        return static_cast<double>(h & 0xffffffffu) / 4294967296.0;
+    };
+    const std::uint32_t layerSeed = 2u * 1913u;
+    EXPECT_EQ(value(&item, "return rand1()"), unit(layerSeed ^ item.getRandomSeed(), 4));
+    EXPECT_EQ(value(nullptr, "return rand1()"), unit(layerSeed, 4));
+    EXPECT_EQ(value(&item, "return rand1(-5)"), unit(5, 4));
 }
 
 TEST_P(ScriptUtilityApiTest, BitOperationsRotationAndColours) {

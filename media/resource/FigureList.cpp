@@ -100,7 +100,14 @@ std::unique_ptr<Media::ResourceBuffer> FigureData::renderToBuffer(std::int32_t s
     const float r = path->innerRatio;
     const float m = r > 0 ? std::min(r * fw, r * fh) : 0;
     if (r > 0 && (roundCorners || 2 * lineWidth < m)) {
-        const float lw = std::min(lineWidth, m);
+        // A line width that is no number (a script's) acts as the widest line, as it does without round
+        // corners, rather than making a geometry of no numbers.
+        const float lw = lineWidth < m ? lineWidth : m;
+        if (!(lw > 0)) {
+            // A line of no width draws nothing; a negative one must not turn the inset box inside out.
+            scope.end();
+            return buffer;
+        }
         const float k = lw / r;
         std::shared_ptr<Draw2d::PathGeometry> geometry =
             path->createPathGeometry(k * 0.5f + o, k * 0.5f + o, fw - k, fh - k);

@@ -1,9 +1,13 @@
 // 図形 through the render service: every built-in figure at its size, aspect and colour, the outline width,
 // nothing for a size below a pixel, an SVG file by drop and the fallback for a file that does not load.
 
+#include <cmath>
+
+#include "FixedMovement.h"
 #include "InputDrawing.h"
 #include "effects/FigureLoad.h"
 #include "media/ResourceBuffer.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -69,6 +73,44 @@ TEST_F(FigureLoadTest, LineWidthLeavesTheInsideOpen) {
     const Image frame = renderFrame();
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 32, 18)), uniform(1, 1, background), kHalfRelative));
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 24, 18)), uniform(1, 1, orange), kHalfRelative));
+}
+
+// A track-bar script may give any line width: one that is no number draws as the widest line does, with
+// round corners too (the shape with rounded corners), and one below zero, however far, draws nothing.
+TEST_F(FigureLoadTest, ScriptLineWidthsBeyondTheRangeDrawAsTheNearestEnd) {
+    std::vector<Image> widest;
+    for (const bool round : {false, true}) {
+        auto figure = addFigure(3, 16);  // 三角形
+        figure->roundCorners.value = round;
+        widest.push_back(renderFrame());
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+    ASSERT_FALSE(imagesMatch(widest[0], widest[1], kHalfRelative)) << "round corners change the shape";
+    struct Case {
+        const char* name;
+        double lineWidth;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"no number", std::nan(""), false}, {"far below zero", -HUGE_VAL, true}, {"below zero", -5, true}};
+    std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+    for (const Case& c : cases) {
+        for (const bool round : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (round ? ", round corners" : ""));
+            movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.lineWidth));
+            auto figure = addFigure(3, 16);
+            figure->roundCorners.value = round;
+            figure->lineWidth.assignMovement(*movements.back());
+            const ::Test::LogCapture log;
+            const Image frame = renderFrame();
+            ASSERT_EQ(frame.width, kWidth);
+            EXPECT_EQ(log.count("ERROR"), 0u) << "the frame is drawn without a failure";
+            EXPECT_TRUE(imagesMatch(frame, c.nothing ? backgroundImage() : widest[round ? 1 : 0], kHalfRelative));
+            scene().detachObject(*object);
+            refreshLanes();
+        }
+    }
 }
 
 TEST_F(FigureLoadTest, ADroppedSvgFileIsDrawnAndAnUnreadableChoiceFallsBackToTheCircle) {

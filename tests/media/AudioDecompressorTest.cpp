@@ -189,4 +189,37 @@ TEST(AudioDecompressorTest, SourceBufferLimitAndCorruptData) {
     EXPECT_GT(bytes, input.size() * 2 - 8192);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MOBRIX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOBRIX_ASAN 1
+#endif
+#endif
+
+TEST(AudioDecompressorTest, AFaultInsideTheCodecBecomesTheStructuredExceptionError) {
+#ifdef MOBRIX_ASAN
+    GTEST_SKIP() << "the sanitizer reports the bad read itself";
+#else
+    ::Test::LogCapture log;
+    const auto input = tone(2, 22050, 4096);
+    Platform::Codec::EncodedAudio encoded;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ms", 0x0002, 2, 22050, input, encoded));
+    AudioDecompressor d;
+    setSource(d, encoded.waveFormat);
+    ASSERT_TRUE(d.open());
+    // Source bytes at an address nothing is mapped at: the codec faults reading them.
+    d.header.source = reinterpret_cast<const std::uint8_t*>(std::uintptr_t(16));
+    d.header.sourceLength = 4096;
+    try {
+        d.decode();
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.substr(0, 64), "acmStreamConvert() structured exception\n\n[Note]\nCode: 0xC0000005");
+        EXPECT_NE(text.find("[Place]\nMedia::AudioDecompressor::decode()"), std::string::npos) << text;
+    }
+#endif
+}
+
 }  // namespace

@@ -202,8 +202,10 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
     const auto c = static_cast<std::int64_t>(object.sections.size()) + 1;
     bool movable = false;
     for (const EffectItemNumber* item : items) {
+        // An item with a point for each section point decides the inner points; one that has only its
+        // first and last (ignoring its midpoints) still has the object's first and last section points.
         const auto n = static_cast<std::int64_t>(item->values().size());
-        if (n >= 2 && n != c + 1) return;
+        if (k > 0 && k < c && n >= 2 && n != c + 1) return;
         if (item->movement() && item->movement()->isMovablePoint(*item, k)) movable = true;
     }
     if (!movable) return;
@@ -214,7 +216,9 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
     const Media::Matrix4 w = Render::getWorldMatrix(view);
     const Media::Float4 position = positionOf(view);
     const auto index = static_cast<std::uint32_t>(k);
-    if (!section.fixedSize && canResize(effect, section, nullptr)) {
+    // A size item whose movement is time-controlled keeps the outline to the first and last frames, as
+    // the corner handles are.
+    if (!section.fixedSize && canResize(effect, section, findSizeItem(effect, &object))) {
         AnchorEffects::addBoundsAnchor(effect, section, entry, index, flags, static_cast<float>(width),
                                        static_cast<float>(height), position, p, w);
         return;

@@ -590,6 +590,52 @@ TEST_F(PlacementAnchors, TheCentreAnchorSettingPutsTheSectionPointsAtThePosition
     edit().options().displayObjectCenterAnchor.set(0);
 }
 
+// A section point shows the outline only where the object may be resized there: with a size whose movement
+// is time-controlled, at the first and last frames alone; elsewhere a point at the object's middle.
+TEST_F(PlacementAnchors, ATimeControlledSizeKeepsTheInnerSectionPointsToAPoint) {
+    object->sections = {50};
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 0, 10});
+    const struct {
+        const wchar_t* sizeMovement;
+        std::uint32_t kinds[3];
+    } cases[] = {
+        {L"直線移動", {Kind::kPolygon, Kind::kPolygon, Kind::kPolygon}},
+        {L"直線移動(時間制御)", {Kind::kPolygon, Kind::kObjectPoint, Kind::kPolygon}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.sizeMovement));
+        EffectTest::setPoints(*output->getZoomItem(), EffectTest::mode(c.sizeMovement), {100, 100, 100});
+        renderAnchors();
+        std::uint32_t kinds[3] = {0, 0, 0};
+        for (const auto& item : control.anchors.items) {
+            if (item.effectKey == output.get() && (item.flags & Flag::kSectionPoint) && item.index < 3)
+                kinds[item.index] = item.kind;
+        }
+        for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(kinds[k], c.kinds[k]) << "section point " << k;
+    }
+}
+
+// An object with a midpoint whose X ignores it keeps two points: its first and last section points are
+// shown and move those points, the inner one is not offered.
+TEST_F(PlacementAnchors, AnItemIgnoringItsMidpointsShowsTheFirstAndLastSectionPoints) {
+    object->sections = {50};
+    EffectTest::setPoints(*x(), EffectTest::mode(L"直線移動"), {-10, 10}, Effect::EffectItemNumber::kIgnoreMidpoints);
+    renderAnchors();
+    const Anchor::AnchorItem* points[3] = {nullptr, nullptr, nullptr};
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey == output.get() && (item.flags & Flag::kSectionPoint) && item.index < 3)
+            points[item.index] = &item;
+    }
+    ASSERT_NE(points[0], nullptr);
+    EXPECT_EQ(points[1], nullptr);
+    ASSERT_NE(points[2], nullptr);
+    EXPECT_NEAR(points[0]->screenCenter.x, 32 - 10, 0.01);
+    EXPECT_NEAR(points[2]->screenCenter.x, 32 + 10, 0.01);
+    drag(*points[2], 5, 0);
+    EXPECT_NEAR(x()->pointValue(0), -10, 0.01);
+    EXPECT_NEAR(x()->pointValue(1), 15, 0.01);
+}
+
 // The icon that switches the display of clipping objects is offered once a frame: by the walk's first
 // clipping object, not by every one.
 TEST_F(PlacementAnchors, OnlyTheWalksFirstClippingObjectShowsTheClippingIcon) {

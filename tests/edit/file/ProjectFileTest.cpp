@@ -76,6 +76,21 @@ TEST_F(ProjectFileTest, LayerBodyHoldsOnlyWhatDiffersFromTheDefaults) {
     EXPECT_EQ(read.lock, 1);
     EXPECT_EQ(read.x, -3);
     EXPECT_EQ(read.balance, 0.0f);
+
+    // An ill-formed value fails with the message of a conversion that has a default.
+    for (const char* body : {"volume=loud", "balance=left", "x=east", "hide=yes"}) {
+        SCOPED_TRACE(body);
+        System::IniFile bad;
+        bad.loadMemory(std::string("[layer.0]\nlayer=0\n") + body + "\n");
+        try {
+            Edit::LayerIniSection::loadIniSection(read, bad.getSection("layer.0"));
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find("ini file parameter invalid format("), std::string::npos) << what;
+            EXPECT_EQ(what.find("or undefined."), std::string::npos) << what;
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, ObjectSectionWritesFramesFlagsGroupAndEffectsInOrder) {

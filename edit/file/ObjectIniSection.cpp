@@ -232,12 +232,9 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
             object->insertSection(point, nullptr);
             from = comma + 1;
         }
-        const System::IniFile::VALUE& groupValue = section.findValue("group");
-        const std::int32_t group = groupValue.toInt(0);
-        if (group < 0)
-            IniValueCheck::warn(kLoadObjectPlace, L"invalid group number, no group", groupValue);
-        else if (group != 0)
-            object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
+        // Any number but 0 names a group, a negative one too: objects that share it share one group.
+        const std::int32_t group = section.findValue("group").toInt(0);
+        if (group != 0) object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
         loadEffectIniFile(*object, document, section.name);
     } catch (...) {
         // The half-read object leaves its lane and group; the error goes on as it was thrown.

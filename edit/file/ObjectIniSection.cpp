@@ -134,7 +134,12 @@ void ObjectIniSection::saveEffectSection(const Object& object, IniTextWriter& ou
 std::int32_t ObjectIniSection::parseFrame(std::string_view text, const char* place) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        // One sign only: "+-5" is no number.
+        if (i < text.size() && text[i] == '-')
+            throw System::Exception::fromMessage(place, "invalid stoi argument", std::string(text));
+    }
     std::int64_t value = 0;
     const char* begin = text.data() + i;
     const auto result = std::from_chars(begin, text.data() + text.size(), value);

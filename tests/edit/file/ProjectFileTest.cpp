@@ -168,6 +168,7 @@ TEST_F(ProjectFileTest, BrokenObjectSectionsFailAndLeaveNothingInTheLane) {
         {"layer=0\nframe=0,120,99", "invalid frame number list."},
         {"layer=0\nframe=-5,20", "invalid frame number list."},
         {"layer=0\nframe=a,99", "invalid stoi argument"},
+        {"layer=0\nframe=0,+-5", "invalid stoi argument"},
         {"layer=0\nframe=0,99999999999", "stoi argument out of range"},
         {"frame=0,99", "ini file parameter undefined."},
         {"layer=0", "ini file parameter undefined."},

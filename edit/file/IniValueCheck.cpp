@@ -64,8 +64,7 @@ std::int32_t requiredIntInRange(const System::IniFile::VALUE& value, std::int32_
 }
 
 float floatInRange(const System::IniFile::VALUE& value, float fallback, float min, float max, const char* place) {
-    if (value.text.empty()) return fallback;
-    const float number = value.toFloat();
+    const float number = value.toFloat(fallback);
     if (std::isfinite(number) && number >= min && number <= max) return number;
     warn(place, L"value out of range, default used", value);
     return fallback;

@@ -148,12 +148,9 @@ void ObjectAliasFile::pushObjectAliasFileToObjectList(System::IniFile& document,
         if (!object->canInsertSection(point)) failValue(kPushPlace, "invalid frame number list.", frameValue);
         object->insertSection(point, nullptr);
     }
-    const System::IniFile::VALUE& groupValue = section.findValue("group");
-    const std::int32_t group = groupValue.toInt(0);
-    if (group < 0)
-        IniValueCheck::warn(kPushPlace, L"invalid group number, no group", groupValue);
-    else if (group != 0)
-        object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
+    // Any number but 0 names a group, a negative one too.
+    const std::int32_t group = section.findValue("group").toInt(0);
+    if (group != 0) object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
     ObjectIniSection::loadEffectIniFile(*object, document, section.name);
     list.pushClone(object);
 }

@@ -134,7 +134,12 @@ void ObjectIniSection::saveEffectSection(const Object& object, IniTextWriter& ou
 std::int32_t ObjectIniSection::parseFrame(std::string_view text, const char* place) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        // One sign only: "+-5" is no number.
+        if (i < text.size() && text[i] == '-')
+            throw System::Exception::fromMessage(place, "invalid stoi argument", std::string(text));
+    }
     std::int64_t value = 0;
     const char* begin = text.data() + i;
     const auto result = std::from_chars(begin, text.data() + text.size(), value);
@@ -232,12 +237,9 @@ std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& 
             object->insertSection(point, nullptr);
             from = comma + 1;
         }
-        const System::IniFile::VALUE& groupValue = section.findValue("group");
-        const std::int32_t group = groupValue.toInt(0);
-        if (group < 0)
-            IniValueCheck::warn(kLoadObjectPlace, L"invalid group number, no group", groupValue);
-        else if (group != 0)
-            object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
+        // Any number but 0 names a group, a negative one too: objects that share it share one group.
+        const std::int32_t group = section.findValue("group").toInt(0);
+        if (group != 0) object->joinGroup(groups.findOrCreateGroup(static_cast<std::uint32_t>(group)));
         loadEffectIniFile(*object, document, section.name);
     } catch (...) {
         // The half-read object leaves its lane and group; the error goes on as it was thrown.

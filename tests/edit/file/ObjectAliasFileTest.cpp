@@ -252,6 +252,18 @@ TEST_F(ObjectAliasFiles, SeveralObjectAliasReadsDetachedObjectsWithSharedGroups)
     EXPECT_EQ(range.minStart, 0);
 }
 
+TEST_F(ObjectAliasFiles, SeveralObjectAliasTakesANegativeGroupNumberAsAGroup) {
+    const std::string text =
+        "[0]\r\nlayer=0\r\nframe=0,9\r\ngroup=-1\r\n[0.0]\r\neffect.name=図形\r\n"
+        "[1]\r\nlayer=1\r\nframe=0,9\r\ngroup=1\r\n[1.0]\r\neffect.name=図形\r\n"
+        "[2]\r\nlayer=2\r\nframe=0,9\r\ngroup=-1\r\n[2.0]\r\neffect.name=図形\r\n";
+    const Edit::ObjectList list = ObjectAliasFile::readObjectAliasList(document(text));
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_TRUE(list.objects[0]->group);
+    EXPECT_EQ(list.objects[0]->group, list.objects[2]->group);
+    EXPECT_NE(list.objects[0]->group, list.objects[1]->group);
+}
+
 TEST_F(ObjectAliasFiles, SeveralObjectAliasFailsOnTheFirstBadSection) {
     const struct {
         const char* what;

@@ -76,6 +76,21 @@ TEST_F(ProjectFileTest, LayerBodyHoldsOnlyWhatDiffersFromTheDefaults) {
     EXPECT_EQ(read.lock, 1);
     EXPECT_EQ(read.x, -3);
     EXPECT_EQ(read.balance, 0.0f);
+
+    // An ill-formed value fails with the message of a conversion that has a default.
+    for (const char* body : {"volume=loud", "balance=left", "x=east", "hide=yes"}) {
+        SCOPED_TRACE(body);
+        System::IniFile bad;
+        bad.loadMemory(std::string("[layer.0]\nlayer=0\n") + body + "\n");
+        try {
+            Edit::LayerIniSection::loadIniSection(read, bad.getSection("layer.0"));
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find("ini file parameter invalid format("), std::string::npos) << what;
+            EXPECT_EQ(what.find("or undefined."), std::string::npos) << what;
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, ObjectSectionWritesFramesFlagsGroupAndEffectsInOrder) {
@@ -116,12 +131,20 @@ TEST_F(ProjectFileTest, ObjectSectionsReadBackWithPointsFlagsGroupsAndEffects) {
         "[0]\nlayer=1\nframe=0,30,60,99\ncamera=0\nclipping=2\ngroup=3\n"
         "[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\n[0.2]\neffect.name=ぼかし\n"
         "[1]\nlayer=2\nframe=0,99\ncamera=2\ngroup=3\n[1.0]\neffect.name=図形\n[1.1]\neffect.name=標準描画\n"
-        "[2]\nlayer=3\nframe=0,99\ngroup=0\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n");
+        "[2]\nlayer=3\nframe=0,99\ngroup=0\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
+        // A number below 0 is a group number as well.
+        "[3]\nlayer=4\nframe=0,99\ngroup=-3\n[3.0]\neffect.name=図形\n"
+        "[4]\nlayer=5\nframe=0,99\ngroup=-3\n[4.0]\neffect.name=図形\n");
     Edit::Scene scene(0, 0);
     Edit::ObjectRemap groups;
     auto a = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("0"), groups);
     auto b = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("1"), groups);
     auto c = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("2"), groups);
+    auto d = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("3"), groups);
+    auto e = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("4"), groups);
+    ASSERT_TRUE(d->group);
+    EXPECT_EQ(d->group, e->group);
+    EXPECT_NE(d->group, a->group);
     EXPECT_EQ(a->sections, (std::vector<std::int32_t>{30, 60}));
     EXPECT_EQ(a->camera, 0);
     EXPECT_EQ(a->clipping, 1);
@@ -145,6 +168,7 @@ TEST_F(ProjectFileTest, BrokenObjectSectionsFailAndLeaveNothingInTheLane) {
         {"layer=0\nframe=0,120,99", "invalid frame number list."},
         {"layer=0\nframe=-5,20", "invalid frame number list."},
         {"layer=0\nframe=a,99", "invalid stoi argument"},
+        {"layer=0\nframe=0,+-5", "invalid stoi argument"},
         {"layer=0\nframe=0,99999999999", "stoi argument out of range"},
         {"frame=0,99", "ini file parameter undefined."},
         {"layer=0", "ini file parameter undefined."},

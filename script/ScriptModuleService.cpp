@@ -279,14 +279,18 @@ int callModuleFunction(Lua::lua_State* L) {
     System::Exception::FaultInfo fault;
     bool faulted = false;
     {
-        // The call state is cleared however the call ends.
-        struct Reset {
-            ~Reset() {
-                gCall = CallState{};
-                gTexts.clear();
+        // The call state of an outer call (a metamethod that a field read ran may call a module function
+        // too) is put back however this call ends.
+        struct Restore {
+            CallState call = std::move(gCall);
+            std::deque<std::string> texts = std::move(gTexts);
+            ~Restore() {
+                gCall = std::move(call);
+                gTexts = std::move(texts);
             }
-        } reset;
+        } restore;
         gCall = CallState{L, &m, m.lua_gettop(L), 0, {}};
+        gTexts.clear();
         bool escaped = false;
         auto body = [&] {
             try {

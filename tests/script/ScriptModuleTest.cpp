@@ -134,6 +134,10 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"local a, b, c, d, e = m.fields({x = 7, 10, 20, name = 'n'}) r = table.concat({a, b, c, d, e}, ',')",
          "7,20,2,0,n"},
         {"local ok, e = pcall(m.fields, 5) r = e", "attempt to index"},
+        // A field read whose metamethod calls the module again: the outer call goes on with its own state.
+        {"local t = setmetatable({}, {__index = function() return m.sum(20, 1) end}) "
+         "local a, b, c, d, e = m.fields(t) r = table.concat({a, b, c, d, e}, ',')",
+         "21,0,0,0,21"},
         {"local t, a, e, s = m.tables() r = t.a + t.b .. ',' .. a[3] .. ',' .. #e .. ',' .. tostring(next(s))",
          "3,2.5,0,nil"},
         {"local ok, e = pcall(m.fail) r = e", "bad input"},

@@ -94,7 +94,22 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
         service.registerPlugin(c.table, c.path);
         EXPECT_EQ(service.find(c.key), nullptr) << System::wideToUtf8(c.path);
     }
-    EXPECT_GE(log.count("INFO"), 2u);
+    // A module with an empty information text works from scripts but is left out of the list.
+    static SCRIPT_MODULE_FUNCTION kAnswer[] = {{u"answer", [](SCRIPT_MODULE_PARAM* p) { p->push_result_int(42); }},
+                                               {nullptr, nullptr}};
+    SCRIPT_MODULE_TABLE quiet{u"", kAnswer};
+    service.registerPlugin(&quiet, L"/plugins/Quiet.mbx2");
+    EXPECT_EQ(run("r = obj.module('Quiet').answer()"), "42");
+    EXPECT_EQ(service.getModuleInfo().size(), 2u);
+    const auto logged = [&log](const std::string& place, const std::string& message) {
+        for (const auto& entry : log.ofType("INFO"))
+            if (entry.place == place && entry.message == message) return true;
+        return false;
+    };
+    const std::string root = System::wideToUtf8(System::FileName::expanded(L"%Script%/TestModule.mod2"));
+    EXPECT_TRUE(logged("Plugin::ScriptModule::ScriptModule", "LoadLibrary: " + root)) << root;
+    EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [TestModule]"));
+    EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [Quiet]"));
 }
 
 TEST_P(ScriptModuleTest, ASecondFileOfTheSameNameIsRefusedAndTheFirstStays) {

@@ -133,6 +133,8 @@ LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool
 }
 
 LuaInstance::~LuaInstance() {
+    // A run that ended otherwise than through its protected call (a host call on the state) ends here.
+    if (fault_) ScriptLimits::endFaultedRun();
     if (dropAfterRun_ && state_) dropFaultedState();
     // A script that replaced the global obj would make every later run on this pooled state fail: the
     // state is not pooled again, and the next run gets a fresh one.
@@ -203,8 +205,22 @@ int LuaInstance::protectedCall(int results, const char* place) {
         dropFaultedState();
         throw System::Exception::fromStructuredException("lua.pcall", place, fault);
     }
+    // A fault inside a call the script made fails the run as a fault of the engine does, also when the
+    // script caught the error it raised.
+    if (fault_) {
+        ScriptLimits::endFaultedRun();
+        throw System::Exception::fromStructuredException("lua.pcall", place, *fault_);
+    }
     if (result != 0) ScriptLimits::collectGarbage(m, L);
     return result;
+}
+
+void LuaInstance::failAfterFault(Lua::lua_State* L, const System::Exception::FaultInfo& fault) {
+    if (!fault_) fault_ = fault;
+    dropAfterRun_ = true;
+    ScriptLimits::faultRun(module(), L);
+    // A call from a coroutine: the run's own thread stops as well.
+    if (state_ && L != state_) ScriptLimits::faultRun(module(), state_);
 }
 
 void LuaInstance::dropFaultedState() {

@@ -10,6 +10,7 @@
 #include "effects/ScriptPlugin.h"
 #include "script/LuaApi.h"
 #include "script/ScriptLimits.h"
+#include "system/Exception.h"
 
 namespace Plugin {
 
@@ -52,8 +53,10 @@ public:
     bool restricted() const { return ownsState_; }
     // After a fault caught in the engine: the state is closed and never run again (nor pooled).
     void dropFaultedState();
-    // After a fault caught inside a call the engine made: the run ends, then the state goes as above.
-    void dropStateAfterRun() { dropAfterRun_ = true; }
+    // After a fault caught inside a call the engine made (a script module): the run fails with the fault
+    // however the script goes on (its own pcall included), then the state goes as above.
+    // L: the state (or thread of it) the call came from.
+    void failAfterFault(Lua::lua_State* L, const System::Exception::FaultInfo& fault);
 
 private:
     void setPackagePath();
@@ -74,6 +77,8 @@ private:
     bool ownsState_ = false;
     bool locked_ = false;
     bool dropAfterRun_ = false;
+    // The first fault caught inside a call of this run.
+    std::optional<System::Exception::FaultInfo> fault_;
     ScriptPluginInstance* previousInstance_ = nullptr;
     const LuaModule* previousModule_ = nullptr;
 };

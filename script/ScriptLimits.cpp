@@ -26,6 +26,7 @@ std::atomic<const System::Config::Int*> gMemoryMegabytes{nullptr};
 std::atomic<bool> gAborted{false};
 
 thread_local int tRuns = 0;
+thread_local bool tFaulted = false;
 thread_local Clock::time_point tDeadline;
 
 // What a state's allocator counts, kept as the allocator's own data.
@@ -68,6 +69,7 @@ void releaseCollector(const LuaModule& m, Lua::lua_State* L, Budget& budget) {
 }
 
 const char* trippedBy() {
+    if (tFaulted) return kFaultMessage;
     if (gAborted.load(std::memory_order_relaxed)) return kAbortMessage;
     if (Edit::ReaderYield::requested()) {
         Edit::ReaderYield::noteYielded();
@@ -145,6 +147,13 @@ void throwIfAborted() {
 }
 
 const char* limitReached() { return trippedBy(); }
+
+void faultRun(const LuaModule& m, Lua::lua_State* L) {
+    tFaulted = true;
+    if (const Lua::lua_Hook h = hookOf(m)) m.lua_sethook(L, h, Lua::LUA_MASKCOUNT, 1);
+}
+
+void endFaultedRun() { tFaulted = false; }
 
 void throwIfYieldRequested() {
     if (!Edit::ReaderYield::requested()) return;

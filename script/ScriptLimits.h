@@ -33,6 +33,7 @@ inline constexpr int kDefaultMemoryMegabytes = 1024;
 inline constexpr const char* kTimeMessage = "script run time limit exceeded.";
 inline constexpr const char* kAbortMessage = "script run aborted.";
 inline constexpr const char* kYieldMessage = "script run ended for an edit.";
+inline constexpr const char* kFaultMessage = "script run ended by a fault.";
 
 // An expression that could not have the engine within its wait (a run holds it in a long host call).
 class EngineBusy : public std::runtime_error {
@@ -58,6 +59,12 @@ void throwIfAborted();
 // The message of the limit a run on this thread has reached (the abort or the time), else null: for
 // host work that a script starts and that the hook cannot reach (the pattern matcher).
 const char* limitReached();
+// A fault inside native code the script called (a script module) ends the calling thread's run: from the
+// next instruction of L on, every instruction of the thread's runs fails with kFaultMessage, so that no
+// more of the script runs on a state the fault may have left half-changed. endFaultedRun when the run
+// that faulted is over.
+void faultRun(const LuaModule& m, Lua::lua_State* L);
+void endFaultedRun();
 // Throws kYieldMessage (and counts the yield) while the main thread waits for a walk.
 void throwIfYieldRequested();
 // The message of a run that ended for an edit.

@@ -1,6 +1,8 @@
 #include "script/ScriptModuleService.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -11,6 +13,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApi.h"
+#include "script/ScriptLimits.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr const char* kModulePlace = "Plugin::ScriptModule::ScriptModule";
 constexpr const char* kRegisterPlace = "Plugin::ScriptModuleService::registerPlugin";
+constexpr const char* kCallPlace = "Plugin::ScriptModuleService::callModuleFunction";
 
 struct HostHooks {
     ScriptModuleService::TrustCheck trust;
@@ -152,8 +156,9 @@ bool popBoolean() {
     gCall.lua->pop(gCall.L, 1);
     return value;
 }
-// Texts read from fields and elements were popped again; the call keeps copies, valid while it runs.
-std::vector<std::string> gTexts;
+// Texts read from fields and elements were popped again; the call keeps copies, valid while it runs (a
+// deque: a copy never moves when more are kept, so an earlier text stays where it was handed out).
+std::deque<std::string> gTexts;
 const char* popText() {
     std::size_t length = 0;
     const char* text = gCall.lua->lua_tolstring(gCall.L, -1, &length);
@@ -180,8 +185,10 @@ void* cbParamData(std::int32_t i) { return validIndex(i) ? gCall.lua->lua_touser
 std::int32_t cbTableInt(std::int32_t i, const char* key) { return pushField(i, key) ? popInt() : 0; }
 double cbTableDouble(std::int32_t i, const char* key) { return pushField(i, key) ? popDouble() : 0.0; }
 const char* cbTableString(std::int32_t i, const char* key) { return pushField(i, key) ? popText() : nullptr; }
+// The engine's length of any value: a table's border, a text's bytes (a number is made a text first, as
+// the engine does), 0 for values without one.
 std::int32_t cbArrayNum(std::int32_t i) {
-    return isTable(i) ? static_cast<std::int32_t>(gCall.lua->lua_objlen(gCall.L, luaIndex(i))) : 0;
+    return validIndex(i) ? static_cast<std::int32_t>(gCall.lua->lua_objlen(gCall.L, luaIndex(i))) : 0;
 }
 std::int32_t cbArrayInt(std::int32_t i, std::int32_t e) { return pushElement(i, e) ? popInt() : 0; }
 double cbArrayDouble(std::int32_t i, std::int32_t e) { return pushElement(i, e) ? popDouble() : 0.0; }
@@ -203,11 +210,16 @@ void cbPushString(const char* v) {
 void cbPushData(void* v) {
     if (room(1)) gCall.lua->lua_pushlightuserdata(gCall.L, v), pushed();
 }
+// The size a new table is made with: the count when there are values to fill it, at most kSizeHint (a
+// table as large as a wrong count would fail in the engine before a single value is read).
+constexpr std::int32_t kSizeHint = 1 << 16;
+int sizeHint(bool filled, std::int32_t count) { return filled ? std::clamp(count, 0, kSizeHint) : 0; }
+
 template <typename T, typename Push>
 void pushTable(const char** keys, const T* values, std::int32_t count, Push push) {
     if (!room(3)) return;
     const LuaModule& m = *gCall.lua;
-    m.lua_createtable(gCall.L, 0, count > 0 ? count : 0);
+    m.lua_createtable(gCall.L, 0, sizeHint(keys && values, count));
     if (keys && values)
         for (std::int32_t i = 0; i < count; ++i) {
             if (!keys[i]) continue;
@@ -220,7 +232,7 @@ template <typename T, typename Push>
 void pushArray(const T* values, std::int32_t count, Push push) {
     if (!room(3)) return;
     const LuaModule& m = *gCall.lua;
-    m.lua_createtable(gCall.L, count > 0 ? count : 0, 0);
+    m.lua_createtable(gCall.L, sizeHint(values != nullptr, count), 0);
     if (values)
         for (std::int32_t i = 0; i < count; ++i) {
             push(values[i]);
@@ -264,28 +276,46 @@ int callModuleFunction(Lua::lua_State* L) {
     if (!function || !function->func) throw LuaBoundary::ScriptError("undefine function");
     int results = 0;
     std::string error;
+    System::Exception::FaultInfo fault;
+    bool faulted = false;
     {
-        // The call state is cleared however the call ends.
-        struct Reset {
-            ~Reset() {
-                gCall = CallState{};
-                gTexts.clear();
+        // The call state of an outer call (a metamethod that a field read ran may call a module function
+        // too) is put back however this call ends.
+        struct Restore {
+            CallState call = std::move(gCall);
+            std::deque<std::string> texts = std::move(gTexts);
+            ~Restore() {
+                gCall = std::move(call);
+                gTexts = std::move(texts);
             }
-        } reset;
+        } restore;
         gCall = CallState{L, &m, m.lua_gettop(L), 0, {}};
-        // A fault inside the module fails this call (and the run) as an ordinary error. The module may
-        // have faulted inside one of its calls into the engine, so the state is not run again.
-        try {
-            System::Exception::guardedPluginCall(
-                "func", "Plugin::ScriptModuleService::callModuleFunction",
-                System::utf8ToWide(m.lua_tolstring(L, Lua::lua_upvalueindex(2), nullptr)),
-                [&] { function->func(&gParam); });
-        } catch (...) {
-            if (auto* run = dynamic_cast<LuaInstance*>(ScriptLock::globals().currentInstance)) run->dropStateAfterRun();
-            throw;
+        gTexts.clear();
+        bool escaped = false;
+        auto body = [&] {
+            try {
+                function->func(&gParam);
+            } catch (...) {
+                escaped = true;  // a C++ exception of the module's own: a fault of the module as well
+            }
+        };
+        faulted = System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
+                                                System::Exception::Detail::bodyAddress(body), fault);
+        if (escaped) {
+            System::Exception::findFaultModule(CommonPluginService::kCppExceptionCode,
+                                               reinterpret_cast<const void*>(function->func), fault);
+            faulted = true;
         }
         results = gCall.resultCount;
         error = std::move(gCall.error);
+    }
+    if (faulted) {
+        // The module may have faulted inside one of its calls into the engine: the run fails with the
+        // fault, no more of the script runs, and the state is not run again.
+        auto* run = dynamic_cast<LuaInstance*>(ScriptLock::globals().currentInstance);
+        if (!run) throw System::Exception::fromStructuredException("func", kCallPlace, fault);
+        run->failAfterFault(L, fault);
+        throw LuaBoundary::ScriptError(ScriptLimits::kFaultMessage);
     }
     if (!error.empty()) throw LuaBoundary::ScriptError(error);
     return results;
@@ -300,8 +330,7 @@ int moduleTable(Lua::lua_State* L) {
     m.lua_createtable(L, 0, static_cast<int>(module->functions.size()));
     for (const SCRIPT_MODULE_FUNCTION& function : module->functions) {
         m.lua_pushlightuserdata(L, const_cast<SCRIPT_MODULE_FUNCTION*>(&function));
-        m.lua_pushstring(L, System::wideToUtf8(module->path).c_str());
-        m.lua_pushcclosure(L, &LuaBoundary::entry<&callModuleFunction>, 2);
+        m.lua_pushcclosure(L, &LuaBoundary::entry<&callModuleFunction>, 1);
         m.lua_setfield(L, -2, System::wideToUtf8(fromUtf16(copyText(function.name))).c_str());
     }
     return 1;
@@ -368,11 +397,12 @@ void ScriptModuleService::registerPlugin(const std::wstring& path) {
         System::Log::info(kModulePlace, L"LoadLibrary: %s", path);
         module->library = std::make_unique<Platform::Os::SharedLibrary>();
         if (!module->library->open(System::wideToUtf8(path)))
-            throw System::Exception::fromMessage(kModulePlace, "LoadLibrary failed.", module->library->error());
+            throw System::Exception::fromMessage(kModulePlace, "LoadLibrary() failed.", module->library->error());
         if (hostHooks().initialize) hostHooks().initialize(*module->library, path);
         using TableFunction = SCRIPT_MODULE_TABLE* (*)();
         auto proc = module->library->function<TableFunction>("GetScriptModuleTable");
-        if (!proc) throw System::Exception::fromMessage(kModulePlace, "GetProcAddress failed.", "GetScriptModuleTable");
+        if (!proc)
+            throw System::Exception::fromMessage(kModulePlace, "GetProcAddress() failed.", "GetScriptModuleTable");
         SCRIPT_MODULE_TABLE* table = CommonPluginService::callPluginProc(
             [&] { return proc(); }, "(SCRIPT_MODULE_TABLE * (*)())proc", kModulePlace, path);
         CommonPluginService::callPluginProc([&] { initializeScriptModule(*module, table, path); },

@@ -1,11 +1,13 @@
 // Script modules with a module of our own (fixture/TestModule.c), on both engines: the scan through the
-// trust hook, obj.module, the pushes (none, two, 200 results), set_error, field and element access, and a
-// module that faults.
+// trust hook, files that are no modules, obj.module, the pushes (none, two, 200 results), set_error, field
+// and element access, and a module that faults.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "platform/ui/TestHooks.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
 #include "script/ScriptModuleService.h"
@@ -92,7 +94,22 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
         service.registerPlugin(c.table, c.path);
         EXPECT_EQ(service.find(c.key), nullptr) << System::wideToUtf8(c.path);
     }
-    EXPECT_GE(log.count("INFO"), 2u);
+    // A module with an empty information text works from scripts but is left out of the list.
+    static SCRIPT_MODULE_FUNCTION kAnswer[] = {{u"answer", [](SCRIPT_MODULE_PARAM* p) { p->push_result_int(42); }},
+                                               {nullptr, nullptr}};
+    SCRIPT_MODULE_TABLE quiet{u"", kAnswer};
+    service.registerPlugin(&quiet, L"/plugins/Quiet.mbx2");
+    EXPECT_EQ(run("r = obj.module('Quiet').answer()"), "42");
+    EXPECT_EQ(service.getModuleInfo().size(), 2u);
+    const auto logged = [&log](const std::string& place, const std::string& message) {
+        for (const auto& entry : log.ofType("INFO"))
+            if (entry.place == place && entry.message == message) return true;
+        return false;
+    };
+    const std::string root = System::wideToUtf8(System::FileName::expanded(L"%Script%/TestModule.mod2"));
+    EXPECT_TRUE(logged("Plugin::ScriptModule::ScriptModule", "LoadLibrary: " + root)) << root;
+    EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [TestModule]"));
+    EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [Quiet]"));
 }
 
 TEST_P(ScriptModuleTest, ASecondFileOfTheSameNameIsRefusedAndTheFirstStays) {
@@ -132,10 +149,24 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"local a, b, c, d, e = m.fields({x = 7, 10, 20, name = 'n'}) r = table.concat({a, b, c, d, e}, ',')",
          "7,20,2,0,n"},
         {"local ok, e = pcall(m.fields, 5) r = e", "attempt to index"},
+        // A field read whose metamethod calls the module again: the outer call goes on with its own state.
+        {"local t = setmetatable({}, {__index = function() return m.sum(20, 1) end}) "
+         "local a, b, c, d, e = m.fields(t) r = table.concat({a, b, c, d, e}, ',')",
+         "21,0,0,0,21"},
         {"local t, a, e, s = m.tables() r = t.a + t.b .. ',' .. a[3] .. ',' .. #e .. ',' .. tostring(next(s))",
          "3,2.5,0,nil"},
         {"local ok, e = pcall(m.fail) r = e", "bad input"},
         {"local ok, e = pcall(m.sum, 'x') r = tostring(ok) .. m.sum('4', 5)", "true9"},
+        {"local ok, a, b = pcall(m.pushThenFail) r = tostring(ok) .. a .. tostring(b)", "falseafter pushingnil"},
+        // The engine's length of any value: a text's bytes, a number's text, none for the others.
+        {"r = table.concat({m.length('abc'), m.length({1, 2}), m.length(12345), m.length(nil), m.length(true)}, ',')",
+         "3,2,5,0,0"},
+        // Texts read from elements stay valid while the call runs, however many were read.
+        {"local t = {} for i = 1, 64 do t[i] = 'e' .. i end local a, b, c = m.texts(t) "
+         "r = table.concat(c, ',') == table.concat(t, ',') and 'same' or table.concat(c, ',')",
+         "same"},
+        // A count far beyond what was handed over gives empty tables, not an engine error.
+        {"local a, b = m.huge() r = type(a) .. #a .. type(b) .. tostring(next(b))", "table0tablenil"},
     };
     for (const Case& c : cases) {
         const std::string result = run(std::string("local m = obj.module('TestModule') ") + c.script);
@@ -149,17 +180,52 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
 TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
     MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
     Plugin::ScriptModuleService service;
-    try {
-        run("before = 1 obj.module('TestModule').crash()");
-        ADD_FAILURE();
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("callModuleFunction"), std::string::npos) << e.what();
+    // The run fails with the fault as a fault of the engine does, also when the script catches the error:
+    // nothing after the fault runs (tick counts the calls that did).
+    for (const char* script : {"before = 1 obj.module('TestModule').crash()",
+                               "before = 1 local m = obj.module('TestModule') pcall(m.crash) m.tick()",
+                               "before = 1 local m = obj.module('TestModule') return pcall(m.crash)"}) {
+        SCOPED_TRACE(script);
+        try {
+            run(script);
+            ADD_FAILURE();
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("lua.pcall() structured exception"), std::string::npos) << text;
+            EXPECT_NE(text.find("Plugin::LuaInstance::executeEffect"), std::string::npos) << text;
+            EXPECT_NE(text.find("Module: TestModule.mod2"), std::string::npos) << text;
+        }
+        EXPECT_EQ(engine->depth(), 0);
+        // The faulted state is dropped: the next run gets a new one, without the globals of the old.
+        const int made = engine->pooledStatesMade();
+        EXPECT_EQ(run("r = tostring(before) .. obj.module('TestModule').sum(2, 3)"), "nil5");
+        EXPECT_EQ(engine->pooledStatesMade(), made + 1);
     }
-    EXPECT_EQ(engine->depth(), 0);
-    // The faulted state is dropped: the next run gets a new one, without the globals of the old.
-    const int made = engine->pooledStatesMade();
-    EXPECT_EQ(run("r = tostring(before) .. obj.module('TestModule').sum(2, 3)"), "nil5");
-    EXPECT_EQ(engine->pooledStatesMade(), made + 1);
+    EXPECT_EQ(run("r = obj.module('TestModule').tick()"), "1");
+}
+
+// A file that is no library, and a library without the table function, are each refused with the
+// failed call's error; the scan goes on.
+TEST_P(ScriptModuleTest, FilesThatAreNoModulesAreRefusedWithTheFailedCall) {
+    const fs::path script = dir.path() / "data" / "Script";
+    {
+        std::ofstream text(script / "Broken.mod2");
+        text << "not a library";
+    }
+    fs::copy_file(MOBRIX_PARTIAL_LUA, script / "NoTable.mod2");
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    Plugin::ScriptModuleService service;
+    std::vector<std::wstring> shown;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind(L"Failed to register script module.\n\nLoadLibrary() failed.", 0), 0u)
+        << System::wideToUtf8(shown[0]);
+    EXPECT_EQ(shown[1].rfind(L"Failed to register script module.\n\nGetProcAddress() failed.", 0), 0u)
+        << System::wideToUtf8(shown[1]);
+    EXPECT_NE(shown[1].find(L"GetScriptModuleTable"), std::wstring::npos);
+    EXPECT_EQ(service.find(u"Broken"), nullptr);
+    EXPECT_EQ(service.find(u"NoTable"), nullptr);
+    EXPECT_NE(service.find(u"TestModule"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptModuleTest, ::testing::Values("lua", "luaJIT"));

@@ -271,6 +271,32 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
 }
 
+// A fault in the plug-in fails that frame's object with the guarded call's error, and the next frame is
+// drawn again.
+TEST_F(FilterPluginTest, AFaultingVideoCallFailsItsFrameAndTheNextOneIsDrawn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_filter.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    ::Test::LogCapture capture;
+    mode(7, 0);
+    renderFrame(0);
+    EXPECT_EQ(seen().videoCalls, 1);
+    bool reported = false;
+    for (const auto& line : capture.ofType("ERROR"))
+        reported = reported || (line.message.find("table.func_proc_video() structured exception in "
+                                                  "Plugin::FilterPluginEffect::filterVideo()") != std::string::npos &&
+                                line.message.find("Code: 0xC0000005") != std::string::npos);
+    EXPECT_TRUE(reported);
+    mode(0, 0);
+    const GpuTest::Image next = renderFrame(0);
+    EXPECT_EQ(seen().videoCalls, 2);
+    ASSERT_EQ(next.width, kWidth);
+    EXPECT_NEAR(channel(next, left, top, 0), 1.0f, 0.02f);
+    EXPECT_NEAR(channel(next, left, top, 3), 1.0f, 0.02f);
+}
+
 // A plug-in that draws with OpenGL on the image's texture and leaves state of its own behind: the host
 // reads back what it drew, and its own next draw (another object) is still right.
 TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsStateDoesNotLeak) {

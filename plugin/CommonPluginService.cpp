@@ -503,6 +503,11 @@ bool CommonPluginService::callEditSection(void* param, void (*callback)(void*, E
     });
 }
 
+bool CommonPluginService::runHostInEditSection(const std::function<void(EDIT_SECTION*)>& hostCode) {
+    if (!hostCode) return false;
+    return inSection([&] { hostCode(CommonEditSection::table()); });
+}
+
 bool CommonPluginService::callEditSection(const CommonMenuEntry& entry) {
     if (entry.callbackParam) {
         const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));

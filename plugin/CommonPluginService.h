@@ -155,6 +155,9 @@ public:
     bool callEditSection(void (*callback)(EDIT_SECTION*));
     bool callEditSection(void* param, void (*callback)(void*, EDIT_SECTION*));
     bool callEditSection(const CommonMenuEntry& entry);
+    // The same section around host code that makes the guarded calls into the plug-in itself (a filter's
+    // button), so that a fault there is reported as the plug-in's own and not as the host code's.
+    bool runHostInEditSection(const std::function<void(EDIT_SECTION*)>& hostCode);
     // A file dropped at a layer and frame for a file-drop handler: get_mouse_layer_frame reads that place
     // while the handler runs (also when it fails). A user-pointer handler runs without a section.
     bool callEditSection(const CommonFileDropHandle& handle, const std::wstring& path, std::int32_t layer,

@@ -1,9 +1,7 @@
 #include "plugin/FilterPluginEffect.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -30,6 +28,7 @@
 #include "plugin/PluginText.h"
 #include "render/RenderSection.h"
 #include "system/Exception.h"
+#include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
@@ -267,38 +266,6 @@ void setSampleData(const float* buffer, std::int32_t channel) noexcept {
     const std::uint32_t count = gAudio->block->samples;
     std::memcpy(tSampleScratch.data(), buffer, count * sizeof(float));
     std::memcpy(gAudio->block->getChannel(channelIndex(channel)), tSampleScratch.data(), count * sizeof(float));
-}
-
-// The lower-case extensions of a file filter's patterns ("*.png;*.bmp" -> png, bmp).
-std::vector<std::wstring> filterExtensions(const std::wstring& filter) {
-    std::vector<std::wstring> out;
-    std::size_t position = 0;
-    bool isPattern = false;
-    while (position < filter.size()) {
-        const std::size_t end = filter.find(L'\0', position);
-        const std::wstring part =
-            filter.substr(position, end == std::wstring::npos ? std::wstring::npos : end - position);
-        if (part.empty()) break;
-        if (isPattern) {
-            std::size_t start = 0;
-            while (start <= part.size()) {
-                const std::size_t semicolon = part.find(L';', start);
-                std::wstring pattern =
-                    part.substr(start, semicolon == std::wstring::npos ? std::wstring::npos : semicolon - start);
-                if (pattern.rfind(L"*.", 0) == 0) {
-                    pattern = pattern.substr(2);
-                    for (wchar_t& c : pattern) c = static_cast<wchar_t>(std::towlower(c));
-                    out.push_back(pattern);
-                }
-                if (semicolon == std::wstring::npos) break;
-                start = semicolon + 1;
-            }
-        }
-        isPattern = !isPattern;
-        if (end == std::wstring::npos) break;
-        position = end + 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -573,36 +540,17 @@ bool FilterPluginEffect::itemCommand(Effect::ItemCommandRequest& request) {
 }
 
 bool FilterPluginEffect::canDropFile(const std::vector<std::wstring>& paths) const {
-    for (std::size_t index = 0; index < owner_->items.size(); ++index) {
-        if (owner_->items[index].type != Type::File) continue;
-        const std::vector<std::wstring> extensions = filterExtensions(owner_->items[index].filter);
-        for (const std::wstring& path : paths) {
-            const std::size_t dot = path.find_last_of(L'.');
-            if (dot == std::wstring::npos) continue;
-            std::wstring extension = path.substr(dot + 1);
-            for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
-            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) return true;
-        }
-        return false;
-    }
+    // A drop sets its first file, so that is the one the first file item's filter must take.
+    if (paths.empty()) return false;
+    for (const FilterItemCopy& item : owner_->items)
+        if (item.type == Type::File) return System::FileName::findFilterIndex(item.filter, paths.front()) > 0;
     return false;
 }
-
-namespace {
-
-struct ButtonPress {
-    FilterPluginEffect* effect;
-    std::size_t index;
-};
-
-}  // namespace
 
 void FilterPluginEffect::pressButton(std::size_t index) {
     CommonPluginService* service = CommonPluginService::instance();
     if (!service || index >= owner_->items.size() || !owner_->items[index].callback) return;
-    ButtonPress press{this, index};
-    service->callEditSection(&press, [](void* param, EDIT_SECTION* edit) {
-        const auto& [effect, item] = *static_cast<ButtonPress*>(param);
+    service->runHostInEditSection([this, index](EDIT_SECTION* edit) {
         Edit::EditService* editService = System::Singleton<Edit::EditService>::instance();
         Edit::Scene* scene = editService ? editService->getCurrentScene().get() : nullptr;
         std::shared_ptr<Edit::Object> focus = scene ? scene->getFocusObject() : nullptr;
@@ -613,10 +561,9 @@ void FilterPluginEffect::pressButton(std::size_t index) {
         section.time = section.frame;
         section.setLayer(focus->layer);
         section.setCurrentObject(focus);
-        FilterPlugin& owner = *effect->owner();
-        std::lock_guard lock(owner.mutex);
-        effect->updateTableItems(section);
-        void (*callback)(EDIT_SECTION*) = owner.items[item].callback;
+        std::lock_guard lock(owner_->mutex);
+        updateTableItems(section);
+        void (*callback)(EDIT_SECTION*) = owner_->items[index].callback;
         CommonPluginService::callPluginProc(
             [&] { callback(edit); }, "callback", "Plugin::CommonPluginService::callEditSection",
             CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback)));

@@ -41,7 +41,7 @@ public:
     // A dropped file (request 2) goes into the first file item; an information request (100) on a file or
     // folder item shows its path as a tooltip under the pointer.
     bool itemCommand(Effect::ItemCommandRequest& request) override;
-    // True when the first file item's filter takes the file's extension.
+    // True when the first file item's filter takes the extension of the first file, the one a drop sets.
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
     std::shared_ptr<Effect::EffectBase> newInstance() const override;
 

@@ -4,14 +4,18 @@
 // renderer on the video and audio workers.
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemTextControls.h"
 #include "component/setting/EffectSetting.h"
+#include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/EditCommand.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/FilterPluginFixture.h"
+#include "support/Sanitizers.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
@@ -267,6 +271,32 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
 }
 
+// A fault in the plug-in fails that frame's object with the guarded call's error, and the next frame is
+// drawn again.
+TEST_F(FilterPluginTest, AFaultingVideoCallFailsItsFrameAndTheNextOneIsDrawn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_filter.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    ::Test::LogCapture capture;
+    mode(7, 0);
+    renderFrame(0);
+    EXPECT_EQ(seen().videoCalls, 1);
+    bool reported = false;
+    for (const auto& line : capture.ofType("ERROR"))
+        reported = reported || (line.message.find("table.func_proc_video() structured exception in "
+                                                  "Plugin::FilterPluginEffect::filterVideo()") != std::string::npos &&
+                                line.message.find("Code: 0xC0000005") != std::string::npos);
+    EXPECT_TRUE(reported);
+    mode(0, 0);
+    const GpuTest::Image next = renderFrame(0);
+    EXPECT_EQ(seen().videoCalls, 2);
+    ASSERT_EQ(next.width, kWidth);
+    EXPECT_NEAR(channel(next, left, top, 0), 1.0f, 0.02f);
+    EXPECT_NEAR(channel(next, left, top, 3), 1.0f, 0.02f);
+}
+
 // A plug-in that draws with OpenGL on the image's texture and leaves state of its own behind: the host
 // reads back what it drew, and its own next draw (another object) is still right.
 TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsStateDoesNotLeak) {
@@ -505,6 +535,104 @@ TEST_F(FilterPluginTest, TheFileButtonOffersTheFilterThePluginDeclared) {
         EXPECT_EQ(dialogs[0].request.filters[0].description, L"Pictures");
         EXPECT_EQ(dialogs[0].request.filters[0].patterns, (std::vector<std::wstring>{L"*.png", L"*.BMP"}));
     });
+}
+
+// A file dropped on the filter's block goes to its file item only when the file that the drop would set
+// is one the item's filter takes: a picture behind a sound file does not let the sound in.
+TEST_F(FilterPluginTest, ADroppedFileGoesToTheFileItemOnlyWhenTheFileSetIsOneItsFilterTakes) {
+    using FileRow = Component::EffectItemFileControl;
+    install("fixture_filter.mbf2");
+    const std::wstring picture = System::utf8ToWide(dir.write("drop/shot.png", "x").string());
+    const std::wstring sound = System::utf8ToWide(dir.write("drop/tone.wav", "x").string());
+    struct Dropped {
+        bool accepted;
+        std::wstring field;
+    };
+    std::vector<Dropped> results;
+    std::wstring unset;
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        const Component::EffectSetting* block = nullptr;
+        for (const auto& b : window.blocks)
+            if (std::wstring(b->effect->name) == L"Fixture filter") block = b.get();
+        ASSERT_NE(block, nullptr);
+        const auto drop = [&](const std::vector<std::wstring>& paths) {
+            window.scrollTo(0);
+            const auto& header = *block->header;
+            const int x = header.controlRect.left + header.controlRect.width / 2;
+            const int y = header.controlRect.top + header.controlRect.height / 2;
+            std::vector<std::wstring> urls;
+            for (const std::wstring& path : paths) urls.push_back(L"file://" + path);
+            Ui::Testing::dragEnter(mainWindow, urls, x, y);
+            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+            Ui::Testing::dragDrop(mainWindow, urls, x, y);
+            const FileRow* row = rowOf<FileRow>(window, L"Fixture filter");
+            results.push_back({over, row ? row->field.text : L"(no row)"});
+        };
+        // Only the filter's rows open, so that its header sits in view.
+        window.blocks.front()->toggleFoldAll();
+        const_cast<Component::EffectSetting*>(block)->toggleFold();
+        const FileRow* row = rowOf<FileRow>(window, L"Fixture filter");
+        ASSERT_NE(row, nullptr);
+        unset = row->field.text;
+        drop({sound, picture});
+        drop({picture, sound});
+    });
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_FALSE(results[0].accepted);
+    EXPECT_EQ(results[0].field, unset);
+    EXPECT_TRUE(results[1].accepted);
+    EXPECT_EQ(results[1].field, L"shot.png");
+}
+
+// The button row of the installed setting window, clicked: the plug-in's callback runs; when it faults, the
+// fault is shown as the callback's own, with the plug-in's module, and the editor goes on.
+TEST_F(FilterPluginTest, AClickedButtonRunsTheCallbackAndItsFaultIsShownAsThePluginsOwn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_filter.mbf2");
+    std::vector<int> calls;
+    std::vector<std::wstring> shown;
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        // The plug-in's group starts folded and holds the button: opened first.
+        for (const auto& block : window.blocks) {
+            if (std::wstring(block->effect->name) != L"Fixture filter") continue;
+            for (Effect::EffectItem* item : block->effect->items)
+                if (auto* label = dynamic_cast<Effect::EffectItemGroupLabel*>(item)) label->folded = 0;
+            block->createItemControls();
+        }
+        window.relayout();
+        Ui::processPendingMessages();
+        (void)Ui::Testing::takeMessageBoxes();
+        const auto click = [&] {
+            const auto* row = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter");
+            ASSERT_NE(row, nullptr);
+            window.scrollTo(row->fullRect.top - window.blockArea.top + window.scrollPosition());
+            const auto& button = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter")->button;
+            const int x = button.controlRect.left + button.controlRect.width / 2;
+            const int y = button.controlRect.top + button.controlRect.height / 2;
+            using Ui::Testing::MouseEventKind;
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
+            Ui::processPendingMessages();
+            calls.push_back(seen().buttonCalls);
+            for (const auto& box : Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
+        };
+        click();
+        control<void (*)(int)>("fixture_filter.mbf2", "fixture_set_button_fault")(1);
+        click();
+        control<void (*)(int)>("fixture_filter.mbf2", "fixture_set_button_fault")(0);
+        click();
+    });
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = System::wideToUtf8(shown.front());
+    EXPECT_THAT(text, testing::StartsWith("callback() structured exception"));
+    EXPECT_THAT(text, HasSubstr("Code: 0xC0000005"));
+    EXPECT_THAT(text, HasSubstr("Module: fixture_filter.mbf2"));
+    EXPECT_THAT(text, HasSubstr("[Place]\nPlugin::CommonPluginService::callEditSection()"));
+    EXPECT_THAT(text, HasSubstr("[Plugin]\nfixture_filter.mbf2"));
 }
 
 }  // namespace

@@ -268,13 +268,15 @@ void Direct3DService::bindComputeShader(const ComputeShader* owner,
     }
 }
 
-bool Direct3DService::queryVideoMemory(std::uint64_t& budget, std::uint64_t& usage) const {
+Platform::Gpu::HResult Direct3DService::queryVideoMemory(std::uint64_t& budget, std::uint64_t& usage) const {
     budget = usage = 0;
+    if (!device) return Platform::Gpu::E_FAIL;
     Platform::Gpu::VideoMemoryInfo info;
-    if (!device || Platform::Gpu::failed(device->queryVideoMemoryInfo(&info))) return false;
+    const Platform::Gpu::HResult result = device->queryVideoMemoryInfo(&info);
+    if (Platform::Gpu::failed(result)) return result;
     budget = info.budget;
     usage = info.currentUsage;
-    return true;
+    return result;
 }
 
 }  // namespace Media

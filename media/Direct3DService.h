@@ -163,8 +163,9 @@ public:
     std::shared_ptr<Platform::Gpu::BlendState> defaultBlendState() const;
     std::shared_ptr<Platform::Gpu::RasterizerState> defaultRasterizerState() const;
 
-    // The device's memory budget and what is in use, in bytes; false when the device cannot tell.
-    bool queryVideoMemory(std::uint64_t& budget, std::uint64_t& usage) const;
+    // The device's memory budget and what is in use, in bytes. The device's answer: a failure code when it
+    // cannot tell (E_FAIL without a device), and then both are 0.
+    Platform::Gpu::HResult queryVideoMemory(std::uint64_t& budget, std::uint64_t& usage) const;
 
     // --- fields that everyone reads -------------------------------------------------------------------
     std::shared_ptr<Platform::Gpu::Device> device;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "media/Direct3DService.h"
+#include "system/Exception.h"
 #include "system/Format.h"
 #include "system/Log.h"
 #include "system/Process.h"
@@ -30,7 +31,11 @@ SystemInfoControl::Sources SystemInfoControl::programSources() {
     Sources sources;
     sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
         const Media::Direct3DService* gpu = Media::Direct3DService::instance();
-        return gpu && gpu->queryVideoMemory(budget, usage);
+        if (!gpu) {
+            budget = usage = 0;
+            return Platform::Gpu::E_FAIL;
+        }
+        return gpu->queryVideoMemory(budget, usage);
     };
     sources.workingSet = [] { return System::Process::workingSetBytes(); };
     sources.availableMemory = [] { return System::Process::availablePhysicalBytes(); };
@@ -52,16 +57,19 @@ void SystemInfoControl::updateActive() {
 
 void SystemInfoControl::updateTimerEvent() {
     std::uint64_t budget = 0, usage = 0;
-    const char* failedCall = nullptr;
     std::optional<std::uint64_t> workingSet, available;
-    if (!sources.videoMemory || !sources.videoMemory(budget, usage))
-        failedCall = "Direct3D.adapter->QueryVideoMemoryInfo";
+    const std::int32_t videoResult = sources.videoMemory ? sources.videoMemory(budget, usage) : Platform::Gpu::E_FAIL;
+    // Building the platform-call error writes its ERROR line; the tick only empties the text and goes on.
+    bool failed = true;
+    if (Platform::Gpu::failed(videoResult))
+        (void)System::Exception::fromHResult("Direct3D.adapter->QueryVideoMemoryInfo", kTimerPlace, videoResult);
     else if (!(workingSet = sources.workingSet ? sources.workingSet() : std::nullopt))
-        failedCall = "GetProcessMemoryInfo";
+        (void)System::Exception::fromLastError("GetProcessMemoryInfo", kTimerPlace);
     else if (!(available = sources.availableMemory ? sources.availableMemory() : std::nullopt))
-        failedCall = "GlobalMemoryStatusEx";
-    if (failedCall) {
-        System::Log::error(kTimerPlace, "%s failed.", failedCall);
+        (void)System::Exception::fromLastError("GlobalMemoryStatusEx", kTimerPlace);
+    else
+        failed = false;
+    if (failed) {
         text.clear();
         procPaint();
         return;

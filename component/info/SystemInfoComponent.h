@@ -20,9 +20,11 @@ class SystemInfoComponent;
 
 class SystemInfoControl : public Window::WindowControlRenderTarget {
 public:
-    // Where the figures come from: the running program's own by default; a test puts its own.
+    // Where the figures come from: the running program's own by default; a test puts its own. The video
+    // memory answers with the device's result code (negative: failed); the other two are empty when the
+    // system could not tell, with the reason left in the thread's last error.
     struct Sources {
-        std::function<bool(std::uint64_t& budget, std::uint64_t& usage)> videoMemory;
+        std::function<std::int32_t(std::uint64_t& budget, std::uint64_t& usage)> videoMemory;
         std::function<std::optional<std::uint64_t>()> workingSet;
         std::function<std::optional<std::uint64_t>()> availableMemory;
     };
@@ -35,7 +37,8 @@ public:
     void procPaint() override;
     void procMove() override;
 
-    // The timer's handler: the text from the sources, or empty (with an ERROR) when one fails.
+    // The timer's handler: the text from the sources, or empty when one fails; the failing call is logged
+    // as the platform-call error of this handler.
     void updateTimerEvent();
     // Starts or stops the timer as the control is shown with a size or not.
     void updateActive();

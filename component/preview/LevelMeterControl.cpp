@@ -16,11 +16,13 @@ constexpr std::size_t kLevelMeterFormat = 6;
 }  // namespace
 
 float LevelMeterControl::toDecibels(float level) {
-    if (level <= 0.0f) return -60.0f;
+    // A level that is no number (a script's sound may hold one) is silence, not a value the meter cannot place.
+    if (!(level > 0.0f)) return -60.0f;
     return std::clamp(20.0f * std::log10(level), -60.0f, 60.0f);
 }
 
 std::int32_t LevelMeterControl::levelHeight(float decibels, std::int32_t meterHeight) {
+    if (std::isnan(decibels)) return 0;
     const float fraction = std::clamp((decibels + 60.0f) / 60.0f, 0.0f, 1.0f);
     return static_cast<std::int32_t>(std::lround(meterHeight * fraction));
 }

@@ -36,9 +36,9 @@ public:
         mutable std::mutex mutex;
     };
 
-    // dB of a linear level: -60 for 0 or less, else 20 log10 x within -60 .. 60.
+    // dB of a linear level: -60 for 0 or less (or no number), else 20 log10 x within -60 .. 60.
     static float toDecibels(float level);
-    // The height of a dB value in a meter M pixels high: round(M × clamp((v + 60) / 60, 0, 1)).
+    // The height of a dB value in a meter M pixels high: round(M × clamp((v + 60) / 60, 0, 1)); 0 for no number.
     static std::int32_t levelHeight(float decibels, std::int32_t meterHeight);
 
     // The meter's layout, from its size and the player's thresholds.

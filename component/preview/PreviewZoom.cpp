@@ -32,7 +32,9 @@ std::int32_t wheelPreviewZoom(std::int32_t zoom, std::int32_t fitZoom, std::int3
 std::int32_t dragPreviewZoom(std::int32_t startZoom, std::int32_t fitZoom, std::int32_t dy) {
     const std::int32_t s = dy / 2;  // truncated toward zero
     const std::int32_t z0 = startZoom < 1 ? fitZoom : startZoom;
-    std::int32_t z = static_cast<std::int32_t>(std::lround(std::pow(1.01, -s) * z0));
+    // A long drag up compounds past what an integer holds; far above the largest zoom it clamps the same.
+    const double scaled = std::min(std::pow(1.01, -s) * z0, 2.0e9);
+    std::int32_t z = static_cast<std::int32_t>(std::lround(scaled));
     if (z == z0 && s != 0) z = s < 0 ? z0 + 1 : z0 - 1;
     return clampPreviewZoom(z);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -261,8 +262,8 @@ TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears)
 
 TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFailingSource) {
     bool runningHidden = true, runningShown = false, runningHiddenAgain = true;
-    std::wstring real, faked, failed;
-    std::size_t errors = 0;
+    std::wstring real, faked, failed, gpuFailed = L"?";
+    std::size_t errors = 0, gpuErrors = 0;
     ProgramTest::runProgramWith([&] {
         auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
         runningHidden = panel.info.timer.running();
@@ -276,17 +277,38 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
         panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
             budget = 3u << 30;
             usage = 1u << 30;
-            return true;
+            return 0;
         };
         panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(512u << 20); };
         panel.info.sources.availableMemory = [] { return std::optional<std::uint64_t>(3u << 19); };
         panel.info.updateTimerEvent();
         faked = panel.info.text;
-        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(); };
+        panel.info.sources.workingSet = [] {
+            errno = ENOENT;
+            return std::optional<std::uint64_t>();
+        };
         panel.info.updateTimerEvent();
         failed = panel.info.text;
-        for (const std::string& line : ::Test::loggedLines())
-            if (line.find("GetProcessMemoryInfo failed.") != std::string::npos) ++errors;
+        panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(512u << 20); };
+        panel.info.updateTimerEvent();
+        ASSERT_FALSE(panel.info.text.empty());
+        panel.info.sources.videoMemory = [](std::uint64_t&, std::uint64_t&) {
+            return static_cast<std::int32_t>(0x887A0001u);
+        };
+        panel.info.updateTimerEvent();
+        gpuFailed = panel.info.text;
+        // Each failure is the platform-call error of the timer's handler, logged once.
+        for (const std::string& line : ::Test::loggedLines()) {
+            if (line.find("[ERROR]") == std::string::npos) continue;
+            if (line.find("GetProcessMemoryInfo() failed in Component::SystemInfoControl::updateTimerEvent() [") !=
+                    std::string::npos &&
+                line.find("(HRESULT: 0x80070002)") != std::string::npos)
+                ++errors;
+            if (line.find("Direct3D.adapter->QueryVideoMemoryInfo() failed in "
+                          "Component::SystemInfoControl::updateTimerEvent() [") != std::string::npos &&
+                line.find("(HRESULT: 0x887A0001)") != std::string::npos)
+                ++gpuErrors;
+        }
         panel.setVisible(false);
         runningHiddenAgain = panel.info.timer.running();
     });
@@ -298,7 +320,9 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
     EXPECT_NE(faked.find(L"MEM: 512.0MB / 1.5MB / "), std::wstring::npos) << faked;
     EXPECT_NE(faked.find(L"MEM: 1024.0MB / 2048.0MB / "), std::wstring::npos) << faked;
     EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(gpuFailed.empty());
     EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(gpuErrors, 1u);
 }
 
 // ---- the histogram -------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "component/preview/LevelMeterControl.h"
 #include "window/control/ControlFixture.h"
 
@@ -21,6 +23,12 @@ TEST(LevelMeterValues, DecibelsRecordAndLayout) {
     EXPECT_NEAR(LevelMeterControl::toDecibels(0.1f), -20.0f, 1e-4);
     EXPECT_FLOAT_EQ(LevelMeterControl::toDecibels(1e-6f), -60.0f);  // clamped
     EXPECT_FLOAT_EQ(LevelMeterControl::toDecibels(1e6f), 60.0f);
+    // Sound that is no number reads as silence; a dB that is none has no height.
+    EXPECT_FLOAT_EQ(LevelMeterControl::toDecibels(std::numeric_limits<float>::quiet_NaN()), -60.0f);
+    EXPECT_FLOAT_EQ(LevelMeterControl::toDecibels(std::numeric_limits<float>::infinity()), 60.0f);
+    EXPECT_EQ(LevelMeterControl::levelHeight(std::numeric_limits<float>::quiet_NaN(), 60), 0);
+    EXPECT_EQ(LevelMeterControl::levelHeight(std::numeric_limits<float>::infinity(), 60), 60);
+    EXPECT_EQ(LevelMeterControl::levelHeight(-10.0f, 60), 50);
 
     LevelMeterControl::LevelData data;
     data.frame = 7;

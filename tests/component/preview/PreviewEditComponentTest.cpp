@@ -969,6 +969,11 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
         EXPECT_EQ(Window::ToolTips::text(), std::to_wstring(fit + 1) + L"%");
         release(bar.zoom, Testing::LeftButton, 0, -2);
         EXPECT_FALSE(Window::ToolTips::isVisible());
+        // A drag far up (a tall screen) ends at the largest zoom, however far the compounding goes.
+        preview->preview.setZoom(0);
+        drag(bar.zoom, Testing::LeftButton, 0, -10000);
+        release(bar.zoom, Testing::LeftButton, 0, -10000);
+        EXPECT_EQ(static_cast<std::int32_t>(preview->displayZoom), 4000);
 
         preview->preview.setZoom(400);
         settle();

@@ -44,6 +44,9 @@ TEST(PreviewZoom, FitAndTheZoomButtonsCompoundingDrag) {
         {10, 50, 2, 10, "a step down that rounds to nothing still steps, then clamps"},
         {100, 50, 2, 99, "1.01^-1 x 100 rounds back to 100, so the step is forced"},
         {3900, 50, -2000, 4000, "clamped at the top"},
+        {4000, 50, -3000, 4000, "so far up that the product passes what an integer holds"},
+        {0, 50, -20000, 4000, "from fit, far past an integer"},
+        {4000, 50, 20000, 10, "far down"},
     };
     for (const Case& c : cases) EXPECT_EQ(dragPreviewZoom(c.start, c.fit, c.dy), c.expected) << c.why;
 }

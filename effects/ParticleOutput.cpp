@@ -40,6 +40,21 @@ Vec3 normalized(Vec3 v) {
 
 bool isZero(const Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
+// A movement (a track-bar script) may give any number: one that is no number counts 0 and an infinite one
+// the nearer end of the item's range, so that no NaN reaches a particle's alpha and the end of emission
+// and the rate stay numbers. Finite values are used as they are.
+double soundValue(double value, const EffectItemNumber& item) {
+    if (std::isnan(value)) return 0;
+    if (std::isinf(value)) return (value > 0 ? item.maximum() : item.minimum()) / static_cast<double>(item.scale());
+    return value;
+}
+
+// A rate past this is held here: the newest particles, the only ones drawn, then all leave within 10
+// microseconds, so no higher rate could show more, and the particle numbers stay countable.
+constexpr double kRateLimit = 1e9;
+// Particle numbers from here on can no longer be told apart in double precision.
+constexpr double kCountLimit = 4503599627370496.0;  // 2^52
+
 double secondsPerFrame(const Render::RenderSection& section) {
     const Edit::Scene* scene = section.scene;
     return scene && scene->videoRate > 0 ? double(scene->videoScale) / scene->videoRate : 1.0 / 30;
@@ -86,7 +101,7 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
     section.fixedSize = 1;
     if (!in || !section.currentObject) return;
-    const double f = rate.getValue(section);
+    const double f = std::min(soundValue(rate.getValue(section), rate), kRateLimit);
     if (!(f > 0)) return;
 
     std::shared_ptr<Media::VertexList> templateList = section.customVertexList;
@@ -123,10 +138,10 @@ void ParticleOutput::emitParticles(Render::RenderSection& section,
     const double spf = secondsPerFrame(section);
     const double elapsed = (section.time - object.start) * spf;
     const double n = elapsed * f;
-    if (!(n >= 0)) return;
+    if (!(n >= 0) || !(n < kCountLimit)) return;
     const auto newest = static_cast<std::int64_t>(std::floor(n));
     const double newestAge = (n - std::floor(n)) / f;
-    const double endFrame = object.end + 1 - endAdjust.getValue(section) / spf;
+    const double endFrame = object.end + 1 - soundValue(endAdjust.getValue(section), endAdjust) / spf;
     for (std::int64_t i = 0; i < kMaxParticles && newest - i >= 0; ++i) {
         const std::int64_t k = newest - i;
         const double te = double(k) / f / spf + object.start;
@@ -141,7 +156,8 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
     if (life > 0 && age > life) return;
     const double size = zoom.getValueAtTime(section, te) + zoomSpeed.getValueAtTime(section, te) * age;
     if (size <= 0) return;
-    const double transparent = transparency.getValueAtTime(section, te) + fadeSpeed.getValueAtTime(section, te) * age;
+    const double transparent = soundValue(transparency.getValueAtTime(section, te), transparency) +
+                               soundValue(fadeSpeed.getValueAtTime(section, te), fadeSpeed) * age;
     if (transparent >= 100) return;
     const float alpha = static_cast<float>(std::clamp(1 - transparent * 0.01, 0.0, 1.0));
     const double distance =
@@ -160,7 +176,8 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
     if (randomPosition.value) {
         // The range is read at the emission time like every other item here, so that an animated
         // 出力終了調整 never moves a particle already emitted.
-        const double endFrame = s.currentObject->end + 1 - endAdjust.getValueAtTime(section, te) / secondsPerFrame(s);
+        const double endFrame = s.currentObject->end + 1 -
+                                soundValue(endAdjust.getValueAtTime(section, te), endAdjust) / secondsPerFrame(s);
         r = nextValue(r);
         const double start = s.currentObject->start;
         at = static_cast<float>(start + (endFrame - start) * uniform(r));

@@ -5,10 +5,12 @@
 // The flight and the particles' turn can follow the object's movement instead.
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "DrawingFixture.h"
 #include "effect/Movements.h"
+#include "effects/FixedMovement.h"
 #include "effects/ParticleOutput.h"
 #include "media/VertexList.h"
 
@@ -256,6 +258,40 @@ TEST_F(ParticleOutputTest, PathOptionsTurnTheFlightAndTheParticlesOntoTheMovemen
             EXPECT_NEAR(q[0].x - cx, c.cornerX, 1e-3) << "particle " << i;
             EXPECT_NEAR(q[0].y - cy, c.cornerY, 1e-3) << "particle " << i;
         }
+    }
+}
+
+// A movement may give any number. One that is no number counts 0 and an infinite one the nearer end of the
+// item's range; a rate far past any that could be seen is held at 10^9 a second. So no NaN reaches the
+// frame through a particle's alpha, and a huge rate or a broken end of emission still draws particles.
+TEST_F(ParticleOutputTest, ValuesAMovementGivesPastTheRangeDrawAsTheNearestSoundOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const wchar_t* item;
+        double moved, reference;
+    };
+    const Case cases[] = {
+        {L"透過率", nan, 0},     {L"透過速度", nan, 0},     {L"透過速度", inf, 200},
+        {L"出力頻度", inf, 500}, {L"出力頻度", 1e300, 1e9}, {L"出力終了調整", nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        scene().clear();
+        auto object = addParticles(0);
+        setNumber(*object, L"出力速度", 100);
+        auto& item = dynamic_cast<Effect::EffectItemNumber&>(*object->effects[1]->findItem(c.item));
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        item.assignMovement(reference);
+        const Image expected = renderFrame(30);
+        ASSERT_FALSE(imagesMatch(expected, backgroundImage(), kHalfRelative)) << "the reference draws particles";
+        item.assignMovement(script);
+        const Image got = renderFrame(30);
+        std::size_t nans = 0;
+        for (std::uint32_t y = 0; y < got.height; ++y)
+            for (std::uint32_t x = 0; x < got.width; ++x)
+                for (int i = 0; i < 4; ++i) nans += std::isnan(got.at(x, y)[i]) ? 1 : 0;
+        EXPECT_EQ(nans, 0u);
+        EXPECT_TRUE(imagesMatch(got, expected, kHalfRelative));
     }
 }
 

@@ -1,8 +1,12 @@
 // 図形 through the render service: every built-in figure at its size, aspect and colour, the outline width,
 // nothing for a size below a pixel, an SVG file by drop and the fallback for a file that does not load.
 
+#include <cmath>
+#include <limits>
+
 #include "InputDrawing.h"
 #include "effects/FigureLoad.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -57,6 +61,48 @@ TEST_F(FigureLoadTest, AspectNarrowsOrLowersTheImageAndTooSmallDrawsNothing) {
         auto figure = addFigure(2, c.size);  // 四角形, filled: a solid block of the image's size
         figure->aspect.setValue(c.aspect, 0);
         const Image expected = c.width ? centred(uniform(c.width, c.height, orange)) : backgroundImage();
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// A script's movement may give any number. A size past what an int holds is as wide as an image can be
+// (it drew nothing, its conversion to a pixel count being undefined); no number and sizes below zero draw
+// nothing; an aspect that is no number narrows nothing; a line width that is no number is 0, with round
+// corners or without (it filled the figure without them).
+TEST_F(FigureLoadTest, ValuesFarPastTheirRangeDrawAsTheNearestSoundValue) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // The float just above -100: the height is the width × 7.6e-8, a strip of 229 rows under a width of 3e9.
+    const double thinnest = std::nextafter(-100.0f, 0.0f);
+    enum Shown { Nothing, Block, WholeFrame };  // the 16 × 16 block or all of the frame in the colour
+    struct Case {
+        const char* what;
+        double size, aspect, lineWidth;
+        bool round;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"wider than an int", 3.0e9, thinnest, 4000, false, WholeFrame},
+        {"no size", kNaN, 0, 4000, false, Nothing},
+        {"size far below zero", -1.0e12, 0, 4000, false, Nothing},
+        {"no aspect", 16, kNaN, 4000, false, Block},
+        {"line width 0", 16, 0, 0, false, Nothing},
+        {"no line width", 16, 0, kNaN, false, Nothing},
+        {"no line width, round corners", 16, 0, kNaN, true, Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The movements outlive the figure that points at them.
+        const FilterTest::FixedMovement size(c.size), aspect(c.aspect), lineWidth(c.lineWidth);
+        auto figure = addFigure(2, 16);  // 四角形
+        figure->size.assignMovement(size);
+        figure->aspect.assignMovement(aspect);
+        figure->lineWidth.assignMovement(lineWidth);
+        figure->roundCorners.value = c.round;
+        const Image expected = c.shown == WholeFrame ? uniform(kWidth, kHeight, orange)
+                               : c.shown == Block    ? centred(uniform(16, 16, orange))
+                                                     : backgroundImage();
         EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
         scene().detachObject(*object);
         refreshLanes();

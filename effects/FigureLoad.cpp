@@ -1,5 +1,6 @@
 #include "effects/FigureLoad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "edit/Scene.h"
@@ -22,14 +23,18 @@ void FigureLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     if (a < 0) h = w * (a + 100) * 0.01f;
     // A NaN fails both comparisons and draws nothing as well.
     if (!(w >= 1) || !(h >= 1)) return;
-    const auto width = static_cast<std::int32_t>(std::ceil(w));
-    const auto height = static_cast<std::int32_t>(std::ceil(h));
+    // A script's movement may give a size far past the item's range: each side is held at the largest an
+    // image can have, so that its pixel count stays a number an int holds.
+    constexpr float kMostSide = static_cast<float>(Media::ResourceBuffer::kMaxSize);
+    const auto width = static_cast<std::int32_t>(std::ceil(std::min(w, kMostSide)));
+    const auto height = static_cast<std::int32_t>(std::ceil(std::min(h, kMostSide)));
     const std::array<float, 4> c = ExpandedColorFilter::lookupColor(section, *this, color);
     const float colour[4] = {c[0], c[1], c[2], 1.0f};
     if (figure.value >= 0) {
         if (!figures) return;
         const std::int32_t sceneWidth = section.scene ? section.scene->width : width;
         const std::int32_t sceneHeight = section.scene ? section.scene->height : height;
+        // The figure list counts a line width that is no number as none, with round corners or without.
         out = figures->createFigureImage(figure.value, sceneWidth, sceneHeight, width, height, colour,
                                          static_cast<float>(lineWidth.getValue(section)), roundCorners.value != 0);
         return;

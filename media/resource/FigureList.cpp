@@ -1,6 +1,7 @@
 #include "media/resource/FigureList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -97,12 +98,13 @@ std::unique_ptr<Media::ResourceBuffer> FigureData::renderToBuffer(std::int32_t s
         fh -= 1;
         o = 0.5f;
     }
+    // A line width that is no number (a script's) counts as none, rather than making a geometry of no
+    // numbers or filling the shape.
+    if (std::isnan(lineWidth)) lineWidth = 0;
     const float r = path->innerRatio;
     const float m = r > 0 ? std::min(r * fw, r * fh) : 0;
     if (r > 0 && (roundCorners || 2 * lineWidth < m)) {
-        // A line width that is no number (a script's) acts as the widest line, as it does without round
-        // corners, rather than making a geometry of no numbers.
-        const float lw = lineWidth < m ? lineWidth : m;
+        const float lw = std::min(lineWidth, m);
         if (!(lw > 0)) {
             // A line of no width draws nothing; a negative one must not turn the inset box inside out.
             scope.end();

@@ -2,10 +2,11 @@
 // nothing for a size below a pixel, an SVG file by drop and the fallback for a file that does not load.
 
 #include <cmath>
+#include <limits>
 
-#include "FixedMovement.h"
 #include "InputDrawing.h"
 #include "effects/FigureLoad.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 #include "support/LogCapture.h"
 
@@ -61,7 +62,57 @@ TEST_F(FigureLoadTest, AspectNarrowsOrLowersTheImageAndTooSmallDrawsNothing) {
         auto figure = addFigure(2, c.size);  // 四角形, filled: a solid block of the image's size
         figure->aspect.setValue(c.aspect, 0);
         const Image expected = c.width ? centred(uniform(c.width, c.height, orange)) : backgroundImage();
+        const ::Test::LogCapture log;
         EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        EXPECT_EQ(log.count("ERROR"), 0u) << "the frame is drawn without a failure";
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// A script's movement may give any number. A size past what an int holds is as wide as an image can be
+// (it drew nothing, its conversion to a pixel count being undefined); no number and sizes below zero draw
+// nothing; an aspect that is no number narrows nothing; a line width that is no number is 0, with round
+// corners or without (it filled the figure without them), and one far below zero draws nothing as one
+// below zero does, without failing the frame.
+TEST_F(FigureLoadTest, ValuesFarPastTheirRangeDrawAsTheNearestSoundValue) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // The float just above -100: the height is the width × 7.6e-8, a strip of 229 rows under a width of 3e9.
+    const double thinnest = std::nextafter(-100.0f, 0.0f);
+    enum Shown { Nothing, Block, WholeFrame };  // the 16 × 16 block or all of the frame in the colour
+    struct Case {
+        const char* what;
+        double size, aspect, lineWidth;
+        bool round;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"wider than an int", 3.0e9, thinnest, 4000, false, WholeFrame},
+        {"no size", kNaN, 0, 4000, false, Nothing},
+        {"size far below zero", -1.0e12, 0, 4000, false, Nothing},
+        {"no aspect", 16, kNaN, 4000, false, Block},
+        {"line width 0", 16, 0, 0, false, Nothing},
+        {"no line width", 16, 0, kNaN, false, Nothing},
+        {"no line width, round corners", 16, 0, kNaN, true, Nothing},
+        {"line width below zero, round corners", 16, 0, -5, true, Nothing},
+        {"line width far below zero", 16, 0, -HUGE_VAL, false, Nothing},
+        {"line width far below zero, round corners", 16, 0, -HUGE_VAL, true, Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The movements outlive the figure that points at them.
+        const FilterTest::FixedMovement size(c.size), aspect(c.aspect), lineWidth(c.lineWidth);
+        auto figure = addFigure(2, 16);  // 四角形
+        figure->size.assignMovement(size);
+        figure->aspect.assignMovement(aspect);
+        figure->lineWidth.assignMovement(lineWidth);
+        figure->roundCorners.value = c.round;
+        const Image expected = c.shown == WholeFrame ? uniform(kWidth, kHeight, orange)
+                               : c.shown == Block    ? centred(uniform(16, 16, orange))
+                                                     : backgroundImage();
+        const ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        EXPECT_EQ(log.count("ERROR"), 0u) << "the frame is drawn without a failure";
         scene().detachObject(*object);
         refreshLanes();
     }
@@ -73,44 +124,6 @@ TEST_F(FigureLoadTest, LineWidthLeavesTheInsideOpen) {
     const Image frame = renderFrame();
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 32, 18)), uniform(1, 1, background), kHalfRelative));
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 24, 18)), uniform(1, 1, orange), kHalfRelative));
-}
-
-// A track-bar script may give any line width: one that is no number draws as the widest line does, with
-// round corners too (the shape with rounded corners), and one below zero, however far, draws nothing.
-TEST_F(FigureLoadTest, ScriptLineWidthsBeyondTheRangeDrawAsTheNearestEnd) {
-    std::vector<Image> widest;
-    for (const bool round : {false, true}) {
-        auto figure = addFigure(3, 16);  // 三角形
-        figure->roundCorners.value = round;
-        widest.push_back(renderFrame());
-        scene().detachObject(*object);
-        refreshLanes();
-    }
-    ASSERT_FALSE(imagesMatch(widest[0], widest[1], kHalfRelative)) << "round corners change the shape";
-    struct Case {
-        const char* name;
-        double lineWidth;
-        bool nothing;
-    };
-    const Case cases[] = {
-        {"no number", std::nan(""), false}, {"far below zero", -HUGE_VAL, true}, {"below zero", -5, true}};
-    std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
-    for (const Case& c : cases) {
-        for (const bool round : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (round ? ", round corners" : ""));
-            movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.lineWidth));
-            auto figure = addFigure(3, 16);
-            figure->roundCorners.value = round;
-            figure->lineWidth.assignMovement(*movements.back());
-            const ::Test::LogCapture log;
-            const Image frame = renderFrame();
-            ASSERT_EQ(frame.width, kWidth);
-            EXPECT_EQ(log.count("ERROR"), 0u) << "the frame is drawn without a failure";
-            EXPECT_TRUE(imagesMatch(frame, c.nothing ? backgroundImage() : widest[round ? 1 : 0], kHalfRelative));
-            scene().detachObject(*object);
-            refreshLanes();
-        }
-    }
 }
 
 TEST_F(FigureLoadTest, ADroppedSvgFileIsDrawnAndAnUnreadableChoiceFallsBackToTheCircle) {

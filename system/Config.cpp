@@ -112,13 +112,34 @@ void load(Group& group, IniFile* from) {
     }
 }
 
+namespace {
+
+constexpr const char* kSavePlace = "System::Config::save";
+
+// A line break would end the line in the file: the rest of the text would read back as lines of its own,
+// even as sections and keys of another group (a folder name may hold one here, unlike on Windows).
+bool breaksLine(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
 void save(Group& group, IniFile& into) {
     if (group.name == nullptr) return;
+    if (breaksLine(group.name)) {
+        // Such a section could never be read back under this name: nothing of it is written.
+        Log::warn(kSavePlace, "a section name holds a line break; its values are not written.");
+        return;
+    }
     IniFile::Section& section = into.findOrAddSection(group.name);
     std::string text;
     for (Parameter* parameter : group.parameters) {
         IniFile::VALUE& value = section.findOrAddValue(parameter->name);
         parameter->toString(text);
+        if (breaksLine(text)) {
+            // The file keeps what it held for the key (empty for a new one).
+            Log::warn(kSavePlace, "the value of [%s] %s holds a line break; it is not written.", group.name,
+                      parameter->name);
+            continue;
+        }
         value.text = text;
     }
 }

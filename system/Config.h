@@ -176,6 +176,8 @@ inline void load(Group& group, IniFile& document) { load(group, &document); }
 inline void load(Group* group, IniFile* document) { load(*group, document); }
 
 // Writes every parameter's text form into the group's section of the document, creating section and keys.
+// A text with a line break would not read back as one value: the key keeps what it held, and a section name
+// with one is not written at all (each logged as a warning).
 void save(Group& group, IniFile& document);
 
 // Writes every group bound to the configuration document now (as their bindings would when destroyed)

@@ -221,6 +221,45 @@ TEST(ConfigDocument, SaveNowWritesTheLiveBindingsAndKeepsEverything) {
     EXPECT_EQ(text(saved, "Old.panel", "x"), "1");
 }
 
+// A folder name may hold a line break here. Written as it is, the rest of the text would come back at the
+// next start as lines of their own, here as a section and key of another group; instead the file keeps
+// what it held for that key, and every other value of the run is written as usual.
+TEST(ConfigDocument, TextsWithLineBreaksAreNotWrittenIntoTheFile) {
+    ::Test::TempDir dir;
+    const auto file = dir.write("mobrix2.ini", "[Explorer]\r\nFolderPath=/home/u/clips\r\n");
+    ::Test::LogCapture log;
+    {
+        Config::DocumentReference settings;
+        Config::document->loadFile(file.wstring(), false, false);
+        Config::document->saveOnDestroy = true;
+        Config::Group explorer("Explorer");
+        Config::String folder(explorer, "FolderPath", L"");
+        Config::String fresh(explorer, "SortColumn", L"");
+        Config::Int mode(explorer, "FolderViewMode", 4);
+        Config::GroupBinding binding(explorer);
+        EXPECT_EQ(folder, L"/home/u/clips");
+        folder = L"/home/u/x\n[Undo]\nUndoMax=1";
+        fresh = L"name\r";
+        mode = 2;
+
+        Config::Group plugin;
+        Config::Int order(plugin, "order", 0);
+        plugin.setName("Output.a\nb");
+        Config::GroupBinding pluginBinding(plugin);
+    }
+    EXPECT_EQ(log.count("WARN"), 3u);
+
+    ::Test::LogCapture reading;
+    IniFile saved;
+    saved.loadFile(file.wstring(), false, false);
+    EXPECT_EQ(reading.count("WARN"), 0u);  // no stray lines
+    EXPECT_EQ(text(saved, "Explorer", "FolderPath"), "/home/u/clips");
+    EXPECT_EQ(text(saved, "Explorer", "SortColumn"), "");
+    EXPECT_EQ(text(saved, "Explorer", "FolderViewMode"), "2");
+    EXPECT_EQ(saved.getSection("Explorer").size(), 3u);
+    EXPECT_EQ(saved.sectionCount(), 1u);
+}
+
 TEST(ConfigDocument, BindingWithoutADocumentGivesDefaults) {
     ASSERT_EQ(Config::document, nullptr);
     Config::Group group("Edit");

@@ -26,6 +26,7 @@
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/BaseMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -690,6 +691,58 @@ TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
     mouse(MouseEventKind::Release, x, y, 1);
     EXPECT_FALSE(a.isHidden());
     EXPECT_TRUE(b.isHidden());
+}
+
+// The tab under the pointer floats away from its menu: the next right click at the same point, with no move
+// between, opens the menu of the member whose tab lies there now, not of the panel that left.
+TEST_F(WindowClientTest, TheStripsMenuAfterAMemberLeftIsTheMenuOfTheTabUnderThePointer) {
+    const GroupOfTwo group = addGroupOfTwo();
+    TestPanel& shown = group.shown;
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(shown);
+    const int x = strip.left + strip.width / 4, y = strip.top + strip.height / 2;
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, x, y);
+    ASSERT_EQ(shown.groupTab()->hovered(), &group.hidden);
+
+    std::wstring choice = L"ウィンドウを分離";
+    bool groupChecked = false;
+    int menus = 0;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        ++menus;
+        const Window::MenuEntry* grouping = findEntry(menu.model(), L"ウィンドウのグループ化");
+        groupChecked = grouping && grouping->checked;
+        const Window::MenuEntry* chosen = findEntry(menu.model(), choice);
+        return chosen ? chosen->id : 0;
+    });
+    // Clicks well apart: two at one point are never taken for a double click.
+    std::uint64_t now = 1000000;
+    struct Restore {
+        Window::WindowMouseService& input;
+        std::function<std::uint64_t()> clock = input.tickCount;
+        ~Restore() {
+            Window::PopupMenu::setTracker({});
+            input.tickCount = clock;
+        }
+    } restore{*dispatcher};
+    dispatcher->tickCount = [&now] { return now; };
+    const auto rightClick = [&] {
+        now += 5000;
+        mouse(MouseEventKind::Press, x, y, Platform::Ui::Testing::RightButton);
+        mouse(MouseEventKind::Release, x, y, Platform::Ui::Testing::RightButton);
+    };
+    rightClick();
+    Platform::Ui::processPendingMessages();
+    TestPanel& floated = panel(0);
+    ASSERT_TRUE(floated.isFloating());
+    ASSERT_EQ(shown.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&shown}));
+
+    choice = L"ウィンドウのグループ化";
+    rightClick();
+    EXPECT_EQ(menus, 2);
+    EXPECT_TRUE(groupChecked);
+    EXPECT_FALSE(shown.isGrouped());
+    EXPECT_FALSE(floated.isGrouped());
+    EXPECT_TRUE(floated.isFloating());
 }
 
 // A floating window stored off every screen comes back onto it; resizing it resizes its panel and is kept

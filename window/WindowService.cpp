@@ -109,11 +109,15 @@ void keepWindowOnScreen(WindowHandle window) {
     const Platform::Ui::Rect rect = Platform::Ui::windowRect(window);
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
     if (screen.width <= 0 || screen.height <= 0 || intersects(rect, screen)) return;
-    int left = std::max(rect.x, screen.x);
-    if (left + rect.width > screen.x + screen.width) left = screen.x + screen.width - rect.width;
-    int top = std::max(rect.y, screen.y);
-    if (top + rect.height > screen.y + screen.height) top = screen.y + screen.height - rect.height;
-    Platform::Ui::moveWindow(window, left, top);
+    // In 64 bits, like the test above: the window may lie at the end of the 32-bit range.
+    const auto onScreen = [](int start, int extent, int screenStart, int screenExtent) {
+        std::int64_t at = std::max(start, screenStart);
+        if (at + extent > std::int64_t{screenStart} + screenExtent)
+            at = std::int64_t{screenStart} + screenExtent - extent;
+        return static_cast<int>(at);
+    };
+    Platform::Ui::moveWindow(window, onScreen(rect.x, rect.width, screen.x, screen.width),
+                             onScreen(rect.y, rect.height, screen.y, screen.height));
 }
 
 void limitWindowExtent(System::Config::Int& value, const System::Config::Group& group, std::int32_t minimum,

@@ -782,6 +782,33 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     EXPECT_EQ(storedKey("Window.log", "floating"), "1");
 }
 
+// A stored place at either end of the number range is off every screen too: the window opens on the screen
+// at its stored size.
+TEST_F(WindowClientTest, AFloatingWindowStoredAtTheEndsOfTheNumberRangeOpensOnScreenAtItsSize) {
+    for (const char* position : {"2147483647", "-2147483648"}) {
+        SCOPED_TRACE(position);
+        setKey("Window.log", "floating", "1");
+        setKey("Window.log", "hide", "0");
+        setKey("Window.log", "x", position);
+        setKey("Window.log", "y", position);
+        setKey("Window.log", "w", "400");
+        setKey("Window.log", "h", "300");
+        TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+        windows().updateLayout();
+        Platform::Ui::processPendingMessages();
+        ASSERT_NE(log.floatingWindow(), nullptr);
+        const Platform::Ui::Rect r = Platform::Ui::windowRect(log.floatingWindow()->window());
+        const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+        EXPECT_EQ(r.width, 400);
+        EXPECT_EQ(r.height, 300);
+        EXPECT_GE(r.x, screen.x);
+        EXPECT_GE(r.y, screen.y);
+        EXPECT_LE(std::int64_t{r.x} + r.width, std::int64_t{screen.x} + screen.width);
+        EXPECT_LE(std::int64_t{r.y} + r.height, std::int64_t{screen.y} + screen.height);
+        panels.clear();
+    }
+}
+
 // Carrying the shown member's tab onto the first tab with the mouse moves it first, and the order is
 // what the panels store.
 TEST_F(WindowClientTest, DraggingTheShownTabWithTheMouseReordersTheStoredGroup) {

@@ -379,22 +379,35 @@ void WindowService::paintGroupTabsOf(const WindowClient& member) {
 }
 
 void WindowService::paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip) {
-    paintOps(strip.paintOps());
+    const std::vector<DockLayout::DrawOp> ops = strip.paintOps();
     Resource::ResourceService* resources = Resource::ResourceService::instance();
-    if (!resources) return;
     const DockLayout::PixelRect r = WindowGroupTab::stripRect(client);
     const std::vector<WindowClient*> members = strip.refreshMembers();
-    for (std::size_t i = 0; i < members.size(); ++i) {
+    const auto paintLabel = [&](std::size_t i) {
+        if (!resources || i >= members.size()) return;
         const WindowGroupTab::Span span = WindowGroupTab::tabSpan(i, members.size(), r.width);
         const wchar_t* label = members[i]->getShortTitle();
         const auto layout = Resource::TextLayout::create(resources->textFormats[0].get(), label, 0);
         const Platform::Draw2d::Brush* brush = brushOf(brushSet, strip.labelColor(members[i]));
-        if (!layout || !brush) continue;
+        if (!layout || !brush) return;
         const WindowGroupTab::Point at =
             WindowGroupTab::labelOrigin(span.width, r.height, layout->metrics().width, layout->metrics().height);
         DrawScope tab(*this, r.left + span.left, r.top, r.left + span.left + span.width, r.top + r.height, true);
         drawTextLayout(*layout, static_cast<float>(at.x), static_cast<float>(at.y), *brush);
+    };
+    // Tab by tab: its fill, its label, then its frame, so that a label that a narrow tab cuts off at its
+    // edge does not cover the frame. The operations hold each tab's frame after its fill.
+    std::size_t from = 0;
+    std::size_t member = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != DockLayout::DrawOp::Kind::kFrame) continue;
+        paintOps(std::vector<DockLayout::DrawOp>(ops.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 ops.begin() + static_cast<std::ptrdiff_t>(i)));
+        paintLabel(member++);
+        paintOps({ops[i]});
+        from = i + 1;
     }
+    paintOps(std::vector<DockLayout::DrawOp>(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.end()));
 }
 
 void WindowService::paintOps(const std::vector<DockLayout::DrawOp>& ops) {

@@ -63,6 +63,17 @@ WindowClient* Strip::memberUnder(std::int32_t x) {
     return at < 0 ? nullptr : members[static_cast<std::size_t>(at)];
 }
 
+WindowClient* Strip::hoveredMember() {
+    if (!hovered_) return nullptr;
+    // The member under the pointer may have left the group since (ungrouped, floated and rebuilt, gone
+    // with its plug-in): it is no hovered member any more, and only its address is looked at here.
+    WindowService* service = owner_.service();
+    const std::vector<WindowClient*> members =
+        service ? collectMembers(*service, owner_.layout.area) : std::vector<WindowClient*>{};
+    if (std::find(members.begin(), members.end(), hovered_) == members.end()) hovered_ = nullptr;
+    return hovered_;
+}
+
 bool Strip::mouseMove(std::int32_t x) {
     WindowClient* under = memberUnder(x);
     const bool changed = under != hovered_;
@@ -71,7 +82,7 @@ bool Strip::mouseMove(std::int32_t x) {
 }
 
 Strip::Press Strip::leftDown(std::int32_t x) {
-    if (!hovered_) hovered_ = memberUnder(x);
+    if (!hoveredMember()) hovered_ = memberUnder(x);
     if (!hovered_) return Press::kNothing;
     if (hovered_ == &owner_) {
         dragging_ = true;
@@ -87,7 +98,7 @@ Strip::Press Strip::leftDown(std::int32_t x) {
 }
 
 bool Strip::drag(std::int32_t x) {
-    if (!dragging_ || !hovered_) return false;
+    if (!dragging_ || !hoveredMember()) return false;
     WindowClient* under = memberUnder(x);
     if (!under || under == hovered_) return false;
     const std::int32_t group = under->layout.group;
@@ -98,7 +109,7 @@ bool Strip::drag(std::int32_t x) {
 }
 
 bool Strip::fillContextMenu(BaseMenu& menu, std::int32_t x) {
-    if (!hovered_) hovered_ = memberUnder(x);
+    if (!hoveredMember()) hovered_ = memberUnder(x);
     if (!hovered_) return false;
     hovered_->fillAreaItems(menu);
     menu.insertSeparator();

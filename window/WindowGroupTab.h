@@ -86,6 +86,8 @@ public:
 
 private:
     WindowClient* memberUnder(std::int32_t x);
+    // The hovered member while it still belongs to the group; forgets it otherwise.
+    WindowClient* hoveredMember();
 
     WindowClient& owner_;
     WindowClient* hovered_ = nullptr;

@@ -109,11 +109,15 @@ void keepWindowOnScreen(WindowHandle window) {
     const Platform::Ui::Rect rect = Platform::Ui::windowRect(window);
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
     if (screen.width <= 0 || screen.height <= 0 || intersects(rect, screen)) return;
-    int left = std::max(rect.x, screen.x);
-    if (left + rect.width > screen.x + screen.width) left = screen.x + screen.width - rect.width;
-    int top = std::max(rect.y, screen.y);
-    if (top + rect.height > screen.y + screen.height) top = screen.y + screen.height - rect.height;
-    Platform::Ui::moveWindow(window, left, top);
+    // In 64 bits, like the test above: the window may lie at the end of the 32-bit range.
+    const auto onScreen = [](int start, int extent, int screenStart, int screenExtent) {
+        std::int64_t at = std::max(start, screenStart);
+        if (at + extent > std::int64_t{screenStart} + screenExtent)
+            at = std::int64_t{screenStart} + screenExtent - extent;
+        return static_cast<int>(at);
+    };
+    Platform::Ui::moveWindow(window, onScreen(rect.x, rect.width, screen.x, screen.width),
+                             onScreen(rect.y, rect.height, screen.y, screen.height));
 }
 
 void limitWindowExtent(System::Config::Int& value, const System::Config::Group& group, std::int32_t minimum,
@@ -375,22 +379,35 @@ void WindowService::paintGroupTabsOf(const WindowClient& member) {
 }
 
 void WindowService::paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip) {
-    paintOps(strip.paintOps());
+    const std::vector<DockLayout::DrawOp> ops = strip.paintOps();
     Resource::ResourceService* resources = Resource::ResourceService::instance();
-    if (!resources) return;
     const DockLayout::PixelRect r = WindowGroupTab::stripRect(client);
     const std::vector<WindowClient*> members = strip.refreshMembers();
-    for (std::size_t i = 0; i < members.size(); ++i) {
+    const auto paintLabel = [&](std::size_t i) {
+        if (!resources || i >= members.size()) return;
         const WindowGroupTab::Span span = WindowGroupTab::tabSpan(i, members.size(), r.width);
         const wchar_t* label = members[i]->getShortTitle();
         const auto layout = Resource::TextLayout::create(resources->textFormats[0].get(), label, 0);
         const Platform::Draw2d::Brush* brush = brushOf(brushSet, strip.labelColor(members[i]));
-        if (!layout || !brush) continue;
+        if (!layout || !brush) return;
         const WindowGroupTab::Point at =
             WindowGroupTab::labelOrigin(span.width, r.height, layout->metrics().width, layout->metrics().height);
         DrawScope tab(*this, r.left + span.left, r.top, r.left + span.left + span.width, r.top + r.height, true);
         drawTextLayout(*layout, static_cast<float>(at.x), static_cast<float>(at.y), *brush);
+    };
+    // Tab by tab: its fill, its label, then its frame, so that a label that a narrow tab cuts off at its
+    // edge does not cover the frame. The operations hold each tab's frame after its fill.
+    std::size_t from = 0;
+    std::size_t member = 0;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != DockLayout::DrawOp::Kind::kFrame) continue;
+        paintOps(std::vector<DockLayout::DrawOp>(ops.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 ops.begin() + static_cast<std::ptrdiff_t>(i)));
+        paintLabel(member++);
+        paintOps({ops[i]});
+        from = i + 1;
     }
+    paintOps(std::vector<DockLayout::DrawOp>(ops.begin() + static_cast<std::ptrdiff_t>(from), ops.end()));
 }
 
 void WindowService::paintOps(const std::vector<DockLayout::DrawOp>& ops) {

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -591,7 +593,13 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
     created->setWindowTitle(Detail::toQString(options.title));
     if (theClassCursorSet) created->setCursor(theClassCursor ? *theClassCursor : QCursor(Qt::BlankCursor));
     created->setMinimumSize(options.minimumWidth, options.minimumHeight);
-    created->setGeometry(options.rect.x, options.rect.y, options.rect.width, options.rect.height);
+    // A place at the end of the number range: the far edge must still be a number, or the toolkit shrinks
+    // the window to a pixel there.
+    const auto start = [](int position, int extent) {
+        return static_cast<int>(std::min<std::int64_t>(position, std::int64_t{INT_MAX} - std::max(extent, 0)));
+    };
+    created->setGeometry(start(options.rect.x, options.rect.width), start(options.rect.y, options.rect.height),
+                         options.rect.width, options.rect.height);
     windows.emplace(handle, WindowRecord{created, std::move(proc), false, {}});
     // As a dialog: above its owner, without a task-bar entry of its own.
     if (owner) Detail::setTransientOwner(created, owner);

@@ -7,6 +7,7 @@
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "window/WindowGroupTab.h"
 
 namespace {
 
@@ -522,6 +523,51 @@ TEST_F(MainWindowTest, DraggingTheSeparatorWithTheMouseResizesBothPanels) {
     EXPECT_NEAR(before[1] - after[1], 100, 2);
     // The right panel still ends at the window's edge; the strip between them keeps its width.
     EXPECT_GT(rightLeftAfter, before[0] + 90);
+}
+
+// A label wider than its tab is cut off at the tab's edge under the tab's frame: every frame line of the
+// strip shows whole in "WindowBorder".
+TEST_F(MainWindowTest, GroupTabFramesLieOverLabelsWiderThanTheirTabs) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    std::vector<std::int32_t> frameColumns;
+    std::int32_t stripTop = 0, stripHeight = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        const Window::WindowPlacement place{0.0f, 0.0f, 0.5f, 1.0f, Window::DockArea::kLeft};
+        ProbePanel second(L"名前がとても長くてタブの幅には収まらない二番目の検査パネル", "Window.probe.second", place);
+        // Solid blocks: the label covers every column up to the point where the tab cuts it off.
+        ProbePanel third(L"████████████████████████████████████████████████████████████", "Window.probe.third", place);
+        windows.updateLayout();
+        for (Window::WindowClient* member :
+             {static_cast<Window::WindowClient*>(left.get()), static_cast<Window::WindowClient*>(&second),
+              static_cast<Window::WindowClient*>(&third)})
+            windows.setClientGroup(member, true);
+        EXPECT_FALSE(third.isHidden());
+        const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(third);
+        stripTop = strip.top;
+        stripHeight = strip.height;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Window::WindowGroupTab::Span span = Window::WindowGroupTab::tabSpan(i, 3, strip.width);
+            frameColumns.push_back(strip.left + span.left);
+            frameColumns.push_back(strip.left + span.left + span.width - 1);
+        }
+        pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(stripHeight, 2);
+    ASSERT_EQ(frameColumns.size(), 6u);
+    for (const std::int32_t x : frameColumns) {
+        std::vector<std::uint32_t> column;
+        for (std::int32_t y = stripTop; y < stripTop + stripHeight; ++y) column.push_back(pixel(pixels, width, x, y));
+        EXPECT_EQ(column, std::vector<std::uint32_t>(column.size(), 0x808080u)) << "frame column " << x;
+    }
 }
 
 TEST_F(MainWindowTest, FooterProgressFillsItsShareAndTheEndOfTheStatusRestoresTheStrip) {

@@ -26,6 +26,7 @@
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/model/BaseMenu.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -692,6 +693,58 @@ TEST_F(WindowClientTest, ClickingAHiddenMembersTabShowsIt) {
     EXPECT_TRUE(b.isHidden());
 }
 
+// The tab under the pointer floats away from its menu: the next right click at the same point, with no move
+// between, opens the menu of the member whose tab lies there now, not of the panel that left.
+TEST_F(WindowClientTest, TheStripsMenuAfterAMemberLeftIsTheMenuOfTheTabUnderThePointer) {
+    const GroupOfTwo group = addGroupOfTwo();
+    TestPanel& shown = group.shown;
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(shown);
+    const int x = strip.left + strip.width / 4, y = strip.top + strip.height / 2;
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, x, y);
+    ASSERT_EQ(shown.groupTab()->hovered(), &group.hidden);
+
+    std::wstring choice = L"ウィンドウを分離";
+    bool groupChecked = false;
+    int menus = 0;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+        ++menus;
+        const Window::MenuEntry* grouping = findEntry(menu.model(), L"ウィンドウのグループ化");
+        groupChecked = grouping && grouping->checked;
+        const Window::MenuEntry* chosen = findEntry(menu.model(), choice);
+        return chosen ? chosen->id : 0;
+    });
+    // Clicks well apart: two at one point are never taken for a double click.
+    std::uint64_t now = 1000000;
+    struct Restore {
+        Window::WindowMouseService& input;
+        std::function<std::uint64_t()> clock = input.tickCount;
+        ~Restore() {
+            Window::PopupMenu::setTracker({});
+            input.tickCount = clock;
+        }
+    } restore{*dispatcher};
+    dispatcher->tickCount = [&now] { return now; };
+    const auto rightClick = [&] {
+        now += 5000;
+        mouse(MouseEventKind::Press, x, y, Platform::Ui::Testing::RightButton);
+        mouse(MouseEventKind::Release, x, y, Platform::Ui::Testing::RightButton);
+    };
+    rightClick();
+    Platform::Ui::processPendingMessages();
+    TestPanel& floated = panel(0);
+    ASSERT_TRUE(floated.isFloating());
+    ASSERT_EQ(shown.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&shown}));
+
+    choice = L"ウィンドウのグループ化";
+    rightClick();
+    EXPECT_EQ(menus, 2);
+    EXPECT_TRUE(groupChecked);
+    EXPECT_FALSE(shown.isGrouped());
+    EXPECT_FALSE(floated.isGrouped());
+    EXPECT_TRUE(floated.isFloating());
+}
+
 // A floating window stored off every screen comes back onto it; resizing it resizes its panel and is kept
 // in "w" and "h"; minimising keeps the place.
 TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingKeepsIt) {
@@ -727,6 +780,33 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     panels.clear();
     EXPECT_EQ(storedKey("Window.log", "w"), "500");
     EXPECT_EQ(storedKey("Window.log", "floating"), "1");
+}
+
+// A stored place at either end of the number range is off every screen too: the window opens on the screen
+// at its stored size.
+TEST_F(WindowClientTest, AFloatingWindowStoredAtTheEndsOfTheNumberRangeOpensOnScreenAtItsSize) {
+    for (const char* position : {"2147483647", "-2147483648"}) {
+        SCOPED_TRACE(position);
+        setKey("Window.log", "floating", "1");
+        setKey("Window.log", "hide", "0");
+        setKey("Window.log", "x", position);
+        setKey("Window.log", "y", position);
+        setKey("Window.log", "w", "400");
+        setKey("Window.log", "h", "300");
+        TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+        windows().updateLayout();
+        Platform::Ui::processPendingMessages();
+        ASSERT_NE(log.floatingWindow(), nullptr);
+        const Platform::Ui::Rect r = Platform::Ui::windowRect(log.floatingWindow()->window());
+        const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+        EXPECT_EQ(r.width, 400);
+        EXPECT_EQ(r.height, 300);
+        EXPECT_GE(r.x, screen.x);
+        EXPECT_GE(r.y, screen.y);
+        EXPECT_LE(std::int64_t{r.x} + r.width, std::int64_t{screen.x} + screen.width);
+        EXPECT_LE(std::int64_t{r.y} + r.height, std::int64_t{screen.y} + screen.height);
+        panels.clear();
+    }
 }
 
 // Carrying the shown member's tab onto the first tab with the mouse moves it first, and the order is

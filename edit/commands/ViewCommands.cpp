@@ -15,6 +15,7 @@
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/SceneCommands.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
@@ -45,7 +46,7 @@ bool readMediaFile(const std::wstring& path, MediaInformation& info) {
 
 // A reader may report sizes and rates that no scene can have (an empty stream, a broken header); only
 // usable values are taken, sizes brought into the range the scene dialog accepts, so that a scene never
-// gets a zero scale or size.
+// gets a zero scale or size, nor a frame or sampling rate that its own file could not give back.
 void takeVideo(const MediaInformation& info, std::int32_t& width, std::int32_t& height, std::int32_t& rate,
                std::int32_t& scale) {
     if (!info.hasVideo()) return;
@@ -53,14 +54,16 @@ void takeVideo(const MediaInformation& info, std::int32_t& width, std::int32_t& 
         width = std::clamp(info.videoWidth, SceneSettings::kMinSize, SceneSettings::kMaxSize);
         height = std::clamp(info.videoHeight, SceneSettings::kMinSize, SceneSettings::kMaxSize);
     }
-    if (info.videoRate >= 1 && info.videoScale >= 1) {
-        rate = info.videoRate;
-        scale = info.videoScale;
-    }
+    if (info.videoRate < 1 || info.videoScale < 1) return;
+    const double fps = static_cast<double>(info.videoRate) / static_cast<double>(info.videoScale);
+    if (fps < IniValueCheck::kMinFrameRate || fps > IniValueCheck::kMaxFrameRate) return;
+    rate = info.videoRate;
+    scale = info.videoScale;
 }
 
 void takeAudio(const MediaInformation& info, std::int32_t& audioRate) {
-    if (info.hasAudio() && info.audioRate >= 1) audioRate = info.audioRate;
+    if (info.hasAudio() && info.audioRate >= 1 && info.audioRate <= IniValueCheck::kMaxAudioRate)
+        audioRate = info.audioRate;
 }
 
 // updateSceneSetting; true when the scene took the file's values.

@@ -289,6 +289,41 @@ TEST_F(LaneDropTest, AdjustSceneByDropFileFitsAnEmptySceneToTheOneVideoDropped) 
     }
 }
 
+// A file's header may claim any rate; the scene takes only one it can be saved and loaded back with
+// (0.001 to 1000 frames a second), and keeps its own otherwise.
+TEST_F(LaneDropTest, AdjustSceneByDropFileKeepsTheSceneRateForARateNoSceneCanHave) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate, scale;
+        std::int32_t sceneRate, sceneScale;
+    };
+    const std::vector<Case> cases = {
+        {"5000 frames a second", 5000, 1, 60, 1},
+        {"one frame in 100000 s", 1, 100000, 60, 1},
+        {"1000 frames a second, the highest", 1000, 1, 1000, 1},
+    };
+    for (const Case& c : cases) {
+        run([&, this] {
+            edit->options().adjustSceneByDropFile = 1;
+            scene().videoRate = 60;
+            scene().videoScale = 1;
+            scene().width = 1280;
+            Fixture::AviStreams s;
+            s.videoFormat = Fixture::bitmapHeader(64, 48, 32, 0);
+            s.rate = c.rate;
+            s.scale = c.scale;
+            for (int i = 0; i < 3; ++i) s.frames.push_back(std::string(64 * 48 * 4, '\0'));
+            EXPECT_TRUE(drop({writeFile("odd.avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1))}, 0, 0)) << c.name;
+            EXPECT_EQ(scene().videoRate, c.sceneRate) << c.name;
+            EXPECT_EQ(scene().videoScale, c.sceneScale) << c.name;
+            // The size still follows the file.
+            EXPECT_EQ(scene().width, 64) << c.name;
+            EXPECT_EQ(scene().height, 48) << c.name;
+            ASSERT_FALSE(objectsOn(0).empty()) << c.name;
+        });
+    }
+}
+
 TEST_F(LaneDropTest, LeavingTheLaneEndsTheDragWithoutAnObject) {
     run([this] {
         const std::vector<std::wstring> list = urls({video()});

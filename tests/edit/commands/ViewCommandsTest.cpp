@@ -414,6 +414,51 @@ TEST_F(ViewCommands, UnusableVideoValuesAreNotTaken) {
     EXPECT_EQ(scene().videoScale, 1);
 }
 
+// A reader (an input plug-in above all) may claim rates no scene can be saved with: the fitted scene keeps
+// its own, and the scene made from the file is offered the defaults instead.
+TEST_F(ViewCommands, RatesNoSceneCanHaveAreNotTaken) {
+    const struct {
+        const char* what;
+        MediaInformation info;
+        int rate, scale, audioRate;  // what the fitted scene and the offered scene get
+    } cases[] = {
+        {"too fast", {MediaInformation::kVideo, 640, 360, 1000001, 1000, 0}, 0, 0, 0},
+        {"too slow", {MediaInformation::kVideo, 640, 360, 1, 1001, 0}, 0, 0, 0},
+        {"the fastest", {MediaInformation::kVideo, 640, 360, 1000, 1, 0}, 1000, 1, 0},
+        {"the slowest", {MediaInformation::kVideo, 640, 360, 1, 1000, 0}, 1, 1000, 0},
+        {"sampled too fast", {MediaInformation::kVideo | MediaInformation::kAudio, 640, 360, 25, 1, 3072001}, 25, 1, 0},
+        {"sampled at the highest",
+         {MediaInformation::kVideo | MediaInformation::kAudio, 640, 360, 25, 1, 3072000},
+         25,
+         1,
+         3072000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        media[L"odd"] = c.info;
+        const std::wstring path = wide(dir.path() / "odd.mp4");
+
+        projectCommands().scenes.setCurrentScene(0);
+        scene().videoRate = 30;
+        scene().videoScale = 1;
+        scene().audioRate = 44100;
+        edit().updateSceneSetting(path);
+        EXPECT_EQ(scene().width, 640);
+        EXPECT_EQ(scene().videoRate, c.rate ? c.rate : 30);
+        EXPECT_EQ(scene().videoScale, c.scale ? c.scale : 1);
+        EXPECT_EQ(scene().audioRate, c.audioRate ? c.audioRate : 44100);
+
+        proposed.reset();
+        answerScene = false;
+        EXPECT_FALSE(edit().createSceneFromMediaFile(path, -1));
+        ASSERT_TRUE(proposed.has_value());
+        EXPECT_EQ(proposed->width, 640);
+        EXPECT_EQ(proposed->videoRate, c.rate ? c.rate : 1);
+        EXPECT_EQ(proposed->videoScale, c.scale ? c.scale : 1);
+        EXPECT_EQ(proposed->audioRate, c.audioRate ? c.audioRate : 44100);
+    }
+}
+
 // ---- View aids ---------------------------------------------------------------------------------------------
 
 TEST_F(ViewCommands, ViewTogglesSetTheirOptionAndRedrawWithoutUndo) {

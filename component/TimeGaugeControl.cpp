@@ -103,8 +103,13 @@ void TimeGaugeControl::procPaint() {
     if (scene->selectFrameStart >= 0 && scene->selectFrameEnd >= 0) {
         fillRectangle(0.0f, static_cast<float>(majorTop + 1), static_cast<float>(w), static_cast<float>(h),
                       Control::brushOf(brushSet->FrameRangeOutside));
-        fillRectangle(static_cast<float>(scale.xOfFrame(scene->selectFrameStart)), static_cast<float>(majorTop + 1),
-                      static_cast<float>(scale.xOfFrame(scene->selectFrameEnd + 1)), static_cast<float>(h),
+        // The ends are held to just beyond the ruler: a range far past its edges fills the same pixels, and
+        // coordinates of billions of pixels are more than the rasteriser can place.
+        const auto bandX = [&](std::int64_t frame) {
+            return static_cast<float>(std::clamp(scale.xOfFrame(frame), -1, w + 1));
+        };
+        fillRectangle(bandX(scene->selectFrameStart), static_cast<float>(majorTop + 1),
+                      bandX(std::int64_t{scene->selectFrameEnd} + 1), static_cast<float>(h),
                       Control::brushOf(brushSet->FrameRangeSelect));
     }
 
@@ -115,11 +120,12 @@ void TimeGaugeControl::procPaint() {
     std::shared_ptr<const Platform::Text::TextFormat> format;
     if (textFormats) format = (*textFormats)[kTimeGaugeFormat].get();
     const auto& border = Control::brushOf(brushSet->Border);
-    for (std::int64_t f = left - left % major; scale.xOfFrame(static_cast<std::int32_t>(f)) < w; f += step) {
-        const auto frame = static_cast<std::int32_t>(f);
-        const std::int32_t x = scale.xOfFrame(frame);
+    // Counted in 64 bits: near the end of the frame type the tick after the right edge lies beyond it.
+    for (std::int64_t f = left - left % major; scale.xOfFrame(f) < w; f += step) {
+        const std::int32_t x = scale.xOfFrame(f);
         const bool isMajor = f % major == 0;
         if (isMajor && format) {
+            const auto frame = static_cast<std::int32_t>(f);  // left of the right edge: a frame of the scene
             const auto layout = Control::makeTextLayout(format, formatTime(frame, scene->videoRate, scene->videoScale));
             drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(labelTop),
                            Control::brushOf(brushSet->Text));

@@ -1,11 +1,13 @@
 // The time ruler of the running program's timeline: labels and tick spacing, the frame-range band, the
 // cursor, its presses handed to the lane and its context menu.
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "TimelineFixture.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
 
 namespace {
@@ -19,6 +21,7 @@ using TimeGaugeTest = Fixture;
 // The ruler starts at the header's width; its lower part (the band) from y 13 to 24.
 constexpr int kLeft = 112;
 constexpr int kBandY = 21;
+constexpr int kLaneWidth = 680;
 
 TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
     struct Label {
@@ -91,6 +94,47 @@ TEST_F(TimeGaugeTest, TheRangeBandAndTheCursorAreDrawnAsTheSettingsSay) {
         panel.procPaint();
         EXPECT_EQ(pixel(kLeft + 25, kBandY), kBackground);
         EXPECT_EQ(pixel(kLeft + 45, kBandY), kBackground);
+    });
+}
+
+// The last frames a project can hold: a tick stands at each step up to the right edge and nowhere else,
+// and a range running far past the right edge, to the end of the frame type, is a band right of its start.
+TEST_F(TimeGaugeTest, TheFarEndOfTheFrameRangeIsDrawnLikeAnyOther) {
+    run([&](EditComponent& panel) {
+        constexpr std::int32_t kLastFrame = INT32_MAX - 1;
+        addObject(0, kLastFrame - 10, kLastFrame);
+        panel.refreshView();
+        edit().setCurrentFrame(0);
+        for (const std::int32_t zoom : {20, 1000, 100000}) {
+            SCOPED_TRACE(zoom);
+            panel.setFrameZoom(Edit::FrameZoom(zoom), 0, true);
+            panel.setScrollPosition(0, INT32_MAX);
+            const std::int32_t left = scene().displayFrame;
+            ASSERT_GT(left, INT32_MAX - 400000);
+            panel.procPaint();
+            const Component::LaneScale scale(left, zoom);
+            const std::int64_t step = TimeGaugeControl::tickStep(zoom, 10);
+            std::vector<int> expected, drawn;
+            for (std::int64_t f = left - left % (step * 10); scale.xOfFrame(f) < kLaneWidth; f += step)
+                if (scale.xOfFrame(f) >= 0) expected.push_back(scale.xOfFrame(f));
+            ASSERT_GT(expected.size(), 30u);
+            // The lowest rows: below the labels, where every tick reaches.
+            for (int x = 0; x < kLaneWidth; ++x)
+                if (pixel(kLeft + x, 22) == kBorder) drawn.push_back(x);
+            EXPECT_EQ(drawn, expected);
+        }
+        // Ten pixels a frame: the band's right end lies millions of pixels beyond the ruler.
+        panel.setScrollPosition(0, 0);
+        panel.setFrameZoom(Edit::FrameZoom(100000), 0, true);
+        for (const std::int32_t end : {2000000, INT32_MAX}) {
+            SCOPED_TRACE(end);
+            panel.setSelectFrameRange(2, end);
+            ASSERT_EQ(scene().selectFrameEnd, end);
+            panel.procPaint();
+            EXPECT_EQ(pixel(kLeft + 15, kBandY), kRangeOutside);
+            EXPECT_EQ(pixel(kLeft + 25, kBandY), kRangeSelect);
+            EXPECT_EQ(pixel(kLeft + 675, kBandY), kRangeSelect);
+        }
     });
 }
 

@@ -120,6 +120,7 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
     };
     const fs::path gone = drop("gone.mbx2", "x");
     dir.write("data/Script/old/s.anm2", "old");
+    ::Test::LogCapture log;
     {
         ModuleService service;
         service.requestInstallPluginScriptFile(
@@ -129,10 +130,20 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
         fs::remove_all(data / "Script/old");
     }
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_THAT(shown[0], HasSubstr("CopyFile"));
-    EXPECT_THAT(shown[0], HasSubstr("gone.mbx2"));
-    EXPECT_THAT(shown[1], HasSubstr("CopyFile"));
-    EXPECT_THAT(shown[1], HasSubstr((data / "Script/old/s.anm2").string()));
+    // The platform error of the copy, with both ends named.
+    const std::string notFound = "The system cannot find the file specified.";
+    for (const std::string& text : shown)
+        EXPECT_THAT(text, testing::StartsWith("CopyFile() failed.\n\n[Note]\nHRESULT: 0x80070002\n" + notFound + "\n"));
+    EXPECT_THAT(shown[0], HasSubstr("gone.mbx2 -> "));
+    EXPECT_THAT(shown[1], HasSubstr(" -> " + (data / "Script/old/s.anm2").string()));
+    for (const std::string& text : shown)
+        EXPECT_THAT(text, testing::EndsWith("\n\n[Place]\nPlugin::ModuleService::executeInstallPluginScriptFile()"));
+    std::size_t platformLines = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("ERROR"))
+        platformLines +=
+            entry.message == "CopyFile() failed in Plugin::ModuleService::executeInstallPluginScriptFile() [" +
+                                 notFound + "] (HRESULT: 0x80070002)";
+    EXPECT_EQ(platformLines, 2u);
     EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
     EXPECT_FALSE(fs::exists(data / "Plugin/gone.mbx2.install"));

@@ -181,7 +181,12 @@ std::int32_t ModuleService::getDroppedFileType(const std::wstring& path) {
 
 bool ModuleService::isWavefrontModel(const std::wstring& path) {
     constexpr std::size_t kRead = 64 * 1024;
-    std::ifstream in(System::wideToUtf8(System::FileName::expanded(path)), std::ios::binary);
+    const std::string file = System::wideToUtf8(System::FileName::expanded(path));
+    // Only a regular file is read: this runs while files are dragged over the preview, and opening a pipe
+    // waits for its writer. Anything else is judged by its name.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
+    std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string text(kRead, '\0');
     in.read(text.data(), static_cast<std::streamsize>(kRead));

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/os/HResult.h"
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModulePackage.h"
@@ -180,7 +181,12 @@ std::int32_t ModuleService::getDroppedFileType(const std::wstring& path) {
 
 bool ModuleService::isWavefrontModel(const std::wstring& path) {
     constexpr std::size_t kRead = 64 * 1024;
-    std::ifstream in(System::wideToUtf8(System::FileName::expanded(path)), std::ios::binary);
+    const std::string file = System::wideToUtf8(System::FileName::expanded(path));
+    // Only a regular file is read: this runs while files are dragged over the preview, and opening a pipe
+    // waits for its writer. Anything else is judged by its name.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
+    std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string text(kRead, '\0');
     in.read(text.data(), static_cast<std::streamsize>(kRead));
@@ -269,11 +275,17 @@ void ModuleService::executeInstallPluginScriptFile() {
             if (error) {
                 std::error_code ignored;
                 std::filesystem::remove(staged, ignored);
-                // Both ends: a missing or unwritable install folder fails the same way as a vanished source.
-                throw System::Exception::fromMessage(kPlace, "CopyFile() failed.",
-                                                     System::wideToUtf8(request.source) + " -> " +
-                                                         System::wideToUtf8(request.destination) + " (" +
-                                                         error.message() + ")");
+                // The platform error of the copy, logged and worded as every failed system call is, with
+                // both ends in its note: a missing or unwritable install folder fails with the same code as
+                // a vanished source.
+                const std::int32_t hresult =
+                    System::Exception::hresultFromError(Platform::Os::errorFromErrno(error.value()));
+                (void)System::Exception::fromHResult("CopyFile", kPlace, hresult);
+                throw System::Exception::Error(System::formatLimited(
+                    System::Exception::kTextLimit,
+                    std::string_view("CopyFile() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n%s -> %s\n\n[Place]\n%s()"),
+                    hresult, System::Exception::messageOf(hresult), System::wideToUtf8(request.source),
+                    System::wideToUtf8(request.destination), kPlace));
             }
         } catch (const std::exception& error) {
             installErrors_.push_back(error.what());

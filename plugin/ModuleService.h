@@ -102,7 +102,8 @@ public:
     // ".obj" file whose text is a Wavefront model (a vertex line "v x y z" and no Lua comment line) is a
     // model to place on a layer, not an object script of the older form (0); otherwise getInstallFileType.
     static std::int32_t getDroppedFileType(const std::wstring& path);
-    // Whether the file's first 64 KiB read as a Wavefront model, as getDroppedFileType tests it.
+    // Whether the first 64 KiB of a regular file read as a Wavefront model, as getDroppedFileType tests it;
+    // anything else (a pipe, a device) is not opened.
     static bool isWavefrontModel(const std::wstring& path);
     // The first sub-folder of %Script% that holds a file of the name, or "".
     static std::wstring findScriptFolder(const std::wstring& fileName);

@@ -1,12 +1,16 @@
 // Installing dropped files and packages: the classification, the confirmations, the queue carried out
 // when the module service goes, the package records, and reinstalls that drop a file or fail midway.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -51,6 +55,24 @@ TEST(InstallFileType, ExtensionsIgnoreCaseButThePackageSuffixIsExact) {
         {L"P.MB2PKG.ZIP", 0}, {L"plain.zip", 0},     {L"noextension", 0}, {L"dir.mbx2\\file", 0}, {L"a.lua", 0},
     };
     for (const auto& [text, type] : cases) EXPECT_EQ(ModuleService::getInstallFileType(text), type) << text;
+}
+
+// A pipe or device named like an object script is never opened to tell a model from a script: the drag over
+// the preview asks while the user holds the files, and opening a pipe waits for a writer.
+TEST(InstallFileType, ANamedPipeIsClassifiedByItsNameWithoutBeingRead) {
+    ::Test::TempDir dir;
+    const fs::path pipe = dir.path() / "model.obj";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::future<std::int32_t> type =
+        std::async(std::launch::async, [&] { return ModuleService::getDroppedFileType(wide(pipe)); });
+    const bool ended = type.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) {
+        // Lets a reader that got stuck in the open go.
+        const int writer = ::open(pipe.c_str(), O_WRONLY);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(type.get(), 2);
 }
 
 class InstallTest : public testing::Test {
@@ -120,6 +142,7 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
     };
     const fs::path gone = drop("gone.mbx2", "x");
     dir.write("data/Script/old/s.anm2", "old");
+    ::Test::LogCapture log;
     {
         ModuleService service;
         service.requestInstallPluginScriptFile(
@@ -129,10 +152,20 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
         fs::remove_all(data / "Script/old");
     }
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_THAT(shown[0], HasSubstr("CopyFile"));
-    EXPECT_THAT(shown[0], HasSubstr("gone.mbx2"));
-    EXPECT_THAT(shown[1], HasSubstr("CopyFile"));
-    EXPECT_THAT(shown[1], HasSubstr((data / "Script/old/s.anm2").string()));
+    // The platform error of the copy, with both ends named.
+    const std::string notFound = "The system cannot find the file specified.";
+    for (const std::string& text : shown)
+        EXPECT_THAT(text, testing::StartsWith("CopyFile() failed.\n\n[Note]\nHRESULT: 0x80070002\n" + notFound + "\n"));
+    EXPECT_THAT(shown[0], HasSubstr("gone.mbx2 -> "));
+    EXPECT_THAT(shown[1], HasSubstr(" -> " + (data / "Script/old/s.anm2").string()));
+    for (const std::string& text : shown)
+        EXPECT_THAT(text, testing::EndsWith("\n\n[Place]\nPlugin::ModuleService::executeInstallPluginScriptFile()"));
+    std::size_t platformLines = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("ERROR"))
+        platformLines +=
+            entry.message == "CopyFile() failed in Plugin::ModuleService::executeInstallPluginScriptFile() [" +
+                                 notFound + "] (HRESULT: 0x80070002)";
+    EXPECT_EQ(platformLines, 2u);
     EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
     EXPECT_FALSE(fs::exists(data / "Plugin/gone.mbx2.install"));

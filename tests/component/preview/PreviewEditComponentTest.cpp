@@ -4,6 +4,7 @@
 // volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -1171,6 +1172,62 @@ TEST_F(PreviewEditTest, AFrameWhoseSoundCannotBeHadIsRefusedAndTheEditorGoesOn) 
             EXPECT_EQ(skipped(capture) != 0, c.refused) << c.audioRate << " Hz, errors " << capture.count("ERROR");
         }
     });
+}
+
+// Dropped plug-ins and scripts: the install tool tip while they are dragged over the preview, then the
+// program's own confirmation, one dialog each in the order of the drop: the trust key with the overwrite marker where
+// the file exists already, the accepted files trusted and copied once the program has gone, the refused one neither.
+TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCopiedAtTheEnd) {
+    namespace Ui = Platform::Ui;
+    const std::filesystem::path data = dir.path() / "data";
+    dir.write("data/Plugin/p.mbx2", "old p");
+    dir.write("data/Script/b/q.anm2", "old q");
+    std::vector<std::wstring> names, titles;
+    bool restart = false;
+    runWithPreview([&, this] {
+        Testing::takeDialogs();
+        for (const bool accept : {true, true, false}) {
+            Testing::scriptDialogAnswer([&names, accept](Ui::ControlHandle handle) {
+                std::vector<Ui::ControlHandle> buttons;
+                std::vector<std::wstring> labels;
+                for (Ui::ControlHandle control : Testing::childControls(handle)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button) buttons.push_back(control);
+                }
+                names.push_back(labels.size() > 1 ? labels[1] : L"");
+                ASSERT_EQ(buttons.size(), 2u);
+                if (accept)
+                    Testing::clickControl(buttons[0]);
+                else
+                    Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+        }
+        const std::vector<std::wstring> files = {writeFile("drop/p.mbx2", "new p"), writeFile("drop/q.anm2", "new q"),
+                                                 writeFile("drop/r.mbx2", "new r")};
+        // Dragged over the preview, the files offer their installation at the cursor.
+        std::vector<std::wstring> urls;
+        for (const std::wstring& file : files) urls.push_back(fileUrl(file));
+        EXPECT_TRUE(Testing::dragEnter(mainWindow, urls, previewX(), previewY()).copy);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"プラグイン・スクリプトのインストール");
+        EXPECT_TRUE(drop(files));
+        titles = Testing::takeDialogs();
+        // Saved before the restart; nothing is copied while the program runs.
+        const std::string trust = ::Test::TempDir::read(data / "module.ini");
+        EXPECT_NE(trust.find("[p.mbx2]\r\ntrust=1\r\n"), std::string::npos) << trust;
+        EXPECT_NE(trust.find("[b\\q.anm2]\r\ntrust=1\r\n"), std::string::npos) << trust;
+        EXPECT_EQ(trust.find("r.mbx2"), std::string::npos) << trust;
+        EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "old p");
+        Platform::Ui::processPendingMessages();
+        restart = System::ApplicationFlags::restart.load();
+        System::ApplicationFlags::restart.store(false);
+    });
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"p.mbx2 (上書き)", L"b\\q.anm2 (上書き)", L"r.mbx2"}));
+    EXPECT_EQ(titles, std::vector<std::wstring>(3, L"プラグイン・スクリプトのインストール"));
+    EXPECT_TRUE(restart);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "new p");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/b/q.anm2"), "new q");
+    EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu/dialog/ConfirmTrustModule.h"
+#include "support/TestLanguage.h"
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
 
@@ -232,6 +233,27 @@ TEST_F(ConfirmTrust, OnlyAPressOnTheConfirmButtonAnswersYes) {
             EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{title});
         }
     }
+}
+
+TEST_F(ConfirmTrust, WithALanguageTheMarkersWordsAndTheTextsAreTranslated) {
+    ::Test::TestLanguage language(
+        "[Dialog]\n上書き=overwrite\n削除=delete\nパッケージの競合=conflict\n"
+        "下記のプラグインまたはスクリプトのファイルをインストールします=Install these files\n"
+        "インストールしない=Do not install\nプラグイン・スクリプトのインストール=Install\n");
+    ASSERT_TRUE(Translate::translationActive);
+    ConfirmTrustModule dialog;
+    dialog.title = ConfirmTrustModule::kInstallTitle;
+    Shown shown;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) { shown = look(handle, dialog); });
+    dialog.showInstall(
+        {{L"Plugin\\a.aui", ConfirmTrustModule::Overwrite, 1}, {L"Script\\b.lua", ConfirmTrustModule::Delete, 0}}, L"",
+        L"", L"");
+    EXPECT_EQ(shown.rows,
+              (std::vector<std::wstring>{L"Plugin\\a.aui (overwrite) (conflict)", L"Script\\b.lua (delete)"}));
+    ASSERT_FALSE(shown.labels.empty());
+    EXPECT_EQ(shown.labels.front(), L"Install these files");
+    EXPECT_EQ(shown.buttons.back(), L"Do not install");
+    EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"Install"});
 }
 
 }  // namespace

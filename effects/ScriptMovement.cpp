@@ -5,6 +5,7 @@
 #include "effects/ScriptLock.h"
 #include "render/RenderSection.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/Utf8.h"
 
 namespace Effect {
@@ -12,6 +13,11 @@ namespace Effect {
 namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The header's numbers: an empty field is 0; anything else reads as std::stoi and std::stod read it, in any
+// locale, and a field that is no number stops the header with the program's own conversion text.
+std::int32_t headerInteger(const std::string& field) { return field.empty() ? 0 : System::toInt(field); }
+double headerNumber(const std::string& field) { return field.empty() ? 0.0 : System::toDouble(field); }
 
 }  // namespace
 
@@ -37,17 +43,17 @@ void ScriptMovement::makeScriptParams(std::wstring* label, const char* pluginNam
             if (startsWith(line, "--twopoint")) {
                 twoPoint = 2;
             } else if (startsWith(line, "--speed")) {
-                accelerate = toInteger(fields.token(','), 0) > 0 ? 1 : 0;
-                decelerate = toInteger(fields.token(','), 0) > 0 ? 1 : 0;
+                accelerate = headerInteger(fields.token(',')) > 0 ? 1 : 0;
+                decelerate = headerInteger(fields.token(',')) > 0 ? 1 : 0;
             } else if (startsWith(line, "--param")) {
                 const std::string first = fields.token(',');
                 if (!fields.atEnd()) {
                     const std::string value = fields.token(',');
-                    const double parsed = toDouble(value, 0.0);
+                    const double parsed = headerNumber(value);
                     paramNames.push_back(System::utf8ToWide(first));
                     defaultParams.push_back(parsed);
                 } else {
-                    defaultParams.push_back(toDouble(first, 0.0));
+                    defaultParams.push_back(headerNumber(first));
                 }
             } else if (startsWith(line, "--timecontrol")) {
                 timeControl = 1;

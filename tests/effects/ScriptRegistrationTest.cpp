@@ -1,6 +1,7 @@
 // Script files as the registry's construction registers them (step 5, installed by the program): the
 // default files, %Script% and one level of sub-folders through the trust check, the labels, the clash of
 // an old and a new file, and the refresh of the cache-discard hook.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,8 @@ TEST_F(ScriptRegistrationTest, MovementHeadersSetTheModesDefaultsParametersAndEn
     // A number or engine the header cannot take stops the reading there; what came before stays.
     dir.write("data/Script/bad.tra2", "--param:a,1\n--param:x,abc\n--twopoint\nreturn 1\n");
     dir.write("data/Script/none.tra2", "--script:nothing\n--twopoint\nreturn 1\n");
+    dir.write("data/Script/fast.tra2", "--speed:x,1\n--twopoint\nreturn 1\n");
+    dir.write("data/Script/huge.tra2", "--param:1e999\n--twopoint\nreturn 1\n");
     trustAllBut(L"untrusted");
     ::Test::LogCapture log;
     Effect::EffectService& service = build();
@@ -138,13 +141,24 @@ TEST_F(ScriptRegistrationTest, MovementHeadersSetTheModesDefaultsParametersAndEn
     EXPECT_EQ(bad.twoPoint, 0);
     EXPECT_EQ(mode(L"none").twoPoint, 0);
     EXPECT_EQ(mode(L"none").plugin, engines.findScriptPlugin(nullptr));
-    std::vector<std::string> warnings;
+    EXPECT_EQ(mode(L"fast").accelerate, -1);
+    EXPECT_EQ(mode(L"fast").twoPoint, 0);
+    EXPECT_TRUE(mode(L"huge").defaultParams.empty());
+    EXPECT_EQ(mode(L"huge").twoPoint, 0);
+    std::vector<std::string> warnings, messages;
     for (const ::Test::LogEntry& entry : log.ofType("WARN"))
-        if (entry.place == "Effect::ScriptMovement::makeScriptParams")
+        if (entry.place == "Effect::ScriptMovement::makeScriptParams") {
             warnings.push_back(entry.message.substr(0, entry.message.find('\n')));
+            messages.push_back(entry.message);
+        }
     std::sort(warnings.begin(), warnings.end());
     EXPECT_EQ(warnings,
-              (std::vector<std::string>{"script params load faild [bad]", "script params load faild [none]"}));
+              (std::vector<std::string>{"script params load faild [bad]", "script params load faild [fast]",
+                                        "script params load faild [huge]", "script params load faild [none]"}));
+    // A field that is no number is reported with the program's own conversion text, on any standard library.
+    EXPECT_THAT(messages, ::testing::IsSupersetOf({"script params load faild [bad]\ninvalid stod argument",
+                                                   "script params load faild [fast]\ninvalid stoi argument",
+                                                   "script params load faild [huge]\nstod argument out of range"}));
 }
 
 TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDefault) {

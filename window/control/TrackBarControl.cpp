@@ -22,9 +22,8 @@ void TrackBarControl::BarMouse::procLeftDown(int x, int y) {
 
 void TrackBarControl::BarMouse::procMouseDrag(int dx, int) {
     if (bar->trackLength < 1) return;
-    const float span = static_cast<float>(bar->maximum - bar->minimum);
-    bar->requestPosition(bar->dragStartPosition + static_cast<std::int32_t>(span * static_cast<float>(dx) /
-                                                                            static_cast<float>(bar->trackLength)));
+    const float span = static_cast<float>(static_cast<std::int64_t>(bar->maximum) - bar->minimum);
+    bar->requestOffset(bar->dragStartPosition, span * static_cast<float>(dx) / static_cast<float>(bar->trackLength));
 }
 
 void TrackBarControl::BarMouse::procMouseEnter() { bar->procPaint(); }
@@ -41,7 +40,7 @@ TrackBarControl::~TrackBarControl() = default;
 
 float TrackBarControl::fractionOf(std::int32_t value) const {
     const float total = static_cast<float>(static_cast<std::int64_t>(maximum) - minimum + 1);
-    return static_cast<float>(value - minimum) / total;
+    return static_cast<float>(static_cast<std::int64_t>(value) - minimum) / total;
 }
 
 void TrackBarControl::limitRange(std::int32_t& start, std::int32_t& end) const {
@@ -115,14 +114,20 @@ void TrackBarControl::updateBarLayout() {
 
 void TrackBarControl::requestPosition(std::int32_t value) {
     value = std::clamp(value, minimum, maximum);
-    if (value != position) positionCallback(*this, value);
+    if (value != position && positionCallback) positionCallback(*this, value);
+}
+
+void TrackBarControl::requestOffset(std::int32_t base, float offset) {
+    // Over a range as long as an int holds, a press near the end or a long drag asks for more than an int
+    // holds: limited first, so that it asks for the nearer end instead of wrapping round.
+    const double wanted = static_cast<double>(base) + std::trunc(static_cast<double>(offset));
+    requestPosition(static_cast<std::int32_t>(std::clamp(wanted, double(minimum), double(maximum))));
 }
 
 void TrackBarControl::procLeftDown(int x, int y) {
     if (trackLength > 0) {
-        const float span = static_cast<float>(maximum - minimum);
-        requestPosition(minimum + static_cast<std::int32_t>(span * (static_cast<float>(x) - thumbHalfWidth) /
-                                                            static_cast<float>(trackLength)));
+        const float span = static_cast<float>(static_cast<std::int64_t>(maximum) - minimum);
+        requestOffset(minimum, span * (static_cast<float>(x) - thumbHalfWidth) / static_cast<float>(trackLength));
     }
     Window::WindowMouseService* service = dispatcher();
     if (service && service->pressed() == this) {

@@ -64,6 +64,8 @@ public:
 
 private:
     float fractionOf(std::int32_t value) const;
+    // Requests base plus the offset truncated toward zero; beyond the range it is the nearer end.
+    void requestOffset(std::int32_t base, float offset);
     void limitRange(std::int32_t& start, std::int32_t& end) const;
     void updateFractions();
 };

@@ -1,6 +1,8 @@
 // The track bar: its geometry, position requests from presses and thumb drags through the dispatcher
 // (the press handed on to the thumb), the range setters, and what it draws.
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "ControlTestHost.h"
@@ -113,6 +115,48 @@ TEST_F(TrackBarControlTest, OwnerThatAppliesTheRequestsMovesTheThumbUnderThePoin
     EXPECT_EQ(take(), (std::vector<int>{19, 43, 99, 0}));
     EXPECT_EQ(b.position, 0);
     EXPECT_EQ(b.thumb.rect[0], 10);
+}
+
+// A scene can be as long as an int holds: the pointer still maps onto the whole range, and a press or a
+// drag past either end asks for that end instead of wrapping round to the other.
+TEST_F(TrackBarControlTest, RangesAsLongAsAnIntHoldsStillMapThePointer) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t n;
+        int thumbLeft;  // position 0: the left end for [0, n], the right end for [n, 0]
+        int pressX, dragToX;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {kMax, 10, 215, 215, {kMax}},  // the press past the track's right end
+        // 2^31 × 98 / 200 in f32, then a drag of 250 pixels asks for 1.25 ranges.
+        {kMax, 10, 111, 361, {1052267008, kMax}},
+        {kMin, 210, 11, 11, {kMin}},  // the press before the track's left end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        TrackBarControl& b = makeBar(false);
+        b.setMaximum(c.n);
+        b.setPosition(0);
+        EXPECT_EQ(b.thumb.rect[0], c.thumbLeft);
+        press(c.pressX, 15);
+        move(c.dragToX, 15);
+        release(c.dragToX, 15);
+        EXPECT_EQ(take(), c.expected);
+    }
+}
+
+// An owner may clear the callback (a player going away): presses and drags then ask nobody.
+TEST_F(TrackBarControlTest, AnEmptyCallbackIgnoresPressesAndDrags) {
+    TrackBarControl& b = makeBar(false);
+    b.positionCallback = nullptr;
+    press(53, 15);
+    EXPECT_EQ(dispatcher->pressed(), &b.thumb);
+    move(153, 15);
+    release(153, 15);
+    EXPECT_EQ(b.position, 50);
+    EXPECT_FALSE(b.thumb.captured);
 }
 
 TEST_F(TrackBarControlTest, RangeSettersLimitToTheRange) {

@@ -99,12 +99,15 @@ HistogramResult computeHistogram(const Media::ImageBuffer& image, const std::arr
         sum += counts[v] * v;
     }
     const double weight = kBinTotal / static_cast<double>(count);
-    float running = 0.0f;
+    // The median bin is the first at which half of the bins' total (4096 of 8192) is reached. It is found
+    // on the counts: a sum of fractional bin weights can stay just under half where exactly half of the
+    // pixels lie at or below a bin, and the median would jump to the next filled bin.
+    std::uint64_t running = 0;
     int median = -1;
     for (std::size_t i = 0; i < 256; ++i) {
         result.bins[i] = static_cast<float>(static_cast<double>(counts[i]) * weight);
-        running += result.bins[i];
-        if (median < 0 && running >= kBinTotal / 2) median = static_cast<int>(i);
+        running += counts[i];
+        if (median < 0 && 2 * running >= count) median = static_cast<int>(i);
     }
     HistogramStatistics& s = result.statistics;
     s.minimum = static_cast<float>(minimum * 100.0 / 255.0);

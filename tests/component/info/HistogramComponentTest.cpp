@@ -56,6 +56,15 @@ TEST(HistogramComponentTest, FiguresPerChannel) {
         for (float bin : r.bins) total += bin;
         EXPECT_FLOAT_EQ(total, 8192.0f) << c.name;
     }
+    // Half of the pixels spread one a bin over 0 .. 11, the other half at 255: half is reached at bin 11,
+    // however the fractional bin weights (8192 ÷ 24 a pixel) add up.
+    Media::ImageBuffer spread(Media::ImageFormat::kRGBA);
+    spread.allocate(24, 1);
+    for (std::uint32_t x = 0; x < 24; ++x) {
+        std::uint8_t* p = spread.row(0) + x * 4;
+        p[0] = static_cast<std::uint8_t>(x < 12 ? x : 255), p[1] = p[2] = 0, p[3] = 255;
+    }
+    EXPECT_NEAR(computeHistogram(spread, kRed).statistics.median, 11 * 100.0f / 255, 1e-3);
     // No pixels, no figures (and no division by zero).
     const Component::HistogramResult empty = computeHistogram(Media::ImageBuffer(Media::ImageFormat::kRGBA), kLuma);
     EXPECT_EQ(empty.statistics.average, 0.0f);

@@ -200,7 +200,9 @@ bool CommonPlugin::setParamBinary(const char* key, const void* data, std::int32_
     constexpr const char* kPlace = "Plugin::CommonPlugin::setParamBinary";
     return projectCall(kPlace, false, [&] {
         if (size < 0 || size > kMaxBinarySize) {
-            System::Log::warn(kPlace, "invalid binary size (%d)", size);
+            // The standard error is made, so its ERROR line tells what was refused, but not thrown: nothing
+            // the host throws may cross the plug-in's frames. The plug-in sees false.
+            (void)System::Exception::fromMessage(kPlace, "invalid binary size", nullptr);
             return false;
         }
         if (!key || (size > 0 && !data)) return false;

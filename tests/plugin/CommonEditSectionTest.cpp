@@ -624,10 +624,19 @@ TEST_F(CommonEditSectionTest, ProjectDataIsHexForBytesAndSurvivesASavedProject) 
         static unsigned char big[4097];
         EXPECT_TRUE(p->set_param_binary("big", big, 4096));
         EXPECT_FALSE(p->set_param_binary("big", big, 4097));
+        EXPECT_FALSE(p->set_param_binary("big", big, -1));
         EXPECT_EQ(std::string(p->get_param_string("big")).size(), 8192u);
         p->set_param_string("text", "値");
     });
-    EXPECT_EQ(capture.count("WARN"), 2u);  // the bad hex digit and the refused size
+    // The bad hex digit is a warning; each refused size is the standard error, made but not thrown.
+    const auto warnings = capture.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place, "Plugin::CommonPlugin::getParamBinary");
+    EXPECT_EQ(warnings[0].message, "invalid hex format");
+    const auto errors = capture.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& error : errors)
+        EXPECT_EQ(error.message, "invalid binary size in Plugin::CommonPlugin::setParamBinary()");
 
     const std::wstring path = System::utf8ToWide((dir.path() / "saved.mbp").string());
     Edit::ProjectFile::saveFile(edit->project, path);

@@ -227,13 +227,15 @@ void CommonPlugin::clearParams() {
 }
 
 const char16_t* CommonPlugin::getProjectFilePath() {
-    return projectCall("Plugin::CommonPlugin::getProjectFilePath", static_cast<const char16_t*>(u""),
-                       []() -> const char16_t* {
-                           Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-                           std::u16string path = edit ? toUtf16(edit->project.path) : std::u16string();
-                           if (gProjectPath != path) gProjectPath = std::move(path);
-                           return gProjectPath.c_str();
-                       });
+    return projectCall(
+        "Plugin::CommonPlugin::getProjectFilePath", static_cast<const char16_t*>(u""), []() -> const char16_t* {
+            Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+            // A project opened from a backup holds only the folder it came from: it has no
+            // file of its own until it is saved.
+            std::u16string path = edit && edit->project.hasFilePath() ? toUtf16(edit->project.path) : std::u16string();
+            if (gProjectPath != path) gProjectPath = std::move(path);
+            return gProjectPath.c_str();
+        });
 }
 
 }  // namespace Plugin

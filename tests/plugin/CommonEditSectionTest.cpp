@@ -17,6 +17,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ClipboardCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
@@ -646,6 +647,31 @@ TEST_F(CommonEditSectionTest, ProjectDataIsHexForBytesAndSurvivesASavedProject) 
     ASSERT_EQ(loaded.pluginData.count("fixture"), 1u);
     EXPECT_EQ(loaded.pluginData["fixture"]["bin"], "00ab10");
     EXPECT_EQ(loaded.pluginData["fixture"]["text"], "値");
+}
+
+// The project's file path is the file it was opened from or saved to; a project opened from a backup has
+// only the folder it came from, so it has no file path until it is saved.
+TEST_F(CommonEditSectionTest, TheProjectFilePathIsEmptyUntilTheProjectHasAFile) {
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    const auto pathSeen = [this] {
+        std::u16string seen = u"(not called)";
+        inSection([&](EDIT_SECTION*) { seen = Plugin::CommonPlugin::projectFile()->get_project_file_path(); });
+        return seen;
+    };
+    EXPECT_EQ(pathSeen(), u"");
+    const std::wstring work = System::utf8ToWide((dir.path() / "work.mbp2").string());
+    edit->project.path = work;  // as the save dialog names it
+    ASSERT_TRUE(commands->saveProject(work, false));
+    EXPECT_EQ(pathSeen(), Plugin::toUtf16(work));
+    const std::wstring backup = System::utf8ToWide((dir.path() / "backup.mbp2").string());
+    ASSERT_TRUE(commands->saveProject(backup, true));
+
+    ASSERT_TRUE(commands->loadProject(work, false, false, false));
+    EXPECT_EQ(pathSeen(), Plugin::toUtf16(work));
+    ASSERT_TRUE(commands->loadProject(backup, false, false, true));
+    EXPECT_FALSE(edit->project.path.empty());  // the folder the backup's project came from
+    EXPECT_EQ(pathSeen(), u"");
 }
 
 }  // namespace

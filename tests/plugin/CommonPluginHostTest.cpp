@@ -276,6 +276,44 @@ TEST_F(CommonPluginHostTest, APanelNameWithALineBreakLeavesTheSettingsFileWhole)
     }
 }
 
+// Two plug-ins may name their panels alike: floating one of them rebuilds that very panel around its own
+// plug-in's window, never the other of the same name.
+TEST_F(CommonPluginHostTest, RebuildingOneOfTwoPanelsOfTheSameNameRebuildsThatOne) {
+    install("fixture_common.mbx2", "first");
+    install("fixture_common.mbx2", "second");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    const auto panels = [windows] {
+        std::vector<Plugin::CommonWindowClient*> found;
+        for (Window::WindowClient* client : windows->dockedClients)
+            if (auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(client)) found.push_back(panel);
+        return found;
+    };
+    ASSERT_EQ(panels().size(), 2u);
+    for (std::size_t chosen = 0; chosen < 2; ++chosen) {
+        SCOPED_TRACE(chosen);
+        const std::vector<Plugin::CommonWindowClient*> before = panels();
+        ASSERT_EQ(before.size(), 2u);
+        const Plugin::CommonPlugin* owner = before[chosen]->request().owner.get();
+        const Plugin::CommonPlugin* other = before[1 - chosen]->request().owner.get();
+        ASSERT_NE(owner, other);
+        before[chosen]->setVisible(true);
+        before[chosen]->setFloating(true);
+        const std::vector<Plugin::CommonWindowClient*> docked = panels();
+        ASSERT_EQ(docked.size(), 1u);
+        EXPECT_EQ(docked[0]->request().owner.get(), other);
+        auto* floating = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+        ASSERT_NE(floating, nullptr);
+        EXPECT_EQ(floating->request().owner.get(), owner);
+        ASSERT_NE(floating->floatingWindow(), nullptr);
+        floating->setFloating(false);
+        ASSERT_EQ(panels().size(), 2u);
+    }
+    stop();
+}
+
 TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
     install("fixture_common.mbx2");
     start();

@@ -200,7 +200,9 @@ bool CommonPlugin::setParamBinary(const char* key, const void* data, std::int32_
     constexpr const char* kPlace = "Plugin::CommonPlugin::setParamBinary";
     return projectCall(kPlace, false, [&] {
         if (size < 0 || size > kMaxBinarySize) {
-            System::Log::warn(kPlace, "invalid binary size (%d)", size);
+            // The standard error is made, so its ERROR line tells what was refused, but not thrown: nothing
+            // the host throws may cross the plug-in's frames. The plug-in sees false.
+            (void)System::Exception::fromMessage(kPlace, "invalid binary size", nullptr);
             return false;
         }
         if (!key || (size > 0 && !data)) return false;
@@ -225,13 +227,15 @@ void CommonPlugin::clearParams() {
 }
 
 const char16_t* CommonPlugin::getProjectFilePath() {
-    return projectCall("Plugin::CommonPlugin::getProjectFilePath", static_cast<const char16_t*>(u""),
-                       []() -> const char16_t* {
-                           Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
-                           std::u16string path = edit ? toUtf16(edit->project.path) : std::u16string();
-                           if (gProjectPath != path) gProjectPath = std::move(path);
-                           return gProjectPath.c_str();
-                       });
+    return projectCall(
+        "Plugin::CommonPlugin::getProjectFilePath", static_cast<const char16_t*>(u""), []() -> const char16_t* {
+            Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+            // A project opened from a backup holds only the folder it came from: it has no
+            // file of its own until it is saved.
+            std::u16string path = edit && edit->project.hasFilePath() ? toUtf16(edit->project.path) : std::u16string();
+            if (gProjectPath != path) gProjectPath = std::move(path);
+            return gProjectPath.c_str();
+        });
 }
 
 }  // namespace Plugin

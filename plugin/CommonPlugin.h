@@ -46,7 +46,8 @@ public:
     static const std::string& currentPluginName();
 
     // The PROJECT_FILE functions. They refuse (WARN, neutral value) outside a plug-in callback or off the
-    // main thread; set_param_binary refuses sizes outside 0 to 4096.
+    // main thread; set_param_binary refuses sizes outside 0 to 4096 with the ERROR line of the error
+    // "invalid binary size" and false.
     static const char* getParamString(const char* key);
     static void setParamString(const char* key, const char* value);
     static bool getParamBinary(const char* key, void* data, std::int32_t size);

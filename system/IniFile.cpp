@@ -771,6 +771,15 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
         buffer.append(bytes);
     };
     for (const Section* section : document.storage_->order) {
+        // A section named at run time from a plug-in's text may hold a line break: its header would be
+        // split over two lines and its keys read as the section's before it. It stays in the document
+        // (for the rest of the run) but not in the file.
+        const std::string_view name = section->name();
+        if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+            Log::warn("System::IniFile::Save::Save", "section not saved (its name holds a line break): %s",
+                      std::string(name));
+            continue;
+        }
         put("[");
         put(section->name());
         put("]\r\n");

@@ -214,7 +214,8 @@ public:
 
     // A writer whose construction writes the document to the path: "[name]" and "key=text" lines with
     // CR LF, nothing else. The new text goes to a temporary file beside the target that then replaces it,
-    // so a failed save leaves the previous file as it was. Failures propagate.
+    // so a failed save leaves the previous file as it was. A section whose name holds a line break is left
+    // out (WARN): its header would not read back as one line. Failures propagate.
     class Save {
     public:
         Save(const IniFile& document, const std::wstring& path);

@@ -17,6 +17,7 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ClipboardCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
@@ -624,10 +625,19 @@ TEST_F(CommonEditSectionTest, ProjectDataIsHexForBytesAndSurvivesASavedProject) 
         static unsigned char big[4097];
         EXPECT_TRUE(p->set_param_binary("big", big, 4096));
         EXPECT_FALSE(p->set_param_binary("big", big, 4097));
+        EXPECT_FALSE(p->set_param_binary("big", big, -1));
         EXPECT_EQ(std::string(p->get_param_string("big")).size(), 8192u);
         p->set_param_string("text", "値");
     });
-    EXPECT_EQ(capture.count("WARN"), 2u);  // the bad hex digit and the refused size
+    // The bad hex digit is a warning; each refused size is the standard error, made but not thrown.
+    const auto warnings = capture.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].place, "Plugin::CommonPlugin::getParamBinary");
+    EXPECT_EQ(warnings[0].message, "invalid hex format");
+    const auto errors = capture.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& error : errors)
+        EXPECT_EQ(error.message, "invalid binary size in Plugin::CommonPlugin::setParamBinary()");
 
     const std::wstring path = System::utf8ToWide((dir.path() / "saved.mbp").string());
     Edit::ProjectFile::saveFile(edit->project, path);
@@ -637,6 +647,31 @@ TEST_F(CommonEditSectionTest, ProjectDataIsHexForBytesAndSurvivesASavedProject) 
     ASSERT_EQ(loaded.pluginData.count("fixture"), 1u);
     EXPECT_EQ(loaded.pluginData["fixture"]["bin"], "00ab10");
     EXPECT_EQ(loaded.pluginData["fixture"]["text"], "値");
+}
+
+// The project's file path is the file it was opened from or saved to; a project opened from a backup has
+// only the folder it came from, so it has no file path until it is saved.
+TEST_F(CommonEditSectionTest, TheProjectFilePathIsEmptyUntilTheProjectHasAFile) {
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    const auto pathSeen = [this] {
+        std::u16string seen = u"(not called)";
+        inSection([&](EDIT_SECTION*) { seen = Plugin::CommonPlugin::projectFile()->get_project_file_path(); });
+        return seen;
+    };
+    EXPECT_EQ(pathSeen(), u"");
+    const std::wstring work = System::utf8ToWide((dir.path() / "work.mbp2").string());
+    edit->project.path = work;  // as the save dialog names it
+    ASSERT_TRUE(commands->saveProject(work, false));
+    EXPECT_EQ(pathSeen(), Plugin::toUtf16(work));
+    const std::wstring backup = System::utf8ToWide((dir.path() / "backup.mbp2").string());
+    ASSERT_TRUE(commands->saveProject(backup, true));
+
+    ASSERT_TRUE(commands->loadProject(work, false, false, false));
+    EXPECT_EQ(pathSeen(), Plugin::toUtf16(work));
+    ASSERT_TRUE(commands->loadProject(backup, false, false, true));
+    EXPECT_FALSE(edit->project.path.empty());  // the folder the backup's project came from
+    EXPECT_EQ(pathSeen(), u"");
 }
 
 }  // namespace

@@ -234,6 +234,86 @@ TEST_F(CommonPluginHostTest, APanelOfAPluginWithoutSettingsOffersNone) {
     stop();
 }
 
+// A panel's place is saved under "Window." and its name; a name with a line break would split that
+// section's header over two lines, and its keys would land in the section before it. Such a panel keeps
+// its place for the run only (a rebuild to float it still finds it), and the other panels' sections read
+// back whole.
+TEST_F(CommonPluginHostTest, APanelNameWithALineBreakLeavesTheSettingsFileWhole) {
+    install("fixture_common.mbx2");
+    install("fixture_split_panel.mbx2", "split");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    const wchar_t* const splitName = L"Fixture\r\nsplit panel";
+    auto* split = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(splitName));
+    ASSERT_NE(split, nullptr);
+    split->setVisible(true);
+    split->setFloating(true);  // rebuilds the panel from its section
+    split = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(splitName));
+    ASSERT_NE(split, nullptr);
+    EXPECT_NE(split->floatingWindow(), nullptr);
+    EXPECT_FALSE(split->isHidden());
+    auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setVisible(true);
+    stop();
+
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_EQ(ini.find("split panel"), std::string::npos) << ini;
+    const std::size_t at = ini.find("[Window.Fixture panel]\r\n");
+    ASSERT_NE(at, std::string::npos) << ini;
+    EXPECT_NE(ini.find("hide=0\r\n", at), std::string::npos) << ini;
+    // Every line of the file reads as a section header or a key.
+    std::size_t start = 0;
+    while (start < ini.size()) {
+        const std::size_t end = ini.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "unended last line";
+        const std::string line = ini.substr(start, end - start);
+        EXPECT_TRUE(!line.empty() &&
+                    ((line.front() == '[' && line.back() == ']') || line.find('=') != std::string::npos))
+            << line;
+        start = end + 2;
+    }
+}
+
+// Two plug-ins may name their panels alike: floating one of them rebuilds that very panel around its own
+// plug-in's window, never the other of the same name.
+TEST_F(CommonPluginHostTest, RebuildingOneOfTwoPanelsOfTheSameNameRebuildsThatOne) {
+    install("fixture_common.mbx2", "first");
+    install("fixture_common.mbx2", "second");
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    const auto panels = [windows] {
+        std::vector<Plugin::CommonWindowClient*> found;
+        for (Window::WindowClient* client : windows->dockedClients)
+            if (auto* panel = dynamic_cast<Plugin::CommonWindowClient*>(client)) found.push_back(panel);
+        return found;
+    };
+    ASSERT_EQ(panels().size(), 2u);
+    for (std::size_t chosen = 0; chosen < 2; ++chosen) {
+        SCOPED_TRACE(chosen);
+        const std::vector<Plugin::CommonWindowClient*> before = panels();
+        ASSERT_EQ(before.size(), 2u);
+        const Plugin::CommonPlugin* owner = before[chosen]->request().owner.get();
+        const Plugin::CommonPlugin* other = before[1 - chosen]->request().owner.get();
+        ASSERT_NE(owner, other);
+        before[chosen]->setVisible(true);
+        before[chosen]->setFloating(true);
+        const std::vector<Plugin::CommonWindowClient*> docked = panels();
+        ASSERT_EQ(docked.size(), 1u);
+        EXPECT_EQ(docked[0]->request().owner.get(), other);
+        auto* floating = dynamic_cast<Plugin::CommonWindowClient*>(windows->findClient(L"Fixture panel"));
+        ASSERT_NE(floating, nullptr);
+        EXPECT_EQ(floating->request().owner.get(), owner);
+        ASSERT_NE(floating->floatingWindow(), nullptr);
+        floating->setFloating(false);
+        ASSERT_EQ(panels().size(), 2u);
+    }
+    stop();
+}
+
 TEST_F(CommonPluginHostTest, AFloatingPanelOffersThePluginsSettingsInItsTitleBarsPopup) {
     install("fixture_common.mbx2");
     start();

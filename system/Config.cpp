@@ -124,11 +124,8 @@ bool breaksLine(std::string_view text) { return text.find_first_of("\r\n") != st
 
 void save(Group& group, IniFile& into) {
     if (group.name == nullptr) return;
-    if (breaksLine(group.name)) {
-        // Such a section could never be read back under this name: nothing of it is written.
-        Log::warn(kSavePlace, "a section name holds a line break; its values are not written.");
-        return;
-    }
+    // A section name with a line break (a plug-in panel's) stays in the document, so that a panel rebuilt
+    // during the run reads its state back; the file writer leaves such a section out.
     IniFile::Section& section = into.findOrAddSection(group.name);
     std::string text;
     for (Parameter* parameter : group.parameters) {

@@ -49,9 +49,10 @@ public:
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
 
-    // From this 境界補正 on, the box sums through running sums: a fixed number of passes of a few loads a
-    // pixel instead of two passes of n + 1 loads, so that a movement's 境界補正 far past the item's range
-    // cannot keep the drawing thread for hours.
+    // From this 境界補正 on (only a movement gives one past the item's 8), the box sums through running
+    // sums: a fixed number of passes of a few loads a pixel instead of two passes of n + 1 loads, so that a
+    // wide box cannot keep the drawing thread for hours, and in 32-bit sums, which the wide box's means in
+    // the working format's half floats would blur.
     static constexpr std::int32_t kRunningSumRadius = 16;
 
     // The constants for a key colour (straight RGB, 0..1) and the item values.

@@ -184,17 +184,18 @@ class ChromaKeyScriptedTest : public RegistryTest::ScriptRegistryFixture {};
 
 TEST_F(ChromaKeyScriptedTest, BoxesBeyondTheItemsRangeFollowTheRuleAndEnd) {
     startScripts();
-    dir.write("script.tra2", "@広い\nreturn 17\n@画像より広い\nreturn 1000000\n@遥か\nreturn 1e10\n");
+    dir.write("script.tra2",
+              "@少し広い\nreturn 9\n@広い\nreturn 17\n@画像より広い\nreturn 1000000\n@遥か\nreturn 1e10\n");
     build();
     Edit::Scene scene(0, 0);
     auto object = scene.createEmptyObject(0, 0, 10);
-    const Settings wide{.hueRange = 20, .saturationRange = 64, .boundary = 17, .key = 0xa08040};
     const struct {
         const wchar_t* script;
-        bool nothingLeft;  // else against the reference at 境界補正 17
-    } cases[] = {{L"広い", false}, {L"画像より広い", true}, {L"遥か", true}};
+        int boundary;  // the reference's 境界補正; 0: nothing left
+    } cases[] = {{L"少し広い", 9}, {L"広い", 17}, {L"画像より広い", 0}, {L"遥か", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(System::wideToUtf8(c.script)));
+        const Settings wide{.hueRange = 20, .saturationRange = 64, .boundary = double(c.boundary), .key = 0xa08040};
         auto filter = FilterTest::instance<ChromaKeyFilter>();
         ASSERT_TRUE(filter);
         filter->hueRange.setValue(wide.hueRange, 0);
@@ -213,7 +214,7 @@ TEST_F(ChromaKeyScriptedTest, BoxesBeyondTheItemsRangeFollowTheRuleAndEnd) {
             for (std::uint32_t x = 40; x < source.width; ++x) source.set(x, y, 0, 0, 1, 1);
         const Image out = FilterTest::filter(*filter, source, section);
         ASSERT_EQ(out.width, source.width);
-        if (!c.nothingLeft) {
+        if (c.boundary > 0) {
             EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, wide), FilterTest::kDirectForm));
             std::uint32_t kept = 0;
             for (std::uint32_t y = 0; y < out.height; ++y)

@@ -25,6 +25,8 @@ std::shared_ptr<ChromaKeyFilter::CommonResource> ChromaKeyFilter::makeCommonReso
     FilterPasses::loadPass(shared->applyBoundary, "ChromaKeyFilter.hlsl", "applyBoundary", kCreate);
     FilterPasses::loadPass(shared->boundaryRows, "ChromaKeyFilter.hlsl", "boundaryRows", kCreate);
     FilterPasses::loadPass(shared->boundaryColumns, "ChromaKeyFilter.hlsl", "boundaryColumns", kCreate);
+    FilterPasses::loadPass(shared->boundaryFromSums, "ChromaKeyFilter.hlsl", "boundaryFromSums", kCreate);
+    RunningSums::load(shared->sums, kCreate);
     shared->constants.create();
     return shared;
 }
@@ -56,11 +58,28 @@ std::unique_ptr<Media::ResourceBuffer> ChromaKeyFilter::makeKeyMap(Media::Resour
     CommonResource* shared = commonResource();
     if (!shared)
         throw System::Exception::fromMessage("Effect::ChromaKeyFilter::makeKeyMap", "shaders not created.", nullptr);
+    // A box at least as wide as the image's longer side (and of radius 2 or more) gives every pixel a
+    // weight of 0: its sum is at most w × h < (2n + 1)² / 4, so (sum × divie − 1) × n + 1 ≤ 1 − 3n / 4 < 0.
+    // Every larger radius gives the same key map, and holding it there keeps the sums' bounds in range.
+    const std::int32_t widest =
+        std::max({static_cast<std::int32_t>(input.width), static_cast<std::int32_t>(input.height), 2});
+    boundary = std::min(boundary, widest);
     shared->constants.data = keyConstants(r, g, b, hueRange, saturationRange, boundary, correct, transparent);
     shared->constants.update();
     auto map = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
     shared->keyMap.draw(*map, input, shared->constants, nullptr);
-    if (shared->constants.data.range < 1) return map;
+    const std::int32_t n = shared->constants.data.range;
+    if (n < 1) return map;
+    if (n >= kRunningSumRadius) {
+        auto rowSums = RunningSums::build(shared->sums, *map, false, 3);
+        Media::ResourceBuffer rows(input.width, input.height, RunningSums::kFormat);
+        RunningSums::box(shared->sums, shared->sums.boxScalar, *rowSums, rows, false, -n, n, input.width, 1.0f);
+        auto columnSums = RunningSums::build(shared->sums, rows, true, 0);
+        auto corrected = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
+        FilterPasses::bindConstants(shared->constants);
+        shared->boundaryFromSums.draw2(*corrected, *columnSums, *map, nullptr);
+        return corrected;
+    }
     auto rows = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
     shared->boundaryRows.draw(*rows, *map, shared->constants, nullptr);
     auto corrected = Media::ResourceBuffer::makeOverwritten(input.width, input.height);
@@ -76,7 +95,8 @@ void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
         out = std::move(input);
         return;
     }
-    const std::int32_t n = EffectItemNumber::nearest(boundary.getValue(section));
+    // A movement may give any number: one past the int32 range is still a box wider than any image.
+    const std::int32_t n = FilterPasses::pixelCount(boundary.getValue(section));
     // The keys read the colour's own bytes.
     const float r = keyColor.red / 255.0f, g = keyColor.green / 255.0f, b = keyColor.blue / 255.0f;
     const bool correct = colorCorrection.value != 0, transparent = transparencyCorrection.value != 0;

@@ -9,6 +9,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effects/BuiltinEffect.h"
+#include "effects/RunningSums.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
@@ -41,9 +42,18 @@ public:
         Media::PixelShader applyBoundary;
         Media::PixelShader boundaryRows;
         Media::PixelShader boundaryColumns;
+        // Wide boxes: the rows' box sums as differences of running sums, then the columns the same way.
+        Media::PixelShader boundaryFromSums;
+        RunningSums::Passes sums;
         Media::ConstantBuffer<Constants> constants;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
+
+    // From this 境界補正 on (only a movement gives one past the item's 8), the box sums through running
+    // sums: a fixed number of passes of a few loads a pixel instead of two passes of n + 1 loads, so that a
+    // wide box cannot keep the drawing thread for hours, and in 32-bit sums, which the wide box's means in
+    // the working format's half floats would blur.
+    static constexpr std::int32_t kRunningSumRadius = 16;
 
     // The constants for a key colour (straight RGB, 0..1) and the item values.
     static Constants keyConstants(float r, float g, float b, double hueRange, double saturationRange,

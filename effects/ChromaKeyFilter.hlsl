@@ -3,6 +3,7 @@
 // corrected (色彩補正). Colours are premultiplied.
 #include "ChromaKeyMap.hlsli"
 #include "QuadPartner.hlsli"
+#include "RunningSums.hlsli"
 
 Texture2D<float4> texture0 : register(t0);
 Texture2D<float4> keyTexture : register(t1);
@@ -89,6 +90,20 @@ float4 boundaryColumns(float4 position : SV_Position) : SV_Target0 {
     const float rows = sum + overlap + k * ddy_fine(overlap);
     float4 m = loadTexel(keyTexture, p);
     return float4(m.xyz, max(0, (rows * (2 * range + 1) * m.w * divie - 1) * range + 1));
+}
+
+// A wide box, from running sums: texture0 holds the running sums down the columns of the rows' box sums
+// (one texel taller than the image), so a column's window is the difference of two of them; t1 the key
+// map. The same corrected weight as boundaryColumns.
+float4 boundaryFromSums(float4 position : SV_Position) : SV_Target0 {
+    const int2 p = int2(position.xy);
+    float4 m = loadTexel(keyTexture, p);
+    uint width, height;
+    texture0.GetDimensions(width, height);
+    const int length = int(height) - 1;
+    const int a = clamp(p.y - range, 0, length), b = clamp(p.y + range + 1, 0, length);
+    const float sum = sumBetween(texture0, int2(0, 1), p.x, a, b);
+    return float4(m.xyz, max(0, (sum * m.w * divie - 1) * range + 1));
 }
 
 // The image keyed by a key map whose opacity the two passes above corrected. (A pixel whose own opacity

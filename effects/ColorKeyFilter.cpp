@@ -34,7 +34,8 @@ void ColorKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     if (keyColor.noColor || !out || out->empty()) return;
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
-    const std::int32_t n = std::max(0, EffectItemNumber::nearest(boundary.getValue(section)));
+    // A movement may give any number: one past the int32 range is still a box wider than any image.
+    const std::int32_t n = std::max(0, FilterPasses::pixelCount(boundary.getValue(section)));
     Constants& c = shared->constants.data;
     const YuvColour::Yuv key =
         YuvColour::fromRgb(keyColor.red / 255.0f, keyColor.green / 255.0f, keyColor.blue / 255.0f);

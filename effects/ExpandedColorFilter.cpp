@@ -1,6 +1,7 @@
 #include "effects/ExpandedColorFilter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -14,8 +15,13 @@ namespace Effect {
 
 namespace {
 
+// A movement (a track script) may give any number: it is held within 0..255 before it is rounded, so that
+// one far beyond the range (past the int32 range, or infinite) reads as the nearer end; one that is no
+// number reads 0.
 std::uint8_t colorByte(const EffectItemNumber& item, const FrameContext& context) {
-    return static_cast<std::uint8_t>(std::clamp(EffectItemNumber::nearest(item.getValue(context)), 0, 255));
+    const double value = item.getValue(context);
+    if (std::isnan(value)) return 0;
+    return static_cast<std::uint8_t>(EffectItemNumber::nearest(std::clamp(value, 0.0, 255.0)));
 }
 
 bool isExpandedColor(const EffectBase& effect) {

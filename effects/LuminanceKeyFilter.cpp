@@ -1,5 +1,7 @@
 #include "effects/LuminanceKeyFilter.h"
 
+#include <cmath>
+
 #include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "media/Direct3DService.h"
@@ -38,8 +40,13 @@ void LuminanceKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     Constants c;
     c.type = mode.value;
-    c.offset = static_cast<float>(reference.getValue(section) / 4096);
-    c.range = static_cast<float>(range.getValue(section) / 4096);
+    // A movement may give any number; one that is no number counts 0.
+    const auto level = [&section](const EffectItemNumber& item) {
+        const double value = item.getValue(section);
+        return std::isnan(value) ? 0.0f : static_cast<float>(value / 4096);
+    };
+    c.offset = level(reference);
+    c.range = level(range);
     Media::ConstantBufferCommon& constants = FilterPasses::smallConstants(c, kPlace);
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     shared->pass.draw(*output, *input, constants, nullptr);

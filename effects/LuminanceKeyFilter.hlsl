@@ -10,17 +10,19 @@ cbuffer Constant : register(b0) {
     float range;
 };
 
-// saturate(num / range + bias). A zero range is a hard threshold: the sign of num decides, and a pixel
-// exactly on the threshold gives 0 (no 0 / 0 reaches the image).
+// saturate(num / range + bias); a range below zero (a movement may give one) turns the ramp round. A zero
+// range is a hard threshold: the sign of num decides, and a pixel exactly on the threshold gives 0 (no
+// 0 / 0 reaches the image); so does a quotient that is no number (an infinite offset over an infinite range).
 float ramp(float num, float bias) {
-    if (range > 0) return saturate(num / range + bias);
-    return num > 0 ? 1 : 0;
+    if (range == 0) return num > 0 ? 1 : 0;
+    const float f = num / range + bias;
+    return f > 0 ? min(f, 1) : 0;
 }
 
 // 1 when num / range + bias >= 0, the same way without a range.
 float hardStep(float num, float bias) {
-    if (range > 0) return num / range + bias >= 0 ? 1 : 0;
-    return num > 0 ? 1 : 0;
+    if (range == 0) return num > 0 ? 1 : 0;
+    return num / range + bias >= 0 ? 1 : 0;
 }
 
 float4 main(float4 position : SV_Position) : SV_Target0 {

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
+#include "edit/Scene.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/ChromaKeyFilter.h"
 #include "effects/FilterFixture.h"
 #include "effects/KeyMapReference.h"
@@ -171,6 +175,57 @@ TEST(ChromaKeyFilterTest, KeyedPixelsBecomeTransparentAndOthersStay) {
     EXPECT_NEAR(eroded.at(0, 0)[3], 4.0f / 9, 2e-3);
     EXPECT_NEAR(eroded.at(1, 0)[3], 6.0f / 9, 2e-3);
     EXPECT_NEAR(eroded.at(1, 1)[3], 1, 2e-3);
+}
+
+// A track script may give 境界補正 any number. A box just past the item's range is summed like any other;
+// one wider than the image (also one past the int32 range) leaves nothing opaque, and the filter still
+// ends at once instead of reading the box texel by texel.
+class ChromaKeyScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(ChromaKeyScriptedTest, BoxesBeyondTheItemsRangeFollowTheRuleAndEnd) {
+    startScripts();
+    dir.write("script.tra2",
+              "@少し広い\nreturn 9\n@広い\nreturn 17\n@画像より広い\nreturn 1000000\n@遥か\nreturn 1e10\n");
+    build();
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    const struct {
+        const wchar_t* script;
+        int boundary;  // the reference's 境界補正; 0: nothing left
+    } cases[] = {{L"少し広い", 9}, {L"広い", 17}, {L"画像より広い", 0}, {L"遥か", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(System::wideToUtf8(c.script)));
+        const Settings wide{.hueRange = 20, .saturationRange = 64, .boundary = double(c.boundary), .key = 0xa08040};
+        auto filter = FilterTest::instance<ChromaKeyFilter>();
+        ASSERT_TRUE(filter);
+        filter->hueRange.setValue(wide.hueRange, 0);
+        filter->saturationRange.setValue(wide.saturationRange, 0);
+        filter->keyColor.setRgb(wide.key);
+        filter->keyColor.noColor = 0;
+        filter->boundary.setMovement(*registry->findMovement(c.script).movement, object->getObjectFrames());
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        // Texture keyed in part on the left, far from the key on the right: a box of 17 leaves the inside
+        // of the right part whole.
+        Image source = FilterTest::texturedImage(120, 60);
+        for (std::uint32_t y = 0; y < source.height; ++y)
+            for (std::uint32_t x = 40; x < source.width; ++x) source.set(x, y, 0, 0, 1, 1);
+        const Image out = FilterTest::filter(*filter, source, section);
+        ASSERT_EQ(out.width, source.width);
+        if (c.boundary > 0) {
+            EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, wide), FilterTest::kDirectForm));
+            std::uint32_t kept = 0;
+            for (std::uint32_t y = 0; y < out.height; ++y)
+                for (std::uint32_t x = 0; x < out.width; ++x) kept += out.at(x, y)[3] > 0.1f * source.at(x, y)[3];
+            EXPECT_GT(kept, 30u);
+            continue;
+        }
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x)
+                ASSERT_EQ(ShaderTest::pixel(out, int(x), int(y)), (Px{0, 0, 0, 0})) << x << "," << y;
+    }
 }
 
 }  // namespace

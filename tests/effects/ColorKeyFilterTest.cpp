@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
+#include "edit/Scene.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/ColorKeyFilter.h"
 #include "effects/FilterFixture.h"
 #include "effects/YuvColour.h"
@@ -129,6 +133,37 @@ TEST(ColorKeyFilterTest, AWideBoundaryFollowsTheDirectBox) {
             }
         EXPECT_GT(keyed, 144u);
         EXPECT_GT(whole, 0u);
+    }
+}
+
+// A track script may give 境界補正 any number: a box wider than the image, also one past the int32 range,
+// leaves nothing opaque (it is no box of none).
+class ColorKeyScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(ColorKeyScriptedTest, ABoxPastTheInt32RangeLeavesNothing) {
+    startScripts();
+    dir.write("script.tra2", "@画像より広い\nreturn 100000\n@遥か\nreturn 1e10\n");
+    build();
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    // Far from the blue key: without a box nothing would be keyed.
+    const Image source = ShaderTest::filledImage(20, 10, {1, 0, 0, 1});
+    for (const wchar_t* script : {L"画像より広い", L"遥か"}) {
+        SCOPED_TRACE(testing::PrintToString(System::wideToUtf8(script)));
+        auto filter = FilterTest::instance<Effect::ColorKeyFilter>();
+        ASSERT_TRUE(filter);
+        filter->keyColor.setRgb(0x0000ff);
+        filter->keyColor.noColor = 0;
+        filter->boundary.setMovement(*registry->findMovement(script).movement, object->getObjectFrames());
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        const Image out = FilterTest::filter(*filter, source, section);
+        ASSERT_EQ(out.width, source.width);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x)
+                ASSERT_EQ(ShaderTest::pixel(out, int(x), int(y)), (Px{0, 0, 0, 0})) << x << "," << y;
     }
 }
 

@@ -9,15 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectTestSupport.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/BokashiFilter.h"
 #include "effects/ColorChangeFilter.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FigureLoad.h"
 #include "effects/FilterFixture.h"
 #include "effects/MonochromeFilter.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -134,6 +138,42 @@ TEST(ExpandedColorFilterTest, TheColourFollowsTheSettingsMovementAtTheSectionsTi
         chain.section.time = c.time;
         Render::RenderSection::setObjectTime(chain.section.sectionTime, *chain.object, c.frame, c.time);
         EXPECT_EQ(ExpandedColorFilter::lookupColorBytes(chain.section, *mono, mono->color), (Bytes{c.red, 10, 20}));
+    }
+}
+
+// A track script may give R, G and B any number; read, each is held within 0..255 however far beyond the
+// range it lies (one past the int32 range too), and one that is no number reads 0.
+class ExpandedColorScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(ExpandedColorScriptedTest, ValuesBeyondTheRangeAreClampedWhenRead) {
+    startScripts();
+    dir.write("script.tra2",
+              "@上\nreturn 300\n@遥か上\nreturn 1e10\n@無限\nreturn math.huge\n@下\nreturn -7\n"
+              "@遥か下\nreturn -1e10\n@数でない\nreturn 0/0\n");
+    build();
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    const struct {
+        const wchar_t* script;
+        std::uint8_t expected;
+    } cases[] = {{L"上", 255}, {L"遥か上", 255}, {L"無限", 255}, {L"下", 0}, {L"遥か下", 0}, {L"数でない", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(System::wideToUtf8(c.script)));
+        Effect::MovementBase* scripted = registry->findMovement(c.script).movement.get();
+        ASSERT_TRUE(scripted);
+        auto mono = FilterTest::instance<Effect::MonochromeFilter>();
+        auto setting = expanded(10, 20, 30);
+        // R, G and B are linked: the movement is the group's.
+        setting->red.setMovement(*scripted, object->getObjectFrames());
+        object->effects = {mono, setting};
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        section.extendedColor = 1;
+        EXPECT_EQ(setting->getColorBytes(section), (Bytes{c.expected, c.expected, c.expected}));
+        EXPECT_EQ(ExpandedColorFilter::lookupColorBytes(section, *mono, mono->color),
+                  (Bytes{c.expected, c.expected, c.expected}));
     }
 }
 

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
+#include "edit/Scene.h"
+#include "effect/MovementBase.h"
+#include "effect/MovementDefine.h"
 #include "effects/FilterFixture.h"
 #include "effects/LuminanceKeyFilter.h"
 
@@ -74,6 +78,58 @@ TEST(LuminanceKeyFilterTest, EachModeOnARamp) {
         const Image result = run(c.mode, c.reference, c.range);
         EXPECT_TRUE(ShaderTest::imagesMatch(result, keyed(c.factors), ShaderTest::kHalfAbsolute));
         for (float v : result.pixels) EXPECT_FALSE(std::isnan(v));
+    }
+}
+
+// A track script may give either level any number. A 輝度範囲 below zero follows the same rule, which turns
+// the ramp round; a level that is no number counts 0; an infinite one follows the rule too, and nothing
+// undefined reaches the image.
+class LuminanceKeyScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(LuminanceKeyScriptedTest, LevelsBeyondTheRangeFollowTheRule) {
+    startScripts();
+    dir.write("script.tra2", "@負\nreturn -1024\n@無\nreturn 0/0\n@無限\nreturn math.huge\n");
+    build();
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    struct Case {
+        const char* name;
+        int mode;
+        const wchar_t* referenceScript;  // null: 2048 (0.5)
+        const wchar_t* rangeScript;      // null: 512
+        std::vector<float> factors;
+    };
+    const Case cases[] = {
+        // (Y - 0.5) / -0.25 + 1: the bright part goes.
+        {"dark part, range -1024", 0, nullptr, L"負", {1, 1, 1, 0, 0}},
+        {"bright part, range -1024", 1, nullptr, L"負", {0, 0, 1, 1, 1}},
+        // |Y - 0.5| / -0.25 is never above 0.
+        {"reference part, range -1024", 4, nullptr, L"負", {0, 0, 0, 0, 0}},
+        {"reference part without interpolation, range -1024", 5, nullptr, L"負", {0, 0, 0, 0, 0}},
+        {"range no number: a threshold at 0.5", 0, nullptr, L"無", {0, 0, 0, 1, 1}},
+        {"reference no number: 0", 0, L"無", nullptr, {1, 1, 1, 1, 1}},
+        {"infinite range", 4, nullptr, L"無限", {0, 0, 0, 0, 0}},
+        {"infinite reference over an infinite range", 4, L"無限", L"無限", {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = FilterTest::instance<Effect::LuminanceKeyFilter>();
+        ASSERT_TRUE(filter);
+        filter->mode.value = c.mode;
+        filter->reference.setValue(2048, 0);
+        filter->range.setValue(512, 0);
+        if (c.referenceScript)
+            filter->reference.setMovement(*registry->findMovement(c.referenceScript).movement,
+                                          object->getObjectFrames());
+        if (c.rangeScript)
+            filter->range.setMovement(*registry->findMovement(c.rangeScript).movement, object->getObjectFrames());
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        const Image result = FilterTest::filter(*filter, kRamp, section);
+        EXPECT_TRUE(ShaderTest::imagesMatch(result, keyed(c.factors), ShaderTest::kHalfAbsolute));
+        for (float v : result.pixels) ASSERT_FALSE(std::isnan(v));
     }
 }
 

@@ -289,7 +289,14 @@ void ImageBuffer::allocate(std::uint32_t newWidth, std::uint32_t newHeight, std:
         throw System::Exception::fromMessageFormat("Media::ImageBuffer::allocate", "image size too large.",
                                                    L"%u x %u, pitch %u", newWidth, newHeight, rowPitch);
     }
-    pixels.allocMemory(static_cast<std::uint32_t>(rounded));
+    try {
+        pixels.allocMemory(static_cast<std::uint32_t>(rounded));
+    } catch (...) {
+        // A failed allocation has let the old memory go: the image is left empty rather than describing
+        // rows it no longer has (the preview reads its image on another thread).
+        width = height = pitch = size = 0;
+        throw;
+    }
     width = newWidth;
     height = newHeight;
     pitch = rowPitch;

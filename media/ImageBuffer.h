@@ -69,7 +69,8 @@ public:
                                                    std::uint32_t pitch = 0);
 
     // Sets the size; pitch 0 takes the default pitch of the format. The memory holds at least pitch × height
-    // bytes rounded up to 32 and is reused when large enough; the contents are not cleared.
+    // bytes rounded up to 32 and is reused when large enough; the contents are not cleared. A failed
+    // allocation throws and leaves the image empty (0 × 0).
     void allocate(std::uint32_t width, std::uint32_t height, std::uint32_t pitch = 0);
 
     // Bytes a pixel × width rounded up to 32, for this image's format and width.

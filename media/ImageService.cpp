@@ -1,11 +1,13 @@
 #include "media/ImageService.h"
 
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/imaging/ImageCodec.h"
+#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/Log.h"
@@ -16,19 +18,61 @@ namespace {
 
 using Platform::Imaging::ImagingError;
 
-std::vector<std::uint8_t> readWholeFile(const std::wstring& path, const char* place) {
-    System::File file(path, System::File::kRead);
-    const std::uint64_t size = file.getSize();
-    if (size > UINT32_MAX) {
-        throw System::Exception::fromMessageFormat(place, "image file too large.", L"%s", path);
+// The code a failure of the imaging layer reports, as the platform's imaging calls give it for such data.
+std::int32_t hresultOf(const ImagingError& error) {
+    switch (error.kind()) {
+        case ImagingError::Kind::TooLarge:
+            return Platform::Os::E_OUTOFMEMORY;
+        case ImagingError::Kind::InvalidArgument:
+            return Platform::Os::E_INVALIDARG;
+        case ImagingError::Kind::Failed:
+            return Platform::Os::E_FAIL;
+        default:
+            return System::Exception::hresultFromError(Platform::Os::ERROR_INVALID_DATA);
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!bytes.empty()) file.readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return bytes;
 }
 
-[[noreturn]] void decodeFailed(const char* place, const std::wstring& path, const ImagingError& error) {
-    throw System::Exception::fromMessageFormat(place, "image file can not be decoded.", L"%s (%s)", path, error.what());
+// A failure is thrown as the failure of the imaging call that meets it, with that call's text and the
+// operation's place, as every failed platform call is; that text has no room for the file and the
+// reason, so the log keeps them.
+[[noreturn]] void callFailed(const char* call, const char* place, const std::wstring& path, std::int32_t hresult,
+                             const char* reason) {
+    System::Log::warn(place, L"image file %s: %s", path, reason);
+    throw System::Exception::fromHResult(call, place, hresult);
+}
+
+[[noreturn]] void callFailed(const char* call, const char* place, const std::wstring& path, const ImagingError& error) {
+    callFailed(call, place, path, hresultOf(error), error.what());
+}
+
+// The bytes of an image file. The decoder is made from the file, so a file that cannot be opened or read
+// fails where the decoder is made.
+std::vector<std::uint8_t> readWholeFile(const std::wstring& path, const char* place) {
+    constexpr const char* kCall = "factory->CreateDecoderFromFilename";
+    System::File file;
+    if (const std::int32_t error = file.tryOpen(path, System::File::kRead)) {
+        const std::int32_t hresult = System::Exception::hresultFromError(error);
+        callFailed(kCall, place, path, hresult, System::Exception::messageOf(hresult).c_str());
+    }
+    std::vector<std::uint8_t> bytes;
+    const char* failure = nullptr;
+    std::int32_t hresult = Platform::Os::E_OUTOFMEMORY;
+    try {
+        const std::uint64_t size = file.getSize();
+        if (size > UINT32_MAX) {
+            failure = "the file is too large";
+        } else {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (!bytes.empty()) file.readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        }
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception&) {
+        failure = "the file can not be read";
+        hresult = System::Exception::hresultFromError(Platform::Os::ERROR_READ_FAULT);
+    }
+    if (failure) callFailed(kCall, place, path, hresult, failure);
+    return bytes;
 }
 
 Platform::Imaging::PixelLayout layoutOf(ImageService::SourceFormat source) {
@@ -60,16 +104,21 @@ void warnPartialOnce(const char* place, const std::wstring& path) {
 std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path) const {
     constexpr const char* kPlace = "Media::ImageService::loadFromFile";
     const std::vector<std::uint8_t> bytes = readWholeFile(path, kPlace);
+    Platform::Imaging::ImageInfo info;
     try {
-        const Platform::Imaging::ImageInfo info = Platform::Imaging::readInfo(bytes.data(), bytes.size());
-        auto image = ImageBuffer::makeShared(ImageFormat::kRGBA, info.width, info.height, 0);
+        info = Platform::Imaging::readInfo(bytes.data(), bytes.size());
+    } catch (const ImagingError& e) {
+        callFailed("factory->CreateDecoderFromFilename", kPlace, path, e);
+    }
+    auto image = ImageBuffer::makeShared(ImageFormat::kRGBA, info.width, info.height, 0);
+    try {
         const Platform::Imaging::ImageInfo decoded = Platform::Imaging::decode(
             bytes.data(), bytes.size(), Platform::Imaging::PixelLayout::Rgba, image->data(), image->pitch, image->size);
         if (decoded.partial) warnPartialOnce(kPlace, path);
-        return image;
     } catch (const ImagingError& e) {
-        decodeFailed(kPlace, path, e);
+        callFailed("converter->CopyPixels", kPlace, path, e);
     }
+    return image;
 }
 
 const std::vector<std::wstring>& ImageService::fileExtensions() {
@@ -90,7 +139,7 @@ bool ImageService::canLoadFile(const std::wstring& path, std::uint32_t* format, 
         // Every frame the decoders read converts to 32-bit RGBA.
         return true;
     } catch (const ImagingError& e) {
-        decodeFailed(kPlace, path, e);
+        callFailed("factory->CreateDecoderFromFilename", kPlace, path, e);
     }
 }
 
@@ -107,13 +156,21 @@ std::vector<std::uint8_t> ImageService::encode(const std::wstring& path, const s
         }
         return Platform::Imaging::encodePng(pixels, width, height, pitch, layoutOf(source));
     } catch (const ImagingError& e) {
-        throw System::Exception::fromMessageFormat(kPlace, "image file can not be encoded.", L"%s (%s)", path,
-                                                   e.what());
+        // Pixels that cannot be taken fail where the bitmap is made of them; the rest where the encoder
+        // writes the frame.
+        callFailed(
+            e.kind() == ImagingError::Kind::InvalidArgument ? "factory->CreateBitmapFromMemory" : "frame->WriteSource",
+            kPlace, path, e);
     }
 }
 
 void ImageService::writeEncoded(const std::wstring& path, const std::vector<std::uint8_t>& encoded) {
-    System::File file(path, System::File::kReplace);
+    System::File file;
+    if (const std::int32_t error = file.tryOpen(path, System::File::kReplace)) {
+        const std::int32_t hresult = System::Exception::hresultFromError(error);
+        callFailed("stream->InitializeFromFilename", "Media::ImageService::saveToFile", path, hresult,
+                   System::Exception::messageOf(hresult).c_str());
+    }
     file.write(encoded.data(), static_cast<std::uint32_t>(encoded.size()));
     file.commit();
 }

@@ -2,7 +2,10 @@
 // Media::ImageService is the program's one entry to image files: it decodes PNG, JPEG, GIF and BMP files
 // into Media::ImageBuffers of format 28 (R8G8B8A8, straight alpha), tells whether a file can be decoded,
 // and encodes pixels into PNG and JPEG files (72 dpi). A save encodes in memory first and then replaces the
-// file through System::File, so a failed export never destroys the file that was there.
+// file through System::File, so a failed export never destroys the file that was there. A failure throws
+// as the imaging call that meets it ("factory->CreateDecoderFromFilename" for a file that is missing or
+// does not decode, "converter->CopyPixels" for picture data that does not, "stream->InitializeFromFilename"
+// for a file that cannot be made) at the operation's place; the log keeps the file and the reason.
 //
 // A service singleton made by the entry function. Thread-safe: the caches' loaders, the export worker and
 // the main thread call it at the same time; it keeps no state.

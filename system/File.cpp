@@ -128,7 +128,7 @@ void File::fail(Exception::Error error) {
     throw error;
 }
 
-void File::open(const std::wstring& path, std::int32_t mode) {
+std::int32_t File::tryOpen(const std::wstring& path, std::int32_t mode) {
     if (stream_.isOpen()) {
         // A replacing write whose failure was already thrown is dropped, not reported again.
         if (failed_)
@@ -141,6 +141,11 @@ void File::open(const std::wstring& path, std::int32_t mode) {
     exceptionsAtOpen_ = std::uncaught_exceptions();
     std::int32_t error = Platform::Os::ERROR_INVALID_PARAMETER;
     if (mode >= kRead && mode <= kScratch) error = stream_.open(nativePath(path), static_cast<FileStream::Mode>(mode));
+    return error;
+}
+
+void File::open(const std::wstring& path, std::int32_t mode) {
+    const std::int32_t error = tryOpen(path, mode);
     if (error == Platform::Os::ERROR_SUCCESS) return;
     // The call and its code go to the log; the user gets the message with the path and the reason.
     const std::int32_t hresult = Exception::hresultFromError(error);

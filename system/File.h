@@ -59,6 +59,9 @@ public:
     // commits unless one of its operations failed). A failure throws
     // "failed to open file." with the path as note, after logging the failed call "CreateFileW".
     void open(const std::wstring& path, std::int32_t mode);
+    // open that reports a failed open instead of throwing: 0, or the Windows error number (nothing is
+    // logged), for callers that name the failure in their own terms.
+    std::int32_t tryOpen(const std::wstring& path, std::int32_t mode);
     bool isOpen() const { return stream_.isOpen(); }
 
     // Reads exactly count bytes; fewer (the end of the file) throws the read fault (error 30).

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,46 @@ TEST(ImageBufferTest, ReallocationReusesMemoryThatIsLargeEnough) {
     image->allocate(16, 16, 100);  // a new pitch resizes in place
     EXPECT_EQ(image->pitch, 100u);
     EXPECT_EQ(image->size, 1600u);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOBRIX_SANITIZER_SHADOW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MOBRIX_SANITIZER_SHADOW 1
+#endif
+#endif
+
+// Growing an image into memory that cannot be had throws and leaves an empty image, not one whose size
+// still describes the rows it lost with its old memory.
+TEST(ImageBufferTest, AFailedAllocationLeavesAnEmptyImage) {
+#ifdef MOBRIX_SANITIZER_SHADOW
+    GTEST_SKIP() << "the sanitizers' shadow memory does not live with a limit on the address space";
+#else
+    auto image = ImageBuffer::makeShared(Format::kBGRX, 16, 16);
+    fill(*image, 9);
+    // Room for 64 MiB more than the process holds now; the new rows want 1 GiB.
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ASSERT_GT(pages, 0u);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    const std::string text = errorText([&] { image->allocate(16384, 16384, 0); });
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+
+    EXPECT_NE(text.find("Not enough memory"), std::string::npos) << text;
+    ASSERT_EQ(image->width, 0u);
+    ASSERT_EQ(image->height, 0u);
+    ASSERT_EQ(image->size, 0u);
+    // What reads or clears the image by its size touches nothing.
+    image->convertFrom(headerFor(Format::kBGRA, 16, 16), nullptr, 0);
+    image->allocate(4, 4);
+    EXPECT_EQ(image->pitch, 32u);
+    EXPECT_NE(image->data(), nullptr);
+#endif
 }
 
 TEST(ImageBufferTest, BitmapInfoHeaderDescribesEveryDibFormat) {

@@ -31,6 +31,21 @@ std::string errorText(const std::function<void()>& f) {
     return "";
 }
 
+// A failed imaging operation: it names the platform call that met the failure and the operation's place,
+// and one WARN line at that place keeps the file and the reason.
+void expectCallFailure(const std::function<void()>& operation, const char* call, const char* place,
+                       const std::string& file, const std::string& reason) {
+    ::Test::LogCapture log;
+    const std::string text = errorText(operation);
+    EXPECT_EQ(text.rfind(std::string(call) + "() failed.", 0), 0u) << text;
+    EXPECT_NE(text.find(std::string("[Place]\n") + place + "()"), std::string::npos) << text;
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u) << text;
+    EXPECT_EQ(warnings[0].place, place);
+    EXPECT_NE(warnings[0].message.find(file), std::string::npos) << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find(reason), std::string::npos) << warnings[0].message;
+}
+
 // A 10 × 10 image of format 87 with a horizontal ramp, premultiplied alpha falling down the rows.
 std::shared_ptr<ImageBuffer> ramp(std::uint32_t format) {
     auto image = ImageBuffer::makeShared(format, 10, 10);
@@ -142,21 +157,30 @@ TEST(ImageServiceTest, FailedSavesLeaveNoFileAndKeepTheOldOne) {
     const ImageService service;
     const auto image = ramp(Format::kBGRX);
 
-    // A folder that does not exist: an error, and no file appears.
+    // A folder that does not exist fails where the file is opened, and no file appears; a JPEG too.
     const auto missing = dir.file("no/such/folder/out.png");
-    EXPECT_FALSE(errorText([&] {
-                     service.saveToFile(wide(missing), image->data(), 10, 10, image->pitch,
-                                        ImageService::SourceFormat::BGR32, ImageService::Container::Png);
-                 }).empty());
+    expectCallFailure(
+        [&] {
+            service.saveToFile(wide(missing), image->data(), 10, 10, image->pitch, ImageService::SourceFormat::BGR32,
+                               ImageService::Container::Png);
+        },
+        "stream->InitializeFromFilename", "Media::ImageService::saveToFile", "no/such/folder/out.png",
+        "The system cannot find the path specified.");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(errorText([&] {
+                    service.saveJpegFile(*image, wide(missing), 85);
+                }).starts_with("stream->InitializeFromFilename() failed."));
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // A save that fails while encoding leaves the previous file as it was, and nothing beside it.
+    // A save that fails while encoding leaves the previous file as it was, and nothing beside it: pixels
+    // that cannot be taken fail where the bitmap is made of them.
     const auto existing = dir.write("old.png", "previous content");
-    const std::string text = errorText([&] {
-        service.saveToFile(wide(existing), nullptr, 10, 10, 64, ImageService::SourceFormat::BGR32,
-                           ImageService::Container::Png);
-    });
-    EXPECT_NE(text.find("image file can not be encoded."), std::string::npos) << text;
+    expectCallFailure(
+        [&] {
+            service.saveToFile(wide(existing), nullptr, 10, 10, 64, ImageService::SourceFormat::BGR32,
+                               ImageService::Container::Png);
+        },
+        "factory->CreateBitmapFromMemory", "Media::ImageService::saveToFile", "old.png", "no pixels to write");
     EXPECT_EQ(::Test::TempDir::read(existing), "previous content");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 
@@ -166,27 +190,42 @@ TEST(ImageServiceTest, FailedSavesLeaveNoFileAndKeepTheOldOne) {
     EXPECT_EQ(service.loadFromFile(wide(existing))->width, 10u);
 }
 
-TEST(ImageServiceTest, UnreadableFilesGiveClearErrors) {
+// Each file that does not load fails as the imaging call that meets it: the decoder made from the file for
+// a file that is missing or whose headers do not decode, the pixel copy for picture data that does not.
+TEST(ImageServiceTest, UnreadableFilesFailAsTheImagingCallThatMeetsThem) {
     ::Test::TempDir dir;
     const ImageService service;
-    const std::string missing = errorText([&] { service.loadFromFile(wide(dir.file("absent.png"))); });
-    EXPECT_NE(missing.find("failed to open file."), std::string::npos) << missing;
-
-    const auto text = dir.write("notes.png", "this is not an image");
-    const std::string notImage = errorText([&] { service.loadFromFile(wide(text)); });
-    EXPECT_NE(notImage.find("image file can not be decoded."), std::string::npos) << notImage;
-    EXPECT_NE(notImage.find("notes.png"), std::string::npos) << notImage;
-    EXPECT_NE(errorText([&] { service.canLoadFile(wide(text), nullptr, nullptr, nullptr); }), "");
-
-    // A PNG cut short names the format and the reason.
     const auto image = ramp(Format::kBGRX);
-    const std::wstring good = wide(dir.file("good.png"));
-    service.saveToFile(good, image->data(), 10, 10, image->pitch, ImageService::SourceFormat::BGR32,
-                       ImageService::Container::Png);
-    std::string bytes = ::Test::TempDir::read(dir.file("good.png"));
-    const auto cut = dir.write("cut.png", bytes.substr(0, bytes.size() - 30));
-    const std::string truncated = errorText([&] { service.loadFromFile(wide(cut)); });
-    EXPECT_NE(truncated.find("PNG: "), std::string::npos) << truncated;
+    service.saveToFile(wide(dir.file("good.png")), image->data(), 10, 10, image->pitch,
+                       ImageService::SourceFormat::BGR32, ImageService::Container::Png);
+    const std::string png = ::Test::TempDir::read(dir.file("good.png"));
+    dir.write("notes.png", "this is not an image");
+    dir.write("cut.png", png.substr(0, png.size() - 30));  // the headers whole, the picture data cut short
+    dir.write("header.png", png.substr(0, 20));
+
+    constexpr const char* kDecoder = "factory->CreateDecoderFromFilename";
+    constexpr const char* kLoad = "Media::ImageService::loadFromFile";
+    constexpr const char* kCanLoad = "Media::ImageService::canLoadFile";
+    const struct {
+        const char* file;
+        const char* call;  // of loadFromFile
+        const char* reason;
+    } cases[] = {{"absent.png", kDecoder, "The system cannot find the file specified."},
+                 {"notes.png", kDecoder, "not a PNG, JPEG, GIF or BMP"},
+                 {"header.png", kDecoder, "PNG: "},
+                 {"cut.png", "converter->CopyPixels", "PNG: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::wstring path = wide(dir.file(c.file));
+        expectCallFailure([&] { service.loadFromFile(path); }, c.call, kLoad, c.file, c.reason);
+        // canLoadFile reads the headers only: picture data that does not decode is not its concern.
+        if (std::string(c.call) == kDecoder) {
+            expectCallFailure([&] { service.canLoadFile(path, nullptr, nullptr, nullptr); }, kDecoder, kCanLoad, c.file,
+                              c.reason);
+        } else {
+            EXPECT_TRUE(service.canLoadFile(path, nullptr, nullptr, nullptr));
+        }
+    }
 }
 
 // A JPEG cut inside its picture data shows the rows it holds (the decoder fills the rest) and says so once
@@ -227,7 +266,8 @@ TEST(ImageServiceTest, ACutJpegShowsThePartItHoldsAndSaysSoOnce) {
     EXPECT_EQ(capture.count("WARN"), 1u);
 
     const std::wstring header = wide(dir.write("header.jpg", bytes.substr(0, 100)));
-    EXPECT_NE(errorText([&] { service.loadFromFile(header); }).find("JPEG: "), std::string::npos);
+    expectCallFailure([&] { service.loadFromFile(header); }, "factory->CreateDecoderFromFilename",
+                      "Media::ImageService::loadFromFile", "header.jpg", "JPEG: ");
 }
 
 }  // namespace

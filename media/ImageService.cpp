@@ -11,6 +11,7 @@
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/Log.h"
+#include "system/Utf8.h"
 
 namespace Media {
 
@@ -33,12 +34,12 @@ std::int32_t hresultOf(const ImagingError& error) {
 }
 
 // A failure is thrown as the failure of the imaging call that meets it, with that call's text and the
-// operation's place, as every failed platform call is; that text has no room for the file and the
-// reason, so the log keeps them.
+// operation's place, as every failed platform call is, and the file in its note; the log keeps the
+// decoder's own reason too.
 [[noreturn]] void callFailed(const char* call, const char* place, const std::wstring& path, std::int32_t hresult,
                              const char* reason) {
     System::Log::warn(place, L"image file %s: %s", path, reason);
-    throw System::Exception::fromHResult(call, place, hresult);
+    throw System::Exception::fromHResult(call, place, hresult, System::wideToUtf8(path));
 }
 
 [[noreturn]] void callFailed(const char* call, const char* place, const std::wstring& path, const ImagingError& error) {

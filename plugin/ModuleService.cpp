@@ -280,12 +280,9 @@ void ModuleService::executeInstallPluginScriptFile() {
                 // a vanished source.
                 const std::int32_t hresult =
                     System::Exception::hresultFromError(Platform::Os::errorFromErrno(error.value()));
-                (void)System::Exception::fromHResult("CopyFile", kPlace, hresult);
-                throw System::Exception::Error(System::formatLimited(
-                    System::Exception::kTextLimit,
-                    std::string_view("CopyFile() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n%s -> %s\n\n[Place]\n%s()"),
-                    hresult, System::Exception::messageOf(hresult), System::wideToUtf8(request.source),
-                    System::wideToUtf8(request.destination), kPlace));
+                throw System::Exception::fromHResult(
+                    "CopyFile", kPlace, hresult,
+                    System::wideToUtf8(request.source) + " -> " + System::wideToUtf8(request.destination));
             }
         } catch (const std::exception& error) {
             installErrors_.push_back(error.what());

@@ -53,6 +53,13 @@ Error fromHResult(const char* call, const char* place, std::int32_t hresult) {
     return build("%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n\n[Place]\n%s()", call, hresult, message, place);
 }
 
+Error fromHResult(const char* call, const char* place, std::int32_t hresult, const std::string& subject) {
+    const std::string message = messageOf(hresult);
+    Log::error(kLogPlace, "%s() failed in %s() [%s] (HRESULT: 0x%08X)", call, place, message, hresult);
+    return build("%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n%s\n\n[Place]\n%s()", call, hresult, message, subject,
+                 place);
+}
+
 Error fromLastError(const char* call, const char* place) {
     // Read before anything else can change it.
     const std::int32_t error = Platform::Os::lastError();

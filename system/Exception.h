@@ -37,6 +37,9 @@ std::string messageOf(std::int32_t hresult);
 std::int32_t hresultFromError(std::int32_t error);
 
 [[nodiscard]] Error fromHResult(const char* call, const char* place, std::int32_t hresult);
+// The same error and log line, with what the call worked on (a file, "source -> destination") as the
+// note's last line, so that a box names it.
+[[nodiscard]] Error fromHResult(const char* call, const char* place, std::int32_t hresult, const std::string& subject);
 // Uses the calling thread's last platform error (errno, mapped to its Windows error number).
 [[nodiscard]] Error fromLastError(const char* call, const char* place);
 [[nodiscard]] Error fromWin32Error(const char* place, std::int32_t error);

@@ -39,6 +39,7 @@ void expectCallFailure(const std::function<void()>& operation, const char* call,
     const std::string text = errorText(operation);
     EXPECT_EQ(text.rfind(std::string(call) + "() failed.", 0), 0u) << text;
     EXPECT_NE(text.find(std::string("[Place]\n") + place + "()"), std::string::npos) << text;
+    EXPECT_NE(text.find(file), std::string::npos) << "the box names the file: " << text;
     const auto warnings = log.ofType("WARN");
     ASSERT_EQ(warnings.size(), 1u) << text;
     EXPECT_EQ(warnings[0].place, place);

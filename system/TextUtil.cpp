@@ -24,15 +24,25 @@ bool isLineTerminator(wchar_t c) { return c == L'\n' || c == L'\r' || c == 0x202
 // first such "}". A hand-written scan, because the library's regular expressions recurse once per
 // character and overflow the stack on long texts. Returns false when there is none.
 bool findPlaceholder(const std::wstring& text, std::size_t start, std::size_t& open, std::size_t& close) {
-    for (std::size_t i = text.find(L'{', start); i != std::wstring::npos; i = text.find(L'{', i + 1)) {
-        if (i + 1 >= text.size() || isLineTerminator(text[i + 1])) continue;
-        for (std::size_t k = i + 2; k < text.size() && !isLineTerminator(text[k]); ++k) {
+    std::size_t i = text.find(L'{', start);
+    while (i != std::wstring::npos) {
+        if (i + 1 >= text.size()) return false;
+        if (isLineTerminator(text[i + 1])) {
+            i = text.find(L'{', i + 1);
+            continue;
+        }
+        std::size_t k = i + 2;
+        for (; k < text.size() && !isLineTerminator(text[k]); ++k) {
             if (text[k] == L'}') {
                 open = i;
                 close = k;
                 return true;
             }
         }
+        // No "}" up to k, so no "{" before k can be closed either: going on after k keeps the scan
+        // linear for texts full of unclosed braces.
+        if (k >= text.size()) return false;
+        i = text.find(L'{', k + 1);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -83,6 +84,24 @@ TEST(TextUtil, PlaceholdersInLongTextsDoNotExhaustTheStack) {
     });
     EXPECT_EQ(seen, 300000u);
     EXPECT_EQ(longName, L"[v]");
+}
+
+TEST(TextUtil, PlaceholdersInTextsFullOfUnclosedBracesEnd) {
+    // Every "{" here is unclosed up to the line break, so each failed search must not be repeated from
+    // the next "{": the whole expansion stays one pass over the text.
+    std::wstring text;
+    for (int i = 0; i < 200000; ++i) text += L"{a";
+    text += L"\n{" + std::wstring(200000, L'{') + L"\r{b}{";
+    const std::wstring prefix = text.substr(0, text.size() - 4);
+    std::vector<std::wstring> names;
+    const auto started = std::chrono::steady_clock::now();
+    System::expandPlaceholders(text, [&names](const std::wstring& name) {
+        names.push_back(name);
+        return L"<" + name + L">";
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "the expansion hangs";
+    EXPECT_EQ(names, std::vector<std::wstring>{L"b"}) << "the placeholder after the line breaks is still found";
+    EXPECT_EQ(text, prefix + L"<b>{");
 }
 
 TEST(TextUtil, StartsWithAndTrimSpaces) {

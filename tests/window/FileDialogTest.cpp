@@ -58,7 +58,10 @@ protected:
     Window::WindowHandle main = 0;
 };
 
+// A name is cut to the dialog's name buffer, but the filter still follows the extension the whole path has,
+// and a deep folder opens as it is instead of at a cut-off place with part of its name as the file name.
 TEST_F(FileDialogTest, InitialPathChoosesFolderNameAndFilter) {
+    const std::wstring deep = L"/" + std::wstring(150, L'd') + L"/" + std::wstring(150, L'e') + L"/";
     struct Case {
         std::wstring path;
         std::wstring folder;
@@ -72,6 +75,9 @@ TEST_F(FileDialogTest, InitialPathChoosesFolderNameAndFilter) {
         {L"/data/shot.JPG", L"/data/", L"shot.JPG", 1, L"png"},
         {L"/data/scene.mbp2", L"/data/", L"scene.mbp2", 0, L"mbp2"},
         {L"notes.txt", L"", L"notes.txt", -1, L"mbp2"},
+        {deep + L"shot.png", deep.substr(0, 152), std::wstring(107, L'e'), 1, L"png"},
+        {deep, deep, L"", -1, L"mbp2"},
+        {L"C:\\" + std::wstring(300, L'f') + L"\\", L"C:/" + std::wstring(300, L'f') + L"/", L"", -1, L"mbp2"},
     };
     for (const Case& c : cases) {
         std::wstring path = c.path;
@@ -132,36 +138,6 @@ TEST_F(FileDialogTest, LongPathIsCutTo259Characters) {
     // The name is too long for a file name here, so the dialog opened again with an empty name.
     EXPECT_EQ(dialogs.front().request.fileName.size(), 258u);
     EXPECT_EQ(path.size(), 300u);
-}
-
-// The cut applies to the name only: the filter still follows the extension the whole path has, and a deep
-// folder opens as it is instead of at a cut-off place with part of its name as the file name.
-TEST_F(FileDialogTest, ALongPathKeepsItsFilterAndALongFolderStaysWhole) {
-    const std::wstring deep = L"/" + std::wstring(150, L'd') + L"/" + std::wstring(150, L'e') + L"/";
-    struct Case {
-        std::wstring path;
-        std::wstring folder;
-        std::wstring name;
-        int filterIndex;
-        std::wstring suffix;
-    };
-    const Case cases[] = {
-        {deep + L"shot.png", deep.substr(0, 152), std::wstring(107, L'e'), 1, L"png"},
-        {deep, deep, L"", -1, L"mbp2"},
-        {L"C:\\" + std::wstring(300, L'f') + L"\\", L"C:/" + std::wstring(300, L'f') + L"/", L"", -1, L"mbp2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.size());
-        std::wstring path = c.path;
-        EXPECT_FALSE(Dialog::saveFileDialog(path, kFilter, L"t", true, 0));
-        EXPECT_EQ(path, c.path);
-        const auto dialogs = takeFileDialogs();
-        ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0].request.folder, c.folder);
-        EXPECT_EQ(dialogs[0].request.fileName, c.name);
-        EXPECT_EQ(dialogs[0].request.filterIndex, c.filterIndex);
-        EXPECT_EQ(dialogs[0].request.defaultSuffix, c.suffix);
-    }
 }
 
 TEST_F(FileDialogTest, FolderPickerStartsOnlyInAnExistingFolder) {

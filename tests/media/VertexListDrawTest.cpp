@@ -1,16 +1,19 @@
 // Vertex lists on the GPU: which primitives reach the frame, the shared one-quad buffers, the refusal of
 // lists without a whole primitive and of oversized buffers, the shader-pair binding through the state
-// cache, and the input layouts built from the vertex shaders' signatures.
+// cache, the input layouts built from the vertex shaders' signatures and the errors of making them.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "media/ShaderBase.h"
 #include "media/ShaderSetFixture.h"
 #include "media/VertexBufferCommon.h"
 #include "media/VertexList.h"
+#include "media/VertexShader.h"
 
 namespace {
 
@@ -232,6 +235,36 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
         p.componentType = c.type;
         EXPECT_EQ(Media::VertexShader::elementFormat(p), c.expected) << c.name << " mask " << int(c.mask);
     }
+}
+
+// The first line and the place of the error a call throws.
+std::pair<std::string, std::string> failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        return {text.substr(0, text.find('\n')), text.substr(text.rfind('\n') + 1)};
+    }
+    return {};
+}
+
+TEST_F(VertexListDrawTest, VertexShaderFailuresNameTheirCall) {
+    Media::VertexShader shader(d3d());
+    const Media::ShaderBlob pixel = Media::ShaderCompile::compileFromMemory(
+        "pixel", "float4 main(float4 p : SV_Position) : SV_Target { return p; }", "main", "ps_5_0");
+    EXPECT_EQ(failureOf([&] { shader.loadFromMemory(pixel.data(), pixel.size() * 4); }),
+              std::make_pair(std::string("Direct3D.device->CreateVertexShader() failed."),
+                             std::string("Media::VertexShader::loadFromMemory()")));
+    EXPECT_FALSE(shader.shader);
+
+    // A matrix input has no element format: the shader is made, its layout is refused.
+    const Media::ShaderBlob matrix = Media::ShaderCompile::compileFromMemory(
+        "matrix", "float4 main(float4x4 m : MATRIX) : SV_Position { return m[0]; }", "main", "vs_5_0");
+    EXPECT_EQ(failureOf([&] { shader.loadFromMemory(matrix.data(), matrix.size() * 4); }),
+              std::make_pair(std::string("Direct3D.device->CreateInputLayout() failed."),
+                             std::string("Media::VertexShader::createInputLayout()")));
+    EXPECT_TRUE(shader.shader);
+    EXPECT_FALSE(shader.layout);
 }
 
 }  // namespace

@@ -12,8 +12,15 @@ void VertexBufferCommon::create(const void* data, std::uint32_t newCount, std::u
     buffer.reset();
     count = newCount;
     stride = newStride;
+    // A size past what a buffer can address would wrap round to a small buffer that the draw of count
+    // vertices then reads beyond.
+    const std::uint64_t bytes = std::uint64_t(newCount) * newStride;
+    if (bytes > UINT32_MAX) {
+        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                             "Media::VertexBufferCommon::create", Platform::Gpu::E_INVALIDARG);
+    }
     Platform::Gpu::BufferDesc desc;
-    desc.byteWidth = newCount * newStride;
+    desc.byteWidth = static_cast<std::uint32_t>(bytes);
     desc.usage = Platform::Gpu::Usage::Default;
     desc.bindFlags = Platform::Gpu::Bind::VertexBuffer;
     const Platform::Gpu::SubresourceData initial{data, desc.byteWidth, 0};

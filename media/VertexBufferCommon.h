@@ -30,7 +30,8 @@ struct VertexBufferCommon {
     }
 
     // Replaces the GPU buffer by one of count × stride bytes, filled from data when given. Throws the
-    // HRESULT error "Direct3DService::Get().device->CreateBuffer" (the buffer stays null then).
+    // HRESULT error "Direct3DService::Get().device->CreateBuffer" (the buffer stays null then), also for
+    // zero bytes and for more bytes than a 32-bit size holds.
     void create(const void* data, std::uint32_t count, std::uint32_t stride);
     // Creates the GPU buffer from the CPU array the first time, then copies the whole array into it.
     void update();

@@ -142,7 +142,7 @@ template <typename T>
 void VertexListQuadTemplate<T>::draw() {
     if (this->vertices.size() == 4) {
         drawSharedQuad(expandFlat(Platform::Gpu::PrimitiveTopology::TriangleStrip));
-    } else if (this->vertices.size() >= 4) {
+    } else {
         drawTriangleList(expandFlat(Platform::Gpu::PrimitiveTopology::TriangleList));
     }
 }
@@ -151,7 +151,7 @@ template <typename T>
 void VertexListQuadTemplate<T>::drawNormal() {
     if (this->vertices.size() == 4) {
         drawSharedQuad(expandLit(Platform::Gpu::PrimitiveTopology::TriangleStrip));
-    } else if (this->vertices.size() >= 4) {
+    } else {
         drawTriangleList(expandLit(Platform::Gpu::PrimitiveTopology::TriangleList));
     }
 }
@@ -184,12 +184,12 @@ std::vector<typename VertexListTriangleTemplate<T>::Lit> VertexListTriangleTempl
 
 template <typename T>
 void VertexListTriangleTemplate<T>::draw() {
-    if (this->vertices.size() >= 3) drawTriangleList(expandFlat());
+    drawTriangleList(expandFlat());
 }
 
 template <typename T>
 void VertexListTriangleTemplate<T>::drawNormal() {
-    if (this->vertices.size() >= 3) drawTriangleList(expandLit());
+    drawTriangleList(expandLit());
 }
 
 template class VertexListTemplate<XYZ_UV>;

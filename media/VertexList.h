@@ -5,7 +5,8 @@
 //
 // A caller binds a pair with setShaderFlat, setShaderDepthTest or setShaderDepthWrite and then calls draw
 // (28-byte vertices), or binds setShaderLit and calls drawNormal (40-byte vertices, with face normals
-// computed for lists that have none). A list without one whole primitive draws nothing.
+// computed for lists that have none). A list without one whole primitive cannot be drawn: its draw
+// throws the CreateBuffer error of a zero-byte vertex buffer.
 //
 // Drawing and binding use the immediate context: the video object worker thread only. The shared
 // full-size quad (VertexListQuadPosUvCommon) is not guarded either. Filling and transforming lists is

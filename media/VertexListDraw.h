@@ -23,7 +23,8 @@ void bindShaderPair(ShaderPair pair);
 
 // Four vertices of stride bytes (28 or 40) as a strip through the shared single-quad buffer of that size.
 void drawSharedQuadBytes(const void* vertices, std::size_t stride);
-// count vertices of stride bytes as a triangle list through a temporary vertex buffer.
+// count vertices of stride bytes as a triangle list through a temporary vertex buffer. No vertex at all
+// asks for a buffer of zero bytes, which the device refuses: that throws the CreateBuffer error.
 void drawTriangleListBytes(const void* vertices, std::size_t count, std::size_t stride);
 
 template <typename V>
@@ -33,7 +34,7 @@ void drawSharedQuad(const std::vector<V>& strip) {
 
 template <typename V>
 void drawTriangleList(const std::vector<V>& list) {
-    if (!list.empty()) drawTriangleListBytes(list.data(), list.size(), sizeof(V));
+    drawTriangleListBytes(list.data(), list.size(), sizeof(V));
 }
 
 }  // namespace Media

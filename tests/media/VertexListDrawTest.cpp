@@ -1,13 +1,19 @@
-// Vertex lists on the GPU: which primitives reach the frame, the shared one-quad buffers, lists without a
-// whole primitive, the shader-pair binding through the state cache, and the input layouts built from the
-// vertex shaders' signatures.
+// Vertex lists on the GPU: which primitives reach the frame, the shared one-quad buffers, the refusal of
+// lists without a whole primitive and of oversized buffers, the shader-pair binding through the state
+// cache, the input layouts built from the vertex shaders' signatures and the errors of making them.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "media/ShaderBase.h"
 #include "media/ShaderSetFixture.h"
+#include "media/VertexBufferCommon.h"
 #include "media/VertexList.h"
+#include "media/VertexShader.h"
 
 namespace {
 
@@ -81,6 +87,24 @@ Image halves(const Px& left, const Px& right) {
 
 const Px kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kNone{0, 0, 0, 0};
 
+// The text of the error a call throws, up to and with its HRESULT code (the place it names must be the
+// buffer's create); empty when nothing is thrown.
+std::string refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        const std::size_t code = text.find("HRESULT: ");
+        const std::string place = text.substr(text.rfind('\n') + 1);
+        EXPECT_EQ(place, "Media::VertexBufferCommon::create()") << text;
+        return code == std::string::npos ? text : text.substr(0, code + 19);
+    }
+    return {};
+}
+
+const std::string kZeroBufferRefusal =
+    "Direct3DService::Get().device->CreateBuffer() failed.\n\n[Note]\nHRESULT: 0x80070057";
+
 TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
     Media::VertexListQuadPosColor list;
     addQuad(list.vertices, -1, 0, 1, 0);
@@ -90,11 +114,16 @@ TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
     list.vertices.resize(7);
     EXPECT_TRUE(imagesMatch(drawn(list), halves(kRed, kNone), kHalfRelative)) << "7 vertices: one quad";
 
+    // Without a whole quad the temporary buffer would be of zero bytes, which the device refuses.
     for (std::size_t n : {0u, 1u, 3u}) {
         list.vertices.resize(n);
-        EXPECT_TRUE(imagesMatch(drawn(list), halves(kNone, kNone), kHalfRelative))
-            << n << " vertices: nothing, and no failure";
+        EXPECT_EQ(refusal([&] { list.draw(); }), kZeroBufferRefusal) << n << " vertices";
+        EXPECT_EQ(refusal([&] { list.drawNormal(); }), kZeroBufferRefusal) << n << " vertices, with normals";
     }
+    // The failed draw left nothing behind: the next one draws.
+    list.vertices.clear();
+    addQuad(list.vertices, 0, 1, 0, 1);
+    EXPECT_TRUE(imagesMatch(drawn(list), halves(kNone, kGreen), kHalfRelative));
 
     // Triangles: seven vertices give two, the seventh is ignored.
     Media::VertexListTrianglePosColor triangles;
@@ -108,7 +137,21 @@ TEST_F(VertexListDrawTest, WholeQuadsAreDrawnAndTheRestIgnored) {
     EXPECT_EQ(t.at(0, 1)[0], 1.0f);  // inside the first triangle
     EXPECT_EQ(t.at(2, 0)[1], 1.0f);  // inside the second
     triangles.vertices.resize(2);
-    EXPECT_TRUE(imagesMatch(drawn(triangles), halves(kNone, kNone), kHalfRelative));
+    EXPECT_EQ(refusal([&] { triangles.draw(); }), kZeroBufferRefusal);
+    EXPECT_EQ(refusal([&] { triangles.drawNormal(); }), kZeroBufferRefusal);
+    Media::VertexListTrianglePosUvNorm none;
+    EXPECT_EQ(refusal([&] { none.draw(); }), kZeroBufferRefusal);
+}
+
+TEST_F(VertexListDrawTest, BuffersPastA32BitSizeAreRefusedNotWrapped) {
+    // 0x20000001 vertices of 40 bytes are 40 bytes more than 16 GiB: wrapped to a 32-bit size they would
+    // make a 40-byte buffer that a draw of the whole count reads beyond.
+    Media::VertexBufferCommon buffer;
+    EXPECT_EQ(refusal([&] { buffer.create(nullptr, 0x20000001u, 40); }),
+              "Direct3DService::Get().device->CreateBuffer() failed.\n\n[Note]\nHRESULT: 0x80070057");
+    EXPECT_FALSE(buffer.buffer);
+    buffer.create(nullptr, 3, 28);
+    EXPECT_TRUE(buffer.buffer);
 }
 
 TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {
@@ -192,6 +235,36 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
         p.componentType = c.type;
         EXPECT_EQ(Media::VertexShader::elementFormat(p), c.expected) << c.name << " mask " << int(c.mask);
     }
+}
+
+// The first line and the place of the error a call throws.
+std::pair<std::string, std::string> failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        return {text.substr(0, text.find('\n')), text.substr(text.rfind('\n') + 1)};
+    }
+    return {};
+}
+
+TEST_F(VertexListDrawTest, VertexShaderFailuresNameTheirCall) {
+    Media::VertexShader shader(d3d());
+    const Media::ShaderBlob pixel = Media::ShaderCompile::compileFromMemory(
+        "pixel", "float4 main(float4 p : SV_Position) : SV_Target { return p; }", "main", "ps_5_0");
+    EXPECT_EQ(failureOf([&] { shader.loadFromMemory(pixel.data(), pixel.size() * 4); }),
+              std::make_pair(std::string("Direct3D.device->CreateVertexShader() failed."),
+                             std::string("Media::VertexShader::loadFromMemory()")));
+    EXPECT_FALSE(shader.shader);
+
+    // A matrix input has no element format: the shader is made, its layout is refused.
+    const Media::ShaderBlob matrix = Media::ShaderCompile::compileFromMemory(
+        "matrix", "float4 main(float4x4 m : MATRIX) : SV_Position { return m[0]; }", "main", "vs_5_0");
+    EXPECT_EQ(failureOf([&] { shader.loadFromMemory(matrix.data(), matrix.size() * 4); }),
+              std::make_pair(std::string("Direct3D.device->CreateInputLayout() failed."),
+                             std::string("Media::VertexShader::createInputLayout()")));
+    EXPECT_TRUE(shader.shader);
+    EXPECT_FALSE(shader.layout);
 }
 
 }  // namespace

@@ -42,14 +42,10 @@ TEST(VertexListTest, QuadsExpandToStripOrTriangleList) {
 
     list.vertices.resize(3);
     EXPECT_TRUE(list.expandFlat(PrimitiveTopology::TriangleList).empty());
-    list.draw();  // no whole quad: nothing to draw, and no failure (no device is needed for that)
-    list.drawNormal();
 
     VertexListTrianglePosUv triangles;
     for (int i = 0; i < 7; ++i) triangles.vertices.push_back(uv(float(i), 0, 0, float(i + 1)));
     EXPECT_EQ(cornerIds(triangles.expandFlat()), (std::vector<float>{1, 2, 3, 4, 5, 6}));
-    triangles.vertices.resize(2);
-    triangles.draw();
 }
 
 TEST(VertexListTest, FaceNormalsOfListsWithoutNormals) {

@@ -157,10 +157,14 @@ void DialogItemInteger::update() { Ui::setControlText(control, std::to_wstring(v
 void DialogItemNumber::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {
     control = createControl(parent, Kind::Edit, kEditStyle, nullptr, 0, x, y, cellWidth, cellHeight);
     applyStandard(control);
-    Ui::setControlText(control, System::formatNumber(value));
+    shown_ = System::formatNumber(value);
+    Ui::setControlText(control, shown_);
 }
 
-bool DialogItemNumber::submit() { return getEditNumber(control, value, minimum, maximum); }
+bool DialogItemNumber::submit() {
+    if (Ui::controlText(control) == shown_ && value >= minimum && value <= maximum) return true;
+    return getEditNumber(control, value, minimum, maximum);
+}
 
 // --- list box and check box ---
 

@@ -105,6 +105,11 @@ public:
     double value;
     double minimum;
     double maximum;
+
+private:
+    // The text the field was given: a field left as it was keeps its value whole, not the six decimals
+    // it shows.
+    std::wstring shown_;
 };
 
 class DialogItemListBox : public DialogItem {

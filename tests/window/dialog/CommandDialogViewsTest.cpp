@@ -253,12 +253,13 @@ TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButto
     Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
     Dialog::MovementSettingDialog dialog;
     dialog.title = L"振動";
-    std::vector<double> values = {1.5, -2.0};
+    std::vector<double> values = {1.23456789, -2.0};
     bool hasOk = true;
     Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle shown) {
         const auto edits = editsOf(shown);
         ASSERT_EQ(edits.size(), 2u);
         hasOk = buttonTitled(shown, L"OK") != 0;
+        EXPECT_EQ(Ui::controlText(edits[0]), L"1.234568");
         Ui::setControlText(edits[1], L"4.25");
         Ui::Testing::pressKey(Vk::Return);
     });
@@ -266,7 +267,8 @@ TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButto
     Dialog::MovementSettingDialog::presenter = nullptr;
     // The number layout never has an OK button: Enter confirms.
     EXPECT_FALSE(hasOk);
-    EXPECT_EQ(values, (std::vector<double>{1.5, 4.25}));
+    // A row left as it was keeps its value whole, not the six decimals it shows.
+    EXPECT_EQ(values, (std::vector<double>{1.23456789, 4.25}));
 }
 
 }  // namespace

@@ -22,7 +22,12 @@ namespace {
 
 constexpr std::uint32_t kR32Float = 41;
 
-std::int32_t roundHalfAway(double v) { return static_cast<std::int32_t>(std::round(v)); }
+// An image side from a size item: the nearest integer (halves away from zero) within what an image can
+// be. A movement may give any number: NaN and values far out of range must not reach an integer cast.
+std::int32_t imageSide(double v) {
+    if (std::isnan(v)) return 1;
+    return static_cast<std::int32_t>(std::round(std::clamp(v, 1.0, double(Media::ResourceBuffer::kMaxSize))));
+}
 
 void loadPass(Media::PixelShader& shader, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code =
@@ -85,16 +90,16 @@ WaveImageInput::Layout WaveImageInput::layoutAt(const Render::RenderSection& sec
 std::vector<float> WaveImageInput::valuesFor(const Layout& layout, const Media::AudioBuffer& sound) {
     std::vector<float> values;
     if (layout.spectrum) {
-        const std::int32_t w = roundHalfAway(layout.width);
+        const std::int32_t w = imageSide(layout.width);
         const std::int32_t bands = layout.columns < 1 || layout.columns > w ? w : layout.columns;
-        values = Media::AudioBuffer::analyzeSpectrum(sound, static_cast<std::uint32_t>(std::max(bands, 1)));
+        values = Media::AudioBuffer::analyzeSpectrum(sound, static_cast<std::uint32_t>(bands));
     } else {
-        // Mono: the sum of left and right.
+        // Mono: the sum of left and right, as the mono float conversion makes it (a mono buffer's one
+        // channel is added to itself, so its waveform has the height of the same sound in stereo).
         const float* left = sound.getChannel(0);
         const float* right = sound.getChannel(1);
         values.resize(sound.samples);
-        for (std::uint32_t i = 0; i < sound.samples; ++i)
-            values[i] = sound.channels == 2 ? left[i] + right[i] : left[i];
+        for (std::uint32_t i = 0; i < sound.samples; ++i) values[i] = left[i] + right[i];
     }
     if (values.size() > kMaxTexels) values.resize(kMaxTexels);
     return values;
@@ -102,8 +107,8 @@ std::vector<float> WaveImageInput::valuesFor(const Layout& layout, const Media::
 
 WaveImageInput::Constants WaveImageInput::constantsFor(const Layout& layout, std::uint32_t texels,
                                                        std::uint32_t& outWidth, std::uint32_t& outHeight) {
-    const std::int32_t w = std::max(1, roundHalfAway(layout.width));
-    const std::int32_t h = std::max(1, roundHalfAway(layout.height));
+    const std::int32_t w = imageSide(layout.width);
+    const std::int32_t h = imageSide(layout.height);
     outWidth = static_cast<std::uint32_t>(w);
     outHeight = static_cast<std::uint32_t>(h);
     Constants c;
@@ -123,8 +128,9 @@ WaveImageInput::Constants WaveImageInput::constantsFor(const Layout& layout, std
         c.vol = static_cast<float>(layout.volume * 0.01 * 0.25);
     }
     c.res[1] = layout.rows < 1 || layout.rows > h ? h : layout.rows;
-    c.pad[0] = static_cast<float>((100 - layout.columnSpace) * 0.005);
-    c.pad[1] = static_cast<float>((100 - layout.rowSpace) * 0.005);
+    // In double: a stored file may hold any integer here, and 100 − INT32_MIN does not fit an int.
+    c.pad[0] = static_cast<float>((100.0 - layout.columnSpace) * 0.005);
+    c.pad[1] = static_cast<float>((100.0 - layout.rowSpace) * 0.005);
     return c;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "DrawingFixture.h"
@@ -150,12 +152,45 @@ TEST(WaveImageInputTest, ConstantsFollowTheItems) {
     EXPECT_EQ(c.res[0], 10);
     EXPECT_FLOAT_EQ(c.pad[0], 0.5f);
     EXPECT_FLOAT_EQ(c.pad[1], 0.4f);
+    // A stored file may hold any gap: the extremes give the formula's value, not a wrapped integer.
+    const std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    c = WaveImageInput::constantsFor({.columnSpace = least, .rowSpace = least}, 10, w, h);
+    EXPECT_FLOAT_EQ(c.pad[0], float((100.0 - least) * 0.005));
+    EXPECT_FLOAT_EQ(c.pad[1], float((100.0 - least) * 0.005));
     c = WaveImageInput::constantsFor({.width = 100, .height = 40, .volume = 50, .spectrum = true}, 100, w, h);
     EXPECT_EQ(c.res[0], 100);
     EXPECT_FLOAT_EQ(c.vol, float(0.5 * 0.00012207031));
     // At most 8000 samples reach the pass.
     EXPECT_EQ(WaveImageInput::valuesFor({}, sound(std::vector<float>(9000, 0.25f))).size(), 8000u);
     EXPECT_EQ(WaveImageInput::valuesFor({}, sound({0.25f}))[0], 0.5f);
+    // A mono sound is summed as both sides: it draws as high as the same sound in stereo.
+    Media::AudioBuffer mono;
+    mono.allocate(1, 1);
+    mono.getChannel(0)[0] = 0.25f;
+    EXPECT_EQ(WaveImageInput::valuesFor({}, mono)[0], 0.5f);
+}
+
+// A movement may give the size items any number: the image stays between 1 pixel and the largest image,
+// and the spectrum's automatic band count follows that width.
+TEST(WaveImageInputTest, SizesFromAnyNumberStayImageSizes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::uint32_t side;
+    } cases[] = {{nan, 1}, {-inf, 1}, {-5, 1}, {0.4, 1}, {9.5, 10}, {1e10, 16384}, {inf, 16384}, {3e9, 16384}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::uint32_t w = 0, h = 0;
+        const auto k = WaveImageInput::constantsFor({.width = c.value, .height = c.value}, 8000, w, h);
+        EXPECT_EQ(w, c.side);
+        EXPECT_EQ(h, c.side);
+        EXPECT_EQ(k.size[0], std::int32_t(c.side));
+        EXPECT_EQ(k.size[1], std::int32_t(c.side));
+        EXPECT_EQ(k.res[1], std::int32_t(c.side));
+        const auto bands = WaveImageInput::valuesFor({.width = c.value, .spectrum = true}, sound({0.5f}));
+        EXPECT_EQ(bands.size(), std::min<std::size_t>(c.side, 1024));
+    }
 }
 
 TEST(WaveImageInputTest, PresetsSetTheLayoutRows) {

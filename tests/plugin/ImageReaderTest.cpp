@@ -62,12 +62,44 @@ TEST_F(ImageReader, BmpRejections) {
     EXPECT_TRUE(reader.open(write("E.BMP", Fixture::bmp(2, 2, 24)), 0));
 }
 
-TEST_F(ImageReader, AVanishedFileGivesNoImage) {
-    const std::wstring path = write("f.bmp", Fixture::bmp(2, 2, 24));
-    const std::shared_ptr<InputFile> file = reader.open(path, 0);
-    ASSERT_TRUE(file);
-    std::filesystem::remove(path);
-    EXPECT_FALSE(file->readVideo(0));
+// The file is not held between reads: each read opens it anew, so a file that vanished or was cut short
+// since it was opened gives no image, with the reason in the log, and one put back reads again.
+TEST_F(ImageReader, EachReadOpensTheFileAnew) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool cut;  // cut short by one byte, else removed
+        const char* logged;
+    } cases[] = {{"f.bmp", Fixture::bmp(2, 2, 24), false, "failed to open file."},
+                 {"g.bmp", Fixture::bmp(2, 2, 32), true, "System::File::readBlock"},
+                 {"f.tga", Fixture::tga(2, 2, 24, 0), false, "failed to open file."},
+                 {"g.tga", Fixture::tga(2, 2, 32, 0x20), true, "System::File::readBlock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = write(c.name, c.bytes);
+        const std::shared_ptr<InputFile> file = reader.open(path, 0);
+        ASSERT_TRUE(file);
+        capture.clear();
+        if (c.cut)
+            write(c.name, c.bytes.substr(0, c.bytes.size() - 1));
+        else
+            std::filesystem::remove(path);
+        EXPECT_FALSE(file->readVideo(0));
+        bool logged = false;
+        for (const auto& entry : capture.ofType("ERROR"))
+            logged = logged || entry.message.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(logged);
+        // Put back with other pixels: the next read sees them.
+        std::string changed = c.bytes;
+        changed[changed.size() - 4] = '\x5A';
+        write(c.name, changed);
+        const auto image = file->readVideo(0);
+        ASSERT_TRUE(image);
+        bool seen = false;
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) seen = seen || image->row(y)[x] == 0x5A;
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(ImageReader, TgaRowOrderDepthAndIdField) {

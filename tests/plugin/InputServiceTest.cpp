@@ -75,6 +75,9 @@ TEST_F(InputServiceTest, OpeningByExtensionAndKind) {
     EXPECT_FALSE(service().getInputFile(write("b.xyz", "x"), 2));
     EXPECT_FALSE(service().getInputFile(write("c.wav", "garbage"), 2));
     EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("can not open file."));
+    // A run-length coded TGA is no built-in reader's.
+    EXPECT_FALSE(service().getInputFile(write("rle.tga", Fixture::tga(2, 2, 24, 0, 0, 10)), 1));
+    EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("can not open file."));
     EXPECT_FALSE(service().getInputFile(L"", 1));
     // A still image is not kept: each request opens it anew.
     const std::wstring still = write("d.bmp", Fixture::bmp(2, 2, 24));
@@ -304,7 +307,9 @@ TEST_F(InputServiceTest, TheImageReaderTakesRefusedBitmapsAndItsFailureEndsTheSe
         EXPECT_EQ(eager->asked.load(), 0);
         bool logged = false;
         for (const auto& entry : capture.ofType("ERROR"))
-            logged = logged || entry.message.find("Media::ImageService::canLoadFile") != std::string::npos;
+            logged = logged || entry.message.find(
+                                   "factory->CreateDecoderFromFilename() failed in "
+                                   "Media::ImageService::canLoadFile()") != std::string::npos;
         EXPECT_TRUE(logged);
     }
 }

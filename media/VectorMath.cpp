@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <numbers>
 
 namespace Media {
 
@@ -184,15 +186,17 @@ Matrix4 rotationMatrix(const Quaternion& q) {
 
 void scalarSinCos(float* sine, float* cosine, float angle) {
     constexpr float kPi = 3.141592654f;
-    constexpr float kTwoPi = 6.283185307f;
-    constexpr float kOneOverTwoPi = 0.159154943f;
     constexpr float kHalfPi = 1.570796327f;
 
-    // angle = 2π · quotient + y with y in −π..π.
-    float quotient = kOneOverTwoPi * angle;
-    quotient = angle >= 0.0f ? static_cast<float>(static_cast<int>(quotient + 0.5f))
-                             : static_cast<float>(static_cast<int>(quotient - 0.5f));
-    float y = angle - kTwoPi * quotient;
+    // A script may hand in any number. Infinity and NaN have no sine, as with the standard functions.
+    if (!std::isfinite(angle)) {
+        *sine = *cosine = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    // angle = 2π · n + y with y in −π..π. The remainder is taken in double: in float the product 2π · n
+    // loses the bits of y once the angle is a few turns away from 0, and far out y would not even land
+    // in −π..π, where the polynomials give values well outside −1..1.
+    float y = static_cast<float>(std::remainder(static_cast<double>(angle), 2.0 * std::numbers::pi));
 
     // Fold y into −π/2..π/2 keeping the sine; the cosine changes sign.
     float sign = 1.0f;

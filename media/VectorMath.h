@@ -71,7 +71,8 @@ Quaternion axisAngleQuaternion(int axis, float degrees);
 Matrix4 rotationMatrix(const Quaternion& q);
 
 // Sine and cosine in single precision: the angle is reduced into −π/2..π/2 (the cosine changing sign when
-// it is folded) and evaluated with an 11th-degree sine and a 10th-degree cosine polynomial.
+// it is folded) and evaluated with an 11th-degree sine and a 10th-degree cosine polynomial. Any finite
+// angle gives values within −1..1; an infinite one or NaN gives NaN for both.
 void scalarSinCos(float* sine, float* cosine, float angle);
 
 }  // namespace Media

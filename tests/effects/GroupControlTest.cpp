@@ -5,6 +5,7 @@
 #include "DrawingFixture.h"
 #include "effect/EffectItemCheck.h"
 #include "effects/GroupControl.h"
+#include "render/ViewMatrices.h"
 
 namespace {
 
@@ -148,6 +149,54 @@ TEST_F(GroupControlTest, TurnedAboutItsOwnPositionWithItsOwnPerspective) {
     EXPECT_TRUE(imagesMatch(turned, reference, kHalfRelative));
     // And it is narrower than the flat checker: the turn did happen.
     EXPECT_FALSE(imagesMatch(turned, placedOver(backgroundImage(), checker(12, 8), 32 + 20 - 6, 14), kHalfRelative));
+}
+
+// What the walk leaves in an inner group after a frame: its own turn and move first, then the outer
+// group's, seen through the outer group's perspective; and flat only while every group of the chain is.
+TEST_F(GroupControlTest, AnInnerGroupTakesTheOuterPerspectiveAndFlatness) {
+    struct Case {
+        const char* name;
+        double outerTurn, innerTurn;
+        bool outerFlat, innerFlat;
+    };
+    const Case cases[] = {
+        {"both only moved", 0, 0, true, true},
+        {"outer turned", 30, 0, false, false},
+        {"inner turned", 0, 30, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto outer = addGroup(0);
+        setNumber(*outer, L"X", 4, 0);
+        setNumber(*outer, L"Y軸回転", c.outerTurn, 0);
+        auto inner = addGroup(1);
+        setNumber(*inner, L"X", 20, 0);
+        setNumber(*inner, L"Y", -6, 0);
+        setNumber(*inner, L"Y軸回転", c.innerTurn, 0);
+        addObject(2, checker(4, 2));
+        renderFrame();
+        const auto& o = dynamic_cast<const Effect::GroupControl&>(*outer->effects[0]);
+        const auto& i = dynamic_cast<const Effect::GroupControl&>(*inner->effects[0]);
+        EXPECT_EQ(i.enclosingGroupLayer(), 0);
+        EXPECT_EQ(o.isFlat(), c.outerFlat);
+        EXPECT_EQ(i.isFlat(), c.innerFlat);
+
+        Render::SectionView at = Render::SectionView::initial();
+        at.values[Effect::OutputView::kPositionX] = 4;
+        const Media::Matrix4 outerScreen = Render::getScreenMatrix(at, kWidth, kHeight);
+        // The inner group's centre, (20, -6) in the outer group's space, is carried by the outer turn.
+        const float turn = static_cast<float>(c.outerTurn) * 0.017453292f;
+        const Media::Float4 centre = Media::transformVector4({0, 0, 0, 1}, i.groupPlacement());
+        EXPECT_NEAR(centre.x, 4 + 20 * std::cos(turn), 1e-3f);
+        EXPECT_NEAR(centre.y, -6, 1e-3f);
+        EXPECT_NEAR(centre.z, -20 * std::sin(turn), 1e-3f);  // Ry takes +x towards -z
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(i.groupProjection().m[r][k], outerScreen.m[r][k]) << r << "," << k;
+                EXPECT_FLOAT_EQ(o.groupProjection().m[r][k], outerScreen.m[r][k]) << r << "," << k;
+            }
+    }
 }
 
 TEST(GroupControlMatrices, ValidOnlyAfterAFrameAndIdentityBefore) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "media/VectorMath.h"
@@ -113,6 +114,28 @@ TEST(VectorMathTest, SinCosAgreesWithTheStandardFunctions) {
     Media::scalarSinCos(&s, &co, -100.25f);
     EXPECT_NEAR(s, std::sin(-100.25f), 2e-5f);
     EXPECT_NEAR(co, std::cos(-100.25f), 2e-5f);
+}
+
+TEST(VectorMathTest, SinCosOfAnyNumberStaysASineAndCosine) {
+    // A script movement can hand in any angle. Up to 10^10 the results still agree with the standard
+    // functions; beyond, where a float holds no fraction of a turn, they at least stay on the unit circle.
+    for (const float angle : {1e5f, -3e6f, 1e8f, 1e9f, -1e10f}) {
+        float s = 2, co = 2;
+        Media::scalarSinCos(&s, &co, angle);
+        EXPECT_NEAR(s, std::sin(static_cast<double>(angle)), 1e-5) << angle;
+        EXPECT_NEAR(co, std::cos(static_cast<double>(angle)), 1e-5) << angle;
+    }
+    for (const float angle : {1e20f, -1e30f, std::numeric_limits<float>::max()}) {
+        float s = 2, co = 2;
+        Media::scalarSinCos(&s, &co, angle);
+        EXPECT_NEAR(s * s + co * co, 1.0f, 1e-5f) << angle;
+    }
+    for (const float angle : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        float s = 0, co = 0;
+        Media::scalarSinCos(&s, &co, angle);
+        EXPECT_TRUE(std::isnan(s) && std::isnan(co)) << angle;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "component/WindowTitleControl.h"
 #include "window/IconShape.h"
 #include "window/WindowFloating.h"
@@ -155,6 +157,28 @@ TEST_F(WindowTitleControlTest, ColourPickEndsAtTheBarsReceiver) {
     at(Message::LButtonUp, 150, 150);
     EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
     EXPECT_LE(picked.size(), 2u);
+}
+
+// A bar of no height (an odd style.conf value for the owner's row height) shows nothing: with its
+// height taken as "to the bottom" it would lie over the whole panel and take every press there.
+TEST_F(WindowTitleControlTest, ABarOfNoHeightLeavesThePanelFree) {
+    for (const bool floating : {false, true}) {
+        Component::WindowTitleControl bar(&makePanel(floating), 0, L"色設定", nullptr, true);
+        int clicks = 0;
+        bar.titleClick = [&](Component::WindowTitleControl&) { ++clicks; };
+        bar.addIconButton(&Control::IconShape::Plus)->clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+        const Ui::Rect start = Ui::windowRect(window);
+        for (const auto& [x, y] : {std::pair{150, 150}, std::pair{12, 100}, std::pair{316, 100}}) {
+            at(Message::MouseMove, x, y);
+            at(Message::LButtonDown, x, y, Ui::MouseLeft);
+            at(Message::MouseMove, x + 20, y + 5, Ui::MouseLeft);
+            at(Message::LButtonUp, x + 20, y + 5);
+        }
+        EXPECT_EQ(clicks, 0) << floating;
+        EXPECT_TRUE(shownMenus.empty()) << floating;
+        EXPECT_EQ(Ui::windowRect(window).x, start.x) << floating;
+        EXPECT_EQ(Ui::windowRect(window).y, start.y) << floating;
+    }
 }
 
 }  // namespace

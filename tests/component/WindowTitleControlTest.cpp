@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "component/WindowTitleControl.h"
+#include "support/TestLanguage.h"
+#include "system/TranslateService.h"
 #include "window/IconShape.h"
 #include "window/WindowFloating.h"
 #include "window/control/PanelFixture.h"
@@ -179,6 +181,21 @@ TEST_F(WindowTitleControlTest, ABarOfNoHeightLeavesThePanelFree) {
         EXPECT_EQ(Ui::windowRect(window).x, start.x) << floating;
         EXPECT_EQ(Ui::windowRect(window).y, start.y) << floating;
     }
+}
+
+// With a language active the base title and the owner's text show through the Menu table, in the bar and
+// in the floating window's caption.
+TEST_F(WindowTitleControlTest, TitlesShowTranslatedInTheBarAndTheCaption) {
+    ::Test::TestLanguage language("[Menu]\n色設定=Colour\nレイヤー 3=Layer 3\n");
+    ASSERT_TRUE(Translate::translationActive);
+    Component::WindowTitleControl bar(&makePanel(true), 24, L"色設定", nullptr, true);
+    ASSERT_NE(panel->floatingWindow(), nullptr);
+    bar.updateTitle();
+    EXPECT_EQ(bar.titleText.text, L"Colour");
+    EXPECT_EQ(Ui::windowText(panel->floatingWindow()->window()), L"Colour");
+    bar.setTitle(L"レイヤー 3");
+    EXPECT_EQ(bar.titleText.text, L"Layer 3");
+    EXPECT_EQ(Ui::windowText(panel->floatingWindow()->window()), L"Layer 3");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ WindowTitleControl::WindowTitleControl(Window::WindowControlParent* container, s
       titleText(&children, height + 2, 0, 0, 0, L"", 0),
       buttonArea(&children, -1, 2, 0, -2) {
     children.procMove();
-    if (floating() && !keepWhenFloating) {
+    // A height below one pixel would stretch the bar to the panel's bottom: such a bar is not shown at all.
+    if (height < 1 || (floating() && !keepWhenFloating)) {
         visible = false;
         iconButton.visible = false;
         titleText.visible = false;

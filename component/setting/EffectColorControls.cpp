@@ -116,7 +116,8 @@ void EffectColorPreviewControl::swap() {
         System::Color::toBytes(owner->previousColor[0], owner->previousColor[1], owner->previousColor[2]);
     if (a.red == b.red && a.green == b.green && a.blue == b.blue) return;
     Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
-    const bool record = owner->target && undo && !undo->isGroupOpen();
+    // A target that left the scene is no target: the colours change places and nothing is recorded.
+    const bool record = owner->validateTarget() && undo && !undo->isGroupOpen();
     if (record) {
         undo->beginGroup();
         undo->pushColorSetting(*owner);

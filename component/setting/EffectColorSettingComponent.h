@@ -115,10 +115,11 @@ public:
 
     // The base angle of the circle, clamped to 0..360.
     std::int32_t circleBase() const;
+    // Drops a target that left the scene and same-item effects that left their objects; whether a target
+    // is left.
+    bool validateTarget();
 
 private:
-    // Drops a target that left the scene and same-item effects that left their objects.
-    bool validateTarget();
     bool gestureOpen_ = false;
     bool picking_ = false;
 };

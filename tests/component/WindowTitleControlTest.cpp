@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "component/WindowTitleControl.h"
+#include "support/TestLanguage.h"
+#include "system/TranslateService.h"
 #include "window/IconShape.h"
 #include "window/WindowFloating.h"
 #include "window/control/PanelFixture.h"
@@ -155,6 +159,43 @@ TEST_F(WindowTitleControlTest, ColourPickEndsAtTheBarsReceiver) {
     at(Message::LButtonUp, 150, 150);
     EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
     EXPECT_LE(picked.size(), 2u);
+}
+
+// A bar of no height (an odd style.conf value for the owner's row height) shows nothing: with its
+// height taken as "to the bottom" it would lie over the whole panel and take every press there.
+TEST_F(WindowTitleControlTest, ABarOfNoHeightLeavesThePanelFree) {
+    for (const bool floating : {false, true}) {
+        Component::WindowTitleControl bar(&makePanel(floating), 0, L"色設定", nullptr, true);
+        int clicks = 0;
+        bar.titleClick = [&](Component::WindowTitleControl&) { ++clicks; };
+        bar.addIconButton(&Control::IconShape::Plus)->clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+        const Ui::Rect start = Ui::windowRect(window);
+        for (const auto& [x, y] : {std::pair{150, 150}, std::pair{12, 100}, std::pair{316, 100}}) {
+            at(Message::MouseMove, x, y);
+            at(Message::LButtonDown, x, y, Ui::MouseLeft);
+            at(Message::MouseMove, x + 20, y + 5, Ui::MouseLeft);
+            at(Message::LButtonUp, x + 20, y + 5);
+        }
+        EXPECT_EQ(clicks, 0) << floating;
+        EXPECT_TRUE(shownMenus.empty()) << floating;
+        EXPECT_EQ(Ui::windowRect(window).x, start.x) << floating;
+        EXPECT_EQ(Ui::windowRect(window).y, start.y) << floating;
+    }
+}
+
+// With a language active the base title and the owner's text show through the Menu table, in the bar and
+// in the floating window's caption.
+TEST_F(WindowTitleControlTest, TitlesShowTranslatedInTheBarAndTheCaption) {
+    ::Test::TestLanguage language("[Menu]\n色設定=Colour\nレイヤー 3=Layer 3\n");
+    ASSERT_TRUE(Translate::translationActive);
+    Component::WindowTitleControl bar(&makePanel(true), 24, L"色設定", nullptr, true);
+    ASSERT_NE(panel->floatingWindow(), nullptr);
+    bar.updateTitle();
+    EXPECT_EQ(bar.titleText.text, L"Colour");
+    EXPECT_EQ(Ui::windowText(panel->floatingWindow()->window()), L"Colour");
+    bar.setTitle(L"レイヤー 3");
+    EXPECT_EQ(bar.titleText.text, L"Layer 3");
+    EXPECT_EQ(Ui::windowText(panel->floatingWindow()->window()), L"Layer 3");
 }
 
 }  // namespace

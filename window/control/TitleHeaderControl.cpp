@@ -46,6 +46,15 @@ TitleHeaderControl::TitleHeaderControl(Window::WindowControlParent* container, c
         buttonArea.visible = false;
         return;
     }
+    // A band too low for a button (an odd style.conf) shows none: a size below one pixel would stretch the
+    // buttons over the whole panel below the bar instead.
+    if (barHeight() - 4 < 1) {
+        buttonsShown_ = false;
+        menuButton.visible = false;
+        closeButton.visible = false;
+        buttonArea.visible = false;
+        return;
+    }
     styleButton(menuButton);
     styleButton(closeButton);
     menuButton.clickCallback = [this](ButtonControl&) { openMenu(); };
@@ -79,7 +88,7 @@ IconButtonControl* TitleHeaderControl::addIconButton(const Media::IconShape* ico
     extraButtons.push_back(
         std::make_unique<IconButtonControl>(&buttonArea.inner, (n - 1) * height, 0, height - 4, 0, icon));
     IconButtonControl* button = extraButtons.back().get();
-    if (!visible) button->visible = false;
+    if (!visible || !buttonsShown_) button->visible = false;
     styleButton(*button);
     return button;
 }

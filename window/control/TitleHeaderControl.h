@@ -50,6 +50,8 @@ public:
     std::vector<std::unique_ptr<IconButtonControl>> extraButtons;
 
 private:
+    bool buttonsShown_ = true;
+
     void openMenu();
     void closePanel();
     void styleButton(IconButtonControl& button);

@@ -176,6 +176,11 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
         EXPECT_EQ(item.red, 128);
         EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 128);
         EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 255);
+        // Redo brings the swap back in the item and in both colours.
+        System::Singleton<Undo::UndoService>::instance()->redo();
+        EXPECT_EQ(item.red, 255);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 255);
+        EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 128);
     });
 }
 
@@ -361,6 +366,37 @@ TEST_F(ColorWindowTest, ATargetWhoseObjectLeftItsLayerIsDroppedBeforeAnyWrite) {
         EXPECT_FALSE(w.target);
         EXPECT_EQ(undoSteps(), before);
         EXPECT_EQ(item.red, 255);
+    });
+}
+
+// A swap on the preview with a target that left its layer is a swap without a target: the colours change
+// places, nothing is written and no step is recorded.
+TEST_F(ColorWindowTest, ASwapWithATargetThatLeftItsLayerRecordsNothing) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        w.setTarget(a, &item, false);
+        w.setColor({100 / 255.0f, 0, 0, 1});
+        w.applyColor();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            section.scene->detachObject(*a);
+        }
+        const std::size_t before = undoSteps();
+        namespace T = Platform::Ui::Testing;
+        const auto& box = w.preview.controlRect;
+        const int cx = box.left + box.width - 2, cy = box.top + box.height - 2;
+        T::sendMouseEvent(w.controlWindow(), T::MouseEventKind::Move, cx, cy, 0, 0);
+        T::sendMouseEvent(w.controlWindow(), T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(w.controlWindow(), T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        const auto red = [](const Component::ColorValue& c) { return System::Color::toBytes(c[0], c[1], c[2]).red; };
+        EXPECT_EQ(red(w.currentColor), 255);
+        EXPECT_EQ(red(w.previousColor), 100);
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(undoSteps(), before);
+        EXPECT_EQ(item.red, 100);
     });
 }
 

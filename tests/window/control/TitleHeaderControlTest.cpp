@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "PanelFixture.h"
+#include "system/SettingService.h"
 #include "window/IconShape.h"
 #include "window/control/TitleHeaderControl.h"
 
@@ -85,6 +88,33 @@ TEST_F(TitleHeaderControlTest, APanelMadeWhileFloatingHasNoBar) {
     EXPECT_TRUE(shownMenus.empty());
     EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(clicks, 0);
+}
+
+// A style.conf band too low to hold a button: the buttons would otherwise stretch over the whole panel
+// and take its presses. A band with room for one pixel keeps them.
+TEST_F(TitleHeaderControlTest, ABandTooLowForButtonsShowsNoneAndLeavesThePanelFree) {
+    const std::int32_t saved = Setting::TitleHeaderHeight;
+    const struct {
+        std::int32_t band;
+        bool buttons;
+    } cases[] = {{0, false}, {2, false}, {3, true}};
+    for (const auto& c : cases) {
+        Setting::TitleHeaderHeight = c.band;
+        Control::TitleHeaderControl bar(&makePanel(false), L"ログ表示");
+        int clicks = 0;
+        bar.addIconButton(&Control::IconShape::Plus)->clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+        for (const auto& [x, y] : {std::pair{150, 150}, std::pair{2, 100}, std::pair{316, 100}}) {
+            click(x, y);
+        }
+        EXPECT_EQ(clicks, 0) << c.band;
+        EXPECT_TRUE(shownMenus.empty()) << c.band;
+        EXPECT_FALSE(panel->isHidden()) << c.band;
+        EXPECT_EQ(bar.menuButton.visible, c.buttons) << c.band;
+        if (c.buttons) {
+            EXPECT_EQ(bar.menuButton.fullRect, (Window::ControlRect{2, 2, 1, 1}));
+        }
+    }
+    Setting::TitleHeaderHeight = saved;
 }
 
 }  // namespace

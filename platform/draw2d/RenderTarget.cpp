@@ -457,12 +457,22 @@ void RenderTarget::strokePath(const Brush& brush, float width, const StrokeStyle
         cairo_new_path(cr);
         return;
     }
-    cairo_set_line_width(cr, width);
+    // The fixed point of cairo's device space also bounds how far a stroke may reach from its path: a pen
+    // millions of pixels wide, or a miter that long, folds back like a far point. No target comes near
+    // the bound, so a narrower pen there paints the same pixels.
+    constexpr double kMaxPen = 262144.0, kMaxMiter = 4194304.0;
+    const Matrix& m = transform_;
+    const double scale = std::hypot(std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22));
+    double pen = width;
+    if (scale > 0 && pen * scale > kMaxPen) pen = kMaxPen / scale;
+    cairo_set_line_width(cr, pen);
     StrokeStyleProperties p;
     if (style) p = style->properties();
     cairo_set_line_cap(cr, capOf(p.startCap));
     cairo_set_line_join(cr, joinOf(p.lineJoin));
-    cairo_set_miter_limit(cr, p.miterLimit);
+    const double miterLimit =
+        scale > 0 ? std::min<double>(p.miterLimit, std::max(1.0, kMaxMiter / (pen * scale))) : p.miterLimit;
+    cairo_set_miter_limit(cr, miterLimit);
     if (style && !style->dashes().empty()) {
         std::vector<double> dashes;
         for (float d : style->dashes()) dashes.push_back(static_cast<double>(d) * width);

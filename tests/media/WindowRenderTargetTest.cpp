@@ -285,6 +285,11 @@ TEST(WindowRenderTarget, ShapesReachingFarPastTheTargetDrawWhatFallsOnIt) {
              const Point points[] = {{1.5f, 1.5f}, {far, 1.5f}, {1.5f, far}};
              r.drawPath(points, 3, b, 1, nullptr);
          }},
+        {"wide stroke",
+         [](auto& r, auto& b, float far) {
+             const Point points[] = {{1, 1}, {6, 1}};
+             r.drawPath(points, 2, b, far, nullptr);
+         }},
         {"triangle",
          [](auto& r, auto& b, float far) {
              const Point points[] = {{-far, 6}, {4, -far}, {far, 6}};
@@ -332,7 +337,7 @@ TEST(WindowRenderTarget, ShapesReachingFarPastTheTargetDrawWhatFallsOnIt) {
     const std::string afterNan = picture(
         [&](auto& r, auto& b, float) {
             cases[0].draw(r, b, nan);
-            cases[4].draw(r, b, nan);
+            cases[5].draw(r, b, nan);
             square(r, b);
         },
         0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/draw2d/CairoDetail.h"
 
@@ -76,38 +77,269 @@ cairo_line_join_t joinOf(LineJoin join) {
     return CAIRO_LINE_JOIN_MITER;
 }
 
+// A path gathered before cairo sees it. Cairo keeps device coordinates in 24.8 fixed point, which wraps
+// past about 8.4 million pixels: a shape reaching that far (a position or size a script computed) would
+// be drawn folded back over the target, a fill to the left landing on the right. When a point lies that
+// far out, or is not a number, the path is cut to a box far outside every target first; inside the box,
+// and so on every pixel, the shape is unchanged. Paths within the box go to cairo as they are.
+class Path {
+public:
+    void moveTo(double x, double y) { commands_.push_back({Kind::Move, {x, 0, 0}, {y, 0, 0}}); }
+    void lineTo(double x, double y) { commands_.push_back({Kind::Line, {x, 0, 0}, {y, 0, 0}}); }
+    void curveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+        commands_.push_back({Kind::Curve, {x1, x2, x3}, {y1, y2, y3}});
+    }
+    void close() { commands_.push_back({Kind::Close, {0, 0, 0}, {0, 0, 0}}); }
+    void rectangle(double x, double y, double w, double h) {
+        moveTo(x, y);
+        lineTo(x + w, y);
+        lineTo(x + w, y + h);
+        lineTo(x, y + h);
+        close();
+    }
+
+    // Makes the path cairo's current path under the matrix; `fill`: its figures will be filled (and so
+    // closed), otherwise stroked.
+    void emit(cairo_t* cr, const Matrix& m, bool fill) const {
+        if (withinLimit(m)) {
+            for (const Command& c : commands_) {
+                switch (c.kind) {
+                    case Kind::Move:
+                        cairo_move_to(cr, c.x[0], c.y[0]);
+                        break;
+                    case Kind::Line:
+                        cairo_line_to(cr, c.x[0], c.y[0]);
+                        break;
+                    case Kind::Curve:
+                        cairo_curve_to(cr, c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2]);
+                        break;
+                    case Kind::Close:
+                        cairo_close_path(cr);
+                        break;
+                }
+            }
+            return;
+        }
+        // In device space, where the limit holds; the pen of a stroke still follows the matrix, as
+        // cairo takes it when the path is stroked.
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_identity_matrix(cr);
+        for (const Figure& f : deviceFigures(m)) {
+            if (fill || f.closed) {
+                const std::vector<D> polygon = clipPolygon(f.points);
+                if (polygon.empty()) continue;
+                cairo_move_to(cr, polygon[0].x, polygon[0].y);
+                for (std::size_t i = 1; i < polygon.size(); ++i) cairo_line_to(cr, polygon[i].x, polygon[i].y);
+                cairo_close_path(cr);
+                continue;
+            }
+            bool open = false;
+            for (std::size_t i = 1; i < f.points.size(); ++i) {
+                D a = f.points[i - 1], b = f.points[i];
+                if (!clipSegment(a, b)) {
+                    open = false;
+                    continue;
+                }
+                if (!open) cairo_move_to(cr, a.x, a.y);
+                cairo_line_to(cr, b.x, b.y);
+                // A cut end starts the next piece afresh.
+                open = b.x == f.points[i].x && b.y == f.points[i].y;
+            }
+        }
+        cairo_set_matrix(cr, &user);
+    }
+
+private:
+    enum class Kind { Move, Line, Curve, Close };
+    struct Command {
+        Kind kind;
+        double x[3], y[3];
+    };
+    struct D {
+        double x, y;
+    };
+    struct Figure {
+        std::vector<D> points;
+        bool closed = false;
+    };
+    // 2^22: half the fixed-point range, leaving room for stroke widths and antialiasing.
+    static constexpr double kLimit = 4194304.0;
+    static constexpr int kCurveSteps = 64;
+
+    static D apply(const Matrix& m, double x, double y) {
+        return {x * m.m11 + y * m.m21 + m.dx, x * m.m12 + y * m.m22 + m.dy};
+    }
+    static bool inside(D p) { return std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit; }
+
+    bool withinLimit(const Matrix& m) const {
+        for (const Command& c : commands_) {
+            const int n = c.kind == Kind::Curve ? 3 : c.kind == Kind::Close ? 0 : 1;
+            for (int i = 0; i < n; ++i) {
+                if (!inside(apply(m, c.x[i], c.y[i]))) return false;  // also false for NaN
+            }
+        }
+        return true;
+    }
+
+    // The figures in device space with curves flattened; a figure with a point that is not a number is
+    // left out (it has no shape to draw).
+    std::vector<Figure> deviceFigures(const Matrix& m) const {
+        std::vector<Figure> figures;
+        bool bad = false;
+        D current{0, 0}, start{0, 0};
+        const auto finish = [&] {
+            if (bad && !figures.empty()) figures.pop_back();
+            bad = false;
+        };
+        const auto add = [&](D p) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) bad = true;
+            figures.back().points.push_back(p);
+            current = p;
+        };
+        for (const Command& c : commands_) {
+            if (c.kind != Kind::Move && figures.empty()) {
+                figures.emplace_back();
+                figures.back().points.push_back(current);
+            }
+            switch (c.kind) {
+                case Kind::Move:
+                    finish();
+                    figures.emplace_back();
+                    add(apply(m, c.x[0], c.y[0]));
+                    start = current;
+                    break;
+                case Kind::Line:
+                    add(apply(m, c.x[0], c.y[0]));
+                    break;
+                case Kind::Curve: {
+                    const D p0 = current, p1 = apply(m, c.x[0], c.y[0]), p2 = apply(m, c.x[1], c.y[1]),
+                            p3 = apply(m, c.x[2], c.y[2]);
+                    for (int i = 1; i <= kCurveSteps; ++i) {
+                        const double t = static_cast<double>(i) / kCurveSteps, u = 1 - t;
+                        const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+                        add({a * p0.x + b * p1.x + d * p2.x + e * p3.x, a * p0.y + b * p1.y + d * p2.y + e * p3.y});
+                    }
+                    break;
+                }
+                case Kind::Close:
+                    figures.back().closed = true;
+                    finish();
+                    // Cairo goes on from the figure's start after a close.
+                    current = start;
+                    figures.emplace_back();
+                    figures.back().points.push_back(current);
+                    break;
+            }
+        }
+        finish();
+        return figures;
+    }
+
+    // Signed distance inside the box's side (0 left, 1 right, 2 top, 3 bottom); negative outside it.
+    static double inner(int side, D p) {
+        switch (side) {
+            case 0:
+                return p.x + kLimit;
+            case 1:
+                return kLimit - p.x;
+            case 2:
+                return p.y + kLimit;
+            default:
+                return kLimit - p.y;
+        }
+    }
+    // Where the segment from `in` (inside the side) to `out` (outside) crosses it. Measured from the
+    // inside end and put exactly on the side: from the far end the tiny remainder would be lost.
+    static D crossing(int side, D in, D out) {
+        const double vi = inner(side, in), vo = inner(side, out);
+        const double t = vi / (vi - vo);
+        D p{in.x + (out.x - in.x) * t, in.y + (out.y - in.y) * t};
+        if (side < 2) {
+            p.x = side == 0 ? -kLimit : kLimit;
+        } else {
+            p.y = side == 2 ? -kLimit : kLimit;
+        }
+        return p;
+    }
+
+    // The polygon cut to the box, side by side (the part of each side's half-plane kept); the winding of
+    // every point inside the box is kept, so fills come out the same there.
+    static std::vector<D> clipPolygon(std::vector<D> polygon) {
+        for (int side = 0; side < 4 && !polygon.empty(); ++side) {
+            std::vector<D> out;
+            for (std::size_t i = 0; i < polygon.size(); ++i) {
+                const D a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+                const bool aIn = inner(side, a) >= 0, bIn = inner(side, b) >= 0;
+                if (aIn) out.push_back(a);
+                if (aIn != bIn) out.push_back(aIn ? crossing(side, a, b) : crossing(side, b, a));
+            }
+            polygon = std::move(out);
+        }
+        return polygon;
+    }
+
+    // The part of the segment inside the box; false when none is.
+    static bool clipSegment(D& a, D& b) {
+        for (int side = 0; side < 4; ++side) {
+            const bool aIn = inner(side, a) >= 0, bIn = inner(side, b) >= 0;
+            if (!aIn && !bIn) return false;
+            if (!aIn) a = crossing(side, b, a);
+            if (!bIn) b = crossing(side, a, b);
+        }
+        return true;
+    }
+
+    std::vector<Command> commands_;
+};
+
 // Ellipse quarter arcs as cubics, clockwise from the angle's start point.
-void appendEllipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+void appendEllipse(Path& path, double cx, double cy, double rx, double ry) {
     const double kx = rx * kKappa, ky = ry * kKappa;
-    cairo_move_to(cr, cx + rx, cy);
-    cairo_curve_to(cr, cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
-    cairo_curve_to(cr, cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
-    cairo_curve_to(cr, cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
-    cairo_curve_to(cr, cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
-    cairo_close_path(cr);
+    path.moveTo(cx + rx, cy);
+    path.curveTo(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    path.curveTo(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    path.curveTo(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    path.curveTo(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    path.close();
 }
 
-void appendRoundedRect(cairo_t* cr, const RoundedRect& r) {
+void appendRoundedRect(Path& path, const RoundedRect& r) {
     const double l = std::min(r.rect.left, r.rect.right), t = std::min(r.rect.top, r.rect.bottom);
     const double rt = std::max(r.rect.left, r.rect.right), b = std::max(r.rect.top, r.rect.bottom);
     // Radii larger than half the rectangle are limited to it, as the corners would otherwise overlap.
     const double rx = std::clamp<double>(std::fabs(r.radiusX), 0, (rt - l) / 2);
     const double ry = std::clamp<double>(std::fabs(r.radiusY), 0, (b - t) / 2);
     if (rx == 0 || ry == 0) {
-        cairo_rectangle(cr, l, t, rt - l, b - t);
+        path.rectangle(l, t, rt - l, b - t);
         return;
     }
     const double kx = rx * (1 - kKappa), ky = ry * (1 - kKappa);
-    cairo_move_to(cr, l + rx, t);
-    cairo_line_to(cr, rt - rx, t);
-    cairo_curve_to(cr, rt - kx, t, rt, t + ky, rt, t + ry);
-    cairo_line_to(cr, rt, b - ry);
-    cairo_curve_to(cr, rt, b - ky, rt - kx, b, rt - rx, b);
-    cairo_line_to(cr, l + rx, b);
-    cairo_curve_to(cr, l + kx, b, l, b - ky, l, b - ry);
-    cairo_line_to(cr, l, t + ry);
-    cairo_curve_to(cr, l, t + ky, l + kx, t, l + rx, t);
-    cairo_close_path(cr);
+    path.moveTo(l + rx, t);
+    path.lineTo(rt - rx, t);
+    path.curveTo(rt - kx, t, rt, t + ky, rt, t + ry);
+    path.lineTo(rt, b - ry);
+    path.curveTo(rt, b - ky, rt - kx, b, rt - rx, b);
+    path.lineTo(l + rx, b);
+    path.curveTo(l + kx, b, l, b - ky, l, b - ry);
+    path.lineTo(l, t + ry);
+    path.curveTo(l, t + ky, l + kx, t, l + rx, t);
+    path.close();
+}
+
+void appendFigures(Path& path, const Geometry& geometry, bool filledOnly) {
+    for (const auto& f : geometry.figures()) {
+        if (filledOnly && !f.filled) continue;
+        path.moveTo(f.start.x, f.start.y);
+        for (const auto& s : f.segments) {
+            if (s.cubic) {
+                path.curveTo(s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
+            } else {
+                path.lineTo(s.p[0].x, s.p[0].y);
+            }
+        }
+        if (f.closed) path.close();
+    }
 }
 
 }  // namespace
@@ -225,12 +457,22 @@ void RenderTarget::strokePath(const Brush& brush, float width, const StrokeStyle
         cairo_new_path(cr);
         return;
     }
-    cairo_set_line_width(cr, width);
+    // The fixed point of cairo's device space also bounds how far a stroke may reach from its path: a pen
+    // millions of pixels wide, or a miter that long, folds back like a far point. No target comes near
+    // the bound, so a narrower pen there paints the same pixels.
+    constexpr double kMaxPen = 262144.0, kMaxMiter = 4194304.0;
+    const Matrix& m = transform_;
+    const double scale = std::hypot(std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22));
+    double pen = width;
+    if (scale > 0 && pen * scale > kMaxPen) pen = kMaxPen / scale;
+    cairo_set_line_width(cr, pen);
     StrokeStyleProperties p;
     if (style) p = style->properties();
     cairo_set_line_cap(cr, capOf(p.startCap));
     cairo_set_line_join(cr, joinOf(p.lineJoin));
-    cairo_set_miter_limit(cr, p.miterLimit);
+    const double miterLimit =
+        scale > 0 ? std::min<double>(p.miterLimit, std::max(1.0, kMaxMiter / (pen * scale))) : p.miterLimit;
+    cairo_set_miter_limit(cr, miterLimit);
     if (style && !style->dashes().empty()) {
         std::vector<double> dashes;
         for (float d : style->dashes()) dashes.push_back(static_cast<double>(d) * width);
@@ -240,22 +482,6 @@ void RenderTarget::strokePath(const Brush& brush, float width, const StrokeStyle
     }
     setSource(cr, brush);
     cairo_stroke(cr);
-}
-
-void RenderTarget::appendFigures(const Geometry& geometry, bool filledOnly) {
-    cairo_t* cr = context_->cr;
-    for (const auto& f : geometry.figures()) {
-        if (filledOnly && !f.filled) continue;
-        cairo_move_to(cr, f.start.x, f.start.y);
-        for (const auto& s : f.segments) {
-            if (s.cubic) {
-                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
-            } else {
-                cairo_line_to(cr, s.p[0].x, s.p[0].y);
-            }
-        }
-        if (f.closed) cairo_close_path(cr);
-    }
 }
 
 void RenderTarget::clear(const Color* color) {
@@ -275,45 +501,59 @@ void RenderTarget::clear(const Color* color) {
 
 void RenderTarget::fillRectangle(const Rect& r, const Brush& brush) {
     if (!ready()) return;
-    cairo_rectangle(context_->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Path path;
+    path.rectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    path.emit(context_->cr, transform_, true);
     fillPath(brush);
 }
 
 void RenderTarget::drawRectangle(const Rect& r, const Brush& brush, float strokeWidth, const StrokeStyle* style) {
     if (!ready()) return;
-    cairo_rectangle(context_->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Path path;
+    path.rectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    path.emit(context_->cr, transform_, false);
     strokePath(brush, strokeWidth, style);
 }
 
 void RenderTarget::fillRoundedRectangle(const RoundedRect& r, const Brush& brush) {
     if (!ready()) return;
-    appendRoundedRect(context_->cr, r);
+    Path path;
+    appendRoundedRect(path, r);
+    path.emit(context_->cr, transform_, true);
     fillPath(brush);
 }
 
 void RenderTarget::drawRoundedRectangle(const RoundedRect& r, const Brush& brush, float strokeWidth,
                                         const StrokeStyle* style) {
     if (!ready()) return;
-    appendRoundedRect(context_->cr, r);
+    Path path;
+    appendRoundedRect(path, r);
+    path.emit(context_->cr, transform_, false);
     strokePath(brush, strokeWidth, style);
 }
 
 void RenderTarget::fillEllipse(const Ellipse& e, const Brush& brush) {
     if (!ready()) return;
-    appendEllipse(context_->cr, e.center.x, e.center.y, e.radiusX, e.radiusY);
+    Path path;
+    appendEllipse(path, e.center.x, e.center.y, e.radiusX, e.radiusY);
+    path.emit(context_->cr, transform_, true);
     fillPath(brush);
 }
 
 void RenderTarget::drawEllipse(const Ellipse& e, const Brush& brush, float strokeWidth, const StrokeStyle* style) {
     if (!ready()) return;
-    appendEllipse(context_->cr, e.center.x, e.center.y, e.radiusX, e.radiusY);
+    Path path;
+    appendEllipse(path, e.center.x, e.center.y, e.radiusX, e.radiusY);
+    path.emit(context_->cr, transform_, false);
     strokePath(brush, strokeWidth, style);
 }
 
 void RenderTarget::drawLine(Point p0, Point p1, const Brush& brush, float strokeWidth, const StrokeStyle* style) {
     if (!ready()) return;
-    cairo_move_to(context_->cr, p0.x, p0.y);
-    cairo_line_to(context_->cr, p1.x, p1.y);
+    Path path;
+    path.moveTo(p0.x, p0.y);
+    path.lineTo(p1.x, p1.y);
+    path.emit(context_->cr, transform_, false);
     strokePath(brush, strokeWidth, style);
 }
 
@@ -321,7 +561,9 @@ void RenderTarget::fillGeometry(const Geometry& geometry, const Brush& brush) {
     if (!ready()) return;
     cairo_set_fill_rule(context_->cr,
                         geometry.fillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    appendFigures(geometry, true);
+    Path path;
+    appendFigures(path, geometry, true);
+    path.emit(context_->cr, transform_, true);
     fillPath(brush);
     cairo_set_fill_rule(context_->cr, CAIRO_FILL_RULE_WINDING);
 }
@@ -329,7 +571,9 @@ void RenderTarget::fillGeometry(const Geometry& geometry, const Brush& brush) {
 void RenderTarget::drawGeometry(const Geometry& geometry, const Brush& brush, float strokeWidth,
                                 const StrokeStyle* style) {
     if (!ready()) return;
-    appendFigures(geometry, false);
+    Path path;
+    appendFigures(path, geometry, false);
+    path.emit(context_->cr, transform_, false);
     strokePath(brush, strokeWidth, style);
 }
 

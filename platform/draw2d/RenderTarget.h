@@ -96,7 +96,6 @@ private:
     void fail(HResult hr);
     void fillPath(const Brush& brush);
     void strokePath(const Brush& brush, float width, const StrokeStyle* style);
-    void appendFigures(const Geometry& geometry, bool filledOnly);
 
     std::shared_ptr<Bitmap> target_;
     Rect drawn_;

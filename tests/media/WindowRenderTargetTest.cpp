@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -266,6 +268,80 @@ TEST(WindowRenderTarget, PathsAndIcons) {
               "........\n"
               "........\n"
               ".######.\n");
+}
+
+// A shape may reach millions of pixels past the target (a position a script computed): what falls on the
+// target is drawn as for a shape reaching just past it, never folded back over the target.
+TEST(WindowRenderTarget, ShapesReachingFarPastTheTargetDrawWhatFallsOnIt) {
+    Window window(8, 8);
+    const struct {
+        const char* name;
+        std::function<void(Media::RenderTarget&, const Brush&, float)> draw;  // far: a distance past the target
+    } cases[] = {
+        {"rectangle to the left", [](auto& r, auto& b, float far) { r.fillRectangle(3, 2, -far, 5, b); }},
+        {"rectangle to the right and down", [](auto& r, auto& b, float far) { r.fillRectangle(3, 2, far, far, b); }},
+        {"closed path",
+         [](auto& r, auto& b, float far) {
+             const Point points[] = {{1.5f, 1.5f}, {far, 1.5f}, {1.5f, far}};
+             r.drawPath(points, 3, b, 1, nullptr);
+         }},
+        {"wide stroke",
+         [](auto& r, auto& b, float far) {
+             const Point points[] = {{1, 1}, {6, 1}};
+             r.drawPath(points, 2, b, far, nullptr);
+         }},
+        {"triangle",
+         [](auto& r, auto& b, float far) {
+             const Point points[] = {{-far, 6}, {4, -far}, {far, 6}};
+             r.fillPath(points, b);
+         }},
+        {"icon line",
+         [](auto& r, auto& b, float far) {
+             const float lines[][5] = {{-far, 3.5f, 2, 3.5f, 1}};
+             Media::IconShape icon;
+             icon.lines = lines;
+             icon.lineCount = 1;
+             r.fillPolygon(icon, 0, 0, 1, 1, b);
+         }},
+        {"geometry moved",
+         [](auto& r, auto& b, float far) {
+             std::shared_ptr<GeometrySink> sink;
+             auto band = PathGeometry::create();
+             ASSERT_EQ(band->open(&sink), S_OK);
+             sink->beginFigure({-far, 0}, FigureBegin::Filled);
+             sink->addLine({4, 0});
+             sink->addLine({4, 2});
+             sink->addLine({-far, 2});
+             sink->endFigure(FigureEnd::Closed);
+             ASSERT_EQ(sink->close(), S_OK);
+             Media::RenderTargetDirect3D(r.target).drawGeometry(band, &b, 1, 3, nullptr, 0, nullptr);
+         }},
+    };
+    const auto picture = [&](const auto& draw, float far) {
+        {
+            Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+            window.render->target->clear();
+            draw(*window.render, *window.white, far);
+        }
+        return window.rows();
+    };
+    for (const auto& c : cases) {
+        const std::string near = picture(c.draw, 1000);
+        ASSERT_NE(near.find('#'), std::string::npos) << c.name;
+        for (float far : {1e7f, 1e9f, 1e30f}) EXPECT_EQ(picture(c.draw, far), near) << c.name << " at " << far;
+    }
+    // A shape with a point that is not a number has nothing to show; drawing goes on after it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto square = [](Media::RenderTarget& r, const Brush& b) { r.fillRectangle(1, 1, 3, 3, b); };
+    const std::string alone = picture([&](auto& r, auto& b, float) { square(r, b); }, 0);
+    const std::string afterNan = picture(
+        [&](auto& r, auto& b, float) {
+            cases[0].draw(r, b, nan);
+            cases[5].draw(r, b, nan);
+            square(r, b);
+        },
+        0);
+    EXPECT_EQ(afterNan, alone);
 }
 
 TEST(WindowRenderTarget, TemporaryImageRestoresTheStrip) {

@@ -327,8 +327,10 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
     const float sx = v[V::kScaleX], sy = v[V::kScaleY], sz = v[V::kScaleZ];
     if (scriptEffect && scriptEffect->resource && scriptEffect->resource->oldFormat) {
         instance.setFieldNumber("zoom", maxOf3(sx, sy, sz));
+        // Worked out in doubles, as the script's own arithmetic on obj.sx and obj.sy would be.
+        const double wx = sx, wy = sy;
         double aspect = 0;
-        if (sx > 0 || sy > 0) aspect = sy > sx ? 1 - sx / sy : sy / sx - 1;
+        if (wx > 0 || wy > 0) aspect = wy > wx ? 1 - wx / wy : wy / wx - 1;
         instance.setFieldNumber("aspect", aspect);
     } else {
         instance.setFieldNumber("zoom", 1);

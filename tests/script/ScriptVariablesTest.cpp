@@ -278,6 +278,12 @@ TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 0.5f);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 1.0f);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 0.25f);
+    // The aspect of scales 1 and 3 is 1 - 1/3 to the last digit, not a rounded single-precision value.
+    auto exact = instance("written = tostring(obj.aspect == 1 - 1/3)\n", "lua");
+    section.view.values[Effect::OutputView::kScaleX] = 1;
+    section.view.values[Effect::OutputView::kScaleY] = 3;
+    run(*exact);
+    EXPECT_EQ(global("written"), "true");
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

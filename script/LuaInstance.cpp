@@ -260,12 +260,18 @@ void LuaInstance::executeEffect(const std::string& text) {
     ScriptRunGlobals& globals = ScriptLock::globals();
     globals.textState = ScriptTextState();
     setPackagePath();
-    ScriptVariables::writeBeforeRun(*this);
+    // A bare run of the engine, with neither an effect nor a target, has no object to describe; a run
+    // with only one of them fails in the variable access.
+    const bool bare = !effect && !videoTarget;
+    if (bare)
+        globals.variablePrefix.clear();
+    else
+        ScriptVariables::writeBeforeRun(*this);
     // No line break between the prefix and the text: line numbers stay those of the script.
     const std::string chunk = globals.variablePrefix.empty() ? text : globals.variablePrefix + text;
     load(chunk);
     if (protectedCall(0, "Plugin::LuaInstance::executeEffect") != 0) reportScriptError(chunk);
-    ScriptVariables::readAfterRun(*this);
+    if (!bare) ScriptVariables::readAfterRun(*this);
     // The script drew the object itself: the output's anchors are collected for the image as it stands,
     // and the image is dropped so that the object is not drawn a second time.
     if (section && !section->filterObjectMode && drawState && objectImage) {

@@ -11,6 +11,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemString.h"
@@ -154,6 +155,25 @@ std::string evaluate(LuaInstance& instance, const Deferred& item) {
     return literal;
 }
 
+// The path and name items are read through the item's own virtual functions; their class must still be
+// the one their type code names.
+void checkPathItemClass(const Effect::EffectItem& item) {
+    switch (item.type) {
+        case Effect::EffectItemFile::kType:
+            item.to<Effect::EffectItemFile>();
+            break;
+        case Effect::EffectItemFolder::kType:
+            item.to<Effect::EffectItemFolder>();
+            break;
+        case Effect::EffectItemFontSelect::kType:
+            item.to<Effect::EffectItemFontSelect>();
+            break;
+        default:
+            item.to<Effect::EffectItemFigureSelect>();
+            break;
+    }
+}
+
 void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string& prefix,
                 std::vector<Deferred>& deferred) {
     Render::RenderSection* section = instance.videoTarget ? instance.videoTarget : instance.section;
@@ -174,7 +194,10 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
             }
             case Effect::EffectItemCheck::kType:
             case Effect::EffectItemCheckInteger::kType: {
-                const bool on = static_cast<const Effect::EffectItemCheck&>(*item).value != 0;
+                const bool on =
+                    (item->type == Effect::EffectItemCheckInteger::kType ? item->to<Effect::EffectItemCheckInteger>()
+                                                                         : item->to<Effect::EffectItemCheck>())
+                        .value != 0;
                 if (!marked)
                     instance.setFieldBoolean(key.c_str(), on);
                 else if (item->type == Effect::EffectItemCheck::kType)
@@ -185,7 +208,7 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
             }
             case Effect::EffectItemColor::kType:
             case Effect::EffectItemColor::kTypeOptional: {
-                const auto& color = static_cast<const Effect::EffectItemColor&>(*item);
+                const auto& color = item->to<Effect::EffectItemColor>();
                 if (!marked) break;
                 if (item->type == Effect::EffectItemColor::kTypeOptional && color.noColor)
                     statement("nil");
@@ -194,20 +217,19 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 break;
             }
             case Effect::EffectItemSelect::kType:
-                if (marked) statement(LuaLiteral::number(static_cast<const Effect::EffectItemSelect&>(*item).value));
+                if (marked) statement(LuaLiteral::number(item->to<Effect::EffectItemSelect>().value));
                 break;
             case Effect::EffectItemText::kType:
                 statement(LuaLiteral::quotedLines(utf8(item->to<Effect::EffectItemText>().text)));
                 break;
             case Effect::EffectItemString::kType:
-                statement(
-                    LuaLiteral::quotedKeepingEscapes(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                statement(LuaLiteral::quotedKeepingEscapes(utf8(item->to<Effect::EffectItemString>().text())));
                 break;
             case 101:
-                statement(LuaLiteral::quotedLines(utf8(static_cast<const Effect::EffectItemString&>(*item).text())));
+                statement(LuaLiteral::quotedLines(utf8(item->to<Effect::EffectItemString>().text())));
                 break;
             case 100: {
-                const std::string text = utf8(static_cast<const Effect::EffectItemString&>(*item).text());
+                const std::string text = utf8(item->to<Effect::EffectItemString>().text());
                 if (text.empty())
                     statement("nil");
                 else
@@ -215,17 +237,17 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 break;
             }
             case 102:
-                deferred.push_back(
-                    {name, key, "return {" + utf8(static_cast<const Effect::EffectItemString&>(*item).text()) + "}"});
+                deferred.push_back({name, key, "return {" + utf8(item->to<Effect::EffectItemString>().text()) + "}"});
                 break;
             case Effect::EffectItemFile::kType:
             case Effect::EffectItemFolder::kType:
             case Effect::EffectItemFontSelect::kType:
-            case 19:
+            case Effect::EffectItemFigureSelect::kTypeScript:
+                checkPathItemClass(*item);
                 if (marked) {
                     const wchar_t* path = item->getFilePath();
                     const std::string value = item->type == Effect::EffectItemFolder::kType
-                                                  ? utf8(static_cast<const Effect::EffectItemFolder&>(*item).path())
+                                                  ? utf8(item->to<Effect::EffectItemFolder>().path())
                                               : (item->type == Effect::EffectItemFile::kType && path)
                                                   ? utf8(path)
                                                   : item->toString();
@@ -233,7 +255,7 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 }
                 break;
             case 24: {
-                const auto& check = static_cast<const Effect::EffectItemCheckSection&>(*item);
+                const auto& check = item->to<Effect::EffectItemCheckSection>();
                 const std::int32_t index = section ? section->sectionTime.index : -1;
                 statement(index >= 0 && check.isChecked(index) ? "true" : "false");
                 break;
@@ -251,14 +273,18 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
 float maxOf3(float a, float b, float c) { return std::max(a, std::max(b, c)); }
 
 void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* scriptEffect) {
-    Render::RenderSection* section = instance.videoTarget;
-    if (!section) return;
+    // A movement run has neither: the object's fields belong to effect runs only.
+    Effect::EffectBase& effect = instance.getEffect();
+    Render::RenderSection* section = &instance.getRenderVideoTarget();
     LuaInstance::VariableAccessSection access(instance);
     const Edit::Object* object = section->currentObject.get();
     const Edit::Scene* scene = section->scene;
     const double rate = scene ? scene->videoRate : 30;
     const double scale = scene ? scene->videoScale : 1;
-    const double frame = object ? section->frame - object->start - section->frameOffset : section->frame;
+    // A nested scene past the object's end holds the object at its last frame; the time beyond it still
+    // counts, so a script's animation runs on.
+    const double frame =
+        (object ? section->frame - object->start - section->frameOffset : section->frame) + section->timeOverrun;
     const double total = object ? object->end - object->start - section->frameOffset + 1 : 1;
     instance.setFieldNumber("w", instance.objectImage ? instance.objectImage->width : 0);
     instance.setFieldNumber("h", instance.objectImage ? instance.objectImage->height : 0);
@@ -271,7 +297,7 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
             ? section->filterObjects->front().get()
             : object;
     instance.setFieldNumber("id", drawn ? static_cast<double>(drawn->id) : 0);
-    instance.setFieldNumber("effect_id", instance.effect ? static_cast<double>(instance.effect->instanceNumber) : 0);
+    instance.setFieldNumber("effect_id", static_cast<double>(effect.instanceNumber));
     instance.setFieldNumber("frame", frame);
     instance.setFieldNumber("time", frame * scale / rate);
     instance.setFieldNumber("totalframe", total);
@@ -280,7 +306,7 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
     instance.setFieldNumber("screen_w", scene ? scene->width : 0);
     instance.setFieldNumber("screen_h", scene ? scene->height : 0);
     instance.setFieldNumber("layer", section->layer() + 1);
-    if (!instance.effect || instance.effect->media != Effect::EffectBase::kVideo) return;
+    if (effect.media != Effect::EffectBase::kVideo) return;
     using V = Effect::OutputView;
     const auto& v = section->view.values;
     // The position the object's output places it at, without the offsets the filters added.
@@ -301,8 +327,10 @@ void writeObjectFields(LuaInstance& instance, const Effect::ScriptEffect* script
     const float sx = v[V::kScaleX], sy = v[V::kScaleY], sz = v[V::kScaleZ];
     if (scriptEffect && scriptEffect->resource && scriptEffect->resource->oldFormat) {
         instance.setFieldNumber("zoom", maxOf3(sx, sy, sz));
+        // Worked out in doubles, as the script's own arithmetic on obj.sx and obj.sy would be.
+        const double wx = sx, wy = sy;
         double aspect = 0;
-        if (sx > 0 || sy > 0) aspect = sy > sx ? 1 - sx / sy : sy / sx - 1;
+        if (wx > 0 || wy > 0) aspect = wy > wx ? 1 - wx / wy : wy / wx - 1;
         instance.setFieldNumber("aspect", aspect);
     } else {
         instance.setFieldNumber("zoom", 1);
@@ -323,7 +351,7 @@ void writeObjectVariables(LuaInstance& instance) {
 void writeBeforeRun(LuaInstance& instance) {
     std::string& prefix = ScriptLock::globals().variablePrefix;
     prefix.clear();
-    auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(instance.effect);
+    auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(&instance.getEffect());
     std::vector<Deferred> deferred;
     if (scriptEffect) writeItems(instance, *scriptEffect, prefix, deferred);
     writeObjectFields(instance, scriptEffect);
@@ -331,8 +359,9 @@ void writeBeforeRun(LuaInstance& instance) {
 }
 
 void readAfterRun(LuaInstance& instance) {
-    Render::RenderSection* section = instance.videoTarget;
-    if (!section || !instance.effect || instance.effect->media != Effect::EffectBase::kVideo) return;
+    Effect::EffectBase& effect = instance.getEffect();
+    Render::RenderSection* section = &instance.getRenderVideoTarget();
+    if (effect.media != Effect::EffectBase::kVideo) return;
     auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(instance.effect);
     LuaInstance::VariableAccessSection access(instance);
     using V = Effect::OutputView;

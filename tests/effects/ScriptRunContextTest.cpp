@@ -36,7 +36,9 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
     for (const char* chunk :
          {"return obj.getvalue(0)", "return obj.getoption('track_mode', 0)", "return obj.effect()",
           "return obj.load('plane', 2, 2)", "return obj.load('Hello')",
-          "obj.pixeloption('get', 'frm') return obj.getpixel()", "return obj.getpixeldata('framebuffer')"}) {
+          "obj.pixeloption('get', 'frm') return obj.getpixel()", "return obj.getpixeldata('framebuffer')",
+          // Pixels put into the object would read the placement back from obj: a movement has none.
+          "obj.putpixeldata('object', io.stdout, 1, 1) return 0"}) {
         SCOPED_TRACE(chunk);
         std::string error = "none";
         try {

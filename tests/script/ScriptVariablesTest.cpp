@@ -191,6 +191,82 @@ TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
     EXPECT_EQ(global("r"), "1,4,3,0.1001,28,0.93426666666667,29.97002997003,640,360,4," + std::to_string(below->id));
 }
 
+TEST_P(ScriptVariablesTest, TimeBeyondTheObjectsEndStillCounts) {
+    // A nested scene played past the object's end holds the object at its last frame and keeps the rest.
+    Edit::Scene scene(1, 0);
+    scene.videoRate = 30;
+    scene.videoScale = 1;
+    section.scene = &scene;
+    section.currentObject = std::make_shared<Edit::Object>();
+    section.currentObject->start = 10;
+    section.currentObject->end = 20;
+    section.frame = 20;
+    section.frameOffset = 2;
+    section.timeOverrun = 4.5;
+    auto effect = instance("r = obj.frame .. ',' .. obj.time .. ',' .. obj.totalframe\n");
+    run(*effect);
+    EXPECT_EQ(global("r"), "12.5,0.41666666666667,9");
+}
+
+// A camera script gets the object's time and size but no placement, and gives none back.
+TEST_P(ScriptVariablesTest, ACameraScriptLeavesThePlacementAlone) {
+    // A video script first leaves its placement fields in the pooled state's obj.
+    run(*instance("obj.ox = 0\n"));
+    section.view.values[Effect::OutputView::kPositionX] = 3;
+    section.view.values[Effect::OutputView::kAlpha] = 0.25f;
+    section.setLayer(2);
+    auto camera = std::make_shared<Effect::CameraScript>();
+    camera->createCommonResource();
+    camera->setScriptSource(
+        {L"Cam", "--script:" + GetParam() + "\nr = obj.layer .. ',' .. obj.ox obj.ox = 9 obj.alpha = 1\n"}, L"/s",
+        nullptr, nullptr);
+    auto made = std::static_pointer_cast<Effect::CameraScript>(camera->newInstance());
+    made->shareResource(*camera);
+    ::Test::LogCapture log;
+    made->preInputVideo(section);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    EXPECT_EQ(global("r"), "3,0") << "the layer is written, the offset left as the video run wrote it";
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], 3);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kAlpha], 0.25f);
+}
+
+TEST_P(ScriptVariablesTest, AnItemOfAnotherClassThanItsTypeFailsTheRun) {
+    struct Case {
+        const char* key;
+        std::uint8_t type;
+    };
+    // A number posing as a check, a file and a font; a check posing as a colour and a string.
+    for (const Case& c :
+         {Case{"track0", 5}, Case{"track0", 9}, Case{"track0", 18}, Case{"@local f", 10}, Case{"@local f", 8}}) {
+        SCOPED_TRACE(std::string(c.key) + " as type " + std::to_string(c.type));
+        auto effect = instance("--track0:Size,0,100,50\n--check@f:F,1\nr = 'ran'\n");
+        Effect::EffectItem* item = effect->findVariable(c.key);
+        ASSERT_NE(item, nullptr);
+        item->type = c.type;
+        ::Test::LogCapture log;
+        run(*effect);
+        ASSERT_EQ(log.count("WARN"), 1u);
+        EXPECT_NE(log.ofType("WARN")[0].message.find("invalid effect item type."), std::string::npos)
+            << log.ofType("WARN")[0].message;
+        EXPECT_NE(global("r"), "ran");
+    }
+}
+
+TEST_P(ScriptVariablesTest, AnEffectRunWithoutATargetFails) {
+    auto effect = instance("r = 'ran'\n");
+    auto plugin = std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()));
+    static const Plugin::ScriptSourceRecord source;
+    auto run = plugin->createEffectInstance(source, effect.get(), nullptr, false);
+    std::string error = "none";
+    try {
+        run->executeEffect("r = 'ran'");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+    EXPECT_NE(global("r"), "ran");
+}
+
 TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
     auto effect = instance("written = obj.zoom .. ',' .. obj.aspect .. ',' .. tostring(obj.sx) obj.zoom = 1\n", "lua");
     section.view.values[Effect::OutputView::kScaleX] = 1;
@@ -202,6 +278,12 @@ TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 0.5f);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 1.0f);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 0.25f);
+    // The aspect of scales 1 and 3 is 1 - 1/3 to the last digit, not a rounded single-precision value.
+    auto exact = instance("written = tostring(obj.aspect == 1 - 1/3)\n", "lua");
+    section.view.values[Effect::OutputView::kScaleX] = 1;
+    section.view.values[Effect::OutputView::kScaleY] = 3;
+    run(*exact);
+    EXPECT_EQ(global("written"), "true");
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

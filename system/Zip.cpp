@@ -206,7 +206,9 @@ const Zip::Item& Zip::findItem(const std::wstring& entry, const char* place) con
 
 void Zip::copyFile(const std::vector<std::wstring>& entries, const std::wstring& destination) {
     std::wstring folder = destination;
-    if (folder.empty() || !isSeparator(folder.back())) folder += L'\\';
+    // An empty destination means the entries' own relative paths; a separator there would make them
+    // absolute paths from the file system's root.
+    if (!folder.empty() && !isSeparator(folder.back())) folder += L'\\';
     // The destination alone is expanded: text in an entry name that looks like a path variable stays text.
     FileName::expand(folder);
 

@@ -77,7 +77,8 @@ public:
 
     // Copies the entries (relative paths; a folder copies every file below it) to destination followed by
     // each entry's relative path, creating missing folders and replacing existing files without asking.
-    // destination is a folder path that may begin with a path variable; a missing final "\" is added.
+    // destination is a folder path that may begin with a path variable; a missing final "\" is added. An
+    // empty destination leaves the relative paths as they are (below the current directory).
     // Every entry is checked before anything is written, so a bad entry copies nothing.
     void copyFile(const std::vector<std::wstring>& entries, const std::wstring& destination);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,27 @@ TEST(Zip, CopiesToADestinationGivenByAPathVariable) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].message, "copy : Plugin\\a.mbx2 -> %AppData%\\");
     System::FileName::clearVariableList();
+}
+
+TEST(Zip, AnEmptyDestinationStaysBelowTheCurrentDirectory) {
+    ::Test::TempDir dir;
+    // A name no other run uses, so a copy that went to the file system's root is told apart and removed.
+    const std::string top = "zip-empty-destination-" + std::to_string(::getpid());
+    System::Zip zip;
+    zip.openFile(wide(makeZip(dir, "package.zip", {{top + "/a.txt", "a"}})));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    std::error_code failed;
+    try {
+        zip.copyFile({System::utf8ToWide(top + "\\a.txt")}, L"");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    fs::current_path(before);
+    const bool atRoot = fs::exists(fs::path("/") / top);
+    fs::remove_all(fs::path("/") / top, failed);
+    EXPECT_FALSE(atRoot) << "copied to the file system's root";
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / top / "a.txt"), "a");
 }
 
 TEST(Zip, AFailingEntryCopiesNothing) {

@@ -452,9 +452,13 @@ void EditControl::afterEdit() {
 bool EditControl::procChar(std::uint16_t unit) {
     wchar_t c = 0;
     if (!joinUnit(unit, c)) return true;
-    if (hasSelection() && (c == 3 || c == 24))
-        System::Clipboard::setText(text.substr(static_cast<std::size_t>(selectionStart),
-                                               static_cast<std::size_t>(selectionEnd - selectionStart)));
+    if (hasSelection() && (c == 3 || c == 24)) {
+        const bool copied = System::Clipboard::setText(text.substr(
+            static_cast<std::size_t>(selectionStart), static_cast<std::size_t>(selectionEnd - selectionStart)));
+        // A cut whose text could not be placed on the clipboard (its failure is shown) keeps the text in
+        // the field, or it would be in neither.
+        if (c == 24 && !copied) return true;
+    }
     if (c == 9 && group) return focusNextInGroup();
     if (c < 32 && c != 9 && c != 13) {
         controlCharacter(c);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ControlFixture.h"
+#include "platform/ui/TestHooks.h"
 #include "system/Clipboard.h"
 #include "system/Utf8.h"
 #include "window/control/EditControl.h"
@@ -211,6 +212,26 @@ TEST_F(EditControlTest, SelectAllCopyCutAndPasteThroughTheClipboard) {
     EXPECT_EQ(field->text, L"hello");
     EXPECT_EQ(field->caret, 3);
     EXPECT_EQ(changes, 2);
+}
+
+// A cut while another program holds the clipboard: the failure is shown, and the selected text stays in the
+// field instead of being lost from both.
+TEST_F(EditControlTest, ACutThatCannotReachTheClipboardKeepsTheText) {
+    start(L"hello");
+    field->selectionStart = field->anchor = 1;
+    field->selectionEnd = field->caret = 3;
+    Platform::Ui::Testing::holdClipboard(true);
+    chars(u"\x18");  // Ctrl+X
+    Platform::Ui::Testing::holdClipboard(false);
+    EXPECT_EQ(field->text, L"hello");
+    EXPECT_EQ(field->selectionStart, 1);
+    EXPECT_EQ(field->selectionEnd, 3);
+    EXPECT_EQ(changes, 0);
+    chars(u"\x18");
+    EXPECT_EQ(field->text, L"hlo");
+    std::wstring clip;
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"el");
 }
 
 TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ScriptRegistryFixture.h"
@@ -14,6 +15,7 @@
 #include "effects/ChromaKeyFilter.h"
 #include "effects/ColorChangeFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/KeyMapReference.h"
 #include "effects/YuvColour.h"
 
@@ -164,6 +166,29 @@ TEST(ColorChangeFilterTest, ABlackBeforeColourDividesByItsFloor) {
     const Image expected = ShaderTest::filledImage(1, 1, {1.402f * v, -0.344f * u - 0.714f * v, 1.772f * u, 1});
     EXPECT_TRUE(ShaderTest::imagesMatch(result, expected, ShaderTest::kHalfAbsolute));
     for (float v : result.pixels) EXPECT_FALSE(std::isnan(v));
+}
+
+// A movement may give 色相範囲 or 彩度範囲 any number; none of them puts NaN into the image.
+TEST(ColorChangeFilterTest, RangesBeyondTheItemsRangeGiveNoNaN) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    for (const bool hue : {true, false})
+        for (const double value : {nan, inf, -inf, 1e300}) {
+            for (const int boundary : {0, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << (hue ? "色相範囲 " : "彩度範囲 ") << value << " 境界補正 " << boundary);
+                auto filter = FilterTest::instance<Effect::ColorChangeFilter>();
+                ASSERT_TRUE(filter);
+                filter->before.setRgb(0x00ff00);
+                filter->before.noColor = 0;
+                filter->after.setRgb(0xff0000);
+                filter->boundary.setValue(boundary, 0);
+                const FilterTest::FixedMovement movement(value);
+                (hue ? filter->hueRange : filter->saturationRange).assignMovement(movement);
+                const Image out = FilterTest::filter(*filter, kSource);
+                EXPECT_EQ(std::count_if(out.pixels.begin(), out.pixels.end(), [](float v) { return std::isnan(v); }),
+                          0);
+            }
+        }
 }
 
 // A track script may give 境界補正 any number. A box wider than the image weighs every pixel 0, so every

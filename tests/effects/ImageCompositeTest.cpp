@@ -1,7 +1,7 @@
 // 画像合成 through the registered class: a temporary image laid onto the object in each of the five modes
 // against a CPU version of the sampling and the modes' blend states, 拡大率 0, ループ画像 off and on, the
-// footprint average of a shrunk image, movement values past the items' range; and, through the render service and the
-// program's scene hook, a scene as 画像 following the scene's time, ループ再生 repeating it.
+// footprint average of a shrunk image, movement values past the items' range; and, through the render
+// service and the program's scene hook, a scene as 画像 following the scene's time, ループ再生 repeating it.
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,8 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     CommonResource* shared = commonResource();
     if (!shared)
         throw System::Exception::fromMessage("Effect::ColorChangeFilter::filterVideo", "shaders not created.", nullptr);
-    const std::int32_t n = std::max(0, EffectItemNumber::nearest(boundary.getValue(section)));
+    // A movement may give any number: one past the int32 range is still a box wider than any image.
+    const std::int32_t n = std::max(0, FilterPasses::pixelCount(boundary.getValue(section)));
     const std::array<float, 4> from = ExpandedColorFilter::lookupColor(section, *this, before);
     const std::array<float, 4> to = ExpandedColorFilter::lookupColor(section, *this, after);
     Constants& c = shared->constants.data;
@@ -59,15 +60,17 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     c.keyS = key.keyS;
     c.lenH = key.lenH;
     c.lenS = key.lenS;
+    // The range is the registered クロマキー's, with or without 境界補正: without it the filter fails alike.
+    ChromaKeyFilter& chromaKey = EffectService::requireDefaultEffect<ChromaKeyFilter>();
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     if (n < 1) {
         // Each pixel's key map from the pixel alone: one pass makes and uses it.
         shared->constants.update();
         shared->convertDirect.draw(*output, *input, shared->constants, nullptr);
     } else {
-        std::unique_ptr<Media::ResourceBuffer> map = EffectService::requireDefaultEffect<ChromaKeyFilter>().makeKeyMap(
-            *input, from[0], from[1], from[2], hueRange.getValue(section), saturationRange.getValue(section), n, false,
-            false);
+        std::unique_ptr<Media::ResourceBuffer> map =
+            chromaKey.makeKeyMap(*input, from[0], from[1], from[2], hueRange.getValue(section),
+                                 saturationRange.getValue(section), n, false, false);
         shared->constants.update();
         FilterPasses::bindConstants(shared->constants);
         shared->convert.draw2(*output, *input, *map, nullptr);

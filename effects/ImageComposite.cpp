@@ -1,5 +1,7 @@
 #include "effects/ImageComposite.h"
 
+#include <algorithm>
+
 #include "edit/Scene.h"
 #include "effects/FilterPasses.h"
 #include "effects/MediaFileImage.h"
@@ -74,7 +76,9 @@ bool ImageComposite::getReferenceSceneTime(const Edit::Scene& scene, std::int32_
 void ImageComposite::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
-    const double z = zoom.getValue(section) * 0.01;
+    // A movement may give any number: one that is no number counts 0, an infinite one the nearer end of
+    // the item's range, so that no NaN reaches the image.
+    const double z = FilterPasses::finiteValue(zoom, section) * 0.01;
     const std::int32_t type = mode.value;
     if (!out || out->empty() || z == 0 || type < 0 || type > 4) return;
     if (image.path().empty() && image.scene < 0) return;
@@ -86,9 +90,13 @@ void ImageComposite::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     Constants& c = shared->constants.data;
     c = Constants{};
     c.type = type;
-    c.scale[0] = c.scale[1] = static_cast<float>(1 / z);
-    c.offset[0] = static_cast<float>(source->width / 2.0 - (out->width / 2.0 + x.getValue(section)) / z);
-    c.offset[1] = static_cast<float>(source->height / 2.0 - (out->height / 2.0 + y.getValue(section)) / z);
+    // A tiny zoom or a far position puts the image beyond every pixel; held where the shader's position
+    // times scale plus offset stays a float, it samples nothing there instead of infinities.
+    static constexpr double kFar = 1e30;
+    auto held = [](double v) { return static_cast<float>(std::clamp(v, -kFar, kFar)); };
+    c.scale[0] = c.scale[1] = held(1 / z);
+    c.offset[0] = held(source->width / 2.0 - (out->width / 2.0 + FilterPasses::finiteValue(x, section)) / z);
+    c.offset[1] = held(source->height / 2.0 - (out->height / 2.0 + FilterPasses::finiteValue(y, section)) / z);
     shared->constants.update();
     static constexpr std::size_t kBlends[5] = {FilterPasses::kBlendOver, FilterPasses::kBlendUnder,
                                                FilterPasses::kBlendSourceInsideAlpha,

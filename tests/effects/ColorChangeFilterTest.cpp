@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "ScriptRegistryFixture.h"
+#include "edit/Scene.h"
+#include "effects/ChromaKeyFilter.h"
 #include "effects/ColorChangeFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/KeyMapReference.h"
 #include "effects/YuvColour.h"
 
@@ -161,6 +166,74 @@ TEST(ColorChangeFilterTest, ABlackBeforeColourDividesByItsFloor) {
     const Image expected = ShaderTest::filledImage(1, 1, {1.402f * v, -0.344f * u - 0.714f * v, 1.772f * u, 1});
     EXPECT_TRUE(ShaderTest::imagesMatch(result, expected, ShaderTest::kHalfAbsolute));
     for (float v : result.pixels) EXPECT_FALSE(std::isnan(v));
+}
+
+// A movement may give 色相範囲 or 彩度範囲 any number; none of them puts NaN into the image.
+TEST(ColorChangeFilterTest, RangesBeyondTheItemsRangeGiveNoNaN) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    for (const bool hue : {true, false})
+        for (const double value : {nan, inf, -inf, 1e300}) {
+            for (const int boundary : {0, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << (hue ? "色相範囲 " : "彩度範囲 ") << value << " 境界補正 " << boundary);
+                auto filter = FilterTest::instance<Effect::ColorChangeFilter>();
+                ASSERT_TRUE(filter);
+                filter->before.setRgb(0x00ff00);
+                filter->before.noColor = 0;
+                filter->after.setRgb(0xff0000);
+                filter->boundary.setValue(boundary, 0);
+                const FilterTest::FixedMovement movement(value);
+                (hue ? filter->hueRange : filter->saturationRange).assignMovement(movement);
+                const Image out = FilterTest::filter(*filter, kSource);
+                EXPECT_EQ(std::count_if(out.pixels.begin(), out.pixels.end(), [](float v) { return std::isnan(v); }),
+                          0);
+            }
+        }
+}
+
+// A track script may give 境界補正 any number. A box wider than the image weighs every pixel 0, so every
+// pixel takes the after colour; one past the int32 range is such a box too, not a missing one.
+class ColorChangeScriptedTest : public RegistryTest::ScriptRegistryFixture {};
+
+TEST_F(ColorChangeScriptedTest, ABoxPastAnyImageConvertsEveryPixel) {
+    startScripts();
+    step([](Effect::EffectService& service) {
+        service.registerEffect<Effect::ChromaKeyFilter>(Effect::ChromaKeyFilter::typeName);
+    });
+    dir.write("script.tra2", "@画像より広い\nreturn 1000000\n@遥か\nreturn 1e10\n");
+    build();
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 10);
+    // Green (the before colour) on the left, blue far from it on the right.
+    Image source = ShaderTest::filledImage(24, 12, {0, 1, 0, 1});
+    for (std::uint32_t y = 0; y < source.height; ++y)
+        for (std::uint32_t x = 12; x < source.width; ++x) source.set(x, y, 0, 0, 1, 1);
+    for (const wchar_t* script : {L"画像より広い", L"遥か"}) {
+        SCOPED_TRACE(testing::PrintToString(System::wideToUtf8(script)));
+        auto filter = FilterTest::instance<Effect::ColorChangeFilter>();
+        ASSERT_TRUE(filter);
+        filter->before.setRgb(0x00ff00);
+        filter->before.noColor = 0;
+        filter->after.setRgb(0xff0000);
+        filter->after.noColor = 0;
+        filter->boundary.setMovement(*registry->findMovement(script).movement, object->getObjectFrames());
+        Render::RenderSection section;
+        section.frame = 3;
+        section.time = 3;
+        section.setCurrentObject(object);
+        const Image out = FilterTest::filter(*filter, source, section);
+        ASSERT_EQ(out.width, source.width);
+        // Blue's luminance 0.114 scaled by red's 0.299 over green's 0.587, with red's chroma (the image holds
+        // floats: no clamping).
+        const float y = 0.114f * 0.299f / 0.587f, u = -0.169f, v = 0.5f;
+        const ShaderTest::Px blueConverted{y + 1.402f * v, y - 0.344f * u - 0.714f * v, y + 1.772f * u, 1};
+        for (std::uint32_t py = 0; py < out.height; ++py)
+            for (std::uint32_t px = 0; px < out.width; ++px) {
+                const ShaderTest::Px expected = px < 12 ? ShaderTest::Px{1, 0, 0, 1} : blueConverted;
+                const ShaderTest::Px got = ShaderTest::pixel(out, int(px), int(py));
+                for (int i = 0; i < 4; ++i) ASSERT_NEAR(got[i], expected[i], 0.02f) << px << "," << py << " " << i;
+            }
+    }
 }
 
 }  // namespace

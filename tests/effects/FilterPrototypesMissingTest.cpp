@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DrawingFixture.h"
 #include "effects/ColorChangeFilter.h"
@@ -40,14 +41,20 @@ TEST_F(FilterPrototypesMissing, EachFilterFailsOnlyItsObject) {
         ASSERT_TRUE(filter);
         if (auto* change = dynamic_cast<Effect::ColorChangeFilter*>(filter.get())) change->before.noColor = 0;
 
-        // Called directly, the filter throws the registry's message.
-        Render::RenderSection section;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        try {
-            filter->filterVideo(out, section, MediaTest::makeBuffer(DrawTest::uniform(2, 2, {1, 0, 0, 1})));
-            ADD_FAILURE() << "no exception";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("default effect not found"), std::string::npos) << e.what();
+        // Called directly, the filter throws the registry's message; 特定色域変換 also without 境界補正,
+        // whose pass makes the key map itself.
+        auto* change = dynamic_cast<Effect::ColorChangeFilter*>(filter.get());
+        for (const double boundary : change ? std::vector<double>{1, 0} : std::vector<double>{0}) {
+            SCOPED_TRACE(boundary);
+            if (change) change->boundary.setValue(boundary, 0);
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            try {
+                filter->filterVideo(out, section, MediaTest::makeBuffer(DrawTest::uniform(2, 2, {1, 0, 0, 1})));
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find("default effect not found"), std::string::npos) << e.what();
+            }
         }
 
         // Rendered: the failing object is left out, the object above it is drawn.

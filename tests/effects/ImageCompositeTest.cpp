@@ -1,18 +1,21 @@
 // 画像合成 through the registered class: a temporary image laid onto the object in each of the five modes
 // against a CPU version of the sampling and the modes' blend states, 拡大率 0, ループ画像 off and on, the
-// footprint average of a shrunk image; and, through the render service and the program's scene hook, a
-// scene as 画像 following the scene's time, ループ再生 repeating it.
+// footprint average of a shrunk image, movement values past the items' range; and, through the render
+// service and the program's scene hook, a scene as 画像 following the scene's time, ループ再生 repeating it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/ImageComposite.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
@@ -155,6 +158,50 @@ TEST(ImageCompositeTest, TheModesAndTheSampling) {
     EXPECT_EQ(fresh->mode.value, 2) << "the default mode";
     EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*fresh, object), object, ShaderTest::kHalfAbsolute))
         << "no image chosen";
+}
+
+// A movement (a track-bar script) may give X, Y or 拡大率 any number: one that is no number counts 0 and
+// an infinite one the nearer end of the item's range; a position or a zoom that puts the image beyond
+// every pixel leaves the object as it is. No NaN reaches the image.
+TEST(ImageCompositeTest, NumbersBeyondTheItemsRangeActAsTheirNearestValue) {
+    const Image object = objectImage();
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* item;
+        double value;
+        Settings same;  // the settings it acts as
+    };
+    const std::vector<Case> cases = {
+        {"拡大率", nan, {.zoom = 0, .mode = 0}},
+        {"拡大率", inf, {.zoom = 800, .mode = 0, .loop = true}},
+        {"拡大率", 1e-300, {.zoom = 0, .mode = 0}},  // shrunk to nothing
+        {"X", nan, {.x = 0, .mode = 0, .loop = true}},
+        {"X", nan, {.x = 0, .mode = 2}},
+        {"X", inf, {.x = 5000, .mode = 0, .loop = true}},
+        {"X", 1e300, {.x = 5000, .mode = 0}},
+        {"Y", -inf, {.y = -5000, .mode = 0, .loop = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << " " << c.value << " mode " << c.same.mode);
+        Render::ResourceCache cache(1 << 20);
+        cache.insert("picture", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(kPicture)), 64);
+        auto filter = FilterTest::instance<Effect::ImageComposite>();
+        ASSERT_TRUE(filter);
+        filter->image.setFilePath(L"*picture");
+        filter->mode.value = c.same.mode;
+        filter->loopImage.value = c.same.loop ? 1 : 0;
+        Effect::EffectItemNumber& item = std::string(c.item) == "X"   ? filter->x
+                                         : std::string(c.item) == "Y" ? filter->y
+                                                                      : filter->zoom;
+        const FilterTest::FixedMovement movement(c.value);
+        item.assignMovement(movement);
+        Render::RenderSection section;
+        section.resourceCache = &cache;
+        const Image out = FilterTest::filter(*filter, object, section);
+        EXPECT_EQ(std::count_if(out.pixels.begin(), out.pixels.end(), [](float v) { return std::isnan(v); }), 0);
+        EXPECT_TRUE(ShaderTest::imagesMatch(out, run(object, kPicture, c.same), ShaderTest::kHalfAbsolute));
+    }
 }
 
 class ImageCompositeScene : public DrawTest::Drawing {

@@ -395,3 +395,30 @@ TEST(MovementFramework, BaseModeThrowsNotImplemented) {
 }
 
 }  // namespace
+
+TEST(MovementTable, TimeControlledModesOnLongItems) {
+    // Evenly spaced points on a line move at an even pace in both modes, however many points the item
+    // holds; the lengths and records of long items are computed as the short ones are.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber item(items, L"X", 0, -1000, 1000, 1);
+    for (const std::size_t count : {std::size_t{5}, std::size_t{40}}) {
+        std::vector<double> points;
+        for (std::size_t k = 0; k < count; ++k) points.push_back(10.0 * static_cast<double>(k));
+        const double end = points.back();
+        for (const wchar_t* name : {L"直線移動(時間制御)", L"補間移動(時間制御)"}) {
+            const Effect::MovementBase& movement = mode(name);
+            EffectTest::setPoints(item, movement, points);
+            const Effect::FrameContext context = TestObject{0, 100, {}}.at(0);
+            for (const double p : {0.4, 0.5, 0.6}) {
+                EXPECT_NEAR(movement.getValue(item, {0, 1, p * 100, 100, p}, context), end * p, 1e-9)
+                    << count << " points " << p;
+            }
+            const std::vector<double> positions = movement.getPointPositions(TestObject{0, 100, {}}.frames(), item);
+            ASSERT_EQ(positions.size(), count - 2);
+            EXPECT_NEAR(positions[count / 2 - 1], 10.0 * static_cast<double>(count / 2) / end, 1e-12) << count;
+            EXPECT_EQ(movement.getSectionIndex(item, {0, 1, 55, 100, 0.55}),
+                      static_cast<std::int32_t>(std::floor(static_cast<double>(count - 1) * 0.55)))
+                << count;
+        }
+    }
+}

@@ -422,3 +422,29 @@ TEST(MovementTable, TimeControlledModesOnLongItems) {
         }
     }
 }
+
+TEST(MovementTable, LinearSpeedMeasuresThePathInTheGroupsDimensions) {
+    // X (0, 0, 30) and Y (0, 40, 40): the path runs 40 up, then 30 across, so X stays at 0 for the first
+    // 4/7 of the object; alone, X spends the whole object on its one real step.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber x(items, L"X", 0, -1000, 1000, 1);
+    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 1);
+    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y});
+    const Effect::MovementBase& movement = mode(L"直線移動(時間制御)");
+    EffectTest::setPoints(x, movement, {0, 0, 30});
+    EffectTest::setPoints(y, movement, {0, 40, 40});
+    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
+    const auto at = [&](const EffectItemNumber& item, double p) {
+        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
+    };
+    EXPECT_NEAR(at(x, 4.0 / 7.0), 0, 1e-9);
+    EXPECT_NEAR(at(x, 5.5 / 7.0), 15, 1e-9);
+    EXPECT_NEAR(at(y, 2.0 / 7.0), 20, 1e-9);
+    const std::vector<double> positions = movement.getPointPositions(TestObject{0, 70, {}}.frames(), x);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_NEAR(positions[0], 4.0 / 7.0, 1e-12);
+
+    // A partner with other flags is replaced by the item itself.
+    y.flags = EffectItemNumber::kAccelerate;
+    EXPECT_NEAR(at(x, 0.5), 15, 1e-9);
+}

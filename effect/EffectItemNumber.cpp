@@ -340,12 +340,12 @@ double EffectItemNumber::getValueAtFrame(const FrameContext& context, std::int32
 }
 
 double EffectItemNumber::getValueAtTime(const FrameContext& context, double time) const {
-    const auto frame = static_cast<std::int32_t>(std::trunc(time));
+    const std::int32_t frame = frameOfTime(time);
     return movement_->getValue(*this, sectionTimeAt(context, frame, time), context);
 }
 
 double EffectItemNumber::getSectionPosition(const FrameContext& context, double time) const {
-    const auto frame = static_cast<std::int32_t>(std::trunc(time));
+    const std::int32_t frame = frameOfTime(time);
     const Render::SectionTime section = sectionTimeAt(context, frame, time);
     return section.index + section.time / section.length;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Effect {
 
@@ -39,6 +40,13 @@ Render::SectionTime makeSectionTime(const ObjectFrames& object, std::int32_t fra
     return result;
 }
 
+std::int32_t frameOfTime(double time) {
+    if (std::isnan(time)) return 0;
+    constexpr double kMin = static_cast<double>(std::numeric_limits<std::int32_t>::min());
+    constexpr double kMax = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(std::clamp(std::trunc(time), kMin, kMax));
+}
+
 Render::SectionTime makeWholeObjectTime(const ObjectFrames& object, double time) {
     Render::SectionTime result;
     result.index = 0;
@@ -53,7 +61,7 @@ FrameContext FrameContext::at(const ObjectFrames& object, double time, std::uint
                               std::int32_t individualIndex) {
     FrameContext context;
     context.object = object;
-    context.frame = static_cast<std::int32_t>(std::trunc(time));
+    context.frame = frameOfTime(time);
     context.time = time;
     context.sectionTime = makeSectionTime(object, context.frame, time);
     context.layerIndex = layerIndex;

@@ -48,6 +48,10 @@ struct ObjectFrames {
 // the section follows the integer frame, the times within it follow the fractional time.
 Render::SectionTime makeSectionTime(const ObjectFrames& object, std::int32_t frame, double time);
 
+// The integer frame of a fractional time: its truncation, held to the 32-bit frame range (NaN gives 0), so
+// a time from a script or a derived computation far outside the scene still picks the first or last section.
+std::int32_t frameOfTime(double time);
+
 // The whole object as one section (items that ignore their midpoints use it).
 Render::SectionTime makeWholeObjectTime(const ObjectFrames& object, double time);
 

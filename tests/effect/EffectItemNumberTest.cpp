@@ -457,6 +457,26 @@ TEST(EffectItemNumber, EvaluationAtFramesAndTimes) {
     EXPECT_DOUBLE_EQ(item.getSectionPosition(context, 130), 0.75);
 }
 
+TEST(EffectItemNumber, EvaluationAtTimesFarOutsideTheFrameRange) {
+    // A time that is no 32-bit frame (from a script, or an emission time computed from extreme settings)
+    // still picks the section it lies in: the last one above the range, the first below it.
+    Items items;
+    EffectItemNumber item(items.list, L"n", 0, -1000, 1000, 1);
+    const TestObject object{100, 140, {20}};
+    item.chooseMovement(mode(L"瞬間移動"), object.frames());
+    EffectTest::setPoints(item, mode(L"瞬間移動"), {3, 7, 9});
+    const Effect::FrameContext context = object.at(100);
+    struct Case {
+        double time;
+        double value;
+    };
+    for (const Case c : {Case{1e12, 7}, Case{3e9, 7}, Case{-1e12, 3}, Case{-3e9, 3}}) {
+        EXPECT_EQ(item.getValueAtTime(context, c.time), c.value) << c.time;
+    }
+    EXPECT_EQ(item.getValueAtTime(context, std::nan("")), 3);
+    EXPECT_EQ(Effect::FrameContext::at(object.frames(), 1e12, 0, 0).sectionTime.index, 1);
+}
+
 TEST(EffectItemNumber, EvaluationAllocatesNothing) {
     Items items;
     EffectItemNumber x(items.list, L"X", 0, -1000, 1000, 0.01);

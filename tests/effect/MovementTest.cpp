@@ -395,3 +395,56 @@ TEST(MovementFramework, BaseModeThrowsNotImplemented) {
 }
 
 }  // namespace
+
+TEST(MovementTable, TimeControlledModesOnLongItems) {
+    // Evenly spaced points on a line move at an even pace in both modes, however many points the item
+    // holds; the lengths and records of long items are computed as the short ones are.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber item(items, L"X", 0, -1000, 1000, 1);
+    for (const std::size_t count : {std::size_t{5}, std::size_t{40}}) {
+        std::vector<double> points;
+        for (std::size_t k = 0; k < count; ++k) points.push_back(10.0 * static_cast<double>(k));
+        const double end = points.back();
+        for (const wchar_t* name : {L"直線移動(時間制御)", L"補間移動(時間制御)"}) {
+            const Effect::MovementBase& movement = mode(name);
+            EffectTest::setPoints(item, movement, points);
+            const Effect::FrameContext context = TestObject{0, 100, {}}.at(0);
+            for (const double p : {0.4, 0.5, 0.6}) {
+                EXPECT_NEAR(movement.getValue(item, {0, 1, p * 100, 100, p}, context), end * p, 1e-9)
+                    << count << " points " << p;
+            }
+            const std::vector<double> positions = movement.getPointPositions(TestObject{0, 100, {}}.frames(), item);
+            ASSERT_EQ(positions.size(), count - 2);
+            EXPECT_NEAR(positions[count / 2 - 1], 10.0 * static_cast<double>(count / 2) / end, 1e-12) << count;
+            EXPECT_EQ(movement.getSectionIndex(item, {0, 1, 55, 100, 0.55}),
+                      static_cast<std::int32_t>(std::floor(static_cast<double>(count - 1) * 0.55)))
+                << count;
+        }
+    }
+}
+
+TEST(MovementTable, LinearSpeedMeasuresThePathInTheGroupsDimensions) {
+    // X (0, 0, 30) and Y (0, 40, 40): the path runs 40 up, then 30 across, so X stays at 0 for the first
+    // 4/7 of the object; alone, X spends the whole object on its one real step.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber x(items, L"X", 0, -1000, 1000, 1);
+    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 1);
+    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y});
+    const Effect::MovementBase& movement = mode(L"直線移動(時間制御)");
+    EffectTest::setPoints(x, movement, {0, 0, 30});
+    EffectTest::setPoints(y, movement, {0, 40, 40});
+    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
+    const auto at = [&](const EffectItemNumber& item, double p) {
+        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
+    };
+    EXPECT_NEAR(at(x, 4.0 / 7.0), 0, 1e-9);
+    EXPECT_NEAR(at(x, 5.5 / 7.0), 15, 1e-9);
+    EXPECT_NEAR(at(y, 2.0 / 7.0), 20, 1e-9);
+    const std::vector<double> positions = movement.getPointPositions(TestObject{0, 70, {}}.frames(), x);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_NEAR(positions[0], 4.0 / 7.0, 1e-12);
+
+    // A partner with other flags is replaced by the item itself.
+    y.flags = EffectItemNumber::kAccelerate;
+    EXPECT_NEAR(at(x, 0.5), 15, 1e-9);
+}

@@ -203,16 +203,12 @@ TEST_F(ChromaKeyScriptedTest, BoxesBeyondTheItemsRangeFollowTheRuleAndEnd) {
         filter->keyColor.setRgb(wide.key);
         filter->keyColor.noColor = 0;
         filter->boundary.setMovement(*registry->findMovement(c.script).movement, object->getObjectFrames());
-        Render::RenderSection section;
-        section.frame = 3;
-        section.time = 3;
-        section.setCurrentObject(object);
         // Texture keyed in part on the left, far from the key on the right: a box of 17 leaves the inside
         // of the right part whole.
         Image source = FilterTest::texturedImage(120, 60);
         for (std::uint32_t y = 0; y < source.height; ++y)
             for (std::uint32_t x = 40; x < source.width; ++x) source.set(x, y, 0, 0, 1, 1);
-        const Image out = FilterTest::filter(*filter, source, section);
+        const Image out = FilterTest::filterAt(*filter, source, object, 3);
         ASSERT_EQ(out.width, source.width);
         if (c.boundary > 0) {
             EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, wide), FilterTest::kDirectForm));

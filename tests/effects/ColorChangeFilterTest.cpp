@@ -217,11 +217,7 @@ TEST_F(ColorChangeScriptedTest, ABoxPastAnyImageConvertsEveryPixel) {
         filter->after.setRgb(0xff0000);
         filter->after.noColor = 0;
         filter->boundary.setMovement(*registry->findMovement(script).movement, object->getObjectFrames());
-        Render::RenderSection section;
-        section.frame = 3;
-        section.time = 3;
-        section.setCurrentObject(object);
-        const Image out = FilterTest::filter(*filter, source, section);
+        const Image out = FilterTest::filterAt(*filter, source, object, 3);
         ASSERT_EQ(out.width, source.width);
         // Blue's luminance 0.114 scaled by red's 0.299 over green's 0.587, with red's chroma (the image holds
         // floats: no clamping).

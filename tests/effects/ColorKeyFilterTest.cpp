@@ -155,11 +155,7 @@ TEST_F(ColorKeyScriptedTest, ABoxPastTheInt32RangeLeavesNothing) {
         filter->keyColor.setRgb(0x0000ff);
         filter->keyColor.noColor = 0;
         filter->boundary.setMovement(*registry->findMovement(script).movement, object->getObjectFrames());
-        Render::RenderSection section;
-        section.frame = 3;
-        section.time = 3;
-        section.setCurrentObject(object);
-        const Image out = FilterTest::filter(*filter, source, section);
+        const Image out = FilterTest::filterAt(*filter, source, object, 3);
         ASSERT_EQ(out.width, source.width);
         for (std::uint32_t y = 0; y < out.height; ++y)
             for (std::uint32_t x = 0; x < out.width; ++x)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/Object.h"
 #include "effect/EffectService.h"
 #include "effects/DeclarationTable.h"
 #include "media/ResourceBuffer.h"
@@ -74,6 +75,17 @@ inline Image filter(Effect::EffectBase& effect, const Image& source, Render::Ren
 
 inline Image filter(Effect::EffectBase& effect, const Image& source) {
     Render::RenderSection section;
+    return filter(effect, source, section);
+}
+
+// filterVideo with the section at a frame of an object, so that movements (track-bar scripts) on the
+// effect's items are evaluated there.
+inline Image filterAt(Effect::EffectBase& effect, const Image& source, const std::shared_ptr<Edit::Object>& object,
+                      std::int32_t frame) {
+    Render::RenderSection section;
+    section.frame = frame;
+    section.time = frame;
+    section.setCurrentObject(object);
     return filter(effect, source, section);
 }
 

@@ -123,11 +123,7 @@ TEST_F(LuminanceKeyScriptedTest, LevelsBeyondTheRangeFollowTheRule) {
                                           object->getObjectFrames());
         if (c.rangeScript)
             filter->range.setMovement(*registry->findMovement(c.rangeScript).movement, object->getObjectFrames());
-        Render::RenderSection section;
-        section.frame = 3;
-        section.time = 3;
-        section.setCurrentObject(object);
-        const Image result = FilterTest::filter(*filter, kRamp, section);
+        const Image result = FilterTest::filterAt(*filter, kRamp, object, 3);
         EXPECT_TRUE(ShaderTest::imagesMatch(result, keyed(c.factors), ShaderTest::kHalfAbsolute));
         for (float v : result.pixels) ASSERT_FALSE(std::isnan(v));
     }

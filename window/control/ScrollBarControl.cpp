@@ -36,8 +36,9 @@ void ScrollBarControl::BarMouse::procLeftDown(int x, int y) {
 void ScrollBarControl::BarMouse::procMouseDrag(int dx, int dy) {
     if (bar->trackLength < 1) return;
     const float moved = static_cast<float>(bar->vertical ? dy : dx);
-    const float span = static_cast<float>(bar->maximum - bar->minimum);
-    bar->scrollTo(bar->dragStartFirst + static_cast<std::int32_t>(span * moved / static_cast<float>(bar->trackLength)));
+    const double span = static_cast<double>(static_cast<std::int64_t>(bar->maximum) - bar->minimum);
+    const double offset = std::clamp(span * moved / static_cast<double>(bar->trackLength), -span, span);
+    bar->scrollTo(static_cast<std::int64_t>(bar->dragStartFirst) + static_cast<std::int64_t>(offset));
 }
 
 void ScrollBarControl::BarMouse::procMouseEnter() { bar->procPaint(); }
@@ -89,8 +90,8 @@ void ScrollBarControl::initialize(std::int32_t width, std::int32_t height) {
         decrementArrow.icon = nullptr;
         incrementArrow.icon = nullptr;
     }
-    decrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(first - step); };
-    incrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(first + step); };
+    decrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(static_cast<std::int64_t>(first) - step); };
+    incrementArrow.clickCallback = [this](ButtonControl&) { scrollTo(static_cast<std::int64_t>(first) + step); };
 }
 
 void ScrollBarControl::setRange(std::int32_t newFirst, std::int32_t newLast) {
@@ -98,8 +99,8 @@ void ScrollBarControl::setRange(std::int32_t newFirst, std::int32_t newLast) {
     last = std::max(first, std::min(newLast, maximum));
     const float total = static_cast<float>(static_cast<std::int64_t>(maximum) - minimum + 1);
     if (total > 0.0f) {
-        firstFraction = static_cast<float>(first - minimum) / total;
-        lastFraction = static_cast<float>(last - minimum + 1) / total;
+        firstFraction = static_cast<float>(static_cast<std::int64_t>(first) - minimum) / total;
+        lastFraction = static_cast<float>(static_cast<std::int64_t>(last) - minimum + 1) / total;
     } else {
         firstFraction = 0.0f;
         lastFraction = 1.0f;
@@ -107,24 +108,25 @@ void ScrollBarControl::setRange(std::int32_t newFirst, std::int32_t newLast) {
     updateThumb();
 }
 
-void ScrollBarControl::scrollTo(std::int32_t position) {
-    const std::int32_t limit = maximum - (last - first);
+void ScrollBarControl::scrollTo(std::int64_t position) {
+    const std::int64_t limit = static_cast<std::int64_t>(maximum) - (static_cast<std::int64_t>(last) - first);
     if (position > limit) {
         position = limit;
     } else if (position < minimum) {
         position = minimum;
     }
-    if (position != first) scrollCallback(*this, position);
+    if (position != first) scrollCallback(*this, static_cast<std::int32_t>(position));
 }
 
 void ScrollBarControl::scrollToRatio(float ratio) {
-    const std::int32_t span = maximum - minimum;
-    const std::int32_t visibleSpan = last - first;
+    const std::int64_t span = static_cast<std::int64_t>(maximum) - minimum;
+    const std::int64_t visibleSpan = static_cast<std::int64_t>(last) - first;
     if (span <= visibleSpan) return;
-    std::int32_t position = minimum + static_cast<std::int32_t>(std::lround(static_cast<float>(span + 1) * ratio -
-                                                                            static_cast<float>(visibleSpan) * 0.5f));
-    position = std::max(minimum, std::min(position, maximum - visibleSpan));
-    setRange(position, position + visibleSpan);
+    const double wanted =
+        static_cast<double>(span + 1) * static_cast<double>(ratio) - static_cast<double>(visibleSpan) * 0.5;
+    const double clamped = std::clamp(wanted, 0.0, static_cast<double>(span - visibleSpan));
+    const std::int64_t position = minimum + static_cast<std::int64_t>(std::llround(clamped));
+    setRange(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position + visibleSpan));
 }
 
 void ScrollBarControl::updateThumb() {
@@ -188,7 +190,7 @@ void ScrollBarControl::procPaint() {
 
 void ScrollBarControl::procMouseWheel(int, int, std::int32_t delta) {
     // One step per message whatever the size of delta; a notch away from the user scrolls back.
-    scrollTo(delta < 1 ? first + step : first - step);
+    scrollTo(static_cast<std::int64_t>(first) + (delta < 1 ? step : -static_cast<std::int64_t>(step)));
 }
 
 void ScrollBarControl::procLeftDown(int x, int y) {
@@ -196,7 +198,7 @@ void ScrollBarControl::procLeftDown(int x, int y) {
     if (p >= static_cast<std::int32_t>((thumbStart + thumbEnd) * 0.5f)) {
         scrollTo(last);
     } else {
-        scrollTo(2 * first - last);
+        scrollTo(2 * static_cast<std::int64_t>(first) - last);
     }
 }
 

@@ -46,8 +46,9 @@ public:
     // Shows a visible range, clamped into [minimum, maximum]; no callback, no repaint.
     void setRange(std::int32_t newFirst, std::int32_t newLast);
     // Requests a new first position, limited so that the visible span stays inside the range; calls
-    // scrollCallback only when it differs from first.
-    void scrollTo(std::int32_t position);
+    // scrollCallback only when it differs from first. Taken in 64 bits: a step or a page from a range at
+    // the ends of the 32-bit numbers (a timeline at the last frame) must not wrap round.
+    void scrollTo(std::int64_t position);
     // Shows the visible span centred at a fraction of the range (for owners that jump); no callback.
     void scrollToRatio(float ratio);
     void updateThumb();

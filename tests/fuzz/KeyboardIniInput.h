@@ -16,6 +16,7 @@
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
@@ -59,12 +60,10 @@ inline void run(const std::uint8_t* data, std::size_t size) {
     {
         Window::ShortcutTable table;
         // Each command is registered once (the file maps a name to one key), and the program's commands are
-        // named in plain text: a name with a control character in it (a value
-        // the file ended with a lone carriage return) names none, and written back it reads as another name.
+        // named in plain text: a name with a control character in it (a value the file ended with a lone
+        // carriage return, or DEL) names none, and the table does not write such a name back.
         for (const auto& [name, code] : table.assignments)
-            if (std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20; }) && name != kNewProject &&
-                name != kUndo)
-                names.push_back(name);
+            if (System::IniFile::isPlainValue(name) && name != kNewProject && name != kUndo) names.push_back(name);
         std::sort(names.begin(), names.end());
         codes = codesAfterRegistering(table, names);
         std::unordered_set<std::uint32_t> used;

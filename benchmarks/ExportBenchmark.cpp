@@ -11,6 +11,7 @@
 //
 //   bench_ExportBenchmark [--frames=N] [--profile]          all three writers (default 60 frames)
 //   bench_ExportBenchmark --writer=discard|png|avi|plugin|plugin-yuy2 [--frames=N] [--profile] [--picture=PATH]
+//   --past-the-cache: the AVI's blocks are written past the system's cache, to compare the two ways on a disk
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/PassProfile.h"
 #include "plugin/AviFileSave.h"
+#include "plugin/BackgroundFileWriter.h"
 #include "plugin/ExternalOutputPlugin.h"
 #include "plugin/ImageFileSave.h"
 #include "plugin/OutputFile.h"
@@ -290,10 +292,12 @@ int main(int argc, char** argv) {
             options.picture = arg.substr(10);
         else if (arg == "--profile")
             options.profile = true;
+        else if (arg == "--past-the-cache")
+            Plugin::BackgroundFileWriter::pastTheCache = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--writer=discard|png|avi|plugin|plugin-yuy2] [--frames=N] [--profile] "
-                         "[--picture=PATH]\n",
+                         "[--picture=PATH] [--past-the-cache]\n",
                          argv[0]);
             return 2;
         }
@@ -313,6 +317,7 @@ int main(int argc, char** argv) {
                               " --frames=" + std::to_string(options.frames) +
                               " \"--picture=" + options.picture.string() + "\"";
         if (options.profile) command += " --profile";
+        if (Plugin::BackgroundFileWriter::pastTheCache) command += " --past-the-cache";
         std::fflush(stdout);
         if (std::system(command.c_str()) != 0) ++failures;
     }

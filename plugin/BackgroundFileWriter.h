@@ -65,9 +65,10 @@ public:
     static constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
     // Blocks at most: one filling, the others on their way to the disk.
     static constexpr std::size_t kBlocks = 4;
-    // Whether writers made from now on write past the cache where the file allows it (off in tests of the
-    // other way).
-    static inline bool pastTheCache = true;
+    // Whether writers made from now on write past the cache where the file allows it. Off: on the disks
+    // measured, the cache with its write-back started every few megabytes kept the disk busier than one
+    // block at a time past it (the export benchmark's --past-the-cache compares the two on a disk).
+    static inline bool pastTheCache = false;
 
 private:
     struct Operation {

@@ -65,7 +65,7 @@ TEST_F(BackgroundFileWriterConcurrencyTest, WritesAndSeeksReachTheFileInOrder) {
 // in order give.
 TEST_F(BackgroundFileWriterConcurrencyTest, GatheredAppendsAndPatchesGiveTheBytesInOrder) {
     struct Restore {
-        ~Restore() { Plugin::BackgroundFileWriter::pastTheCache = true; }
+        ~Restore() { Plugin::BackgroundFileWriter::pastTheCache = false; }
     } restore;
     for (const bool pastTheCache : {true, false})
         for (const std::size_t bound : {std::size_t{1}, std::size_t{64} << 20}) {

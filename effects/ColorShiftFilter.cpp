@@ -1,5 +1,6 @@
 #include "effects/ColorShiftFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/FilterPasses.h"
@@ -48,11 +49,21 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     if (!shared) {
         throw System::Exception::fromMessage("Effect::ColorShiftFilter::filterVideo", "shaders not created.", nullptr);
     }
-    const auto theta = static_cast<float>(angle.getValue(section) * 3.141592653589793 / 180.0);
-    const auto d = static_cast<float>(width.getValue(section));
+    // A movement may give any number: one that is no number counts 0 and an infinite one the item's far
+    // end. A turn too large for a 32-bit angle is taken modulo a full turn first, so that it has a sine.
+    double degrees = FilterPasses::finiteValue(angle, section);
+    if (!std::isfinite(static_cast<float>(degrees * 3.141592653589793 / 180.0))) degrees = std::fmod(degrees, 360.0);
+    const auto theta = static_cast<float>(degrees * 3.141592653589793 / 180.0);
+    const auto d = static_cast<float>(FilterPasses::finiteValue(width, section));
     const float dx = -std::sin(theta) * d, dy = std::cos(theta) * d;
-    std::int32_t ex = static_cast<std::int32_t>(std::ceil(std::fabs(dx) - 0.001f));
-    std::int32_t ey = static_cast<std::int32_t>(std::ceil(std::fabs(dy) - 0.001f));
+    // The growth on each side, held where the grown image still has the largest side an image can have
+    // (the input stays centred, and the shifted channels show where they still fall inside it).
+    const auto growth = [](float shift, std::uint32_t side) {
+        const std::uint32_t most =
+            (Media::ResourceBuffer::kMaxSize - std::min(side, Media::ResourceBuffer::kMaxSize)) / 2;
+        return static_cast<std::int32_t>(std::min(std::ceil(std::fabs(shift) - 0.001f), static_cast<float>(most)));
+    };
+    std::int32_t ex = growth(dx, in->width), ey = growth(dy, in->height);
     // Inside a filter object the image is the frame and keeps its size.
     if (section.filterObjectMode) ex = ey = 0;
     const float w = static_cast<float>(in->width), h = static_cast<float>(in->height);
@@ -64,7 +75,7 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     c.inverseSize[1] = 1 / h;
     c.offset[0] = static_cast<float>(-ex);
     c.offset[1] = static_cast<float>(-ey);
-    c.alpha = static_cast<float>(strength.getValue(section) * 0.01);
+    c.alpha = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
     c.mode = kind / 3;
     const float sx = dx / w, sy = dy / h;
     const bool redFirst = kind % 3 != 2, greenSecond = kind % 3 == 0;  // 赤緑, 赤青: red first; 赤緑: green second
@@ -77,7 +88,11 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     // A shift within a thousandth of whole pixels samples texel centres: below the bilinear weights'
     // 1/256 steps, the sample is the texel.
     const float wx = std::round(dx), wy = std::round(dy);
-    const bool whole = std::fabs(dx - wx) < 1e-3f && std::fabs(dy - wy) < 1e-3f;
+    // Shifts past any image's side sample outside it either way; they stay in the sampled pass, whose
+    // offsets are floats, rather than in whole pixels that would not fit 32 bits.
+    constexpr float kFarthestWhole = 2.0f * Media::ResourceBuffer::kMaxSize;
+    const bool whole = std::fabs(dx - wx) < 1e-3f && std::fabs(dy - wy) < 1e-3f && std::fabs(wx) <= kFarthestWhole &&
+                       std::fabs(wy) <= kFarthestWhole;
     if (whole) {
         std::int32_t* firstWhole = redFirst ? c.wholeR : c.wholeG;
         std::int32_t* secondWhole = greenSecond ? c.wholeG : c.wholeB;
@@ -89,7 +104,8 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     shared->constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));
-    shared->passes[whole ? 1 : 0][c.alpha < 1 ? 1 : 0].draw(*output, *in, shared->constants, nullptr);
+    // Only 強さ 100 leaves the unshifted pixel out; a script's value past 100 mixes beyond the shift.
+    shared->passes[whole ? 1 : 0][c.alpha != 1 ? 1 : 0].draw(*output, *in, shared->constants, nullptr);
     in.reset();
     out = std::move(output);
 }

@@ -53,7 +53,8 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
-    const float a = static_cast<float>(strength.getValue(section)) * 0.01f;
+    // A strength moved to infinity counts as the item's far end: an infinite light times an empty box is NaN.
+    const float a = static_cast<float>(FilterPasses::finiteValue(strength, section)) * 0.01f;
     float inner = a, outer = a;
     // A spread below zero (a script's) spreads nothing.
     const std::int32_t r = std::max(0, FilterPasses::pixelCount(spread.getValue(section)));

@@ -123,7 +123,7 @@ TEST(BuiltinEffectPatternTest, ScriptValuesFarPastTheRangeActAsTheNearestSoundVa
         Prepare prepare = nullptr;
     };
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kFar = 1.0e12, kHeld = 16777216.0,
-                     kSide = Media::ResourceBuffer::kMaxSize;
+                     kSide = Media::ResourceBuffer::kMaxSize, kInf = std::numeric_limits<double>::infinity();
     const Prepare mask = [](Effect::EffectBase& e, Render::RenderSection& s) { whiteMask(e, L"マスクの種類", s); };
     const Prepare map = [](Effect::EffectBase& e, Render::RenderSection& s) {
         whiteMask(e, L"マップの種類", s);
@@ -131,6 +131,8 @@ TEST(BuiltinEffectPatternTest, ScriptValuesFarPastTheRangeActAsTheNearestSoundVa
         setNumber(e, L"変形X", 4);
     };
     const Prepare keep = [](Effect::EffectBase& e, Render::RenderSection&) { checkOn(e, L"サイズ固定"); };
+    // 角度 0 shifts along y alone (its sine is exactly 0), so that a far shift grows one side only.
+    const Prepare upright = [](Effect::EffectBase& e, Render::RenderSection&) { setNumber(e, L"角度", 0); };
     const Prepare shaking = [](Effect::EffectBase&, Render::RenderSection& s) {
         s.object.firstFrame = 0;
         s.object.lastFrame = 30;
@@ -202,6 +204,15 @@ TEST(BuiltinEffectPatternTest, ScriptValuesFarPastTheRangeActAsTheNearestSoundVa
         {L"振動", L"周期", kNaN, 0, shaking},
         {L"振動", L"周期", -kFar, 0, shaking},
         {L"振動", L"周期", kFar, kHeld, shaking},
+        // A shift that is no number shifts nothing; an infinite one is the item's far end, and one past any
+        // image grows it as one of the largest side does: only up to that side, the input centred and both
+        // shifted channels off it. A turn too large for a 32-bit angle turns by its remainder of a full turn.
+        {L"色ずれ", L"ずれ幅", kNaN, 0},
+        {L"色ずれ", L"ずれ幅", kInf, 2000, upright},
+        {L"色ずれ", L"ずれ幅", kFar, kSide, upright},
+        {L"色ずれ", L"ずれ幅", -kFar, -kSide, upright},
+        {L"色ずれ", L"角度", kNaN, 0},
+        {L"色ずれ", L"角度", -1.0e300, std::fmod(-1.0e300, 360.0)},
     };
     const Image source = FilterTest::texturedImage(16, 16);
     struct Outcome {
@@ -268,9 +279,9 @@ TEST(BuiltinEffectPatternTest, LevelsThatAreNoNumberOrInfiniteActAsTheItemsEnds)
         const wchar_t* item;
     };
     const Row rows[] = {
-        {L"単色化", L"強さ"},     {L"グラデーション", L"強さ"}, {L"ノイズ", L"強さ"},
-        {L"ノイズ除去", L"強さ"}, {L"色調補正", L"明るさ"},     {L"色調補正", L"コントラスト"},
-        {L"色調補正", L"色相"},   {L"色調補正", L"輝度"},       {L"色調補正", L"彩度"},
+        {L"単色化", L"強さ"},     {L"グラデーション", L"強さ"},   {L"ノイズ", L"強さ"},   {L"ノイズ除去", L"強さ"},
+        {L"色調補正", L"明るさ"}, {L"色調補正", L"コントラスト"}, {L"色調補正", L"色相"}, {L"色調補正", L"輝度"},
+        {L"色調補正", L"彩度"},   {L"ライト", L"強さ"},           {L"色ずれ", L"強さ"},
     };
     const double inf = std::numeric_limits<double>::infinity();
     static const FilterTest::FixedMovement noNumber(std::numeric_limits<double>::quiet_NaN()), plusInfinity(inf),

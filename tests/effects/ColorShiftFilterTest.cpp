@@ -1,6 +1,6 @@
 // 色ずれ through the registered class: the six kinds against a CPU bilinear shift, whole-pixel shifts
 // (which load texels) against it on a textured image, the growth by the shift (none across a filter
-// object), and 強さ mixing with the unshifted image.
+// object), and 強さ mixing with the unshifted image, also past 100.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "effects/ColorShiftFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -120,6 +121,24 @@ TEST(ColorShiftFilterTest, WholePixelShiftsMatchTheBilinearShift) {
         EXPECT_TRUE(imagesMatch(run(source, c.width, c.angle, c.strength, c.kind),
                                 reference(source, c.kind, dx, dy, ex, ey, float(c.strength) / 100),
                                 FilterTest::kDirectForm));
+    }
+}
+
+// A script may move 強さ past 100: the mix with the unshifted image goes on beyond the shift (twice as far at
+// 200) instead of stopping at the shifted image; sampled and whole-pixel shifts alike.
+TEST(ColorShiftFilterTest, AStrengthPast100MixesBeyondTheShift) {
+    const Image source = scene();
+    const Tolerance tolerance = Tolerance::absolute(12.0f / 1024, 4.0f / 1024);
+    const FilterTest::FixedMovement twice(200);
+    for (const double width : {1.5, 2.0}) {
+        SCOPED_TRACE(std::to_string(width));
+        auto filter = FilterTest::instance<ColorShiftFilter>();
+        filter->width.setValue(width, 0);
+        filter->strength.assignMovement(twice);
+        filter->type.value = 1;
+        const int grown = int(std::ceil(width - 0.001));
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, source),
+                                reference(source, 1, -float(width), 0, grown, 0, 2), tolerance));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "render/WaveformCache.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "media/AudioAnalysis.h"
 #include "render/AudioCache.h"
@@ -8,6 +9,13 @@
 #include "system/EventCommandType.h"
 
 namespace Cache {
+
+namespace {
+
+// Two bytes (minimum, maximum) for each column of a second.
+constexpr std::uint64_t kBytesPerSecond = std::uint64_t(Media::kWaveformColumnsPerBlock) * 2;
+
+}  // namespace
 
 WaveformCache::WaveformCache(AudioCache& audio)
     : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value()))), audio_(audio) {}
@@ -36,17 +44,20 @@ void WaveformCache::buildWaveform(const WaveformCacheKey& key) {
     if (isCancelled()) return;
     const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(key.name, CacheHooks::kAudio);
     if (!file || file->sampleRate == 0 || isCancelled()) return;
-    const std::int64_t samples = std::max<std::int64_t>(0, file->audioSampleCount);
-    const auto seconds = static_cast<std::uint32_t>((samples + file->sampleRate - 1) / file->sampleRate);
+    const auto samples = static_cast<std::uint64_t>(std::max<std::int64_t>(0, file->audioSampleCount));
+    const std::uint64_t seconds = samples / file->sampleRate + (samples % file->sampleRate != 0 ? 1 : 0);
+    // Nobody waits for a waveform: one the cache cannot hold would be dropped as soon as it is built, and
+    // the redraw that its completion causes would ask for it again, reading the whole file over and over.
+    if (seconds > store.limitBytes() / kBytesPerSecond || seconds > UINT32_MAX) return;
     auto waveform = std::make_shared<Media::WaveformBuffer>();
-    waveform->allocate(seconds);
+    waveform->allocate(static_cast<std::uint32_t>(seconds));
     for (std::uint32_t i = 0; i < seconds; ++i) {
         const std::shared_ptr<Media::AudioBlockBuffer> block =
             audio_.getBlock({key.name, static_cast<std::int32_t>(i)});
         Media::WaveformBuffer::computePeaks(*waveform, block.get(), i);
         if (isCancelled()) return;
     }
-    store.complete(key, std::move(waveform), std::uint64_t(seconds) * 256);
+    store.complete(key, std::move(waveform), seconds * kBytesPerSecond);
     Event::postEventCommand(Event::EventCommandType::UpdateWaveform);
 }
 

@@ -3,7 +3,8 @@
 // second), keyed by {track name, 0}. The timeline asks for it on the main thread and never waits: a
 // missing waveform is built on the cache's worker from the audio cache's blocks, and event command 4 tells
 // the main window when one is ready. A build stops after the second it is in when cancelled (scene switch,
-// shut-down), while an export runs or while the edit scene plays; it then stores nothing.
+// shut-down), while an export runs or while the edit scene plays; it then stores nothing. A waveform larger
+// than the cache is not built (it could not be held, and every redraw would build it again).
 //
 // Threads: getWaveform and the cancel flag's writes on the main thread; builds on the worker, which reads
 // the flag (an atomic).

@@ -294,6 +294,43 @@ TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
     EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 17));
 }
 
+// Nobody waits for a waveform, so one larger than the cache would be dropped as soon as it is built, and the
+// redraw that its completion causes would ask for it again: it is not built at all until the cache can hold it.
+TEST(CacheServiceTest, AWaveformLargerThanTheCacheIsNotBuilt) {
+    struct Case {
+        std::uint64_t mebibytes;
+        std::uint32_t seconds;
+        bool built;
+    };
+    const Case cases[] = {
+        {1, 4096, true},   // 4096 × 256 bytes: exactly the limit
+        {1, 4097, false},  // one second more
+        {0, 1, false},     // a cache of size 0 holds nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mebibytes << " MiB, " << c.seconds << " s");
+        CacheTest::RampFixture ramp(8, c.seconds);
+        Services services;
+        Cache::WaveformCache& waveforms = services.caches().waveform;
+        waveforms.setCacheSize(c.mebibytes);
+        for (int ask = 0; ask < 3; ++ask) {
+            waveforms.getWaveform(L"ramp.wav", 0);
+            waveforms.store.flush();
+        }
+        EXPECT_EQ(waveforms.store.isHeld({L"ramp.wav", 0}), c.built);
+        // Built once when it fits; never read when it does not.
+        EXPECT_EQ(ramp.file->audioReads.load(), c.built ? int(c.seconds) : 0);
+        if (c.built) continue;
+        // Once the cache is large enough, the next request builds it.
+        waveforms.setCacheSize(2);
+        EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+        waveforms.store.flush();
+        const auto waveform = waveforms.getWaveform(L"ramp.wav", 0);
+        ASSERT_TRUE(waveform);
+        EXPECT_EQ(waveform->columns, std::int32_t(c.seconds * 128));
+    }
+}
+
 TEST(CacheServiceTest, ModelsGoThroughTheInstalledReader) {
     Services services;
     Cache::ModelCache& models = services.caches().model;

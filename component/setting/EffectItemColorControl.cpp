@@ -192,6 +192,8 @@ void EffectItemColorControl::setColorFromText(const std::wstring& text) {
     const std::shared_ptr<Effect::EffectBase> owner = effect();
     const std::shared_ptr<Edit::Object> object = focusObject();
     if (!edit || !edit->currentScene || !object || !owner || !item) return;
+    // An accepted text stops playback and counts as an edit even when it turns out to hold no colour.
+    edit->beginEdit();
     std::optional<System::Color::Bytes> value;
     if (text.empty() && item->type == Effect::EffectItemColor::kTypeOptional) {
         value.reset();
@@ -205,7 +207,6 @@ void EffectItemColorControl::setColorFromText(const std::wstring& text) {
         }
         value = bytes;
     }
-    edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.refreshTimeSetting = 1;
     section.refreshColorSetting = 1;

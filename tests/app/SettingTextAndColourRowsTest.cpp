@@ -30,9 +30,12 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "system/Color.h"
 #include "system/Format.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
@@ -402,6 +405,39 @@ TEST_F(SettingTextAndColourRowsTest, APressAnywhereOnAGroupLabelFoldsItWithoutAS
         for (const auto& effect : lane->findObject(0)->effects)
             if (const Effect::EffectItem* g = effect->findItem(L"G")) loadedFolded = g->folded != 0;
         EXPECT_TRUE(loadedFolded);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, AnAcceptedHexTextStopsPlaybackEvenWhenItHoldsNoColour) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        const struct {
+            const char16_t* typed;
+            std::uint32_t colour;
+        } cases[] = {
+            {u"\bzzzzzz", 0xffffffu},  // six letters, no pair with a hexadecimal digit
+            {u"\b", 0xffffffu},        // emptied: no colour for a type 10 item
+            {u"\b00ff00", 0x00ff00u},
+        };
+        typeHex(L"色", u"\bffffff");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(
+                System::wideToUtf8(std::wstring(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed))));
+            auto* shown = row<Component::EffectItemColorControl>(L"色");
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            shown = row<Component::EffectItemColorControl>(L"色");
+            clickAt(centreX(shown->hexInput), centreY(shown->hexInput));
+            player.play(Render::kTaskPlayerEdit, false);
+            ASSERT_TRUE(player.isPlaying());
+            chars(c.typed);
+            EXPECT_FALSE(player.isPlaying());
+            key(Vk::Return);
+            player.stop(false);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), c.colour);
+            EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").noColor, 0);
+        }
     });
 }
 

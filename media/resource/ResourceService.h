@@ -121,8 +121,9 @@ public:
 
 // The colours of section "Color" of style.conf: six hexadecimal digits (alpha 1) or eight, a list of them
 // separated by ",". A key that is missing, or whose colour is not such a text, takes the value of the
-// installation's own style.conf instead, and a fixed grey when that fails too; each fallback is logged as a
-// WARN naming the key, so a broken user file never stops a window from painting.
+// installation's own style.conf instead, and a fixed grey when that fails too. The conversion's error is
+// logged as it is built (it names the file, line, section and key) and each fallback as a WARN naming the
+// key, so a broken user file never stops a window from painting.
 struct StyleColor {
     static constexpr std::int32_t kWhole = -2;  // the value as one colour
     static constexpr std::int32_t kLast = -1;   // the last colour of the list

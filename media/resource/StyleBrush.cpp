@@ -22,25 +22,32 @@ constexpr const char* kPlace = "Resource::StyleColor::read";
 // Grey stays readable on both a dark and a light interface.
 constexpr float kFixedColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
-// The chosen colour of the value; false (with the reason) when it is missing or not a colour.
-bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4], std::string& reason) {
-    if (value.text.empty()) {
-        reason = "not set";
-        return false;
-    }
-    std::string text = value.text.str();
-    if (index != StyleColor::kWhole) {
-        const std::vector<System::IniFile::VALUE> parts = value.split(",");
+// The chosen colour of the value; false (with the reason) when it is missing or not a colour. A value of
+// the settings goes through their own colour conversion, whose error (logged as it is built) names the
+// file, line, section and key of the text that failed; the installed file read for a fallback is only
+// checked, its failure being part of the fallback's warning.
+bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4], std::string& reason, bool report) {
+    std::vector<System::IniFile::VALUE> parts;
+    const System::IniFile::VALUE* chosen = &value;
+    if (index != StyleColor::kWhole && !value.text.empty()) {
+        parts = value.split(",");
         const std::size_t n = parts.size();
-        const std::size_t at = index == StyleColor::kLast ? n - 1 : std::min<std::size_t>(index, n - 1);
-        text = parts[at].text.str();
+        chosen = &parts[index == StyleColor::kLast ? n - 1 : std::min<std::size_t>(index, n - 1)];
     }
+    const auto refuse = [&] {
+        reason = value.text.empty() ? "not set" : "\"" + chosen->text.str() + "\" is not a colour";
+        return false;
+    };
+    if (!report && chosen->text.empty()) return refuse();
     System::Color::RGBA rgba;
     try {
-        System::Color::fromHexString(rgba, text);
+        if (report) {
+            rgba = chosen->toRGBA();
+        } else {
+            System::Color::fromHexString(rgba, chosen->text.view());
+        }
     } catch (const std::exception&) {
-        reason = "\"" + text + "\" is not a colour";
-        return false;
+        return refuse();
     }
     out[0] = rgba.red;
     out[1] = rgba.green;
@@ -54,7 +61,7 @@ bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4],
 void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
     std::string reason;
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
-        if (pick(settings->color.findOrAddValue(key), index, out, reason)) return;
+        if (pick(settings->color.findOrAddValue(key), index, out, reason, true)) return;
     } else {
         reason = "no settings";
     }
@@ -62,7 +69,7 @@ void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
     System::IniFile installed;
     installed.loadFile(L"%AppInstall%/style.conf", false, false);
     std::string installedReason;
-    if (pick(installed.findOrAddValue("Color", key), index, out, installedReason)) {
+    if (pick(installed.findOrAddValue("Color", key), index, out, installedReason, false)) {
         System::Log::warn(kPlace, "style.conf [Color] %s: %s; the installed colour is used", key, reason);
         return;
     }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "media/Direct2DService.h"
 #include "media/ImageService.h"
@@ -254,10 +256,31 @@ TEST_F(StyleBrushTest, BrokenUserColoursFallBackToTheInstalledOnesWithAWarning) 
     expectColor(colorOf(set.FooterProgress0), 1, 0, 1, 1);  // the valid part of the user's list stays
     expectColor(colorOf(set.FooterProgress1), 0, 1, 0, 1);
     EXPECT_EQ(log.count("WARN"), 3u);
+    // Each broken text is reported in the settings' own words, naming where it stands in which file.
+    const std::string user = folder.data("style.conf").string();
+    const std::vector<::Test::LogEntry> errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 3u);
+    const char* const at[] = {"(line 2) section=Color key=Text]", "(line 3) section=Color key=Border]",
+                              "(line 4) section=Color key=FooterProgress]"};
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].message,
+                  "ini file parameter invalid format(RGB) or undefined. in "
+                  "System::IniFile::VALUE::toRGBA() [file=" +
+                      user + at[i]);
+    }
     // Broken in both files, or missing everywhere: a fixed grey, still a brush.
     expectColor(colorOf(set.Grouping), 0.5f, 0.5f, 0.5f, 1);
     expectColor(colorOf(set.LevelMeterGreen1), 0.5f, 0.5f, 0.5f, 1);
     EXPECT_EQ(log.count("WARN"), 5u);
+    const std::vector<::Test::LogEntry> later = log.ofType("ERROR");
+    ASSERT_EQ(later.size(), 5u);
+    EXPECT_NE(later[3].message.find("section=Color key=Grouping]"), std::string::npos) << later[3].message;
+    EXPECT_EQ(later[4].message.rfind("ini file parameter invalid format(RGB) or undefined. in "
+                                     "System::IniFile::VALUE::toRGBA() [",
+                                     0),
+              0u)
+        << later[4].message;
+    EXPECT_NE(later[4].message.find("section=Color key=LevelMeterGreen]"), std::string::npos) << later[4].message;
 }
 
 TEST_F(StyleBrushTest, ShippedStyleDefinesEveryBrushAndFont) {

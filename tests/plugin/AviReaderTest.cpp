@@ -531,3 +531,46 @@ TEST(AviReaderLayouts, EachUncompressedLayoutGivesItsImageFormat) {
 }
 
 }  // namespace
+
+// What each refusal or dropped stream says, and where: the file is refused, or opens without the stream.
+TEST_F(AviReader, RefusedFilesAndDroppedStreamsSayWhy) {
+    const std::string strl = Fixture::chunk("strh", Fixture::streamHeader("vids", 0, 1, 25, 1, 0)) +
+                             Fixture::chunk("strf", Fixture::bitmapHeader(4, 3, 32, 0));
+    Fixture::AviStreams bigVideoFormat = uncompressed(2), bigAudioFormat = uncompressed(2), longAudio = uncompressed(2);
+    for (Fixture::AviStreams* s : {&bigVideoFormat, &bigAudioFormat, &longAudio}) addPcm(*s, 1);
+    bigVideoFormat.videoFormat += std::string(65536, '\0');
+    bigAudioFormat.audioFormat += std::string(65536, '\0');
+    longAudio.audioLength = 5000;  // the index holds 2000 samples
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint32_t flags;  // 0: refused
+        const char* type;
+        const char* place;
+        const char* message;
+    } cases[] = {
+        {"not RIFF", "RIFX" + std::string(60, '\0'), 0, "ERROR", "Exception",
+         "invalid RIFF file. in Media::RiffFile::getRiffChunk()"},
+        {"another form", Fixture::riff("WAVE", ""), 0, "ERROR", "Exception",
+         "AVI chunk not found. in Plugin::AviFileInput::FileParse::open()"},
+        {"no movie list", Fixture::riff("AVI ", Fixture::list("hdrl", Fixture::list("strl", strl))), 0, "ERROR",
+         "Exception", "movi chunk not found. in Plugin::AviFileInput::FileParse::open()"},
+        {"video format of 64 KiB", Fixture::avi(bigVideoFormat, Fixture::AviIndex::RelativeIdx1), InputFile::kAudio,
+         "INFO", "Plugin::AviFileInput::FileParse::getVideoStreamHeader", "invalid stream format size."},
+        {"audio format of 64 KiB", Fixture::avi(bigAudioFormat, Fixture::AviIndex::RelativeIdx1), InputFile::kVideo,
+         "INFO", "Plugin::AviFileInput::FileParse::getAudioStreamHeader", "invalid stream format size."},
+        {"audio longer than its index", Fixture::avi(longAudio, Fixture::AviIndex::RelativeIdx1),
+         InputFile::kVideo | InputFile::kAudio, "INFO", "Plugin::AviFileInput::FileParse::open",
+         "invalid audio sample num info."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        const std::shared_ptr<InputFile> file = open(c.bytes);
+        EXPECT_EQ(file ? file->flags : 0u, c.flags);
+        const std::vector<::Test::LogEntry> lines = capture.ofType(c.type);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const ::Test::LogEntry& line) {
+            return line.place == c.place && line.message == c.message;
+        }));
+    }
+}

@@ -2,6 +2,8 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <limits>
+
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemTextControls.h"
@@ -9,6 +11,8 @@
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/Movements.h"
+#include "effects/FixedMovement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
@@ -269,6 +273,42 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_NEAR(at(kept, 1, 0)[1], at(untouched, 1, 0)[1], 0.02f);
     EXPECT_TRUE(logged("invalid image size (0 x 10)"));
     EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
+}
+
+// A track-bar script may give any number: the plug-in gets it in single precision when that holds it, 0
+// for one that is no number, and the nearer end of the item's range (0 to 100) for one beyond single
+// precision, infinities included.
+TEST_F(FilterPluginTest, ATrackMovedPastWhatSinglePrecisionHoldsReachesThePluginAsTheRangesEnd) {
+    install("fixture_filter.mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    addObject({effect});
+    mode(0, 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double moved;
+        double seen;
+    } cases[] = {
+        {"inside the range", 12.5, 12.5},
+        {"past the range, held by single precision", -250.0, -250.0},
+        {"no number", std::nan(""), 0.0},
+        {"infinite", inf, 100.0},
+        {"minus infinite", -inf, 0.0},
+        {"beyond single precision", 1e300, 100.0},
+        {"far below single precision", -1e39, 0.0},
+    };
+    std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.moved));
+        effect->items[0]->to<Effect::EffectItemNumber>().assignMovement(*movements.back());
+        const int calls = seen().videoCalls;
+        renderFrame(0);
+        ASSERT_EQ(seen().videoCalls, calls + 1);
+        EXPECT_EQ(seen().track, c.seen);
+    }
+    effect->items[0]->to<Effect::EffectItemNumber>().assignMovement(Effect::Movements::noMove());
 }
 
 // A fault in the plug-in fails that frame's object with the guarded call's error, and the next frame is

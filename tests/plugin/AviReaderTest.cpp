@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "AviFixture.h"
@@ -107,6 +109,57 @@ TEST_F(AviReader, EveryIndexFormReadsTheSameFramesAndSamples) {
             }
         }
     }
+}
+
+// The movie's later RIFF pieces moved past 4 GiB (a sparse file): the standard indexes' 64-bit positions
+// still find every frame and audio chunk there.
+TEST_F(AviReader, OpenDmlChunksBeyondFourGiBAreRead) {
+    Fixture::AviStreams streams = uncompressed(6);
+    addPcm(streams, 6);
+    std::string bytes = Fixture::avi(streams, Fixture::AviIndex::OpenDml, 4200);
+    const auto get32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+    };
+    const auto get64 = [&](std::size_t at) { return std::uint64_t(get32(at)) | std::uint64_t(get32(at + 4)) << 32; };
+    const auto set64 = [&](std::size_t at, std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) bytes[at + std::size_t(i)] = char(v >> (8 * i));
+    };
+    const std::uint64_t gap = std::uint64_t(5) << 30;
+    const std::size_t secondPiece = 8 + get32(4);
+    ASSERT_LT(secondPiece, bytes.size());
+    ASSERT_EQ(bytes.substr(secondPiece + 8, 4), "AVIX");
+    // The super indexes in the header point at the standard indexes; those of the later pieces move.
+    int moved = 0;
+    for (std::size_t at = bytes.find("indx"); at < secondPiece; at = bytes.find("indx", at + 4)) {
+        const std::uint32_t entries = get32(at + 8 + 4);
+        for (std::uint32_t e = 0; e < entries; ++e) {
+            const std::size_t field = at + 8 + 24 + std::size_t(e) * 16;
+            if (get64(field) >= secondPiece) set64(field, get64(field) + gap), ++moved;
+        }
+    }
+    // Each later standard index counts from its piece's start.
+    for (const char* id : {"ix00", "ix01"})
+        for (std::size_t at = bytes.find(id, secondPiece); at != std::string::npos; at = bytes.find(id, at + 4))
+            set64(at + 8 + 12, get64(at + 8 + 12) + gap);
+    ASSERT_GT(moved, 2);
+    const std::filesystem::path path = dir.file("far.avi");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(secondPiece));
+        out.seekp(std::streamoff(secondPiece + gap));
+        out.write(bytes.data() + secondPiece, std::streamsize(bytes.size() - secondPiece));
+        ASSERT_TRUE(out.good());
+    }
+    const std::shared_ptr<InputFile> file = reader.open(path.wstring(), 0);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 6);
+    for (std::uint32_t f : {5u, 0u, 3u, 1u}) expectFrame(file->readVideo(std::int32_t(f)), f);
+    const auto audio = file->readAudio(1);
+    ASSERT_TRUE(audio);
+    for (std::uint32_t i = 0; i < 4000; i += 97)
+        ASSERT_FLOAT_EQ(audio->getChannel(0)[i], float((8000 + i) & 0x3FFF) / 32768.0f) << i;
+    EXPECT_TRUE(capture.ofType("WARN").empty());
 }
 
 TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {

@@ -2,6 +2,7 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <cstring>
 #include <limits>
 
 #include "app/ProgramRun.h"
@@ -161,6 +162,27 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("[Plugin]\nBroken items"));
     Plugin::FilterPluginService::errorReporter() = nullptr;
+}
+
+// A check value or a group's open byte is any byte a plug-in stored: only 0 is unchecked or closed.
+TEST_F(FilterPluginTest, AnyByteButZeroChecksTheBoxAndOpensTheGroup) {
+    start();
+    Plugin::FilterPluginService service(false);
+    for (const std::uint8_t byte : {0, 1, 2, 0x80, 0xFF}) {
+        SCOPED_TRACE(int(byte));
+        FILTER_ITEM_CHECK check{u"check", u"On", false};
+        FILTER_ITEM_GROUP group{u"group", u"Rows", false};
+        std::memcpy(&check.value, &byte, 1);
+        std::memcpy(&group.open, &byte, 1);
+        void* items[] = {&check, &group, nullptr};
+        FILTER_PLUGIN_TABLE table{1, u"byte table", nullptr, u"", items, nullptr, nullptr};
+        service.registerPlugin(&table, nullptr);
+        ASSERT_FALSE(service.plugins().empty());
+        Plugin::FilterPluginEffect effect(service.plugins().back());
+        ASSERT_EQ(effect.ownItems().size(), 2u);
+        EXPECT_EQ(effect.ownItems()[0]->to<Effect::EffectItemCheck>().value, byte ? 1 : 0);
+        EXPECT_EQ(effect.ownItems()[1]->folded, byte ? 0 : 1);
+    }
 }
 
 TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTrip) {

@@ -59,6 +59,26 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
     EXPECT_EQ(rowsOfList[0].kind, 8);
 }
 
+// Trusted files directly in %Plugin% first, then those of its first-level folders; a file two levels down
+// or one the trust list does not name is never loaded, and two files of the same effect name both are.
+TEST_F(FilterPluginTest, TheScanLoadsTrustedFilesOfThePluginFolderAndItsFirstLevelFolders) {
+    install("fixture_filter.mbf2", "sub");
+    install("fixture_filter_object.mbf2", "sub/deeper");
+    install("fixture_filter.mbf2");
+    const std::filesystem::path untrusted = dir.path() / "data" / "Plugin" / "untrusted.mbf2";
+    std::filesystem::copy_file(PluginTesting::fixtureFile("fixture_filter_object.mbf2"), untrusted);
+    start();
+    ASSERT_EQ(filters->plugins().size(), 2u);
+    for (const auto& plugin : filters->plugins()) EXPECT_EQ(plugin->name, L"Fixture filter");
+    const auto loads = [&](const std::string& tail) {
+        return logged("LoadLibrary: " + (dir.path() / "data" / "Plugin").string() + tail);
+    };
+    EXPECT_TRUE(loads("/fixture_filter.mbf2"));
+    EXPECT_TRUE(loads("/sub/fixture_filter.mbf2"));
+    EXPECT_FALSE(logged("untrusted.mbf2"));
+    EXPECT_FALSE(logged("deeper"));
+}
+
 // The label an entry starts with: the table's label text whenever the table gives one, an empty text
 // included; without one the group of its kind; a label the settings file already holds stays.
 TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {

@@ -172,6 +172,25 @@ TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {
     expectFrame(file->readVideo(3), 3);
 }
 
+// Stream types and the chunk ids the movie list is scanned for are compared without regard to case.
+TEST_F(AviReader, UpperCaseStreamTypesAndChunkIdsAreFound) {
+    Fixture::AviStreams streams = uncompressed(3);
+    addPcm(streams, 2);
+    std::string bytes = Fixture::avi(streams, Fixture::AviIndex::None);
+    for (const auto& [from, to] :
+         {std::pair{"vids", "VIDS"}, std::pair{"auds", "AUDS"}, std::pair{"00db", "00DB"}, std::pair{"01wb", "01WB"}})
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 4))
+            bytes.replace(at, 4, to);
+    const std::shared_ptr<InputFile> file = open(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->flags, InputFile::kVideo | InputFile::kAudio);
+    EXPECT_EQ(file->frameCount, 3);
+    expectFrame(file->readVideo(2), 2);
+    const auto audio = file->readAudio(0);
+    ASSERT_TRUE(audio);
+    EXPECT_FLOAT_EQ(audio->getChannel(0)[3999], float(3999) / 32768.0f);
+}
+
 TEST_F(AviReader, BrokenFiles) {
     EXPECT_FALSE(open("RIFX" + std::string(60, '\0')));
     EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("invalid RIFF file."));

@@ -102,6 +102,8 @@ TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
     for (const Case& c : cases) tables.push_back({c.flag, c.name, c.label, u"", noItems, nullptr, nullptr});
     for (const FILTER_PLUGIN_TABLE& table : tables) filters->registerPlugin(&table, nullptr);
     ASSERT_EQ(filters->plugins().size(), std::size(cases));
+    // Tables without an information text have no row in the information list.
+    EXPECT_TRUE(filters->getModuleInfoList().empty());
     Plugin::registerFilterPluginEffects(*registry);
     for (const Case& c : cases) {
         const std::wstring name = Plugin::fromUtf16(c.name);

@@ -1,6 +1,7 @@
 #include "plugin/FilterPlugin.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "plugin/CommonPluginService.h"
@@ -35,6 +36,14 @@ std::wstring filterOf(const char16_t* filter) {
     return out;
 }
 
+// A one-byte flag of an item as the plug-in stored it: any byte but 0 is set. Read as a byte, since a
+// plug-in may store any value there, which a bool cannot hold.
+bool flagByte(const void* item, std::size_t offset) {
+    std::uint8_t byte = 0;
+    std::memcpy(&byte, static_cast<const std::uint8_t*>(item) + offset, 1);
+    return byte != 0;
+}
+
 FilterItemCopy readItem(void* pointer) {
     FilterItemCopy copy;
     copy.item = pointer;
@@ -52,7 +61,7 @@ FilterItemCopy readItem(void* pointer) {
             break;
         }
         case FilterItemCopy::Type::Check:
-            copy.check = static_cast<const FILTER_ITEM_CHECK*>(pointer)->value;
+            copy.check = flagByte(pointer, offsetof(FILTER_ITEM_CHECK, value));
             break;
         case FilterItemCopy::Type::Color:
             copy.color = static_cast<const FILTER_ITEM_COLOR*>(pointer)->value & 0xFFFFFFu;
@@ -84,7 +93,7 @@ FilterItemCopy readItem(void* pointer) {
             break;
         }
         case FilterItemCopy::Type::Group:
-            copy.check = static_cast<const FILTER_ITEM_GROUP*>(pointer)->open;
+            copy.check = flagByte(pointer, offsetof(FILTER_ITEM_GROUP, open));
             break;
         case FilterItemCopy::Type::Button:
             copy.callback = static_cast<const FILTER_ITEM_BUTTON*>(pointer)->callback;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -117,6 +118,20 @@ void fillAudioFields(OBJECT_INFO& object, const Render::RenderSection& section) 
     object.sample_index = section.sampleRange.objectOffset;
     object.sample_num = std::llround(sampleRate * (double(end) + 1) * scale / rate) -
                         std::llround(sampleRate * double(start) * scale / rate);
+}
+
+// A track's value as the plug-in's single precision holds it. A movement (a track-bar script) may give any
+// number: one that is no number reaches the plug-in as 0, and one beyond single precision (an infinite
+// one included) as the nearer end of the item's range, as built-in effects take them; the plug-in never
+// gets a value it could not have set itself. Finite values are passed as they are.
+double pluginTrackValue(const Effect::EffectItemNumber& item, const Render::RenderSection& section) {
+    const double value = item.getValue(section);
+    if (std::isnan(value)) return 0.0;
+    if (std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        const double end = (value > 0 ? item.maximum() : item.minimum()) / static_cast<double>(item.scale());
+        return static_cast<float>(end);
+    }
+    return static_cast<float>(value);
 }
 
 // ---- FILTER_PROC_VIDEO ----
@@ -355,7 +370,7 @@ void FilterPluginEffect::updateTableItems(Render::RenderSection& section) {
         Write write{target.type, target.item, 0.0, 0, 0, false, nullptr};
         switch (target.type) {
             case Type::Track:
-                write.number = static_cast<float>(item.to<Effect::EffectItemNumber>().getValue(section));
+                write.number = pluginTrackValue(item.to<Effect::EffectItemNumber>(), section);
                 break;
             case Type::Check:
                 write.check = item.to<Effect::EffectItemCheck>().value != 0;

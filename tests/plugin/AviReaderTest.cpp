@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "AviFixture.h"
@@ -109,6 +111,57 @@ TEST_F(AviReader, EveryIndexFormReadsTheSameFramesAndSamples) {
     }
 }
 
+// The movie's later RIFF pieces moved past 4 GiB (a sparse file): the standard indexes' 64-bit positions
+// still find every frame and audio chunk there.
+TEST_F(AviReader, OpenDmlChunksBeyondFourGiBAreRead) {
+    Fixture::AviStreams streams = uncompressed(6);
+    addPcm(streams, 6);
+    std::string bytes = Fixture::avi(streams, Fixture::AviIndex::OpenDml, 4200);
+    const auto get32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+    };
+    const auto get64 = [&](std::size_t at) { return std::uint64_t(get32(at)) | std::uint64_t(get32(at + 4)) << 32; };
+    const auto set64 = [&](std::size_t at, std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) bytes[at + std::size_t(i)] = char(v >> (8 * i));
+    };
+    const std::uint64_t gap = std::uint64_t(5) << 30;
+    const std::size_t secondPiece = 8 + get32(4);
+    ASSERT_LT(secondPiece, bytes.size());
+    ASSERT_EQ(bytes.substr(secondPiece + 8, 4), "AVIX");
+    // The super indexes in the header point at the standard indexes; those of the later pieces move.
+    int moved = 0;
+    for (std::size_t at = bytes.find("indx"); at < secondPiece; at = bytes.find("indx", at + 4)) {
+        const std::uint32_t entries = get32(at + 8 + 4);
+        for (std::uint32_t e = 0; e < entries; ++e) {
+            const std::size_t field = at + 8 + 24 + std::size_t(e) * 16;
+            if (get64(field) >= secondPiece) set64(field, get64(field) + gap), ++moved;
+        }
+    }
+    // Each later standard index counts from its piece's start.
+    for (const char* id : {"ix00", "ix01"})
+        for (std::size_t at = bytes.find(id, secondPiece); at != std::string::npos; at = bytes.find(id, at + 4))
+            set64(at + 8 + 12, get64(at + 8 + 12) + gap);
+    ASSERT_GT(moved, 2);
+    const std::filesystem::path path = dir.file("far.avi");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(secondPiece));
+        out.seekp(std::streamoff(secondPiece + gap));
+        out.write(bytes.data() + secondPiece, std::streamsize(bytes.size() - secondPiece));
+        ASSERT_TRUE(out.good());
+    }
+    const std::shared_ptr<InputFile> file = reader.open(path.wstring(), 0);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 6);
+    for (std::uint32_t f : {5u, 0u, 3u, 1u}) expectFrame(file->readVideo(std::int32_t(f)), f);
+    const auto audio = file->readAudio(1);
+    ASSERT_TRUE(audio);
+    for (std::uint32_t i = 0; i < 4000; i += 97)
+        ASSERT_FLOAT_EQ(audio->getChannel(0)[i], float((8000 + i) & 0x3FFF) / 32768.0f) << i;
+    EXPECT_TRUE(capture.ofType("WARN").empty());
+}
+
 TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {
     Fixture::AviStreams streams = uncompressed(4, true);
     streams.declaredFrames = 9;
@@ -117,6 +170,25 @@ TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {
     EXPECT_EQ(file->frameCount, 4);
     EXPECT_EQ(capture.ofType("INFO").back().message, "invalid video frame num info.");
     expectFrame(file->readVideo(3), 3);
+}
+
+// Stream types and the chunk ids the movie list is scanned for are compared without regard to case.
+TEST_F(AviReader, UpperCaseStreamTypesAndChunkIdsAreFound) {
+    Fixture::AviStreams streams = uncompressed(3);
+    addPcm(streams, 2);
+    std::string bytes = Fixture::avi(streams, Fixture::AviIndex::None);
+    for (const auto& [from, to] :
+         {std::pair{"vids", "VIDS"}, std::pair{"auds", "AUDS"}, std::pair{"00db", "00DB"}, std::pair{"01wb", "01WB"}})
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 4))
+            bytes.replace(at, 4, to);
+    const std::shared_ptr<InputFile> file = open(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->flags, InputFile::kVideo | InputFile::kAudio);
+    EXPECT_EQ(file->frameCount, 3);
+    expectFrame(file->readVideo(2), 2);
+    const auto audio = file->readAudio(0);
+    ASSERT_TRUE(audio);
+    EXPECT_FLOAT_EQ(audio->getChannel(0)[3999], float(3999) / 32768.0f);
 }
 
 TEST_F(AviReader, BrokenFiles) {
@@ -531,3 +603,46 @@ TEST(AviReaderLayouts, EachUncompressedLayoutGivesItsImageFormat) {
 }
 
 }  // namespace
+
+// What each refusal or dropped stream says, and where: the file is refused, or opens without the stream.
+TEST_F(AviReader, RefusedFilesAndDroppedStreamsSayWhy) {
+    const std::string strl = Fixture::chunk("strh", Fixture::streamHeader("vids", 0, 1, 25, 1, 0)) +
+                             Fixture::chunk("strf", Fixture::bitmapHeader(4, 3, 32, 0));
+    Fixture::AviStreams bigVideoFormat = uncompressed(2), bigAudioFormat = uncompressed(2), longAudio = uncompressed(2);
+    for (Fixture::AviStreams* s : {&bigVideoFormat, &bigAudioFormat, &longAudio}) addPcm(*s, 1);
+    bigVideoFormat.videoFormat += std::string(65536, '\0');
+    bigAudioFormat.audioFormat += std::string(65536, '\0');
+    longAudio.audioLength = 5000;  // the index holds 2000 samples
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint32_t flags;  // 0: refused
+        const char* type;
+        const char* place;
+        const char* message;
+    } cases[] = {
+        {"not RIFF", "RIFX" + std::string(60, '\0'), 0, "ERROR", "Exception",
+         "invalid RIFF file. in Media::RiffFile::getRiffChunk()"},
+        {"another form", Fixture::riff("WAVE", ""), 0, "ERROR", "Exception",
+         "AVI chunk not found. in Plugin::AviFileInput::FileParse::open()"},
+        {"no movie list", Fixture::riff("AVI ", Fixture::list("hdrl", Fixture::list("strl", strl))), 0, "ERROR",
+         "Exception", "movi chunk not found. in Plugin::AviFileInput::FileParse::open()"},
+        {"video format of 64 KiB", Fixture::avi(bigVideoFormat, Fixture::AviIndex::RelativeIdx1), InputFile::kAudio,
+         "INFO", "Plugin::AviFileInput::FileParse::getVideoStreamHeader", "invalid stream format size."},
+        {"audio format of 64 KiB", Fixture::avi(bigAudioFormat, Fixture::AviIndex::RelativeIdx1), InputFile::kVideo,
+         "INFO", "Plugin::AviFileInput::FileParse::getAudioStreamHeader", "invalid stream format size."},
+        {"audio longer than its index", Fixture::avi(longAudio, Fixture::AviIndex::RelativeIdx1),
+         InputFile::kVideo | InputFile::kAudio, "INFO", "Plugin::AviFileInput::FileParse::open",
+         "invalid audio sample num info."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        const std::shared_ptr<InputFile> file = open(c.bytes);
+        EXPECT_EQ(file ? file->flags : 0u, c.flags);
+        const std::vector<::Test::LogEntry> lines = capture.ofType(c.type);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const ::Test::LogEntry& line) {
+            return line.place == c.place && line.message == c.message;
+        }));
+    }
+}

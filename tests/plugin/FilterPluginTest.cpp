@@ -2,6 +2,9 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <cstring>
+#include <limits>
+
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemTextControls.h"
@@ -9,6 +12,8 @@
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/EditCommand.h"
+#include "effect/Movements.h"
+#include "effects/FixedMovement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
@@ -54,6 +59,26 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
     EXPECT_EQ(rowsOfList[0].kind, 8);
 }
 
+// Trusted files directly in %Plugin% first, then those of its first-level folders; a file two levels down
+// or one the trust list does not name is never loaded, and two files of the same effect name both are.
+TEST_F(FilterPluginTest, TheScanLoadsTrustedFilesOfThePluginFolderAndItsFirstLevelFolders) {
+    install("fixture_filter.mbf2", "sub");
+    install("fixture_filter_object.mbf2", "sub/deeper");
+    install("fixture_filter.mbf2");
+    const std::filesystem::path untrusted = dir.path() / "data" / "Plugin" / "untrusted.mbf2";
+    std::filesystem::copy_file(PluginTesting::fixtureFile("fixture_filter_object.mbf2"), untrusted);
+    start();
+    ASSERT_EQ(filters->plugins().size(), 2u);
+    for (const auto& plugin : filters->plugins()) EXPECT_EQ(plugin->name, L"Fixture filter");
+    const auto loads = [&](const std::string& tail) {
+        return logged("LoadLibrary: " + (dir.path() / "data" / "Plugin").string() + tail);
+    };
+    EXPECT_TRUE(loads("/fixture_filter.mbf2"));
+    EXPECT_TRUE(loads("/sub/fixture_filter.mbf2"));
+    EXPECT_FALSE(logged("untrusted.mbf2"));
+    EXPECT_FALSE(logged("deeper"));
+}
+
 // The label an entry starts with: the table's label text whenever the table gives one, an empty text
 // included; without one the group of its kind; a label the settings file already holds stays.
 TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
@@ -77,6 +102,8 @@ TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
     for (const Case& c : cases) tables.push_back({c.flag, c.name, c.label, u"", noItems, nullptr, nullptr});
     for (const FILTER_PLUGIN_TABLE& table : tables) filters->registerPlugin(&table, nullptr);
     ASSERT_EQ(filters->plugins().size(), std::size(cases));
+    // Tables without an information text have no row in the information list.
+    EXPECT_TRUE(filters->getModuleInfoList().empty());
     Plugin::registerFilterPluginEffects(*registry);
     for (const Case& c : cases) {
         const std::wstring name = Plugin::fromUtf16(c.name);
@@ -157,6 +184,27 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("[Plugin]\nBroken items"));
     Plugin::FilterPluginService::errorReporter() = nullptr;
+}
+
+// A check value or a group's open byte is any byte a plug-in stored: only 0 is unchecked or closed.
+TEST_F(FilterPluginTest, AnyByteButZeroChecksTheBoxAndOpensTheGroup) {
+    start();
+    Plugin::FilterPluginService service(false);
+    for (const std::uint8_t byte : {0, 1, 2, 0x80, 0xFF}) {
+        SCOPED_TRACE(int(byte));
+        FILTER_ITEM_CHECK check{u"check", u"On", false};
+        FILTER_ITEM_GROUP group{u"group", u"Rows", false};
+        std::memcpy(&check.value, &byte, 1);
+        std::memcpy(&group.open, &byte, 1);
+        void* items[] = {&check, &group, nullptr};
+        FILTER_PLUGIN_TABLE table{1, u"byte table", nullptr, u"", items, nullptr, nullptr};
+        service.registerPlugin(&table, nullptr);
+        ASSERT_FALSE(service.plugins().empty());
+        Plugin::FilterPluginEffect effect(service.plugins().back());
+        ASSERT_EQ(effect.ownItems().size(), 2u);
+        EXPECT_EQ(effect.ownItems()[0]->to<Effect::EffectItemCheck>().value, byte ? 1 : 0);
+        EXPECT_EQ(effect.ownItems()[1]->folded, byte ? 0 : 1);
+    }
 }
 
 TEST_F(FilterPluginTest, ItemsAreHostItemsWithTheDeclaredDefaultsAndTextsRoundTrip) {
@@ -269,6 +317,42 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_NEAR(at(kept, 1, 0)[1], at(untouched, 1, 0)[1], 0.02f);
     EXPECT_TRUE(logged("invalid image size (0 x 10)"));
     EXPECT_TRUE(logged("invalid image size (20000 x 10)"));
+}
+
+// A track-bar script may give any number: the plug-in gets it in single precision when that holds it, 0
+// for one that is no number, and the nearer end of the item's range (0 to 100) for one beyond single
+// precision, infinities included.
+TEST_F(FilterPluginTest, ATrackMovedPastWhatSinglePrecisionHoldsReachesThePluginAsTheRangesEnd) {
+    install("fixture_filter.mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    addObject({effect});
+    mode(0, 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double moved;
+        double seen;
+    } cases[] = {
+        {"inside the range", 12.5, 12.5},
+        {"past the range, held by single precision", -250.0, -250.0},
+        {"no number", std::nan(""), 0.0},
+        {"infinite", inf, 100.0},
+        {"minus infinite", -inf, 0.0},
+        {"beyond single precision", 1e300, 100.0},
+        {"far below single precision", -1e39, 0.0},
+    };
+    std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.moved));
+        effect->items[0]->to<Effect::EffectItemNumber>().assignMovement(*movements.back());
+        const int calls = seen().videoCalls;
+        renderFrame(0);
+        ASSERT_EQ(seen().videoCalls, calls + 1);
+        EXPECT_EQ(seen().track, c.seen);
+    }
+    effect->items[0]->to<Effect::EffectItemNumber>().assignMovement(Effect::Movements::noMove());
 }
 
 // A fault in the plug-in fails that frame's object with the guarded call's error, and the next frame is

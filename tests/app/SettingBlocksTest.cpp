@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@
 #include "plugin/AviFixture.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -1347,6 +1350,42 @@ TEST_F(SettingBlocksTest, ABlockDraggedPastTheTopOrBottomScrollsTheListByHalfThe
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
         EXPECT_EQ(afterUp, position - 10);
         EXPECT_EQ(afterDown, position + 5);
+    });
+}
+
+// A scroll ratio edited by hand into the settings file to its largest value: a drag far past either end
+// goes all the way to that end of the list, never wrapping round to the other way.
+TEST_F(SettingBlocksTest, AHugeScrollRatioFromTheSettingsFileScrollsAHeldBlocksListToItsEnds) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        window->blocks.front()->toggleFoldAll();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        window->scrollTo(std::numeric_limits<std::int32_t>::max());
+        const int last = window->scrollPosition();
+        ASSERT_GT(last, 10);
+        auto* settings = System::Singleton<Setting::SettingService>::instance();
+        ASSERT_NE(settings, nullptr);
+        settings->dragAutoScrollRatio = std::numeric_limits<std::int32_t>::max();
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        namespace T = Ui::Testing;
+        struct Case {
+            int from, pointerY, expected;
+        };
+        const int top = window->rect[1] + window->headerHeight(), bottom = window->rect[1] + window->rect[3];
+        for (const Case& c :
+             std::vector<Case>{{0, bottom + 300, last}, {0, bottom + 4000, last}, {last, top - 300, 0}}) {
+            SCOPED_TRACE(c.pointerY);
+            scrollIntoView(header);
+            const int x = centreX(header.nameText), y = centreY(header.nameText);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            window->scrollTo(c.from);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, c.pointerY, T::LeftButton, 0);
+            const int after = window->scrollPosition();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, c.pointerY, T::LeftButton, 0);
+            EXPECT_EQ(after, c.expected);
+        }
+        settings->dragAutoScrollRatio = 50;
     });
 }
 

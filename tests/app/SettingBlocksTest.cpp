@@ -723,12 +723,19 @@ TEST_F(SettingBlocksTest, TheBlockMenuCutsCopiesTheRestPastesBeforeItsBlockAndRe
             {1, L"貼り付け", {L"ぼかし", L"反転", L"モザイク"}},      // before its block
             {2, L"以降をコピー", {L"ぼかし", L"反転", L"モザイク"}},  // no edit
             {1, L"貼り付け", {L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
+            // On the first block: at the top of the filters, in the clipboard's order.
+            {0, L"貼り付け", {L"反転", L"モザイク", L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
         };
         for (const auto& step : steps) {
             SCOPED_TRACE(System::wideToUtf8(step.item));
             choose(step.block, step.item);
             EXPECT_EQ(filterNames(*object), step.after);
         }
+        // Directly after the figure's input and output.
+        ASSERT_GE(object->effects.size(), 3u);
+        EXPECT_EQ(object->effects[0]->kind, Effect::EffectBase::kInput);
+        EXPECT_EQ(object->effects[1]->kind, Effect::EffectBase::kOutput);
+        EXPECT_EQ(object->effects[2]->name, std::wstring(L"反転"));
         // 設定を初期化: the figure's changed size goes back to its default in one step.
         auto& size = itemOf<Effect::EffectItemNumber>(*object, L"サイズ");
         {

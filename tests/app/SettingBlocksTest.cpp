@@ -630,6 +630,35 @@ TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAnd
     });
 }
 
+// The section under the pointer is marked in modes 0 and 1 and never in mode 2; moving off the gauge
+// clears it.
+TEST_F(SettingBlocksTest, TheGaugeMarksTheSectionUnderThePointerOutsideModeTwoUntilThePointerLeaves) {
+    runWithWindow([this] {
+        focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        gauge.procMove();
+        gauge.updateGeometry();
+        const int left = gauge.fullRect.left + gauge.barLeft, y = centreY(gauge);
+        const auto xAt = [&](std::int32_t frame) {
+            return left + Control::SettingHeaderGaugeControl::xOf(frame, 30, 100, gauge.barWidth);
+        };
+        struct Case {
+            std::int32_t mode;
+            int x, section;
+        };
+        for (const Case& c :
+             std::vector<Case>{{0, xAt(50), 0}, {1, xAt(110), 1}, {2, xAt(50), -1}, {2, xAt(110), -1}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " x " << c.x);
+            window->sectionViewMode = c.mode;
+            send(Message::MouseMove, c.x, y);
+            EXPECT_EQ(gauge.hoverPoint, -1);
+            EXPECT_EQ(gauge.hoverSection, c.section);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_EQ(gauge.hoverSection, -1);
+        }
+    });
+}
+
 // A press on a point takes the hand; once the pointer drags, the cursor is the arrow and follows it.
 TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
     runWithWindow([this] {

@@ -1,4 +1,5 @@
-// The object setting window's section arithmetic and its bottom margin, over objects built in code.
+// The object setting window's section arithmetic, its bottom margin and the gauge's mapping and times, over
+// objects built in code.
 
 #include <gtest/gtest.h>
 

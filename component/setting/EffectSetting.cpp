@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "component/MenuDefineMenu.h"
 #include "component/setting/EffectItemControl.h"
@@ -220,8 +221,13 @@ void EffectSetting::procMouseDrag(int, int y) {
     if (bound != 0) {
         const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
         const std::int32_t ratio = settings ? static_cast<std::int32_t>(settings->dragAutoScrollRatio) : 50;
-        const auto step = static_cast<std::int32_t>(std::lround(static_cast<double>(y - bound) * ratio / 100.0));
-        if (step != 0) window.scrollTo(window.scrollPosition() + step);
+        // A ratio edited by hand into the settings file may be huge: the step saturates instead of
+        // wrapping round and scrolling the other way.
+        const double amount = std::clamp(static_cast<double>(y - bound) * ratio / 100.0, -1.0e9, 1.0e9);
+        const std::int64_t step = std::llround(amount);
+        if (step != 0)
+            window.scrollTo(static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(window.scrollPosition() + step, 0, std::numeric_limits<std::int32_t>::max())));
     }
     const std::int32_t blockTop = fullRect.top - window.rect[1];
     const std::int32_t dy = y - blockTop;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
@@ -21,12 +22,18 @@ namespace Control {
 
 namespace {
 
-std::wstring durationText(double seconds) {
-    const wchar_t* sign = seconds < 0 ? L"-" : L"";
-    const double magnitude = std::fabs(seconds);
-    const auto hundredths = static_cast<std::int64_t>(magnitude * 100.0);
-    return System::format(L"%s%02d:%02d.%02d", sign, static_cast<int>(hundredths / 6000),
-                          static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
+// Whole hundredths of a second in |frames| frames at rate / scale frames per second, truncated. Taken
+// in integers: a product in doubles lands just below many exact times (69 frames at 30 fps would read
+// 2.29 s). A rate or scale that is not positive gives 0; values far beyond any scene saturate.
+std::int64_t hundredthsOf(std::int64_t frames, std::int32_t rate, std::int32_t scale) {
+    if (rate <= 0 || scale <= 0) return 0;
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max() / 100;
+    const std::int64_t magnitude = frames < 0 ? -frames : frames;
+    if (magnitude > std::numeric_limits<std::int64_t>::max() / scale) return kMost * 100;
+    const std::int64_t scaled = magnitude * scale;
+    const std::int64_t whole = scaled / rate;
+    if (whole > kMost) return kMost * 100;
+    return whole * 100 + (scaled % rate) * 100 / rate;
 }
 
 // The object's timeline type; an object without effects (one being built) draws as a video object.
@@ -53,7 +60,12 @@ std::int32_t SettingHeaderGaugeControl::xOf(std::int32_t frame, std::int32_t s, 
 std::int32_t SettingHeaderGaugeControl::frameOf(std::int32_t px, std::int32_t left, std::int32_t s, std::int32_t l,
                                                 std::int32_t w) {
     if (w - 1 < 1 || l - 1 < 1) return s;
-    return s + static_cast<std::int32_t>((static_cast<std::int64_t>(px - left) * (l - 1) + w / 2) / (w - 1));
+    // A pointer dragged far past a long object's bar lands beyond the frame range; it saturates there
+    // instead of wrapping round to some frame inside the object.
+    const std::int64_t frame =
+        s + (static_cast<std::int64_t>(px - left) * (static_cast<std::int64_t>(l) - 1) + w / 2) / (w - 1);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 void SettingHeaderGaugeControl::updateGeometry() {
@@ -155,10 +167,19 @@ void SettingHeaderGaugeControl::procMouseLeave() {
     if (repaint) procPaint();
 }
 
+std::wstring SettingHeaderGaugeControl::durationText(std::int64_t frames, std::int32_t rate, std::int32_t scale) {
+    const std::int64_t hundredths = hundredthsOf(frames, rate, scale);
+    return System::format(L"%s%02d:%02d.%02d", frames < 0 ? L"-" : L"", static_cast<long long>(hundredths / 6000),
+                          static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100));
+}
+
 std::wstring SettingHeaderGaugeControl::pointTooltip(std::int32_t p, std::int32_t s, std::int32_t rate,
                                                      std::int32_t scale) {
-    const double perFrame = rate > 0 ? static_cast<double>(scale) / rate : 0.0;
-    return System::format(L"%s ( %s )", System::formatTimeCentiseconds(p * perFrame), durationText((p - s) * perFrame));
+    // The absolute time's form truncates its seconds to hundredths; half a hundredth over the exact value
+    // keeps that truncation on the exact hundredth.
+    const double absolute = (static_cast<double>(hundredthsOf(p, rate, scale)) + 0.5) / 100.0;
+    return System::format(L"%s ( %s )", System::formatTimeCentiseconds(p < 0 ? -absolute : absolute),
+                          durationText(static_cast<std::int64_t>(p) - s, rate, scale));
 }
 
 void SettingHeaderGaugeControl::procMouseHover() {
@@ -221,7 +242,8 @@ void SettingHeaderGaugeControl::procPaint() {
     const std::int32_t W = barWidth;
     origin = {fullRect.left + barLeft, fullRect.top + textGap};
     const Edit::Scene* scene = window && window->editService() ? window->editService()->currentScene.get() : nullptr;
-    const double rate = scene && scene->videoRate > 0 ? static_cast<double>(scene->videoScale) / scene->videoRate : 0;
+    const std::int32_t rate = scene ? scene->videoRate : 0;
+    const std::int32_t scale = scene ? scene->videoScale : 0;
     auto text = [this](const std::wstring& value, float right, float y, Brush& brush) {
         const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), value);
         const TextSize size = textSize(*layout);
@@ -289,12 +311,12 @@ void SettingHeaderGaugeControl::procPaint() {
     triangle(current);
     if (mode == 2) triangle(current + 1);
     const bool inside = cursorFrame >= object->start && cursorFrame <= object->end;
-    const std::wstring lengthText = L" " + durationText(length * rate);
+    const std::wstring lengthText = L" " + durationText(length, rate, scale);
     const auto lengthLayout = makeTextLayout(styleTextFormat(StyleFont::Small), lengthText);
     const float lengthWidth = static_cast<float>(textSize(*lengthLayout).width);
     drawTextLayout(*lengthLayout, static_cast<float>(W - 1) - lengthWidth, textY, brushOf(brushSet->Text));
-    text(durationText((cursorFrame - start) * rate) + L" /", static_cast<float>(W - 1) - lengthWidth, textY,
-         inside ? brushSet->Text : brushSet->TextDisable);
+    text(durationText(static_cast<std::int64_t>(cursorFrame) - start, rate, scale) + L" /",
+         static_cast<float>(W - 1) - lengthWidth, textY, inside ? brushSet->Text : brushSet->TextDisable);
     if (inside) {
         const std::int32_t x = xOf(cursorFrame, start, length, W);
         if (x >= 0) drawLine(x, 0, x, barBottom, brushOf(brushSet->FrameCursor), 1, nullptr);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "window/WindowControl.h"
 
@@ -44,6 +45,8 @@ public:
                                 std::int32_t width);
     // The frame of section point p (the last point counts as E + 1).
     std::int32_t pointFrame(std::int32_t p) const;
+    // f frames at rate / scale frames per second as "[-]mm:ss.hh", each part truncated.
+    static std::wstring durationText(std::int64_t frames, std::int32_t rate, std::int32_t scale);
     // The tooltip of a point at frame p of an object starting at S, in a scene of rate / scale frames per
     // second: the absolute time, then the time from the start in parentheses.
     static std::wstring pointTooltip(std::int32_t p, std::int32_t start, std::int32_t rate, std::int32_t scale);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@
 #include "plugin/AviFixture.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -627,6 +630,35 @@ TEST_F(SettingBlocksTest, TheGaugeMenuAddsAMidpointOnlyStrictlyInsideASectionAnd
     });
 }
 
+// The section under the pointer is marked in modes 0 and 1 and never in mode 2; moving off the gauge
+// clears it.
+TEST_F(SettingBlocksTest, TheGaugeMarksTheSectionUnderThePointerOutsideModeTwoUntilThePointerLeaves) {
+    runWithWindow([this] {
+        focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        gauge.procMove();
+        gauge.updateGeometry();
+        const int left = gauge.fullRect.left + gauge.barLeft, y = centreY(gauge);
+        const auto xAt = [&](std::int32_t frame) {
+            return left + Control::SettingHeaderGaugeControl::xOf(frame, 30, 100, gauge.barWidth);
+        };
+        struct Case {
+            std::int32_t mode;
+            int x, section;
+        };
+        for (const Case& c :
+             std::vector<Case>{{0, xAt(50), 0}, {1, xAt(110), 1}, {2, xAt(50), -1}, {2, xAt(110), -1}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " x " << c.x);
+            window->sectionViewMode = c.mode;
+            send(Message::MouseMove, c.x, y);
+            EXPECT_EQ(gauge.hoverPoint, -1);
+            EXPECT_EQ(gauge.hoverSection, c.section);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_EQ(gauge.hoverSection, -1);
+        }
+    });
+}
+
 // A press on a point takes the hand; once the pointer drags, the cursor is the arrow and follows it.
 TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
     runWithWindow([this] {
@@ -720,12 +752,19 @@ TEST_F(SettingBlocksTest, TheBlockMenuCutsCopiesTheRestPastesBeforeItsBlockAndRe
             {1, L"貼り付け", {L"ぼかし", L"反転", L"モザイク"}},      // before its block
             {2, L"以降をコピー", {L"ぼかし", L"反転", L"モザイク"}},  // no edit
             {1, L"貼り付け", {L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
+            // On the first block: at the top of the filters, in the clipboard's order.
+            {0, L"貼り付け", {L"反転", L"モザイク", L"反転", L"モザイク", L"ぼかし", L"反転", L"モザイク"}},
         };
         for (const auto& step : steps) {
             SCOPED_TRACE(System::wideToUtf8(step.item));
             choose(step.block, step.item);
             EXPECT_EQ(filterNames(*object), step.after);
         }
+        // Directly after the figure's input and output.
+        ASSERT_GE(object->effects.size(), 3u);
+        EXPECT_EQ(object->effects[0]->kind, Effect::EffectBase::kInput);
+        EXPECT_EQ(object->effects[1]->kind, Effect::EffectBase::kOutput);
+        EXPECT_EQ(object->effects[2]->name, std::wstring(L"反転"));
         // 設定を初期化: the figure's changed size goes back to its default in one step.
         auto& size = itemOf<Effect::EffectItemNumber>(*object, L"サイズ");
         {
@@ -1347,6 +1386,42 @@ TEST_F(SettingBlocksTest, ABlockDraggedPastTheTopOrBottomScrollsTheListByHalfThe
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
         EXPECT_EQ(afterUp, position - 10);
         EXPECT_EQ(afterDown, position + 5);
+    });
+}
+
+// A scroll ratio edited by hand into the settings file to its largest value: a drag far past either end
+// goes all the way to that end of the list, never wrapping round to the other way.
+TEST_F(SettingBlocksTest, AHugeScrollRatioFromTheSettingsFileScrollsAHeldBlocksListToItsEnds) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        window->blocks.front()->toggleFoldAll();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        window->scrollTo(std::numeric_limits<std::int32_t>::max());
+        const int last = window->scrollPosition();
+        ASSERT_GT(last, 10);
+        auto* settings = System::Singleton<Setting::SettingService>::instance();
+        ASSERT_NE(settings, nullptr);
+        settings->dragAutoScrollRatio = std::numeric_limits<std::int32_t>::max();
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        namespace T = Ui::Testing;
+        struct Case {
+            int from, pointerY, expected;
+        };
+        const int top = window->rect[1] + window->headerHeight(), bottom = window->rect[1] + window->rect[3];
+        for (const Case& c :
+             std::vector<Case>{{0, bottom + 300, last}, {0, bottom + 4000, last}, {last, top - 300, 0}}) {
+            SCOPED_TRACE(c.pointerY);
+            scrollIntoView(header);
+            const int x = centreX(header.nameText), y = centreY(header.nameText);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            window->scrollTo(c.from);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, c.pointerY, T::LeftButton, 0);
+            const int after = window->scrollPosition();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, c.pointerY, T::LeftButton, 0);
+            EXPECT_EQ(after, c.expected);
+        }
+        settings->dragAutoScrollRatio = 50;
     });
 }
 

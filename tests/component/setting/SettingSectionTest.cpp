@@ -1,12 +1,18 @@
-// The object setting window's section arithmetic and its bottom margin, over objects built in code.
+// The object setting window's section arithmetic, its bottom margin and the gauge's mapping and times, over
+// objects built in code.
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "component/setting/EffectSetting.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
 #include "edit/Object.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 
 namespace {
 
@@ -95,6 +101,44 @@ TEST(SettingGaugeTest, FramesAndPixelsMapBothWaysAndTinyBarsMapToTheStart) {
     EXPECT_EQ(Gauge::frameOf(80, 12, 40, 1, 100), 40);
     EXPECT_EQ(Gauge::xOf(90, 40, 100, 1), 0);
     EXPECT_EQ(Gauge::xOf(40, 40, 1, 100), 0);
+    // A pointer dragged far past the bar of a long object stays past that end of the frame range.
+    constexpr std::int32_t kLong = 1'000'000'000;
+    for (const auto& [px, beyondEnd] : std::vector<std::pair<int, bool>>{
+             {12 + 5000, true}, {12 + 250, true}, {12 - 5000, false}, {12 - 250, false}}) {
+        SCOPED_TRACE(px);
+        const std::int32_t frame = Gauge::frameOf(px, 12, 40, kLong, 100);
+        if (beyondEnd)
+            EXPECT_GE(frame, 40 + kLong - 1);
+        else
+            EXPECT_LT(frame, 40);
+    }
+}
+
+TEST(SettingGaugeTest, TimesAreExactHundredthsOfTheScenesRate) {
+    using Gauge = Control::SettingHeaderGaugeControl;
+    struct Case {
+        std::int64_t frames;
+        std::int32_t rate, scale;
+        const wchar_t* text;
+    };
+    // 69 frames at 30 fps and 29 at 25 fps are exact hundredths that a product in doubles reads one
+    // hundredth short; a cursor before the object reads negative; a rate or scale below one reads zero.
+    for (const Case& c : std::vector<Case>{{69, 30, 1, L"00:02.30"},
+                                           {29, 25, 1, L"00:01.16"},
+                                           {50, 30, 1, L"00:01.66"},
+                                           {-69, 30, 1, L"-00:02.30"},
+                                           {30, 30000, 1001, L"00:01.00"},
+                                           {108000, 30, 1, L"60:00.00"},
+                                           {100, 0, 1, L"00:00.00"},
+                                           {100, 30, -1, L"00:00.00"}}) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(Gauge::durationText(c.frames, c.rate, c.scale), c.text);
+    }
+    // The frame count and the scale at their widest still give a time, not an overflow.
+    EXPECT_FALSE(Gauge::durationText(std::int64_t{1} << 40, 1, 2147483647).empty());
+    // A point's tooltip takes both of its times exactly as well.
+    EXPECT_EQ(Gauge::pointTooltip(69, 0, 30, 1), System::formatTimeCentiseconds(2.305) + L" ( 00:02.30 )");
+    EXPECT_EQ(System::formatTimeCentiseconds(2.305), L"00:00:02.30");
 }
 
 }  // namespace

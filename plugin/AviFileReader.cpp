@@ -159,11 +159,19 @@ private:
             target_.bitsPerSample = wave.wBitsPerSample;
             target_.sampleRate = wave.nSamplesPerSec;
             target_.channels = wave.nChannels;
-            if (std::uint64_t(rate) == std::uint64_t(scale) * wave.nSamplesPerSec)
+            if (std::uint64_t(rate) == std::uint64_t(scale) * wave.nSamplesPerSec) {
                 target_.audioSampleCount = length;
-            else
-                target_.audioSampleCount =
-                    static_cast<std::int64_t>(double(length) / rate * scale * wave.nSamplesPerSec);
+            } else {
+                // A header's length, scale and rate can make a count no sound has (up to 2^96 samples): such
+                // a stream is dropped like one without a rate, instead of converting a number that does not
+                // fit.
+                const double samples = double(length) / rate * scale * wave.nSamplesPerSec;
+                if (!(samples < 0x1p62)) {
+                    System::Log::warn(kParsePlace, "invalid audio rate. rate=%u scale=%u", rate, scale);
+                    return;
+                }
+                target_.audioSampleCount = static_cast<std::int64_t>(samples);
+            }
             target_.streamLength = length;
             target_.streamRate = rate;
             target_.streamScale = scale;

@@ -613,6 +613,12 @@ TEST_F(AviReader, RefusedFilesAndDroppedStreamsSayWhy) {
     bigVideoFormat.videoFormat += std::string(65536, '\0');
     bigAudioFormat.audioFormat += std::string(65536, '\0');
     longAudio.audioLength = 5000;  // the index holds 2000 samples
+    // 2^32 − 1 blocks of 2^32 − 1 seconds each: far more samples than a count holds.
+    Fixture::AviStreams endlessAudio = uncompressed(2);
+    addPcm(endlessAudio, 1);
+    endlessAudio.audioRate = 1;
+    endlessAudio.audioScale = 0xFFFFFFFFu;
+    endlessAudio.audioLength = 0xFFFFFFFFu;
     const struct {
         const char* what;
         std::string bytes;
@@ -634,6 +640,9 @@ TEST_F(AviReader, RefusedFilesAndDroppedStreamsSayWhy) {
         {"audio longer than its index", Fixture::avi(longAudio, Fixture::AviIndex::RelativeIdx1),
          InputFile::kVideo | InputFile::kAudio, "INFO", "Plugin::AviFileInput::FileParse::open",
          "invalid audio sample num info."},
+        {"audio longer than a count holds", Fixture::avi(endlessAudio, Fixture::AviIndex::RelativeIdx1),
+         InputFile::kVideo, "WARN", "Plugin::AviFileInput::FileParse::open",
+         "invalid audio rate. rate=1 scale=4294967295"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

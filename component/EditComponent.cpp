@@ -359,14 +359,16 @@ std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
     const Setting::SettingService* service = settings();
     const double ratio = service ? static_cast<double>(service->dragAutoScrollRatio.value()) : 50.0;
     const LaneScale scale = LaneScale::of(*s);
+    // Worked out in double and held to the range before it becomes a frame: a ratio edited by hand into
+    // the settings file may make a step no int holds.
     if (x < 0) {
-        const double step = ratio * scale.exactFramesIn(-x) / 100.0;
-        return std::max(0, s->displayFrame - static_cast<std::int32_t>(std::lround(step)));
+        const double step = std::round(ratio * scale.exactFramesIn(-x) / 100.0);
+        return static_cast<std::int32_t>(std::max(0.0, s->displayFrame - step));
     }
     if (x < width) return s->displayFrame;
-    const double step = ratio * scale.exactFramesIn(x - width) / 100.0;
-    return std::min(std::max(totalFrames_ - visibleFrames_, 0),
-                    s->displayFrame + static_cast<std::int32_t>(std::lround(step)));
+    const double step = std::round(ratio * scale.exactFramesIn(x - width) / 100.0);
+    return static_cast<std::int32_t>(
+        std::min(static_cast<double>(std::max(totalFrames_ - visibleFrames_, 0)), s->displayFrame + step));
 }
 
 void EditComponent::redraw(const ViewChange& change) {

@@ -3,6 +3,7 @@
 // button.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -592,6 +593,15 @@ TEST_F(EditComponentTest, AutoScrollMovesByHalfTheDistanceBeyondTheLanesEdges) {
         const std::int32_t last = panel.getTotalFrames() - panel.getVisibleFrames();
         ASSERT_EQ(scene().displayFrame, last);
         EXPECT_EQ(panel.getAutoScrollFrame(w + 1000), last);
+        // A ratio edited by hand into the settings file, far past what the dialog offers: a step no int holds
+        // still ends at the range's ends.
+        auto* settings = System::Singleton<Setting::SettingService>::instance();
+        ASSERT_NE(settings, nullptr);
+        settings->dragAutoScrollRatio = std::numeric_limits<std::int32_t>::max();
+        panel.setFrameZoom(Edit::FrameZoom(100), 1000, true);
+        EXPECT_EQ(panel.getAutoScrollFrame(-1000), 0);
+        EXPECT_EQ(panel.getAutoScrollFrame(w + 1000), panel.getTotalFrames() - panel.getVisibleFrames());
+        settings->dragAutoScrollRatio = 50;
     });
 }
 

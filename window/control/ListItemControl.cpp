@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -52,8 +53,12 @@ void ListItemBase::dragItem(int, int y) {
     const std::int32_t r = y - owner.fullRect.top;
     if (r < 0 || r > listHeight) {
         const std::int32_t overshoot = r < 0 ? r : r - listHeight;
-        const auto amount = static_cast<std::int32_t>(std::lround(overshoot * dragAutoScrollRatio() / 100.0));
-        owner.setScrollPosition(owner.scrollBar.first + amount);
+        // Held to an int's range in double: a ratio edited by hand into the settings file may be huge,
+        // and the list then scrolls to its end instead of wrapping round to the other.
+        const double amount = std::round(overshoot * static_cast<double>(dragAutoScrollRatio()) / 100.0);
+        owner.setScrollPosition(static_cast<std::int32_t>(
+            std::clamp(owner.scrollBar.first + amount, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                       static_cast<double>(std::numeric_limits<std::int32_t>::max()))));
         owner.rowsContainer.procMove();
         owner.procPaint();
     }

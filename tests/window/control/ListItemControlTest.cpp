@@ -1,6 +1,7 @@
 // The row list: the scroll bar that appears only while the rows overflow, scrolling by wheel, bar and
 // right-button drag, row reordering by drag with its thresholds and auto-scroll, and what it draws.
 
+#include <limits>
 #include <memory>
 
 #include "ControlTestHost.h"
@@ -169,6 +170,19 @@ TEST_F(ListItemControlTest, DragAboveOrBelowTheListScrollsByTheRatioOfTheOversho
     fixed.dragging = false;
     fixed.dragItem(50, -100);  // only while dragging
     EXPECT_EQ(l.scrollBar.first, 30);
+    // A ratio edited by hand into the settings file, far past what the dialog offers: the list goes to the
+    // end the pointer is past instead of wrapping round to the other.
+    Setting::SettingService& service = *System::Singleton<Setting::SettingService>::instance();
+    service.dragAutoScrollRatio = std::numeric_limits<std::int32_t>::max();
+    fixed.dragging = true;
+    fixed.dragItem(50, 1000);
+    const std::int32_t end = l.scrollBar.first;
+    EXPECT_GT(end, 30);
+    fixed.dragItem(50, -1000);
+    EXPECT_EQ(l.scrollBar.first, 0);
+    fixed.dragItem(50, 1000);
+    EXPECT_EQ(l.scrollBar.first, end);
+    service.dragAutoScrollRatio = 50;
 }
 
 TEST_F(ListItemControlTest, PaintShowsTheVisibleRowsAndTheBackgroundBelowThem) {

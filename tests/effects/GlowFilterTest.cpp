@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +168,18 @@ TEST(GlowFilterTest, SpreadGrowsTheImageUnlessKept) {
     const Image kept = run(source, {.spread = 100, .blur = 3, .shape = 0, .keep = true});
     EXPECT_EQ(kept.width, 9u);
     for (const float v : kept.pixels) ASSERT_TRUE(std::isfinite(v));
+}
+
+// A script may give 強さ any number: one that is no number glows as 0 does and an infinite one as the
+// nearer end of the range, so that no NaN reaches the image.
+TEST(GlowFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
+        filter.spread.setValue(4, 0);
+        filter.threshold.setValue(50, 0);
+    };
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::strength, {{nan, 0}, {inf, 500}, {-inf, 0}},
+                                                   prepare, GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -70,9 +70,12 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     auto glow = Media::ResourceBuffer::makeOverwritten(in->width + grow, in->height + grow);
     bool written = false;
     const auto fr = static_cast<float>(r);
-    const auto rho = static_cast<float>(ratio.getValue(section) * 0.01);
+    // A script may give 比率 and 角度 any number: a ratio that is no number counts 0 and an infinite one the
+    // range's nearer end; an angle that is no number or infinite has no direction and draws as 0 does.
+    const auto rho = static_cast<float>(FilterPasses::finiteValue(ratio, section) * 0.01);
     const float fs = rho * fr;
-    const auto a = static_cast<float>(angle.getValue(section));
+    const double degrees = angle.getValue(section);
+    const auto a = static_cast<float>(std::isfinite(degrees) ? degrees : 0.0);
 
     struct Streak {
         float length, backward, angle;

@@ -182,4 +182,26 @@ TEST(GlowFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) 
                                                    prepare, GpuTest::kHalfRelative);
 }
 
+// A script may give the streaks' 角度 and 比率 any number: an angle that is no number or infinite draws
+// the streaks as 0 does; a ratio that is no number draws as 0 does, an infinite one as the nearer end of
+// the range.
+TEST(GlowFilterTest, AStreakAngleOrRatioThatIsNoNumberOrInfiniteActsAsASoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
+        filter.spread.setValue(4, 0);
+        filter.threshold.setValue(50, 0);
+        filter.angle.setValue(30, 0);
+        filter.ratio.setValue(60, 0);
+        filter.blur.setValue(0, 0);
+    };
+    {
+        SCOPED_TRACE("angle");
+        FilterTest::expectMovedValuesActAs<GlowFilter>(
+            scene(), &GlowFilter::angle, {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
+    }
+    SCOPED_TRACE("ratio");
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::ratio, {{nan, 0}, {inf, 100}, {-inf, 0}},
+                                                   prepare, GpuTest::kHalfRelative);
+}
+
 }  // namespace

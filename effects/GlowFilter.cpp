@@ -54,11 +54,12 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     if (!shared)
         throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);
     const std::int32_t form = shape.value;
-    // A script may give 強さ any number: none counts 0 and an infinite one the range's nearer end.
+    // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
+    // end.
     float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01) * 32;
     if (form == kShapeNormal) s *= 4;
     std::unique_ptr<Media::ResourceBuffer> light =
-        LightPasses::extractLight(*in, static_cast<float>(threshold.getValue(section) * 0.01), s, s);
+        LightPasses::extractLight(*in, static_cast<float>(FilterPasses::finiteValue(threshold, section) * 0.01), s, s);
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
 
     // Inside a filter object the image is the frame and keeps its size.

@@ -106,4 +106,13 @@ TEST(BloomFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne)
                                                     prepare, GpuTest::kHalfRelative);
 }
 
+// しきい値 likewise: one that is no number extracts as 0 does, an infinite one as the nearer end of the
+// range (far below it a black pixel gave the brightest light).
+TEST(BloomFilterTest, AThresholdThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(BloomFilter&)> prepare = [](BloomFilter& filter) { filter.spread.setValue(10, 0); };
+    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
+                                                    prepare, GpuTest::kHalfRelative);
+}
+
 }  // namespace

@@ -182,10 +182,10 @@ TEST(GlowFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) 
                                                    prepare, GpuTest::kHalfRelative);
 }
 
-// A script may give the streaks' 角度 and 比率 any number: an angle that is no number or infinite draws
-// the streaks as 0 does; a ratio that is no number draws as 0 does, an infinite one as the nearer end of
-// the range.
-TEST(GlowFilterTest, AStreakAngleOrRatioThatIsNoNumberOrInfiniteActsAsASoundOne) {
+// A script may give the streaks' 角度, 比率 and しきい値 any number: an angle that is no number or
+// infinite draws the streaks as 0 does; a ratio or threshold that is no number draws as 0 does, an
+// infinite one as the nearer end of the range.
+TEST(GlowFilterTest, AnAngleRatioOrThresholdThatIsNoNumberOrInfiniteActsAsASoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
         filter.spread.setValue(4, 0);
@@ -199,8 +199,14 @@ TEST(GlowFilterTest, AStreakAngleOrRatioThatIsNoNumberOrInfiniteActsAsASoundOne)
         FilterTest::expectMovedValuesActAs<GlowFilter>(
             scene(), &GlowFilter::angle, {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
     }
-    SCOPED_TRACE("ratio");
-    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::ratio, {{nan, 0}, {inf, 100}, {-inf, 0}},
+    {
+        SCOPED_TRACE("ratio");
+        FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::ratio, {{nan, 0}, {inf, 100}, {-inf, 0}},
+                                                       prepare, GpuTest::kHalfRelative);
+    }
+    // しきい値 likewise: far below the range a black pixel gave the brightest light.
+    SCOPED_TRACE("threshold");
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
                                                    prepare, GpuTest::kHalfRelative);
 }
 

@@ -17,11 +17,13 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (!in) return;
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
-    float v = static_cast<float>(strength.getValue(section) * 0.01);
+    // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
+    // end.
+    float v = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
     if (v > 1) v = 3 * v - 2;
     const float s = v * 1.25f;
     std::unique_ptr<Media::ResourceBuffer> light =
-        LightPasses::extractLight(*in, static_cast<float>(threshold.getValue(section) * 0.01), s, s);
+        LightPasses::extractLight(*in, static_cast<float>(FilterPasses::finiteValue(threshold, section) * 0.01), s, s);
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
 
     // Inside a filter object the image is the frame and keeps its size.

@@ -34,7 +34,8 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         throw System::Exception::fromMessage("Effect::DropShadowFilter::filterVideo", "built-in shaders not loaded.",
                                              nullptr);
     }
-    const auto k = static_cast<float>(density.getValue(section) * 0.01);
+    // A script may give 濃さ any number: none counts 0 and an infinite one the range's nearer end.
+    const auto k = static_cast<float>(FilterPasses::finiteValue(density, section) * 0.01);
     std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     for (float& v : colour) v *= k;
     std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));

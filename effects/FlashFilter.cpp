@@ -7,6 +7,7 @@
 #include "effect/OutputView.h"
 #include "effects/BlurFilter.h"
 #include "effects/ExpandedColorFilter.h"
+#include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
 #include "effects/OptionList.h"
 #include "media/ResourceBuffer.h"
@@ -42,7 +43,8 @@ void FlashFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const auto offY = static_cast<std::int32_t>(
         std::lround((static_cast<float>(in->height) - static_cast<float>(light->height)) * 0.5f - correction[1]));
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
-    const auto s = static_cast<float>(strength.getValue(section) * 0.01);
+    // A script may give 強さ any number: none counts 0 and an infinite one the range's nearer end.
+    const auto s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
     if (s < 1) LightPasses::fill(*light, {0, 0, 0, s}, LightPasses::kMultiplyBySource);
     switch (composite.value) {
         case 0:

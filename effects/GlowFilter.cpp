@@ -54,10 +54,12 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     if (!shared)
         throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);
     const std::int32_t form = shape.value;
-    float s = static_cast<float>(strength.getValue(section) * 0.01) * 32;
+    // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
+    // end.
+    float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01) * 32;
     if (form == kShapeNormal) s *= 4;
     std::unique_ptr<Media::ResourceBuffer> light =
-        LightPasses::extractLight(*in, static_cast<float>(threshold.getValue(section) * 0.01), s, s);
+        LightPasses::extractLight(*in, static_cast<float>(FilterPasses::finiteValue(threshold, section) * 0.01), s, s);
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
 
     // Inside a filter object the image is the frame and keeps its size.
@@ -69,9 +71,12 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     auto glow = Media::ResourceBuffer::makeOverwritten(in->width + grow, in->height + grow);
     bool written = false;
     const auto fr = static_cast<float>(r);
-    const auto rho = static_cast<float>(ratio.getValue(section) * 0.01);
+    // A script may give 比率 and 角度 any number: a ratio that is no number counts 0 and an infinite one the
+    // range's nearer end; an angle that is no number or infinite has no direction and draws as 0 does.
+    const auto rho = static_cast<float>(FilterPasses::finiteValue(ratio, section) * 0.01);
     const float fs = rho * fr;
-    const auto a = static_cast<float>(angle.getValue(section));
+    const double degrees = angle.getValue(section);
+    const auto a = static_cast<float>(std::isfinite(degrees) ? degrees : 0.0);
 
     struct Streak {
         float length, backward, angle;

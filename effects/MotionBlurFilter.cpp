@@ -82,12 +82,15 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     state.skip = skip ? 1 : 0;
     storeState(section.sceneChain, state);
     if (skip) return;
-    if (interval.getValue(section) <= 0 || !worker || !section.scene || !section.currentObject) return;
+    // A script may give 間隔 any number: none counts 0 (no blur) and an infinite one the range's nearer end,
+    // so that no NaN weight reaches the trail.
+    const double persistence = FilterPasses::finiteValue(interval, section);
+    if (persistence <= 0 || !worker || !section.scene || !section.currentObject) return;
     const double t = section.time;
     const std::int32_t start = section.object.firstFrame, end = section.object.lastFrame;
     // Each sub-frame is a whole render: a count beyond the item's range draws as many as its largest.
     std::int32_t n = std::clamp(FilterPasses::pixelCount(resolution.getValue(section)), 1, 100);
-    float w = weightAt(t, start, end, interval.getValue(section), n);
+    float w = weightAt(t, start, end, persistence, n);
     double step = (t - state.lastTime) / n;
     state.lastTime = t;
     // The first frame, or rendering went backwards: a new trail from this frame alone.
@@ -180,7 +183,7 @@ void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         out.reset();
         return;
     }
-    if (copyState(section).skip || interval.getValue(section) <= 0) return;
+    if (copyState(section).skip || FilterPasses::finiteValue(interval, section) <= 0) return;
     std::shared_ptr<Media::ResourceBuffer> trail = findTrail();
     if (!trail) return;
     if (section.filterObjectMode) {

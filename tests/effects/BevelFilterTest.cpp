@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "effects/BevelFilter.h"
@@ -80,6 +82,26 @@ TEST(BevelFilterTest, EdgesFacingTheLightBrightenAndTheOthersDarken) {
 TEST(BevelFilterTest, WidthZeroIsTheIdentity) {
     const Image source = square();
     EXPECT_TRUE(imagesMatch(run(source, 0, 1, 45), source, kHalfAbsolute));
+}
+
+// A script may give 高さ and 角度 any number. 高さ that is no number lights nothing, as 0 does, and an
+// infinite one acts as the nearer end of the range (a middle untouched by the edges once turned black);
+// an angle that is no number or infinite lights as 0 does.
+TEST(BevelFilterTest, AHeightOrAngleThatIsNoNumberOrInfiniteActsAsASoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(BevelFilter&)> prepare = [](BevelFilter& filter) {
+        filter.width.setValue(2, 0);
+        filter.angle.setValue(30, 0);
+    };
+    const GpuTest::Tolerance tolerance = GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    {
+        SCOPED_TRACE("height");
+        FilterTest::expectMovedValuesActAs<BevelFilter>(square(), &BevelFilter::height, {{nan, 0}, {inf, 3}, {-inf, 0}},
+                                                        prepare, tolerance);
+    }
+    SCOPED_TRACE("angle");
+    FilterTest::expectMovedValuesActAs<BevelFilter>(square(), &BevelFilter::angle,
+                                                    {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, tolerance);
 }
 
 }  // namespace

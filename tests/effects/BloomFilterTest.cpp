@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -93,6 +95,24 @@ TEST(BloomFilterTest, FourBlursOfTheLightAreAdded) {
         EXPECT_EQ(out.height, c.h);
         EXPECT_TRUE(imagesMatch(out, reference(source, c.b), tolerance));
     }
+}
+
+// A script may give 強さ any number: one that is no number adds light as 0 does and an infinite one as the
+// nearer end of the range, so that no NaN reaches the image.
+TEST(BloomFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(BloomFilter&)> prepare = [](BloomFilter& filter) { filter.spread.setValue(10, 0); };
+    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::strength, {{nan, 0}, {inf, 500}, {-inf, 0}},
+                                                    prepare, GpuTest::kHalfRelative);
+}
+
+// しきい値 likewise: one that is no number extracts as 0 does, an infinite one as the nearer end of the
+// range (far below it a black pixel gave the brightest light).
+TEST(BloomFilterTest, AThresholdThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(BloomFilter&)> prepare = [](BloomFilter& filter) { filter.spread.setValue(10, 0); };
+    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
+                                                    prepare, GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "LightReference.h"
@@ -73,6 +75,18 @@ TEST(DiffusionFilterTest, ASoftBrightCopyLiesOverTheObject) {
         EXPECT_EQ(out.height, c.h);
         EXPECT_TRUE(imagesMatch(out, reference(source, c.strength, int(c.spread), c.keep), tolerance));
     }
+}
+
+// A script may give 強さ any number: one that is no number lays no copy over the object, as 0 does, and an
+// infinite one acts as the nearer end of the range, so that no NaN reaches the image.
+TEST(DiffusionFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    Image source = ShaderTest::filledImage(8, 6, {0, 0, 0, 0});
+    for (std::uint32_t y = 1; y < 5; ++y)
+        for (std::uint32_t x = 2; x < 6; ++x) source.set(x, y, half(0.8f), half(0.3f), half(0.1f), 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(DiffusionFilter&)> prepare = [](DiffusionFilter& filter) { filter.spread.setValue(3, 0); };
+    FilterTest::expectMovedValuesActAs<DiffusionFilter>(
+        source, &DiffusionFilter::strength, {{nan, 0}, {inf, 100}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
 }
 
 }  // namespace

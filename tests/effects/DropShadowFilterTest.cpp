@@ -6,13 +6,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DrawingFixture.h"
 #include "LightReference.h"
 #include "effect/OutputView.h"
 #include "effects/DropShadowFilter.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 
 namespace {
@@ -117,6 +120,33 @@ TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
     EXPECT_NEAR(frame.at(cx + 10, cy + 6)[0], 0, 2e-3f);
     EXPECT_NEAR(frame.at(cx + 10, cy + 6)[3], 1, 2e-3f);
     EXPECT_NEAR(frame.at(cx - 10, cy - 6)[1], background[1], 2e-3f);
+}
+
+// A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and an infinite one
+// casts it as the nearer end of the range, so that no NaN reaches the image.
+TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    Image source = uniform(6, 5, {0, 0, 0, 0});
+    for (std::uint32_t y = 1; y < 4; ++y)
+        for (std::uint32_t x = 1; x < 5; ++x) source.set(x, y, half(0.9f), half(0.7f), half(0.2f), 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double moved, sound;
+    };
+    std::vector<Image> sound;
+    for (const Case c : {Case{nan, 0}, Case{inf, 100}, Case{-inf, 0}}) {
+        SCOPED_TRACE(c.moved);
+        Render::RenderSection plainSection, scriptedSection;
+        sound.push_back(run(source, {.density = c.sound}, plainSection));
+        std::shared_ptr<DropShadowFilter> scripted = shadowOf({});
+        const FilterTest::FixedMovement script(c.moved);
+        scripted->density.assignMovement(script);
+        std::unique_ptr<Media::ResourceBuffer> out;
+        scripted->filterVideo(out, scriptedSection, MediaTest::makeBuffer(source));
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), sound.back(), GpuTest::kHalfAbsolute));
+    }
+    // Not a trivial match: the full shadow differs from none.
+    EXPECT_FALSE(imagesMatch(sound[0], sound[1], GpuTest::kHalfAbsolute));
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit/Object.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effects/DeclarationTable.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 #include "media/ShaderSetFixture.h"
 #include "render/RenderSection.h"
@@ -87,6 +91,34 @@ inline Image filterAt(Effect::EffectBase& effect, const Image& source, const std
     section.time = frame;
     section.setCurrentObject(object);
     return filter(effect, source, section);
+}
+
+// A movement (a track-bar script) may give an item any number. For each case the filter's result with
+// the item moved to `moved` must match its result with the item set to `sound`, a value its own points
+// can hold; prepare sets the other items of both instances. The first two sound results must differ, so
+// that the match shows which value was used.
+struct MovedValue {
+    double moved, sound;
+};
+template <typename T>
+void expectMovedValuesActAs(const Image& source, Effect::EffectItemNumber T::*item,
+                            std::initializer_list<MovedValue> cases, const std::function<void(T&)>& prepare,
+                            const GpuTest::Tolerance& tolerance) {
+    std::vector<Image> sound;
+    for (const MovedValue& c : cases) {
+        SCOPED_TRACE(c.moved);
+        std::shared_ptr<T> plain = instance<T>(), scripted = instance<T>();
+        ASSERT_TRUE(plain && scripted);
+        if (prepare) prepare(*plain), prepare(*scripted);
+        ((*plain).*item).setValue(c.sound, 0);
+        const FixedMovement script(c.moved);
+        ((*scripted).*item).assignMovement(script);
+        sound.push_back(filter(*plain, source));
+        ASSERT_GT(sound.back().width, 0u);
+        EXPECT_TRUE(GpuTest::imagesMatch(filter(*scripted, source), sound.back(), tolerance));
+    }
+    ASSERT_GE(sound.size(), 2u);
+    EXPECT_FALSE(GpuTest::imagesMatch(sound[0], sound[1], tolerance));
 }
 
 // How far a filter's cheaper form may stray from the direct form of its definition (each pixel's full

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -133,6 +135,14 @@ TEST(FlashFilterTest, GrowingAboutAMovedCentreCorrectsTheObjectCentre) {
     EXPECT_EQ(out.width, 40u);
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 10);
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
+}
+
+// A script may give 強さ any number: one that is no number radiates as 0 does (no longer as 100) and an
+// infinite one as the nearer end of the range, so that no NaN reaches the image.
+TEST(FlashFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    FilterTest::expectMovedValuesActAs<FlashFilter>(scene(), &FlashFilter::strength, {{nan, 0}, {inf, 100}, {-inf, 0}},
+                                                    nullptr, GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +168,46 @@ TEST(GlowFilterTest, SpreadGrowsTheImageUnlessKept) {
     const Image kept = run(source, {.spread = 100, .blur = 3, .shape = 0, .keep = true});
     EXPECT_EQ(kept.width, 9u);
     for (const float v : kept.pixels) ASSERT_TRUE(std::isfinite(v));
+}
+
+// A script may give 強さ any number: one that is no number glows as 0 does and an infinite one as the
+// nearer end of the range, so that no NaN reaches the image.
+TEST(GlowFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
+        filter.spread.setValue(4, 0);
+        filter.threshold.setValue(50, 0);
+    };
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::strength, {{nan, 0}, {inf, 500}, {-inf, 0}},
+                                                   prepare, GpuTest::kHalfRelative);
+}
+
+// A script may give the streaks' 角度, 比率 and しきい値 any number: an angle that is no number or
+// infinite draws the streaks as 0 does; a ratio or threshold that is no number draws as 0 does, an
+// infinite one as the nearer end of the range.
+TEST(GlowFilterTest, AnAngleRatioOrThresholdThatIsNoNumberOrInfiniteActsAsASoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
+        filter.spread.setValue(4, 0);
+        filter.threshold.setValue(50, 0);
+        filter.angle.setValue(30, 0);
+        filter.ratio.setValue(60, 0);
+        filter.blur.setValue(0, 0);
+    };
+    {
+        SCOPED_TRACE("angle");
+        FilterTest::expectMovedValuesActAs<GlowFilter>(
+            scene(), &GlowFilter::angle, {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
+    }
+    {
+        SCOPED_TRACE("ratio");
+        FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::ratio, {{nan, 0}, {inf, 100}, {-inf, 0}},
+                                                       prepare, GpuTest::kHalfRelative);
+    }
+    // しきい値 likewise: far below the range a black pixel gave the brightest light.
+    SCOPED_TRACE("threshold");
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
+                                                   prepare, GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -355,6 +355,37 @@ TEST_F(MotionBlurSceneTest, AResolutionFarPastTheRangeActsAsTheNearestSoundOne) 
     EXPECT_FALSE(GpuTest::imagesMatch(trail(one), trail(hundred), GpuTest::kHalfAbsolute));
 }
 
+// A script may move 間隔 anywhere: no number passes the object through as 0 does, and an infinite value
+// trails as the range's end, so that no NaN weight reaches the trail.
+TEST_F(MotionBlurSceneTest, AnIntervalThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
+    // Three frames of a square moving 3 pixels a frame at 分解能 3.
+    auto trail = [this](const Effect::MovementBase& interval) {
+        TearDown();
+        SetUp();
+        blur = makeBlur();
+        blur->resolution.setValue(3, 0);
+        blur->interval.assignMovement(interval);
+        square(0, true, 12, 0, {blur}, 3);
+        Image last;
+        for (std::int32_t f = kFirst; f <= kFirst + 2; ++f) last = renderFrame(f);
+        return last;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double moved, reference;
+    };
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{inf, 100}, Case{-inf, 0}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        const Image expected = trail(reference);
+        ASSERT_EQ(expected.width, kW);
+        EXPECT_TRUE(GpuTest::imagesMatch(trail(script), expected, GpuTest::kHalfAbsolute));
+    }
+    // Not a trivial match: the longest trail differs from the plain object.
+    const FilterTest::FixedMovement none(0), longest(100);
+    EXPECT_FALSE(GpuTest::imagesMatch(trail(none), trail(longest), GpuTest::kHalfAbsolute));
+}
+
 TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {
     square(0, false, -10, -4);  // still: its trail is itself
     square(1, true, 0, 2);

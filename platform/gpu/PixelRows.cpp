@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -64,10 +65,11 @@ void uploadRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, 
                         static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, expanded.data());
 }
 
-void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
-              std::uint32_t h, void* data, std::uint32_t pitch) {
-    if (w == 0 || h == 0 || !data) return;
-    auto* target = static_cast<std::uint8_t*>(data);
+namespace {
+
+// One read call: rows [y, y + h) of the block into rows of pitch bytes from target.
+void readBand(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+              std::uint32_t h, std::uint8_t* target, std::uint32_t pitch) {
     if (info.storage == Storage::Direct) {
         const std::uint32_t rowBytes = w * info.bytesPerPixel;
         if (pitch % info.bytesPerPixel == 0) {
@@ -104,6 +106,25 @@ void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, st
                 block[3] = in[4 * i + 2];
             }
         }
+    }
+}
+
+}  // namespace
+
+void readRows(const FormatInfo& info, std::uint32_t texture, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+              std::uint32_t h, void* data, std::uint32_t pitch) {
+    if (w == 0 || h == 0 || !data) return;
+    auto* target = static_cast<std::uint8_t*>(data);
+    // A call's bytes: the rows it reads at the larger of the pitch and what the driver writes for a row (the
+    // expanded formats read four bytes a pixel); a band is at least one row.
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(w) * (info.storage == Storage::Direct ? info.bytesPerPixel : 4);
+    const std::size_t perRow = std::max<std::size_t>(pitch, rowBytes);
+    const std::size_t bandRows = std::max<std::size_t>(1, maxReadCallBytes / perRow);
+    for (std::uint32_t first = 0; first < h;) {
+        const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(bandRows, h - first));
+        readBand(info, texture, x, y + first, w, rows, target + static_cast<std::size_t>(first) * pitch, pitch);
+        first += rows;
     }
 }
 

@@ -887,6 +887,21 @@ TEST_F(WindowMouseServiceTest, RealWindowSystemEventsReachTheObjectsOperations) 
     Ui::Testing::sendKeyEvent(window, true, 'B', 0, L"b", false);  // Qt numbers letters as ASCII
     Ui::processPendingMessages();
     EXPECT_EQ(take(), (Log{"field:KeyDown 66", "field:Char 98"}));
+
+    // The wheel's delta keeps its sign, also where the desktop reports more than one message can carry.
+    field.acceptWheel = true;
+    const struct {
+        int delta;
+        const char* line;
+    } wheels[] = {{120, "field:Wheel 120 10,20"},
+                  {-240, "field:Wheel -240 10,20"},
+                  {40000, "field:Wheel 32767 10,20"},
+                  {-40000, "field:Wheel -32768 10,20"}};
+    for (const auto& w : wheels) {
+        now += 1000;
+        Ui::Testing::sendWheelEvent(window, 10, 220, w.delta, 0);
+        EXPECT_EQ(take(), Log{w.line});
+    }
 }
 
 }  // namespace

@@ -104,13 +104,15 @@ const WindowMouseService::MouseButton WindowMouseService::kButtons[3] = {
 void WindowMouseService::MouseCursor::updateWindowCursor() {
     CursorResource* requested = requestedCursor;
     if (!requested || requested == appliedCursor) return;
+    // Taken as applied before it loads: a cursor that cannot be loaded fails once, not at every message
+    // after it (the release of a drag that asked for it still ends the capture).
+    appliedCursor = requested;
     if (!requested->loaded && requested->id != 0) {
         if (!Ui::loadCursor(requested->fromSystem, requested->id, requested->handle))
             throw System::Exception::fromLastError("LoadCursor",
                                                    "Window::WindowMouseService::MouseCursor::updateWindowCursor");
         requested->loaded = true;
     }
-    appliedCursor = requested;
     Ui::setCursor(requested->handle);
     if (mainWindow) Ui::setClassCursor(mainWindow, requested->handle);
 }
@@ -355,7 +357,8 @@ bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
         WindowMouse* target = hitTest(window, x, y);
         if (target != hovered_) {
             endHoverTracking();
-            if (target) {
+            // The object the pointer left may have taken the new one with it.
+            if (alive(target)) {
                 hovered_ = target;
                 target->hovered = true;
                 target->procMouseEnter();
@@ -394,13 +397,9 @@ void WindowMouseService::pressButton(WindowHandle window, Message message, std::
     lastButtonTime_ = now;
     lastButtonPosition_ = position;
     doubleClick_ = false;
-    // Hover and cursor are brought up to date before the press arrives.
-    if (!atLastMove(window, position)) {
-        const bool guarded = dispatchGuard_;
-        dispatchGuard_ = false;
-        procMessage(window, Message::MouseMove, 0, position);
-        dispatchGuard_ = guarded;
-    }
+    // Hover and cursor are brought up to date before the press arrives. A press that a modal loop pumps
+    // while an operation runs keeps the dispatch guard for its move too: that move reaches no object.
+    if (!atLastMove(window, position)) procMessage(window, Message::MouseMove, 0, position);
 }
 
 void WindowMouseService::switchPressed(WindowMouse* target) {
@@ -411,7 +410,9 @@ void WindowMouseService::switchPressed(WindowMouse* target) {
         old->procCaptureEnd();
     }
     captured_ = false;
-    pressed_ = target;
+    // The old object's capture end, or the focus release before it (a field that commits its value and so
+    // rebuilds the panel), may have taken the new one with it.
+    pressed_ = alive(target) ? target : nullptr;
 }
 
 WindowMouse* WindowMouseService::buttonTarget(WindowHandle window, const MouseButton& button, int x, int y) {
@@ -522,7 +523,7 @@ bool WindowMouseService::fileDrag(WindowHandle window, Message message, std::int
     if (message == Message::FileDrop && hideTooltip) hideTooltip();
     if (target != dropHover_) {
         endDropHover();
-        dropHover_ = target;
+        dropHover_ = alive(target) ? target : nullptr;
     }
     if (!alive(target)) return true;
     const int ox = x - left(*target);

@@ -398,8 +398,10 @@ private:
     bool deliverWheel(QWheelEvent& event) {
         Detail::noteModifiers(event.modifiers());
         Detail::noteMouseWindow(handle_);
-        const int delta = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
-        if (delta == 0) return true;
+        const int turned = event.angleDelta().y() != 0 ? event.angleDelta().y() : event.angleDelta().x();
+        if (turned == 0) return true;
+        // The message carries a signed 16-bit delta: a larger turn is the largest one, not one the other way.
+        const int delta = std::clamp(turned, -32768, 32767);
         const QPoint global = event.globalPosition().toPoint();
         const std::uintptr_t flags = mouseFlags(event.buttons(), event.modifiers());
         Detail::runGuarded([&] {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,7 +72,10 @@ public:
     }
     void procMiddleUp(int x, int y) override { note("MiddleUp", x, y); }
     void procMouseEnter() override { note("Enter"); }
-    void procMouseLeave() override { note("Leave"); }
+    void procMouseLeave() override {
+        note("Leave");
+        if (onLeave) onLeave();
+    }
     void procCaptureEnd() override { note("CaptureEnd"); }
     void procMouseWheel(int x, int y, std::int32_t delta) override { note("Wheel " + std::to_string(delta), x, y); }
     bool procKeyDown(std::uint32_t key) override {
@@ -82,7 +86,10 @@ public:
         note("Char " + std::to_string(unit));
         return true;
     }
-    void procFocusLost() override { note("FocusLost"); }
+    void procFocusLost() override {
+        note("FocusLost");
+        if (onFocusLost) onFocusLost();
+    }
     bool procFocusIme(Window::ImeAttachment* attachment) override {
         note(attachment->attached ? "FocusIme attached" : "FocusIme detached");
         return wantsIme;
@@ -96,7 +103,10 @@ public:
         note("Drop", x, y);
         return acceptDrag;
     }
-    void procDragLeave() override { note("DragLeave"); }
+    void procDragLeave() override {
+        note("DragLeave");
+        if (onLeave) onLeave();
+    }
     void procColorPick(const std::uint8_t* rgb) override { note(rgb ? "ColorPick" : "ColorPick null"); }
     void procMouseHover() override { note("Hover"); }
 
@@ -113,6 +123,10 @@ public:
     bool throwOnPress = false;  // a fault of the program's own
     bool failOnPress = false;   // an error of the command the press starts
     bool wantsIme = false;
+    // Run when the object loses the focus, the hover or the file drag (a field that commits its value and
+    // so rebuilds the panel around it).
+    std::function<void()> onFocusLost;
+    std::function<void()> onLeave;
 
 private:
     void press() {
@@ -606,6 +620,60 @@ TEST_F(WindowMouseServiceTest, DispatchGuardStopsReentrantDispatchAndIsClearedWh
     EXPECT_EQ(take(), (Log{"b:ContextMenu 50,10"}));
 }
 
+// A press that the modal loop of a context menu pumps brings no hover or move to the object under it
+// either: its move at the press point reaches nothing, as the press itself does.
+TEST_F(WindowMouseServiceTest, AReentrantPressReachesNoObjectThroughItsMoveEither) {
+    add("b", 200, 0, 200, 200);
+    struct Nested : WindowMouse {
+        Nested(Ui::WindowHandle w, const std::int32_t* r, Log& l) : WindowMouse(w, r, 9), log(l) {
+            acceptContextMenu = true;
+        }
+        void procContextMenu(int, int) override {
+            Ui::WindowHandle w = window();
+            WindowMouseService::instance()->procMessage(w, Message::LButtonDown, 0, Ui::packPoint(250, 10));
+            WindowMouseService::instance()->procMessage(w, Message::LButtonUp, 0, Ui::packPoint(250, 10));
+            log.push_back("menu closed");
+        }
+        Log& log;
+    };
+    const std::int32_t rect[4] = {0, 0, 100, 100};
+    Nested nested(window, rect, log);
+    at(Message::MouseMove, 10, 10);
+    int x = 10, y = 10;
+    Ui::clientToScreen(window, x, y);
+    send(Message::ContextMenu, window, Ui::packPoint(x, y));
+    EXPECT_EQ(take(), (Log{"menu closed"}));
+    EXPECT_NE(dispatcher->hoveredObject(), objects[0].get());
+    EXPECT_FALSE(dispatcher->isDispatchGuarded());
+    // Afterwards the pointer over b reaches it again.
+    at(Message::MouseMove, 260, 10);
+    EXPECT_EQ(take(), (Log{"b:Enter", "b:Move 60,10"}));
+}
+
+// A cursor that cannot be loaded fails once with the call and the place; the drag that asked for it goes
+// on without further errors for each of its moves, and the next cursor asked for is shown.
+TEST_F(WindowMouseServiceTest, ACursorThatCannotBeLoadedFailsOnceAndTheDragGoesOn) {
+    Window::CursorResource missing{31999, true};
+    Probe& lane = add("lane", 0, 0, 200, 200);
+    lane.onPress = Probe::OnPress::Capture;
+    lane.captureCursor = &missing;
+    Ui::Testing::takeMessageBoxes();
+    at(Message::LButtonDown, 10, 10);
+    const auto boxes = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"LoadCursor"), std::wstring::npos);
+    EXPECT_NE(boxes[0].request.text.find(L"Window::WindowMouseService::MouseCursor::updateWindowCursor"),
+              std::wstring::npos);
+    for (int x = 20; x <= 60; x += 20) at(Message::MouseMove, x, 10);
+    EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty());
+    at(Message::LButtonUp, 60, 10);
+    const Log lines = take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lane:Drag 60,10"), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), "lane:CaptureEnd");
+    EXPECT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::arrow);
+    EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty());
+}
+
 TEST_F(WindowMouseServiceTest, FileDragsGoToObjectsThatTakeThemAndEndWithDragLeave) {
     Probe& refusing = add("refusing", 0, 0, 100, 100);
     Probe& taking = add("taking", 100, 0, 100, 100);
@@ -738,6 +806,64 @@ TEST_F(WindowMouseServiceTest, DestroyedObjectsLeaveNoReferenceAndHoverFollowsTh
     EXPECT_EQ(take(), (Log{"next:Enter", "next:Move 30,30", "next:Hover", "next:Leave"}));
 }
 
+// The object a message is meant for may go while another object hears of the message first: the field
+// losing the focus, the object losing the hover or the file drag rebuilds the panel. The dispatcher then
+// keeps no reference to the gone object and calls nothing on it.
+TEST_F(WindowMouseServiceTest, AnObjectGoneWhileAnotherHearsOfTheMessageIsNotTakenAsItsTarget) {
+    Window::DropTarget::DropData data;
+    data.files = {L"/tmp/a.png"};
+    struct Case {
+        const char* what;
+        std::function<void(Probe& before)> arrange;  // makes before the object that hears of it first
+        std::function<void()> message;
+    };
+    const auto dragAt = [&](int x, int y) {
+        Ui::clientToScreen(window, x, y);
+        data.x = x;
+        data.y = y;
+        send(Message::FileDragOver, 0, reinterpret_cast<std::intptr_t>(&data));
+    };
+    const auto focus = [&](Probe& before) { dispatcher->setKeyboardFocus(&before); };
+    const Case cases[] = {
+        {"a left press takes the focus away", focus, [&] { at(Message::LButtonDown, 150, 50); }},
+        {"a right press takes the focus away", focus, [&] { at(Message::RButtonDown, 150, 50); }},
+        {"the wheel takes the focus away", focus, [&] { wheel(150, 50, 120); }},
+        {"the pointer leaves the hovered object", [&](Probe&) { at(Message::MouseMove, 50, 50); },
+         [&] { at(Message::MouseMove, 150, 50); }},
+        {"the file drag leaves the object under it", [&](Probe&) { dragAt(50, 50); }, [&] { dragAt(150, 50); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now += 10000;
+        objects.clear();
+        Probe& before = add("before", 0, 0, 100, 100);
+        before.acceptFileDrop = true;
+        Probe* doomed = &add("doomed", 100, 0, 100, 100);
+        doomed->onPress = Probe::OnPress::Capture;
+        doomed->acceptRightButton = doomed->acceptWheel = doomed->acceptFileDrop = true;
+        c.arrange(before);
+        take();
+        before.onFocusLost = before.onLeave = [&] {
+            objects.pop_back();
+            log.push_back("gone");
+        };
+        c.message();
+        const Log lines = take();
+        const auto gone = std::find(lines.begin(), lines.end(), "gone");
+        ASSERT_NE(gone, lines.end());
+        for (auto line = gone; line != lines.end(); ++line) EXPECT_NE(line->rfind("doomed:", 0), 0u) << *line;
+        for (const WindowMouse* reference :
+             {dispatcher->pressed(), dispatcher->hoveredObject(), dispatcher->dropHover(), dispatcher->focus()}) {
+            EXPECT_NE(reference, static_cast<const WindowMouse*>(doomed));
+        }
+        // So that a failure above does not go on to reach the gone object.
+        dispatcher->detach(doomed);
+        before.onFocusLost = before.onLeave = nullptr;
+        send(Message::FileDragLeave, 0, 0);
+        Ui::releaseCapture();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -761,6 +887,21 @@ TEST_F(WindowMouseServiceTest, RealWindowSystemEventsReachTheObjectsOperations) 
     Ui::Testing::sendKeyEvent(window, true, 'B', 0, L"b", false);  // Qt numbers letters as ASCII
     Ui::processPendingMessages();
     EXPECT_EQ(take(), (Log{"field:KeyDown 66", "field:Char 98"}));
+
+    // The wheel's delta keeps its sign, also where the desktop reports more than one message can carry.
+    field.acceptWheel = true;
+    const struct {
+        int delta;
+        const char* line;
+    } wheels[] = {{120, "field:Wheel 120 10,20"},
+                  {-240, "field:Wheel -240 10,20"},
+                  {40000, "field:Wheel 32767 10,20"},
+                  {-40000, "field:Wheel -32768 10,20"}};
+    for (const auto& w : wheels) {
+        now += 1000;
+        Ui::Testing::sendWheelEvent(window, 10, 220, w.delta, 0);
+        EXPECT_EQ(take(), Log{w.line});
+    }
 }
 
 }  // namespace

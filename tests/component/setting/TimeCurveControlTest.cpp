@@ -170,6 +170,32 @@ TEST_F(TimeCurveControlTest, ACaptureTakenMidDragEndsTheStepAndHighlightsWhatThe
     });
 }
 
+// A point or handle stored far outside the square (values a project or a script left in the item) is out
+// of the pointer's reach: the plot neither highlights nor drags it, and a press there seeks the cursor.
+TEST_F(TimeCurveControlTest, PartsStoredFarOutsideTheSquareAreOutOfThePointersReach) {
+    run([&] {
+        const struct {
+            std::vector<double> values;
+            const char* far;
+        } cases[] = {{{0, 0, 0.1, 0, 1e10, 0.5, 0, 0, 1, 1, 0.1, 0}, "a middle point"},
+                     {{0, 0, 0.1, 0, 0.5, 0.5, 1e300, 0, 1, 1, 0.1, 0}, "a handle"}};
+        for (const auto& c : cases) {
+            object = createObject(L"テキスト", 0, 0, 100);
+            auto& x = item<Effect::EffectItemNumber>(*object, L"標準描画", L"X");
+            timeControl(*object, x);
+            x.timeCurve = c.values;
+            timeWindow().openTarget(object, &x);
+            ASSERT_EQ(curve().getControlValues(), c.values) << c.far;
+            edit->setCurrentFrame(0);
+            mouse(T::MouseEventKind::Move, px(0.25), py(0.75));
+            EXPECT_EQ(curve().hover.part, Component::TimeCurve::kNone) << c.far;
+            drag(px(0.25), py(0.75), px(0.75), py(0.25));
+            EXPECT_EQ(x.timeCurve, c.values) << c.far;
+            EXPECT_NEAR(edit->currentScene->getCursorFrame(), 75, 1) << c.far << ": the press seeks";
+        }
+    });
+}
+
 // The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
 // target whose movement loses its time control and, hidden, the target of a new focus.
 TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {

@@ -552,7 +552,8 @@ void EffectTimeSettingComponent::showTargetMenu() {
     Window::PopupMenu menu;
     for (const EffectItemTarget& t : targets) {
         const Window::BaseMenu::Item entry = menu.insertItem(getTargetLabel(t), [this, t] {
-            curve.setTarget(t);
+            // The marker still holds its place in the object targeted before, if any.
+            if (curve.setTarget(t)) showCursorFrame();
             updateTitle();
         });
         Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == curve.target.item);

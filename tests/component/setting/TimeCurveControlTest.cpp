@@ -196,6 +196,34 @@ TEST_F(TimeCurveControlTest, PartsStoredFarOutsideTheSquareAreOutOfThePointersRe
     });
 }
 
+// A target chosen from the title's list marks the cursor frame within its own object, not the position it
+// had in the object targeted before.
+TEST_F(TimeCurveControlTest, ATargetChosenFromTheTitleMarksTheCursorWithinItsOwnObject) {
+    run([&] {
+        openTimedX(0, 100);
+        edit->setCurrentFrame(50);
+        ASSERT_FLOAT_EQ(curve().frameMarker, 0.5f);
+        // Only the input effect's item of the other object follows its time curve: the focus finds nothing.
+        const auto other = createObject(L"テキスト", 1, 200, 300);
+        auto& size = item<Effect::EffectItemNumber>(*other, L"テキスト", L"サイズ");
+        timeControl(*other, size);
+        edit->setFocusObject(other);
+        ASSERT_FALSE(curve().target);
+
+        T::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) { return items.at(0).id; });
+        const Window::ControlRect& bar = timeWindow().title.controlRect;
+        const int cy = bar.top + bar.height / 2;
+        mouse(T::MouseEventKind::Move, bar.left + 20, cy);
+        mouse(T::MouseEventKind::Press, bar.left + 20, cy, T::LeftButton);
+        mouse(T::MouseEventKind::Release, bar.left + 20, cy, T::LeftButton);
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(curve().target.item, &size);
+        EXPECT_EQ(curve().frameMarker, -1) << "frame 50 lies outside 200..300";
+        edit->setCurrentFrame(250);
+        EXPECT_FLOAT_EQ(curve().frameMarker, 0.5f);
+    });
+}
+
 // The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
 // target whose movement loses its time control and, hidden, the target of a new focus.
 TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {

@@ -196,6 +196,26 @@ TEST_F(TimeCurveControlTest, PartsStoredFarOutsideTheSquareAreOutOfThePointersRe
     });
 }
 
+// A plain drag seeks within the object however far past the plot the pointer goes, on an object of
+// nearly the longest length a frame number takes.
+TEST_F(TimeCurveControlTest, APlainDragPastThePlotSeeksToTheObjectsEndsOnTheLongestObjects) {
+    run([&] {
+        openTimedX(1000, 2000000000);
+        scene().length = 2100000000;
+        ASSERT_GE(curve().plot.w, 80);
+        const int y = py(0.75);
+        const struct {
+            int x;
+            std::int32_t frame;
+        } cases[] = {{px(0) + 3 * curve().plot.w, 2000000000}, {px(0) - 3 * curve().plot.w, 1000}};
+        for (const auto& c : cases) {
+            edit->setCurrentFrame(500000000);
+            drag(px(0.5), y, c.x, y);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), c.frame) << c.x;
+        }
+    });
+}
+
 // A target chosen from the title's list marks the cursor frame within its own object, not the position it
 // had in the object targeted before.
 TEST_F(TimeCurveControlTest, ATargetChosenFromTheTitleMarksTheCursorWithinItsOwnObject) {

@@ -188,8 +188,10 @@ void EffectTimeSettingControl::seekFrame(double x) {
     const std::int32_t s = target.object->start, e = target.object->end;
     const float ratio = static_cast<float>((e - s) * static_cast<std::int64_t>(std::trunc(x - 10))) /
                         static_cast<float>(std::max(plot.w, 1));
-    const std::int32_t frame = std::clamp(s + nearest(ratio), s, e);
-    edit->setCurrentFrame(frame);
+    // Clamped before it becomes a frame number: past the plot of a long object the offset exceeds any.
+    const double offset =
+        std::clamp(std::round(static_cast<double>(ratio)), 0.0, static_cast<double>(std::max(e - s, 0)));
+    edit->setCurrentFrame(s + static_cast<std::int32_t>(offset));
 }
 
 void EffectTimeSettingControl::procMouseMove(int x, int y) {
@@ -552,7 +554,8 @@ void EffectTimeSettingComponent::showTargetMenu() {
     Window::PopupMenu menu;
     for (const EffectItemTarget& t : targets) {
         const Window::BaseMenu::Item entry = menu.insertItem(getTargetLabel(t), [this, t] {
-            curve.setTarget(t);
+            // The marker still holds its place in the object targeted before, if any.
+            if (curve.setTarget(t)) showCursorFrame();
             updateTitle();
         });
         Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == curve.target.item);

@@ -82,24 +82,24 @@ std::int32_t Plot::sampleCount() const { return std::max(w / 3, 1); }
 Hit hitTest(const std::vector<ControlAnchor>& points, const Plot& plot, double px, double py) {
     Hit hit;
     if (points.size() < 2) return hit;
-    std::int32_t best = 12;
+    // Whole pixels, kept in floating point: a point stored far outside the square (or a handle reaching
+    // there) lies beyond any integer and must not turn into a near one.
+    double best = 12;
     const auto n = static_cast<std::int32_t>(points.size());
-    const auto distance = [&](double x, double y) {
-        return static_cast<std::int32_t>(std::trunc(std::hypot(px - x, py - y)));
-    };
+    const auto distance = [&](double x, double y) { return std::trunc(std::hypot(px - x, py - y)); };
     for (std::int32_t i = 0; i < n; ++i) {
         const ControlAnchor& p = points[static_cast<std::size_t>(i)];
         const double sx = plot.toPixelX(p.x), sy = plot.toPixelY(p.y);
         const double dx = plot.w * p.hx, dy = -plot.h * p.hy;
         if (i < n - 1) {
-            const std::int32_t d = distance(sx + dx, sy + dy);
+            const double d = distance(sx + dx, sy + dy);
             if (d < best) best = d, hit = {kOutHandle, i};
         }
         if (i > 0) {
-            const std::int32_t d = distance(sx - dx, sy - dy);
+            const double d = distance(sx - dx, sy - dy);
             if (d < best) best = d, hit = {kInHandle, i};
         }
-        const std::int32_t d = distance(sx, sy);
+        const double d = distance(sx, sy);
         if (d < best) best = d, hit = {(i == 0 || i == n - 1) ? kEndPoint : kMiddlePoint, i};
     }
     return hit;

@@ -170,6 +170,80 @@ TEST_F(TimeCurveControlTest, ACaptureTakenMidDragEndsTheStepAndHighlightsWhatThe
     });
 }
 
+// A point or handle stored far outside the square (values a project or a script left in the item) is out
+// of the pointer's reach: the plot neither highlights nor drags it, and a press there seeks the cursor.
+TEST_F(TimeCurveControlTest, PartsStoredFarOutsideTheSquareAreOutOfThePointersReach) {
+    run([&] {
+        const struct {
+            std::vector<double> values;
+            const char* far;
+        } cases[] = {{{0, 0, 0.1, 0, 1e10, 0.5, 0, 0, 1, 1, 0.1, 0}, "a middle point"},
+                     {{0, 0, 0.1, 0, 0.5, 0.5, 1e300, 0, 1, 1, 0.1, 0}, "a handle"}};
+        for (const auto& c : cases) {
+            object = createObject(L"テキスト", 0, 0, 100);
+            auto& x = item<Effect::EffectItemNumber>(*object, L"標準描画", L"X");
+            timeControl(*object, x);
+            x.timeCurve = c.values;
+            timeWindow().openTarget(object, &x);
+            ASSERT_EQ(curve().getControlValues(), c.values) << c.far;
+            edit->setCurrentFrame(0);
+            mouse(T::MouseEventKind::Move, px(0.25), py(0.75));
+            EXPECT_EQ(curve().hover.part, Component::TimeCurve::kNone) << c.far;
+            drag(px(0.25), py(0.75), px(0.75), py(0.25));
+            EXPECT_EQ(x.timeCurve, c.values) << c.far;
+            EXPECT_NEAR(edit->currentScene->getCursorFrame(), 75, 1) << c.far << ": the press seeks";
+        }
+    });
+}
+
+// A plain drag seeks within the object however far past the plot the pointer goes, on an object of
+// nearly the longest length a frame number takes.
+TEST_F(TimeCurveControlTest, APlainDragPastThePlotSeeksToTheObjectsEndsOnTheLongestObjects) {
+    run([&] {
+        openTimedX(1000, 2000000000);
+        scene().length = 2100000000;
+        ASSERT_GE(curve().plot.w, 80);
+        const int y = py(0.75);
+        const struct {
+            int x;
+            std::int32_t frame;
+        } cases[] = {{px(0) + 3 * curve().plot.w, 2000000000}, {px(0) - 3 * curve().plot.w, 1000}};
+        for (const auto& c : cases) {
+            edit->setCurrentFrame(500000000);
+            drag(px(0.5), y, c.x, y);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), c.frame) << c.x;
+        }
+    });
+}
+
+// A target chosen from the title's list marks the cursor frame within its own object, not the position it
+// had in the object targeted before.
+TEST_F(TimeCurveControlTest, ATargetChosenFromTheTitleMarksTheCursorWithinItsOwnObject) {
+    run([&] {
+        openTimedX(0, 100);
+        edit->setCurrentFrame(50);
+        ASSERT_FLOAT_EQ(curve().frameMarker, 0.5f);
+        // Only the input effect's item of the other object follows its time curve: the focus finds nothing.
+        const auto other = createObject(L"テキスト", 1, 200, 300);
+        auto& size = item<Effect::EffectItemNumber>(*other, L"テキスト", L"サイズ");
+        timeControl(*other, size);
+        edit->setFocusObject(other);
+        ASSERT_FALSE(curve().target);
+
+        T::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) { return items.at(0).id; });
+        const Window::ControlRect& bar = timeWindow().title.controlRect;
+        const int cy = bar.top + bar.height / 2;
+        mouse(T::MouseEventKind::Move, bar.left + 20, cy);
+        mouse(T::MouseEventKind::Press, bar.left + 20, cy, T::LeftButton);
+        mouse(T::MouseEventKind::Release, bar.left + 20, cy, T::LeftButton);
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(curve().target.item, &size);
+        EXPECT_EQ(curve().frameMarker, -1) << "frame 50 lies outside 200..300";
+        edit->setCurrentFrame(250);
+        EXPECT_FLOAT_EQ(curve().frameMarker, 0.5f);
+    });
+}
+
 // The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
 // target whose movement loses its time control and, hidden, the target of a new focus.
 TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {

@@ -5,12 +5,16 @@
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
 // object leaves the window empty with its header's buttons off; a section point chosen from outside the
 // timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
-// points change, not the whole window.
+// points change, not the whole window. Blocks shorter than the window never scroll and leave the style's
+// Background below them; taller ones scroll until the bottom margin remains. The context menu's labels
+// come from the menu table while a language is loaded.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,8 @@
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/WindowClientRenderTarget.h"
 #include "window/WindowMouseService.h"
@@ -308,6 +314,116 @@ TEST_F(SettingWindowScrollTest, ACursorMoveRedrawsTheGaugeAndTheRowsButNotTheRes
         EXPECT_NE(shown(gauge), gaugeBefore) << "the gauge's cursor did not move";
         EXPECT_NE(shown(cell), cellBefore) << "the row still shows the first section";
         EXPECT_EQ(shown(mark), marked) << "the whole window was drawn again";
+    });
+}
+
+// The style's Background in a colour nothing else of the window draws, for the strip below the blocks.
+class SettingWindowStripTest : public SettingWindowScrollTest {
+protected:
+    void SetUp() override {
+        SettingWindowScrollTest::SetUp();
+        std::string style;
+        {
+            std::ifstream in(dir.path() / "style.conf", std::ios::binary);
+            style.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string key = "\nBackground=";
+        const std::size_t at = style.find(key);
+        ASSERT_NE(at, std::string::npos);
+        style.replace(at + key.size(), style.find('\n', at + 1) - at - key.size(), "ff00ff");
+        dir.write("style.conf", style);
+    }
+};
+
+TEST_F(SettingWindowStripTest, ShortContentStaysUnscrolledOverBackgroundAndTallContentStopsAtTheBottomMargin) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        ASSERT_FALSE(window->blocks.empty());
+        const int top = window->rect[1], h = window->rect[3];
+        const int x = window->blockArea.left + 6;
+        // Folded, the two blocks end well above the window's bottom: no scroll reaches past 0.
+        window->blocks.front()->toggleFoldAll();
+        ASSERT_LT(window->headerHeight() + window->contentHeight + 8, h);
+        for (const int wanted : {100, 1 << 30}) {
+            window->scrollTo(wanted);
+            EXPECT_EQ(window->scrollPosition(), 0) << wanted;
+        }
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, top + h - 4, T::NoButton, 0);
+        T::sendWheelEvent(mainWindow, x, top + h - 4, -120, 0);
+        EXPECT_EQ(window->scrollPosition(), 0);
+        const int blocksEnd = top + window->headerHeight() + window->contentHeight;
+        for (const int y : {blocksEnd + 1, (blocksEnd + top + h) / 2, top + h - 2})
+            EXPECT_EQ(pixel(x, y), 0xff00ffu) << "y " << y << " below the blocks ending at " << blocksEnd;
+
+        // Unfolded they are taller than the window: the last one scrolls up until the margin remains.
+        window->blocks.front()->toggleFoldAll();
+        const int r = Setting::SettingItemHeight + 2;
+        const int margin = std::clamp(h / 8, r, 4 * r);
+        ASSERT_GT(window->headerHeight() + window->contentHeight, h);
+        window->scrollTo(1 << 30);
+        EXPECT_EQ(window->scrollPosition(), window->contentHeight - h + window->headerHeight() + margin);
+        const Window::ControlRect& last = window->blocks.back()->controlRect;
+        EXPECT_EQ(last.top + last.height, top + h - margin);
+        EXPECT_EQ(pixel(x, top + h - margin / 2), 0xff00ffu);
+    });
+}
+
+TEST_F(SettingWindowScrollTest, TheContextMenuLabelsComeFromTheMenuTableWhileALanguageIsLoaded) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"反転");
+        window->blocks.front()->toggleFoldAll();
+        // Paths from the menu's top; one label holds a slash of its own.
+        using Path = std::vector<std::wstring>;
+        const std::wstring options = L"オプション", view = L"区間表示";
+        const std::vector<Path> paths = {
+            {L"フィルタ効果を追加"},
+            {L"貼り付け"},
+            {L"全ての項目を折りたたみ/展開"},
+            {options},
+            {options, view},
+            {options, view, L"区間表示しない"},
+            {options, view, L"区間表示する"},
+            {options, view, L"2点間のみ表示"},
+            {options, L"スライダーの移動量の設定"},
+            {options, L"スライダーをクリックした位置に移動"},
+            {options, L"スライダーのつまみを表示"},
+            {options, L"スライダーの増減ボタンを表示"},
+            {options, L"スライダーの値の位置を表示"},
+            {options, L"スライド時にマウスを移動しない"},
+            {options, L"再生位置をフレーム番号で表示"},
+            {options, L"サブグループ項目を表示"},
+        };
+        const auto find = [](const Ui::MenuItems& items, const Path& path, const std::wstring& prefix) {
+            const Ui::MenuItems* level = &items;
+            const Ui::MenuItem* found = nullptr;
+            for (const std::wstring& label : path) {
+                found = nullptr;
+                for (const Ui::MenuItem& item : *level)
+                    if (item.text == prefix + label) found = &item;
+                if (!found) return found;
+                level = &found->children;
+            }
+            return found;
+        };
+        const auto name = [](const Path& path) { return System::wideToUtf8(path.back()); };
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        for (const Path& path : paths) translate->menuTable[path.back()] = L"T:" + path.back();
+        Translate::translationActive = true;
+        const Ui::MenuItems shown = chooseFromContextMenu(L"");
+        Translate::translationActive = false;
+        for (const Path& path : paths) EXPECT_NE(find(shown, path, L"T:"), nullptr) << name(path);
+        // The marks stay with their items: the mode in use and the options that are on.
+        const Ui::MenuItem* mode = find(shown, paths[6], L"T:");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_TRUE(mode->checked);
+        const Ui::MenuItem* labels = find(shown, paths.back(), L"T:");
+        ASSERT_NE(labels, nullptr);
+        EXPECT_TRUE(labels->checked);
+        // With no language loaded the table is not used.
+        const Ui::MenuItems plain = chooseFromContextMenu(L"");
+        for (const Path& path : paths) EXPECT_NE(find(plain, path, L""), nullptr) << name(path);
+        for (const Path& path : paths) translate->menuTable.erase(path.back());
     });
 }
 

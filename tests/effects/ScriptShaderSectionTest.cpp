@@ -63,6 +63,36 @@ TEST(ScriptShaderSectionTest, SectionsCompileAtFirstUseAndDraw) {
     EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.75f);
 }
 
+// A section without its own name needs a function named after its kind: another name fails with the
+// compiler's message; a section left open is ignored without a message.
+TEST(ScriptShaderSectionTest, AnEntryOfAnotherNameFailsAndAnOpenSectionIsIgnored) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    struct Case {
+        const char* text;
+        const char* inWarning;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {"--[[pixelshader:\nfloat4 other(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n",
+         "entry point 'pixelshader' not found"},
+        {"--[[pixelshader:\nfloat4 pixelshader(float4 p : SV_Position) : SV_Target { return 1; }\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ::Test::LogCapture log;
+        auto resource = resourceOf(c.text);
+        EXPECT_EQ(resource->getPixelShader("pixelshader"), nullptr);
+        if (!c.inWarning) {
+            EXPECT_EQ(log.count("WARN"), 0u);
+            continue;
+        }
+        ASSERT_EQ(log.count("WARN"), 1u);
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_EQ(warning.rfind("script shader load faild [Glow]\n", 0), 0u) << warning;
+        EXPECT_NE(warning.find(c.inWarning), std::string::npos) << warning;
+        EXPECT_EQ(log.ofType("WARN")[0].place, "Effect::ScriptEffect::CommonResource::createShaderList");
+    }
+}
+
 // A section whose header includes itself fails like any section that does not compile: the warning names
 // the reason, the run goes on, and the section before it still works.
 TEST(ScriptShaderSectionTest, ASectionWhoseIncludeNeverEndsFailsAndLeavesTheEarlierOnes) {

@@ -315,8 +315,7 @@ Polygon tablePolygon(const LuaModule& m, lua_State* L, int top, bool hasImage, d
         const std::int64_t n = top >= 2 ? LuaBoundary::checkInteger(L, 2) : 4;
         if (top >= 3) polygon.alpha = LuaBoundary::checkNumber(L, 3);
         if ((n != 3 && n != 4) || count % static_cast<std::size_t>(n) != 0)
-            throw ScriptError(
-                System::format("invalid vertex num (%d/%d)", static_cast<int>(count), static_cast<int>(n)));
+            throw ScriptError(System::format("invalid vertex num (%d/%d)", count, n));  // n as given, not cut
         polygon.skip = (length == 5 || length == 8) && !hasImage;
         if (!polygon.skip) polygon.list = vertexList(build, n == 3);
     } else {

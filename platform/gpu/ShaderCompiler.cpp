@@ -67,8 +67,21 @@ public:
     }
 
 private:
+    // A header that includes itself (or a ring of them) without "#pragma once" would otherwise be read
+    // without end until memory runs out, and one that includes itself twice doubles at every level: the
+    // nesting and the number of files one compile reads are bounded, and the compile fails past them.
+    static constexpr std::size_t kMaxDepth = 32;
+    static constexpr std::size_t kMaxFiles = 1024;
+
+    IncludeResult* refuse(const char* text) {
+        auto* message = new std::string(text);
+        return new IncludeResult(std::string(), message->data(), message->size(), message);
+    }
+
     IncludeResult* find(const char* header, const char* includer, std::size_t depth) {
         namespace fs = std::filesystem;
+        if (depth > kMaxDepth) return refuse("#include nested too deeply");
+        if (files_ >= kMaxFiles) return refuse("too many #include files");
         std::vector<fs::path> candidates;
         const std::string from = (depth <= 1 || !includer || !*includer) ? sourceName_ : std::string(includer);
         std::string name = header;
@@ -96,6 +109,7 @@ private:
             const bool once = takePragmaOnce(source);
             if (once && !onceFiles_.insert(resolved).second) source.clear();
             auto* content = new std::string(std::move(source));
+            ++files_;
             if (included_) included_->push_back(resolved);
             names_.push_back(std::make_unique<std::string>(resolved));
             return new IncludeResult(*names_.back(), content->data(), content->size(), content);
@@ -147,6 +161,7 @@ private:
     std::vector<std::string>* included_;
     std::vector<std::unique_ptr<std::string>> names_;
     std::set<std::string> onceFiles_;
+    std::size_t files_ = 0;
 };
 
 // Whether the compiler's text holds a warning; it starts every warning line with "WARNING:".

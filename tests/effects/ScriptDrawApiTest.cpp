@@ -45,6 +45,22 @@ TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     expectPixel(pixelOf(lastFrame, 28, 20), background, "outside");
 }
 
+TEST_P(ScriptDrawApiTest, TheArgumentFormClampsItsTextureCoordinatesToTheImage) {
+    // An 8 × 4 image, red in its first and last columns, blue between, drawn with a repeating sampler: u
+    // clamped to 0 or 1 samples across the wrap (red); unclamped, -5 and 20 pixels would wrap into the blue.
+    const Px red = {1, 0, 0, 1}, blue = {0, 0, 1, 1};
+    addObject(0, DrawTest::picture(8, 4, [&](std::uint32_t x, std::uint32_t) { return x == 0 || x == 7 ? red : blue; }),
+              L"標準描画",
+              {scriptFilter("obj.setoption('sampler', 'loop')\n"
+                            "obj.drawpoly(-4, -12, 0, 4, -12, 0, 4, -8, 0, -4, -8, 0, -5, 0, -5, 0, -5, 4, -5, 4)\n"
+                            "obj.drawpoly(-4, 8, 0, 4, 8, 0, 4, 12, 0, -4, 12, 0, 20, 0, 20, 0, 20, 4, 20, 4)\n")});
+    lastFrame = renderFrame();
+    for (std::uint32_t x : {29u, 34u}) {
+        expectPixel(pixelOf(lastFrame, x, 7), red, "u below the image");
+        expectPixel(pixelOf(lastFrame, x, 28), red, "u beyond the image");
+    }
+}
+
 TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferPlacesTheImageByTheCallAloneAndLeavesTheObjectToBeDrawn) {
     // The object's own ox does not move the copy in the buffer; the buffer, loaded as the object's image,
     // is drawn at the end of the run where the object stands.
@@ -91,10 +107,21 @@ TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
             "print(fails(obj.drawpoly, {{1, 2, 3}}))\n"
             "print(fails(obj.drawpoly, {{0,0,0, 1,0,0, 1,1,0, 0,1,0, 0,0, 4,0, 4,4, 0,4, 9}}))\n"
             "print(fails(obj.drawpoly, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13))\n"
-            "print(fails(obj.drawpoly, {v, v, v}, 3))\n");
-    const Lines expected = {"argument not table",         "argument not table",         "invalid vertex num (3/4)",
-                            "invalid vertex num (3/5)",   "invalid number of argument", "invalid vertex num (1/4)",
-                            "invalid number of argument", "bad argument #14",           "ok"};
+            "print(fails(obj.drawpoly, {v, v, v}, 3))\n"
+            // A count beyond 32 bits is reported as given, not as the 3 its low bits hold.
+            "print(fails(obj.drawpoly, {v, v, v}, 2^32 + 3))\n"
+            "print(fails(obj.drawpoly, {v, v, v}, -2^32 + 4))\n");
+    const Lines expected = {"argument not table",
+                            "argument not table",
+                            "invalid vertex num (3/4)",
+                            "invalid vertex num (3/5)",
+                            "invalid number of argument",
+                            "invalid vertex num (1/4)",
+                            "invalid number of argument",
+                            "bad argument #14",
+                            "ok",
+                            "invalid vertex num (3/4294967299)",
+                            "invalid vertex num (3/-4294967292)"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];

@@ -3,12 +3,15 @@
 // compiles again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "effects/ScriptEffectKinds.h"
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
 #include "media/PixelShader.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -58,6 +61,66 @@ TEST(ScriptShaderSectionTest, SectionsCompileAtFirstUseAndDraw) {
     ASSERT_NE(again, nullptr);
     again->drawGenerate(*target, none, nullptr);
     EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.75f);
+}
+
+// A section without its own name needs a function named after its kind: another name fails with the
+// compiler's message; a section left open is ignored without a message.
+TEST(ScriptShaderSectionTest, AnEntryOfAnotherNameFailsAndAnOpenSectionIsIgnored) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    struct Case {
+        const char* text;
+        const char* inWarning;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {"--[[pixelshader:\nfloat4 other(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n",
+         "entry point 'pixelshader' not found"},
+        {"--[[pixelshader:\nfloat4 pixelshader(float4 p : SV_Position) : SV_Target { return 1; }\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ::Test::LogCapture log;
+        auto resource = resourceOf(c.text);
+        EXPECT_EQ(resource->getPixelShader("pixelshader"), nullptr);
+        if (!c.inWarning) {
+            EXPECT_EQ(log.count("WARN"), 0u);
+            continue;
+        }
+        ASSERT_EQ(log.count("WARN"), 1u);
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_EQ(warning.rfind("script shader load faild [Glow]\n", 0), 0u) << warning;
+        EXPECT_NE(warning.find(c.inWarning), std::string::npos) << warning;
+        EXPECT_EQ(log.ofType("WARN")[0].place, "Effect::ScriptEffect::CommonResource::createShaderList");
+    }
+}
+
+// A section whose header includes itself fails like any section that does not compile: the warning names
+// the reason, the run goes on, and the section before it still works.
+TEST(ScriptShaderSectionTest, ASectionWhoseIncludeNeverEndsFailsAndLeavesTheEarlierOnes) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    ::Test::TempDir dir;
+    dir.write("self.hlsli", "#include \"self.hlsli\"\n");
+    dir.write("value.hlsli", "float value() { return 0.5; }\n");
+    auto resource = resourceOf(
+        "--[[pixelshader@first:\n#include \"value.hlsli\"\n"
+        "float4 first(float4 p : SV_Position) : SV_Target { return value(); }\n]]\n"
+        "--[[pixelshader@endless:\n#include \"self.hlsli\"\n"
+        "float4 endless(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n");
+    resource->folder = dir.path().wstring();
+    ::Test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(resource->getPixelShader("endless"), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the compile ends";
+    ASSERT_EQ(log.count("WARN"), 1u);
+    const std::string warning = log.ofType("WARN")[0].message;
+    EXPECT_NE(warning.find("script shader load faild [Glow]"), std::string::npos) << warning.substr(0, 2000);
+    EXPECT_NE(warning.find("#include nested too deeply"), std::string::npos) << warning.substr(0, 2000);
+
+    Media::PixelShader* first = resource->getPixelShader("first");
+    ASSERT_NE(first, nullptr);
+    auto target = MediaTest::makeBuffer(MediaTest::filled(2, 2, 0, 0, 0, 0));
+    Media::ConstantBufferCommon none;
+    first->drawGenerate(*target, none, nullptr);
+    EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.5f);
 }
 
 }  // namespace

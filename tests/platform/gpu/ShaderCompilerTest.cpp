@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -143,6 +144,51 @@ TEST(ShaderCompiler, PragmaOnceHeadersAreReadOnceAndPassTheStrictFlags) {
     dir.write("src/once.hlsli", "float once() { return 0.5; }\n");
     EXPECT_EQ(Platform::Gpu::compileShader(request, &result), Platform::Gpu::E_COMPILE);
     EXPECT_NE(result.messages.find("once"), std::string::npos) << result.messages;
+}
+
+// Headers that include themselves without "#pragma once", alone, in a ring or twice each, fail the compile
+// with a message instead of reading without end; a deep chain of distinct headers still compiles.
+TEST(ShaderCompiler, IncludesThatNeverEndFailTheCompile) {
+    ::Test::TempDir dir;
+    dir.write("src/main.hlsl", "");
+    dir.write("src/self.hlsli", "#include \"self.hlsli\"\n");
+    dir.write("src/ring/a.hlsli", "#include \"b.hlsli\"\n");
+    dir.write("src/ring/b.hlsli", "#include \"a.hlsli\"\n");
+    dir.write("src/twice.hlsli", "#include \"twice.hlsli\"\n#include \"twice.hlsli\"\n");
+    // chain/0 includes chain/1 ... chain/19, which defines the function.
+    for (int i = 0; i < 20; ++i)
+        dir.write("src/chain/" + std::to_string(i) + ".hlsli",
+                  i < 19 ? "#include \"" + std::to_string(i + 1) + ".hlsli\"\n" : "float chain() { return 0.5; }\n");
+    const std::string name = dir.file("src/main.hlsl").string();
+    struct Case {
+        const char* include;
+        const char* message;  // null: compiles
+    };
+    const Case cases[] = {
+        {"self.hlsli", "#include nested too deeply"},
+        {"ring/a.hlsli", "#include nested too deeply"},
+        {"twice.hlsli", "too many #include files"},
+        {"chain/0.hlsli", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.include);
+        const std::string source = std::string("#include \"") + c.include + "\"\n" +
+                                   "float4 main() : SV_Target { return " + (c.message ? "0" : "chain()") + "; }\n";
+        Platform::Gpu::CompileRequest request = pixelRequest(source, name);
+        request.flags = Platform::Gpu::kCompileStrictFlags;
+        Platform::Gpu::CompileResult result;
+        const auto start = std::chrono::steady_clock::now();
+        const Platform::Gpu::HResult hr = Platform::Gpu::compileShader(request, &result);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the compile ends";
+        if (!c.message) {
+            EXPECT_EQ(hr, Platform::Gpu::S_OK) << result.messages;
+            EXPECT_EQ(result.includedFiles.size(), 20u);
+            continue;
+        }
+        EXPECT_EQ(hr, Platform::Gpu::E_COMPILE);
+        EXPECT_TRUE(result.code.empty());
+        EXPECT_NE(result.messages.find(c.message), std::string::npos) << result.messages.substr(0, 2000);
+    }
 }
 
 TEST(ShaderCompiler, TheSignatureIsKeptAsDeclared) {

@@ -242,6 +242,51 @@ TEST_F(ListView, ACellIsEditedInPlaceAndStoredWhenTheEditEnds) {
     EXPECT_EQ(first->edits, 1);
 }
 
+// While an editor refuses its value the edit keeps going on its row: a header click does not sort and a
+// right click opens no menu whose commands could move rows, so the value lands on the row it was typed for.
+TEST_F(ListView, RowsStayInPlaceWhileARefusedEditKeepsGoing) {
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header click" : "right click");
+        ListDialog view({L"b", L"a"}, false, true);
+        // The command the menu would offer: the row under the pointer to the top.
+        view.list->contextMenu.insertItem(L"先頭に移動", [&view] {
+            if (view.list->contextRow) view.list->moveItem(view.list->getItemLine(view.list->contextRow), 0);
+        });
+        int menus = 0;
+        Window::PopupMenu::setTracker([&menus](const Window::PopupMenu& menu, Window::MenuPoint) {
+            ++menus;
+            return menu.model().entries.front().id;
+        });
+        Row* b = view.list->getItemList()[0];
+        Row* a = view.list->getItemList()[1];
+        Dialog::DialogItem* editor = view.list->columns[1].editor.get();
+        std::vector<std::wstring> during;
+        bool stillEditing = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            view.click(1, 1);
+            Ui::setControlText(editor->control, L"");
+            if (header) {
+                Ui::Testing::clickHeader(view.list->control, 0);
+            } else {
+                view.click(1, 0, true);
+            }
+            during = view.shown();
+            stillEditing = Ui::isControlVisible(editor->control);
+            Ui::setControlText(editor->control, L"新");
+            view.click(0, 0);
+            Ui::Testing::clickControl(view.dialog.okButton);
+        });
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(during, (std::vector<std::wstring>{L"b", L"a"}));
+        EXPECT_TRUE(stillEditing);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(a->cells[1], L"新");
+        EXPECT_EQ(b->cells[1], L"#b");
+        // The click that did not sort leaves the next direction as it was.
+        EXPECT_EQ(view.list->columns[0].ascending, 1);
+    }
+}
+
 TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     ListDialog view({L"0", L"1", L"2", L"3", L"4", L"5"}, true, false);
     std::vector<std::wstring> afterDrag;

@@ -106,6 +106,38 @@ TEST_F(ListView, HeaderClicksSortAscendingThenDescendingByTheCollation) {
     EXPECT_EQ(namesOf(view.list->getItemList()), before);
 }
 
+// Marks count only between texts that are equal otherwise; kana kind never counts (equal texts keep their
+// order).
+TEST_F(ListView, MarksSortOnlyTextsThatAreEqualOtherwise) {
+    using Texts = std::vector<std::wstring>;
+    const struct {
+        Texts rows;
+        Texts ascending;
+        Texts descending;
+    } cases[] = {
+        {{L"café", L"cafe"}, {L"cafe", L"café"}, {L"café", L"cafe"}},
+        {{L"が", L"か"}, {L"か", L"が"}, {L"が", L"か"}},
+        {{L"ｶﾞ", L"か"}, {L"か", L"ｶﾞ"}, {L"ｶﾞ", L"か"}},
+        // The letters decide before the marks do.
+        {{L"cafe2", L"café1"}, {L"café1", L"cafe2"}, {L"cafe2", L"café1"}},
+        {{L"がき", L"かく"}, {L"がき", L"かく"}, {L"かく", L"がき"}},
+        {{L"カ", L"か"}, {L"カ", L"か"}, {L"カ", L"か"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.rows.front());
+        ListDialog view(test.rows, false, false);
+        Texts ascending, descending;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            Ui::Testing::clickHeader(view.list->control, 0);
+            ascending = view.shown();
+            Ui::Testing::clickHeader(view.list->control, 0);
+            descending = view.shown();
+        });
+        EXPECT_EQ(ascending, test.ascending);
+        EXPECT_EQ(descending, test.descending);
+    }
+}
+
 TEST_F(ListView, GridLinesRuleEveryRowHeightAndColumnEnd) {
     ListDialog view({L"a", L"b"}, false, false);
     std::vector<std::uint32_t> pixels;

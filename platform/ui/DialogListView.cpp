@@ -327,6 +327,6 @@ void listSort(ControlHandle list, const std::function<int(std::uintptr_t a, std:
     model->reset();
 }
 
-int compareForSort(const std::wstring& a, const std::wstring& b) { return compareNaturalText(a, b); }
+int compareForSort(const std::wstring& a, const std::wstring& b) { return compareNaturalTextWithMarks(a, b); }
 
 }  // namespace Platform::Ui

@@ -225,7 +225,7 @@ void listRedraw(ControlHandle list, int row);
 void listSort(ControlHandle list, const std::function<int(std::uintptr_t a, std::uintptr_t b)>& compare);
 
 // The user's locale collation for sorting texts: case, width, kana kind and symbols ignored, numbers inside
-// texts by value. Negative, 0 or positive.
+// texts by value, marks only between texts that are equal otherwise. Negative, 0 or positive.
 int compareForSort(const std::wstring& a, const std::wstring& b);
 
 }  // namespace Platform::Ui

@@ -2,6 +2,8 @@
 
 #include <QCollator>
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 namespace Platform::Ui {
 
@@ -23,6 +25,30 @@ QString sortKey(std::wstring_view text) {
         key.append(ch);
     }
     return key;
+}
+
+// The marks that follow each letter or digit of the sort key, one text per letter (empty for none).
+std::vector<QString> markKey(std::wstring_view text) {
+    const QString folded = toKeyString(text).normalized(QString::NormalizationForm_KD).toCaseFolded();
+    std::vector<QString> marks;
+    for (QChar ch : folded) {
+        if (ch.isMark()) {
+            if (!marks.empty()) marks.back().append(ch);
+        } else if (ch.isLetterOrNumber()) {
+            marks.emplace_back();
+        }
+    }
+    return marks;
+}
+
+int compareMarks(const std::vector<QString>& a, const std::vector<QString>& b) {
+    const QString none;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString& markA = i < a.size() ? a[i] : none;
+        const QString& markB = i < b.size() ? b[i] : none;
+        if (markA != markB) return markA < markB ? -1 : 1;
+    }
+    return 0;
 }
 
 int compareKeys(const QString& a, const QString& b) {
@@ -66,5 +92,10 @@ int compareKeys(const QString& a, const QString& b) {
 }  // namespace
 
 int compareNaturalText(std::wstring_view a, std::wstring_view b) { return compareKeys(sortKey(a), sortKey(b)); }
+
+int compareNaturalTextWithMarks(std::wstring_view a, std::wstring_view b) {
+    const int result = compareNaturalText(a, b);
+    return result != 0 ? result : compareMarks(markKey(a), markKey(b));
+}
 
 }  // namespace Platform::Ui

@@ -10,5 +10,10 @@ namespace Platform::Ui {
 
 // Negative when a sorts before b, 0 when they are equal under the rules above, positive otherwise.
 int compareNaturalText(std::wstring_view a, std::wstring_view b);
+// The same order, except that texts equal under it but for their marks are told apart (the order of list
+// columns): at the first letter or digit whose marks differ, the one without marks, else the one with the
+// lower marks, goes first ("cafe" before "café", "か" before "が"). Case, width, kana kind and symbols
+// still count for nothing.
+int compareNaturalTextWithMarks(std::wstring_view a, std::wstring_view b);
 
 }  // namespace Platform::Ui

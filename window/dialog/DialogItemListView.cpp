@@ -208,7 +208,9 @@ bool DialogItemListViewBase::notify(Ui::ListViewNotify& notification) {
                 notification.text = textOf(itemOf(notification.param), notification.column);
             break;
         case Ui::ListViewEvent::ColumnClick: {
-            endCellEdit();
+            // A sort under an edit that keeps going would leave the edit's row number on another row, which
+            // would then receive the edited value.
+            if (!endCellEdit()) break;
             const int column = notification.column;
             if (column < 0 || column >= static_cast<int>(columns.size())) break;
             const bool ascending = columns[static_cast<std::size_t>(column)].ascending != 0;
@@ -314,7 +316,8 @@ bool DialogItemListViewBase::listProcedure(ControlHandle list, const Event& even
             endCellEdit();
             return true;
         case Event::Kind::RButtonUp:
-            endCellEdit();
+            // The menu's commands may move rows; while the edit keeps going its row number must stay true.
+            if (!endCellEdit()) return true;
             if (contextMenu.getCommandCount() > 0) {
                 contextRow = row >= 0 ? getItem(row) : nullptr;
                 if (menuCallback) menuCallback();

@@ -106,6 +106,38 @@ TEST_F(ListView, HeaderClicksSortAscendingThenDescendingByTheCollation) {
     EXPECT_EQ(namesOf(view.list->getItemList()), before);
 }
 
+// Marks count only between texts that are equal otherwise; kana kind never counts (equal texts keep their
+// order).
+TEST_F(ListView, MarksSortOnlyTextsThatAreEqualOtherwise) {
+    using Texts = std::vector<std::wstring>;
+    const struct {
+        Texts rows;
+        Texts ascending;
+        Texts descending;
+    } cases[] = {
+        {{L"café", L"cafe"}, {L"cafe", L"café"}, {L"café", L"cafe"}},
+        {{L"が", L"か"}, {L"か", L"が"}, {L"が", L"か"}},
+        {{L"ｶﾞ", L"か"}, {L"か", L"ｶﾞ"}, {L"ｶﾞ", L"か"}},
+        // The letters decide before the marks do.
+        {{L"cafe2", L"café1"}, {L"café1", L"cafe2"}, {L"cafe2", L"café1"}},
+        {{L"がき", L"かく"}, {L"がき", L"かく"}, {L"かく", L"がき"}},
+        {{L"カ", L"か"}, {L"カ", L"か"}, {L"カ", L"か"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.rows.front());
+        ListDialog view(test.rows, false, false);
+        Texts ascending, descending;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            Ui::Testing::clickHeader(view.list->control, 0);
+            ascending = view.shown();
+            Ui::Testing::clickHeader(view.list->control, 0);
+            descending = view.shown();
+        });
+        EXPECT_EQ(ascending, test.ascending);
+        EXPECT_EQ(descending, test.descending);
+    }
+}
+
 TEST_F(ListView, GridLinesRuleEveryRowHeightAndColumnEnd) {
     ListDialog view({L"a", L"b"}, false, false);
     std::vector<std::uint32_t> pixels;
@@ -240,6 +272,51 @@ TEST_F(ListView, ACellIsEditedInPlaceAndStoredWhenTheEditEnds) {
     EXPECT_TRUE(hiddenAfter);
     EXPECT_EQ(first->cells[1], L"新");
     EXPECT_EQ(first->edits, 1);
+}
+
+// While an editor refuses its value the edit keeps going on its row: a header click does not sort and a
+// right click opens no menu whose commands could move rows, so the value lands on the row it was typed for.
+TEST_F(ListView, RowsStayInPlaceWhileARefusedEditKeepsGoing) {
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header click" : "right click");
+        ListDialog view({L"b", L"a"}, false, true);
+        // The command the menu would offer: the row under the pointer to the top.
+        view.list->contextMenu.insertItem(L"先頭に移動", [&view] {
+            if (view.list->contextRow) view.list->moveItem(view.list->getItemLine(view.list->contextRow), 0);
+        });
+        int menus = 0;
+        Window::PopupMenu::setTracker([&menus](const Window::PopupMenu& menu, Window::MenuPoint) {
+            ++menus;
+            return menu.model().entries.front().id;
+        });
+        Row* b = view.list->getItemList()[0];
+        Row* a = view.list->getItemList()[1];
+        Dialog::DialogItem* editor = view.list->columns[1].editor.get();
+        std::vector<std::wstring> during;
+        bool stillEditing = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            view.click(1, 1);
+            Ui::setControlText(editor->control, L"");
+            if (header) {
+                Ui::Testing::clickHeader(view.list->control, 0);
+            } else {
+                view.click(1, 0, true);
+            }
+            during = view.shown();
+            stillEditing = Ui::isControlVisible(editor->control);
+            Ui::setControlText(editor->control, L"新");
+            view.click(0, 0);
+            Ui::Testing::clickControl(view.dialog.okButton);
+        });
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(during, (std::vector<std::wstring>{L"b", L"a"}));
+        EXPECT_TRUE(stillEditing);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(a->cells[1], L"新");
+        EXPECT_EQ(b->cells[1], L"#b");
+        // The click that did not sort leaves the next direction as it was.
+        EXPECT_EQ(view.list->columns[0].ascending, 1);
+    }
 }
 
 TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {

@@ -535,6 +535,24 @@ TEST_F(CommonPluginHostTest, ASceneSwitchCallsThePluginsChangeSceneHandler) {
     EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }
 
+// A handler that changes the scene itself (it keeps the scene's name) is not called again for that change,
+// which would call it again without end; the next switch calls it again.
+TEST_F(CommonPluginHostTest, AChangeSceneHandlerIsNotCalledAgainForItsOwnChange) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    control<void (*)(int)>("fixture_set_scene_echo")(1);
+    commands->scenes.setCurrentScene(1);
+    EXPECT_EQ(scene().id, 1u);
+    EXPECT_EQ(scene().name, L"fixture scene");
+    EXPECT_EQ(counter("scene"), 1);
+    commands->scenes.setCurrentScene(0);
+    EXPECT_EQ(scene().name, L"fixture scene");
+    EXPECT_EQ(counter("scene"), 2);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+}
+
 // A plug-in whose initialisation refuses is reported once and not kept; the next file still loads.
 TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept) {
     install("init_refuse.mbx2");

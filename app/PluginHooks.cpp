@@ -1,11 +1,14 @@
 #include "app/PluginHooks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/ServiceStack.h"
 #include "component/CommonWindowClient.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/LaneScale.h"
+#include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ViewCommandHooks.h"
 #include "menu/dialog/ConfirmTrustModule.h"
@@ -80,25 +83,37 @@ void connectTimeline() {
     // each at least 0; true inside the lane's area. The last position, not the pointer's position now: an
     // entry of the timeline's context menu is chosen with the pointer on the menu, and a plug-in that asks
     // where the mouse is means the place that was clicked.
+    //     layer = top layer + (y - lane top) / layer height,  frame = left frame + (x - lane left) * 10000 / zoom
+    // Counted in 64 bits and kept within the 32-bit range: a plug-in may hand in any point, however far off.
     hooks.layerFrameAt = [](bool screen, std::int32_t x, std::int32_t y, std::int32_t& layer, std::int32_t& frame) {
         Component::EditComponent* component = timeline();
         Component::EditLayerObjectControl* lane = component ? component->getLane() : nullptr;
         if (!lane) return false;
-        int px = x, py = y;
+        std::int64_t px = x, py = y;
         const Window::WindowMouseService* mouse = Window::WindowMouseService::instance();
         const std::intptr_t last = mouse && !screen ? mouse->lastMovePositionIn(component->controlWindow()) : -1;
         if (last != -1) {
             px = Platform::Ui::pointX(last);
             py = Platform::Ui::pointY(last);
-        } else if (!screen && !Platform::Ui::cursorPos(px, py)) {
-            return false;
-        } else if (!Platform::Ui::screenToClient(component->controlWindow(), px, py)) {
-            return false;
+        } else {
+            int cx = x, cy = y;
+            if (!screen && !Platform::Ui::cursorPos(cx, cy)) return false;
+            // The window's own offset, added here rather than by the conversion, which counts in 32 bits.
+            int ox = 0, oy = 0;
+            if (!Platform::Ui::screenToClient(component->controlWindow(), ox, oy)) return false;
+            px = std::int64_t{cx} + ox;
+            py = std::int64_t{cy} + oy;
         }
-        const int laneX = px - lane->controlRect.left;
-        const int laneY = py - lane->controlRect.top;
-        layer = std::max(lane->layerAtY(std::max(laneY, 0)), 0);
-        frame = std::max(lane->frameAtX(laneX), 0);
+        const std::int64_t laneX = px - lane->controlRect.left;
+        const std::int64_t laneY = py - lane->controlRect.top;
+        const Edit::Scene* scene = component->scene();
+        const Component::LaneScale scale = scene ? Component::LaneScale::of(*scene) : Component::LaneScale();
+        const std::int64_t topLayer = scene ? scene->displayLayer : 0;
+        const auto atLeastZero = [](std::int64_t value) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, INT32_MAX));
+        };
+        layer = atLeastZero(topLayer + laneY / std::max(1, lane->layerHeight));
+        frame = atLeastZero(scale.leftFrame + scale.framesIn(laneX));
         return laneX >= 0 && laneY >= 0 && laneX < lane->controlRect.width && laneY < lane->controlRect.height;
     };
     hooks.fillDisplay = [](EDIT_INFO& info) {

@@ -287,9 +287,19 @@ void registerChangeSceneHandler(void (*callback)(EDIT_SECTION*)) noexcept {
         Event::EventService* events = plugin.eventService();
         if (!events) return;
         System::Log::info(kPlace, L"register change scene handler [%s]", plugin.fileStem);
-        events->addListener(events->changeSceneHandlers, &plugin, [callback](int) {
+        // The notice of a change the handler made itself (its section raises it as it closes) does not call
+        // it again: a handler that keeps something of the scene as it wants it would be called without end.
+        auto running = std::make_shared<bool>(false);
+        events->addListener(events->changeSceneHandlers, &plugin, [callback, running](int) {
             CommonPluginService* service = CommonPluginService::instance();
-            if (!service) return;
+            if (!service || *running) return;
+            struct Running {
+                explicit Running(bool& flag) : flag(flag) { flag = true; }
+                ~Running() { flag = false; }
+                Running(const Running&) = delete;
+                Running& operator=(const Running&) = delete;
+                bool& flag;
+            } scope(*running);
             try {
                 service->callEditSection(callback);
             } catch (const std::exception& error) {

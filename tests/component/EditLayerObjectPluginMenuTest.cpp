@@ -124,6 +124,48 @@ TEST_F(PluginMenuTest, PluginSectionsTurnScreenPointsIntoLayersAndFrames) {
     });
 }
 
+// A plug-in may hand in any point: one far off the screen gives the layer and frame the lane's scale gives
+// it, each at least 0 and at most the largest number, never a number wrapped round. Above the lanes the
+// layer counts back from the top one shown.
+TEST_F(PluginMenuTest, FarPointsAndPointsAboveTheLanesFollowTheLanesScale) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        struct Case {
+            const char* why;
+            std::int32_t zoom;
+            bool client;  // x and y are client points of the main window (else screen points as they are)
+            int x, y;
+            std::int32_t layer, frame;  // layer -1: not checked
+        };
+        const int rowsAbove = lane->controlRect.top - 2 * lane->layerHeight;
+        const Case cases[] = {
+            {"far right, zoomed out", 20, false, 2000000000, 0, -1, INT32_MAX},
+            {"far left, zoomed out", 20, false, -2000000000, 0, -1, 0},
+            {"the smallest point, zoomed in", 100000, false, INT32_MIN, INT32_MIN, 0, 0},
+            {"the smallest point, zoomed out", 20, false, INT32_MIN, INT32_MIN, 0, 0},
+            {"two rows above the lanes", 10000, true, windowX(10), rowsAbove, 1, 1010},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.why);
+            scene().frameZoom.zoom = c.zoom;
+            scene().displayFrame = 1000;
+            scene().displayLayer = 3;
+            int x = c.x, y = c.y;
+            if (c.client) Platform::Ui::clientToScreen(mainWindow, x, y);
+            gProbe = Probe{x, y};
+            ASSERT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+                gProbe.inside = e->pos_to_layer_frame(gProbe.x, gProbe.y, &gProbe.layer, &gProbe.frame);
+            }));
+            EXPECT_FALSE(gProbe.inside);
+            if (c.layer >= 0) {
+                EXPECT_EQ(gProbe.layer, c.layer);
+            }
+            EXPECT_EQ(gProbe.frame, c.frame);
+        }
+    });
+}
+
 // Where the mouse is, for a plug-in, is where the pointer last moved over the timeline: the pointer that has
 // gone on (onto a context menu's entry, here over the layer headers) does not move it.
 TEST_F(PluginMenuTest, TheMousePlaceIsTheLastOneOverTheTimelineNotWhereThePointerIsNow) {

@@ -181,6 +181,41 @@ TEST_F(CommonEditSectionTest, ItemValuesFollowTheDesignationAndTwoChangesAreOneU
     });
 }
 
+// Two effects of one name: the index after the last colon picks one of them, counted from 0 in list order;
+// the count takes the plain name only.
+TEST_F(CommonEditSectionTest, TheIndexOfADesignationPicksOneOfTwoEffectsOfTheSameName) {
+    const auto object = add(0, 0, 9);
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        object->setEffectByName(L"単色化");
+        object->setEffectByName(L"単色化");
+        section.close();
+    }
+    std::vector<Effect::EffectBase*> filters;
+    for (const auto& effect : object->effects)
+        if (effect->name == std::wstring(L"単色化")) filters.push_back(effect.get());
+    ASSERT_EQ(filters.size(), 2u);
+    std::string first, second, outOfRange;
+    std::int32_t count = -1, countIndexed = -1;
+    inSection([&](EDIT_SECTION* e) {
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        count = e->count_object_effect(h, u"単色化");
+        countIndexed = e->count_object_effect(h, u"単色化:1");
+        EXPECT_TRUE(e->set_object_item_value(h, u"単色化:1", u"強さ", "25"));
+        first = e->get_object_item_value(h, u"単色化", u"強さ");
+        second = e->get_object_item_value(h, u"単色化:1", u"強さ");
+        // An index past the effects of the name makes the whole text the name: no effect is called so.
+        outOfRange = e->get_object_item_value(h, u"単色化:2", u"強さ") ? "found" : "none";
+    });
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(countIndexed, 0);
+    EXPECT_EQ(first, filters[0]->findItem(L"強さ")->toString());
+    EXPECT_EQ(second, filters[1]->findItem(L"強さ")->toString());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::stod(second), 25.0);
+    EXPECT_EQ(outOfRange, "none");
+}
+
 TEST_F(CommonEditSectionTest, ASetItemTellsItsEffectAndALayerRangeRebuildsTheControlRanges) {
     std::shared_ptr<Edit::Object> text, group;
     {

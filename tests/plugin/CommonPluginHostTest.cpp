@@ -466,6 +466,22 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     EXPECT_EQ(faultingEntries, 1u);
 }
 
+// A plug-in folder with nothing to load (only an empty sub-folder) still ends start-up: the table refuses.
+TEST_F(CommonPluginHostTest, AnEmptyPluginFolderLoadsNothingAndStillEndsStartUp) {
+    std::filesystem::create_directories(dir.path() / "data" / "Plugin" / "empty");
+    start();
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_TRUE(service->getModuleInfoList().empty());
+    EXPECT_TRUE(Plugin::CommonPluginService::initializationOver());
+    ::Test::LogCapture capture;
+    service->hostTable.register_edit_menu(
+        u"late", +[](EDIT_SECTION*) {});
+    EXPECT_TRUE(service->editMenus.empty());
+    const auto errors = capture.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "not register except initialize in Plugin::CommonPluginService::registerEditMenu()");
+}
+
 // The information list names each loaded plug-in by its table, else by its file stem and file name; one
 // that failed in registration is listed all the same, as it stays loaded. A file that is no library is
 // reported and left out.
@@ -531,6 +547,24 @@ TEST_F(CommonPluginHostTest, ASceneSwitchCallsThePluginsChangeSceneHandler) {
     EXPECT_EQ(counter("scene"), 1);
     commands->scenes.setCurrentScene(0);
     EXPECT_EQ(scene().id, 0u);
+    EXPECT_EQ(counter("scene"), 2);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+}
+
+// A handler that changes the scene itself (it keeps the scene's name) is not called again for that change,
+// which would call it again without end; the next switch calls it again.
+TEST_F(CommonPluginHostTest, AChangeSceneHandlerIsNotCalledAgainForItsOwnChange) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    control<void (*)(int)>("fixture_set_scene_echo")(1);
+    commands->scenes.setCurrentScene(1);
+    EXPECT_EQ(scene().id, 1u);
+    EXPECT_EQ(scene().name, L"fixture scene");
+    EXPECT_EQ(counter("scene"), 1);
+    commands->scenes.setCurrentScene(0);
+    EXPECT_EQ(scene().name, L"fixture scene");
     EXPECT_EQ(counter("scene"), 2);
     EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }

@@ -57,8 +57,8 @@ std::wstring EditLayerObjectControl::formatLength(double seconds) {
     const std::int64_t minutes = whole / 60;
     const std::int64_t rest = whole - 60 * minutes;
     const std::int64_t hundredths = static_cast<std::int64_t>(magnitude * 100.0) % 100;
-    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", static_cast<int>(minutes),
-                                static_cast<int>(rest), static_cast<int>(hundredths));
+    // The minutes are not wrapped: an object of a slow scene can run for more of them than an int holds.
+    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, rest, hundredths);
 }
 
 namespace {

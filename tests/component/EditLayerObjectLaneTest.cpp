@@ -514,6 +514,21 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
 }
 
+// A scene of a thousand seconds a frame (the slowest rate a scene may have) and an object of 200 million
+// frames: its length has more minutes than a 32-bit number holds, and the tip prints them all.
+TEST_F(LaneTest, TheTooltipPrintsTheWholeMinutesOfAVeryLongObject) {
+    scene().videoRate = 1;
+    scene().videoScale = 1000;
+    add(0, 0, 199999999);  // 2e11 seconds
+    hover(60, kBarY);
+    lane->procMouseHover();
+    const std::wstring tip = Window::ToolTips::text();
+    const std::wstring tail = L"\n00:00:00.00 ( 3333333333:20.00 )";
+    ASSERT_GE(tip.size(), tail.size()) << System::wideToUtf8(tip);
+    EXPECT_EQ(tip.substr(tip.size() - tail.size()), tail) << System::wideToUtf8(tip);
+    EXPECT_EQ(Lane::formatLength(-2.0e11 - 0.5), L"-3333333333:20.50");
+}
+
 TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {
     const ObjectPtr a = add(0, 100, 199);
     const ObjectPtr b = add(1, 100, 199);

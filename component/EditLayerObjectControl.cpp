@@ -57,8 +57,8 @@ std::wstring EditLayerObjectControl::formatLength(double seconds) {
     const std::int64_t minutes = whole / 60;
     const std::int64_t rest = whole - 60 * minutes;
     const std::int64_t hundredths = static_cast<std::int64_t>(magnitude * 100.0) % 100;
-    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", static_cast<int>(minutes),
-                                static_cast<int>(rest), static_cast<int>(hundredths));
+    // The minutes are not wrapped: an object of a slow scene can run for more of them than an int holds.
+    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, rest, hundredths);
 }
 
 namespace {
@@ -143,15 +143,19 @@ EditLayerObjectControl::HitZone EditLayerObjectControl::getHitZone(const Edit::O
     const Edit::Scene* scene = owner->scene();
     if (!scene || scene->getLayerLane(object.layer).layer->lock) return {Body, -1};
     const std::int32_t k = hitTestSectionPoint(object, x);
-    const std::int32_t ds = x - xOfFrame(object.start);
-    const std::int32_t de = xOfFrame(object.end + 1) - x;
-    constexpr std::int32_t kEdgeReach = kGrabReach + 1;
+    // Distances in 64 bits, unclamped: zoomed in, an edge far outside the view lies beyond the 32-bit
+    // pixels that xOfFrame saturates to, and the saturated value would read as an edge at hand.
+    const LaneScale scale = LaneScale::of(*scene);
+    const auto pixelX = [&scale](std::int64_t frame) { return scale.pixelsOf(frame - scale.leftFrame); };
+    const std::int64_t ds = x - pixelX(object.start);
+    const std::int64_t de = pixelX(std::int64_t{object.end} + 1) - x;
+    constexpr std::int64_t kEdgeReach = kGrabReach + 1;
     if (ds >= kEdgeReach && de >= kEdgeReach) return k != -1 ? HitZone{SectionPoint, k} : HitZone{Body, -1};
     const bool endEdge = ds >= de;
-    const std::int32_t edgeDistance = endEdge ? de : ds;
+    const std::int64_t edgeDistance = endEdge ? de : ds;
     const std::int32_t edge = endEdge ? EndEdge : StartEdge;
     if (k == -1) return {edge, -1};
-    const std::int32_t dk = std::abs(xOfFrame(pointFrame(object, k)) - x);
+    const std::int64_t dk = std::llabs(pixelX(pointFrame(object, k)) - x);
     return edgeDistance < dk ? HitZone{edge, -1} : HitZone{SectionPoint, k};
 }
 

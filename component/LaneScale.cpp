@@ -34,7 +34,8 @@ std::int32_t LaneScale::midXOfFrame(std::int64_t frame) const {
     return clampToInt(((2 * (frame - leftFrame) + 1) * zoom) / (2 * kOnePixelPerFrame));
 }
 
-std::int32_t LaneScale::frameAtX(std::int32_t x) const { return leftFrame + static_cast<std::int32_t>(framesIn(x)); }
+// Saturated: beyond the lane's edges at the far ends of the axis the sum leaves the 32-bit frames.
+std::int32_t LaneScale::frameAtX(std::int32_t x) const { return clampToInt(std::int64_t{leftFrame} + framesIn(x)); }
 
 std::int64_t LaneScale::framesIn(std::int64_t pixels) const { return pixels * kOnePixelPerFrame / zoom; }
 

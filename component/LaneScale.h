@@ -32,6 +32,7 @@ struct LaneScale {
     std::int32_t xOfFrame(std::int64_t frame) const;
     // The x of the middle of a frame's cell, truncated.
     std::int32_t midXOfFrame(std::int64_t frame) const;
+    // The frame at x, clamped to the 32-bit axis.
     std::int32_t frameAtX(std::int32_t x) const;
     // The whole frames a width of pixels shows; exactFramesIn without rounding.
     std::int64_t framesIn(std::int64_t pixels) const;

@@ -101,6 +101,49 @@ TEST_F(LaneTest, HoverFindsTheNearestObjectAndItsZone) {
     EXPECT_EQ(lane->hitTestObject(150, 10 * kRow), nullptr);  // beyond the scene's lanes
 }
 
+// At the far end of the frame axis the frames right of the lane's edge lie past the last 32-bit frame: the
+// pointer's reach there still finds the object under it, and a cursor drag beyond the edge stays at the end
+// instead of wrapping to the scene's start.
+TEST_F(LaneTest, AtTheLastFramesTheLanesRightEdgeStillFindsObjectsAndKeepsTheCursorThere) {
+    const ObjectPtr last = add(0, INT32_MAX - 3000, INT32_MAX - 1);
+    setView(INT32_MAX, 0, 10000);
+    const int w = lane->controlRect.width;
+    ASSERT_EQ(lane->xOfFrame(last->end + 1), w + 1) << "the view ends at the object's end";
+    EXPECT_EQ(lane->frameAtX(w + 8), INT32_MAX);
+    EXPECT_EQ(lane->frameAtX(INT32_MAX), INT32_MAX);
+    struct Case {
+        int x;
+        std::int32_t zone;
+    };
+    const Case cases[] = {{w - 20, Lane::Body}, {w - 5, Lane::EndEdge}, {w - 1, Lane::EndEdge}};
+    for (const Case& c : cases) {
+        hover(c.x, kBarY);
+        EXPECT_EQ(lane->hoverMark.object, last) << c.x;
+        EXPECT_EQ(lane->hoverMark.zone, c.zone) << c.x;
+    }
+    gesture(w - 1, kRow + kBarY, w + 200, kRow + kBarY);
+    EXPECT_GT(scene().getCursorFrame(), INT32_MAX - w) << scene().getCursorFrame();
+}
+
+// Zoomed in far into an object that started long before the view, the start edge lies billions of pixels
+// to the left: a press in the middle grabs the body and moves the object whole, it trims no edge beyond the
+// 32-bit pixel axis.
+TEST_F(LaneTest, FarIntoALongObjectAtTheHighestZoomAPressGrabsTheBody) {
+    const ObjectPtr along = add(0, 1000, 500000000);
+    setView(300000000, 0, Edit::FrameZoom::kMaximum);
+    ASSERT_EQ(scene().displayFrame, 300000000);
+    hover(500, kBarY);
+    EXPECT_EQ(lane->hoverMark.object, along);
+    EXPECT_EQ(lane->hoverMark.zone, Lane::Body);
+    press(500, kBarY);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::Move);
+    dragTo(520, kBarY);
+    dragTo(540, kBarY);  // 4 frames at 10 pixels a frame
+    release(540, kBarY);
+    EXPECT_EQ(along->start, 1004);
+    EXPECT_EQ(along->end, 500000004);
+}
+
 TEST_F(LaneTest, PlainClickSelectsForThePressOnlyAndFocusesTheObject) {
     const ObjectPtr a = add(0, 100, 199);
     std::vector<std::uint64_t> during;
@@ -469,6 +512,21 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     lane->procMouseHover();
     EXPECT_EQ(Window::ToolTips::text(), name + L"\n00:00:01.50 ( 00:03.00 )");
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
+}
+
+// A scene of a thousand seconds a frame (the slowest rate a scene may have) and an object of 200 million
+// frames: its length has more minutes than a 32-bit number holds, and the tip prints them all.
+TEST_F(LaneTest, TheTooltipPrintsTheWholeMinutesOfAVeryLongObject) {
+    scene().videoRate = 1;
+    scene().videoScale = 1000;
+    add(0, 0, 199999999);  // 2e11 seconds
+    hover(60, kBarY);
+    lane->procMouseHover();
+    const std::wstring tip = Window::ToolTips::text();
+    const std::wstring tail = L"\n00:00:00.00 ( 3333333333:20.00 )";
+    ASSERT_GE(tip.size(), tail.size()) << System::wideToUtf8(tip);
+    EXPECT_EQ(tip.substr(tip.size() - tail.size()), tail) << System::wideToUtf8(tip);
+    EXPECT_EQ(Lane::formatLength(-2.0e11 - 0.5), L"-3333333333:20.50");
 }
 
 TEST_F(LaneTest, FocusAndSceneEventsKeepTheFocusMark) {

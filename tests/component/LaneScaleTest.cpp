@@ -29,6 +29,13 @@ TEST(LaneScale, PixelAndFrameArithmeticFollowsTheZoom) {
               std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(LaneScale(0, 100000).xOfFrame(std::numeric_limits<std::int32_t>::min()),
               std::numeric_limits<std::int32_t>::min());
+    // So do the frames at points beyond the ends of the axis.
+    EXPECT_EQ(LaneScale(std::numeric_limits<std::int32_t>::max() - 10, 10000).frameAtX(100),
+              std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(LaneScale(std::numeric_limits<std::int32_t>::min() + 10, 20).frameAtX(-1),
+              std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(LaneScale(0, 20).frameAtX(std::numeric_limits<std::int32_t>::max()),
+              std::numeric_limits<std::int32_t>::max());
     // The middle of a frame's cell: at 10 pixels per frame, frame 3 spans 30 .. 40.
     EXPECT_EQ(LaneScale(0, 100000).midXOfFrame(3), 35);
     EXPECT_EQ(LaneScale(0, 15000).pixelsOf(3), 5);

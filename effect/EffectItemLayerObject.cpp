@@ -34,7 +34,9 @@ std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameConte
         const auto layer = static_cast<std::int32_t>(std::trunc(values_[i] / static_cast<double>(scale_)));
         std::array<double, 3> position = fallback;
         if (layer < 1 || !lookup.findLayerPosition(layer, context, position)) position = fallback;
-        for (int axis = 0; axis < 3; ++axis) tracks[axis]->setValue(position[axis], static_cast<std::int32_t>(i));
+        // Stored as they are, not through setValue: a target or a fallback (the camera's own target, its eye
+        // plus an offset) is a position, not a row's value, and may lie beyond the tracks' declared range.
+        for (int axis = 0; axis < 3; ++axis) tracks[axis]->values_[i] = nearest(position[axis] * tracks[axis]->scale_);
     }
     return {x.getValue(context), y.getValue(context), z.getValue(context)};
 }

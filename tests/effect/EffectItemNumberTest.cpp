@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -605,8 +606,13 @@ TEST(EffectItemNumber, LayerObjectTargetsBeyondARowsRangeStand) {
     struct Lookup : Effect::LayerTargetLookup {
         bool findLayerPosition(std::int32_t layer, const Effect::FrameContext&,
                                std::array<double, 3>& position) const override {
-            if (layer != 2) return false;
-            position = {150000, -250000.25, 1234567.5};
+            if (layer == 2) {
+                position = {150000, -250000.25, 1234567.5};
+            } else if (layer == 4) {
+                position = {1e12, -std::numeric_limits<double>::infinity(), std::nan("")};
+            } else {
+                return false;
+            }
             return true;
         }
     } lookup;
@@ -619,6 +625,13 @@ TEST(EffectItemNumber, LayerObjectTargetsBeyondARowsRangeStand) {
     const std::array<double, 3> atFallback = target.updateTargetValues(object.at(10), lookup, {200000, -180000, 0});
     EXPECT_DOUBLE_EQ(atFallback[0], 200000);
     EXPECT_DOUBLE_EQ(atFallback[1], -180000);
+
+    // Beyond what the tracks' 32 bits hold a position ends at their edge; one that is no number at 0.
+    EffectTest::setPoints(target, mode(L"移動無し"), {4});
+    const std::array<double, 3> far = target.updateTargetValues(object.at(0), lookup, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(far[0], 21474836.47);
+    EXPECT_DOUBLE_EQ(far[1], -21474836.48);
+    EXPECT_DOUBLE_EQ(far[2], 0);
 }
 
 }  // namespace

@@ -56,11 +56,13 @@ class ScriptHeaderRowsTest : public SettingWindowFixtures::SettingWindowProgram 
 protected:
     void writeScript(const std::string& text) { std::ofstream(dir.path() / "script.anm2", std::ios::binary) << text; }
 
-    // A press and release of the left button at the point, as the window system delivers them.
-    void press(int x, int y) {
-        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
-        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
-        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
+    // A press and release of the left button at the point, as the window system delivers them, with the
+    // modifier keys held.
+    void press(int x, int y, int modifiers = 0) {
+        using Ui::Testing::MouseEventKind;
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, modifiers);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, modifiers);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, modifiers);
         Ui::processPendingMessages();
     }
 };
@@ -151,6 +153,35 @@ TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfT
 
         undo->undo();
         EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, false}));
+    });
+}
+
+// A track whose bar ratio is no number moves like one without a ratio: an Alt press on the middle of its bar
+// sets the value under the pointer, the same on both rows, and not the range's start.
+TEST_F(ScriptHeaderRowsTest, ATrackWithARatioThatIsNoNumberSetsTheValueUnderThePointer) {
+    writeScript(
+        "@比率無し\n--track0:Size,0,100,20,1\nobj.ox = 0\n@比率nan\n--track0:Size,0,100,20,1,,nan\nobj.ox = 0\n");
+    runWithWindow([&] {
+        std::vector<double> pressed;
+        std::int32_t layer = 0;
+        for (const wchar_t* name : {L"比率無し", L"比率nan"}) {
+            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer++, 0);
+            ASSERT_TRUE(object);
+            Edit::EditCommand::setEffect(object, name, nullptr, false);
+            edit->setFocusObject(object);
+            auto* size = row<Component::EffectItemNumberControl>(L"Size");
+            ASSERT_NE(size, nullptr);
+            scrollIntoView(*size);
+            size = row<Component::EffectItemNumberControl>(L"Size");
+            const Window::WindowControl& face = size->startCell.face;
+            press(face.controlRect.left + face.controlRect.width / 2,
+                  face.controlRect.top + face.controlRect.height / 2, Ui::Testing::AltModifier);
+            pressed.push_back(itemOf<Effect::EffectItemNumber>(*object, L"Size").pointValue(0));
+        }
+        ASSERT_EQ(pressed.size(), 2u);
+        EXPECT_GT(pressed[0], 30);
+        EXPECT_LT(pressed[0], 70);
+        EXPECT_EQ(pressed[1], pressed[0]);
     });
 }
 

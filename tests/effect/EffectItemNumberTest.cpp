@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <new>
 #include <string>
 #include <thread>
@@ -595,6 +596,42 @@ TEST(EffectItemNumber, TimeRangeAndLayerObjectItems) {
     EXPECT_DOUBLE_EQ(start[2], 5.56) << "in the sub-item's own scale";
     const std::array<double, 3> middle = target.updateTargetValues(object.at(5), lookup, {0, 0, 0});
     EXPECT_DOUBLE_EQ(middle[0], 50) << "from the target to the fallback";
+}
+
+// A target's position and the caller's fallback (the camera's target, its eye plus an offset) are positions,
+// not values of one row: they stand as they are beyond any row's range.
+TEST(EffectItemNumber, LayerObjectTargetsBeyondARowsRangeStand) {
+    Items items;
+    Effect::EffectItemLayerObject target(items.list, L"目標レイヤー", 0, 0, 1000, 1);
+    struct Lookup : Effect::LayerTargetLookup {
+        bool findLayerPosition(std::int32_t layer, const Effect::FrameContext&,
+                               std::array<double, 3>& position) const override {
+            if (layer == 2) {
+                position = {150000, -250000.25, 1234567.5};
+            } else if (layer == 4) {
+                position = {1e12, -std::numeric_limits<double>::infinity(), std::nan("")};
+            } else {
+                return false;
+            }
+            return true;
+        }
+    } lookup;
+    const TestObject object{0, 10, {}};
+    EffectTest::setPoints(target, mode(L"直線移動"), {2, 0});
+    const std::array<double, 3> atTarget = target.updateTargetValues(object.at(0), lookup, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(atTarget[0], 150000);
+    EXPECT_DOUBLE_EQ(atTarget[1], -250000.25);
+    EXPECT_DOUBLE_EQ(atTarget[2], 1234567.5);
+    const std::array<double, 3> atFallback = target.updateTargetValues(object.at(10), lookup, {200000, -180000, 0});
+    EXPECT_DOUBLE_EQ(atFallback[0], 200000);
+    EXPECT_DOUBLE_EQ(atFallback[1], -180000);
+
+    // Beyond what the tracks' 32 bits hold a position ends at their edge; one that is no number at 0.
+    EffectTest::setPoints(target, mode(L"移動無し"), {4});
+    const std::array<double, 3> far = target.updateTargetValues(object.at(0), lookup, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(far[0], 21474836.47);
+    EXPECT_DOUBLE_EQ(far[1], -21474836.48);
+    EXPECT_DOUBLE_EQ(far[2], 0);
 }
 
 }  // namespace

@@ -1,19 +1,10 @@
 #include "effect/EffectItemLayerObject.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
-
-namespace {
-
-constexpr double kInt32Min = static_cast<double>(std::numeric_limits<std::int32_t>::min());
-constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-
-}  // namespace
 
 EffectItemLayerObject::EffectItemLayerObject(std::vector<EffectItem*>& items, std::wstring name, double defaultValue,
                                              double minimum, double maximum, double step)
@@ -45,13 +36,7 @@ std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameConte
         if (layer < 1 || !lookup.findLayerPosition(layer, context, position)) position = fallback;
         // Stored as they are, not through setValue: a target or a fallback (the camera's own target, its eye
         // plus an offset) is a position, not a row's value, and may lie beyond the tracks' declared range.
-        // Only what 32 bits cannot hold ends at their edge (no number gives 0).
-        for (int axis = 0; axis < 3; ++axis) {
-            const double scaled = position[axis] * tracks[axis]->scale_;
-            tracks[axis]->values_[i] =
-                std::isnan(scaled) ? 0
-                                   : static_cast<std::int32_t>(std::round(std::clamp(scaled, kInt32Min, kInt32Max)));
-        }
+        for (int axis = 0; axis < 3; ++axis) tracks[axis]->values_[i] = nearest(position[axis] * tracks[axis]->scale_);
     }
     return {x.getValue(context), y.getValue(context), z.getValue(context)};
 }

@@ -626,11 +626,11 @@ TEST(EffectItemNumber, LayerObjectTargetsBeyondARowsRangeStand) {
     EXPECT_DOUBLE_EQ(atFallback[0], 200000);
     EXPECT_DOUBLE_EQ(atFallback[1], -180000);
 
-    // Beyond what the tracks' 32 bits hold a position ends at their edge; one that is no number at 0.
+    // A position the tracks' 32 bits cannot hold (or one that is no number) is stored as 0.
     EffectTest::setPoints(target, mode(L"移動無し"), {4});
     const std::array<double, 3> far = target.updateTargetValues(object.at(0), lookup, {0, 0, 0});
-    EXPECT_DOUBLE_EQ(far[0], 21474836.47);
-    EXPECT_DOUBLE_EQ(far[1], -21474836.48);
+    EXPECT_DOUBLE_EQ(far[0], 0);
+    EXPECT_DOUBLE_EQ(far[1], 0);
     EXPECT_DOUBLE_EQ(far[2], 0);
 }
 

@@ -1,5 +1,6 @@
 #include "effect/RandomMove.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/EffectItemNumber.h"
@@ -47,7 +48,10 @@ double RandomMove::getValue(const EffectItemNumber& item, const Render::SectionT
     if (!(interval >= 1.0)) interval = 1.0;
     const auto seed = static_cast<std::int32_t>(objectSeed(item.getRandomSeed(), context));
 
-    const double x = time.time / interval;
+    // The targets are numbered in 32 bits: a time far outside (a particle's emission time from a script,
+    // say) is held where its neighbours j - 1 … j + 2 still have numbers, and one that is no number is 0.
+    double x = time.time / interval;
+    x = std::isnan(x) ? 0.0 : std::clamp(x, -2147483647.0, 2147483645.0);
     const double whole = std::trunc(x);
     const auto j = static_cast<std::int32_t>(whole);
     const double f = x - whole;

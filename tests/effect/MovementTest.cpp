@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,22 @@ TEST(MovementTable, RandomMoveHitsItsTargetsExactly) {
     for (std::int32_t j = 0; j < 6; ++j) {
         const double target = -50 + 100 * Effect::RandomMove::hash(seed, j);
         EXPECT_EQ(item.getValue(object.at(10 + 15.0 * j, 2, 0)), target) << j;
+    }
+}
+
+// A time far outside the object (a particle's emission time from a script) or one that is no number still
+// lands between two of the targets: the targets are numbered in 32 bits.
+TEST(MovementTable, RandomMoveAtAFarTimeStaysBetweenItsTargets) {
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber item(items, L"X", 0, -100, 100, 0.01);
+    EffectTest::setPoints(item, mode(L"ランダム移動"), {-50, 50}, EffectItemNumber::kIgnoreMidpoints);
+    item.params = {15};
+    const TestObject object{10, 200, {}};
+    const Effect::FrameContext context = object.at(10, 2, 0);
+    for (const double time : {1e15, -1e15, 3.3e10, -3.3e10, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        const double value = item.getValueAtTime(context, time);
+        EXPECT_TRUE(value >= -50 && value <= 50) << time << " gives " << value;
     }
 }
 

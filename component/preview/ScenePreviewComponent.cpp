@@ -314,7 +314,9 @@ void ScenePreviewComponent::procMouseDrag(int dx, int dy) {
         return;
     }
     dragged_ = true;
-    requestRenderFrame(dragStartFrame_ + dx);
+    // Summed wide: from the last frames of a scene near the highest frame the sum would run over.
+    const std::int64_t target = std::int64_t{dragStartFrame_} + dx;
+    requestRenderFrame(static_cast<std::int32_t>(std::clamp<std::int64_t>(target, INT32_MIN, INT32_MAX)));
 }
 
 void ScenePreviewComponent::procLeftUp(int, int) {

@@ -275,6 +275,44 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
     });
 }
 
+// A drag to the right from the last frame of a scene that ends at the highest frame a project holds stays
+// on that frame instead of running over into negative frames (and so to frame 0); to the left it scrubs.
+TEST_F(ScenePreviewTest, ADragPastTheLastFrameOfAVeryLongSceneStaysOnIt) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(object);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*object, INT32_MAX);
+            section.refreshLanes = 1;
+        }
+        settle();
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const std::int32_t last = panel->scene()->length;
+        ASSERT_EQ(last, INT32_MAX - 1);
+        namespace Testing = Platform::Ui::Testing;
+        using Kind = Testing::MouseEventKind;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        const auto drag = [&](int dx) {
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+            for (int step = 1; step <= 5; ++step)
+                Testing::sendMouseEvent(mainWindow, Kind::Move, x + dx * step / 5, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Kind::Release, x + dx, y, Testing::LeftButton, 0);
+            settle();
+        };
+        panel->requestRenderFrame(last);
+        settle();
+        drag(25);
+        EXPECT_EQ(panel->scene()->previewFrame, last);
+        drag(-25);
+        EXPECT_EQ(panel->scene()->previewFrame, last - 25);
+        EXPECT_FALSE(render->player().isPlaying());
+    });
+}
+
 // A click on the title bar offers the project's scenes, the previewed one radio-checked; the chosen one is
 // previewed and names the bar. Deleting it makes the window show scene 0 at the scene-changed event.
 TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {

@@ -45,9 +45,12 @@ std::int32_t findLinkSceneFrame(const std::vector<std::shared_ptr<Edit::Object>>
             if (!effect->isReferenceScene(edited)) continue;
             double t = length;
             if (!effect->getReferenceSceneTime(edited, edited.getCursorFrame(), t)) continue;
-            const auto offset =
-                static_cast<std::int64_t>(double(preview.videoRate) * t / preview.videoScale + 0.000000001);
-            if (offset < 0 || offset > object->end - object->start) continue;
+            // Checked against the object's length before it becomes a whole number: a time that is no
+            // number or far past any frame has no offset in the object.
+            const double frames = double(preview.videoRate) * t / preview.videoScale + 0.000000001;
+            if (!(frames > -1.0 && frames < double(object->end - object->start) + 1)) continue;
+            const auto offset = static_cast<std::int64_t>(frames);
+            if (offset > object->end - object->start) continue;
             const std::int32_t candidate = object->start + static_cast<std::int32_t>(offset);
             const std::int64_t distance = std::llabs(std::int64_t{candidate} - current);
             if (distance < bestDistance) {

@@ -1,6 +1,7 @@
 #include "component/setting/EffectItemNumberControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "component/MenuDefineMenu.h"
 #include "component/setting/EffectSetting.h"
@@ -325,7 +326,9 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
             const double scale = this->item->scale();
             cell->setRange(this->item->defaultValue() / scale, this->item->minimum() / scale,
                            this->item->maximum() / scale, 1.0 / scale);
-            cell->positionFactor = std::clamp(this->item->dragRatio, 1e-8, 1.0);
+            // A ratio that is no number (an odd script header) covers the whole range, as an undeclared one.
+            const double ratio = std::isnan(this->item->dragRatio) ? 1.0 : this->item->dragRatio;
+            cell->positionFactor = std::clamp(ratio, 1e-8, 1.0);
         }
         cell->zeroText = zero;
         cell->edit.setGroup(group);

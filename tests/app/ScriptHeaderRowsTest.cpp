@@ -18,6 +18,7 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheckSection.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptEffectKinds.h"
 #include "media/ResourceBuffer.h"
@@ -29,6 +30,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -200,6 +202,35 @@ TEST_F(ScriptHeaderRowsTest, TheRowsFollowTheDeclarationsAndTheirGroups) {
         ASSERT_NE(size, nullptr);
         EXPECT_EQ(size->startCell.zeroText, L"Auto");
         EXPECT_EQ(size->startCell.positionFactor, 0.5);
+    });
+}
+
+// The header's track ratio is the part of the range that an Alt press covers across the cell, kept within
+// [1e-8, 1]; a ratio that is no number leaves the whole range, as when none is declared.
+TEST_F(ScriptHeaderRowsTest, AnAltPressAtTheCellsRightEndGivesTheTrackRatioOfTheRangeWithinItsLimits) {
+    writeScript(
+        "@行き先\n--track@a:A,0,100,50,1,,0.5\n--track@b:B,0,100,50,1,,4\n--track@c:C,0,100,50,1,,nan\n"
+        "--track@d:D,0,100,50,1,,-nan\n--track@e:E,0,100,50,1,,0\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        const struct {
+            const wchar_t* item;
+            double value;  // after the press
+        } cases[] = {{L"A", 50}, {L"B", 100}, {L"C", 100}, {L"D", 100}, {L"E", 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            const auto* number = row<Component::EffectItemNumberControl>(c.item);
+            ASSERT_NE(number, nullptr);
+            scrollIntoView(*number);
+            number = row<Component::EffectItemNumberControl>(c.item);
+            const Window::ControlRect& face = number->startCell.face.controlRect;
+            ASSERT_GT(face.width, 8);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+            clickAt(face.left + face.width - 1, face.top + face.height / 2, true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            EXPECT_NEAR(itemOf<Effect::EffectItemNumber>(*objects[0], c.item).pointValue(0), c.value, 1.0);
+        }
     });
 }
 

@@ -86,9 +86,10 @@ TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     EXPECT_EQ(slider->edit.text, L"2,5");
     key(Platform::Ui::VirtualKey::Return);
     EXPECT_EQ(values.back(), L"2");
-    // What the engine cannot evaluate falls back to plain numbers.
+    // What the engine cannot evaluate falls back to plain numbers: the number the text starts with.
     EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
-    EXPECT_THROW(slider->parseValue(L"2*"), std::exception);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"2*"), 2);
+    EXPECT_THROW(slider->parseValue(L"*2"), std::exception);
 }
 
 TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {

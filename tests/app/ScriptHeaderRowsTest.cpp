@@ -18,6 +18,7 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheckSection.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptEffectKinds.h"
 #include "media/ResourceBuffer.h"
@@ -29,6 +30,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -156,35 +158,6 @@ TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfT
     });
 }
 
-// A track whose bar ratio is no number moves like one without a ratio: an Alt press on the middle of its bar
-// sets the value under the pointer, the same on both rows, and not the range's start.
-TEST_F(ScriptHeaderRowsTest, ATrackWithARatioThatIsNoNumberSetsTheValueUnderThePointer) {
-    writeScript(
-        "@比率無し\n--track0:Size,0,100,20,1\nobj.ox = 0\n@比率nan\n--track0:Size,0,100,20,1,,nan\nobj.ox = 0\n");
-    runWithWindow([&] {
-        std::vector<double> pressed;
-        std::int32_t layer = 0;
-        for (const wchar_t* name : {L"比率無し", L"比率nan"}) {
-            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", layer++, 0);
-            ASSERT_TRUE(object);
-            Edit::EditCommand::setEffect(object, name, nullptr, false);
-            edit->setFocusObject(object);
-            auto* size = row<Component::EffectItemNumberControl>(L"Size");
-            ASSERT_NE(size, nullptr);
-            scrollIntoView(*size);
-            size = row<Component::EffectItemNumberControl>(L"Size");
-            const Window::WindowControl& face = size->startCell.face;
-            press(face.controlRect.left + face.controlRect.width / 2,
-                  face.controlRect.top + face.controlRect.height / 2, Ui::Testing::AltModifier);
-            pressed.push_back(itemOf<Effect::EffectItemNumber>(*object, L"Size").pointValue(0));
-        }
-        ASSERT_EQ(pressed.size(), 2u);
-        EXPECT_GT(pressed[0], 30);
-        EXPECT_LT(pressed[0], 70);
-        EXPECT_EQ(pressed[1], pressed[0]);
-    });
-}
-
 // The items of every directive reach a script of each engine as its header declared them.
 TEST_F(ScriptHeaderRowsTest, EveryDeclaredItemReachesTheScriptOnBothEngines) {
     writeScript(std::string("@全部lua\n--script:lua\n") + kEveryItem + "@全部luaJIT\n--script:luaJIT\n" + kEveryItem);
@@ -231,6 +204,35 @@ TEST_F(ScriptHeaderRowsTest, TheRowsFollowTheDeclarationsAndTheirGroups) {
         ASSERT_NE(size, nullptr);
         EXPECT_EQ(size->startCell.zeroText, L"Auto");
         EXPECT_EQ(size->startCell.positionFactor, 0.5);
+    });
+}
+
+// The header's track ratio is the part of the range that an Alt press covers across the cell, kept within
+// [1e-8, 1]; a ratio that is no number leaves the whole range, as when none is declared.
+TEST_F(ScriptHeaderRowsTest, AnAltPressAtTheCellsRightEndGivesTheTrackRatioOfTheRangeWithinItsLimits) {
+    writeScript(
+        "@行き先\n--track@a:A,0,100,50,1,,0.5\n--track@b:B,0,100,50,1,,4\n--track@c:C,0,100,50,1,,nan\n"
+        "--track@d:D,0,100,50,1,,-nan\n--track@e:E,0,100,50,1,,0\n--track@f:F,0,100,50,1\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        const struct {
+            const wchar_t* item;
+            double value;  // after the press
+        } cases[] = {{L"A", 50}, {L"B", 100}, {L"C", 100}, {L"D", 100}, {L"E", 0}, {L"F", 100}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            const auto* number = row<Component::EffectItemNumberControl>(c.item);
+            ASSERT_NE(number, nullptr);
+            scrollIntoView(*number);
+            number = row<Component::EffectItemNumberControl>(c.item);
+            const Window::ControlRect& face = number->startCell.face.controlRect;
+            ASSERT_GT(face.width, 8);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+            clickAt(face.left + face.width - 1, face.top + face.height / 2, true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            EXPECT_NEAR(itemOf<Effect::EffectItemNumber>(*objects[0], c.item).pointValue(0), c.value, 1.0);
+        }
     });
 }
 

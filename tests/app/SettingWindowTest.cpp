@@ -368,6 +368,26 @@ TEST_F(SettingWindowTest, DraggingANumberCellIsOneStepForEverySelectedObject) {
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
         undo->undo();
         for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
+
+        // A drag that ends where it began leaves the values as they were and no step: undo still takes
+        // back the drag before it.
+        undo->redo();
+        const std::size_t kept = edit->currentScene->undoHistory.steps.size();
+        again = numberRow(L"拡大率");
+        ASSERT_NE(again, nullptr);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        for (const int d : {20, 40, 20, 0})
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+        EXPECT_TRUE(undo->isGroupOpen());
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_FALSE(again->startCell.edit.visible) << "a drag opens no edit";
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), left);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), kept);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(zoomOf(*object).pointValue(0), after);
     });
 }
 
@@ -417,6 +437,58 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
         Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9998.999);
         EXPECT_EQ(steps(), before + 2);
+        // A negative step reverses the notches, however large it is.
+        window->sliderWheelStep = -1e30f;
+        wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 0.0);
+        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 10000.0);
+        window->sliderWheelStep = 1.0f;
+    });
+}
+
+// The texts go through the program's own script engine. An expression it cannot evaluate (or evaluates to
+// no number) gives the number it starts with; an endless quotient is a number beyond the range, limited.
+TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEndlessOneIsLimited) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        const Edit::Object& object = *objects.front();
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        const auto cell = [this]() -> Control::SliderInputControl& {
+            Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
+            EXPECT_NE(zoom, nullptr);
+            scrollIntoView(*zoom);
+            return zoom->startCell;
+        };
+        const struct {
+            const char16_t* keys;  // typed after the opened edit's text is deleted
+            int wheel;             // a notch over the open edit afterwards (0: none)
+            double value;
+        } cases[] = {
+            {u"1+2\b", 0, 1.0},    // "1+2" is 3, then "1+" fails: the number before the plus sign
+            {u"4*", -120, 5.0},    // the wheel steps the leading number of what was typed
+            {u"7/0", 0, 10000.0},  // endless: limited to the maximum
+            {u"-7/0", 0, 0.0},     // and to the minimum
+            {u"3*(0/0)", 0, 3.0},  // no number at all: the leading digits
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            const std::size_t before = steps();
+            Control::SliderInputControl& face = cell();
+            clickAt(centreX(face.face), centreY(face.face));
+            ASSERT_TRUE(face.edit.visible);
+            Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+            for (const char16_t* ch = c.keys; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
+            if (c.wheel) {
+                int sx = centreX(face.edit), sy = centreY(face.edit);
+                Ui::clientToScreen(mainWindow, sx, sy);
+                Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(c.wheel, 0), Ui::packPoint(sx, sy));
+            }
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
+            EXPECT_EQ(steps(), before + 1);
+        }
     });
 }
 
@@ -814,8 +886,19 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
         };
         const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
         std::size_t before = steps();
+        // Each choice says what it did, on which layer and at which frame.
+        ::Test::LogCapture log;
+        const auto said = [&log](const char* place) {
+            std::vector<std::string> lines;
+            for (const auto& entry : log.ofType("INFO"))
+                if (entry.place == place) lines.push_back(entry.message);
+            return lines;
+        };
+        objects[0]->start = 7;
         choose(L"直線移動");
         EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(said("Component::EffectItemNumberBase::updateMovement"),
+                  std::vector<std::string>{"set move type [直線移動] layer=0 frame=7"});
         for (const auto& object : objects)
             for (Effect::EffectItemNumber* member : members(*object)) {
                 ASSERT_NE(member->movement(), nullptr);
@@ -825,6 +908,8 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
         before = steps();
         choose(L"中間点無視");
         EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(said("Component::EffectItemNumberBase::updateMovementFlag"),
+                  std::vector<std::string>{"toggle move flag [4] layer=0 frame=7"});
         for (const auto& object : objects)
             for (Effect::EffectItemNumber* member : members(*object)) {
                 EXPECT_NE(member->flags & Effect::EffectItemNumber::kIgnoreMidpoints, 0u);

@@ -58,24 +58,29 @@ T readKey(const System::IniFile::SectionRef& section, const char* key, T fallbac
     }
 }
 
-// A plain decimal number that the whole text must be: a leading sign, digits with one full stop, an
-// exponent. The C library's conversion reads by the user's locale and stops at the first character it
-// cannot read; neither is wanted for a typed value.
+// The number a text starts with, by the standard string-to-double rule: blanks skipped, a sign, digits with
+// one full stop, an exponent; whatever follows is ignored ("1+" reads 1, "2*3" reads 2). A text that starts
+// with no number fails. The C library's conversion would read by the user's locale; a typed value always
+// takes the full stop. Infinities and NaN are no value a field can show: they fail as well.
 double parseNumber(const std::wstring& text) {
+    const auto blank = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start])) ++start;
     std::string narrow;
-    narrow.reserve(text.size());
-    for (const wchar_t c : text) {
-        if (c < 0x20 || c > 0x7E) throw std::invalid_argument("invalid stod argument");
-        narrow.push_back(static_cast<char>(c));
+    narrow.reserve(text.size() - start);
+    for (std::size_t i = start; i < text.size(); ++i) {
+        // No number holds any other character: the reading stops there.
+        if (text[i] < 0x21 || text[i] > 0x7E) break;
+        narrow.push_back(static_cast<char>(text[i]));
     }
     const char* begin = narrow.data();
     const char* end = begin + narrow.size();
-    // from_chars takes a minus sign only.
+    // from_chars takes a minus sign only; a plus sign before a minus sign is no number.
     if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
     double result = 0.0;
     const std::from_chars_result read = std::from_chars(begin, end, result, std::chars_format::general);
     if (read.ec == std::errc::result_out_of_range) throw std::out_of_range("stod argument out of range");
-    if (read.ec != std::errc() || read.ptr != end || begin == end) throw std::invalid_argument("invalid stod argument");
+    if (read.ec != std::errc() || read.ptr == begin) throw std::invalid_argument("invalid stod argument");
     if (!std::isfinite(result)) throw std::invalid_argument("invalid stod argument");
     return result;
 }
@@ -460,8 +465,9 @@ double SliderInputControl::parseValue(const std::wstring& text) const {
     static const std::wregex operators(L"[+-.*/%^()]");
     if (expressions && calculator && std::regex_search(text, operators)) {
         try {
+            // An endless result is a number all the same, limited to the range by the caller; NaN is none.
             const double result = calculator(text);
-            if (std::isfinite(result)) return result;
+            if (!std::isnan(result)) return result;
         } catch (const CalculatorBusy&) {
             throw;
         } catch (const std::exception&) {
@@ -539,7 +545,8 @@ std::int32_t SliderInputControl::buttonStep() const {
 
 std::int32_t SliderInputControl::wheelStep(std::int32_t delta) const {
     const double step = settingsSource().wheelStep;
-    std::int32_t s = shiftHeld() ? 0 : roundUnits(scale * step);
+    // Kept off the lowest i32, which has no opposite: a huge negative step still turns round.
+    std::int32_t s = shiftHeld() ? 0 : std::max(roundUnits(scale * step), -std::numeric_limits<std::int32_t>::max());
     if (s == 0) s = step < 0 ? -1 : 1;
     return delta <= 0 ? s : -s;
 }

@@ -63,8 +63,8 @@ public:
 
     // What the edit takes while typing: what a number can hold, and with expressions the operators. "+-."
     // is the range from the plus sign to the full stop, so the comma and the hyphen belong to it too: a
-    // comma typed stays in the edit (a text with one is no plain number and leaves the value as it was;
-    // with expressions it goes to the calculator).
+    // comma typed stays in the edit (read as a plain number, the text is the number before it; with
+    // expressions it goes to the calculator).
     static constexpr const wchar_t* kNumberFilter = L"[0-9+-.]";
     static constexpr const wchar_t* kExpressionFilter = L"[0-9+-.*/%^()]";
 
@@ -133,9 +133,10 @@ public:
     // expression the busy engine could not compute puts back the value the typing began with (a leading
     // number already taken is no value of it) and says so in a tip under the field; the text stays.
     void commitText(const std::wstring& text, std::int32_t delta);
-    // The text's value: an expression through the calculator (expressions on and one installed), else a
-    // plain decimal number that the whole text must be. Throws std::invalid_argument or std::out_of_range
-    // for a text that is neither, and CalculatorBusy when the calculator could not run.
+    // The text's value: an expression through the calculator (expressions on and one installed; an endless
+    // result counts, NaN does not), else, and when the calculator refuses it, the decimal number the text
+    // starts with, the rest ignored ("1+" gives 1). Throws std::invalid_argument or std::out_of_range for a
+    // text that starts with no number, and CalculatorBusy when the calculator could not run.
     double parseValue(const std::wstring& text) const;
     void setEditMode(bool on);
     // The display options of the settings: hide mouse, no buttons, thumb, direct move, cursor shown.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -277,18 +278,19 @@ TEST_F(SliderInputControlTest, NarrowFieldShowsNoRepeatButtonsUnlessForced) {
     EXPECT_FALSE(slider->increaseButton.visible);
 }
 
-TEST_F(SliderInputControlTest, ParseValueTakesWholeNumbersOnly) {
+TEST_F(SliderInputControlTest, ParseValueReadsTheNumberTheTextStartsWith) {
     auto slider = makeSlider(0, -1000, 1000, 0.001);
     struct Case {
         const wchar_t* text;
         bool read;
         double value;
     };
+    // The rest after the number is ignored; a text that starts with no number is none.
     const Case cases[] = {
-        {L"12", true, 12},  {L"-0.5", true, -0.5}, {L"+3", true, 3},     {L".25", true, 0.25},
-        {L"7.", true, 7},   {L"", false, 0},       {L"-", false, 0},     {L"1.2.3", false, 0},
-        {L"2*3", false, 0}, {L"1,5", false, 0},    {L"12abc", false, 0}, {L"+-1", false, 0},
-        {L"inf", false, 0}, {L"nan", false, 0},    {L"1e999", false, 0}, {L"５", false, 0},
+        {L"12", true, 12},    {L"-0.5", true, -0.5}, {L"+3", true, 3},      {L".25", true, 0.25}, {L"7.", true, 7},
+        {L"", false, 0},      {L"-", false, 0},      {L"1.2.3", true, 1.2}, {L"2*3", true, 2},    {L"1,5", true, 1},
+        {L"12abc", true, 12}, {L"+-1", false, 0},    {L"inf", false, 0},    {L"nan", false, 0},   {L"1e999", false, 0},
+        {L"５", false, 0},    {L"(2)", false, 0},    {L" 4", true, 4},      {L"1+", true, 1},     {L"8５", true, 8},
     };
     for (const Case& c : cases) {
         if (c.read) {
@@ -304,19 +306,28 @@ TEST_F(SliderInputControlTest, ParseValueTakesWholeNumbersOnly) {
         if (text == L"1,5") return 1;  // the first of the two values
         throw std::runtime_error("syntax error");
     };
-    EXPECT_THROW(slider->parseValue(L"2*3"), std::exception);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"2*3"), 2);
     slider->expressions = true;
     EXPECT_DOUBLE_EQ(slider->parseValue(L"2*3"), 6);
     EXPECT_DOUBLE_EQ(slider->parseValue(L"1,5"), 1);  // a comma makes an expression too
     EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
-    EXPECT_THROW(slider->parseValue(L"2*"), std::exception);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"2*"), 2);
+    EXPECT_THROW(slider->parseValue(L"*2"), std::exception);
+    // An endless result is a number to limit; NaN is none, and the text's own number counts then.
+    SliderInputControl::calculator = [](const std::wstring& text) -> double {
+        if (text == L"5/0") return HUGE_VAL;
+        return std::nan("");
+    };
+    EXPECT_EQ(slider->parseValue(L"5/0"), HUGE_VAL);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"3*(0/0)"), 3);
+    EXPECT_THROW(slider->parseValue(L"(0/0)"), std::exception);
 }
 
 TEST_F(SliderInputControlTest, TypedTextFollowsTheTypingAndRefusesWhatIsNoNumber) {
     auto slider = makeSlider(5, -100, 100, 0.1);
     click(100, 20);
     log.clear();
-    // The filter keeps a comma, but a text with one is no number: the value stays as read before it.
+    // The filter keeps a comma; the number is the part before it, so the value stays as read before it.
     type(u"1,5");
     EXPECT_EQ(slider->edit.text, L"1,5");
     EXPECT_EQ(slider->valueText, L"1.0");
@@ -327,7 +338,7 @@ TEST_F(SliderInputControlTest, TypedTextFollowsTheTypingAndRefusesWhatIsNoNumber
     EXPECT_EQ(slider->edit.text, L"12");
     type(u".");                             // "12." reads as 12: no change
     type(u"5");                             // 12.5
-    type(u".");                             // "12.5." is refused: the value stays
+    type(u".");                             // "12.5." reads as 12.5: the value stays
     type(u"\x01\b");                        // all selected and deleted: the default
     type(u"-");                             // a sign alone: nothing
     type(u"999");                           // limited to 100
@@ -344,7 +355,7 @@ TEST_F(SliderInputControlTest, TypedExpressionsNeedTheCalculator) {
     slider->edit.charFilter = SliderInputControl::kExpressionFilter;
     click(100, 20);
     log.clear();
-    type(u"2*3");  // without a calculator "2*3" is no number
+    type(u"2*3");  // without a calculator "2*3" is the number before the operator
     EXPECT_EQ(log, (Log{"begin", "v=2"}));
     key(VK::Escape);
 

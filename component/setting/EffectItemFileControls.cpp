@@ -201,10 +201,12 @@ EffectItemFolderControl::EffectItemFolderControl(Window::WindowControlParent* co
 
 void EffectItemFolderControl::updateValue() {
     if (!item) return;
-    std::wstring path = item->path();
-    while (!path.empty() && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
-    field.text = path.empty() ? noneText() : fileNameOf(path);
-    field.clearShown = !item->path().empty();
+    const std::wstring& path = item->path();
+    std::wstring trimmed = path;
+    while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();
+    // A trailing separator still names the folder before it; the root folder has no name and shows itself.
+    field.text = path.empty() ? noneText() : trimmed.empty() ? path : fileNameOf(trimmed);
+    field.clearShown = !path.empty();
 }
 
 void EffectItemFolderControl::setFolder(const std::wstring& path) {

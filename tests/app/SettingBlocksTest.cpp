@@ -1095,6 +1095,35 @@ TEST_F(SettingBlocksTest, TheFolderAndFileRowsChooseThroughTheirDialogsAndClearI
         EXPECT_TRUE(folder.path().empty());
     });
 }
+// The folder field names the last folder of the path, also behind a trailing separator; the root folder
+// has no such name and shows itself, never "未選択" while a folder is set.
+TEST_F(SettingBlocksTest, TheFolderFieldNamesTheLastFolderAndTheRootShowsItself) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@行き先\n--folder@d:置き場\nobj.ox = 0\n";
+    }
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        const struct {
+            const wchar_t* path;
+            const wchar_t* shown;
+        } cases[] = {
+            {L"/", L"/"},       {L"//", L"//"}, {L"/srv/renders", L"renders"}, {L"/srv/renders//", L"renders"},
+            {L"/srv/", L"srv"},
+        };
+        for (const auto& c : cases) {
+            ASSERT_NE(row<Component::EffectItemFolderControl>(L"置き場"), nullptr);
+            row<Component::EffectItemFolderControl>(L"置き場")->setFolder(c.path);
+            EXPECT_EQ(itemOf<Effect::EffectItemFolder>(*objects[0], L"置き場").path(), c.path);
+            const auto* folder = row<Component::EffectItemFolderControl>(L"置き場");
+            ASSERT_NE(folder, nullptr);
+            EXPECT_EQ(folder->field.text, c.shown) << System::wideToUtf8(c.path);
+            EXPECT_TRUE(folder->field.clearShown) << System::wideToUtf8(c.path);
+        }
+    });
+}
+
 TEST_F(SettingBlocksTest, TheModelRowShowsTheModelsWholePathOnHover) {
     const std::filesystem::path model = dir.path() / "models" / "cube.obj";
     std::filesystem::create_directories(model.parent_path());

@@ -36,6 +36,8 @@
 #include "platform/ui/PopupList.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
@@ -339,6 +341,50 @@ TEST_F(SettingSourceRowsTest, AMediaFileRowTakesASceneAFileAndItsClearButtonOneS
         EXPECT_EQ(image.path(), L"/pictures/grain.png");
         undo->undo();
         EXPECT_EQ(image.scene, 1);
+    });
+}
+
+// With a language loaded, the source rows' own texts come from its tables: "未選択" and "仮想バッファ" in the
+// fields from the Effect table, the source menus' entries from the Menu table.
+TEST_F(SettingSourceRowsTest, TheSourceRowsTextsComeFromTheLoadedLanguage) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->effectTable[L"未選択"] = L"None";
+        translate->effectTable[L"仮想バッファ"] = L"Virtual buffer";
+        const std::vector<std::pair<std::wstring, std::wstring>> menuTexts{{L"画像ファイルから選択", L"From an image"},
+                                                                           {L"動画ファイルから選択", L"From a movie"},
+                                                                           {L"ファイルから選択", L"From a file"},
+                                                                           {L"シーン", L"Scenes"},
+                                                                           {L"仮想バッファ", L"The buffer"}};
+        for (const auto& [key, text] : menuTexts) translate->menuTable[key] = text;
+        Translate::translationActive = true;
+        const auto objects = makeSelected(1, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*objects[0], L"画像");
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        EXPECT_EQ(row<EffectItemMediaFileControl>()->field.text, L"None");
+        chooseInNextMenu(L"The buffer");
+        row<EffectItemMediaFileControl>()->showSourceMenu();
+        EXPECT_EQ(shownMenu,
+                  (std::vector<std::wstring>{L"From an image", L"From a movie", L"", L"Scenes", L"", L"The buffer"}));
+        EXPECT_EQ(image.path(), L"*tempbuffer");
+        ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
+        EXPECT_EQ(row<EffectItemMediaFileControl>()->field.text, L"Virtual buffer");
+
+        const auto masks = makeSelected(1, L"図形", L"マスク");
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(*masks[0], L"マスクの種類");
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        chooseInNextMenu(L"The buffer");
+        row<EffectItemMaskSelectControl>()->showSourceMenu();
+        EXPECT_EQ(shownMenu, (std::vector<std::wstring>{L"From a file", L"", L"Scenes", L"", L"The buffer"}));
+        EXPECT_EQ(mask.path(), L"*tempbuffer");
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        EXPECT_EQ(row<EffectItemMaskSelectControl>()->field.text, L"Virtual buffer");
+
+        Translate::translationActive = false;
+        for (const auto& [key, text] : menuTexts) translate->menuTable.erase(key);
+        translate->effectTable.erase(L"未選択");
+        translate->effectTable.erase(L"仮想バッファ");
     });
 }
 

@@ -522,6 +522,11 @@ void EffectSetting::setDefaultSetting() {
         undo.pushEffectUpdate(outputEffect);
         object->resetEffectDefault(outputEffect);
     }
+    // The default layer range of a layer-controlling object: the lane's record of its reach follows.
+    if (object->controlsLayers && section.scene) {
+        section.scene->markObjectChanged(*object);
+        section.refreshLanes = 1;
+    }
     section.close();
 }
 

@@ -121,6 +121,17 @@ Effect::PresetEditAccess PresetAccess::editAccess() {
         setEffectListFlags(section);
         PresetSectionScope scope(section);
         body();
+        // A preset may set the layer range of a layer-controlling object (the focused one or another
+        // selected one): the lanes rebuild their record of how far such objects reach.
+        if (!section.scene) return;
+        Scene& scene = *section.scene;
+        const auto markReach = [&](const std::shared_ptr<Object>& object) {
+            if (!object || !object->controlsLayers || object->layer < 0) return;
+            scene.markObjectChanged(*object);
+            section.refreshLanes = 1;
+        };
+        markReach(preset->object());
+        for (const std::shared_ptr<Object>& object : scene.selection.objects) markReach(object);
     };
     access.otherSelected = [](Effect::PresetObject& focus) {
         std::vector<std::shared_ptr<Effect::PresetObject>> others;

@@ -1,8 +1,12 @@
 #include "edit/undo/EffectUndoUpdate.h"
 
+#include "edit/LayerLane.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemText.h"
 #include "system/Exception.h"
 
@@ -12,6 +16,22 @@ namespace {
 
 [[noreturn]] void differentCount(const char* place) {
     throw System::Exception::fromMessage(place, "different number of items.", nullptr);
+}
+
+// The lanes keep how far down their layer-controlling objects reach and rebuild that only when marked:
+// the lane of the object whose first effect this is gets marked. The record knows the effect only, so the
+// scene is searched, which happens only when a layer range really changes.
+void markControlRangeOf(Edit::UpdateSection& section, const EffectBase& effect) {
+    if (!section.scene) return;
+    Edit::Scene& scene = *section.scene;
+    for (std::int32_t i = 0; i < scene.getLaneCount(); ++i) {
+        for (const std::shared_ptr<Edit::Object>& object : scene.getLayerLane(i).objects) {
+            if (object->layer != i || object->effects.empty() || object->effects.front().get() != &effect) continue;
+            scene.markObjectChanged(*object);
+            section.refreshLanes = 1;
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -52,8 +72,14 @@ void EffectUndoUpdate::restore(Edit::UpdateSection& section, const std::shared_p
     section.refreshTimeSetting = 1;
     section.refreshColorSetting = 1;
     section.refreshTextSetting = 1;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]) effect->items[i]->copyFrom(*items[i]);
+    bool layerRangeChanged = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) continue;
+        if (items[i]->type == EffectItemLayerRange::kType && !effect->items[i]->equals(*items[i]))
+            layerRangeChanged = true;
+        effect->items[i]->copyFrom(*items[i]);
+    }
+    if (layerRangeChanged) markControlRangeOf(section, *effect);
     effect->disable = disable;
     effect->displayLock = lock;
     effect->changed = 1;

@@ -2,7 +2,7 @@
 // events, an entry of the popup chosen, the program's own create dialog answered with typed text, a tick
 // taken off and OK. A preset saved from one object is listed under its label for the next object, applied
 // in one undo step with the left-out item kept, and the menu shows the user's names as he wrote them while
-// a language is loaded.
+// a language is loaded. A preset that sets layer controls' layer range moves their lanes' control ranges.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "edit/LayerLane.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "menu/DialogHelpers.h"
 #include "platform/ui/DialogWindow.h"
@@ -50,12 +53,12 @@ protected:
         edit->setFocusObject(object);
         return object;
     }
-    // Presses the preset button of the filter's block (the window's second block).
-    void pressBlockPresetButton() {
-        EXPECT_GE(window->blocks.size(), 2u);
-        if (window->blocks.size() < 2) return;
-        scrollIntoView(*window->blocks[1]->header);
-        const Control::IconButtonControl* button = window->blocks[1]->header->presetButton.get();
+    // Presses the preset button of a block (by default the window's second block, the filter's).
+    void pressBlockPresetButton(std::size_t block = 1) {
+        EXPECT_GT(window->blocks.size(), block);
+        if (window->blocks.size() <= block) return;
+        scrollIntoView(*window->blocks[block]->header);
+        const Control::IconButtonControl* button = window->blocks[block]->header->presetButton.get();
         EXPECT_NE(button, nullptr);
         if (!button) return;
         const int x = centreX(*button), y = centreY(*button);
@@ -174,6 +177,42 @@ TEST_F(EffectPresetMenuTest, WithALanguageLoadedTheMenuShowsPresetNamesAndLabels
 
         EXPECT_EQ(shown, (Texts{L"基本", L"基本/強", L"-", L"Create a preset"}));
         EXPECT_EQ(valueOf(*object, L"範囲"), 44);
+    });
+}
+
+// A preset that sets the layer range of a layer-controlling object: the lane's record of how far the object
+// reaches, which the timeline draws its brackets from, follows the applied value, its undo and its redo.
+TEST_F(EffectPresetMenuTest, APresetOnALayerControlMovesTheLanesControlRangeWithItsLayerRange) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 2, 0);
+        const std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(L"グループ制御", 4, 0);
+        ASSERT_TRUE(control && other);
+        // Both selected: the preset reaches the other selected object of the class too.
+        edit->selectObject(control, false);
+        edit->selectObject(other, false);
+        edit->setFocusObject(control);
+        std::ofstream(presetFile(L"グループ制御.基本.三層.preset"), std::ios::binary) << System::wideToUtf8(
+            L"[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=グループ制御\r\n対象レイヤー数=3\r\n");
+        const auto reach = [this](std::int32_t layer) {
+            const Edit::LayerLane* lane = edit->currentScene->findLayerLane(layer);
+            return lane && !lane->controlRanges.empty() ? lane->controlRanges.front().layerCount : -1;
+        };
+        const auto& range = itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数");
+        const auto& otherRange = itemOf<Effect::EffectItemInteger>(*other, L"対象レイヤー数");
+        const auto expectReach = [&](std::int32_t value, std::int32_t layers) {
+            ASSERT_EQ(range.value, value);
+            ASSERT_EQ(otherRange.value, value);
+            EXPECT_EQ(reach(2), layers);
+            EXPECT_EQ(reach(4), layers);
+        };
+        expectReach(0, Edit::LayerLane::kAllLayers);
+        chooseInNextMenu(L"基本/三層");
+        pressBlockPresetButton(0);
+        expectReach(3, 3);
+        undo->undo();
+        expectReach(0, Edit::LayerLane::kAllLayers);
+        undo->redo();
+        expectReach(3, 3);
     });
 }
 

@@ -9,7 +9,8 @@
 // file's path) and the preset create dialog arrive through the hooks the program installs. Edit keys typed
 // while a block is held act on its effect; a drag past the list's ends scrolls it; group labels hide
 // collapsed groups; pastes skip filters of other media; a dropped file reaches the block's file row; the
-// saved defaults and their removal reach new objects; a reset brings back the default output; the rest
+// saved defaults and their removal reach new objects; a reset brings back the default output and moves a
+// layer control's control range with its layer range; the rest
 // copied is shared until pasted; a held block's cursor tells whether it can move; the block menu greys what
 // a block cannot do, cuts the rest in one step and pastes with a point for each section point.
 
@@ -32,10 +33,13 @@
 #include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingHeader.h"
 #include "component/setting/SettingHeaderGaugeControl.h"
+#include "edit/LayerLane.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/SceneMenu.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
@@ -1385,6 +1389,39 @@ TEST_F(SettingBlocksTest, ResettingAMediaBlockBringsBackItsDefaultOutputInTheSam
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
         undo->undo();
         EXPECT_EQ(std::wstring(object->effects.at(1)->name), L"基本出力");
+    });
+}
+
+// "設定を初期化" on a layer-controlling object gives its layer range the default again; the lane's control
+// ranges, which the timeline draws its brackets from, follow at once, and back again with undo and redo.
+TEST_F(SettingBlocksTest, ResettingALayerControlMovesTheLanesControlRangeWithItsLayerRange) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 1, 0);
+        ASSERT_TRUE(control);
+        edit->setFocusObject(control);
+        auto& range = itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            range.value = 3;
+            section.refreshLanes = 1;
+            edit->currentScene->findLayerLane(1)->rangesDirty = 1;
+        }
+        const auto reach = [this] {
+            const Edit::LayerLane* lane = edit->currentScene->findLayerLane(1);
+            return lane && !lane->controlRanges.empty() ? lane->controlRanges.front().layerCount : -1;
+        };
+        ASSERT_EQ(reach(), 3);
+        const Component::EffectSettingHeader* header = window->blocks.at(0)->header.get();
+        chooseInNextMenu(L"", L"設定を初期化");
+        rightClickAt(centreX(header->nameText), centreY(header->nameText));
+        ASSERT_EQ(range.value, 0);
+        EXPECT_EQ(reach(), Edit::LayerLane::kAllLayers);
+        undo->undo();
+        ASSERT_EQ(range.value, 3);
+        EXPECT_EQ(reach(), 3);
+        undo->redo();
+        ASSERT_EQ(range.value, 0);
+        EXPECT_EQ(reach(), Edit::LayerLane::kAllLayers);
     });
 }
 

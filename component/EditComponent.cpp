@@ -265,9 +265,10 @@ void EditComponent::setFrameZoom(const Edit::FrameZoom& zoom, std::int32_t frame
     // The frame's x on the old scale is its x on the new one.
     const std::int64_t d = LaneScale::of(*s).pixelsOf(std::int64_t{frame} - s->displayFrame);
     applyFrameZoom(zoom);
-    const std::int32_t left =
-        frameIsLeftEdge ? frame : frame - static_cast<std::int32_t>(LaneScale::of(*s).framesIn(d));
-    setFrameScroll(left, false);
+    // Counted wide: far zoomed in, a frame far right of the view lies more frames left of it at the new
+    // scale than the frame type holds; the scroll then stops at frame 0.
+    const std::int64_t left = frameIsLeftEdge ? frame : frame - LaneScale::of(*s).framesIn(d);
+    setFrameScroll(static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN, INT32_MAX)), false);
     repaintParts({.gauge = true, .horizontal = true, .ruler = true, .lane = true});
 }
 
@@ -360,15 +361,12 @@ std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
     const double ratio = service ? static_cast<double>(service->dragAutoScrollRatio.value()) : 50.0;
     const LaneScale scale = LaneScale::of(*s);
     // Worked out in double and held to the range before it becomes a frame: a ratio edited by hand into
-    // the settings file may make a step no int holds.
-    if (x < 0) {
-        const double step = std::round(ratio * scale.exactFramesIn(-x) / 100.0);
-        return static_cast<std::int32_t>(std::max(0.0, s->displayFrame - step));
-    }
-    if (x < width) return s->displayFrame;
-    const double step = std::round(ratio * scale.exactFramesIn(x - width) / 100.0);
-    return static_cast<std::int32_t>(
-        std::min(static_cast<double>(std::max(totalFrames_ - visibleFrames_, 0)), s->displayFrame + step));
+    // the settings file may make a step no int holds, or (negative) one that runs away from the edge.
+    if (x >= 0 && x < width) return s->displayFrame;
+    const double step = x < 0 ? -std::round(ratio * scale.exactFramesIn(-x) / 100.0)
+                              : std::round(ratio * scale.exactFramesIn(x - width) / 100.0);
+    const double maxLeft = static_cast<double>(std::max(totalFrames_ - visibleFrames_, 0));
+    return static_cast<std::int32_t>(std::clamp(s->displayFrame + step, 0.0, maxLeft));
 }
 
 void EditComponent::redraw(const ViewChange& change) {

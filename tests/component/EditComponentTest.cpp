@@ -560,6 +560,30 @@ TEST_F(EditComponentTest, TheZoomGaugeZoomsAroundTheCursorFrameByPressDragAndWhe
     });
 }
 
+// Far zoomed in, a cursor frame well over a million frames right of the left edge stands billions of pixels
+// away; zooming out to the first level cannot keep it there, and the view stops at frame 0 rather than
+// landing somewhere in the middle of the scene.
+TEST_F(EditComponentTest, AGaugeJumpFromTheDeepestZoomWithAFarCursorStopsAtFrameZero) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 3000000);
+        panel.refreshView();
+        edit().setCurrentFrame(1288427);
+        panel.setFrameZoom(Edit::FrameZoom(100000), 0, true);
+        ASSERT_EQ(scene().displayFrame, 0);
+        ASSERT_EQ(scene().getCursorFrame(), 1288427);
+        const Control::ZoomGaugeControl& gauge = *panel.getZoomGauge();
+        const int x = gauge.controlRect.left + gauge.leftMargin;
+        const int y = gauge.controlRect.top + gauge.controlRect.height / 2;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        ASSERT_EQ(scene().frameZoom.zoom, 30);
+        EXPECT_EQ(scene().displayFrame, 0);
+        EXPECT_EQ(panel.getHorizontalScrollBar()->first, 0);
+    });
+}
+
 // A drag held beyond an edge of the lane scrolls by the ratio's share (50 percent) of the distance past
 // it, in frames and rounded half away from zero; no further than frame 0 or the end of the range.
 TEST_F(EditComponentTest, AutoScrollMovesByHalfTheDistanceBeyondTheLanesEdges) {
@@ -601,6 +625,10 @@ TEST_F(EditComponentTest, AutoScrollMovesByHalfTheDistanceBeyondTheLanesEdges) {
         panel.setFrameZoom(Edit::FrameZoom(100), 1000, true);
         EXPECT_EQ(panel.getAutoScrollFrame(-1000), 0);
         EXPECT_EQ(panel.getAutoScrollFrame(w + 1000), panel.getTotalFrames() - panel.getVisibleFrames());
+        // A negative ratio turns the scroll around; it still ends at the range's ends.
+        settings->dragAutoScrollRatio = std::numeric_limits<std::int32_t>::min();
+        EXPECT_EQ(panel.getAutoScrollFrame(-1000), panel.getTotalFrames() - panel.getVisibleFrames());
+        EXPECT_EQ(panel.getAutoScrollFrame(w + 1000), 0);
         settings->dragAutoScrollRatio = 50;
     });
 }

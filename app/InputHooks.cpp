@@ -38,8 +38,8 @@ public:
         out.videoTrackCount = file->videoTrackCount;
         out.audioTrackCount = file->audioTrackCount;
         out.frameCount = file->frameCount;
-        out.rate = static_cast<std::int32_t>(file->rate);
-        out.scale = static_cast<std::int32_t>(file->scale);
+        out.rate = file->rate;
+        out.scale = file->scale;
         out.sampleCount = file->audioSampleCount;
         out.sampleRate = static_cast<std::int32_t>(file->sampleRate);
         out.width = file->width;

@@ -2,6 +2,7 @@
 // and a dragged edge do to the object and its playback range (main thread, inside the request's edit
 // section). Each reads the source facts once, as a copy, and works on that copy.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "edit/EditSection.h"
@@ -44,6 +45,13 @@ bool fixedMovieTimeRange() {
 bool lengthFixedStart() {
     const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     return edit && edit->options().correctMediaLengthFixedStart.value() != 0;
+}
+
+// The whole frames of a length, at least 1; a source longer than the timeline holds fills it.
+std::int32_t objectFrames(double frames) {
+    const double whole = std::floor(frames + 1e-9);
+    if (!(whole >= 1.0)) return 1;
+    return whole >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(whole);
 }
 
 // |s| above 0.1 within rounding: slower speeds would stretch the object without bound.
@@ -112,7 +120,7 @@ void InputMovieEffect::fitObjectLength(ItemCommandRequest& request) {
         if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
     }
     markRefresh(request.section, object);
-    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
+    scene->fitObjectLength(*object, objectFrames(frames), false);
 }
 
 bool InputMovieEffect::onFileDropped(ItemCommandRequest& request) {
@@ -155,7 +163,7 @@ bool InputMovieEffect::onSpeedChanged(ItemCommandRequest& request) {
     const double frames = std::fabs((range.end - range.start) / speed) * scene->videoRate / scene->videoScale;
     if (Undo::UndoService* undo = undoOf(request.section)) undo->pushObjectUpdate(object);
     markRefresh(request.section, object);
-    scene->fitObjectLength(*object, std::max(1, static_cast<std::int32_t>(std::floor(frames + 1e-9))), false);
+    scene->fitObjectLength(*object, objectFrames(frames), false);
     return true;
 }
 

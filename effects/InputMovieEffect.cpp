@@ -516,8 +516,13 @@ bool InputMovieEffect::informationText(std::wstring& out) const {
     }
     out = System::format(L"%s\nTotalTime: %s\n", path, System::formatTime(seconds));
     if (facts.video) {
-        out += System::format(L"Video: %d x %d / %sfps / %s\n", facts.width, facts.height,
-                              System::formatNumber(Edit::FrameRate::toFps(facts.rate, facts.scale)),
+        // The named frame rates are all small; a declared rate or scale beyond 32 signed bits is its quotient.
+        constexpr std::uint32_t kSigned = 0x7FFFFFFF;
+        const double fps =
+            facts.rate <= kSigned && facts.scale <= kSigned
+                ? Edit::FrameRate::toFps(static_cast<std::int32_t>(facts.rate), static_cast<std::int32_t>(facts.scale))
+                : static_cast<double>(facts.rate) / facts.scale;
+        out += System::format(L"Video: %d x %d / %sfps / %s\n", facts.width, facts.height, System::formatNumber(fps),
                               pixelFormatName(facts.pixelFormat));
     }
     if (facts.audio) {

@@ -52,8 +52,9 @@ struct InputFileFacts {
     std::uint32_t videoTrackCount = 0;
     std::uint32_t audioTrackCount = 0;
     std::int64_t frameCount = 0;
-    std::int32_t rate = 0;
-    std::int32_t scale = 1;
+    // As the file declares them: any 32-bit value, 0 when it gives none.
+    std::uint32_t rate = 0;
+    std::uint32_t scale = 1;
     std::int64_t sampleCount = 0;
     std::int32_t sampleRate = 0;
     // What the information tooltip shows besides.

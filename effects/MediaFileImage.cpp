@@ -34,7 +34,7 @@ double fileLength(const std::wstring& path) {
     const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
     InputFileFacts facts;
     if (!lookup || !lookup->findInputFile(path, InputMovieEffect::kMediaVideo, facts)) return 0.0;
-    if (facts.rate <= 0 || facts.frameCount <= 1) return 0.0;
+    if (facts.rate == 0 || facts.frameCount <= 1) return 0.0;
     return static_cast<double>(facts.frameCount) * facts.scale / facts.rate;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MediaFileFixture.h"
+#include "edit/file/IniValueCheck.h"
 #include "effects/MovieLoad.h"
 #include "media/YUVformat.h"
 #include "plugin/AviFixture.h"
@@ -210,6 +211,57 @@ TEST_F(MovieLoadTest, EdgeDragSettingsKeepTheRangeOrTheStart) {
     }
     edit().options().fixedMovieTimeRange = 0;
     edit().options().correctMediaLengthFixedStart = 0;
+}
+
+// A file's header may declare any rate and scale a 32-bit field holds. Three frames at 1 frame in
+// 2147483647 s last about 204 years: the dropped file stretches the object as far as the timeline goes.
+// Rates above 2^31 are rates all the same: 2^31 frames in 2^31 s is one a second, and 2^32 − 1 a second
+// makes three frames last under a nanosecond (one frame of the scene).
+TEST_F(MovieLoadTest, DeclaredRatesOfAnySizeGiveTheFileItsLength) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate, scale;
+        double duration;            // seconds
+        double frameRate;           // source frames a second
+        std::int32_t objectFrames;  // the object's length after the drop (30 fps scene)
+        const wchar_t* fps;         // as the information tooltip shows it
+        std::int32_t blueAt;        // an object frame that shows the file's last frame; -1 none
+    };
+    const Case cases[] = {
+        {"slowest", 1, 0x7FFFFFFF, 3.0 * 0x7FFFFFFF, 1.0 / 0x7FFFFFFF, Edit::IniValueCheck::kMaxFrame + 1, nullptr, -1},
+        {"rate and scale above 2^31", 0x80000000u, 0x80000000u, 3.0, 1.0, 90, L"1fps", 89},
+        {"fastest", 0xFFFFFFFFu, 1, 3.0 / 0xFFFFFFFFu, double(0xFFFFFFFFu), 1, L"4294967295fps", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture::AviStreams s;
+        s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 32, 0);
+        s.rate = c.rate;
+        s.scale = c.scale;
+        for (const Px& colour : kFrameColour) s.frames.push_back(colourFrame(colour));
+        auto movie =
+            addMovie(writeFile(std::string(c.name) + ".avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1)));
+        const Effect::SourceFacts facts = movie->sourceFacts();
+        ASSERT_TRUE(facts.playable);
+        EXPECT_NEAR(facts.duration, c.duration, c.duration * 1e-12);
+        EXPECT_NEAR(facts.frameRate, c.frameRate, c.frameRate * 1e-12);
+        EXPECT_EQ(object->start, 0);
+        EXPECT_EQ(int64_t(object->end) - object->start + 1, c.objectFrames);
+        // The range's end is as far as the position item reaches.
+        EXPECT_NEAR(movie->position.pointValue(1), std::min(c.duration, 100000.0), 1e-3);
+        if (c.fps) {
+            tooltips.clear();
+            EXPECT_TRUE(command(movie, ItemCommandRequest::ItemInformation, object, &movie->file));
+            ASSERT_EQ(tooltips.size(), 1u);
+            EXPECT_NE(tooltips[0].find(std::wstring(L"Video: 4 x 4 / ") + c.fps + L" / RGB32bit\n"), std::wstring::npos)
+                << tooltips[0];
+        }
+        EXPECT_TRUE(imagesMatch(renderFrame(0), showing(kFrameColour[0]), kHalfRelative));
+        if (c.blueAt >= 0) {
+            EXPECT_TRUE(imagesMatch(renderFrame(c.blueAt), showing(kFrameColour[2]), kHalfRelative));
+        }
+        scene().detachObject(*object);
+    }
 }
 
 // The texts of a menu's entries and which of them are checked.

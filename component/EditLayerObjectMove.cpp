@@ -14,6 +14,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
@@ -123,13 +124,18 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     if (const auto* settings = System::Singleton<Setting::SettingService>::instance())
         ratio = settings->dragAutoScrollRatio.value();
     const std::int32_t visible = owner->getVisibleLayers();
+    // Rows scrolled for rows passed, at least one; held to the layer range in double before it becomes an
+    // int, since a ratio edited by hand into the settings file may make a step no int holds.
+    const auto rowsToScroll = [ratio](std::int64_t rowsPassed) {
+        return std::max(std::round(static_cast<double>(rowsPassed) * ratio / 100.0), 1.0);
+    };
     if (yy <= -h) {
-        const std::int32_t q = static_cast<std::int32_t>(std::lround((h - yy) / h * ratio / 100.0));
-        scene->displayLayer = std::max(0, scene->displayLayer - std::max(q, 1));
+        const double q = rowsToScroll((std::int64_t{h} - yy) / h);
+        scene->displayLayer = static_cast<std::int32_t>(std::max(0.0, scene->displayLayer - q));
     } else if (yy >= (visible - 1) * h) {
-        const std::int32_t q = static_cast<std::int32_t>(std::lround((yy - (visible - 1) * h) / h * ratio / 100.0));
-        scene->displayLayer =
-            std::min(std::max(0, owner->getTotalLayers() - visible), scene->displayLayer + std::max(q, 1));
+        const double q = rowsToScroll((std::int64_t{yy} - std::int64_t{visible - 1} * h) / h);
+        const double last = std::max(0, owner->getTotalLayers() - visible);
+        scene->displayLayer = static_cast<std::int32_t>(std::min(last, scene->displayLayer + q));
     }
     scene->displayFrame = owner->getAutoScrollFrame(x);
 
@@ -159,6 +165,10 @@ void EditLayerObjectControl::moveSelectedObject(std::int32_t& layerDelta, std::i
     if (layerDelta == 0 && frameDelta == 0) return nothing();
     const std::int32_t lowestStart = dragRange.minStart + drag.appliedFrame - drag.pressFrame;
     if (frameDelta < 0 && lowestStart + frameDelta < 0) frameDelta = -lowestStart;
+    // Nor past the last frame an object may reach, so that every end + 1 is still a frame.
+    const std::int64_t highestEnd = std::int64_t{dragRange.maxEnd} + drag.appliedFrame - drag.pressFrame;
+    if (frameDelta > 0 && highestEnd + frameDelta > Edit::IniValueCheck::kMaxFrame)
+        frameDelta = static_cast<std::int32_t>(std::max<std::int64_t>(Edit::IniValueCheck::kMaxFrame - highestEnd, 0));
     if (layerDelta == 0 && frameDelta == 0) return nothing();
 
     const std::int32_t requested = frameDelta;

@@ -34,7 +34,11 @@ std::int32_t LaneScale::midXOfFrame(std::int64_t frame) const {
     return clampToInt(((2 * (frame - leftFrame) + 1) * zoom) / (2 * kOnePixelPerFrame));
 }
 
-std::int32_t LaneScale::frameAtX(std::int32_t x) const { return leftFrame + static_cast<std::int32_t>(framesIn(x)); }
+std::int32_t LaneScale::frameAtX(std::int32_t x) const {
+    // Wide, then held to the frame type: a pointer dragged far right of a view at the last frames would
+    // otherwise wrap to a frame before the first.
+    return clampToInt(std::int64_t{leftFrame} + framesIn(x));
+}
 
 std::int64_t LaneScale::framesIn(std::int64_t pixels) const { return pixels * kOnePixelPerFrame / zoom; }
 

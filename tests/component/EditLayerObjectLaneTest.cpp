@@ -10,6 +10,7 @@
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "system/Singleton.h"
@@ -293,6 +294,20 @@ TEST_F(LaneTest, AGestureOfManyStepsIsOneUndoStep) {
     EXPECT_EQ(a->end, 199);
     EXPECT_EQ(a->layer, 0);
     EXPECT_FALSE(undo->canUndo());
+}
+
+// A view at the last frames a project holds, the pointer dragged far to the right of the lane: the
+// frame under it lies past every int, and the cursor goes to the end instead of wrapping to the start.
+TEST_F(LaneTest, ACursorDragFarRightOfTheLastFramesKeepsTheCursorAtTheEnd) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    add(0, kLast - 203, kLast - 3);
+    setView(kLast, 0, 10000);
+    press(100, kRow + kBarY);
+    ASSERT_EQ(scene().getCursorFrame(), scene().displayFrame + 100);
+    const int far = lane->controlRect.width + 3000;
+    dragTo(far, kRow + kBarY);
+    release(far, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), kLast - 3);  // the scene's end, as far as the cursor goes
 }
 
 TEST_F(LaneTest, ArrowKeysDuringAPressNudgeByOneFrame) {

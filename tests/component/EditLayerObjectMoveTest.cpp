@@ -268,6 +268,10 @@ TEST_F(MoveTest, EdgesMovesAndPointsStopAtTheLastFrameAnObjectMayReach) {
     EXPECT_EQ(a->start, kLast - 210);
     EXPECT_EQ(a->end, kLast - 151);
     EXPECT_EQ(blocker->start, kLast - 150);
+    // The pointer far right of the lane is a frame past every int: the end still goes to the last frame.
+    const int endX = kLast - 150 - scene().displayFrame;  // blocker's end edge (end + 1 at kLast - 49)
+    gesture(endX + 96, row(0), lane->controlRect.width + 3000, row(0));
+    EXPECT_EQ(blocker->end, kLast);
 }
 
 // A start trim of a grouped object builds its selection: the members that start with it trim with it,

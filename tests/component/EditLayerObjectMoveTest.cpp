@@ -14,6 +14,7 @@
 #include "effects/InputMovieEffect.h"
 #include "effects/TextInput.h"
 #include "plugin/AviFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/SettingService.h"
 #include "system/Utf8.h"
@@ -617,9 +618,14 @@ TEST_F(MoveTest, ASectionPressWithAKeptSelectionGrabsThePoint) {
     edit->selectObject(kept, false);
     edit->selectObject(o, false);
     std::int32_t delta = 5;
+    ::Test::LogCapture log;
     lane->moveObjectSectionFrame(delta);
     EXPECT_EQ(delta, 0);
     EXPECT_EQ(o->sections, (std::vector<std::int32_t>{80}));
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front().place, "Component::EditLayerObjectControl::moveObjectSectionFrame");
+    EXPECT_EQ(warnings.front().message, "invalid section num.(move point)");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -70,19 +71,24 @@ void EditLayerObjectControl::snapDragFrame(std::int32_t& delta) {
     if (!edit || edit->options().layerObjectMoveSnap == 0 || !object) return;
     const std::int32_t radius = snapRadius();
     std::int32_t offset = radius;
+    // The dragged frame, wide and held to the frame type: a pointer far right of the last frames asks for
+    // more than the limits will let the step take.
+    const auto dragged = [delta](std::int64_t frame) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame + delta, INT32_MIN, INT32_MAX));
+    };
     switch (drag.mode) {
         case DragMode::Move:
-            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
-            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::TrimStart:
-            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::TrimEnd:
-            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::SectionPointDrag:
-            findSnapFrame(pointFrame(*object, hoverMark.point) + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(pointFrame(*object, hoverMark.point)), offset, LaneGeometry::kSnapDragged);
             break;
         default:
             return;

@@ -273,6 +273,12 @@ TEST_F(MoveTest, EdgesMovesAndPointsStopAtTheLastFrameAnObjectMayReach) {
     const int endX = kLast - 150 - scene().displayFrame;  // blocker's end edge (end + 1 at kLast - 49)
     gesture(endX + 96, row(0), lane->controlRect.width + 3000, row(0));
     EXPECT_EQ(blocker->end, kLast);
+    // Snapping looks there too, and the move still stops at the last frame.
+    edit->options().layerObjectMoveSnap = 1;
+    const ObjectPtr c = add(1, kLast - 303, kLast - 244);
+    gesture(x, row(1), lane->controlRect.width + 3000, row(1));
+    EXPECT_EQ(c->start, kLast - 59);
+    EXPECT_EQ(c->end, kLast);
 }
 
 // A start trim of a grouped object builds its selection: the members that start with it trim with it,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "platform/ui/Input.h"
 #include "system/EventService.h"
@@ -69,19 +71,24 @@ void EditLayerObjectControl::snapDragFrame(std::int32_t& delta) {
     if (!edit || edit->options().layerObjectMoveSnap == 0 || !object) return;
     const std::int32_t radius = snapRadius();
     std::int32_t offset = radius;
+    // The dragged frame, wide and held to the frame type: a pointer far right of the last frames asks for
+    // more than the limits will let the step take.
+    const auto dragged = [delta](std::int64_t frame) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame + delta, INT32_MIN, INT32_MAX));
+    };
     switch (drag.mode) {
         case DragMode::Move:
-            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
-            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::TrimStart:
-            findSnapFrame(object->start + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::TrimEnd:
-            findSnapFrame(object->end + 1 + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
         case DragMode::SectionPointDrag:
-            findSnapFrame(pointFrame(*object, hoverMark.point) + delta, offset, LaneGeometry::kSnapDragged);
+            findSnapFrame(dragged(pointFrame(*object, hoverMark.point)), offset, LaneGeometry::kSnapDragged);
             break;
         default:
             return;
@@ -123,13 +130,18 @@ void EditLayerObjectControl::dragMoveObject(std::int32_t x, std::int32_t y) {
     if (const auto* settings = System::Singleton<Setting::SettingService>::instance())
         ratio = settings->dragAutoScrollRatio.value();
     const std::int32_t visible = owner->getVisibleLayers();
+    // Rows scrolled for rows passed, at least one; held to the layer range in double before it becomes an
+    // int, since a ratio edited by hand into the settings file may make a step no int holds.
+    const auto rowsToScroll = [ratio](std::int64_t rowsPassed) {
+        return std::max(std::round(static_cast<double>(rowsPassed) * ratio / 100.0), 1.0);
+    };
     if (yy <= -h) {
-        const std::int32_t q = static_cast<std::int32_t>(std::lround((h - yy) / h * ratio / 100.0));
-        scene->displayLayer = std::max(0, scene->displayLayer - std::max(q, 1));
+        const double q = rowsToScroll((std::int64_t{h} - yy) / h);
+        scene->displayLayer = static_cast<std::int32_t>(std::max(0.0, scene->displayLayer - q));
     } else if (yy >= (visible - 1) * h) {
-        const std::int32_t q = static_cast<std::int32_t>(std::lround((yy - (visible - 1) * h) / h * ratio / 100.0));
-        scene->displayLayer =
-            std::min(std::max(0, owner->getTotalLayers() - visible), scene->displayLayer + std::max(q, 1));
+        const double q = rowsToScroll((std::int64_t{yy} - std::int64_t{visible - 1} * h) / h);
+        const double last = std::max(0, owner->getTotalLayers() - visible);
+        scene->displayLayer = static_cast<std::int32_t>(std::min(last, scene->displayLayer + q));
     }
     scene->displayFrame = owner->getAutoScrollFrame(x);
 
@@ -159,6 +171,10 @@ void EditLayerObjectControl::moveSelectedObject(std::int32_t& layerDelta, std::i
     if (layerDelta == 0 && frameDelta == 0) return nothing();
     const std::int32_t lowestStart = dragRange.minStart + drag.appliedFrame - drag.pressFrame;
     if (frameDelta < 0 && lowestStart + frameDelta < 0) frameDelta = -lowestStart;
+    // Nor past the last frame an object may reach, so that every end + 1 is still a frame.
+    const std::int64_t highestEnd = std::int64_t{dragRange.maxEnd} + drag.appliedFrame - drag.pressFrame;
+    if (frameDelta > 0 && highestEnd + frameDelta > Edit::IniValueCheck::kMaxFrame)
+        frameDelta = static_cast<std::int32_t>(std::max<std::int64_t>(Edit::IniValueCheck::kMaxFrame - highestEnd, 0));
     if (layerDelta == 0 && frameDelta == 0) return nothing();
 
     const std::int32_t requested = frameDelta;

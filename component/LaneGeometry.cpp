@@ -9,6 +9,7 @@
 #include "edit/Object.h"
 #include "edit/ObjectRange.h"
 #include "edit/Scene.h"
+#include "edit/file/IniValueCheck.h"
 #include "system/Log.h"
 
 namespace Component::LaneGeometry {
@@ -95,8 +96,9 @@ std::int32_t clampStartTrim(const Edit::Scene& scene, const Edit::Object& object
 
 std::int32_t clampEndTrim(const Edit::Scene& scene, const Edit::Object& object, std::int32_t delta) {
     if (delta > 0) {
+        // With nothing after it the end still stops at the last frame an object may reach.
         const Edit::Object* next = nextObject(scene, object);
-        return next ? std::min(delta, next->start - object.end - 1) : delta;
+        return std::min(delta, next ? next->start - object.end - 1 : Edit::IniValueCheck::kMaxFrame - object.end);
     }
     const std::int32_t n = object.getSectionPointCount();
     const std::int32_t limit = n > 0 ? pointFrame(object, n) + 1 - object.end : object.start - object.end;
@@ -138,7 +140,8 @@ std::int32_t clampPointMove(const Edit::Scene& scene, const Edit::Object& object
     }
     if (shift == PointShift::RightPart) {
         const Edit::Object* next = nextObject(scene, object);
-        high = next ? next->start - object.end - 1 : 2000000000;
+        high = next ? next->start - object.end - 1
+                    : std::min<std::int32_t>(2000000000, Edit::IniValueCheck::kMaxFrame - object.end);
     } else if (shift == PointShift::LeftPart) {
         const Edit::Object* previous = previousObject(scene, object);
         low = previous ? previous->end - object.start + 1 : -object.start;
@@ -196,8 +199,9 @@ std::optional<std::int32_t> findFreeShift(const Edit::Scene& scene, const Edit::
     const std::int32_t left = search.leftFrame;
     const std::optional<std::int32_t> earlier =
         searchFrom(std::max(std::min(block.maxEnd - left, block.minStart) + wanted, 0));
-    const std::optional<std::int32_t> later =
-        searchFrom(std::min(block.minStart - search.visibleFrames - left + wanted, 0));
+    std::optional<std::int32_t> later = searchFrom(std::min(block.minStart - search.visibleFrames - left + wanted, 0));
+    // Past the last frame an object may reach there is no room: later candidates only go further right.
+    if (later && std::int64_t{block.maxEnd} + *later > Edit::IniValueCheck::kMaxFrame) later.reset();
     if (earlier && later)
         return std::llabs(std::int64_t{*later} - wanted) <= std::llabs(std::int64_t{*earlier} - wanted) ? later
                                                                                                         : earlier;

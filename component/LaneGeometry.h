@@ -52,8 +52,8 @@ void findSnapFrame(const Edit::Scene& scene, std::int32_t frame, std::int32_t& o
 //     |prev|      |s ..... p1 ..... e|          delta < 0:  |prev||s' ... p1 ... e|
 //                                               delta > 0:  |prev|     |s'p1 ... e|
 std::int32_t clampStartTrim(const Edit::Scene& scene, const Edit::Object& object, std::int32_t delta);
-// The mirror for the end edge: forward to the next object's start - 1 (no limit without one), back to
-// the last section point + 1 (or the start, one frame left).
+// The mirror for the end edge: forward to the next object's start - 1 (without one, to the last frame an
+// object may reach), back to the last section point + 1 (or the start, one frame left).
 //
 //     |s ..... pn ..... e|      |next|          delta > 0:  |s ... pn ... e'||next|
 //                                               delta < 0:  |s ... pn e'|    |next|
@@ -65,7 +65,8 @@ std::int32_t clampTrim(const Edit::Scene& scene, const Edit::Object& object, Edg
 // side of it (the right part and the end, or the start and the left part).
 enum class PointShift { PointOnly, RightPart, LeftPart };
 // The step of point k (0 .. n + 1) as far as it may go: between its neighbouring points, one frame
-// apart; with a part shift, the moving side goes as far as the next object (or frame 0) allows.
+// apart; with a part shift, the moving side goes as far as the next object (or frame 0, or the last
+// frame) allows.
 //
 //     |s .. p1 ....... p2 .. e|     p1 moves within s + 1 .. p2 - 1
 //     |s .. p1 ..|  |next|          RightPart: p1 and e move, e up to next.start - 1
@@ -84,7 +85,8 @@ bool isMoveFree(const Edit::Scene& scene, const Edit::ObjectRange& block, std::i
 
 // Where a dragged block that wants to stand `wanted` frames from its press goes: the free shift nearer
 // to wanted searching from the earlier side and from the later side of the view, the later one on a
-// tie; nothing when neither side has room.
+// tie; nothing when neither side has room (a block that would end past the last frame an object may
+// reach has none).
 //
 //     |X|  wanted lands on X  ->  |A||X|  or  |X||A|, whichever is nearer to wanted
 struct MoveSearch {

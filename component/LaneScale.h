@@ -4,7 +4,7 @@
 // grid all measure with it, so that a frame stands at the same x everywhere.
 //
 //     x of frame f       ((f - L) * Z + 5000) / 10000, in 64 bits, the division truncating toward zero
-//     frame at x         L + x * 10000 / Z, truncating toward zero (left of the edge too)
+//     frame at x         L + x * 10000 / Z, truncating toward zero (left of the edge too), within 32 bits
 //     frames in w px     w * 10000 / Z
 //     snap reach         80000 / Z + 1 frames: 8 pixels and one frame
 //

@@ -10,6 +10,7 @@
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "system/Singleton.h"
@@ -121,8 +122,8 @@ TEST_F(LaneTest, AtTheLastFramesTheLanesRightEdgeStillFindsObjectsAndKeepsTheCur
         EXPECT_EQ(lane->hoverMark.object, last) << c.x;
         EXPECT_EQ(lane->hoverMark.zone, c.zone) << c.x;
     }
-    gesture(w - 1, kRow + kBarY, w + 200, kRow + kBarY);
-    EXPECT_GT(scene().getCursorFrame(), INT32_MAX - w) << scene().getCursorFrame();
+    gesture(w - 1, kRow + kBarY, w + 3000, kRow + kBarY);
+    EXPECT_EQ(scene().getCursorFrame(), last->end);  // the scene's end, as far as the cursor goes
 }
 
 // Zoomed in far into an object that started long before the view, the start edge lies billions of pixels

@@ -2,17 +2,21 @@
 // neighbours and groups, and section points, in the real program's services with input through the main
 // window.
 
+#include <limits>
 #include <string>
 
 #include "EditLayerObjectLaneFixture.h"
 #include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "effect/EffectBase.h"
 #include "effects/InputMovieEffect.h"
 #include "effects/TextInput.h"
 #include "plugin/AviFixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/SettingService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 
@@ -192,6 +196,89 @@ TEST_F(MoveTest, AMoveAboveTheLaneScrollsByWholeRowsAndShiftKeepsTheFartherAxis)
     }
     release(120, steps[1].yy - 1 + kStrip);
     EXPECT_EQ(b->layer, 6);  // one row above the view as it stood before the last step scrolled it
+}
+
+// A ratio edited by hand into the settings file makes the step of a drag far past the lane's edge larger
+// than an int: the view still goes no further than the first or the last rows.
+TEST_F(MoveTest, AHugeAutoScrollRatioStopsTheViewAtTheFirstAndLastRows) {
+    auto* settings = System::Singleton<Setting::SettingService>::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->dragAutoScrollRatio = std::numeric_limits<std::int32_t>::max();
+    add(29, 0, 10);
+    setView(0, 9, 10000);
+    const ObjectPtr b = add(12, 100, 149);
+    const std::int32_t visible = component->getVisibleLayers();
+    const std::int32_t last = component->getTotalLayers() - visible;
+    ASSERT_GT(last, 10);
+    // y + 1 - S rows past the lane: 200 rows times the ratio is no int.
+    const int far = 200 * kRow;
+    press(120, row(12 - 9));
+    dragTo(120, (visible - 1) * kRow + far + kStrip - 1);
+    EXPECT_EQ(scene().displayLayer, last);
+    dragTo(120, -far + kStrip - 1);
+    EXPECT_EQ(scene().displayLayer, 0);
+    release(120, -far + kStrip - 1);
+    EXPECT_EQ(b->layer, 0);
+    settings->dragAutoScrollRatio = 50;
+}
+
+// An object may reach the last frame a project holds (read from a file, or moved there): an end trim, a
+// move and a Shift-moved section point driven on by the arrow keys stop there, so that its end + 1 is
+// still a frame and the project opens again as it was saved.
+TEST_F(MoveTest, EdgesMovesAndPointsStopAtTheLastFrameAnObjectMayReach) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    constexpr std::int32_t kStart = kLast - 203;
+    struct Case {
+        const char* what;
+        std::int32_t pressFrame;
+        bool shift;
+        std::int32_t start, section;
+    };
+    const Case cases[] = {
+        {"end edge", kLast - 7, false, kStart, 50},
+        {"body", kStart + 120, false, kStart + 3, 50},
+        {"point, Shift, right of it", kStart + 52, true, kStart, 53},
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr o = add(0, kStart, kLast - 3, {50});
+        setView(kLast, 0, 10000);  // as far right as the view goes
+        const std::int32_t left = scene().displayFrame;
+        ASSERT_LT(left, kStart);
+        const int x = c.pressFrame - left;
+        key(VK::Shift, c.shift);
+        press(x, row(0));
+        for (int i = 0; i < 4; ++i) keyPress(VK::Right);
+        release(x, row(0));
+        key(VK::Shift, false);
+        EXPECT_EQ(o->end, kLast) << c.what;
+        EXPECT_EQ(o->start, c.start) << c.what;
+        EXPECT_EQ(o->sections, (std::vector<std::int32_t>{c.section})) << c.what;
+        undo->undo();
+        EXPECT_EQ(o->end, kLast - 3) << c.what;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+    // Dropped onto an object that ends close to the last frame, the selection goes to the gap before it
+    // even though the one after it is nearer: it does not fit there.
+    const ObjectPtr blocker = add(0, kLast - 150, kLast - 50);
+    const ObjectPtr a = add(0, kLast - 303, kLast - 244);  // 60 frames
+    setView(kLast, 0, 10000);
+    const int x = kLast - 293 - scene().displayFrame;
+    gesture(x, row(0), x + 233, row(0));  // the start wished at kLast - 70
+    EXPECT_EQ(a->start, kLast - 210);
+    EXPECT_EQ(a->end, kLast - 151);
+    EXPECT_EQ(blocker->start, kLast - 150);
+    // The pointer far right of the lane is a frame past every int: the end still goes to the last frame.
+    const int endX = kLast - 150 - scene().displayFrame;  // blocker's end edge (end + 1 at kLast - 49)
+    gesture(endX + 96, row(0), lane->controlRect.width + 3000, row(0));
+    EXPECT_EQ(blocker->end, kLast);
+    // Snapping looks there too, and the move still stops at the last frame.
+    edit->options().layerObjectMoveSnap = 1;
+    const ObjectPtr c = add(1, kLast - 303, kLast - 244);
+    gesture(x, row(1), lane->controlRect.width + 3000, row(1));
+    EXPECT_EQ(c->start, kLast - 59);
+    EXPECT_EQ(c->end, kLast);
 }
 
 // A start trim of a grouped object builds its selection: the members that start with it trim with it,
@@ -537,9 +624,14 @@ TEST_F(MoveTest, ASectionPressWithAKeptSelectionGrabsThePoint) {
     edit->selectObject(kept, false);
     edit->selectObject(o, false);
     std::int32_t delta = 5;
+    ::Test::LogCapture log;
     lane->moveObjectSectionFrame(delta);
     EXPECT_EQ(delta, 0);
     EXPECT_EQ(o->sections, (std::vector<std::int32_t>{80}));
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front().place, "Component::EditLayerObjectControl::moveObjectSectionFrame");
+    EXPECT_EQ(warnings.front().message, "invalid section num.(move point)");
 }
 
 }  // namespace

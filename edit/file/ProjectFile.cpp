@@ -39,14 +39,15 @@ namespace {
 constexpr const char* kLoadPlace = "Edit::Project::loadFile";
 constexpr const char* kSavePlace = "Edit::Project::saveFile";
 
-// A plug-in name or key that the ini reader would read back as something else: a line break splits the
-// line, "=" ends a key early, "[" or ";" at the start make a section header or a comment.
-bool isWritableKey(std::string_view key) {
-    if (key.empty() || key.front() == '[' || key.front() == ';') return false;
-    return key.find_first_of("=\r\n") == std::string_view::npos;
-}
-
 bool isWritableValue(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+
+// Whether the line key "=" value reads back as that key and value: a line break splits the line, "=" ends
+// a key early, ";" at the start makes a comment, and "[" at the start with "]" at the end makes a section
+// header. A key that only begins with "[" reads back as it is.
+bool isWritableLine(std::string_view key, std::string_view value) {
+    if (key.empty() || key.front() == ';' || (key.front() == '[' && value.ends_with(']'))) return false;
+    return key.find_first_of("=\r\n") == std::string_view::npos && isWritableValue(value);
+}
 
 // A section number as the writer writes it: decimal digits without a sign or a leading zero.
 bool sectionNumber(std::string_view text, std::int32_t& out) {
@@ -204,7 +205,7 @@ void ProjectFile::saveFile(const Project& project, const std::wstring& path) {
         lines.clear();
         for (const auto& [key, value] : *keys) {
             if (key == "plugin.name") continue;
-            if (!isWritableKey(key) || !isWritableValue(value)) {
+            if (!isWritableLine(key, value)) {
                 System::Log::warn(kSavePlace, "plug-in key cannot be saved: %s %s", std::string(name), key);
                 continue;
             }

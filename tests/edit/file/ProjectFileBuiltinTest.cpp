@@ -16,6 +16,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/file/ProjectFile.h"
+#include "edit/file/ProjectFiles.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItem.h"
@@ -27,6 +28,7 @@
 #include "effect/EffectService.h"
 #include "effects/EffectCatalogue.h"
 #include "media/YUVformat.h"
+#include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -305,6 +307,48 @@ TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {
     EXPECT_EQ(std::wstring(kept->getFilePath()), oldFolder + L"kept.png");
     EXPECT_EQ(std::wstring(outside->getFilePath()), L"/elsewhere/a.png");
     EXPECT_EQ(log.count("INFO"), 1u);
+}
+
+// The open command's own question, as the program installs it: one warning box with OK and Cancel before
+// the first path it would change; OK moves the path, Cancel leaves every path as it was.
+TEST_F(ProjectFileBuiltin, TheMovedMediaQuestionIsTheProgramsOwnBox) {
+    using Platform::Ui::MessageBoxResult;
+    std::filesystem::create_directories(dir->path() / "to");
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    const std::wstring oldFolder = wide(dir->path() / "from") + L"/";
+    const std::wstring newFolder = wide(dir->path() / "to") + L"/";
+    std::vector<Effect::EffectItem*> files;
+    for (std::int32_t layer = 0; layer < 2; ++layer) {
+        auto object = scene.createObject(L"画像ファイル", layer, 0, 9);
+        for (Effect::EffectItem* item : object->effects[0]->items)
+            if (item->getFilePath()) {
+                item->setFilePath((oldFolder + L"gone" + std::to_wstring(layer) + L".png").c_str());
+                files.push_back(item);
+                break;
+            }
+    }
+    scene.updateLayerLanes();
+    ASSERT_EQ(files.size(), 2u);
+    const Edit::ProjectFiles installed;
+    for (const MessageBoxResult answer : {MessageBoxResult::Cancel, MessageBoxResult::Ok}) {
+        SCOPED_TRACE(answer == MessageBoxResult::Ok ? "OK" : "Cancel");
+        Platform::Ui::Testing::reset();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(answer);
+        installed.updateEffectItemFilePath(project, newFolder + L"p.mbp2", oldFolder + L"p.mbp2");
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "asked once for both paths";
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.text,
+                  L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指定ファイルが"
+                  L"存在しない場合は\n現在のプロジェクトパスの配下に変更しますか？");
+        EXPECT_EQ(boxes[0].request.buttons, Platform::Ui::MessageBoxButtons::OkCancel);
+        EXPECT_EQ(boxes[0].request.icon, Platform::Ui::MessageBoxIcon::Warning);
+        const std::wstring folder = answer == MessageBoxResult::Ok ? newFolder : oldFolder;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(std::wstring(files[i]->getFilePath()), folder + L"gone" + std::to_wstring(i) + L".png");
+    }
+    Platform::Ui::Testing::reset();
 }
 
 }  // namespace

@@ -712,13 +712,49 @@ TEST_F(ProjectFileTest, FailedSaveKeepsThePreviousFile) {
     // Plug-in keys and values that would read back as something else are not written; nor is a key that
     // would name the plug-in a second time.
     project.pluginData["p"] = {
-        {"ok", "1"}, {"a=b", "2"}, {"[x]", "3"}, {"line", "4\r\n[0]"}, {"plugin.name", "forged"}};
+        {"ok", "1"}, {"a=b", "2"}, {"[x", "3]"}, {"line", "4\r\n[0]"}, {"plugin.name", "forged"}};
     project.pluginData["q"] = {{"plugin.name", "only"}};
     const std::string text = save(project);
     EXPECT_NE(text.find("[plugin.0]\r\nplugin.name=p\r\nok=1\r\n"), std::string::npos);
     EXPECT_EQ(text.find("[0]"), std::string::npos);
+    EXPECT_EQ(text.find("[x=3]"), std::string::npos) << "it would read back as a section";
     EXPECT_EQ(text.find("forged"), std::string::npos);
     EXPECT_EQ(text.find("[plugin.1]"), std::string::npos) << "a plug-in with no key of its own gets no section";
+}
+
+// Plug-in keys and values are the plug-in's own text: every line that the reader takes back as the same key
+// and value is written, whatever characters it holds; only lines that would read back as something else
+// (a section header, a comment, another key) are left out.
+TEST_F(ProjectFileTest, PlugInKeysComeBackAsTheyWereWritten) {
+    const struct {
+        std::string key, value;
+        bool kept;
+    } cases[] = {
+        {"[x]", "3", true},                         // "[x]=3" is no header: it does not end in "]"
+        {"[x", "", true},                           // "[x=" neither
+        {"x]", "]", true},                          // no "[" at the start
+        {" k ", " v ", true},                       // blanks are not trimmed
+        {"k", "a=b", true},                         // the first "=" ends the key
+        {"k", ";[x]", true},  {"[x", "y]", false},  // "[x=y]" reads as a section header
+        {";k", "1", false},                         // a comment
+        {"a=b", "1", false},                        // reads as key "a"
+        {"", "1", false},     {"k", "1\n[0]", false}, {"k\r", "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("key [" + c.key + "] value [" + c.value + "]");
+        Edit::Project project;
+        scene(project, 0);
+        project.pluginData["p"] = {{c.key, c.value}, {"other", "kept"}};
+        ::Test::LogCapture log;
+        save(project);
+        Edit::Project read;
+        ASSERT_EQ(ProjectFile::loadFile(read, wide(dir.file("p.mbp2"))), 0u);
+        ASSERT_EQ(read.scenes.size(), 1u);
+        std::unordered_map<std::string, std::string> expected{{"other", "kept"}};
+        if (c.kept) expected.emplace(c.key, c.value);
+        EXPECT_EQ(read.pluginData["p"], expected);
+        EXPECT_EQ(log.count("WARN"), c.kept ? 0u : 1u) << "a key left out is logged";
+    }
 }
 
 // ---- scene files ---------------------------------------------------------------------------------------

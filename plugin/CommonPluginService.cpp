@@ -35,10 +35,12 @@ System::Exception::Error CommonPluginService::escapedException(std::exception_pt
     // The exception is gone by now; the module that defines its type stands for the raising routine.
     System::Exception::FaultInfo fault;
     const void* where = nullptr;
-    try {
-        std::rethrow_exception(escaped);
-    } catch (...) {
-        where = abi::__cxa_current_exception_type();
+    if (escaped) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (...) {
+            where = abi::__cxa_current_exception_type();
+        }
     }
     System::Exception::findFaultModule(kCppExceptionCode, nullptr, fault);
     const std::string module = Platform::Os::CrashGuard::moduleFileName(where);

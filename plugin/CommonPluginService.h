@@ -79,29 +79,33 @@ public:
         -> std::invoke_result_t<F&> {
         // The callable and the result stay where they are: the guard only takes their address, so a call
         // that does not fault allocates nothing.
+        // An exception of another language than C++ is caught too but leaves no exception_ptr: threw tells.
         using R = std::invoke_result_t<F&>;
         std::exception_ptr escaped;
+        bool threw = false;
         if constexpr (std::is_void_v<R>) {
-            auto body = [&call, &escaped] {
+            auto body = [&call, &escaped, &threw] {
                 try {
                     call();
                 } catch (...) {
+                    threw = true;
                     escaped = std::current_exception();
                 }
             };
             System::Exception::guardedPluginCall(description, place, pluginName, body);
-            if (escaped) throw escapedException(escaped, description, place, pluginName);
+            if (threw) throw escapedException(escaped, description, place, pluginName);
         } else {
             std::optional<R> result;
-            auto body = [&call, &escaped, &result] {
+            auto body = [&call, &escaped, &threw, &result] {
                 try {
                     result.emplace(call());
                 } catch (...) {
+                    threw = true;
                     escaped = std::current_exception();
                 }
             };
             System::Exception::guardedPluginCall(description, place, pluginName, body);
-            if (escaped) throw escapedException(escaped, description, place, pluginName);
+            if (threw) throw escapedException(escaped, description, place, pluginName);
             return std::move(*result);
         }
     }
@@ -206,7 +210,8 @@ public:
 private:
     std::vector<std::shared_ptr<CommonPlugin>> plugins_;
 
-    // Reports the exception that escaped the callable.
+    // Reports the exception that escaped the callable; escaped is null for one of another language, whose
+    // raising module is then unknown.
     static System::Exception::Error escapedException(std::exception_ptr escaped, const char* description,
                                                      const char* place, const std::wstring& pluginName);
 };

@@ -23,9 +23,10 @@ constexpr const char* kConstructPlace = "Plugin::ExternalOutputPlugin::ExternalO
 constexpr const char* kInitializePlace = "Plugin::ExternalOutputPlugin::initializeExternalOutputPlugin";
 constexpr const char* kVideoPlace = "Plugin::ExternalOutputFile::getVideo";
 constexpr const char* kAudioPlace = "Plugin::ExternalOutputFile::getAudio";
-// One request gets at most this many sample frames (the rest on the next call), so a hostile length
-// cannot make the host allocate gigabytes.
-constexpr std::int64_t kMaxAudioRequest = std::int64_t(1) << 24;
+// The sample frames one request can get: as many as the block's 32-bit size holds (about six hours of
+// 16-bit or three of float sound at 48 kHz); the rest comes on the next call. A request is otherwise held
+// only to the scene's sound, so a writer that asks for the whole run at once gets all of it.
+constexpr std::int64_t maxAudioRequest(std::uint32_t frameBytes) { return std::int64_t(0xFFFFFFC0u / frameBytes); }
 
 std::atomic<ExternalOutputFile*> gCurrent{nullptr};
 
@@ -241,8 +242,9 @@ const void* ExternalOutputFile::getAudio(std::int32_t start, std::int32_t length
     // A start before the range is still the scene's sound; one before the scene has none.
     const std::int64_t first = audioStart + start;
     const std::int64_t left = sceneEnd - first;
-    const std::int64_t n =
-        first < 0 || length <= 0 || left <= 0 ? 0 : std::min({std::int64_t(length), left, kMaxAudioRequest});
+    const std::int64_t n = first < 0 || length <= 0 || left <= 0
+                               ? 0
+                               : std::min({std::int64_t(length), left, maxAudioRequest(format == 1 ? 4u : 8u)});
     samplesRead = static_cast<std::int32_t>(readAudio(first, n, format));
     return audioBlock_.data();
 }

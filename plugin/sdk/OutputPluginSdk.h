@@ -45,7 +45,8 @@ typedef struct OUTPUT_INFO {
     void* (*func_get_video)(int32_t frame, uint32_t format);
     /* length samples from sample start of the range, interleaved stereo: format 1 16-bit integers, 3
      * 32-bit floats; *samples_read tells how many came (fewer at the end of the scene's last frame; none
-     * when info->flag has no sound). One request gives at most 2^24 samples: ask again for the rest. */
+     * when info->flag has no sound). One request gives at most 2^30 - 16 samples in format 1 and 2^29 - 8 in
+     * format 3 (a block of less than 4 GiB): ask again for the rest. */
     void* (*func_get_audio)(int32_t start, int32_t length, int32_t* samples_read, uint32_t format);
     bool (*func_is_cancelled)(void);
     void (*func_set_progress)(int32_t done, int32_t total);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unwind.h>
 
 #include <cstdlib>
 #include <functional>
@@ -72,6 +73,37 @@ TEST(CommonPluginService, FaultCodesOfTheCases) {
     EXPECT_THAT(errorOf(std::function<void()>()), HasSubstr("Code: 0xE06D7363"));
     // The guard still works after the faults.
     EXPECT_EQ(errorOf([] {}), "");
+}
+
+// An exception of another language than C++ (its own exception class, no C++ type) unwinding out of the
+// plug-in, as a plug-in written in such a language raises it.
+_Unwind_Exception gForeign{};
+int gForeignCleanups = 0;
+
+void raiseForeign() {
+    gForeign = {};
+    gForeign.exception_class = 0x4F54484552000000ull;  // "OTHER\0\0\0"
+    gForeign.exception_cleanup = [](_Unwind_Reason_Code, _Unwind_Exception*) { ++gForeignCleanups; };
+    _Unwind_RaiseException(&gForeign);
+}
+
+TEST(CommonPluginService, AnExceptionOfAnotherLanguageIsAnErrorAndNoResult) {
+    ::Test::LogCapture capture;
+    gForeignCleanups = 0;
+    const std::string text = errorOf(raiseForeign);
+    EXPECT_THAT(text, HasSubstr("table.func_proc_video() structured exception\n\n[Note]\nCode: 0xE06D7363"));
+    EXPECT_THAT(text, HasSubstr("Module: unknown\n\n[Place]\nPlugin::FilterPluginEffect::filterVideo()"));
+    // A call with a result has none to return: it throws as well.
+    EXPECT_THROW(CommonPluginService::callPluginProc(
+                     []() -> int* {
+                         raiseForeign();
+                         return nullptr;
+                     },
+                     "f", "A::b", L"p"),
+                 std::exception);
+    // Each exception is released once the guard has taken it.
+    EXPECT_EQ(gForeignCleanups, 2);
+    EXPECT_EQ(capture.count("ERROR"), 2u);
 }
 
 TEST(CommonPluginService, AResultIsReturnedUnchanged) {

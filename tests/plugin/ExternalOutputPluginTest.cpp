@@ -614,8 +614,12 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     EXPECT_EQ(output->writers()[static_cast<std::size_t>(image)]->flags, Plugin::OutputPlugin::kCurrentFrameOnly);
     EXPECT_EQ(output->writers()[static_cast<std::size_t>(image)]->getSettingText(), L"");
     scene().cursorFrame = 7;
+    fixture(common).framesToPull = 1;
     exportWith(L"Fixture common output", L"/still.fxp");
     ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    // Its frame 0 is the cursor frame.
+    EXPECT_EQ(fixture(common).framesPulled, 1);
+    EXPECT_EQ(fixture(common).checksum, renderedChecksum(88, std::vector<std::int32_t>{7}));
     EXPECT_EQ(fixture(common).info.frame_count, 1);
     EXPECT_EQ(fixture(common).info.audio_samples, 0);
     EXPECT_EQ(fixture(common).info.flag, 1);
@@ -663,6 +667,45 @@ TEST_F(ExternalOutputPluginTest, FlagsDecideWhatIsExportedAndTheSettingsReachThe
     Platform::Os::SharedLibrary same;
     ASSERT_TRUE(same.open((dir.path() / "data" / "Plugin" / "fixture_output.mbo2").string()));
     EXPECT_EQ(fixture().configModule, same.handle());
+}
+
+// A writer that takes the run's whole sound in one request gets all of it, also past 2^24 samples (here
+// 90 seconds at 192 kHz), byte for byte the renderer's.
+std::vector<std::uint8_t> gWholeSound;
+std::int32_t gWholeSoundRead = -1;
+
+TEST_F(ExternalOutputPluginTest, TheWholeSoundInOneRequestComesWhole) {
+    install("fixture_output.mbo2");
+    start();
+    scene().videoRate = 1;
+    scene().audioRate = 192000;
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+    OUTPUT_PLUGIN_TABLE whole{OUTPUT_PLUGIN_FLAG_AUDIO,
+                              u"Whole sound writer",
+                              u"Any\0*.*\0",
+                              u"",
+                              [](OUTPUT_INFO* info) {
+                                  const auto* samples = static_cast<const std::uint8_t*>(
+                                      info->func_get_audio(0, info->audio_samples, &gWholeSoundRead, 1));
+                                  if (samples && gWholeSoundRead > 0)
+                                      gWholeSound.assign(samples, samples + std::size_t(gWholeSoundRead) * 4);
+                                  return true;
+                              },
+                              nullptr,
+                              nullptr};
+    output->registerPlugin(&whole, nullptr);
+    exportWith(L"Whole sound writer", L"/whole.any");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    constexpr std::int32_t kSamples = kFrames * 192000;
+    static_assert(kSamples > (1 << 24));
+    ASSERT_EQ(gWholeSoundRead, kSamples);
+    const std::vector<std::uint8_t> sound = renderedSound();
+    ASSERT_EQ(sound.size(), std::size_t(kSamples) * 4);
+    EXPECT_TRUE(gWholeSound == sound);
+    gWholeSound = {};
 }
 
 // The writers in the order the program registers them: the four built-ins, the trusted ".mbo2" files of

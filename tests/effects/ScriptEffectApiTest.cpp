@@ -94,6 +94,25 @@ TEST_P(ScriptEffectApiTest, MultiObjectNestsAndCutsItsCount) {
     EXPECT_EQ(lines, (Lines{"3 6", "4 6", "5 6", "1 2", "2 0 1"}));
 }
 
+// The function's error leaves the call as the function raised it: a table stays a table and a message
+// gets no second position; index and count are given back all the same.
+TEST_P(ScriptEffectApiTest, AnErrorOfTheCopiesFunctionReachesTheScriptUnchanged) {
+    const Lines lines =
+        run("local ok, e = pcall(obj.multiobject, 2, function() error({code = 7}) end)\n"
+            "print(ok, type(e), type(e) == 'table' and e.code)\n"
+            "print(pcall(obj.multiobject, 3, function() error('inside', 0) end))\n"
+            "print(pcall(obj.multiobject, 1, function() error('where') end))\n"
+            "print(obj.index, obj.num)\n");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "false table 7");
+    EXPECT_EQ(lines[1], "false inside");
+    // One position, that of the error call in the script.
+    const std::string& where = lines[2];
+    EXPECT_EQ(where.find("]:"), where.rfind("]:")) << where;
+    EXPECT_EQ(where.substr(where.size() - 7), ": where") << where;
+    EXPECT_EQ(lines[3], "0 1");
+}
+
 TEST_P(ScriptEffectApiTest, NothingCopiedLeavesTheObjectUndrawn) {
     EXPECT_EQ(run("obj.multiobject(0, function() print('called') end)\n"), Lines{});
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn after the run");

@@ -123,8 +123,10 @@ int multiobject(lua_State* L) {
         }
     } restore{section, index0, count0};
     if (count >= 1) {
-        section.count = count0 * count;
-        section.individualIndex = index0 * count;
+        // Index and count are 32-bit numbers that wrap: copies of copies may go past their range.
+        const auto wrapped = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+        section.count = wrapped(static_cast<std::uint32_t>(count0) * static_cast<std::uint32_t>(count));
+        section.individualIndex = wrapped(static_cast<std::uint32_t>(index0) * static_cast<std::uint32_t>(count));
         Effect::EffectBase& self = instance.getEffect();
         for (std::int32_t k = 0; k < count; ++k) {
             setObjectVariables(instance);
@@ -142,7 +144,7 @@ int multiobject(lua_State* L) {
             Render::RenderSection copy = section;
             instance.objectImage = copy.filterBuffer(std::move(instance.objectImage), &self, &section);
             if (usable(instance.objectImage.get())) instance.outputToFrame(copy, instance.objectImage->clone());
-            ++section.individualIndex;
+            section.individualIndex = wrapped(static_cast<std::uint32_t>(section.individualIndex) + 1u);
         }
     }
     section.individualIndex = index0;

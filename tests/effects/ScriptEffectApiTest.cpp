@@ -113,6 +113,23 @@ TEST_P(ScriptEffectApiTest, AnErrorOfTheCopiesFunctionReachesTheScriptUnchanged)
     EXPECT_EQ(lines[3], "0 1");
 }
 
+// Index and count are 32-bit numbers: copies of copies beyond that range wrap instead of overflowing,
+// and the outer values come back.
+TEST_P(ScriptEffectApiTest, CopiesBeyondTheIndexRangeWrap) {
+    const Lines lines =
+        run("local calls = 0\n"
+            "obj.multiobject(2, function()\n"
+            "  print(pcall(obj.multiobject, 2147483647, function()\n"
+            "    calls = calls + 1\n"
+            "    error(string.format('%d %d', obj.index, obj.num), 0)\n"
+            "  end))\n"
+            "end)\n"
+            "print(calls, obj.index, obj.num)\n");
+    // The inner count of the second copy: 2 × 2147483647, a 32-bit number past its range (−2 as signed),
+    // and its first index 2147483647.
+    EXPECT_EQ(lines, (Lines{"false 0 -2", "false 2147483647 -2", "2 0 1"}));
+}
+
 TEST_P(ScriptEffectApiTest, NothingCopiedLeavesTheObjectUndrawn) {
     EXPECT_EQ(run("obj.multiobject(0, function() print('called') end)\n"), Lines{});
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn after the run");

@@ -14,6 +14,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptVariables.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
@@ -122,27 +123,28 @@ int multiobject(lua_State* L) {
         }
     } restore{section, index0, count0};
     if (count >= 1) {
-        section.count = count0 * count;
-        section.individualIndex = index0 * count;
+        // Index and count are 32-bit numbers that wrap: copies of copies may go past their range.
+        const auto wrapped = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+        section.count = wrapped(static_cast<std::uint32_t>(count0) * static_cast<std::uint32_t>(count));
+        section.individualIndex = wrapped(static_cast<std::uint32_t>(index0) * static_cast<std::uint32_t>(count));
         Effect::EffectBase& self = instance.getEffect();
         for (std::int32_t k = 0; k < count; ++k) {
             setObjectVariables(instance);
-            // A protected call: an error of the function must not jump over this frame's objects; it is
-            // raised again once they are gone.
+            // A protected call, as a run calls its script (the memory bound holds inside): an error of the
+            // function must not jump over this frame's objects. Its value stays on the stack and is raised
+            // as it is once they are gone, so the script sees the function's own error.
             m.lua_pushvalue(L, 2);
-            if (m.lua_pcall(L, 0, 0, 0) != Lua::LUA_OK) {
-                std::size_t length = 0;
-                const char* text = m.lua_tolstring(L, -1, &length);
-                const std::string message = text ? std::string(text, length) : std::string("error in multiobject");
-                m.pop(L, 1);
-                if (std::exception_ptr host = LuaBoundary::hostErrorFor(message)) std::rethrow_exception(host);
-                throw LuaBoundary::ScriptError(message);
+            int result = 0;
+            {
+                ScriptLimits::ProtectedCall refusable(m, L);
+                result = m.lua_pcall(L, 0, 0, 0);
             }
+            if (result != Lua::LUA_OK) throw LuaBoundary::PendingError{};
             getObjectVariables(instance);
             Render::RenderSection copy = section;
             instance.objectImage = copy.filterBuffer(std::move(instance.objectImage), &self, &section);
             if (usable(instance.objectImage.get())) instance.outputToFrame(copy, instance.objectImage->clone());
-            ++section.individualIndex;
+            section.individualIndex = wrapped(static_cast<std::uint32_t>(section.individualIndex) + 1u);
         }
     }
     section.individualIndex = index0;

@@ -94,6 +94,42 @@ TEST_P(ScriptEffectApiTest, MultiObjectNestsAndCutsItsCount) {
     EXPECT_EQ(lines, (Lines{"3 6", "4 6", "5 6", "1 2", "2 0 1"}));
 }
 
+// The function's error leaves the call as the function raised it: a table stays a table and a message
+// gets no second position; index and count are given back all the same.
+TEST_P(ScriptEffectApiTest, AnErrorOfTheCopiesFunctionReachesTheScriptUnchanged) {
+    const Lines lines =
+        run("local ok, e = pcall(obj.multiobject, 2, function() error({code = 7}) end)\n"
+            "print(ok, type(e), type(e) == 'table' and e.code)\n"
+            "print(pcall(obj.multiobject, 3, function() error('inside', 0) end))\n"
+            "print(pcall(obj.multiobject, 1, function() error('where') end))\n"
+            "print(obj.index, obj.num)\n");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "false table 7");
+    EXPECT_EQ(lines[1], "false inside");
+    // One position, that of the error call in the script.
+    const std::string& where = lines[2];
+    EXPECT_EQ(where.find("]:"), where.rfind("]:")) << where;
+    EXPECT_EQ(where.substr(where.size() - 7), ": where") << where;
+    EXPECT_EQ(lines[3], "0 1");
+}
+
+// Index and count are 32-bit numbers: copies of copies beyond that range wrap instead of overflowing,
+// and the outer values come back.
+TEST_P(ScriptEffectApiTest, CopiesBeyondTheIndexRangeWrap) {
+    const Lines lines =
+        run("local calls = 0\n"
+            "obj.multiobject(2, function()\n"
+            "  print(pcall(obj.multiobject, 2147483647, function()\n"
+            "    calls = calls + 1\n"
+            "    error(string.format('%d %d', obj.index, obj.num), 0)\n"
+            "  end))\n"
+            "end)\n"
+            "print(calls, obj.index, obj.num)\n");
+    // The inner count of the second copy: 2 × 2147483647, a 32-bit number past its range (−2 as signed),
+    // and its first index 2147483647.
+    EXPECT_EQ(lines, (Lines{"false 0 -2", "false 2147483647 -2", "2 0 1"}));
+}
+
 TEST_P(ScriptEffectApiTest, NothingCopiedLeavesTheObjectUndrawn) {
     EXPECT_EQ(run("obj.multiobject(0, function() print('called') end)\n"), Lines{});
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn after the run");

@@ -79,6 +79,11 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
          Plugin::ScriptLimits::kTimeMessage},
         {"a table of large strings", "local t = {}\nwhile true do t[#t + 1] = string.rep('x', 1048576) .. #t end\n",
          "not enough memory"},
+        {"large strings in the function of a multi-object",
+         "obj.multiobject(1, function()\n"
+         "  local t = {}\n  for i = 1, 256 do t[i] = string.rep('x', 1048576) .. i end\n  print('kept', #t)\n"
+         "end)\n",
+         "not enough memory"},
         {"a backtracking pattern", "local s = string.rep('a', 20000)\nlocal x = s:find('.-.-.-.-.-b')\n",
          Plugin::ScriptLimits::kTimeMessage},
         {"a compiled loop after the compiler was turned on",

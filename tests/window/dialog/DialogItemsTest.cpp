@@ -250,6 +250,31 @@ TEST_F(DialogItems, TheKeyCodeFieldTakesTheNextKeyWithItsModifiers) {
     EXPECT_EQ(focusAfterEscape, 0u);
 }
 
+TEST_F(DialogItems, ARightClickClearsTheKeyAndTheFieldShowsItWithOrWithoutTheFocus) {
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused);
+        DialogTemplate dialog;
+        dialog.title = L"キー";
+        dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
+        std::wstring before, after;
+        Ui::ControlHandle focusAfter = 1;
+        const bool ok = run(dialog, [&](Ui::ControlHandle) {
+            if (focused) Ui::setControlFocus(key->control);
+            before = Ui::controlText(key->control);
+            Ui::Testing::clickControl(key->control, -1, -1, true);
+            after = Ui::controlText(key->control);
+            focusAfter = Ui::focusedControl();
+            Ui::Testing::clickControl(dialog.okButton);
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(before, focused ? L"" : L"F1");
+        EXPECT_EQ(key->keyCode, 0u);
+        EXPECT_EQ(after, L"");
+        EXPECT_EQ(focusAfter, 0u);
+    }
+}
+
 TEST_F(DialogItems, AKeyWithoutANameClearsTheCode) {
     Dialog::DialogItemKeyCode item(L"キー", 0x41);
     item.setKey(0xFF, false, false, false);

@@ -305,6 +305,33 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     EXPECT_EQ(framed->height, h + 8);
 }
 
+TEST_F(DialogItems, AStaticShowsMarkupInItsTextAsTheCharactersTheyAre) {
+    // Names from a package file stand in statics: whatever they hold is shown as typed, as wide as measured,
+    // never read as markup (which would hide "<b></b>" and shorten "&lt;" to one character).
+    for (const std::wstring text : {L"<b></b>", L"x &lt; y", L"<img src=\"/none.png\">", L"<u>名前</u>"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        DialogTemplate dialog;
+        dialog.title = L"表示";
+        auto* shown = dialog.addStatic(L"", text);
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        Ui::Rect cell;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            cell = Ui::controlRect(shown->control);
+            pixels = Ui::Testing::grabDialog(handle, &width, &height);
+        });
+        ASSERT_GE(width, cell.x + cell.width);
+        ASSERT_GE(height, cell.y + cell.height);
+        const auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+        const std::uint32_t background = at(cell.x + cell.width - 1, cell.y);
+        int inkRight = -1;
+        for (int y = cell.y; y < cell.y + cell.height; ++y)
+            for (int x = cell.x; x < cell.x + cell.width; ++x)
+                if (at(x, y) != background) inkRight = std::max(inkRight, x - cell.x);
+        EXPECT_NEAR(inkRight + 1, textWidth(text), 4);
+    }
+}
+
 TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {
     // No labels: every cell starts at x 12 and is 300 wide; rows follow each other 6 pixels apart.
     const int row = rowHeight();

@@ -257,8 +257,10 @@ struct ControlSpec {
 
 QWidget* makeLabel(ControlSpec& spec) {
     const std::uint32_t style = spec.style;
-    QLabel* label =
-        (style & StyleRightAlign) ? new ElidedLabel(spec.text, spec.parent) : new QLabel(spec.text, spec.parent);
+    QLabel* label = (style & StyleRightAlign) ? new ElidedLabel(spec.parent) : new QLabel(spec.parent);
+    // A static shows its characters: a name that looks like markup is no markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(spec.text);
     label->setAlignment(((style & StyleRightAlign) ? Qt::AlignRight : Qt::AlignLeft) |
                         ((style & StyleCentreV) ? Qt::AlignVCenter : Qt::AlignTop));
     if (style & StyleBorder) label->setFrameShape(QFrame::Box);

@@ -295,7 +295,9 @@ void DialogItemKeyCode::create(ControlHandle parent, int x, int y, int cellWidth
                 Ui::setControlFocus(0);
                 return true;
             case Event::Kind::RButtonUp:
+                // Shown at once: a field without the focus hears of no focus loss that would show it.
                 keyCode = 0;
+                update();
                 Ui::setControlFocus(0);
                 return true;
             default:

@@ -250,6 +250,31 @@ TEST_F(DialogItems, TheKeyCodeFieldTakesTheNextKeyWithItsModifiers) {
     EXPECT_EQ(focusAfterEscape, 0u);
 }
 
+TEST_F(DialogItems, ARightClickClearsTheKeyAndTheFieldShowsItWithOrWithoutTheFocus) {
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused);
+        DialogTemplate dialog;
+        dialog.title = L"キー";
+        dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
+        std::wstring before, after;
+        Ui::ControlHandle focusAfter = 1;
+        const bool ok = run(dialog, [&](Ui::ControlHandle) {
+            if (focused) Ui::setControlFocus(key->control);
+            before = Ui::controlText(key->control);
+            Ui::Testing::clickControl(key->control, -1, -1, true);
+            after = Ui::controlText(key->control);
+            focusAfter = Ui::focusedControl();
+            Ui::Testing::clickControl(dialog.okButton);
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(before, focused ? L"" : L"F1");
+        EXPECT_EQ(key->keyCode, 0u);
+        EXPECT_EQ(after, L"");
+        EXPECT_EQ(focusAfter, 0u);
+    }
+}
+
 TEST_F(DialogItems, AKeyWithoutANameClearsTheCode) {
     Dialog::DialogItemKeyCode item(L"キー", 0x41);
     item.setKey(0xFF, false, false, false);
@@ -278,6 +303,33 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     Ui::measureText(L"枠付き", false, w, h);
     EXPECT_EQ(framed->width, w);
     EXPECT_EQ(framed->height, h + 8);
+}
+
+TEST_F(DialogItems, AStaticShowsMarkupInItsTextAsTheCharactersTheyAre) {
+    // Names from a package file stand in statics: whatever they hold is shown as typed, as wide as measured,
+    // never read as markup (which would hide "<b></b>" and shorten "&lt;" to one character).
+    for (const std::wstring text : {L"<b></b>", L"x &lt; y", L"<img src=\"/none.png\">", L"<u>名前</u>"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        DialogTemplate dialog;
+        dialog.title = L"表示";
+        auto* shown = dialog.addStatic(L"", text);
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        Ui::Rect cell;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            cell = Ui::controlRect(shown->control);
+            pixels = Ui::Testing::grabDialog(handle, &width, &height);
+        });
+        ASSERT_GE(width, cell.x + cell.width);
+        ASSERT_GE(height, cell.y + cell.height);
+        const auto at = [&](int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+        const std::uint32_t background = at(cell.x + cell.width - 1, cell.y);
+        int inkRight = -1;
+        for (int y = cell.y; y < cell.y + cell.height; ++y)
+            for (int x = cell.x; x < cell.x + cell.width; ++x)
+                if (at(x, y) != background) inkRight = std::max(inkRight, x - cell.x);
+        EXPECT_NEAR(inkRight + 1, textWidth(text), 4);
+    }
 }
 
 TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {

@@ -82,6 +82,14 @@ using Ui::Message;
 
 class SettingWindowTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
+    // The start cell of the 拡大率 row, scrolled into view; looked up again at each call, since an edit may
+    // rebuild the rows.
+    Control::SliderInputControl& zoomCell() {
+        auto* zoom = row<Component::EffectItemNumberControl>(L"拡大率");
+        EXPECT_NE(zoom, nullptr);
+        scrollIntoView(*zoom);
+        return zoom->startCell;
+    }
     static Effect::EffectItemCheck& flipOf(const Edit::Object& object) {
         for (const auto& effect : object.effects)
             if (std::wstring(effect->name) == L"反転")
@@ -396,12 +404,7 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
         const auto objects = makeSelectedFigures(1);
         const Edit::Object& object = *objects.front();
         const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
-        const auto cell = [this]() -> Control::SliderInputControl& {
-            Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
-            EXPECT_NE(zoom, nullptr);
-            scrollIntoView(*zoom);
-            return zoom->startCell;
-        };
+        const auto cell = [this]() -> Control::SliderInputControl& { return zoomCell(); };
         const struct {
             const char16_t* text;
             double value;
@@ -454,12 +457,7 @@ TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEnd
         const auto objects = makeSelectedFigures(1);
         const Edit::Object& object = *objects.front();
         const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
-        const auto cell = [this]() -> Control::SliderInputControl& {
-            Component::EffectItemNumberControl* zoom = numberRow(L"拡大率");
-            EXPECT_NE(zoom, nullptr);
-            scrollIntoView(*zoom);
-            return zoom->startCell;
-        };
+        const auto cell = [this]() -> Control::SliderInputControl& { return zoomCell(); };
         const struct {
             const char16_t* keys;  // typed after the opened edit's text is deleted
             int wheel;             // a notch over the open edit afterwards (0: none)

@@ -344,7 +344,7 @@ TEST(MovementTable, RandomMoveDependsOnItemObjectAndTime) {
     }
 }
 
-TEST(MovementTable, RandomMoveHitsItsTargetsExactly) {
+TEST(MovementTable, RandomMoveHitsItsTargetsExactlyAndStaysBetweenThemAtAnyTime) {
     std::vector<Effect::EffectItem*> items;
     EffectItemNumber item(items, L"X", 0, -100, 100, 0.01);
     EffectTest::setPoints(item, mode(L"ランダム移動"), {-50, 50}, EffectItemNumber::kIgnoreMidpoints);
@@ -356,17 +356,8 @@ TEST(MovementTable, RandomMoveHitsItsTargetsExactly) {
         const double target = -50 + 100 * Effect::RandomMove::hash(seed, j);
         EXPECT_EQ(item.getValue(object.at(10 + 15.0 * j, 2, 0)), target) << j;
     }
-}
-
-// A time far outside the object (a particle's emission time from a script) or one that is no number still
-// lands between two of the targets: the targets are numbered in 32 bits.
-TEST(MovementTable, RandomMoveAtAFarTimeStaysBetweenItsTargets) {
-    std::vector<Effect::EffectItem*> items;
-    EffectItemNumber item(items, L"X", 0, -100, 100, 0.01);
-    EffectTest::setPoints(item, mode(L"ランダム移動"), {-50, 50}, EffectItemNumber::kIgnoreMidpoints);
-    item.params = {15};
-    const TestObject object{10, 200, {}};
-    const Effect::FrameContext context = object.at(10, 2, 0);
+    // A time far outside the object (a particle's emission time from a script) or one that is no number
+    // still lands between two of the targets: the targets are numbered in 32 bits.
     for (const double time : {1e15, -1e15, 3.3e10, -3.3e10, std::numeric_limits<double>::infinity(),
                               -std::numeric_limits<double>::infinity(), std::nan("")}) {
         const double value = item.getValueAtTime(context, time);

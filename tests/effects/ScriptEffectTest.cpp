@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -191,6 +192,19 @@ TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     EXPECT_EQ(unknown->findVariable("track0"), nullptr);
     EXPECT_EQ(unknown->resource->plugin->name, "luaJIT");
     EXPECT_EQ(log.count("WARN"), 1u);
+}
+
+// A file of many block comments that never close (a damaged or hostile file) is read in one pass: each
+// such line is a comment, and registration ends instead of searching the rest of the file line by line.
+TEST_F(ScriptEffectTest, UnclosedBlockCommentsAreReadInOnePass) {
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += "--[[ open\n";
+    text += "--track0:After,0,1\n";
+    const auto started = std::chrono::steady_clock::now();
+    auto effect = filter(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    ASSERT_NE(effect->findVariable("track0"), nullptr);
+    EXPECT_EQ(effect->findVariable("track0")->name, L"After");
 }
 
 // A default the header cannot take ends the header: the log names the reason, and nothing of that line

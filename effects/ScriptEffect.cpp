@@ -68,7 +68,7 @@ void requireFigure(const std::wstring& name) { requireListed(*EffectItemSources:
 
 // A choice's default and option values are 32-bit: a number beyond that range ends the header like any
 // number that cannot be read, instead of wrapping onto another option's value.
-std::int32_t toOptionValue(const std::string& token) { return token.empty() ? 0 : std::stoi(token); }
+std::int32_t toOptionValue(const std::string& token) { return ScriptFileParser::toInt32(token); }
 
 // Splits at every '=': the parts.
 std::vector<std::string> splitEquals(const std::string& text) {

@@ -68,7 +68,7 @@ void requireFigure(const std::wstring& name) { requireListed(*EffectItemSources:
 
 // A choice's default and option values are 32-bit: a number beyond that range ends the header like any
 // number that cannot be read, instead of wrapping onto another option's value.
-std::int32_t toOptionValue(const std::string& token) { return token.empty() ? 0 : std::stoi(token); }
+std::int32_t toOptionValue(const std::string& token) { return ScriptFileParser::toInt32(token); }
 
 // Splits at every '=': the parts.
 std::vector<std::string> splitEquals(const std::string& text) {
@@ -661,6 +661,9 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
     bool failed = false;
     const std::string& text = resource->text;
     std::size_t position = 0;
+    // Once no "]]" follows a block comment's start, none follows a later one: the rest of the text is
+    // not searched again for each of them.
+    bool closeAhead = true;
     try {
         while (position < text.size()) {
             const std::size_t end = lineEnd(text, position);
@@ -669,8 +672,11 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
             if (startsWith(line, "--[[")) {
                 // A block comment (shader sections too): nothing in it is a directive, nor is the rest of
                 // the line that closes it.
-                const std::size_t close = text.find("]]", position);
-                if (close != std::string::npos) next = nextLine(text, lineEnd(text, close));
+                const std::size_t close = closeAhead ? text.find("]]", position) : std::string::npos;
+                if (close != std::string::npos)
+                    next = nextLine(text, lineEnd(text, close));
+                else
+                    closeAhead = false;
             } else if (startsWith(line, "--")) {
                 readDirective(line, requiredVersion, menuLabel);
             }

@@ -8,6 +8,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
 
@@ -114,14 +115,39 @@ std::string ScriptFileParser::FieldReader::name(std::size_t wordLength) {
     return token(':');
 }
 
+// A field that is no number ends the header with the program's own conversion text (the one the log shows
+// for every header), not the bare function name some standard libraries give.
 double ScriptFileParser::toDouble(const std::string& token, double fallback) {
     if (token.empty()) return fallback;
-    return std::stod(token);  // throws on text that is no number
+    try {
+        return std::stod(token);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument(System::kInvalidStod);
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range(System::kStodOutOfRange);
+    }
 }
 
 long long ScriptFileParser::toInteger(const std::string& token, long long fallback, int base) {
     if (token.empty()) return fallback;
-    return std::stoll(token, nullptr, base);
+    try {
+        return std::stoll(token, nullptr, base);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("invalid stoll argument");
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range("stoll argument out of range");
+    }
+}
+
+std::int32_t ScriptFileParser::toInt32(const std::string& token) {
+    if (token.empty()) return 0;
+    try {
+        return std::stoi(token);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument(System::kInvalidStoi);
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range(System::kStoiOutOfRange);
+    }
 }
 
 }  // namespace Effect

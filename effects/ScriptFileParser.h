@@ -3,6 +3,7 @@
 // reader the header directives are read with. Files of the older kinds are in code page 932 and become
 // UTF-8 when read, so everything after sees UTF-8. Main thread (registration and its refresh).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     // number throws.
     static double toDouble(const std::string& token, double fallback);
     static long long toInteger(const std::string& token, long long fallback, int base = 10);
+    // A 32-bit decimal field (0 when empty); a number beyond 32 bits throws like text that is no number.
+    static std::int32_t toInt32(const std::string& token);
 };
 
 }  // namespace Effect

@@ -29,6 +29,9 @@ ScriptMovement::ScriptMovement(std::wstring entryName) : MovementBase(nullptr) {
 void ScriptMovement::makeScriptParams(std::wstring* label, const char* pluginName) {
     const std::string& text = source.text;
     std::size_t position = 0;
+    // Once no "]]" follows a block comment's start, none follows a later one: the rest of the text is
+    // not searched again for each of them.
+    bool closeAhead = true;
     try {
         while (position < text.size()) {
             std::size_t end = text.find_first_of("\r\n", position);
@@ -65,7 +68,8 @@ void ScriptMovement::makeScriptParams(std::wstring* label, const char* pluginNam
             } else if (startsWith(line, "--information")) {
                 source.information = System::utf8ToWide(rest);
             } else if (startsWith(line, "--[[")) {
-                const std::size_t close = text.find("]]", position);
+                const std::size_t close = closeAhead ? text.find("]]", position) : std::string::npos;
+                closeAhead = close != std::string::npos;
                 if (close != std::string::npos) {
                     std::size_t closeEnd = text.find_first_of("\r\n", close);
                     if (closeEnd == std::string::npos) closeEnd = text.size();

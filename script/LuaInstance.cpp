@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -42,7 +43,10 @@ bool parseMessage(std::string_view message, int& line, std::string_view& text) {
     line = 0;
     for (const char c : number) {
         if (c < '0' || c > '9') return false;
-        line = line * 10 + (c - '0');
+        // A number beyond any chunk's lines (a script may raise any text) stays the largest one: it names
+        // no line, instead of wrapping onto one near the start.
+        constexpr int kLargest = std::numeric_limits<int>::max();
+        line = line > (kLargest - 9) / 10 ? kLargest : line * 10 + (c - '0');
     }
     std::size_t rest = end + 1;
     if (rest < message.size() && message[rest] == ' ') ++rest;
@@ -50,23 +54,25 @@ bool parseMessage(std::string_view message, int& line, std::string_view& text) {
     return true;
 }
 
-// Up to three lines of the chunk from the line before the failing one, each after "\r\n> ".
+// Up to three lines of the chunk from the line before the failing one, each after "\r\n> ". Lines are
+// counted as the engine counts them: a CR, an LF, or the two in either order end one.
 std::string contextLines(const std::string& chunk, int line) {
-    const int first = line <= 2 ? 1 : line - 1;
+    const long long first = line <= 2 ? 1 : static_cast<long long>(line) - 1;
     std::string out;
-    int current = 1;
+    long long current = 1;
     std::size_t position = 0;
-    while (position <= chunk.size() && current < first + 3) {
-        std::size_t end = chunk.find('\n', position);
+    while (current < first + 3) {
+        std::size_t end = chunk.find_first_of("\r\n", position);
         if (end == std::string::npos) end = chunk.size();
         if (current >= first) {
-            std::string_view text(chunk.data() + position, end - position);
-            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
             out += "\r\n> ";
-            out += text;
+            out.append(chunk, position, end - position);
         }
         if (end == chunk.size()) break;
         position = end + 1;
+        if (position < chunk.size() && (chunk[position] == '\r' || chunk[position] == '\n') &&
+            chunk[position] != chunk[end])
+            ++position;
         ++current;
     }
     return out;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -193,6 +194,19 @@ TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     EXPECT_EQ(log.count("WARN"), 1u);
 }
 
+// A file of many block comments that never close (a damaged or hostile file) is read in one pass: each
+// such line is a comment, and registration ends instead of searching the rest of the file line by line.
+TEST_F(ScriptEffectTest, UnclosedBlockCommentsAreReadInOnePass) {
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += "--[[ open\n";
+    text += "--track0:After,0,1\n";
+    const auto started = std::chrono::steady_clock::now();
+    auto effect = filter(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    ASSERT_NE(effect->findVariable("track0"), nullptr);
+    EXPECT_EQ(effect->findVariable("track0")->name, L"After");
+}
+
 // A default the header cannot take ends the header: the log names the reason, and nothing of that line
 // or after it is declared.
 TEST_F(ScriptEffectTest, DefaultsOutsideTheirListsOrLimitsEndTheHeader) {
@@ -205,10 +219,14 @@ TEST_F(ScriptEffectTest, DefaultsOutsideTheirListsOrLimitsEndTheHeader) {
         {"--figure@f:Shape,", "invalid unordered_map<K, T> key"},
         {"--dialog:Shape/fig,f=\"Nothing\";", "invalid unordered_map<K, T> key"},
         {"--font@f:Font,Nowhere", "invalid unordered_map<K, T> key"},
-        {"--color@c:Colour,#ff0000", "stoll"},
+        {"--color@c:Colour,#ff0000", "\ninvalid stoll argument"},
+        {"--color@c:Colour,0x1ffffffffffffffff", "\nstoll argument out of range"},
         // A choice value beyond 32 bits would wrap onto another option (4294967298 onto 2).
-        {"--select@s:Mode=1,A=1,B=2,C=4294967298", "stoi"},
-        {"--select@s:Mode=4294967298,A=1,B=2", "stoi"},
+        {"--select@s:Mode=1,A=1,B=2,C=4294967298", "\nstoi argument out of range"},
+        {"--select@s:Mode=4294967298,A=1,B=2", "\nstoi argument out of range"},
+        {"--select@s:Mode=x,A=1,B=2", "\ninvalid stoi argument"},
+        {"--track@b:B,x,1", "\ninvalid stod argument"},
+        {"--track@b:B,0,1e999", "\nstod argument out of range"},
         {"--data@buf:2000", "invalid data size"},
         {"--track@b:B,0,1\n--track@c:C,0,1\n--track@d:D,0,1\n--trackgroup@a,b,c,d:Four", "invalid track item name"},
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -159,6 +160,21 @@ TEST_F(ScriptRegistrationTest, MovementHeadersSetTheModesDefaultsParametersAndEn
     EXPECT_THAT(messages, ::testing::IsSupersetOf({"script params load faild [bad]\ninvalid stod argument",
                                                    "script params load faild [fast]\ninvalid stoi argument",
                                                    "script params load faild [huge]\nstod argument out of range"}));
+}
+
+// A mode's file of many block comments that never close (a damaged or hostile file) is read in one pass:
+// registration ends, and the header line after them still counts.
+TEST_F(ScriptRegistrationTest, UnclosedBlockCommentsOfAModeAreReadInOnePass) {
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) text += "--[[ open\n";
+    dir.write("data/Script/open.tra2", text + "--twopoint\nreturn 1\n");
+    trustAllBut(L"untrusted");
+    const auto started = std::chrono::steady_clock::now();
+    Effect::EffectService& service = build();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    Effect::MovementDefine* define = service.tryFindMovement(L"open");
+    ASSERT_NE(define, nullptr);
+    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*define->movement).twoPoint, 2);
 }
 
 TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDefault) {

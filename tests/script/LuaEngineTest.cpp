@@ -161,6 +161,7 @@ TEST_P(LuaEngineTest, ErrorsLogTheMessageWithThreeLinesOfContext) {
     struct Case {
         std::string script;
         std::string expected;
+        std::string thrown = "[string";
     };
     std::string tenLines;
     for (int i = 1; i <= 9; ++i) tenLines += "x" + std::to_string(i) + " = 1\n";
@@ -169,6 +170,14 @@ TEST_P(LuaEngineTest, ErrorsLogTheMessageWithThreeLinesOfContext) {
         {"error('one')\nx2 = 1\nx3 = 1\nx4 = 1", "one\r\n> error('one')\r\n> x2 = 1\r\n> x3 = 1"},
         {tenLines, "ten\r\n> x9 = 1\r\n> error('ten')\r\n> x11 = 1"},
         {"x = = 1", ""},
+        // Lines end where the engine ends them: at a CR alone too, and at a pair of CR and LF either way.
+        {"x1 = 1\rx2 = 1\rerror('cr')\rx4 = 1\rx5 = 1", "cr\r\n> x2 = 1\r\n> error('cr')\r\n> x4 = 1"},
+        {"x1 = 1\n\rx2 = 1\r\nerror('pairs')\n\rx4 = 1", "pairs\r\n> x2 = 1\r\n> error('pairs')\r\n> x4 = 1"},
+        // A line number that no line of the chunk has shows no lines, however large it is.
+        {"error('[x]:7: far', 0)", "far", "[x]:7: far"},
+        {"error('[x]:2147483648: far', 0)", "far", "[x]:2147483648: far"},
+        {"error('[x]:4294967298: far', 0)", "far", "[x]:4294967298: far"},
+        {"error('[x]:99999999999999999999999: far', 0)", "far", "[x]:99999999999999999999999: far"},
     };
     for (const Case& c : cases) {
         ::Test::LogCapture log;
@@ -176,7 +185,7 @@ TEST_P(LuaEngineTest, ErrorsLogTheMessageWithThreeLinesOfContext) {
             instance()->executeEffect(c.script);
             ADD_FAILURE() << c.script;
         } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("[string"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.thrown), std::string::npos) << e.what();
         }
         const auto lines = log.ofType("SCRIPT");
         ASSERT_EQ(lines.size(), 1u) << c.script;

@@ -1,5 +1,6 @@
 #include "effects/CameraControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "edit/Object.h"
@@ -21,6 +22,18 @@ bool isStaticMovement(const EffectItemNumber& item) {
     return !m || m == &Movements::noMove() || std::wstring_view(m->name) == L"移動無し";
 }
 
+// A row's value as a camera coordinate: a script may move it to any number, and one that is no number
+// places the camera as 0 does while one past any scene is held far out, so that no infinity reaches the
+// matrices (an infinite or unnumbered eye or target made the whole range vanish).
+float heldPosition(double value) {
+    constexpr double kFar = 1.0e9;
+    if (std::isnan(value)) return 0;
+    return static_cast<float>(std::clamp(value, -kFar, kFar));
+}
+
+// The roll in degrees: a whole turn fewer or more is the same roll, and one that is no finite number is none.
+float heldAngle(double degrees) { return std::isfinite(degrees) ? static_cast<float>(std::fmod(degrees, 360.0)) : 0; }
+
 // Runs an operation of every enabled camera effect (media 4) that the camera object carries.
 template <typename F>
 void forEachCameraEffect(Render::RenderSection& section, F&& run) {
@@ -40,9 +53,9 @@ struct CameraPasses : OutputShaderEffect {};
 
 void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
-    out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
-    out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
-    out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+    out.values[OutputView::kPositionX] += heldPosition(x.getValue(section));
+    out.values[OutputView::kPositionY] += heldPosition(y.getValue(section));
+    out.values[OutputView::kPositionZ] += heldPosition(z.getValue(section));
 }
 
 float CameraControl::focalDistance(float fieldOfView, float height) {
@@ -96,13 +109,13 @@ CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return r
 
 CameraParameters CameraControl::computeParameters(Render::RenderSection& section) {
     CameraParameters c;
-    const float ex = static_cast<float>(x.getValue(section));
-    const float ey = static_cast<float>(y.getValue(section));
-    const float ez = static_cast<float>(z.getValue(section));
+    const float ex = heldPosition(x.getValue(section));
+    const float ey = heldPosition(y.getValue(section));
+    const float ez = heldPosition(z.getValue(section));
     c.eye = {ex, ey, ez, 1};
-    const float tx = static_cast<float>(targetX.getValue(section));
-    const float ty = static_cast<float>(targetY.getValue(section));
-    const float tz = static_cast<float>(targetZ.getValue(section));
+    const float tx = heldPosition(targetX.getValue(section));
+    const float ty = heldPosition(targetY.getValue(section));
+    const float tz = heldPosition(targetZ.getValue(section));
     const std::int32_t ownLayer = section.currentObject ? section.currentObject->layer : -1;
     if (isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
         targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1)) {
@@ -116,7 +129,7 @@ CameraParameters CameraControl::computeParameters(Render::RenderSection& section
     }
     const float height = section.view.target ? static_cast<float>(section.view.target->height) : 1080.0f;
     c.focalDistance = focalDistance(static_cast<float>(fieldOfView.getValue(section)), height);
-    c.tilt = static_cast<float>(tilt.getValue(section));
+    c.tilt = heldAngle(tilt.getValue(section));
     c.up = {0, 1, 0, 0};
     return c;
 }

@@ -5,11 +5,13 @@
 // down are checked on the matrices.
 
 #include <cmath>
+#include <limits>
 
 #include "DrawingFixture.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraLight.h"
 #include "effects/CameraOption.h"
+#include "effects/FixedMovement.h"
 
 namespace {
 
@@ -49,6 +51,50 @@ TEST_F(CameraControlTest, AtItsDefaultsTheFrameIsUnchanged) {
         placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 6), 32 + 9 - 3, 15, 0.5f),
         kHalfRelative));
     EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
+}
+
+// A script may move a camera row to any number: no number places and turns the camera as 0 does, an
+// infinite roll turns it as none, and an infinite position is held far out (an infinite or unnumbered row put
+// NaN into the matrix, and the whole range vanished from the frame).
+TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCamera) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const wchar_t* item;
+        double moved;
+        double same;  // the value typed into the row that shows the same picture
+    } cases[] = {
+        {L"傾き", kNaN, 0},  {L"傾き", kInf, 0},  {L"傾き", -kInf, 0}, {L"傾き", 1e300, 0},
+        {L"X", kNaN, 0},     {L"Y", kNaN, 0},     {L"Z", kNaN, 0},     {L"目標X", kNaN, 0},
+        {L"目標Y", kNaN, 0}, {L"目標Z", kNaN, 0}, {L"X", kInf, 0},     {L"目標Y", -kInf, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        TearDown();
+        SetUp();
+        auto camera = addCamera(0);
+        auto a = addObject(1, columns());
+        setNumber(*a, L"X", -6);
+        setNumber(*camera, c.item, c.same, 0);
+        const Image same = renderFrame();
+        const FilterTest::FixedMovement script(c.moved);
+        for (Effect::EffectItem* item : camera->effects[0]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        const Image got = renderFrame();
+        const CameraParameters& p = dynamic_cast<CameraControl&>(*camera->effects[0]).parameters();
+        for (float f : {p.eye.x, p.eye.y, p.eye.z, p.target.x, p.target.y, p.target.z, p.tilt})
+            EXPECT_TRUE(std::isfinite(f));
+        // Held far out, an infinite row no longer shows the picture of a typed value.
+        if (!std::isinf(c.moved) || std::wstring_view(c.item) == L"傾き") {
+            EXPECT_TRUE(imagesMatch(got, same, kHalfRelative));
+        }
+    }
+    // The picture the cases compare with is the range itself, not an empty frame.
+    TearDown();
+    SetUp();
+    addCamera(0);
+    setNumber(*addObject(1, columns()), L"X", -6);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 32 - 6 - 2, 17), kHalfRelative));
 }
 
 TEST_F(CameraControlTest, TiltRollsThePictureAQuarterTurn) {

@@ -1,6 +1,5 @@
 #include "effects/CameraControl.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "edit/Object.h"
@@ -22,18 +21,6 @@ bool isStaticMovement(const EffectItemNumber& item) {
     return !m || m == &Movements::noMove() || std::wstring_view(m->name) == L"移動無し";
 }
 
-// A row's value as a camera coordinate: a script may move it to any number, and one that is no number
-// places the camera as 0 does while one past any scene is held far out, so that no infinity reaches the
-// matrices (an infinite or unnumbered eye or target made the whole range vanish).
-float heldPosition(double value) {
-    constexpr double kFar = 1.0e9;
-    if (std::isnan(value)) return 0;
-    return static_cast<float>(std::clamp(value, -kFar, kFar));
-}
-
-// The roll in degrees: a whole turn fewer or more is the same roll, and one that is no finite number is none.
-float heldAngle(double degrees) { return std::isfinite(degrees) ? static_cast<float>(std::fmod(degrees, 360.0)) : 0; }
-
 // Runs an operation of every enabled camera effect (media 4) that the camera object carries.
 template <typename F>
 void forEachCameraEffect(Render::RenderSection& section, F&& run) {
@@ -53,9 +40,9 @@ struct CameraPasses : OutputShaderEffect {};
 
 void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
-    out.values[OutputView::kPositionX] += heldPosition(x.getValue(section));
-    out.values[OutputView::kPositionY] += heldPosition(y.getValue(section));
-    out.values[OutputView::kPositionZ] += heldPosition(z.getValue(section));
+    out.values[OutputView::kPositionX] += ControlMath::heldPosition(x.getValue(section));
+    out.values[OutputView::kPositionY] += ControlMath::heldPosition(y.getValue(section));
+    out.values[OutputView::kPositionZ] += ControlMath::heldPosition(z.getValue(section));
 }
 
 float CameraControl::focalDistance(float fieldOfView, float height) {
@@ -109,13 +96,13 @@ CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return r
 
 CameraParameters CameraControl::computeParameters(Render::RenderSection& section) {
     CameraParameters c;
-    const float ex = heldPosition(x.getValue(section));
-    const float ey = heldPosition(y.getValue(section));
-    const float ez = heldPosition(z.getValue(section));
+    const float ex = ControlMath::heldPosition(x.getValue(section));
+    const float ey = ControlMath::heldPosition(y.getValue(section));
+    const float ez = ControlMath::heldPosition(z.getValue(section));
     c.eye = {ex, ey, ez, 1};
-    const float tx = heldPosition(targetX.getValue(section));
-    const float ty = heldPosition(targetY.getValue(section));
-    const float tz = heldPosition(targetZ.getValue(section));
+    const float tx = ControlMath::heldPosition(targetX.getValue(section));
+    const float ty = ControlMath::heldPosition(targetY.getValue(section));
+    const float tz = ControlMath::heldPosition(targetZ.getValue(section));
     const std::int32_t ownLayer = section.currentObject ? section.currentObject->layer : -1;
     if (isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
         targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1)) {
@@ -129,7 +116,7 @@ CameraParameters CameraControl::computeParameters(Render::RenderSection& section
     }
     const float height = section.view.target ? static_cast<float>(section.view.target->height) : 1080.0f;
     c.focalDistance = focalDistance(static_cast<float>(fieldOfView.getValue(section)), height);
-    c.tilt = heldAngle(tilt.getValue(section));
+    c.tilt = ControlMath::heldAngle(tilt.getValue(section));
     c.up = {0, 1, 0, 0};
     return c;
 }

@@ -3,12 +3,29 @@
 // and the perspective of a focal distance (the look-to matrix is Media::lookToMatrix). Row vectors
 // (p' = p · M) as in media/VectorMath.h; angles in radians. Pure functions, any thread.
 
+#include <algorithm>
+#include <cmath>
+
 #include "media/VectorMath.h"
 
 namespace Effect::ControlMath {
 
 // Degrees to radians with the single-precision factor the controls use.
 inline constexpr float kDegree = 0.017453292f;
+
+// A row's value as a place in pixels: a script may move it to any number, and one that is no number places
+// as 0 does while one past any scene is held far out, so that no infinity reaches the matrices or shaders.
+inline float heldPosition(double value) {
+    constexpr double kFar = 1.0e9;
+    if (std::isnan(value)) return 0;
+    return static_cast<float>(std::clamp(value, -kFar, kFar));
+}
+
+// A row's value as a turn in degrees: a whole turn fewer or more is the same turn, and one that is no finite
+// number is none.
+inline float heldAngle(double degrees) {
+    return std::isfinite(degrees) ? static_cast<float>(std::fmod(degrees, 360.0)) : 0;
+}
 
 Media::Matrix4 rotationX(float radians);
 Media::Matrix4 rotationY(float radians);

@@ -46,7 +46,8 @@ void CameraControl::getOutputView(OutputView& out, Render::RenderSection& sectio
 }
 
 float CameraControl::focalDistance(float fieldOfView, float height) {
-    if (!(fieldOfView > 0)) return 1024;
+    // An angle that is no finite number (a script may give one) is none, as 0 is.
+    if (!(fieldOfView > 0) || !std::isfinite(fieldOfView)) return 1024;
     return (height * 0.5f) / std::tan(fieldOfView * 0.5f * ControlMath::kDegree);
 }
 

@@ -54,7 +54,7 @@ TEST_F(CameraControlTest, AtItsDefaultsTheFrameIsUnchanged) {
 }
 
 // A script may move a camera row to any number: no number places and turns the camera as 0 does, an
-// infinite roll turns it as none, and an infinite position is held far out (an infinite or unnumbered row put
+// infinite roll or field of view is none, and an infinite position is held far out (an infinite or unnumbered row put
 // NaN into the matrix, and the whole range vanished from the frame).
 TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCamera) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -64,9 +64,9 @@ TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCame
         double moved;
         double same;  // the value typed into the row that shows the same picture
     } cases[] = {
-        {L"傾き", kNaN, 0},  {L"傾き", kInf, 0},  {L"傾き", -kInf, 0}, {L"傾き", 1e300, 0},
-        {L"X", kNaN, 0},     {L"Y", kNaN, 0},     {L"Z", kNaN, 0},     {L"目標X", kNaN, 0},
-        {L"目標Y", kNaN, 0}, {L"目標Z", kNaN, 0}, {L"X", kInf, 0},     {L"目標Y", -kInf, 0},
+        {L"傾き", kNaN, 0}, {L"傾き", kInf, 0},   {L"傾き", -kInf, 0},  {L"傾き", 1e300, 0},  {L"X", kNaN, 0},
+        {L"Y", kNaN, 0},    {L"Z", kNaN, 0},      {L"目標X", kNaN, 0},  {L"目標Y", kNaN, 0},  {L"目標Z", kNaN, 0},
+        {L"X", kInf, 0},    {L"目標Y", -kInf, 0}, {L"視野角", kNaN, 0}, {L"視野角", kInf, 0}, {L"視野角", 1e300, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
@@ -82,10 +82,10 @@ TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCame
             if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
         const Image got = renderFrame();
         const CameraParameters& p = dynamic_cast<CameraControl&>(*camera->effects[0]).parameters();
-        for (float f : {p.eye.x, p.eye.y, p.eye.z, p.target.x, p.target.y, p.target.z, p.tilt})
+        for (float f : {p.eye.x, p.eye.y, p.eye.z, p.target.x, p.target.y, p.target.z, p.tilt, p.focalDistance})
             EXPECT_TRUE(std::isfinite(f));
         // Held far out, an infinite row no longer shows the picture of a typed value.
-        if (!std::isinf(c.moved) || std::wstring_view(c.item) == L"傾き") {
+        if (!std::isinf(c.moved) || std::wstring_view(c.item) == L"傾き" || std::wstring_view(c.item) == L"視野角") {
             EXPECT_TRUE(imagesMatch(got, same, kHalfRelative));
         }
     }

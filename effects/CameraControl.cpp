@@ -1,5 +1,6 @@
 #include "effects/CameraControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "edit/Object.h"
@@ -7,6 +8,7 @@
 #include "edit/ViewOptions.h"
 #include "effect/Movements.h"
 #include "effects/ControlMath.h"
+#include "effects/FilterPasses.h"
 #include "effects/OutputShaderEffect.h"
 #include "media/RenderBuffer.h"
 #include "render/LayerTargets.h"
@@ -165,7 +167,9 @@ void CameraControl::secondCall(Render::RenderSection& section) {
         // The guides go into the transparent layer, behind the nearer objects and over the farther.
         if (section.anchorList) drawGuides(section);
         passes.composeTransparentLayer(*frame);
-        const float level = static_cast<float>(depthBlur.getValue(section));
+        // A script may give any level: none counts 0, an infinite one the row's largest, and one past any
+        // float is held where the pass's radii are long since at their limit.
+        const float level = static_cast<float>(std::min(FilterPasses::finiteValue(depthBlur, section), 1.0e30));
         if (level > 0) {
             const Render::LayerTargets lookup(section);
             const Media::Float4& t = parameters_.target;

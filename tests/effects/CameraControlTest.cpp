@@ -478,3 +478,37 @@ TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
     EXPECT_GT(sharpContrast, 2.0f);
     EXPECT_LT(blurredContrast, sharpContrast * 0.5f);
 }
+
+namespace {
+
+// A script may move 深度ぼけ to any number: none is no blur, and an infinite one blurs as the largest typed
+// level does, leaving the focus plane sharp (infinity times the focus plane's zero distance made it NaN).
+TEST_F(CameraDepthTest, ADepthBlurMovedToNoNumberOrInfinityBlursAsTheNearestSoundLevel) {
+    auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
+                             return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
+                         }));
+    setNumber(*far, L"Z", 1024);
+    setNumber(*far, L"X", 16);
+    auto sharp = addObject(2, checker(16, 16));
+    setNumber(*sharp, L"X", -16);
+    const Image plain = renderFrame();
+    setNumber(*camera, L"深度ぼけ", 20, 0);
+    const Image most = renderFrame();
+    auto& level = dynamic_cast<CameraControl&>(*camera->effects[0]).depthBlur;
+    const struct {
+        double moved;
+        const Image& same;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), plain},
+        {std::numeric_limits<double>::infinity(), most},
+        {1e300, most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved);
+        level.assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.same, kHalfRelative));
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "media/VectorMath.h"
 
@@ -21,10 +22,13 @@ inline float heldPosition(double value) {
     return static_cast<float>(std::clamp(value, -kFar, kFar));
 }
 
-// A row's value as a turn in degrees: a whole turn fewer or more is the same turn, and one that is no finite
-// number is none.
+// A row's value as a turn in degrees: one that is no finite number is none, and one past any float is
+// taken a whole number of turns nearer 0 (the same turn); the rest are kept as they are, as scripts read
+// them back.
 inline float heldAngle(double degrees) {
-    return std::isfinite(degrees) ? static_cast<float>(std::fmod(degrees, 360.0)) : 0;
+    if (!std::isfinite(degrees)) return 0;
+    if (std::abs(degrees) > std::numeric_limits<float>::max()) degrees = std::fmod(degrees, 360.0);
+    return static_cast<float>(degrees);
 }
 
 Media::Matrix4 rotationX(float radians);

@@ -64,9 +64,10 @@ TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCame
         double moved;
         double same;  // the value typed into the row that shows the same picture
     } cases[] = {
-        {L"傾き", kNaN, 0}, {L"傾き", kInf, 0},   {L"傾き", -kInf, 0},  {L"傾き", 1e300, 0},  {L"X", kNaN, 0},
-        {L"Y", kNaN, 0},    {L"Z", kNaN, 0},      {L"目標X", kNaN, 0},  {L"目標Y", kNaN, 0},  {L"目標Z", kNaN, 0},
-        {L"X", kInf, 0},    {L"目標Y", -kInf, 0}, {L"視野角", kNaN, 0}, {L"視野角", kInf, 0}, {L"視野角", 1e300, 0},
+        {L"傾き", kNaN, 0},   {L"傾き", kInf, 0},   {L"傾き", -kInf, 0},   {L"傾き", 1e300, std::fmod(1e300, 360.0)},
+        {L"X", kNaN, 0},      {L"Y", kNaN, 0},      {L"Z", kNaN, 0},       {L"目標X", kNaN, 0},
+        {L"目標Y", kNaN, 0},  {L"目標Z", kNaN, 0},  {L"X", kInf, 0},       {L"目標Y", -kInf, 0},
+        {L"視野角", kNaN, 0}, {L"視野角", kInf, 0}, {L"視野角", 1e300, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
@@ -89,6 +90,15 @@ TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCame
             EXPECT_TRUE(imagesMatch(got, same, kHalfRelative));
         }
     }
+    // A roll past a whole turn is kept as it is: camera scripts read it back.
+    TearDown();
+    SetUp();
+    auto rolled = addCamera(0);
+    const FilterTest::FixedMovement script(450);
+    for (Effect::EffectItem* item : rolled->effects[0]->items)
+        if (item->name == L"傾き") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+    renderFrame();
+    EXPECT_FLOAT_EQ(dynamic_cast<CameraControl&>(*rolled->effects[0]).parameters().tilt, 450);
     // The picture the cases compare with is the range itself, not an empty frame.
     TearDown();
     SetUp();

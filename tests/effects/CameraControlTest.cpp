@@ -2,7 +2,7 @@
 // the frame without it; the field of view against the frame's height, a target on another layer's object,
 // the lights that a later camera range of the frame shares; the focal distance, the view along +Z for a
 // target at the eye, the target that follows the camera on its own layer, the roll and a view straight
-// down are checked on the matrices.
+// down are checked on the matrices; rows and a depth blur that a script moves to no number or infinity.
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,8 @@
 // frame; an empty or missing mask; a mask file through the image cache; the circle figure and the mask's
 // ぼかし; an enlarging filter still lines up; the layers below draw on top; and the mask outline among the
 // edit preview's anchors, at every section point while the mask moves; the filter objects below join the
-// chain; a clipped copy stays in place and leaves transparency where it ends.
+// chain; a clipped copy stays in place and leaves transparency where it ends; a mask whose rows a script
+// moves to no number or infinity.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "effects/CameraControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "edit/Object.h"
@@ -7,6 +8,7 @@
 #include "edit/ViewOptions.h"
 #include "effect/Movements.h"
 #include "effects/ControlMath.h"
+#include "effects/FilterPasses.h"
 #include "effects/OutputShaderEffect.h"
 #include "media/RenderBuffer.h"
 #include "render/LayerTargets.h"
@@ -40,13 +42,14 @@ struct CameraPasses : OutputShaderEffect {};
 
 void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
-    out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
-    out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
-    out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+    out.values[OutputView::kPositionX] += ControlMath::heldPosition(x.getValue(section));
+    out.values[OutputView::kPositionY] += ControlMath::heldPosition(y.getValue(section));
+    out.values[OutputView::kPositionZ] += ControlMath::heldPosition(z.getValue(section));
 }
 
 float CameraControl::focalDistance(float fieldOfView, float height) {
-    if (!(fieldOfView > 0)) return 1024;
+    // An angle that is no finite number (a script may give one) is none, as 0 is.
+    if (!(fieldOfView > 0) || !std::isfinite(fieldOfView)) return 1024;
     return (height * 0.5f) / std::tan(fieldOfView * 0.5f * ControlMath::kDegree);
 }
 
@@ -96,13 +99,13 @@ CameraParameters CameraControl::sceneCamera(const Edit::Scene& scene) { return r
 
 CameraParameters CameraControl::computeParameters(Render::RenderSection& section) {
     CameraParameters c;
-    const float ex = static_cast<float>(x.getValue(section));
-    const float ey = static_cast<float>(y.getValue(section));
-    const float ez = static_cast<float>(z.getValue(section));
+    const float ex = ControlMath::heldPosition(x.getValue(section));
+    const float ey = ControlMath::heldPosition(y.getValue(section));
+    const float ez = ControlMath::heldPosition(z.getValue(section));
     c.eye = {ex, ey, ez, 1};
-    const float tx = static_cast<float>(targetX.getValue(section));
-    const float ty = static_cast<float>(targetY.getValue(section));
-    const float tz = static_cast<float>(targetZ.getValue(section));
+    const float tx = ControlMath::heldPosition(targetX.getValue(section));
+    const float ty = ControlMath::heldPosition(targetY.getValue(section));
+    const float tz = ControlMath::heldPosition(targetZ.getValue(section));
     const std::int32_t ownLayer = section.currentObject ? section.currentObject->layer : -1;
     if (isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
         targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1)) {
@@ -116,7 +119,7 @@ CameraParameters CameraControl::computeParameters(Render::RenderSection& section
     }
     const float height = section.view.target ? static_cast<float>(section.view.target->height) : 1080.0f;
     c.focalDistance = focalDistance(static_cast<float>(fieldOfView.getValue(section)), height);
-    c.tilt = static_cast<float>(tilt.getValue(section));
+    c.tilt = ControlMath::heldAngle(tilt.getValue(section));
     c.up = {0, 1, 0, 0};
     return c;
 }
@@ -164,7 +167,9 @@ void CameraControl::secondCall(Render::RenderSection& section) {
         // The guides go into the transparent layer, behind the nearer objects and over the farther.
         if (section.anchorList) drawGuides(section);
         passes.composeTransparentLayer(*frame);
-        const float level = static_cast<float>(depthBlur.getValue(section));
+        // A script may give any level: none counts 0, an infinite one the row's largest, and one past any
+        // float is held where the pass's radii are long since at their limit.
+        const float level = static_cast<float>(std::min(FilterPasses::finiteValue(depthBlur, section), 1.0e30));
         if (level > 0) {
             const Render::LayerTargets lookup(section);
             const Media::Float4& t = parameters_.target;

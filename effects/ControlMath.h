@@ -3,12 +3,33 @@
 // and the perspective of a focal distance (the look-to matrix is Media::lookToMatrix). Row vectors
 // (p' = p · M) as in media/VectorMath.h; angles in radians. Pure functions, any thread.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "media/VectorMath.h"
 
 namespace Effect::ControlMath {
 
 // Degrees to radians with the single-precision factor the controls use.
 inline constexpr float kDegree = 0.017453292f;
+
+// A row's value as a place in pixels: a script may move it to any number, and one that is no number places
+// as 0 does while one past any scene is held far out, so that no infinity reaches the matrices or shaders.
+inline float heldPosition(double value) {
+    constexpr double kFar = 1.0e9;
+    if (std::isnan(value)) return 0;
+    return static_cast<float>(std::clamp(value, -kFar, kFar));
+}
+
+// A row's value as a turn in degrees: one that is no finite number is none, and one past any float is
+// taken a whole number of turns nearer 0 (the same turn); the rest are kept as they are, as scripts read
+// them back.
+inline float heldAngle(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    if (std::abs(degrees) > std::numeric_limits<float>::max()) degrees = std::fmod(degrees, 360.0);
+    return static_cast<float>(degrees);
+}
 
 Media::Matrix4 rotationX(float radians);
 Media::Matrix4 rotationY(float radians);

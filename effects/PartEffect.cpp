@@ -11,6 +11,7 @@
 #include "effectShaders.h"
 #include "effects/AnchorEffects.h"
 #include "effects/BokashiFilter.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
 #include "effects/StillImageExtensions.h"
@@ -128,10 +129,11 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
         if (!inverted) copyWhole(*frame, *result, ox, oy);
         return;
     }
-    const double r = rotation.getValue(section) * 3.14159265358979323846 / 180;
+    const double r = ControlMath::heldAngle(rotation.getValue(section)) * 3.14159265358979323846 / 180;
     const std::int32_t side = FilterPasses::pixelExtent(size.getValue(section));
     const double a = aspect.getValue(section) * 0.01;
-    if (side <= 0 || a <= -1 || a >= 1) {
+    // No number lies inside the range of shapes either.
+    if (side <= 0 || !(a > -1 && a < 1)) {
         // No mask at all: nothing is filtered, or, inverted, everything is.
         if (inverted) copyWhole(*frame, *result, ox, oy);
         return;
@@ -159,8 +161,10 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
     Constants& c = shared->constants.data;
     c.offset[0] = ox;
     c.offset[1] = oy;
-    c.offsetMask[0] = static_cast<float>(-static_cast<double>(frame->width) / 2 - x.getValue(section));
-    c.offsetMask[1] = static_cast<float>(-static_cast<double>(frame->height) / 2 - y.getValue(section));
+    c.offsetMask[0] =
+        static_cast<float>(-static_cast<double>(frame->width) / 2 - ControlMath::heldPosition(x.getValue(section)));
+    c.offsetMask[1] =
+        static_cast<float>(-static_cast<double>(frame->height) / 2 - ControlMath::heldPosition(y.getValue(section)));
     c.inverseMaskSize[0] = static_cast<float>(1 / mw);
     c.inverseMaskSize[1] = static_cast<float>(1 / mh);
     c.angleS = static_cast<float>(std::sin(r));
@@ -181,8 +185,9 @@ void PartEffect::makeAnchor(Render::RenderSection& section, const std::shared_pt
 
 void PartEffect::addMaskOutline(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
                                 std::uint32_t index, std::uint32_t flags) {
-    const float px = static_cast<float>(x.getValue(section)), py = static_cast<float>(y.getValue(section));
-    const double r = rotation.getValue(section) * 3.14159265358979323846 / 180;
+    const float px = ControlMath::heldPosition(x.getValue(section));
+    const float py = ControlMath::heldPosition(y.getValue(section));
+    const double r = ControlMath::heldAngle(rotation.getValue(section)) * 3.14159265358979323846 / 180;
     const auto s = static_cast<float>(std::sin(r)), c = static_cast<float>(std::cos(r));
     const Media::Matrix4 placement = AnchorEffects::placementMatrix(section);
     // The outline turns as the mask does: a local corner (u, v) lies at (u c − v s, u s + v c) + (X, Y).
@@ -206,7 +211,8 @@ void PartEffect::setCurrentAnchor(Render::RenderSection& section, const std::sha
     const bool focus = AnchorEffects::isFocusObject(section);
     if (moves || !focus) flags |= Anchor::AnchorFlag::kNotDrawn;
     addMaskOutline(section, entry, index, flags);
-    const Media::Float4 centre{static_cast<float>(x.getValue(section)), static_cast<float>(y.getValue(section)), 0, 1};
+    const Media::Float4 centre{ControlMath::heldPosition(x.getValue(section)),
+                               ControlMath::heldPosition(y.getValue(section)), 0, 1};
     section.anchorList->addCrossMarker(section.currentObject, entry, centre, AnchorEffects::placementMatrix(section),
                                        focus ? 0u : Anchor::AnchorFlag::kNotDrawn);
 }

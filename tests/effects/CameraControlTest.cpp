@@ -2,14 +2,16 @@
 // the frame without it; the field of view against the frame's height, a target on another layer's object,
 // the lights that a later camera range of the frame shares; the focal distance, the view along +Z for a
 // target at the eye, the target that follows the camera on its own layer, the roll and a view straight
-// down are checked on the matrices.
+// down are checked on the matrices; rows and a depth blur that a script moves to no number or infinity.
 
 #include <cmath>
+#include <limits>
 
 #include "DrawingFixture.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraLight.h"
 #include "effects/CameraOption.h"
+#include "effects/FixedMovement.h"
 
 namespace {
 
@@ -49,6 +51,60 @@ TEST_F(CameraControlTest, AtItsDefaultsTheFrameIsUnchanged) {
         placedOver(placedOver(backgroundImage(), columns(), 32 - 12 - 2, 17), checker(6, 6), 32 + 9 - 3, 15, 0.5f),
         kHalfRelative));
     EXPECT_TRUE(imagesMatch(renderFrame(), without, kHalfRelative));
+}
+
+// A script may move a camera row to any number: no number places and turns the camera as 0 does, an
+// infinite roll or field of view is none, and an infinite position is held far out (an infinite or unnumbered row put
+// NaN into the matrix, and the whole range vanished from the frame).
+TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCamera) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const wchar_t* item;
+        double moved;
+        double same;  // the value typed into the row that shows the same picture
+    } cases[] = {
+        {L"傾き", kNaN, 0},   {L"傾き", kInf, 0},   {L"傾き", -kInf, 0},   {L"傾き", 1e300, std::fmod(1e300, 360.0)},
+        {L"X", kNaN, 0},      {L"Y", kNaN, 0},      {L"Z", kNaN, 0},       {L"目標X", kNaN, 0},
+        {L"目標Y", kNaN, 0},  {L"目標Z", kNaN, 0},  {L"X", kInf, 0},       {L"目標Y", -kInf, 0},
+        {L"視野角", kNaN, 0}, {L"視野角", kInf, 0}, {L"視野角", 1e300, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        TearDown();
+        SetUp();
+        auto camera = addCamera(0);
+        auto a = addObject(1, columns());
+        setNumber(*a, L"X", -6);
+        setNumber(*camera, c.item, c.same, 0);
+        const Image same = renderFrame();
+        const FilterTest::FixedMovement script(c.moved);
+        for (Effect::EffectItem* item : camera->effects[0]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        const Image got = renderFrame();
+        const CameraParameters& p = dynamic_cast<CameraControl&>(*camera->effects[0]).parameters();
+        for (float f : {p.eye.x, p.eye.y, p.eye.z, p.target.x, p.target.y, p.target.z, p.tilt, p.focalDistance})
+            EXPECT_TRUE(std::isfinite(f));
+        // Held far out, an infinite row no longer shows the picture of a typed value.
+        if (!std::isinf(c.moved) || std::wstring_view(c.item) == L"傾き" || std::wstring_view(c.item) == L"視野角") {
+            EXPECT_TRUE(imagesMatch(got, same, kHalfRelative));
+        }
+    }
+    // A roll past a whole turn is kept as it is: camera scripts read it back.
+    TearDown();
+    SetUp();
+    auto rolled = addCamera(0);
+    const FilterTest::FixedMovement script(450);
+    for (Effect::EffectItem* item : rolled->effects[0]->items)
+        if (item->name == L"傾き") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+    renderFrame();
+    EXPECT_FLOAT_EQ(dynamic_cast<CameraControl&>(*rolled->effects[0]).parameters().tilt, 450);
+    // The picture the cases compare with is the range itself, not an empty frame.
+    TearDown();
+    SetUp();
+    addCamera(0);
+    setNumber(*addObject(1, columns()), L"X", -6);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 32 - 6 - 2, 17), kHalfRelative));
 }
 
 TEST_F(CameraControlTest, TiltRollsThePictureAQuarterTurn) {
@@ -432,3 +488,37 @@ TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
     EXPECT_GT(sharpContrast, 2.0f);
     EXPECT_LT(blurredContrast, sharpContrast * 0.5f);
 }
+
+namespace {
+
+// A script may move 深度ぼけ to any number: none is no blur, and an infinite one blurs as the largest typed
+// level does, leaving the focus plane sharp (infinity times the focus plane's zero distance made it NaN).
+TEST_F(CameraDepthTest, ADepthBlurMovedToNoNumberOrInfinityBlursAsTheNearestSoundLevel) {
+    auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
+                             return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
+                         }));
+    setNumber(*far, L"Z", 1024);
+    setNumber(*far, L"X", 16);
+    auto sharp = addObject(2, checker(16, 16));
+    setNumber(*sharp, L"X", -16);
+    const Image plain = renderFrame();
+    setNumber(*camera, L"深度ぼけ", 20, 0);
+    const Image most = renderFrame();
+    auto& level = dynamic_cast<CameraControl&>(*camera->effects[0]).depthBlur;
+    const struct {
+        double moved;
+        const Image& same;
+    } cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), plain},
+        {std::numeric_limits<double>::infinity(), most},
+        {1e300, most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved);
+        level.assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.same, kHalfRelative));
+    }
+}
+
+}  // namespace

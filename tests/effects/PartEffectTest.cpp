@@ -3,7 +3,8 @@
 // frame; an empty or missing mask; a mask file through the image cache; the circle figure and the mask's
 // ぼかし; an enlarging filter still lines up; the layers below draw on top; and the mask outline among the
 // edit preview's anchors, at every section point while the mask moves; the filter objects below join the
-// chain; a clipped copy stays in place and leaves transparency where it ends.
+// chain; a clipped copy stays in place and leaves transparency where it ends; a mask whose rows a script
+// moves to no number or infinity.
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,44 @@ TEST_F(PartEffectTest, ASizeOrBlurFarPastTheRangeActsAsTheNearestSoundOne) {
         build({});
         const FilterTest::FixedMovement script(c.moved);
         (c.blur ? part->blur : part->size).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
+    }
+}
+
+// A script may move the mask's place, turn or shape anywhere: X, Y or 回転 with no number act as 0, an
+// infinite turn as none and an infinite place puts the mask out of the frame; a 縦横比 with no number lies
+// in no shape's range, so the mask is empty (an unnumbered or infinite row put NaN into the mask's place
+// and the mask showed where it pleased).
+TEST_F(PartEffectTest, AMaskMovedToNoNumberOrInfinityLiesWhereTheNearestSoundValuePutsIt) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    auto all = [](int, int) { return true; };
+    auto none = [](int, int) { return false; };
+    auto centre = [](int x, int y) { return x >= 28 && x < 36 && y >= 14 && y < 22; };
+    struct Case {
+        const char* name;
+        Effect::EffectItemNumber Effect::PartEffect::*item;
+        double moved;
+        bool invert;
+        std::function<bool(int, int)> inside;
+    };
+    const Case cases[] = {
+        {"X no number", &Effect::PartEffect::x, kNaN, false, centre},
+        {"Y no number", &Effect::PartEffect::y, kNaN, false, centre},
+        {"X infinite", &Effect::PartEffect::x, kInf, false, none},
+        {"Y minus infinity, inverted", &Effect::PartEffect::y, -kInf, true, all},
+        {"回転 no number", &Effect::PartEffect::rotation, kNaN, false, centre},
+        {"回転 infinite", &Effect::PartEffect::rotation, kInf, false, centre},
+        {"縦横比 no number", &Effect::PartEffect::aspect, kNaN, false, none},
+        {"縦横比 no number, inverted", &Effect::PartEffect::aspect, kNaN, true, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build({.invert = c.invert});
+        const FilterTest::FixedMovement script(c.moved);
+        ((*part).*c.item).assignMovement(script);
         EXPECT_TRUE(imagesMatch(renderFrame(), expected(c.inside), kHalfRelative));
     }
 }

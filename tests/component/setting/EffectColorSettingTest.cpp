@@ -13,6 +13,7 @@
 #include "effect/EffectItemColor.h"
 #include "platform/ui/TestHooks.h"
 #include "system/Color.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/control/ControlText.h"
@@ -421,6 +422,50 @@ TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheCol
         edit->setFocusObject(nullptr);
         EXPECT_FALSE(w.target);
         EXPECT_EQ(w.title.titleText.text, L"色設定");
+    });
+}
+
+// Only the focus object's first effect is followed: a filter's colour is reached through the title's
+// target list, and an object without any colour item, or no focus at all, gets a tip at the pointer instead.
+TEST_F(ColorWindowTest, TheFocusFollowsTheFirstEffectOnlyAndTheTitleTellsWhenThereIsNothingToList) {
+    run([&] {
+        auto& w = colorWindow();
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&w);
+        const auto text = createObject(L"テキスト", 0);
+        const auto image = createObject(L"画像ファイル", 1);
+        const auto plain = createObject(L"画像ファイル", 2);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            image->setEffectByName(L"単色化");
+        }
+        const auto tipAfterTitleClick = [&] {
+            Window::ToolTips::hide();
+            Platform::Ui::Testing::takePopupMenus();
+            w.title.titleClick(w.title);
+            EXPECT_TRUE(Platform::Ui::Testing::takePopupMenus().empty());
+            EXPECT_TRUE(Window::ToolTips::isVisible());
+            EXPECT_EQ(Window::ToolTips::time(), 3000);
+            return Window::ToolTips::text();
+        };
+        edit->setFocusObject(nullptr);
+        EXPECT_EQ(tipAfterTitleClick(), L"設定対象のオブジェクトをフォーカスすると表示されます");
+
+        edit->setFocusObject(text);
+        ASSERT_TRUE(w.target);
+        edit->setFocusObject(image);
+        EXPECT_FALSE(w.target) << "the filter's colour is not followed";
+        EXPECT_EQ(w.title.titleText.text, L"色設定");
+        Platform::Ui::Testing::takePopupMenus();
+        w.title.titleClick(w.title);
+        const std::vector<Platform::Ui::MenuItems> menus = Platform::Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        ASSERT_EQ(menus[0].size(), 1u);
+        EXPECT_FALSE(menus[0][0].checked);
+        EXPECT_NE(menus[0][0].text.find(L"単色化"), std::wstring::npos) << System::wideToUtf8(menus[0][0].text);
+
+        edit->setFocusObject(plain);
+        EXPECT_EQ(tipAfterTitleClick(), L"色の設定対象項目がありません");
+        Window::ToolTips::hide();
     });
 }
 

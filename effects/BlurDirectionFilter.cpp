@@ -11,6 +11,12 @@
 
 namespace Effect {
 
+namespace {
+
+constexpr double kFarRange = 1.0e9;
+
+}  // namespace
+
 std::shared_ptr<BlurDirectionFilter::CommonResource> BlurDirectionFilter::makeCommonResource() {
     // A registry made without the GPU (declaration tests, tools) keeps the class without shaders.
     if (!Media::Direct3DService::instance()) return nullptr;
@@ -29,7 +35,11 @@ std::shared_ptr<BlurDirectionFilter::CommonResource> BlurDirectionFilter::makeCo
 void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                       std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    const auto r = static_cast<float>(range.getValue(section));
+    // A script may move the items to any number. A range that is no number blurs nothing, as 0 does; one
+    // past kFarRange is held there, where every step already leaves any image, so that the grown sides
+    // stay countable. An angle that is no number, or too large for a float, blurs vertically, as 0 does.
+    const double moved = range.getValue(section);
+    const auto r = moved > 0 ? static_cast<float>(std::min(moved, kFarRange)) : 0.0f;
     if (r <= 0) {
         out = in->clone();
         return;
@@ -41,7 +51,8 @@ void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& ou
     }
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
-    const float a = static_cast<float>(angle.getValue(section)) * 0.017453292f;
+    float a = static_cast<float>(angle.getValue(section)) * 0.017453292f;
+    if (!std::isfinite(a)) a = 0;
     const float sx = -std::sin(a) * r, sy = std::cos(a) * r;
     const float w = static_cast<float>(in->width), h = static_cast<float>(in->height);
     std::uint32_t outWidth = in->width, outHeight = in->height;

@@ -177,7 +177,13 @@ void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     // The highlight transform always runs, so that light strength 0 still clamps the colour to 0..1. It is
     // taken relative to e, so that the transparent texels around a grown image stay 0 through the
     // logarithm instead of turning into −∞ at the corners.
-    const float base = static_cast<float>(lightStrength.getValue(section)) * 0.15f + 1.0f;
+    // A script may move the strength to any number: it is held to the item's range, as the item's own
+    // points are, since below it the inverse divides by a base of 0 or less and above it the raised
+    // colour leaves the half floats of the image; no number acts as 0.
+    const double strength = lightStrength.getValue(section);
+    const double highest = lightStrength.maximum() / static_cast<double>(lightStrength.scale());
+    const double held = strength > 0 ? std::min(strength, highest) : 0.0;
+    const float base = static_cast<float>(held) * 0.15f + 1.0f;
     auto raised = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     drawSmall(shared->raiseLight, base, *raised, *in);
     in.reset();

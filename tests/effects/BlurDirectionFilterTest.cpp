@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "effects/BlurDirectionFilter.h"
@@ -135,6 +136,40 @@ TEST(BlurDirectionFilterTest, RangeZeroGivesAnEqualNewImage) {
     ASSERT_NE(out, nullptr);
     EXPECT_NE(out.get(), address);
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), source, kHalfAbsolute));
+}
+
+// A script may move 範囲 or 角度 to any number: no number blurs nothing (range) or blurs vertically
+// (angle), and a range far past any image acts as one whose steps already leave it.
+TEST(BlurDirectionFilterTest, ItemsMovedPastTheirRangeActAsSoundValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image source = FilterTest::texturedImage(12, 10);
+    FilterTest::expectMovedValuesActAs<BlurDirectionFilter>(
+        source, &BlurDirectionFilter::range, {{4, 4}, {nan, 0}, {-inf, 0}},
+        [](BlurDirectionFilter& f) { f.angle.setValue(0, 0); }, kHalfAbsolute);
+    // Far past the item's end (where its own points cannot go): every such range gives the same finite
+    // image, cut at the largest side, whose samples beyond the pixel all leave the input.
+    auto far = [&](double moved) {
+        auto filter = FilterTest::instance<BlurDirectionFilter>();
+        const FilterTest::FixedMovement script(moved);
+        filter->range.assignMovement(script);
+        filter->angle.setValue(0, 0);
+        return FilterTest::filter(*filter, source);
+    };
+    const Image held = far(1.0e9);
+    ASSERT_EQ(held.width, 12u);
+    ASSERT_EQ(held.height, Media::ResourceBuffer::kMaxSize);
+    for (const double moved : {inf, 1.0e30}) {
+        SCOPED_TRACE(moved);
+        EXPECT_TRUE(imagesMatch(far(moved), held, kHalfAbsolute));
+    }
+    // The pixel itself with weight 1 of the N = ceil(hypot(12, 10)) = 16 samples' sum of weights.
+    float weights = 1;
+    for (int i = 1; i < 16; ++i) weights += 2 * (1 - float(i * i) / 256);
+    const std::uint32_t top = (Media::ResourceBuffer::kMaxSize - 10) / 2;
+    EXPECT_NEAR(held.at(5, top + 4)[3], source.at(5, 4)[3] / weights, 2e-3f);
+    FilterTest::expectMovedValuesActAs<BlurDirectionFilter>(
+        source, &BlurDirectionFilter::angle, {{90.0, 90.0}, {nan, 0}, {inf, 0}, {-inf, 0}, {1.0e300, 0}},
+        [](BlurDirectionFilter& f) { f.range.setValue(4, 0); }, kHalfAbsolute);
 }
 
 }  // namespace

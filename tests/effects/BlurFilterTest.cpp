@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "effect/OutputView.h"
@@ -170,6 +171,25 @@ TEST(BlurFilterTest, RangeZeroCopiesAndExecuteLeavesItsInput) {
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), input.get());
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*copy), source, kHalfAbsolute));
+}
+
+// A script may move 範囲 past 80, to no number or without end: the image stays finite and within the
+// largest size.
+TEST(BlurFilterTest, RangeMovedPastItsEndStaysFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Image source = FilterTest::texturedImage(12, 10);
+    for (const double moved : {99.5, 100.0, 150.0, inf}) {
+        SCOPED_TRACE(moved);
+        auto filter = FilterTest::instance<BlurFilter>();
+        const FilterTest::FixedMovement script(moved);
+        filter->range.assignMovement(script);
+        const Image out = FilterTest::filter(*filter, source);
+        ASSERT_GT(out.width, 0u);
+        EXPECT_LE(out.width, 16384u);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x)
+                for (int ch = 0; ch < 4; ++ch) ASSERT_TRUE(std::isfinite(out.at(x, y)[ch])) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,16 @@ TEST(BokehFilterTest, AFigureWithoutAMaskFallsBackToTheCircleOnce) {
     other->shape.value = 99;
     FilterTest::filter(*other, source);
     EXPECT_EQ(log.count("WARN"), 2u);
+}
+
+// A script may move 光の強さ to any number: the highlight transform then holds to the item's range, so
+// that no number or one far below 0 acts as 0 and one far above as 60, and the image stays finite.
+TEST(BokehFilterTest, LightStrengthMovedPastItsRangeActsAsTheNearestEnd) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    resources();
+    FilterTest::expectMovedValuesActAs<BokehFilter>(
+        scene(), &BokehFilter::lightStrength, {{1000, 60}, {nan, 0}, {-7, 0}, {-100, 0}, {inf, 60}, {-inf, 0}},
+        [](BokehFilter& f) { f.range.setValue(2, 0); }, Tolerance::absolute(3.0f / 1024, 2.0f / 1024));
 }
 
 }  // namespace

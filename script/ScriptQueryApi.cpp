@@ -67,10 +67,9 @@ std::string itemKey(const std::string& name) {
     return "@local " + name;
 }
 
+// A track of the run's effect: a run without an effect (a movement) is refused here, before anything else.
 Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, lua_State* L,
                                          const std::string& target) {
-    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.effect);
-    if (!script) return nullptr;
     std::string key;
     if (LuaBoundary::module().lua_type(L, 1) == Lua::LUA_TNUMBER || LuaBoundary::module().lua_isnumber(L, 1))
         key = "track" + target;
@@ -78,9 +77,11 @@ Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, l
         key = itemKey(target.substr(6));
     else
         return nullptr;
+    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(&instance.getEffect());
+    if (!script) return nullptr;
     Effect::EffectItem* item = script->findVariable(key);
     if (!item || item->type != Effect::EffectItemNumber::kType) return nullptr;
-    return static_cast<Effect::EffectItemNumber*>(item);
+    return &item->to<Effect::EffectItemNumber>();
 }
 
 bool beginsWithVideoInput(const Edit::Object& object) {

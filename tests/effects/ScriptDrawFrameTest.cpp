@@ -110,6 +110,32 @@ TEST_P(ScriptDrawFrameTest, AnOutputThatIsNoShaderOutputDrawsNothingAndWarns) {
     EXPECT_EQ(warningsWith(log, "not output shader effect", false), 1u);
 }
 
+// The same through the script's own calls: each draw into the temporary buffer warns once and draws
+// nothing there; the buffer's pixels stay transparent.
+TEST_P(ScriptDrawFrameTest, EachDrawIntoATargetThroughAPlainOutputWarnsOnce) {
+    auto object = scene().createEmptyObject(0, 0, 99);
+    auto input = std::make_shared<PictureInput>(columns());
+    inputs.push_back(input);
+    object->effects = {input, std::make_shared<PlainOutput>(),
+                       scriptFilter("obj.setoption('drawtarget', 'tempbuffer', 4, 2)\nobj.draw()\n"
+                                    "obj.drawpoly(-2, -1, 0, 2, -1, 0, 2, 1, 0, -2, 1, 0)\n"
+                                    "obj.copybuffer('obj', 'tmp')\nobj.pixeloption('type', 'rgb')\n"
+                                    "print(obj.getpixel(1, 1))\n")};
+    refreshLanes();
+    ::Test::LogCapture log;
+    std::size_t anchors = 0;
+    previewFrame(anchors);
+    EXPECT_EQ(warningsWith(log, "not output shader effect", false), 2u);
+    for (const auto& warning : log.ofType("WARN")) {
+        if (warning.message == "not output shader effect") {
+            EXPECT_EQ(warning.place, "Plugin::ScriptPluginInstance::outputToResource");
+        }
+    }
+    const auto lines = log.ofType("SCRIPT");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "0 0 0 0");
+}
+
 TEST_P(ScriptDrawFrameTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnOutputs) {
     const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
     addBackdrop(0, 9, before);

@@ -54,6 +54,40 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
                         ->executeMovement("return obj.load('textlayout', 'A')"));
 }
 
+// Looking up a track of the run's effect is the first thing obj.getvalue does with a track name or number:
+// a movement run is refused there, by the effect lookup, before the target is asked for.
+TEST_P(ScriptRunContextTest, AMovementScriptReadingATrackIsRefusedByTheEffectLookup) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    Render::RenderSection section;
+    for (const char* chunk : {"return obj.getvalue(0)", "return obj.getvalue('0')", "return obj.getvalue('track.x')"}) {
+        SCOPED_TRACE(chunk);
+        std::string error = "none";
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+        EXPECT_NE(error.find("Plugin::ScriptPluginInstance::getEffect()"), std::string::npos) << error;
+    }
+}
+
+// The rest of the chain applied from a script runs the next script filter nested: it sees its own run
+// (its own pixel options), and the outer script gets its own back when the call returns.
+TEST_P(ScriptRunContextTest, ANestedRunKeepsItsPixelOptionsToItself) {
+    addObject(0, small(), L"標準描画",
+              {scriptFilter("obj.pixeloption('type', 'rgb')\nobj.effect()\n"
+                            "print('outer', select('#', obj.getpixel(0, 0)))\n"),
+               scriptFilter("print('inner before', select('#', obj.getpixel(0, 0)))\n"
+                            "obj.pixeloption('type', 'col')\n"
+                            "print('inner', select('#', obj.getpixel(0, 0)))\n")});
+    // col gives the colour and the alpha, rgb the four channels. Nothing marks the rest of the chain as
+    // applied: the inner filter runs once more after the outer one, on its own again.
+    EXPECT_EQ(printed(),
+              (std::vector<std::string>{"inner before 2", "inner 2", "outer 4", "inner before 2", "inner 2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptRunContextTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

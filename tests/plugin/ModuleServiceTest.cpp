@@ -283,6 +283,55 @@ TEST_F(PluginInitializeTest, ErrorsNameThePluginAndTheLoggerWritesPluginLines) {
     }
 }
 
+// Every load of a library is initialised anew: a second load of the same file gets handles of its own,
+// and those of the first stay in the lists.
+TEST_F(PluginInitializeTest, TheSameLibraryLoadedTwiceGetsTwoSetsOfHandles) {
+    auto& logs = *System::Singleton<Plugin::LogHandleList>::instance();
+    auto& configs = *System::Singleton<Plugin::ConfigHandleList>::instance();
+    const std::size_t logsBefore = logs.size(), configsBefore = configs.size();
+    ::Test::LogCapture capture;
+    Platform::Os::SharedLibrary first;
+    ASSERT_EQ(initialize("init_logger_only", first), "");
+    using ConfigProc = CONFIG_HANDLE* (*)();
+    auto handed = first.function<ConfigProc>("fixture_config");
+    ASSERT_NE(handed, nullptr);
+    CONFIG_HANDLE* firstConfig = handed();
+    ModuleService::UninitializePlugin(first);
+    first.close();
+    Platform::Os::SharedLibrary second;
+    ASSERT_EQ(initialize("init_logger_only", second), "");
+    CONFIG_HANDLE* secondConfig = second.function<ConfigProc>("fixture_config")();
+    EXPECT_NE(secondConfig, firstConfig);
+    EXPECT_EQ(logs.size() - logsBefore, 2u);
+    EXPECT_EQ(configs.size() - configsBefore, 2u);
+    EXPECT_EQ(capture.count("PLUGIN"), 2u);
+    // The first load's handle still answers.
+    EXPECT_EQ(firstConfig->get_layout_size(firstConfig, "Missing"), 0);
+    ModuleService::UninitializePlugin(second);
+}
+
+// Each of the five log functions writes one line of its own type, placed under the library's file name,
+// with the message as given: it is no format.
+TEST_F(PluginInitializeTest, EachLogFunctionWritesItsOwnLineTypeWithTheMessageAsGiven) {
+    LOG_HANDLE* handle = System::Singleton<Plugin::LogHandleList>::instance()->make(L"writer.mbx2");
+    using Write = void (*)(LOG_HANDLE*, const char16_t*);
+    const std::pair<Write, const char*> functions[] = {
+        {handle->log, "PLUGIN"},  {handle->info, "INFO"},       {handle->warn, "WARN"},
+        {handle->error, "ERROR"}, {handle->verbose, "VERBOSE"},
+    };
+    for (const auto& [write, type] : functions) {
+        SCOPED_TRACE(type);
+        ::Test::LogCapture capture;
+        write(handle, u"100% %s %d done");
+        write(handle, nullptr);  // nothing to write: no line
+        const auto lines = capture.entries();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].type, type);
+        EXPECT_EQ(lines[0].place, "Plugin::writer.mbx2");
+        EXPECT_EQ(lines[0].message, "100% %s %d done");
+    }
+}
+
 // ---- the config handle --------------------------------------------------------------------------------
 
 class ConfigHandleTest : public testing::Test {

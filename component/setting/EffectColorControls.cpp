@@ -543,7 +543,9 @@ std::wstring paletteKey(const std::wstring& name, const std::wstring& label) {
 }  // namespace
 
 // The manager asks the replace question itself: a refusal (or a name it cannot use) brings the dialog
-// back with the typed values.
+// back with the typed values. Once the name is accepted the manager reads the palettes again, whether or
+// not its file could be written, so the grid takes its palette from the new list in either case (the new
+// key, or the first palette when it was not made) and never keeps showing one the manager let go.
 void EffectColorPaletteControl::createPalette() {
     Effect::PaletteManager* manager = paletteManager();
     const auto& ask = SettingDialogs::instance().nameLabel;
@@ -553,10 +555,13 @@ void EffectColorPaletteControl::createPalette() {
         if (!ask(L"パレットを作成 - 色設定", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
         const Effect::Palette source = *palette;
+        bool accepted = false;
         // Logged once the name is accepted (a refused replace question creates nothing).
-        if (manager->createPalette(key, source, [&key] {
-                System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
-            })) {
+        manager->createPalette(key, source, [&key, &accepted] {
+            accepted = true;
+            System::Log::info("Component::EffectColorPaletteControl::createPalette", L"create palette : %s", key);
+        });
+        if (accepted) {
             setCurrentPalette(key);
             return;
         }
@@ -573,9 +578,13 @@ void EffectColorPaletteControl::renamePalette() {
         if (!ask(L"パレット名を変更", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
         if (key == oldKey) return;
-        if (manager->renamePalette(oldKey, key, [&key] {
-                System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
-            })) {
+        bool accepted = false;
+        // A move that fails is reported by the manager, which reads the palettes again all the same.
+        manager->renamePalette(oldKey, key, [&key, &accepted] {
+            accepted = true;
+            System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
+        });
+        if (accepted) {
             setCurrentPalette(key);
             return;
         }

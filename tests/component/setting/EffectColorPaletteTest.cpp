@@ -6,6 +6,7 @@
 #include "SettingProgramFixture.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
+#include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
 #include "support/LogCapture.h"
 #include "system/Color.h"
@@ -112,6 +113,52 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         palette.setCurrentPalette(L"no such palette");
         EXPECT_FALSE(palette.currentKey().empty());
         EXPECT_EQ(std::wstring(window.selectPalette), palette.currentKey());
+        Component::SettingDialogs::instance().nameLabel = nullptr;
+    });
+}
+
+// Once a name is accepted the manager reads the palettes again even when the file could not be written or
+// moved; the grid then shows a palette of the new list, not the one the manager let go (whose cells would
+// be saved behind the manager's back and never become preset colours).
+TEST_F(ColorPaletteTest, AFailedCreateOrRenameLeavesTheGridOnAPaletteTheManagerHolds) {
+    run([&] {
+        auto& window = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        Component::EffectColorPaletteControl& palette = window.palette;
+        Effect::PaletteManager& manager = Effect::EffectService::instance()->palettes;
+        ScriptedNames names;
+        names.install();
+        names.answers.push_back({L"b", L"a"});
+        palette.createPalette();
+        ASSERT_EQ(palette.currentKey(), L"a.b");
+        Platform::Ui::Testing::takeMessageBoxes();
+
+        // A rename whose file has gone: the move fails and is reported, and a.b is no palette any more.
+        std::filesystem::remove(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(L"a.b")));
+        names.shown.clear();
+        names.answers.push_back({L"c", L""});
+        names.answers.push_back({L"", L"", false});
+        palette.renamePalette();
+        const auto moveFailed = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(moveFailed.size(), 1u);
+        EXPECT_NE(moveFailed[0].request.text.find(L"MoveFileEx"), std::wstring::npos);
+        EXPECT_EQ(names.shown.size(), 1u) << "the dialog is not shown again after the manager acted";
+        EXPECT_EQ(manager.findPalette(L"a.b"), nullptr);
+        ASSERT_NE(palette.palette, nullptr);
+        EXPECT_EQ(manager.findPalette(palette.currentKey()), palette.palette);
+        EXPECT_EQ(std::wstring(window.selectPalette), palette.currentKey());
+
+        // A create whose file cannot be written (a folder stands in its place): confirmed, then the save fails.
+        std::filesystem::create_directory(System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(L"d")));
+        Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Ok);
+        names.shown.clear();
+        names.answers.push_back({L"d", L""});
+        names.answers.push_back({L"", L"", false});
+        palette.createPalette();
+        Platform::Ui::Testing::takeMessageBoxes();
+        EXPECT_EQ(names.shown.size(), 1u);
+        EXPECT_EQ(manager.findPalette(L"d"), nullptr);
+        ASSERT_NE(palette.palette, nullptr);
+        EXPECT_EQ(manager.findPalette(palette.currentKey()), palette.palette);
         Component::SettingDialogs::instance().nameLabel = nullptr;
     });
 }

@@ -100,8 +100,9 @@ SettingComponent::~SettingComponent() {
     if (Edit::EditService* edit = editService()) edit->removeSettingRefresh(this);
     Control::SliderInputControl::settingsSource = previousSettingsSource_;
     handlerDepth = 0;
-    blocks.clear();
+    // Retired rows first: a row retired from a block that still stands unlists itself from that block.
     retired_.clear();
+    blocks.clear();
     header.reset();
 }
 

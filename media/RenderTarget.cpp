@@ -1,5 +1,8 @@
 #include "media/RenderTarget.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -102,17 +105,24 @@ RenderTarget::DrawScope::DrawScope(RenderTarget& render, std::int32_t x1, std::i
                                    std::int32_t y2, bool absolute)
     : render_(render), rect_(render.rect), origin_(render.origin) {
     render_.beginDraw();
-    const std::int32_t width = x2 - x1, height = y2 - y1;
+    // Sums held to 32 bits: a control far along a long axis (an object's name at the last frames) may
+    // ask for a scope whose edges lie past what an int holds; the clip cuts it to the target anyway.
+    const auto held = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    const std::int32_t width = held(std::int64_t{x2} - x1), height = held(std::int64_t{y2} - y1);
     if (absolute) {
         render_.rect = {x1, y1, width, height};
         render_.origin = {x1, y1};
         if (render_.rect == rect_) return;
     } else {
-        render_.rect = {render_.rect.x + x1, render_.rect.y + y1, width, height};
+        render_.rect = {held(std::int64_t{render_.rect.x} + x1), held(std::int64_t{render_.rect.y} + y1), width,
+                        height};
         render_.origin = {render_.rect.x, render_.rect.y};
     }
     const Rect& r = render_.rect;
-    render_.target->pushAxisAlignedClip({f(r.x), f(r.y), f(r.x + r.width), f(r.y + r.height)},
+    render_.target->pushAxisAlignedClip({f(r.x), f(r.y), f(r.x, r.width), f(r.y, r.height)},
                                         Draw2d::AntialiasMode::Aliased);
     clipped_ = true;
 }

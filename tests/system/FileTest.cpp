@@ -722,19 +722,13 @@ int failedAllocationInChild(const char* place) {
     return buffer.data() != nullptr && buffer.capacity() == 16 ? 0 : 13;
 }
 
-template <typename Buffer>
-int exitCodeOfChild(const char* place) {
-    const pid_t child = fork();
-    if (child == 0) _exit(failedAllocationInChild<Buffer>(place));
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
 TEST(FileTest, AFailedAllocationThrowsAndLeavesTheBufferWithoutABlock) {
     if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator does not return null when the address space ends";
-    EXPECT_EQ(exitCodeOfChild<System::DataBuffer>("System::DataBuffer::allocMemory"), 0);
-    EXPECT_EQ(exitCodeOfChild<System::AlignedBuffer>("System::AlignedBuffer::allocMemory"), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(failedAllocationInChild<System::DataBuffer>("System::DataBuffer::allocMemory")),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(failedAllocationInChild<System::AlignedBuffer>("System::AlignedBuffer::allocMemory")),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/os/FileStream.h"
 #include "platform/os/HResult.h"
@@ -19,10 +21,18 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t kEpochDifference = 11644473600ULL;
 
+// Times before 1970 are valid file times too; a time before 1601 gives 0 and one beyond the range of a file
+// time its largest value.
 std::uint64_t fileTime(const struct timespec& time) {
-    if (time.tv_sec < 0) return 0;
-    return (static_cast<std::uint64_t>(time.tv_sec) + kEpochDifference) * 10000000ULL +
-           static_cast<std::uint64_t>(time.tv_nsec) / 100;
+    constexpr std::uint64_t kUnitsPerSecond = 10000000ULL;
+    constexpr auto kEarliest = -static_cast<std::int64_t>(kEpochDifference);
+    const auto seconds = static_cast<std::int64_t>(time.tv_sec);
+    if (seconds < kEarliest) return 0;
+    // Unsigned, so that the largest times do not overflow.
+    const std::uint64_t sinceEpoch = static_cast<std::uint64_t>(seconds) + kEpochDifference;
+    constexpr std::uint64_t kLatest = std::numeric_limits<std::uint64_t>::max();
+    if (sinceEpoch > (kLatest - kUnitsPerSecond) / kUnitsPerSecond) return kLatest;
+    return sinceEpoch * kUnitsPerSecond + static_cast<std::uint64_t>(time.tv_nsec) / 100;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -504,6 +508,42 @@ TEST(FileTest, FindFilesListsMatchingFilesInNameOrder) {
     System::FileName::clearVariableList();
 }
 
+// The file time of a listing for times before 1970, before 1601 and beyond what a file time holds.
+TEST(FileTest, FindFilesGivesFileTimesOverTheirWholeRange) {
+    ::Test::TempDir dir;
+    const struct {
+        const char* name;
+        std::int64_t seconds;  // since 1970
+        long nanoseconds;
+        std::uint64_t fileTime;
+        bool anyFileSystem;  // a time every file system here stores; the others are checked where they can be
+    } cases[] = {
+        {"epoch.txt", 0, 0, 116444736000000000ull, true},
+        {"1969.txt", -1, 500, 116444735990000005ull, true},
+        {"1960.txt", -315619200, 0, 113288544000000000ull, true},
+        {"1601.txt", -11644473600, 100, 1ull, false},
+        {"1600.txt", -11644473601, 0, 0ull, false},
+        {"far.txt", std::numeric_limits<std::int64_t>::max() / 2, 0, std::numeric_limits<std::uint64_t>::max(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.write(c.name, "");
+        const timespec times[2] = {{static_cast<time_t>(c.seconds), c.nanoseconds},
+                                   {static_cast<time_t>(c.seconds), c.nanoseconds}};
+        struct stat st {};
+        const bool stored = utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && stat(path.c_str(), &st) == 0 &&
+                            st.st_mtim.tv_sec == c.seconds;
+        if (!stored) {
+            EXPECT_FALSE(c.anyFileSystem);
+            fs::remove(path);
+            continue;
+        }
+        const auto list = File::findFiles(wide(path));
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].lastWriteTime, c.fileTime);
+    }
+}
+
 TEST(FileTest, FindFilesOfPatternGivesPathsInThePatternsOwnFolder) {
     ::Test::TempDir dir;
     dir.write("x/b.txt", "");
@@ -644,6 +684,51 @@ TEST(FileTest, BuffersGrowOnlyWhenAskedForMore) {
         aligned.allocMemory(n);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned.data()) % 32, 0u) << n;
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// In a child whose address space is limited, so that a block of nearly 4 GiB cannot be had: 0 when the
+// failed allocation threw the out-of-memory text and left the buffer without a block, else the first
+// check that failed.
+template <typename Buffer>
+int failedAllocationInChild(const char* place) {
+    const rlimit limit{512u << 20, 512u << 20};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 10;
+    Buffer buffer;
+    buffer.allocMemory(64);
+    std::string text;
+    try {
+        buffer.allocMemory(0xFFFFFFF0u);
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
+    if (text != std::string("Not enough memory resources are available to complete this operation.\n\n[Place]\n") +
+                    place + "()")
+        return 11;
+    if (buffer.data() != nullptr || buffer.capacity() != 0 || buffer.size() != 0) return 12;
+    // The buffer is usable again afterwards.
+    buffer.allocMemory(16);
+    return buffer.data() != nullptr && buffer.capacity() == 16 ? 0 : 13;
+}
+
+TEST(FileTest, AFailedAllocationThrowsAndLeavesTheBufferWithoutABlock) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator does not return null when the address space ends";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(failedAllocationInChild<System::DataBuffer>("System::DataBuffer::allocMemory")),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(failedAllocationInChild<System::AlignedBuffer>("System::AlignedBuffer::allocMemory")),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

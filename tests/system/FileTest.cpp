@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "system/AlignedBuffer.h"
 #include "system/DataBuffer.h"
@@ -686,18 +687,6 @@ TEST(FileTest, BuffersGrowOnlyWhenAskedForMore) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // In a child whose address space is limited, so that a block of nearly 4 GiB cannot be had: 0 when the
 // failed allocation threw the out-of-memory text and left the buffer without a block, else the first
 // check that failed.
@@ -723,7 +712,7 @@ int failedAllocationInChild(const char* place) {
 }
 
 TEST(FileTest, AFailedAllocationThrowsAndLeavesTheBufferWithoutABlock) {
-    if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator does not return null when the address space ends";
+    if (::Test::kSanitized) GTEST_SKIP() << "a sanitizer's allocator does not return null when the address space ends";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(failedAllocationInChild<System::DataBuffer>("System::DataBuffer::allocMemory")),
                 ::testing::ExitedWithCode(0), "");

@@ -140,6 +140,87 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
                                                  "script:refused:7:256", "自動:", "log:0", "language:"}));
 }
 
+// The lower ends of the cache ranges (a VRAM cache of 0 included) are taken and applied at once; a value
+// below one is refused and changes nothing.
+TEST_F(ProgramLifecycleTest, TheCacheDialogTakesTheLowerEndsOfItsRanges) {
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        // Image, audio, waveform, model, VRAM, file handles, buffering time.
+        for (const std::vector<std::wstring>& typed :
+             {std::vector<std::wstring>{L"100", L"10", L"10", L"10", L"0", L"5", L"100"},
+              {L"99", L"10", L"10", L"10", L"0", L"5", L"100"},
+              {L"100", L"10", L"10", L"10", L"-1", L"5", L"100"},
+              {L"100", L"10", L"10", L"10", L"0", L"5", L"99"}}) {
+            bool accepted = false;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+                for (std::size_t i = 0; i < typed.size(); ++i) Ui::setControlText(edits.at(i), typed[i]);
+                accepted = pressOk(dialog);
+                if (!accepted) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            Dialog::showCacheSizeDialog();
+            results.push_back(
+                std::string(accepted ? "ok" : "refused") + ":" + std::to_string(caches.image.store.limitBytes() >> 20) +
+                ":" + std::to_string(caches.vram.cacheSize.value()) + ":" + std::to_string(caches.vram.usable()) + ":" +
+                std::to_string(render.player().bufferTime.value()));
+            // The next row starts from values that the refusals would have to change.
+            caches.vram.cacheSize = 384;
+            caches.vram.setCacheSize(384);
+            render.player().bufferTime = 500;
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{"ok:100:0:0:100", "refused:100:384:1:500", "refused:100:384:1:500",
+                                                 "refused:100:384:1:500"}));
+}
+
+// The log window's threshold and line maximum reach the lines written after OK: "NONE" keeps new lines out
+// while the listed ones stay, and a smaller maximum trims when the next line is listed.
+TEST_F(ProgramLifecycleTest, TheLogSettingsTakeEffectFromTheNextLine) {
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        for (int i = 0; i < 5; ++i) System::Log::info("SettingDialogsTest", "before %d", i);
+        const auto newest = [&] {
+            std::lock_guard lock(logger.mutex);
+            return logger.viewLines.empty() ? std::string() : logger.viewLines.front().text;
+        };
+        const auto count = [&] {
+            std::lock_guard lock(logger.mutex);
+            return logger.viewLines.size();
+        };
+        const auto confirm = [&](int level, const std::wstring& lines) {
+            Ui::Testing::scriptDialogAnswer([&, level, lines](Ui::ControlHandle dialog) {
+                Ui::comboSetSelection(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0), level);
+                Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0), lines);
+                pressOk(dialog);
+            });
+            Dialog::showLogSettingDialog();
+        };
+        confirm(0, L"3");  // NONE
+        const std::size_t listed = count();
+        const std::string last = newest();
+        System::Log::error("SettingDialogsTest", "while off");
+        // The smaller maximum leaves the listed lines alone until a line is listed.
+        results.push_back("off:" + std::to_string(listed > 3) + ":" + std::to_string(count() == listed) + ":" +
+                          std::to_string(newest() == last));
+        confirm(4, L"3");  // ERROR
+        System::Log::info("SettingDialogsTest", "below the threshold");
+        results.push_back("info:" + std::to_string(count() == listed));
+        System::Log::error("SettingDialogsTest", "listed");
+        results.push_back("error:" + std::to_string(count()) + ":" +
+                          std::to_string(newest().find("listed") != std::string::npos));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{"off:1:1:1", "info:1", "error:3:1"}));
+}
+
 TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesTheirExtensions) {
     std::vector<std::wstring> before, after, extensions;
     std::wstring firstDefault, storedExt, storedRow, storedKept;

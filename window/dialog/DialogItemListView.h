@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "system/Exception.h"
 #include "window/dialog/DialogTemplate.h"
 #include "window/model/PopupMenu.h"
 
@@ -113,20 +114,22 @@ public:
 
     std::vector<T*> getItemList() const {
         std::vector<T*> list;
-        for (const std::unique_ptr<Item>& row : rows) list.push_back(typed(row.get()));
+        for (const std::unique_ptr<Item>& row : rows)
+            list.push_back(typed(row.get(), "Dialog::DialogItemListView::getItemList"));
         return list;
     }
     std::vector<T*> getItemViewList() {
         if (control) updateItemViewList();
         std::vector<T*> list;
-        for (Item* row : viewList) list.push_back(typed(row));
+        for (Item* row : viewList) list.push_back(typed(row, "Dialog::DialogItemListView::getItemViewList"));
         return list;
     }
 
 private:
-    static T* typed(Item* row) {
+    // A row of another class is a fault of the dialog that filled the list: it is reported, never read.
+    static T* typed(Item* row, const char* place) {
         T* result = dynamic_cast<T*>(row);
-        if (!result) throw std::runtime_error("invalid item class.");
+        if (!result) throw System::Exception::fromMessage(place, "invalid item class.", nullptr);
         return result;
     }
 };

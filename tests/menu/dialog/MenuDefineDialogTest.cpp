@@ -1,6 +1,7 @@
 // The menu definition dialog over entries of its own: the bulk moves by label from the context menu, a
-// drag then Cancel, and OK writing order, label and hide.
+// drag then Cancel, OK writing order, label and hide, and a row of another class refused.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,40 @@ TEST_F(MenuDefineDialogTest, OkWritesLabelsAndHidingWhileADragThenCancelChangesN
             EXPECT_EQ(labels, (std::vector<std::wstring>{L"x", L"", L"y"}));
         }
     }
+}
+
+// A row of another class in the typed list is refused with the program's error text, which names the
+// reading that met it, and never read as an entry.
+TEST_F(MenuDefineDialogTest, ARowOfAnotherClassIsRefusedNamingTheReading) {
+    struct OtherRow : Dialog::DialogItemListViewBase::Item {
+        const wchar_t* getText(std::int32_t) override { return L"other"; }
+        void loadEditor(std::int32_t, Dialog::DialogItem&) override {}
+        void storeEditor(std::int32_t, Dialog::DialogItem&) override {}
+    };
+    auto entries = makeEntries({{L"A", L"x"}, {L"B", L""}});
+    EntryDialog dialog(entries);
+    std::vector<std::string> errors;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle) {
+        EntryDialog::ListView& list = *dialog.list;
+        list.addRow(std::make_unique<OtherRow>());
+        list.reloadRows();
+        const std::vector<std::function<void()>> readings{[&] { list.getItemList(); }, [&] { list.getItemViewList(); }};
+        for (const auto& read : readings) {
+            try {
+                read();
+                errors.push_back("read");
+            } catch (const std::runtime_error& error) {
+                errors.push_back(error.what());
+            }
+        }
+        Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+    });
+    EXPECT_FALSE(dialog.show());
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "invalid item class.\n\n[Place]\nDialog::DialogItemListView::getItemList()",
+                          "invalid item class.\n\n[Place]\nDialog::DialogItemListView::getItemViewList()"}));
+    EXPECT_EQ(entries[0]->order.value(), 0);
+    EXPECT_EQ(entries[1]->order.value(), 1);
 }
 
 }  // namespace

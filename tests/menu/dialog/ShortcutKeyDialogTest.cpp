@@ -198,7 +198,7 @@ TEST_F(ShortcutKeyDialogTest, ARowOfAnotherClassInTheKeyListIsRefused) {
         list->getItemList();
         ADD_FAILURE() << "the foreign row was read";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "invalid item class.");
+        EXPECT_STREQ(error.what(), "invalid item class.\n\n[Place]\nDialog::DialogItemListView::getItemList()");
     }
 }
 

@@ -117,6 +117,12 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.5f}), {0, 0, 0, 1}), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"ホワイトアウト"), .t = 0.5f}), {1, 1, 1, 1}), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.25f}), mix(kBefore, {0, 0, 0, 1}, 0.5f)), 1, 1e-6f);
+    // The fade mixes coverage too: a half-transparent before image fades into the opaque after image.
+    const Px halfCovered = {0.4f, 0.1f, 0.05f, 0.5f};
+    const Image translucent = uniform(kSide, kSide, halfCovered);
+    EXPECT_NEAR(share(transition({.row = row(L"クロスフェード"), .t = 0.25f, .before = &translucent}),
+                      mix(halfCovered, kAfter, 0.25f)),
+                1, 1e-6f);
     // The blur is strongest here and has switched to the after image, which a flat colour keeps.
     EXPECT_NEAR(share(transition({.row = row(L"ぼかし"), .t = 0.5f}), kAfter), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"放射ブラー"), .t = 0.5f}), kAfter), 1, 1e-6f);
@@ -127,6 +133,13 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     // Push: half of each image side by side, before on the left, nothing overlapping.
     const Image pushed = transition({.row = row(L"押し出し"), .t = 0.5f});
     for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_TRUE(near(pushed.at(x, 3), x < 8 ? kBefore : kAfter)) << x;
+    // A quarter of the way the after image shows four columns, at the right, or inverted at the left.
+    const Image pushedRight = transition({.row = row(L"押し出し"), .t = 0.25f});
+    const Image pushedLeft = transition({.row = row(L"押し出し"), .t = 0.25f, .invert = true});
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+        EXPECT_TRUE(near(pushedRight.at(x, 3), x < 12 ? kBefore : kAfter)) << x;
+        EXPECT_TRUE(near(pushedLeft.at(x, 3), x < 4 ? kAfter : kBefore)) << x;
+    }
 
     // Slide at 0 degrees moves the before image out to the right; inverted the after image comes in.
     const Image out = transition({.row = row(L"スライド"), .t = 0.5f});
@@ -141,10 +154,33 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_TRUE(near(diagonal.at(12, 3), kAfter));
     EXPECT_TRUE(near(diagonal.at(3, 12), kAfter));
 
+    // A quarter and three quarters of the way, the after image covers that share of the frame whether
+    // the before image moves out or, inverted, the after image moves in.
+    for (const wchar_t* name : {L"スライス", L"スライド"})
+        for (const bool invert : {false, true})
+            for (const float t : {0.25f, 0.75f}) {
+                SCOPED_TRACE(System::wideToUtf8(name) + (invert ? " inverted at " : " at ") + std::to_string(t));
+                const Image moved = transition({.row = row(name), .t = t, .invert = invert});
+                EXPECT_NEAR(share(moved, kAfter), t, 1e-6f);
+                EXPECT_NEAR(share(moved, kBefore), 1 - t, 1e-6f);
+            }
+
     // Slices: every row keeps half of the before image, alternate stripes moving opposite ways.
     const Image sliced = transition({.row = row(L"スライス"), .t = 0.5f});
     EXPECT_NEAR(share(sliced, kBefore), 0.5f, 1e-6f);
     EXPECT_TRUE(near(sliced.at(0, 0), kBefore) != near(sliced.at(0, 4), kBefore));
+
+    // Swap and the turns: the image in front covers the middle, the before image until half way and the
+    // after image from there, whichever way they turn or move apart.
+    for (const wchar_t* name : {L"スワップ", L"回転", L"キューブ回転"})
+        for (const bool vertical : {false, true})
+            for (const bool invert : {false, true})
+                for (const auto& [t, nearer] : {std::pair{0.25f, kBefore}, std::pair{0.75f, kAfter}}) {
+                    SCOPED_TRACE(System::wideToUtf8(name) + " at " + std::to_string(t) + (vertical ? " vertical" : "") +
+                                 (invert ? " inverted" : ""));
+                    const Image turned = transition({.row = row(name), .t = t, .vertical = vertical, .invert = invert});
+                    EXPECT_TRUE(near(turned.at(8, 8), nearer));
+                }
 
     // Shrinking: the before image, a third of its size and three quarters opaque, over the after image.
     const Image shrunk = transition({.row = row(L"縮小回転"), .t = 0.5f});

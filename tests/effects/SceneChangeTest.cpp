@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "edit/Object.h"
 #include "effects/FixedMovement.h"
 #include "effects/RadialMean.h"
 #include "effects/SceneChange.h"
+#include "effects/ScriptEffectKinds.h"
 #include "media/Direct3DService.h"
 #include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
@@ -352,14 +354,18 @@ TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
         std::shared_ptr<Render::PreInputBuffer> preInput;
         std::int32_t type;
         Px expected;
+        const char* warning;  // the logged message, if any
     };
     const std::vector<Case> cases = {
-        {"no before frame buffer", nullptr, 0, kAfter},
-        {"invalid before frame buffer", std::make_shared<OtherBuffer>(), 0, kAfter},
-        {"a type before the first row", before, -1, kAfter},
-        {"放射ブラー at the first frame", before, 11, kBefore},
-        {"a cross-fade at the first frame", before, 0, kBefore},
+        {"no before buffer", nullptr, 0, kAfter, "no before frame buffer"},
+        {"another kind of buffer", std::make_shared<OtherBuffer>(), 0, kAfter, "invalid before frame buffer"},
+        {"a type before the first row", before, -1, kAfter, "no scene change func"},
+        {"放射ブラー at the first frame", before, 11, kBefore, nullptr},
+        {"a cross-fade at the first frame", before, 0, kBefore, nullptr},
     };
+    // The script scene change checks its before image the same way, before any script runs.
+    Effect::SceneChangeScript script;
+    const std::shared_ptr<Edit::Object> holder = scene().createEmptyObject(5, 0, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
@@ -371,8 +377,34 @@ TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
         section.time = 10;
         section.view.target = &frame;
         section.preInputBuffer = c.preInput;
-        effect->controlVideo(section);
-        EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+        // A transition draws in plain screen space, whatever camera or group the object was under.
+        section.view.setCameraObject(holder);
+        section.view.setGroupObject(holder);
+        {
+            ::Test::LogCapture log;
+            effect->controlVideo(section);
+            EXPECT_FALSE(section.view.cameraObject());
+            EXPECT_FALSE(section.view.groupObject());
+            EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+            const auto warnings = log.ofType("WARN");
+            ASSERT_EQ(warnings.size(), c.warning ? 1u : 0u);
+            if (c.warning) {
+                EXPECT_EQ(warnings[0].place, "Effect::SceneChange::controlVideo");
+                EXPECT_EQ(warnings[0].message, c.warning);
+            }
+        }
+        if (c.preInput == before) continue;
+        section.view.setCameraObject(holder);
+        section.view.setGroupObject(holder);
+        ::Test::LogCapture log;
+        script.controlVideo(section);
+        EXPECT_FALSE(section.view.cameraObject());
+        EXPECT_FALSE(section.view.groupObject());
+        EXPECT_NEAR(share(DrawTest::readBack(frame), kAfter), 1, 1e-6f);
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::SceneChangeScript::controlVideo");
+        EXPECT_EQ(warnings[0].message, c.warning);
     }
 }
 

@@ -210,7 +210,8 @@ TEST_F(SceneChangeTest, TheRadialBlurStreaksTheBeforeImageTowardsTheCentre) {
     }
 }
 TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
-    for (const float t : {0.25f, 0.5f, 0.75f}) {
+    const std::vector<float> thresholds = Resource::randomTextureValues();
+    for (const float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.8f}) {
         SCOPED_TRACE(t);
         const Image lines = transition({.row = row(L"ランダムライン"), .t = t});
         // Four stripes of four rows: every row of a stripe is one colour from end to end.
@@ -219,6 +220,8 @@ TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
             EXPECT_TRUE(before || near(lines.at(0, y), kAfter)) << y;
             for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
             EXPECT_EQ(near(lines.at(0, y & ~3u), kBefore), before) << y;
+            // Line k takes threshold k of the render resources' random texture: below t it shows the after image.
+            EXPECT_EQ(before, !(thresholds[y / 4] < t)) << y;
         }
     }
 }
@@ -239,7 +242,8 @@ TEST_F(SceneChangeTest, VerticalTransitionsMoveAlongTheColumns) {
     }
 
     // Random lines: four stripes of four columns, each one colour from top to bottom.
-    for (const float t : {0.25f, 0.5f, 0.75f}) {
+    const std::vector<float> thresholds = Resource::randomTextureValues();
+    for (const float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.8f}) {
         SCOPED_TRACE(t);
         const Image lines = transition({.row = row(L"ランダムライン"), .t = t, .vertical = true});
         for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -247,6 +251,7 @@ TEST_F(SceneChangeTest, VerticalTransitionsMoveAlongTheColumns) {
             EXPECT_TRUE(before || near(lines.at(x, 0), kAfter)) << x;
             for (std::uint32_t y = 0; y < kSide; ++y) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
             EXPECT_EQ(near(lines.at(x & ~3u, 0), kBefore), before) << x;
+            EXPECT_EQ(before, !(thresholds[x / 4] < t)) << x;
         }
     }
 }

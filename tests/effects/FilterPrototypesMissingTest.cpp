@@ -1,16 +1,20 @@
 // 特定色域変換 and シャープ in a program whose registry lacks クロマキー and ぼかし: each fails only its own
-// object ("default effect not found"), and the frame completes with the other objects drawn.
+// object ("default effect not found"), and the frame completes with the other objects drawn. The scene
+// change's two blurring transitions likewise throw the registry's message to their caller.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
 #include "effects/ColorChangeFilter.h"
+#include "effects/SceneChange.h"
 #include "effects/ShapeFilter.h"
 #include "effects/VideoOutput.h"
+#include "media/Direct3DService.h"
 #include "system/Exception.h"
 
 namespace {
@@ -24,6 +28,7 @@ protected:
         service.registerEffect<Effect::VideoOutput>(Effect::VideoOutput::typeName);
         service.registerEffect<Effect::ColorChangeFilter>(Effect::ColorChangeFilter::typeName);
         service.registerEffect<Effect::ShapeFilter>(Effect::ShapeFilter::typeName);
+        service.registerEffect<Effect::SceneChange>(Effect::SceneChange::typeName);
     }
     static void registerMovements(Effect::EffectService& service) { service.registerBuiltinMovements(); }
 
@@ -67,6 +72,38 @@ TEST_F(FilterPrototypesMissing, EachFilterFailsOnlyItsObject) {
         ASSERT_EQ(frame.width, kWidth);
         EXPECT_EQ(DrawTest::pixelOf(frame, kWidth / 2 + 20, kHeight / 2), blue);
         EXPECT_EQ(DrawTest::pixelOf(frame, kWidth / 2, kHeight / 2), background);
+    }
+}
+
+TEST_F(FilterPrototypesMissing, TheBlurringSceneChangesThrowTheRegistrysMessage) {
+    auto effect = std::dynamic_pointer_cast<Effect::SceneChange>(make(Effect::SceneChange::registryName));
+    ASSERT_NE(effect, nullptr);
+    Media::RenderBuffer frame;
+    frame.createTexture2D(4, 4);
+    std::unique_ptr<Media::ResourceBuffer> before = MediaTest::makeBuffer(DrawTest::uniform(4, 4, {1, 0, 0, 1}));
+    for (const wchar_t* name : {L"放射ブラー", L"ぼかし"}) {
+        const auto rows = Effect::SceneChange::transitions();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [name](const auto& r) { return std::wstring(r.name) == name; });
+        ASSERT_NE(row, rows.end());
+        // Both sides of the switch from the before to the after image.
+        for (const float t : {0.25f, 0.75f}) {
+            SCOPED_TRACE(System::wideToUtf8(name) + " at " + std::to_string(t));
+            Effect::SceneChange::SceneChangeParams p;
+            p.effect = effect.get();
+            p.resource = effect->sharedResource();
+            p.before = before.get();
+            p.frame = &frame;
+            p.t = t;
+            try {
+                row->kernel(p);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& e) {
+                const std::string text = e.what();
+                EXPECT_NE(text.find("default effect not found"), std::string::npos) << text;
+                EXPECT_NE(text.find("Effect::EffectService::getDefaultEffect"), std::string::npos) << text;
+            }
+        }
     }
 }
 

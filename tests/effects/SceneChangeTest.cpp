@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "edit/Object.h"
 #include "effects/FixedMovement.h"
 #include "effects/RadialMean.h"
 #include "effects/SceneChange.h"
+#include "effects/ScriptEffectKinds.h"
 #include "media/Direct3DService.h"
 #include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
@@ -117,6 +119,12 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.5f}), {0, 0, 0, 1}), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"ホワイトアウト"), .t = 0.5f}), {1, 1, 1, 1}), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"暗転"), .t = 0.25f}), mix(kBefore, {0, 0, 0, 1}, 0.5f)), 1, 1e-6f);
+    // The fade mixes coverage too: a half-transparent before image fades into the opaque after image.
+    const Px halfCovered = {0.4f, 0.1f, 0.05f, 0.5f};
+    const Image translucent = uniform(kSide, kSide, halfCovered);
+    EXPECT_NEAR(share(transition({.row = row(L"クロスフェード"), .t = 0.25f, .before = &translucent}),
+                      mix(halfCovered, kAfter, 0.25f)),
+                1, 1e-6f);
     // The blur is strongest here and has switched to the after image, which a flat colour keeps.
     EXPECT_NEAR(share(transition({.row = row(L"ぼかし"), .t = 0.5f}), kAfter), 1, 1e-6f);
     EXPECT_NEAR(share(transition({.row = row(L"放射ブラー"), .t = 0.5f}), kAfter), 1, 1e-6f);
@@ -127,6 +135,13 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     // Push: half of each image side by side, before on the left, nothing overlapping.
     const Image pushed = transition({.row = row(L"押し出し"), .t = 0.5f});
     for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_TRUE(near(pushed.at(x, 3), x < 8 ? kBefore : kAfter)) << x;
+    // A quarter of the way the after image shows four columns, at the right, or inverted at the left.
+    const Image pushedRight = transition({.row = row(L"押し出し"), .t = 0.25f});
+    const Image pushedLeft = transition({.row = row(L"押し出し"), .t = 0.25f, .invert = true});
+    for (std::uint32_t x = 0; x < kSide; ++x) {
+        EXPECT_TRUE(near(pushedRight.at(x, 3), x < 12 ? kBefore : kAfter)) << x;
+        EXPECT_TRUE(near(pushedLeft.at(x, 3), x < 4 ? kAfter : kBefore)) << x;
+    }
 
     // Slide at 0 degrees moves the before image out to the right; inverted the after image comes in.
     const Image out = transition({.row = row(L"スライド"), .t = 0.5f});
@@ -141,10 +156,33 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
     EXPECT_TRUE(near(diagonal.at(12, 3), kAfter));
     EXPECT_TRUE(near(diagonal.at(3, 12), kAfter));
 
+    // A quarter and three quarters of the way, the after image covers that share of the frame whether
+    // the before image moves out or, inverted, the after image moves in.
+    for (const wchar_t* name : {L"スライス", L"スライド"})
+        for (const bool invert : {false, true})
+            for (const float t : {0.25f, 0.75f}) {
+                SCOPED_TRACE(System::wideToUtf8(name) + (invert ? " inverted at " : " at ") + std::to_string(t));
+                const Image moved = transition({.row = row(name), .t = t, .invert = invert});
+                EXPECT_NEAR(share(moved, kAfter), t, 1e-6f);
+                EXPECT_NEAR(share(moved, kBefore), 1 - t, 1e-6f);
+            }
+
     // Slices: every row keeps half of the before image, alternate stripes moving opposite ways.
     const Image sliced = transition({.row = row(L"スライス"), .t = 0.5f});
     EXPECT_NEAR(share(sliced, kBefore), 0.5f, 1e-6f);
     EXPECT_TRUE(near(sliced.at(0, 0), kBefore) != near(sliced.at(0, 4), kBefore));
+
+    // Swap and the turns: the image in front covers the middle, the before image until half way and the
+    // after image from there, whichever way they turn or move apart.
+    for (const wchar_t* name : {L"スワップ", L"回転", L"キューブ回転"})
+        for (const bool vertical : {false, true})
+            for (const bool invert : {false, true})
+                for (const auto& [t, nearer] : {std::pair{0.25f, kBefore}, std::pair{0.75f, kAfter}}) {
+                    SCOPED_TRACE(System::wideToUtf8(name) + " at " + std::to_string(t) + (vertical ? " vertical" : "") +
+                                 (invert ? " inverted" : ""));
+                    const Image turned = transition({.row = row(name), .t = t, .vertical = vertical, .invert = invert});
+                    EXPECT_TRUE(near(turned.at(8, 8), nearer));
+                }
 
     // Shrinking: the before image, a third of its size and three quarters opaque, over the after image.
     const Image shrunk = transition({.row = row(L"縮小回転"), .t = 0.5f});
@@ -172,7 +210,8 @@ TEST_F(SceneChangeTest, TheRadialBlurStreaksTheBeforeImageTowardsTheCentre) {
     }
 }
 TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
-    for (const float t : {0.25f, 0.5f, 0.75f}) {
+    const std::vector<float> thresholds = Resource::randomTextureValues();
+    for (const float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.8f}) {
         SCOPED_TRACE(t);
         const Image lines = transition({.row = row(L"ランダムライン"), .t = t});
         // Four stripes of four rows: every row of a stripe is one colour from end to end.
@@ -181,6 +220,8 @@ TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
             EXPECT_TRUE(before || near(lines.at(0, y), kAfter)) << y;
             for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
             EXPECT_EQ(near(lines.at(0, y & ~3u), kBefore), before) << y;
+            // Line k takes threshold k of the render resources' random texture: below t it shows the after image.
+            EXPECT_EQ(before, !(thresholds[y / 4] < t)) << y;
         }
     }
 }
@@ -201,7 +242,8 @@ TEST_F(SceneChangeTest, VerticalTransitionsMoveAlongTheColumns) {
     }
 
     // Random lines: four stripes of four columns, each one colour from top to bottom.
-    for (const float t : {0.25f, 0.5f, 0.75f}) {
+    const std::vector<float> thresholds = Resource::randomTextureValues();
+    for (const float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.8f}) {
         SCOPED_TRACE(t);
         const Image lines = transition({.row = row(L"ランダムライン"), .t = t, .vertical = true});
         for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -209,6 +251,7 @@ TEST_F(SceneChangeTest, VerticalTransitionsMoveAlongTheColumns) {
             EXPECT_TRUE(before || near(lines.at(x, 0), kAfter)) << x;
             for (std::uint32_t y = 0; y < kSide; ++y) EXPECT_EQ(near(lines.at(x, y), kBefore), before);
             EXPECT_EQ(near(lines.at(x & ~3u, 0), kBefore), before) << x;
+            EXPECT_EQ(before, !(thresholds[x / 4] < t)) << x;
         }
     }
 }
@@ -316,14 +359,18 @@ TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
         std::shared_ptr<Render::PreInputBuffer> preInput;
         std::int32_t type;
         Px expected;
+        const char* warning;  // the logged message, if any
     };
     const std::vector<Case> cases = {
-        {"no before frame buffer", nullptr, 0, kAfter},
-        {"invalid before frame buffer", std::make_shared<OtherBuffer>(), 0, kAfter},
-        {"a type before the first row", before, -1, kAfter},
-        {"放射ブラー at the first frame", before, 11, kBefore},
-        {"a cross-fade at the first frame", before, 0, kBefore},
+        {"no before buffer", nullptr, 0, kAfter, "no before frame buffer"},
+        {"another kind of buffer", std::make_shared<OtherBuffer>(), 0, kAfter, "invalid before frame buffer"},
+        {"a type before the first row", before, -1, kAfter, "no scene change func"},
+        {"放射ブラー at the first frame", before, 11, kBefore, nullptr},
+        {"a cross-fade at the first frame", before, 0, kBefore, nullptr},
     };
+    // The script scene change checks its before image the same way, before any script runs.
+    Effect::SceneChangeScript script;
+    const std::shared_ptr<Edit::Object> holder = scene().createEmptyObject(5, 0, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
@@ -335,8 +382,34 @@ TEST_F(SceneChangeTest, WithoutAUsableBeforeImageOrKernelTheFrameStays) {
         section.time = 10;
         section.view.target = &frame;
         section.preInputBuffer = c.preInput;
-        effect->controlVideo(section);
-        EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+        // A transition draws in plain screen space, whatever camera or group the object was under.
+        section.view.setCameraObject(holder);
+        section.view.setGroupObject(holder);
+        {
+            ::Test::LogCapture log;
+            effect->controlVideo(section);
+            EXPECT_FALSE(section.view.cameraObject());
+            EXPECT_FALSE(section.view.groupObject());
+            EXPECT_NEAR(share(DrawTest::readBack(frame), c.expected), 1, 1e-6f);
+            const auto warnings = log.ofType("WARN");
+            ASSERT_EQ(warnings.size(), c.warning ? 1u : 0u);
+            if (c.warning) {
+                EXPECT_EQ(warnings[0].place, "Effect::SceneChange::controlVideo");
+                EXPECT_EQ(warnings[0].message, c.warning);
+            }
+        }
+        if (c.preInput == before) continue;
+        section.view.setCameraObject(holder);
+        section.view.setGroupObject(holder);
+        ::Test::LogCapture log;
+        script.controlVideo(section);
+        EXPECT_FALSE(section.view.cameraObject());
+        EXPECT_FALSE(section.view.groupObject());
+        EXPECT_NEAR(share(DrawTest::readBack(frame), kAfter), 1, 1e-6f);
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::SceneChangeScript::controlVideo");
+        EXPECT_EQ(warnings[0].message, c.warning);
     }
 }
 

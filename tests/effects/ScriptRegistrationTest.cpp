@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "ScriptRegistryFixture.h"
 #include "app/ScriptHooks.h"
@@ -241,6 +242,33 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     EXPECT_EQ(filter(service, L"共@pair")->resource->text, "x=11\n");
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"同@pair")->movement).source.text,
               "return 11\n");
+}
+
+// A scene-change script is a control of the video that works on the frame drawn so far, as the built-in
+// scene change is; a new instance runs the same script with the same items.
+TEST_F(ScriptRegistrationTest, ASceneChangeScriptRegistersAsASceneChange) {
+    dir.write("data/Script/s.scn2", "--track0:強さ,0,10,4\nx=1\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    Effect::EffectDefine* define = service.tryFindEffect(L"s");
+    ASSERT_NE(define, nullptr);
+    auto* prototype = dynamic_cast<Effect::SceneChangeScript*>(define->prototype.get());
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_EQ(prototype->kind, Effect::EffectBase::kControl);
+    EXPECT_EQ(prototype->media, Effect::EffectBase::kVideo);
+    EXPECT_EQ(prototype->subMedia, 5);
+    EXPECT_EQ(std::wstring(prototype->menuGroup), L"シーンチェンジ");
+    EXPECT_EQ(prototype->filterObjectUsable, 1);
+    EXPECT_EQ(prototype->readsFrame, 1);
+    const std::shared_ptr<Effect::EffectBase> made = service.createEffect(L"s");
+    auto* instance = dynamic_cast<Effect::SceneChangeScript*>(made.get());
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->resource, nullptr);
+    EXPECT_EQ(instance->resource->text, prototype->resource->text);
+    EXPECT_NE(instance->resource->text.find("x=1"), std::string::npos);
+    EXPECT_NE(instance->findVariable("track0"), nullptr);
+    EXPECT_EQ(instance->readsFrame, 1);
+    EXPECT_EQ(instance->subMedia, 5);
 }
 
 TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKind) {

@@ -347,6 +347,102 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
         // A focus object that lies on no layer is no target.
         edit().setFocusObject(nullptr);
         EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
+        // Nor is a focus object taken off the timeline: every item that needs a target greys, also those
+        // whose cursor test it would pass.
+        const wchar_t* const targetItems[] = {
+            L"オブジェクトを切り取り",
+            L"オブジェクトをコピー",
+            L"オブジェクトを削除",
+            L"オブジェクトを複製",
+            L"オブジェクトを分割",
+            L"オブジェクトを左側に詰める",
+            L"オブジェクトを切り取りして詰める",
+            L"オブジェクトの長さを変更",
+            L"オブジェクト名を変更",
+            L"オブジェクトの表示・非表示",
+            L"オブジェクトのアンカー操作をロック",
+            L"オブジェクトの中間点を追加",
+        };
+        edit().setCurrentFrame(20);
+        for (const std::int32_t layer : {1, -1}) {
+            object->layer = layer;
+            edit().setFocusObject(object);
+            ASSERT_EQ(scene().getFocusObject(), object);
+            const auto lines = bar();
+            for (const wchar_t* item : targetItems)
+                EXPECT_EQ(find(lines, std::wstring(L"編集/") + item)->enabled, layer >= 0)
+                    << System::wideToUtf8(item) << " layer " << layer;
+        }
+        object->layer = 1;
+    });
+}
+
+// A key runs its item without the enable rule: where the rule fails the command changes nothing.
+TEST_F(MainMenuTest, KeysWhoseRulesFailLeaveTheSceneAlone) {
+    run([this](Component::EditComponent&) {
+        auto object = addObject(0, 10, 99);
+        addObject(1, 0, 99);
+        edit().selectObject(object, true);
+        edit().setCurrentFrame(10);  // the object's start: no split, no point to delete
+        ASSERT_EQ(scene().selectFrameStart, -1);
+        const Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const bool couldUndo = undo.canUndo();
+        const struct {
+            std::uint32_t key;
+            bool ctrl, shift;
+            const char* what;
+        } cases[] = {
+            {0x54, true, false, "trim without a frame range"},
+            {0x2E, false, true, "range cut without a frame range"},
+            {0x47, true, false, "group with one selected object"},
+            {0x47, true, true, "ungroup outside a group"},
+            {0x56, true, false, "paste with an empty clipboard"},
+            {0x53, false, false, "split at the start"},
+            {0x50, false, true, "delete a point at the start"},
+        };
+        for (const auto& c : cases) {
+            keyDown(c.key, c.ctrl, c.shift);
+            EXPECT_EQ(undo.canUndo(), couldUndo) << c.what;
+            EXPECT_EQ(std::make_pair(object->start, object->end), std::make_pair(10, 99)) << c.what;
+            EXPECT_TRUE(object->sections.empty()) << c.what;
+            EXPECT_FALSE(object->group) << c.what;
+            EXPECT_EQ(scene().getLayerLane(0).objects.size(), 1u) << c.what;
+        }
+    });
+}
+
+// With a range already selected, a range key keeps the other end only where it stays on its side of the
+// cursor; a pair that does not change tells no listener.
+TEST_F(MainMenuTest, TheRangeKeysKeepTheOtherEndOnlyOnItsSide) {
+    run([this](Component::EditComponent&) {
+        addObject(0, 0, 299);
+        std::vector<std::pair<int, int>> told;
+        Event::EventInstance owner;
+        events().addListener(events().changeSelectFrameHandlers, &owner,
+                             [&told](int start, int end) { told.emplace_back(start, end); });
+        const struct {
+            std::int32_t start, end, cursor;
+            std::uint32_t key;
+            std::int32_t newStart, newEnd;
+        } cases[] = {
+            {10, 50, 30, 0xDB, 30, 50}, {10, 50, 80, 0xDB, 80, 299},  // the end before the cursor: scene end
+            {60, 90, 70, 0xDD, 60, 70}, {60, 90, 30, 0xDD, 0, 30},    // the start after the cursor: frame 0
+            {-1, 40, 20, 0xDB, 20, 40}, {40, -1, 50, 0xDD, 40, 50},   // only the other end is read
+        };
+        ASSERT_EQ(scene().length, 299);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.start * 1000 + c.cursor);
+            scene().selectFrameStart = c.start;
+            scene().selectFrameEnd = c.end;
+            edit().setCurrentFrame(c.cursor);
+            told.clear();
+            keyDown(c.key);
+            EXPECT_EQ(std::make_pair(scene().selectFrameStart, scene().selectFrameEnd),
+                      std::make_pair(c.newStart, c.newEnd));
+            EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{c.newStart, c.newEnd}}));
+            keyDown(c.key);  // the same pair again
+            EXPECT_EQ(told.size(), 1u);
+        }
     });
 }
 
@@ -1302,6 +1398,28 @@ TEST_F(MainMenuTest, SpacePlaysTheScenePreviewOnlyWhileItsPriorityIsOnAndTheScen
             EXPECT_EQ(player.mode(), c.plays);
             keyDown(Ui::VirtualKey::Space);
             EXPECT_FALSE(player.isPlaying());
+        }
+    });
+}
+
+// The timeline zoom keys step the level list and hold at its ends; a zoom between two levels steps to
+// the neighbouring level on either side.
+TEST_F(MainMenuTest, TheLayerZoomKeysStepTheLevelsAndHoldAtTheEnds) {
+    run([this](Component::EditComponent& panel) {
+        const struct {
+            std::int32_t from;
+            std::uint32_t key;
+            std::int32_t to;
+        } cases[] = {
+            {20, 0xDC, 20},   {20, 0xDE, 30},   {100000, 0xDE, 100000}, {100000, 0xDC, 75000},
+            {120, 0xDE, 150}, {120, 0xDC, 100}, {10000, 0xDC, 7500},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.from * 1000 + c.key);
+            panel.setFrameZoom(Edit::FrameZoom(c.from), 0, true);
+            ASSERT_EQ(scene().frameZoom.zoom, c.from);
+            keyDown(c.key);
+            EXPECT_EQ(scene().frameZoom.zoom, c.to);
         }
     });
 }

@@ -155,6 +155,12 @@ WorkerThread::Task WorkerThread::takeTask() {
 }
 
 void WorkerThread::reportFailure(const std::exception& e) {
+    // A foreign type may give no text at all; copying that would throw out of the handler and end the
+    // program, while a task's failure must never stop the worker.
+    if (e.what() == nullptr) {
+        reportFailure(std::runtime_error(""));
+        return;
+    }
     System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name_, e.what());
     Event::postExceptionCommand(Event::EventCommandType::WorkerException, e);
 }

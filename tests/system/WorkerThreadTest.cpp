@@ -248,6 +248,14 @@ TEST(WorkerThread, TaskExceptionIsLoggedAndHandedToTheMainThread) {
     } cases[] = {
         {"standard exception", [] { throw std::runtime_error("disk full"); }, "disk full"},
         {"any other type", [] { throw 42; }, "unknown exception"},
+        {"null text",
+         [] {
+             struct Odd : std::exception {
+                 const char* what() const noexcept override { return nullptr; }
+             };
+             throw Odd();
+         },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

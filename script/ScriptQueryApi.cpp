@@ -140,9 +140,10 @@ bool findLayerObject(const Render::RenderSection& section, const std::string& ta
     std::string number = target.substr(at, end - at);
     while (!number.empty() && number.back() == ' ') number.pop_back();
     rest = end < target.size() && target[end] == '.' ? target.substr(end + 1) : std::string();
-    const int layer = toInteger(number) - 1;
+    // The index below the lowest layer number lies outside int: counted wider, it is simply no layer.
+    const std::int64_t layer = static_cast<std::int64_t>(toInteger(number)) - 1;
     if (!section.scene || layer < 0 || layer > section.scene->lastUsedLayer) return false;
-    const Edit::LayerLane& lane = section.scene->getLayerLane(layer);
+    const Edit::LayerLane& lane = section.scene->getLayerLane(static_cast<std::int32_t>(layer));
     if (lane.layer && lane.layer->hide) return false;
     found = lane.findObject(section.frame);
     return found && beginsWithVideoInput(*found);

@@ -140,6 +140,19 @@ TEST_P(ScriptQueryApiTest, LayersCountOnlyWhenTheyShowAnObject) {
     EXPECT_NE(lines[1].find("invalid stoi argument"), std::string::npos) << lines[1];
 }
 
+// Layer numbers at the ends of the integer range name no layer: the lowest (whose layer index lies below
+// it) counts as no layer like 0 does, and one beyond the range fails as the conversion does.
+TEST_P(ScriptQueryApiTest, LayerNumbersAtTheEndsOfTheRange) {
+    addScript(
+        "print(obj.getvalue('layer-2147483648'), obj.getvalue('layer-2147483648.x'), obj.getvalue('layer0'), "
+        "obj.getvalue('layer2147483647'), obj.getvalue('layer2147483647.x'), 'end')\n"
+        "print(pcall(obj.getvalue, 'layer2147483648'))\n");
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "false nil false false nil end");
+    EXPECT_NE(lines[1].find("stoi argument out of range"), std::string::npos) << lines[1];
+}
+
 TEST_P(ScriptQueryApiTest, EffectItemFormReadsTheNamedEffectsItem) {
     auto object = addScript(std::string(kFailure) +
                             "print(obj.getvalue('標準描画', 'X'), obj.getvalue('標準描画:0', 'X'), "

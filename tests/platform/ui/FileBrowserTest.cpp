@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeView>
+#include <filesystem>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileBrowser.h"
@@ -42,7 +43,7 @@ TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
     {
         FileBrowser browser(window);
         browser.setRect(0, 0, 600, 400);
-        ASSERT_TRUE(browser.navigate(FileBrowser::desktopFolder()));
+        ASSERT_TRUE(browser.navigate(std::filesystem::temp_directory_path().wstring()));
         auto* tree = Ui::Detail::widgetOf(window)->findChild<QTreeView*>();
         ASSERT_NE(tree, nullptr);
         QHeaderView& header = *tree->header();

@@ -38,10 +38,14 @@ std::vector<std::wstring> splitAtComma(const std::wstring& text) {
     return parts;
 }
 
+// A decimal integer, signed or not; a width of 0 or less leaves the column at the view's own width.
 std::optional<int> parseWidth(const std::wstring& text) {
-    if (text.empty() || text.find_first_not_of(L"0123456789") != std::wstring::npos || text.size() > 9)
+    const std::size_t signLength = !text.empty() && (text[0] == L'-' || text[0] == L'+') ? 1 : 0;
+    const std::wstring number = text.substr(signLength);
+    if (number.empty() || number.find_first_not_of(L"0123456789") != std::wstring::npos || number.size() > 9)
         return std::nullopt;
-    return std::stoi(text);
+    const int value = std::stoi(number);
+    return text[0] == L'-' ? -value : value;
 }
 
 std::wstring joined(const std::vector<std::wstring>& parts) {

@@ -83,6 +83,8 @@ struct FileBrowser::Impl {
     std::vector<int> columns;
     std::vector<int> widths;
     bool applying = false;
+    // Set while the owner's sort goes to the header: only a sort the user picks there is taken back.
+    bool sorting = false;
     // Set when the widgets start to go: what the views report while they are taken apart is not the view.
     bool frozen = false;
 
@@ -208,6 +210,13 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
         if (QApplication::mouseButtons() != Qt::NoButton) impl->takeUserChange();
     });
     QObject::connect(header, &QHeaderView::sectionMoved, impl_->box, [impl = impl_.get()] { impl->takeUserChange(); });
+    // A click on a column header sorts the view: that is the browser's sort from then on, the one its owner
+    // keeps for the next folder.
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, impl_->box, [this](int column, Qt::SortOrder order) {
+        if (impl_->sorting || impl_->frozen || column < 0 || column >= kColumnCount) return;
+        sortColumn_ = column;
+        sortDirection_ = order == Qt::DescendingOrder ? -1 : 1;
+    });
     QObject::connect(header, &QHeaderView::sectionCountChanged, impl_->box,
                      [impl = impl_.get()] { impl->applyColumns(); });
     QObject::connect(impl_->model, &QFileSystemModel::directoryLoaded, impl_->box,
@@ -333,7 +342,9 @@ void FileBrowser::setSort(int column, int direction) {
     if (!impl_->alive()) return;
     const int applied = sortColumn_ < 0 ? kName : sortColumn_;
     const Qt::SortOrder order = sortDirection_ < 0 ? Qt::DescendingOrder : Qt::AscendingOrder;
+    impl_->sorting = true;
     impl_->tree->header()->setSortIndicator(applied, order);
+    impl_->sorting = false;
     impl_->order->sort(applied, order);
 }
 

@@ -592,7 +592,7 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
         const char* what;
         std::string section;
         std::vector<int> columns;
-        std::vector<int> widths;  // empty: the browser's own
+        std::vector<int> widths;  // empty: the browser's own; -1: that column's own
         int sortColumn, sortDirection;
         bool sortRefused;
     };
@@ -610,6 +610,13 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
          "ColumnNum=1\nColumnList=" + size + "\nColumnWidth=130\nSortColumn=\nSortDirection=-1\n",
          {B::kSize},
          {130},
+         -1,
+         1,
+         false},
+        {"a negative width reads as a number: the column stays, at the browser's own width",
+         "ColumnNum=2\nColumnList=" + date + "," + name + "\nColumnWidth=-5,120\n",
+         {B::kDateModified, B::kName},
+         {-1, 120},
          -1,
          1,
          false},
@@ -671,7 +678,13 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
         });
         EXPECT_EQ(columns, c.columns);
         if (!c.widths.empty()) {
-            EXPECT_EQ(widths, c.widths);
+            ASSERT_EQ(widths.size(), c.widths.size());
+            for (std::size_t i = 0; i < widths.size(); ++i) {
+                if (c.widths[i] < 0)
+                    EXPECT_GT(widths[i], 0) << i;
+                else
+                    EXPECT_EQ(widths[i], c.widths[i]) << i;
+            }
         } else {
             // The stored widths go with the stored list only: the browser chose these.
             for (const int width : widths) EXPECT_NE(width, 120);

@@ -119,6 +119,8 @@ void ScrollBarControl::scrollTo(std::int64_t position) {
 }
 
 void ScrollBarControl::scrollToRatio(float ratio) {
+    // No number names no place: rounding it would give an arbitrary position far outside the range.
+    if (std::isnan(ratio)) return;
     const std::int64_t span = static_cast<std::int64_t>(maximum) - minimum;
     const std::int64_t visibleSpan = static_cast<std::int64_t>(last) - first;
     if (span <= visibleSpan) return;

@@ -1,6 +1,7 @@
 // The scroll bar: its geometry from its size, the visible range and the thumb, and the requests that
 // presses, drags, the wheel and the repeating arrows send through the dispatcher; its drawn thumb.
 
+#include <limits>
 #include <vector>
 
 #include "ControlTestHost.h"
@@ -190,6 +191,13 @@ TEST_F(ScrollBarControlTest, ScrollToRatioCentresTheVisibleSpanWithoutACallback)
         EXPECT_EQ(b.first, c.first) << c.ratio;
         EXPECT_EQ(b.last, c.last) << c.ratio;
     }
+    // A ratio that is no number (an owner's division by zero) is no place to jump to: the bar stays.
+    ScrollBarControl& shifted = makeBar(16, 132, 49, 20, 29);
+    shifted.minimum = -50;
+    shifted.setRange(20, 29);
+    shifted.scrollToRatio(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(shifted.first, 20);
+    EXPECT_EQ(shifted.last, 29);
     ScrollBarControl& all = makeBar(16, 132, 9, 0, 9);  // everything visible: nothing to move
     all.scrollToRatio(0.7f);
     EXPECT_EQ(all.first, 0);

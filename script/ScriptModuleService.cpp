@@ -134,8 +134,10 @@ bool pushField(std::int32_t index, const char* key) {
     }
     return true;
 }
+// Element e is the raw entry e + 1, whatever its sign: element -1 is t[0]. The largest element has no
+// entry after it in the engine's integer range.
 bool pushElement(std::int32_t index, std::int32_t element) {
-    if (!isTable(index) || !room(1) || element < 0 || element == std::numeric_limits<std::int32_t>::max()) return false;
+    if (!isTable(index) || !room(1) || element == std::numeric_limits<std::int32_t>::max()) return false;
     gCall.lua->lua_rawgeti(gCall.L, luaIndex(index), element + 1);
     return true;
 }

@@ -256,8 +256,12 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
                 break;
             case 24: {
                 const auto& check = item->to<Effect::EffectItemCheckSection>();
+                // A section the item holds no check for (the item not yet grown to the object's sections)
+                // is off, not the check of the last section it holds.
                 const std::int32_t index = section ? section->sectionTime.index : -1;
-                statement(index >= 0 && check.isChecked(index) ? "true" : "false");
+                const bool on =
+                    index >= 0 && static_cast<std::size_t>(index) < check.values.size() && check.values[index];
+                statement(on ? "true" : "false");
                 break;
             }
             case 21:

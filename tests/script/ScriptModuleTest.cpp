@@ -165,6 +165,12 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"local t = {} for i = 1, 64 do t[i] = 'e' .. i end local a, b, c = m.texts(t) "
          "r = table.concat(c, ',') == table.concat(t, ',') and 'same' or table.concat(c, ',')",
          "same"},
+        // Element e is the raw entry e + 1 of any sign (a metatable does not run); past the last one, nothing.
+        {"local t = setmetatable({[0] = 7, 8, [-1] = 6, [-2147483647] = 5}, {__index = function() return 9 end}) "
+         "r = table.concat({m.at(t, -1, 0, -2, -2147483648)}, ',') .. '|'"
+         " local a, b, c = m.at(t, 1) r = r .. a .. b .. tostring(c) .. '|'"
+         " a, b, c = m.at({}, 2147483647) r = r .. a .. b .. tostring(c)",
+         "7,7,7,8,8,8,6,6,6,5,5,5|00nil|00nil"},
         // A count far beyond what was handed over gives empty tables, not an engine error.
         {"local a, b = m.huge() r = type(a) .. #a .. type(b) .. tostring(next(b))", "table0tablenil"},
     };

@@ -9,6 +9,7 @@
 #include "app/ScriptHooks.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
@@ -79,6 +80,27 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
         "r = table.concat({obj.track0, speed, tostring(c), f, t, list[3], sum, n}, '|')\n");
     run(*effect);
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
+}
+
+// A section check gives the check of the section being drawn; a section it holds none for is off.
+TEST_P(ScriptVariablesTest, SectionChecksFollowTheSectionDrawn) {
+    auto effect = instance("--checksection@cs:CS,true\nr = tostring(cs)\n");
+    auto& checks = effect->findVariable("@local cs")->to<Effect::EffectItemCheckSection>();
+    struct Case {
+        std::vector<bool> values;
+        std::int32_t index;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {{true, false}, 0, "true"}, {{false, true}, 1, "true"}, {{true, false}, 1, "false"},
+        {{true}, 1, "false"},       {{true, true}, 5, "false"}, {{true}, -1, "false"},
+    };
+    for (const Case& c : cases) {
+        checks.values = c.values;
+        section.sectionTime.index = c.index;
+        run(*effect);
+        EXPECT_EQ(global("r"), c.seen) << "section " << c.index << " of " << c.values.size();
+    }
 }
 
 TEST_P(ScriptVariablesTest, QuotedValuesArriveWholeAndRunNothing) {

@@ -1,6 +1,7 @@
 #include "effects/RippleFilter.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "edit/Scene.h"
 #include "effectShaders.h"
@@ -45,7 +46,13 @@ void RippleFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
                                 ? static_cast<double>(section.scene->videoScale) / section.scene->videoRate
                                 : 0.0;
     const double elapsed = (section.time - section.object.firstFrame) * perFrame;
-    const std::int32_t every = interval.value + 1;
+    // Files may hold any integers: the products are held within int32, and above its lowest value so
+    // that the shader's negation of the amplifier stays one.
+    auto held = [](std::int64_t v) {
+        constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(std::clamp(v, -kMost, kMost));
+    };
+    const std::int32_t every = held(std::int64_t{interval.value} + 1);
     // A script may move the items to any number; each one that is no number or infinite would put NaN
     // into every pixel. Such a centre, height or speed counts 0 (infinite: the nearer end of its range),
     // a centre past any scene is held far out, and a ring is never narrower than the narrowest one of
@@ -61,8 +68,8 @@ void RippleFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     c.multiply[1] = static_cast<float>(FilterPasses::finiteValue(height, section) * 0.5);
     c.offset = static_cast<float>(front);
     c.interval = every;
-    c.rippleNum = count.value * every;
-    c.amplifier = amplifier.value * every;
+    c.rippleNum = held(std::int64_t{count.value} * every);
+    c.amplifier = held(std::int64_t{amplifier.value} * every);
     shared->constants.update();
     auto output = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();

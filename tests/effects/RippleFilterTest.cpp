@@ -196,4 +196,30 @@ TEST(RippleFilterTest, MovedValuesOutsideTheRangesActAsSoundOnes) {
     }
 }
 
+// A file may hold any integers. A gap so wide that no second ring fits leaves only the first ring, as a
+// gap of 1000 does, and counts and amplifiers past int32 once multiplied by the gap stay as large.
+TEST(RippleFilterTest, IntegersFromAFileBeyondTheRangesStayTheirMeaning) {
+    const Image source = ramp();
+    const Tolerance tolerance = Tolerance::absolute(4.0f / 1024, 1.5f / 1024);
+    constexpr int kMost = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        Ripple file, sound;
+    };
+    // After a third of a second only ring 0 lies inside the image, after three seconds rings 0 to 15.
+    const Case cases[] = {
+        {"widest gap", {.count = 2, .gap = kMost}, {.count = 2, .gap = 1000}},
+        {"many rings", {.count = (1 << 30) + 1, .gap = 3, .seconds = 3}, {.count = 1000, .gap = 3, .seconds = 3}},
+        {"slow fading",
+         {.gap = 3, .amplifier = -(1 << 30) - 1, .seconds = 3},
+         {.gap = 3, .amplifier = -1000000, .seconds = 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image sound = run(source, c.sound);
+        EXPECT_TRUE(imagesMatch(run(source, c.file), sound, tolerance));
+        EXPECT_FALSE(imagesMatch(sound, source, tolerance));
+    }
+}
+
 }  // namespace

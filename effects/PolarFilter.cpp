@@ -6,6 +6,7 @@
 
 #include "effect/OutputView.h"
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/SamplerStateList.h"
@@ -62,7 +63,11 @@ void PolarFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
         if (degrees < 0) degrees += 360;
     }
     const double theta0 = degrees * kPi / 180.0;
-    const double pia = swirl.getValue(section) * 2 * kPi / (outer - c);
+    // A swirl that is no number counts 0 and an infinite one the nearer end of its range; the turn per
+    // pixel of radius is held where the angles stay finite floats, as any turn past it is a blur anyway.
+    constexpr double kMostTurnPerPixel = 1.0e12;
+    const double pia = std::clamp(FilterPasses::finiteValue(swirl, section) * 2 * kPi / (outer - c), -kMostTurnPerPixel,
+                                  kMostTurnPerPixel);
     Constants& k = shared->constants.data;
     k.rsize = static_cast<float>(outer);
     k.offset = static_cast<float>(c);

@@ -84,8 +84,12 @@ void QuakeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const std::int32_t n = FilterPasses::pixelCount(period.getValue(section));
     // Frames since the start, as the elapsed seconds over the seconds of one frame.
     const double frames = section.time - section.object.firstFrame;
-    const std::array<double, 3> d = offset(seed, frames, n, x.getValue(section), y.getValue(section),
-                                           z.getValue(section), randomStrength.value != 0, complex.value != 0);
+    // A script may move the strengths to any number: one that is no number shakes nothing and an infinite
+    // one shakes by the nearer end of the range, so that no infinity times a sine of 0 puts NaN into the
+    // object's position.
+    const std::array<double, 3> d =
+        offset(seed, frames, n, FilterPasses::finiteValue(x, section), FilterPasses::finiteValue(y, section),
+               FilterPasses::finiteValue(z, section), randomStrength.value != 0, complex.value != 0);
     section.view.values[OutputView::kPositionX] += static_cast<float>(d[0]);
     section.view.values[OutputView::kPositionY] += static_cast<float>(d[1]);
     section.view.values[OutputView::kPositionZ] += static_cast<float>(d[2]);

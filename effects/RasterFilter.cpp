@@ -67,7 +67,10 @@ void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     c.offset = keep ? amp : 0;
     c.length = static_cast<float>(amp);
     // The whole periods added keep the phase positive; the wave is centred on the image.
-    c.cycle = static_cast<float>(elapsed * cycle.getValue(section) * h + ((len / h) + 1) * h - len / 2.0);
+    // A 周期 that a script moves to no number stands still as 0 does and an infinite one runs at the
+    // nearer end of the range: either would put no number into the phase and blank every line.
+    c.cycle =
+        static_cast<float>(elapsed * FilterPasses::finiteValue(cycle, section) * h + ((len / h) + 1) * h - len / 2.0);
     c.PI2divideRange = static_cast<float>(2 * std::numbers::pi / h);
     c.divideRange = 1.0f / static_cast<float>(h);
     shared->constants.update();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "effect/OutputView.h"
@@ -155,6 +157,22 @@ TEST(PolarFilterTest, MakesASquareAboutTheObjectCentre) {
     // Inside the ring the flat image shows, outside the corners nothing.
     EXPECT_NEAR(out.at(223, 100)[3], 1.0f, 2e-3f);
     EXPECT_EQ(out.at(0, 0)[3], 0.0f);
+}
+
+// A script may give 渦巻 any number: one that is no number swirls nothing, as 0 does, an infinite one acts
+// as the nearer end of the range, and one too large for a float still leaves every pixel a number.
+TEST(PolarFilterTest, ASwirlThatIsNoNumberOrInfiniteActsAsASoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::function<void(PolarFilter&)> prepare = [](PolarFilter& filter) { filter.zoom.setValue(150, 0); };
+    FilterTest::expectMovedValuesActAs<PolarFilter>(bands(), &PolarFilter::swirl, {{nan, 0}, {inf, 8}, {-inf, -8}},
+                                                    prepare, Tolerance::absolute(6.0f / 1024, 2.0f / 1024));
+    std::shared_ptr<PolarFilter> filter = FilterTest::instance<PolarFilter>();
+    ASSERT_TRUE(filter);
+    const FilterTest::FixedMovement script(1e300);
+    filter->swirl.assignMovement(script);
+    const Image out = FilterTest::filter(*filter, bands());
+    ASSERT_EQ(out.width, 16u);
+    for (const float v : out.pixels) ASSERT_TRUE(std::isfinite(v));
 }
 
 }  // namespace

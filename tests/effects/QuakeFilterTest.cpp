@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
 #include "effect/EffectService.h"
 #include "effect/OutputView.h"
 #include "effects/DeclarationTable.h"
+#include "effects/FixedMovement.h"
 #include "effects/QuakeFilter.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -26,13 +29,14 @@ struct Shake {
     bool random = true, complex = false;
 };
 
-// The view's position after the filter, starting from (100, 50, 7).
-std::array<float, 3> run(const Shake& s) {
+// The view's position after the filter, starting from (100, 50, 7); script, when given, moves X.
+std::array<float, 3> run(const Shake& s, const Effect::MovementBase* script = nullptr) {
     QuakeFilter filter;
     filter.period.setValue(s.period, 0);
     filter.x.setValue(s.x, 0);
     filter.y.setValue(s.y, 0);
     filter.z.setValue(s.z, 0);
+    if (script) filter.x.assignMovement(*script);
     filter.randomStrength.value = s.random ? 1 : 0;
     filter.complex.value = s.complex ? 1 : 0;
     Render::RenderSection section;
@@ -114,6 +118,26 @@ TEST(QuakeFilterTest, TheRegisteredFilterPassesTheImage) {
     made->filterVideo(out, section, nullptr);
     EXPECT_EQ(out, nullptr);
     EXPECT_NE(section.view.values[OutputView::kPositionX], 0.0f);
+}
+
+// A script may move X to any number: one that is no number shakes as 0 does, an infinite one as the
+// nearer end of the range, also at a whole period where the sine is 0 (no infinity times 0).
+TEST(QuakeFilterTest, AStrengthThatIsNoNumberOrInfiniteShakesAsASoundOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double moved, sound;
+    };
+    for (const Case c : {Case{nan, 0}, Case{inf, 500}, Case{-inf, -500}}) {
+        for (const double time : {14.0, 17.0, 19.0}) {
+            SCOPED_TRACE(std::to_string(c.moved) + " at " + std::to_string(time));
+            const FilterTest::FixedMovement script(c.moved);
+            const std::array<float, 3> moved = run({.time = time}, &script), sound = run({.time = time, .x = c.sound});
+            for (const float v : moved) ASSERT_TRUE(std::isfinite(v));
+            EXPECT_EQ(moved, sound);
+        }
+    }
+    // The sound values shake differently, so the match shows which was used.
+    EXPECT_NE(run({.time = 17, .x = 0}), run({.time = 17, .x = 500}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,8 @@ Image reference(const Image& in, const Raster& r) {
     return out;
 }
 
-Image run(const Image& source, const Raster& r) {
+// prepare may put movements on the items after their values are set.
+Image run(const Image& source, const Raster& r, const std::function<void(RasterFilter&)>& prepare = {}) {
     FilterTest::registry();
     if (!Resource::ResourceService::instance()) new Resource::ResourceService();  // the noise texture's owner
     auto filter = FilterTest::instance<RasterFilter>();
@@ -94,6 +97,7 @@ Image run(const Image& source, const Raster& r) {
     filter->cycle.setValue(r.cycle, 0);
     filter->vertical.value = r.vertical ? 1 : 0;
     filter->random.value = r.random ? 1 : 0;
+    if (prepare) prepare(*filter);
     Edit::Scene scene(0, 0);
     scene.videoRate = 30;
     scene.videoScale = 1;
@@ -165,6 +169,31 @@ TEST(RasterFilterTest, ZeroAmplitudeOrWavelengthIsTheIdentity) {
     }
     // 横幅 20 grows the horizontal raster by 40.
     EXPECT_EQ(run(source, {.amplitude = 20}).width, 52u);
+}
+
+// A script may move 周期 to any number: one that is no number stands still as 0 does and an infinite one
+// runs as the nearer end of the range, in both waves, instead of blanking the lines. The amplitude is wide
+// enough that the random wave's shifts do not all round to 0.
+TEST(RasterFilterTest, ACycleThatIsNoNumberOrInfiniteActsAsASoundOne) {
+    const Image source = stripes(12, 10);
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double moved, sound;
+    };
+    for (const bool random : {false, true}) {
+        for (const Case c : {Case{nan, 0}, Case{inf, 40}, Case{-inf, -40}}) {
+            SCOPED_TRACE(std::to_string(c.moved) + (random ? " random" : " sine"));
+            const FilterTest::FixedMovement script(c.moved);
+            const Raster plain{.amplitude = 40, .wavelength = 7, .cycle = c.sound, .random = random, .seconds = 1.3};
+            const Image sound = run(source, plain);
+            EXPECT_TRUE(imagesMatch(run(source, plain, [&](RasterFilter& f) { f.cycle.assignMovement(script); }), sound,
+                                    tolerance));
+            // The sound value shows: the wave stands elsewhere than at the default 周期.
+            EXPECT_FALSE(imagesMatch(
+                sound, run(source, {.amplitude = 40, .wavelength = 7, .random = random, .seconds = 1.3}), tolerance));
+        }
+    }
 }
 
 }  // namespace

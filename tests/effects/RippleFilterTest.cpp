@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "edit/Scene.h"
@@ -62,7 +64,8 @@ Image reference(const Image& in, const Ripple& r) {
     return out;
 }
 
-Image run(const Image& source, const Ripple& r) {
+// prepare may put movements on the items after their values are set.
+Image run(const Image& source, const Ripple& r, const std::function<void(RippleFilter&)>& prepare = {}) {
     auto filter = FilterTest::instance<RippleFilter>();
     filter->centerX.setValue(r.cx, 0);
     filter->centerY.setValue(r.cy, 0);
@@ -72,6 +75,7 @@ Image run(const Image& source, const Ripple& r) {
     filter->count.value = r.count;
     filter->interval.value = r.gap;
     filter->amplifier.value = r.amplifier;
+    if (prepare) prepare(*filter);
     Edit::Scene scene(0, 0);
     scene.videoRate = 30;
     scene.videoScale = 1;
@@ -139,6 +143,83 @@ TEST(RippleFilterTest, RingCountsAndGapsLeaveTheRestAlone) {
     EXPECT_FALSE(imagesMatch(run(source, {.seconds = 0}), source, GpuTest::kHalfAbsolute));
     const Image strong = run(source, {.cx = 0, .width = 10, .height = -400, .speed = 100, .seconds = 0.3});
     EXPECT_LT(strong.at(0, 0)[3], 1.0f);
+}
+
+// A script may move any item to any number. One that is no number counts 0, an infinite one the nearer
+// end of the item's range, a width below the range's narrowest ring that one, and a centre or speed far
+// past any image stays a finite, unchanged image rather than NaN in every pixel.
+TEST(RippleFilterTest, MovedValuesOutsideTheRangesActAsSoundOnes) {
+    const Image source = ramp();
+    const Tolerance tolerance = Tolerance::absolute(4.0f / 1024, 1.5f / 1024);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    using Item = Effect::EffectItemNumber RippleFilter::*;
+    struct Case {
+        const char* name;
+        Item item;
+        double moved;
+        Ripple sound;
+    };
+    const Case cases[] = {
+        {"width no number", &RippleFilter::width, nan, {.width = 1}},
+        {"width 0", &RippleFilter::width, 0, {.width = 1}},
+        {"width below 0", &RippleFilter::width, -3, {.width = 1}},
+        {"width infinite", &RippleFilter::width, inf, {.width = 400}},
+        {"height no number", &RippleFilter::height, nan, {.height = 0}},
+        {"height infinite", &RippleFilter::height, -inf, {.height = -400}},
+        {"speed no number", &RippleFilter::speed, nan, {.speed = 0}},
+        {"speed infinite", &RippleFilter::speed, inf, {.speed = 2000}},
+        {"centre no number", &RippleFilter::centerX, nan, {.cx = 0}},
+        {"centre infinite", &RippleFilter::centerY, inf, {.cy = 5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.moved);
+        const Image moved = run(source, {}, [&](RippleFilter& f) { (f.*c.item).assignMovement(script); });
+        const Image sound = run(source, c.sound);
+        ASSERT_EQ(moved.width, source.width);
+        EXPECT_TRUE(imagesMatch(moved, sound, tolerance));
+        // The sound value is one that shows: it differs from the default settings' result.
+        EXPECT_FALSE(imagesMatch(sound, run(source, {}), tolerance));
+    }
+    // Far past any image the rings no longer reach the pixels (a centre) or lie at a front whose phase a
+    // float cannot hold: the image stays finite.
+    for (const auto& [item, moved] : {std::pair<Item, double>{&RippleFilter::centerX, 1e30},
+                                      {&RippleFilter::speed, 1e300},
+                                      {&RippleFilter::width, 1e-300}}) {
+        SCOPED_TRACE(moved);
+        const FilterTest::FixedMovement script(moved);
+        const Image out = run(source, {}, [&](RippleFilter& f) { (f.*item).assignMovement(script); });
+        ASSERT_EQ(out.width, source.width);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            for (std::uint32_t x = 0; x < out.width; ++x)
+                for (int k = 0; k < 4; ++k) ASSERT_TRUE(std::isfinite(out.at(x, y)[k])) << x << "," << y;
+    }
+}
+
+// A file may hold any integers. A gap so wide that no second ring fits leaves only the first ring, as a
+// gap of 1000 does, and counts and amplifiers past int32 once multiplied by the gap stay as large.
+TEST(RippleFilterTest, IntegersFromAFileBeyondTheRangesStayTheirMeaning) {
+    const Image source = ramp();
+    const Tolerance tolerance = Tolerance::absolute(4.0f / 1024, 1.5f / 1024);
+    constexpr int kMost = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        Ripple file, sound;
+    };
+    // After a third of a second only ring 0 lies inside the image, after three seconds rings 0 to 15.
+    const Case cases[] = {
+        {"widest gap", {.count = 2, .gap = kMost}, {.count = 2, .gap = 1000}},
+        {"many rings", {.count = (1 << 30) + 1, .gap = 3, .seconds = 3}, {.count = 1000, .gap = 3, .seconds = 3}},
+        {"slow fading",
+         {.gap = 3, .amplifier = -(1 << 30) - 1, .seconds = 3},
+         {.gap = 3, .amplifier = -1000000, .seconds = 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image sound = run(source, c.sound);
+        EXPECT_TRUE(imagesMatch(run(source, c.file), sound, tolerance));
+        EXPECT_FALSE(imagesMatch(sound, source, tolerance));
+    }
 }
 
 }  // namespace

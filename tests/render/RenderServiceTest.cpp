@@ -9,6 +9,7 @@
 #include <future>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "RenderTestEffects.h"
 #include "edit/EditService.h"
@@ -145,27 +146,39 @@ TEST_F(RenderServiceTest, ASwitchedOffObjectDoesNotCutOffTheFilterObjectsBelowIt
 TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesAreSkipped) {
     using Requests = std::vector<std::pair<int, int>>;  // (tag, frame)
     const struct {
+        int running;  // the tag of the request that holds the walk thread while the others queue
         Requests posted, delivered;
     } cases[] = {
         // A second edit-preview request replaces the queued one and leaves the scene preview's alone; other
         // tags remove nothing; a player frame below the player frame (11) is skipped.
-        {{{1, 1}, {2, 2}, {1, 3}, {5, 4}, {5, 5}, {3, 10}, {4, 11}}, {{2, 2}, {1, 3}, {5, 4}, {5, 5}, {4, 11}}},
+        {5, {{1, 1}, {2, 2}, {1, 3}, {5, 4}, {5, 5}, {3, 10}, {4, 11}}, {{2, 2}, {1, 3}, {5, 4}, {5, 5}, {4, 11}}},
         // A scene-preview request leaves the queued edit-preview one alone.
-        {{{2, 2}, {1, 1}, {2, 6}, {4, 12}, {4, 13}}, {{1, 1}, {2, 6}, {4, 12}, {4, 13}}},
+        {5, {{2, 2}, {1, 1}, {2, 6}, {4, 12}, {4, 13}}, {{1, 1}, {2, 6}, {4, 12}, {4, 13}}},
+        // The running edit-preview request is not removed by the next ones; of those only the last runs.
+        {1, {{1, 1}, {1, 2}}, {{1, 2}}},
+        // Likewise a running scene-preview request; the queued edit-preview one stays.
+        {2, {{2, 1}, {2, 2}, {1, 3}}, {{2, 2}, {1, 3}}},
     };
     video().playerFrame = 11;
+    // The running request's frame draws one object, which holds it until the others are queued.
+    addDrawnObject(scene(), calls, "a", 0, 0, 0);
+    updateLanes();
+    auto& held = static_cast<RecordingEffect&>(*scene().getLayerLane(0).objects.front()->effects[1]);
     for (const auto& c : cases) {
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
         std::promise<void> blocking;
         Requests delivered;  // written on the object thread, read after the flush
         std::mutex mutex;
-        // A running request holds the walk thread while the others queue.
-        video().requestRenderingFrame(Render::kTaskOther, scene().id, 0,
-                                      [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {
-                                          blocking.set_value();
-                                          released.wait();
-                                      });
+        bool holding = true, runningDelivered = false;
+        held.onCall = [&](Render::RenderSection&) {
+            if (!std::exchange(holding, false)) return;
+            blocking.set_value();
+            released.wait();
+        };
+        video().requestRenderingFrame(
+            static_cast<Render::RenderTaskType>(c.running), scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { runningDelivered = true; });
         blocking.get_future().wait();
         for (const auto& [tag, frame] : c.posted) {
             video().requestRenderingFrame(static_cast<Render::RenderTaskType>(tag), scene().id, frame,
@@ -176,7 +189,9 @@ TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesA
         }
         release.set_value();
         video().flush();
-        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_TRUE(runningDelivered) << c.running;
+        EXPECT_EQ(delivered, c.delivered) << c.running;
+        held.onCall = nullptr;
     }
 }
 
@@ -332,11 +347,20 @@ TEST_F(RenderServiceTest, EditPreviewCollectsAnchorsOthersDoNot) {
         auto object = scene().getLayerLane(0).objects.front();
         std::static_pointer_cast<RecordingEffect>(object->effects[1])->onCall = [&](Render::RenderSection& s) {
             hadList = s.anchorList != nullptr;
+            if (s.anchorList)
+                s.anchorList->addCrossMarker(nullptr, nullptr, {0, 0, 0, 1}, Media::Matrix4::identity(), 0);
         };
-        video().requestRenderingFrame(tag, scene().id, 0,
-                                      [](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {});
+        std::size_t handed = 0;
+        video().requestRenderingFrame(
+            tag, scene().id, 0,
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& anchors) { handed = anchors.size(); });
         video().flush();
         EXPECT_EQ(hadList, tag == Render::kTaskEditPreview) << tag;
+        // The edit preview's anchors are the worker's own list: a later request of another tag gets it empty.
+        if (tag == Render::kTaskEditPreview)
+            EXPECT_GT(handed, 0u);
+        else
+            EXPECT_EQ(handed, 0u) << tag;
     }
 }
 

@@ -21,11 +21,13 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
@@ -264,6 +266,50 @@ TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocused
         EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
         ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
         EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+    });
+}
+
+// A filter whose one-line text asks to hear of every change made in the setting window, and notes the text
+// it holds each time.
+class TitleListener : public Effect::EffectBase {
+public:
+    TitleListener() {
+        name = L"題名を聞く";
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        title.notifyOnChange = 1;
+    }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<TitleListener>(); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        out = std::move(in);
+    }
+    bool itemCommand(Effect::ItemCommandRequest& request) override {
+        if (request.kind == Effect::ItemCommandRequest::ItemChanged && request.item == &title)
+            heard.push_back(title.text());
+        return false;
+    }
+
+    Effect::EffectItemString title{items, L"聞く題名", L"ab"};
+    std::vector<std::wstring> heard;
+};
+
+TEST_F(SettingTextAndColourRowsTest, ATypedOneLineTextTellsAnEffectThatAsksForItsChanges) {
+    runWithWindow([this] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        ASSERT_NE(registry->registerEffect<TitleListener>("class TitleListener"), nullptr);
+        const auto objects = makeSelected(1, L"図形", L"題名を聞く");
+        ASSERT_EQ(objects.size(), 1u);
+        auto* shown = row<Component::EffectItemStringControl>(L"聞く題名");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        focusField(shown->edit);
+        chars(u"cd");
+        const auto& listener = dynamic_cast<const TitleListener&>(*objects[0]->effects.back());
+        EXPECT_EQ(listener.title.text(), L"abcd");
+        EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"abc", L"abcd"})) << "one notice for each change";
     });
 }
 

@@ -269,47 +269,75 @@ TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocused
     });
 }
 
-// A filter whose one-line text asks to hear of every change made in the setting window, and notes the text
-// it holds each time.
-class TitleListener : public Effect::EffectBase {
+// A filter whose one-line text and colour ask to hear of every change made in the setting window; it notes
+// the value the item holds each time.
+class ChangeListener : public Effect::EffectBase {
 public:
-    TitleListener() {
-        name = L"題名を聞く";
+    ChangeListener() {
+        name = L"変更を聞く";
         kind = kFilter;
         media = kVideo;
         subMedia = kVideo;
         title.notifyOnChange = 1;
+        colour.notifyOnChange = 1;
     }
-    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<TitleListener>(); }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<ChangeListener>(); }
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override {
         out = std::move(in);
     }
     bool itemCommand(Effect::ItemCommandRequest& request) override {
-        if (request.kind == Effect::ItemCommandRequest::ItemChanged && request.item == &title)
-            heard.push_back(title.text());
+        if (request.kind != Effect::ItemCommandRequest::ItemChanged) return false;
+        if (request.item == &title) heard.push_back(title.text());
+        if (request.item == &colour) heard.push_back(System::utf8ToWide(colour.toString()));
         return false;
     }
 
     Effect::EffectItemString title{items, L"聞く題名", L"ab"};
+    Effect::EffectItemColor colour{items, L"聞く色", 0x000000};
     std::vector<std::wstring> heard;
 };
 
-TEST_F(SettingTextAndColourRowsTest, ATypedOneLineTextTellsAnEffectThatAsksForItsChanges) {
-    runWithWindow([this] {
+class ChangeListenerRowsTest : public SettingTextAndColourRowsTest {
+protected:
+    // Registers the listener in the running program and puts it on count selected figures.
+    std::vector<std::shared_ptr<Edit::Object>> makeListeners(int count) {
         Effect::EffectService* registry = Effect::EffectService::instance();
-        ASSERT_NE(registry, nullptr);
-        ASSERT_NE(registry->registerEffect<TitleListener>("class TitleListener"), nullptr);
-        const auto objects = makeSelected(1, L"図形", L"題名を聞く");
+        EXPECT_NE(registry, nullptr);
+        if (registry) {
+            EXPECT_NE(registry->registerEffect<ChangeListener>("class ChangeListener"), nullptr);
+        }
+        return makeSelected(count, L"図形", L"変更を聞く");
+    }
+    static const ChangeListener& listenerOf(const Edit::Object& object) {
+        return dynamic_cast<const ChangeListener&>(*object.effects.back());
+    }
+};
+
+TEST_F(ChangeListenerRowsTest, ATypedOneLineTextTellsAnEffectThatAsksForItsChanges) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(1);
         ASSERT_EQ(objects.size(), 1u);
         auto* shown = row<Component::EffectItemStringControl>(L"聞く題名");
         ASSERT_NE(shown, nullptr);
         scrollIntoView(*shown);
         focusField(shown->edit);
         chars(u"cd");
-        const auto& listener = dynamic_cast<const TitleListener&>(*objects[0]->effects.back());
+        const ChangeListener& listener = listenerOf(*objects[0]);
         EXPECT_EQ(listener.title.text(), L"abcd");
         EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"abc", L"abcd"})) << "one notice for each change";
+    });
+}
+
+TEST_F(ChangeListenerRowsTest, ATypedHexColourTellsTheEffectOfEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(2);
+        ASSERT_EQ(objects.size(), 2u);
+        typeHex(L"聞く色", u"\b00ff80");
+        for (const auto& object : objects) {
+            EXPECT_EQ(listenerOf(*object).colour.rgb(), 0x00ff80u);
+            EXPECT_EQ(listenerOf(*object).heard, (std::vector<std::wstring>{L"00ff80"}));
+        }
     });
 }
 

@@ -247,6 +247,7 @@ void EffectItemColorControl::beginPick() {
         if (item->type == Effect::EffectItemColor::kTypeOptional && !item->noColor) {
             section.openUndoGroup().pushEffectUpdate(effect());
             store(*item, std::nullopt);
+            notifyItemChanged(section, focusObject(), effect(), *item);
         }
         section.close();
     }

@@ -280,6 +280,7 @@ public:
         subMedia = kVideo;
         title.notifyOnChange = 1;
         colour.notifyOnChange = 1;
+        optional.notifyOnChange = 1;
     }
     std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<ChangeListener>(); }
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
@@ -290,11 +291,13 @@ public:
         if (request.kind != Effect::ItemCommandRequest::ItemChanged) return false;
         if (request.item == &title) heard.push_back(title.text());
         if (request.item == &colour) heard.push_back(System::utf8ToWide(colour.toString()));
+        if (request.item == &optional) heard.push_back(System::utf8ToWide(optional.toString()));
         return false;
     }
 
     Effect::EffectItemString title{items, L"聞く題名", L"ab"};
     Effect::EffectItemColor colour{items, L"聞く色", 0x000000};
+    Effect::EffectItemColor optional{items, L"聞く任意色", 0x123456, Effect::EffectItemColor::kTypeOptional};
     std::vector<std::wstring> heard;
 };
 
@@ -338,6 +341,22 @@ TEST_F(ChangeListenerRowsTest, ATypedHexColourTellsTheEffectOfEverySelectedObjec
             EXPECT_EQ(listenerOf(*object).colour.rgb(), 0x00ff80u);
             EXPECT_EQ(listenerOf(*object).heard, (std::vector<std::wstring>{L"00ff80"}));
         }
+    });
+}
+
+// A pick on an optional colour unsets it first, and a cancelled pick leaves it so: that is a change too.
+TEST_F(ChangeListenerRowsTest, APickThatUnsetsAnOptionalColourTellsItsEffect) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(1);
+        ASSERT_EQ(objects.size(), 1u);
+        auto* shown = row<Component::EffectItemColorControl>(L"聞く任意色");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->pickButton), centreY(shown->pickButton));
+        key(Vk::Escape);
+        const ChangeListener& listener = listenerOf(*objects[0]);
+        EXPECT_EQ(listener.optional.noColor, 1);
+        EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L""}));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "effect/EffectItemYUV.h"
 
 #include "effect/EffectItemSources.h"
+#include "effect/EffectItemString.h"
 #include "system/NumberText.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
@@ -52,8 +53,10 @@ void EffectItemYUV::fromString(const std::string& text) {
             break;
         }
     }
-    // "自動" is the automatic format's own text, not a name to keep.
-    if (format == 0 && !name.empty() && name != L"自動") unlistedName = parts[0];
+    // "自動" is the automatic format's own text, not a name to keep. A kept name is written back as it
+    // is, so a line break set through a plug-in becomes a space rather than a new line of the file.
+    if (format == 0 && !name.empty() && name != L"自動")
+        unlistedName = System::wideToUtf8(singleLineValue(name, "Effect::EffectItemYUV::fromString", this->name));
     if (parts.size() > 1) extra = System::toInt(parts[1]);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "component/setting/EffectItemControl.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/EditService.h"
@@ -265,14 +266,18 @@ void EffectColorSettingComponent::applyColor() {
         item.noColor = 0;
     };
     store(target.item->to<Effect::EffectItemColor>());
+    // Every changed effect answers its own change, as the setting window's colour row has it do.
+    notifyItemChanged(section, target.object, target.effect, *target.item);
     const auto& items = target.effect->items;
     const auto index = static_cast<std::size_t>(std::find(items.begin(), items.end(), target.item) - items.begin());
     for (const Edit::ObjectEffectPair& pair : target.sameItemEffects) {
         const auto& theirs = pair.second->items;
         if (index >= theirs.size()) continue;
         Effect::EffectItem* other = theirs[index];
-        if (other && other->type == target.item->type && other->name == target.item->name && isColorItem(other))
+        if (other && other->type == target.item->type && other->name == target.item->name && isColorItem(other)) {
             store(other->to<Effect::EffectItemColor>());
+            notifyItemChanged(section, pair.first, pair.second, *other);
+        }
     }
     section.close();
     updateInputs();

@@ -215,11 +215,13 @@ void EffectItemColorControl::setColorFromText(const std::wstring& text) {
     store(*item, value);
     notifyItemChanged(section, object, owner, *item);
     if (section.scene) {
-        for (const std::shared_ptr<Effect::EffectBase>& other :
-             Edit::SceneQuery::getSameItemEffects(*section.scene, object, owner)) {
+        for (const auto& [selected, other] : Edit::SceneQuery::getSameEffects(*section.scene, object, owner)) {
             if (!other || other == owner) continue;
             Effect::EffectItem* same = sameItemOf(*owner, *item, *other);
-            if (same) store(static_cast<Effect::EffectItemColor&>(*same), value);
+            if (!same) continue;
+            store(static_cast<Effect::EffectItemColor&>(*same), value);
+            // Each selected object's effect answers its own change, as with a colour from the preset menu.
+            notifyItemChanged(section, selected, other, *same);
         }
     }
     section.close();
@@ -245,6 +247,7 @@ void EffectItemColorControl::beginPick() {
         if (item->type == Effect::EffectItemColor::kTypeOptional && !item->noColor) {
             section.openUndoGroup().pushEffectUpdate(effect());
             store(*item, std::nullopt);
+            notifyItemChanged(section, focusObject(), effect(), *item);
         }
         section.close();
     }

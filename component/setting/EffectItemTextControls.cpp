@@ -117,8 +117,10 @@ void EffectItemStringControl::updateValue() {
 void EffectItemStringControl::onTextChanged() {
     if (!item || edit.text == item->text()) return;
     const std::wstring text = edit.text;
-    changeText(*this, false,
-               [this, &text](Edit::EditSection&, const std::shared_ptr<Edit::Object>&) { item->setText(text); });
+    changeText(*this, false, [this, &text](Edit::EditSection& section, const std::shared_ptr<Edit::Object>& object) {
+        item->setText(text);
+        notifyItemChanged(section, object, effect(), *item);
+    });
 }
 
 // ---- multi-line text

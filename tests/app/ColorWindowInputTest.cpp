@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/Scene.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
 #include "system/Color.h"
@@ -239,6 +243,56 @@ TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
         EXPECT_EQ(w.hue, 1.0f);
         EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 128, 128}));
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 2);
+    });
+}
+
+// A filter whose colour asks to hear of every change; it notes the colour each time.
+class ColourListener : public Effect::EffectBase {
+public:
+    ColourListener() {
+        name = L"色を聞く";
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        colour.notifyOnChange = 1;
+    }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<ColourListener>(); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        out = std::move(in);
+    }
+    bool itemCommand(Effect::ItemCommandRequest& request) override {
+        if (request.kind == Effect::ItemCommandRequest::ItemChanged && request.item == &colour)
+            heard.push_back(colour.toString());
+        return false;
+    }
+
+    Effect::EffectItemColor colour{items, L"聞く色", 0xffffff};
+    std::vector<std::string> heard;
+};
+
+// A value typed into the window tells the effect of the target and of every other selected object it
+// changes, as the setting window's colour row does.
+TEST_F(ColorWindowInputTest, AColourSetInTheWindowTellsEveryEffectThatAsksForItsChanges) {
+    runWithWindow([&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        ASSERT_NE(registry->registerEffect<ColourListener>("class ColourListener"), nullptr);
+        const auto objects = makeSelected(2, L"図形", L"色を聞く");
+        ASSERT_EQ(objects.size(), 2u);
+        auto& w = showColorWindow();
+        auto& focused = dynamic_cast<ColourListener&>(*objects[0]->effects.back());
+        w.setTarget(objects[0], &focused.colour, true);
+        ASSERT_EQ(w.target.item, &focused.colour);
+        ASSERT_TRUE(w.rgbInput.visible);
+        typeInto(*w.rgbInput.sliders[1], L"128");
+        for (const auto& object : objects) {
+            const auto& listener = dynamic_cast<const ColourListener&>(*object->effects.back());
+            EXPECT_EQ(listener.colour.toString(), "ff80ff");
+            // The window applies each keystroke's value; the last notice holds the typed value.
+            ASSERT_FALSE(listener.heard.empty());
+            EXPECT_EQ(listener.heard.back(), "ff80ff");
+        }
     });
 }
 

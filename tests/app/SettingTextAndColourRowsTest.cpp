@@ -21,11 +21,13 @@
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
@@ -264,6 +266,97 @@ TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocused
         EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
         ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
         EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+    });
+}
+
+// A filter whose one-line text and colour ask to hear of every change made in the setting window; it notes
+// the value the item holds each time.
+class ChangeListener : public Effect::EffectBase {
+public:
+    ChangeListener() {
+        name = L"変更を聞く";
+        kind = kFilter;
+        media = kVideo;
+        subMedia = kVideo;
+        title.notifyOnChange = 1;
+        colour.notifyOnChange = 1;
+        optional.notifyOnChange = 1;
+    }
+    std::shared_ptr<Effect::EffectBase> newInstance() const override { return std::make_shared<ChangeListener>(); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+                     std::unique_ptr<Media::ResourceBuffer>&& in) override {
+        out = std::move(in);
+    }
+    bool itemCommand(Effect::ItemCommandRequest& request) override {
+        if (request.kind != Effect::ItemCommandRequest::ItemChanged) return false;
+        if (request.item == &title) heard.push_back(title.text());
+        if (request.item == &colour) heard.push_back(System::utf8ToWide(colour.toString()));
+        if (request.item == &optional) heard.push_back(System::utf8ToWide(optional.toString()));
+        return false;
+    }
+
+    Effect::EffectItemString title{items, L"聞く題名", L"ab"};
+    Effect::EffectItemColor colour{items, L"聞く色", 0x000000};
+    Effect::EffectItemColor optional{items, L"聞く任意色", 0x123456, Effect::EffectItemColor::kTypeOptional};
+    std::vector<std::wstring> heard;
+};
+
+class ChangeListenerRowsTest : public SettingTextAndColourRowsTest {
+protected:
+    // Registers the listener in the running program and puts it on count selected figures.
+    std::vector<std::shared_ptr<Edit::Object>> makeListeners(int count) {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        EXPECT_NE(registry, nullptr);
+        if (registry) {
+            EXPECT_NE(registry->registerEffect<ChangeListener>("class ChangeListener"), nullptr);
+        }
+        return makeSelected(count, L"図形", L"変更を聞く");
+    }
+    static const ChangeListener& listenerOf(const Edit::Object& object) {
+        return dynamic_cast<const ChangeListener&>(*object.effects.back());
+    }
+};
+
+TEST_F(ChangeListenerRowsTest, ATypedOneLineTextTellsAnEffectThatAsksForItsChanges) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(1);
+        ASSERT_EQ(objects.size(), 1u);
+        auto* shown = row<Component::EffectItemStringControl>(L"聞く題名");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        focusField(shown->edit);
+        chars(u"cd");
+        const ChangeListener& listener = listenerOf(*objects[0]);
+        EXPECT_EQ(listener.title.text(), L"abcd");
+        EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L"abc", L"abcd"})) << "one notice for each change";
+    });
+}
+
+TEST_F(ChangeListenerRowsTest, ATypedHexColourTellsTheEffectOfEverySelectedObject) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(2);
+        ASSERT_EQ(objects.size(), 2u);
+        typeHex(L"聞く色", u"\b00ff80");
+        for (const auto& object : objects) {
+            EXPECT_EQ(listenerOf(*object).colour.rgb(), 0x00ff80u);
+            EXPECT_EQ(listenerOf(*object).heard, (std::vector<std::wstring>{L"00ff80"}));
+        }
+    });
+}
+
+// A pick on an optional colour unsets it first, and a cancelled pick leaves it so: that is a change too.
+TEST_F(ChangeListenerRowsTest, APickThatUnsetsAnOptionalColourTellsItsEffect) {
+    runWithWindow([this] {
+        const auto objects = makeListeners(1);
+        ASSERT_EQ(objects.size(), 1u);
+        auto* shown = row<Component::EffectItemColorControl>(L"聞く任意色");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        clickAt(centreX(shown->pickButton), centreY(shown->pickButton));
+        key(Vk::Escape);
+        const ChangeListener& listener = listenerOf(*objects[0]);
+        EXPECT_EQ(listener.optional.noColor, 1);
+        EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L""}));
     });
 }
 

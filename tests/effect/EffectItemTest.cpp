@@ -356,8 +356,9 @@ TEST(EffectItemYUV, FormatNamesAndExtraNumber) {
     EffectItemSources::install(nullptr);
 }
 
-// Every single-line item mends a CR or LF set into it (a script, a plug-in, a dropped name) to a space,
-// with one WARN, so that its text can never break the ini line it is written to.
+// Every single-line item, and a colour space name kept as it was read, mends a CR or LF set into it (a
+// script, a plug-in, a dropped name) to a space, with one WARN, so that its text can never break the ini
+// line it is written to.
 TEST(EffectItemString, LineBreaksNeverReachTheFile) {
     Items list;
     Items scratch;  // items made by a case and copied from
@@ -369,6 +370,7 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
     EffectItemComboFile combo(list, EffectItemFigureSelect::kType, L"図形", 0, options, 0);
     EffectItemMaskSelect mask(list, L"マスクの種類");
     EffectItemMediaFile media(list, L"画像");
+    EffectItemYUV yuv(list, L"YUV");
     const struct {
         const char* what;
         std::function<void()> set;
@@ -389,6 +391,8 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
         {"mask read", [&] { mask.fromString("*buffer\rname"); }, mask, "*buffer name"},
         {"media path set", [&] { media.setFilePath(L"/clip/a\r\nkey=1.mp4"); }, media, "/clip/a  key=1.mp4"},
         {"media read", [&] { media.fromString("*temp\n"); }, media, "*temp "},
+        {"unlisted colour space read", [&] { yuv.fromString("BT.2020\r\n[Object.9]\r\nlayer=1,2"); }, yuv,
+         "BT.2020  [Object.9]  layer=1,2"},
     };
     for (const auto& c : cases) {
         ::Test::LogCapture log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -256,6 +257,36 @@ TEST_F(WindowServiceTest, WaitHandlesRunTheirCallbacks) {
     EXPECT_EQ(otherTicks, 1);
     EXPECT_TRUE(windows.waitHandles.empty());
     windows.unregisterWaitHandle(timer.handle());  // not registered: ignored
+}
+
+TEST_F(WindowServiceTest, AHandleThatCannotBeWaitedOnEndsTheLoopWithTheWaitsError) {
+    WindowService& windows = create();
+    for (const bool closedDescriptor : {false, true}) {
+        SCOPED_TRACE(closedDescriptor ? "a closed descriptor" : "no descriptor");
+        int handle = -1;
+        if (closedDescriptor) {
+            handle = ::dup(0);
+            ASSERT_GE(handle, 0);
+            ::close(handle);
+        }
+        bool called = false;
+        windows.registerWaitHandle(handle, [&] { called = true; });
+        try {
+            windows.processMessage();
+            ADD_FAILURE() << "the loop returned normally";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("MsgWaitForMultipleObjects"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Window::WindowService::processMessage"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(called);
+        windows.unregisterWaitHandle(handle);
+    }
+    // Taken back before the loop waits: nothing failed.
+    windows.registerWaitHandle(-1, [] {});
+    windows.unregisterWaitHandle(-1);
+    Platform::Ui::postQuitMessage(0);
+    EXPECT_NO_THROW(windows.processMessage());
 }
 
 TEST_F(WindowServiceTest, ClosingTheMainWindowEndsTheLoop) {

@@ -26,6 +26,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
+#include "system/SyncEvent.h"
 #include "system/SyncTimer.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
@@ -257,6 +258,23 @@ TEST_F(WindowServiceTest, WaitHandlesRunTheirCallbacks) {
     EXPECT_EQ(otherTicks, 1);
     EXPECT_TRUE(windows.waitHandles.empty());
     windows.unregisterWaitHandle(timer.handle());  // not registered: ignored
+}
+
+TEST_F(WindowServiceTest, AQuitEndsTheLoopWhileAHandleStaysSignalled) {
+    WindowService& windows = create();
+    // An event left signalled fires on every pass; the quit must still be seen between its calls.
+    Sync::Event event;
+    int calls = 0;
+    windows.registerWaitHandle(event.handle(), [&] {
+        if (++calls == 3) Platform::Ui::postQuitMessage(7);
+    });
+    event.set();
+    windows.processMessage();
+    // Ended by that quit, a few passes on, not by the test's five-second guard after countless calls.
+    EXPECT_GE(calls, 3);
+    EXPECT_LT(calls, 100);
+    EXPECT_EQ(windows.waitHandles.size(), 1u) << "the handle stays registered";
+    windows.unregisterWaitHandle(event.handle());
 }
 
 TEST_F(WindowServiceTest, AHandleThatCannotBeWaitedOnEndsTheLoopWithTheWaitsError) {

@@ -325,6 +325,26 @@ struct KeyWatcher : Window::WindowMouse {
     int released = 0;
 };
 
+TEST_F(WindowFrameworkTest, ATipShownUntilTheMouseMovesHidesAtTheFirstMoveToAnotherPoint) {
+    run([this] {
+        // The pointer's moves as the desktop delivers them, where the pointer position the desktop reports
+        // need not follow them.
+        namespace T = Platform::Ui::Testing;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 200, 200, T::NoButton, 0);
+        Window::ToolTips::show(500, 500, L"検査", -1);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 200, 200, T::NoButton, 0);
+        EXPECT_TRUE(Window::ToolTips::isVisible()) << "a move that repeats the position keeps it";
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 230, 210, T::NoButton, 0);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // A lasting tip stays at a move.
+        Window::ToolTips::show(500, 500, L"検査", 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 240, 220, T::NoButton, 0);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        Window::ToolTips::hide();
+    });
+}
+
 TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
     run([this] {
         // A press where the pointer already was hides a tip shown until the mouse moves.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -283,7 +284,7 @@ TEST_F(WindowServiceTest, AHandleThatCannotBeWaitedOnEndsTheLoopWithTheWaitsErro
         SCOPED_TRACE(closedDescriptor ? "a closed descriptor" : "no descriptor");
         int handle = -1;
         if (closedDescriptor) {
-            handle = ::dup(0);
+            handle = ::open("/dev/null", O_RDONLY);
             ASSERT_GE(handle, 0);
             ::close(handle);
         }

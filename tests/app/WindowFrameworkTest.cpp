@@ -226,6 +226,26 @@ TEST_F(WindowFrameworkTest, AMessageBoxOpenedDuringPlaybackStopsThePlayer) {
     });
 }
 
+TEST_F(WindowFrameworkTest, AFloatingWindowCannotBeMadeSmallerThan128Pixels) {
+    run([this] {
+        for (const std::uint32_t flags : {Window::kCanFloat, Window::kFloatWithoutTitle}) {
+            SCOPED_TRACE(flags);
+            ProbePanel& floating =
+                addPanel(flags == Window::kCanFloat ? "Window.test.small" : "Window.test.smallbare", true, flags);
+            ASSERT_NE(floating.floatingWindow(), nullptr);
+            const Ui::WindowHandle window = floating.floatingWindow()->window();
+            Ui::resizeWindow(window, 40, 300);
+            settle();
+            EXPECT_EQ(Ui::windowRect(window).width, 128);
+            EXPECT_EQ(Ui::windowRect(window).height, 300);
+            Ui::resizeWindow(window, 200, 10);
+            settle();
+            EXPECT_EQ(Ui::windowRect(window).width, 200);
+            EXPECT_EQ(Ui::windowRect(window).height, 128);
+        }
+    });
+}
+
 TEST_F(WindowFrameworkTest, FloatingPanelsHaveTheirOwnerAndLandOnTheRightRectangles) {
     run([this] {
         // Floating a docked panel opens its window where the panel was on the screen: below the bar.

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "edit/EditService.h"
-#include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "system/Singleton.h"
 #include "window/SelectionInputSource.h"
@@ -24,10 +23,7 @@ void connectMainWindowInput(ServiceStack& services) {
     // service goes.
     struct Handover : ServiceStack::Guard {
         explicit Handover(Window::WindowService* windows) {
-            Window::WindowMouseService::hideTooltipUntilMove = [] {
-                int x = 0, y = 0;
-                if (Platform::Ui::cursorPos(x, y)) Window::ToolTips::mouseMoved(x, y);
-            };
+            Window::WindowMouseService::hideTooltipUntilMove = [](int x, int y) { Window::ToolTips::mouseMoved(x, y); };
             Window::WindowMouseService::hideTooltip = [] { Window::ToolTips::hide(); };
             Window::WindowMouseService::hideTooltipOnPress = [] { Window::ToolTips::hideUntilMove(); };
             if (Window::ShortcutTable* shortcuts = Window::ShortcutTable::instance(); shortcuts && windows)

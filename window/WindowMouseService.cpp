@@ -59,7 +59,7 @@ CursorResource CursorResource::leftRight{129, false};
 CursorResource CursorResource::colorPick{130, false};
 CursorResource CursorResource::upDown{143, false};
 
-std::function<void()> WindowMouseService::hideTooltipUntilMove;
+std::function<void(int x, int y)> WindowMouseService::hideTooltipUntilMove;
 std::function<void()> WindowMouseService::hideTooltip;
 std::function<void()> WindowMouseService::hideTooltipOnPress;
 
@@ -330,7 +330,13 @@ void WindowMouseService::activate(bool active) {
 
 bool WindowMouseService::mouseMove(WindowHandle window, std::intptr_t lParam) {
     const std::intptr_t position = lParam & 0xFFFFFFFF;
-    if (!atLastMove(window, position) && hideTooltipUntilMove) hideTooltipUntilMove();
+    if (!atLastMove(window, position) && hideTooltipUntilMove) {
+        // The move's own point: the pointer's position as the desktop reports it may lag behind the moves.
+        int x = Ui::pointX(position);
+        int y = Ui::pointY(position);
+        Ui::clientToScreen(window, x, y);
+        hideTooltipUntilMove(x, y);
+    }
     const bool endless =
         captured_ && dragStarted_ && pressed_ && pressed_->captured && cursor.requestedCursor == &CursorResource::none;
     if (endless) {

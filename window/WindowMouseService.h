@@ -165,9 +165,10 @@ public:
     // Milliseconds of a monotonic clock (tests give their own).
     std::function<std::uint64_t()> tickCount;
 
-    // The tooltip's part: hide a tip that is shown until the mouse moves once the pointer is elsewhere,
-    // hide any visible tip, and hide a tip that is shown until the mouse moves (a press).
-    static std::function<void()> hideTooltipUntilMove;
+    // The tooltip's part: a move to another position (the move's own point in screen coordinates) for a tip
+    // that is shown until the mouse moves, hide any visible tip, and hide a tip that is shown until the
+    // mouse moves (a press).
+    static std::function<void(int x, int y)> hideTooltipUntilMove;
     static std::function<void()> hideTooltip;
     static std::function<void()> hideTooltipOnPress;
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TerminationSignals.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ThreadTimer.h"
 #include "platform/ui/WaitHandles.h"
 #include "system/ApplicationFlags.h"
 #include "system/Clipboard.h"
@@ -236,8 +237,20 @@ void WindowService::processMessage() { Platform::Ui::runMessageLoop(); }
 void WindowService::registerWaitHandle(int handle, std::function<void()> function) {
     if (waitHandles.count(handle)) return;
     waitHandles.emplace(handle, std::move(function));
-    if (!Platform::Ui::isWatched(handle))
-        Platform::Ui::watchHandle(handle, [this, handle] { serveWaitHandle(handle); });
+    if (Platform::Ui::isWatched(handle) ||
+        Platform::Ui::watchHandle(handle, [this, handle] { serveWaitHandle(handle); }))
+        return;
+    // A handle that cannot be waited on fails the loop's next wait, as a wait on an invalid handle does:
+    // the loop ends with the error instead of never serving the handle (a player that never ticks).
+    const int error = errno;
+    Platform::Ui::setThreadTimer(0, 0, [handle, error](std::uintptr_t id) {
+        Platform::Ui::killThreadTimer(id);
+        // Taken back before the wait: nothing failed.
+        const WindowService* service = System::Singleton<WindowService>::instance();
+        if (!service || !service->waitHandles.count(handle) || Platform::Ui::isWatched(handle)) return;
+        errno = error;
+        throw System::Exception::fromLastError("MsgWaitForMultipleObjects", "Window::WindowService::processMessage");
+    });
 }
 
 void WindowService::unregisterWaitHandle(int handle) {

@@ -87,7 +87,9 @@ public:
 
     // Adds a handle (platform/os/WaitHandle.h, e.g. a Sync::Timer's) that the loop waits on; the function
     // runs on the main thread each time the handle is signalled. A handle already registered keeps its first
-    // function. A callback may register and unregister handles, its own included.
+    // function. A callback may register and unregister handles, its own included. A handle that cannot be
+    // waited on (not a descriptor) makes the loop throw ("MsgWaitForMultipleObjects",
+    // "Window::WindowService::processMessage") at its next pass, unless it is unregistered before.
     void registerWaitHandle(int handle, std::function<void()> function);
     // Removes the handle and destroys its function; a handle that is not registered is ignored.
     void unregisterWaitHandle(int handle);

@@ -1,5 +1,6 @@
 #include "platform/ui/WaitHandles.h"
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <QSocketNotifier>
@@ -54,7 +55,8 @@ bool watchHandle(int handle, std::function<void()> callback) {
         errno = EPERM;
         return false;
     }
-    if (handle < 0) {
+    // Only an open descriptor can be waited on; the desktop's wait on a closed one fails too.
+    if (handle < 0 || ::fcntl(handle, F_GETFD) == -1) {
         errno = EBADF;
         return false;
     }

@@ -226,6 +226,26 @@ TEST_F(WindowFrameworkTest, AMessageBoxOpenedDuringPlaybackStopsThePlayer) {
     });
 }
 
+TEST_F(WindowFrameworkTest, AFloatingWindowCannotBeMadeSmallerThan128Pixels) {
+    run([this] {
+        for (const std::uint32_t flags : {Window::kCanFloat, Window::kFloatWithoutTitle}) {
+            SCOPED_TRACE(flags);
+            ProbePanel& floating =
+                addPanel(flags == Window::kCanFloat ? "Window.test.small" : "Window.test.smallbare", true, flags);
+            ASSERT_NE(floating.floatingWindow(), nullptr);
+            const Ui::WindowHandle window = floating.floatingWindow()->window();
+            Ui::resizeWindow(window, 40, 300);
+            settle();
+            EXPECT_EQ(Ui::windowRect(window).width, 128);
+            EXPECT_EQ(Ui::windowRect(window).height, 300);
+            Ui::resizeWindow(window, 200, 10);
+            settle();
+            EXPECT_EQ(Ui::windowRect(window).width, 200);
+            EXPECT_EQ(Ui::windowRect(window).height, 128);
+        }
+    });
+}
+
 TEST_F(WindowFrameworkTest, FloatingPanelsHaveTheirOwnerAndLandOnTheRightRectangles) {
     run([this] {
         // Floating a docked panel opens its window where the panel was on the screen: below the bar.
@@ -324,6 +344,26 @@ struct KeyWatcher : Window::WindowMouse {
     std::int32_t rect[4] = {0, 0, 0, 0};
     int released = 0;
 };
+
+TEST_F(WindowFrameworkTest, ATipShownUntilTheMouseMovesHidesAtTheFirstMoveToAnotherPoint) {
+    run([this] {
+        // The pointer's moves as the desktop delivers them, where the pointer position the desktop reports
+        // need not follow them.
+        namespace T = Platform::Ui::Testing;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 200, 200, T::NoButton, 0);
+        Window::ToolTips::show(500, 500, L"検査", -1);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 200, 200, T::NoButton, 0);
+        EXPECT_TRUE(Window::ToolTips::isVisible()) << "a move that repeats the position keeps it";
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 230, 210, T::NoButton, 0);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // A lasting tip stays at a move.
+        Window::ToolTips::show(500, 500, L"検査", 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 240, 220, T::NoButton, 0);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        Window::ToolTips::hide();
+    });
+}
 
 TEST_F(WindowFrameworkTest, ThePressTheMenuAndTheTabStripReachWhatTheyShould) {
     run([this] {

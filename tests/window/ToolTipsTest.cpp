@@ -220,6 +220,18 @@ TEST(TrayBalloon, ASecondOutputWithinFiveSecondsReplacesTheIconWithAFreshFiveSec
     EXPECT_EQ(balloons[0].text, L"ファイル出力が完了しました");
     EXPECT_EQ(balloons[0].milliseconds, 5000);
 
+    // The text is translated, and a translation longer than the balloon's field is cut to 255 characters.
+    {
+        ::Test::TestLanguage language("[Message]\nファイル出力が完了しました=" + std::string(300, 'd') + "\n");
+        ASSERT_TRUE(Translate::translationActive);
+        Window::TrayBalloon::show();
+        const auto translated = Platform::Ui::Testing::takeTrayBalloons();
+        ASSERT_EQ(translated.size(), 1u);
+        EXPECT_EQ(translated[0].text, std::wstring(255, L'd'));
+        EXPECT_EQ(translated[0].title, L"Mobrix Tavlek2");
+        Window::TrayBalloon::remove();
+    }
+
     // The application's end removes an icon that is still shown.
     {
         System::Singleton<Event::EventService> guard;

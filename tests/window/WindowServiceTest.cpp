@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
+#include "system/SyncEvent.h"
 #include "system/SyncTimer.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
@@ -256,6 +259,53 @@ TEST_F(WindowServiceTest, WaitHandlesRunTheirCallbacks) {
     EXPECT_EQ(otherTicks, 1);
     EXPECT_TRUE(windows.waitHandles.empty());
     windows.unregisterWaitHandle(timer.handle());  // not registered: ignored
+}
+
+TEST_F(WindowServiceTest, AQuitEndsTheLoopWhileAHandleStaysSignalled) {
+    WindowService& windows = create();
+    // An event left signalled fires on every pass; the quit must still be seen between its calls.
+    Sync::Event event;
+    int calls = 0;
+    windows.registerWaitHandle(event.handle(), [&] {
+        if (++calls == 3) Platform::Ui::postQuitMessage(7);
+    });
+    event.set();
+    windows.processMessage();
+    // Ended by that quit, a few passes on, not by the test's five-second guard after countless calls.
+    EXPECT_GE(calls, 3);
+    EXPECT_LT(calls, 100);
+    EXPECT_EQ(windows.waitHandles.size(), 1u) << "the handle stays registered";
+    windows.unregisterWaitHandle(event.handle());
+}
+
+TEST_F(WindowServiceTest, AHandleThatCannotBeWaitedOnEndsTheLoopWithTheWaitsError) {
+    WindowService& windows = create();
+    for (const bool closedDescriptor : {false, true}) {
+        SCOPED_TRACE(closedDescriptor ? "a closed descriptor" : "no descriptor");
+        int handle = -1;
+        if (closedDescriptor) {
+            handle = ::open("/dev/null", O_RDONLY);
+            ASSERT_GE(handle, 0);
+            ::close(handle);
+        }
+        bool called = false;
+        windows.registerWaitHandle(handle, [&] { called = true; });
+        try {
+            windows.processMessage();
+            ADD_FAILURE() << "the loop returned normally";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("MsgWaitForMultipleObjects"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Window::WindowService::processMessage"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(called);
+        windows.unregisterWaitHandle(handle);
+    }
+    // Taken back before the loop waits: nothing failed.
+    windows.registerWaitHandle(-1, [] {});
+    windows.unregisterWaitHandle(-1);
+    Platform::Ui::postQuitMessage(0);
+    EXPECT_NO_THROW(windows.processMessage());
 }
 
 TEST_F(WindowServiceTest, ClosingTheMainWindowEndsTheLoop) {

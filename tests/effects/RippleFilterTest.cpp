@@ -183,11 +183,12 @@ TEST(RippleFilterTest, MovedValuesOutsideTheRangesActAsSoundOnes) {
     }
     // Far past any image the rings no longer reach the pixels (a centre) or lie at a front whose phase a
     // float cannot hold: the image stays finite.
-    for (const auto& [item, moved] : {std::pair<Item, double>{&RippleFilter::centerX, 1e30},
-                                      {&RippleFilter::speed, 1e300},
-                                      {&RippleFilter::width, 1e-300}}) {
-        SCOPED_TRACE(moved);
-        const FilterTest::FixedMovement script(moved);
+    for (const auto& far : {std::pair<Item, double>{&RippleFilter::centerX, 1e30},
+                            {&RippleFilter::speed, 1e300},
+                            {&RippleFilter::width, 1e-300}}) {
+        SCOPED_TRACE(far.second);
+        const FilterTest::FixedMovement script(far.second);
+        const Item item = far.first;
         const Image out = run(source, {}, [&](RippleFilter& f) { (f.*item).assignMovement(script); });
         ASSERT_EQ(out.width, source.width);
         for (std::uint32_t y = 0; y < out.height; ++y)

@@ -90,6 +90,21 @@ protected:
         scrollIntoView(*zoom);
         return zoom->startCell;
     }
+    // Opens the zoom cell's edit with a click, empties it (it opens with its text selected), types the keys,
+    // turns the wheel over the open edit by a notch when asked, and confirms with Enter.
+    void typeIntoZoomCell(const char16_t* keys, int wheel = 0) {
+        Control::SliderInputControl& face = zoomCell();
+        clickAt(centreX(face.face), centreY(face.face));
+        ASSERT_TRUE(face.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
+        for (const char16_t* ch = keys; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
+        if (wheel) {
+            int sx = centreX(face.edit), sy = centreY(face.edit);
+            Ui::clientToScreen(mainWindow, sx, sy);
+            Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(wheel, 0), Ui::packPoint(sx, sy));
+        }
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+    }
     static Effect::EffectItemCheck& flipOf(const Edit::Object& object) {
         for (const auto& effect : object.effects)
             if (std::wstring(effect->name) == L"反転")
@@ -404,7 +419,6 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
         const auto objects = makeSelectedFigures(1);
         const Edit::Object& object = *objects.front();
         const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
-        const auto cell = [this]() -> Control::SliderInputControl& { return zoomCell(); };
         const struct {
             const char16_t* text;
             double value;
@@ -416,35 +430,29 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
         for (const auto& c : typed) {
             SCOPED_TRACE(c.value);
             const std::size_t before = steps();
-            Control::SliderInputControl& face = cell();
-            clickAt(centreX(face.face), centreY(face.face));
-            ASSERT_TRUE(face.edit.visible);
-            // The edit opens with its text selected: a backspace empties it.
-            Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
-            for (const char16_t* ch = c.text; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
-            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            typeIntoZoomCell(c.text);
             send(Message::MouseMove, 1, 1);
             EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
             EXPECT_EQ(steps(), before + 1) << "everything typed while the edit is open is one step";
         }
         // At the maximum a notch that would raise the value changes nothing and leaves no step.
         std::size_t before = steps();
-        wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+        wheelAt(centreX(zoomCell().face), centreY(zoomCell().face), -120, true);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 10000.0);
         EXPECT_EQ(steps(), before);
         // One notch away from the user lowers by the wheel step (one display unit); with Shift by one unit.
-        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        wheelAt(centreX(zoomCell().face), centreY(zoomCell().face), 120, true);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9999.0);
         Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
-        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        wheelAt(centreX(zoomCell().face), centreY(zoomCell().face), 120, true);
         Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 9998.999);
         EXPECT_EQ(steps(), before + 2);
         // A negative step reverses the notches, however large it is.
         window->sliderWheelStep = -1e30f;
-        wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+        wheelAt(centreX(zoomCell().face), centreY(zoomCell().face), -120, true);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 0.0);
-        wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+        wheelAt(centreX(zoomCell().face), centreY(zoomCell().face), 120, true);
         EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 10000.0);
         window->sliderWheelStep = 1.0f;
     });
@@ -457,7 +465,6 @@ TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEnd
         const auto objects = makeSelectedFigures(1);
         const Edit::Object& object = *objects.front();
         const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
-        const auto cell = [this]() -> Control::SliderInputControl& { return zoomCell(); };
         const struct {
             const char16_t* keys;  // typed after the opened edit's text is deleted
             int wheel;             // a notch over the open edit afterwards (0: none)
@@ -472,17 +479,7 @@ TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEnd
         for (const auto& c : cases) {
             SCOPED_TRACE(c.value);
             const std::size_t before = steps();
-            Control::SliderInputControl& face = cell();
-            clickAt(centreX(face.face), centreY(face.face));
-            ASSERT_TRUE(face.edit.visible);
-            Ui::sendMessage(mainWindow, Message::Char, u'\b', 0);
-            for (const char16_t* ch = c.keys; *ch; ++ch) Ui::sendMessage(mainWindow, Message::Char, *ch, 0);
-            if (c.wheel) {
-                int sx = centreX(face.edit), sy = centreY(face.edit);
-                Ui::clientToScreen(mainWindow, sx, sy);
-                Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(c.wheel, 0), Ui::packPoint(sx, sy));
-            }
-            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+            typeIntoZoomCell(c.keys, c.wheel);
             send(Message::MouseMove, 1, 1);
             EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
             EXPECT_EQ(steps(), before + 1);

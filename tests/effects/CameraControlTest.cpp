@@ -376,6 +376,17 @@ protected:
         camera->effects[0]->disable = 0;
         return image;
     }
+    // Stripes of four texels far behind the focus (two pixels wide at the far plane's half size), and a
+    // checker on the focus plane beside them.
+    void addFocusAndFarPlanes() {
+        auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
+                                 return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
+                             }));
+        setNumber(*far, L"Z", 1024);
+        setNumber(*far, L"X", 16);
+        auto sharp = addObject(2, checker(16, 16));
+        setNumber(*sharp, L"X", -16);
+    }
 };
 
 TEST_F(CameraDepthTest, TheNearerObjectHidesTheFartherWhicheverIsWalkedFirst) {
@@ -463,14 +474,7 @@ TEST_F(CameraDepthTest, FramesWithoutACameraMakeNoAuxiliaryBufferOrShadowMap) {
 
 // 深度ぼけ: the plane at the focus stays sharp, a plane far behind it is blurred.
 TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
-    // Stripes of four texels, two pixels wide at the far plane's half size.
-    auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
-                             return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
-                         }));
-    setNumber(*far, L"Z", 1024);
-    setNumber(*far, L"X", 16);
-    auto sharp = addObject(2, checker(16, 16));
-    setNumber(*sharp, L"X", -16);
+    addFocusAndFarPlanes();
     const Image plain = renderFrame();
     setNumber(*camera, L"深度ぼけ", 5, 0);
     const Image blurred = renderFrame();
@@ -494,13 +498,7 @@ namespace {
 // A script may move 深度ぼけ to any number: none is no blur, and an infinite one blurs as the largest typed
 // level does, leaving the focus plane sharp (infinity times the focus plane's zero distance made it NaN).
 TEST_F(CameraDepthTest, ADepthBlurMovedToNoNumberOrInfinityBlursAsTheNearestSoundLevel) {
-    auto far = addObject(1, picture(40, 30, [](std::uint32_t x, std::uint32_t) {
-                             return (x / 4) % 2 ? Px{1, 1, 1, 1} : Px{0, 0, 0, 1};
-                         }));
-    setNumber(*far, L"Z", 1024);
-    setNumber(*far, L"X", 16);
-    auto sharp = addObject(2, checker(16, 16));
-    setNumber(*sharp, L"X", -16);
+    addFocusAndFarPlanes();
     const Image plain = renderFrame();
     setNumber(*camera, L"深度ぼけ", 20, 0);
     const Image most = renderFrame();

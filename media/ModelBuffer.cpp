@@ -89,9 +89,10 @@ std::int32_t toInt(std::string_view token) {
     }
 }
 
-// Whether a number starts the text (what std::stof accepts). A number ends at the first blank after the
-// blanks stof skips, so only that much is converted: a line of many options stays linear.
-bool startsWithNumber(std::string_view text) {
+// The bytes a number at the start of the text takes (the blanks std::stof skips before it included, up to
+// the next blank), or 0 when no number starts it. Only that much is converted: a line of many options
+// stays linear.
+std::size_t numberLength(std::string_view text) {
     std::size_t end = 0;
     while (end < text.size() && std::isspace(static_cast<unsigned char>(text[end]))) ++end;
     while (end < text.size() && static_cast<unsigned char>(text[end]) > 32) ++end;
@@ -100,7 +101,7 @@ bool startsWithNumber(std::string_view text) {
     char* stop = nullptr;
     errno = 0;
     (void)std::strtof(number.c_str(), &stop);
-    return stop != number.c_str() && errno != ERANGE;
+    return stop != number.c_str() && errno != ERANGE ? end : 0;
 }
 
 // A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
@@ -348,8 +349,9 @@ std::string_view ModelLoaderObj::parseMaterialMapOption(std::string_view rest) {
         }
         for (int i = 0; i < 3; ++i) {
             skipSpaces();
-            if (pos >= rest.size() || !startsWithNumber(rest.substr(pos))) break;
-            while (pos < rest.size() && static_cast<unsigned char>(rest[pos]) > 32) ++pos;
+            const std::size_t length = pos < rest.size() ? numberLength(rest.substr(pos)) : 0;
+            if (length == 0) break;
+            pos += length;
         }
         skipSpaces();
     }

@@ -293,6 +293,21 @@ TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {
     }
 }
 
+TEST_F(ModelFiles, MapOptionsTakeTheirNumbersHoweverTheyAreSpaced) {
+    // A number is taken with the blanks before it that the conversion skips, so a tab between an option and
+    // its numbers leaves the name as written after them.
+    write("wood.png", "png");
+    const char* const lines[] = {"-s 1 1 1 wood.png", "-s\t1 1 1 wood.png", "-o 1\t2 -t 0.5 wood.png",
+                                 "-s 1 1 1 -o 0 0 wood.png"};
+    for (const char* line : lines) {
+        write("m.mtl", std::string("newmtl a\nmap_Kd ") + line + "\n");
+        std::string error;
+        const auto model = load("mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
+        ASSERT_TRUE(model) << line << ": " << error;
+        EXPECT_EQ(model->meshes[0].texturePath, System::utf8ToWide((folder_ / "wood.png").string())) << line;
+    }
+}
+
 TEST_F(ModelFiles, AMapLineOfManyOptionsEnds) {
     // Three megabytes of options without numbers before the name (each "-o" is tried as a number once).
     std::string options;

@@ -91,8 +91,10 @@ Scene::ProjectDefaults Scene::ProjectDefaults::current() {
     defaults.gridStep = settingInRange("GridStep", settings->gridStep, fallback.gridStep, FLT_MIN, FLT_MAX);
     defaults.gridRange = settingInRange("GridRange", settings->gridRange, fallback.gridRange, 0.0f, FLT_MAX);
     defaults.tempoBpm = clampTempo(settings->tempoBeatPerMinute, kDefaultsPlace);
-    defaults.tempoBeat = settings->tempoBeatTime;
-    defaults.tempoOffset = settings->tempoOffsetTime;
+    // No beats per bar (0) is the grid dialog's own choice: the timeline then draws no bars.
+    defaults.tempoBeat = settingInRange("TempoBeatTime", settings->tempoBeatTime, fallback.tempoBeat, 0, INT32_MAX);
+    defaults.tempoOffset =
+        settingInRange("TempoOffsetTime", settings->tempoOffsetTime, fallback.tempoOffset, -FLT_MAX, FLT_MAX);
     return defaults;
 }
 

@@ -68,8 +68,8 @@ TEST(Scene, SettingsNoSceneCanHaveGiveWayToTheirDefaults) {
     // A hand-edited mobrix2.ini: each value no scene can have falls back alone, with a WARN naming its key;
     // the values beside it stay.
     struct Values {
-        std::int32_t width, height, rate, scale, audioRate, gridWidth, gridHeight;
-        float gridStep, gridRange;
+        std::int32_t width, height, rate, scale, audioRate, gridWidth, gridHeight, tempoBeat;
+        float gridStep, gridRange, tempoOffset;
     };
     struct Case {
         const char* name;
@@ -80,26 +80,26 @@ TEST(Scene, SettingsNoSceneCanHaveGiveWayToTheirDefaults) {
     const Case cases[] = {
         {"zeros",
          "ProjectWidth=0\nProjectHeight=720\nProjectVideoRate=0\nProjectVideoScale=1\nProjectAudioRate=0\n",
-         {1920, 720, 30, 1, 44100, 200, 200, 200.0f, 10000.0f},
+         {1920, 720, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
          {"ProjectWidth", "ProjectVideoRate", "ProjectAudioRate"}},
         {"negatives and no divisor",
          "ProjectWidth=-1\nProjectHeight=-1080\nProjectVideoRate=24\nProjectVideoScale=0\nProjectAudioRate=-48000\n"
-         "GridWidth=0\nGridHeight=-5\nGridStep=-200\nGridRange=-1\n",
-         {1920, 1080, 30, 1, 44100, 200, 200, 200.0f, 10000.0f},
+         "GridWidth=0\nGridHeight=-5\nGridStep=-200\nGridRange=-1\nTempoBeatTime=-4\nTempoOffsetTime=nan\n",
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
          {"ProjectWidth", "ProjectHeight", "ProjectVideoRate", "ProjectAudioRate", "GridWidth", "GridHeight",
-          "GridStep", "GridRange"}},
+          "GridStep", "GridRange", "TempoBeatTime", "TempoOffsetTime"}},
         {"beyond the largest",
          "ProjectWidth=16385\nProjectHeight=100000\nProjectVideoRate=30000\nProjectAudioRate=3072001\n",
-         {1920, 1080, 30, 1, 44100, 200, 200, 200.0f, 10000.0f},
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
          {"ProjectWidth", "ProjectHeight", "ProjectVideoRate", "ProjectAudioRate"}},
         {"a rate too slow from two fine numbers",
          "ProjectVideoRate=1\nProjectVideoScale=1001\n",
-         {1920, 1080, 30, 1, 44100, 200, 200, 200.0f, 10000.0f},
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
          {"ProjectVideoRate"}},
         {"the limits themselves",
          "ProjectWidth=16384\nProjectHeight=1\nProjectVideoRate=1\nProjectVideoScale=1000\nProjectAudioRate=3072000\n"
-         "GridWidth=1\nGridHeight=1\nGridStep=0.5\nGridRange=0\n",
-         {16384, 1, 1, 1000, 3072000, 1, 1, 0.5f, 0.0f},
+         "GridWidth=1\nGridHeight=1\nGridStep=0.5\nGridRange=0\nTempoBeatTime=0\nTempoOffsetTime=-2.5\n",
+         {16384, 1, 1, 1000, 3072000, 1, 1, 0, 0.5f, 0.0f, -2.5f},
          {}},
     };
     for (const Case& c : cases) {
@@ -116,6 +116,8 @@ TEST(Scene, SettingsNoSceneCanHaveGiveWayToTheirDefaults) {
         EXPECT_EQ(scene.gridHeight, c.expected.gridHeight);
         EXPECT_FLOAT_EQ(scene.gridStep, c.expected.gridStep);
         EXPECT_FLOAT_EQ(scene.gridRange, c.expected.gridRange);
+        EXPECT_EQ(scene.tempoBeat, c.expected.tempoBeat);
+        EXPECT_FLOAT_EQ(scene.tempoOffset, c.expected.tempoOffset);
         const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
         EXPECT_EQ(warnings.size(), c.refused.size());
         for (const std::string& key : c.refused) {

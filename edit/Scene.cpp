@@ -1,5 +1,8 @@
 #include "edit/Scene.h"
 
+#include <cfloat>
+
+#include "edit/file/IniValueCheck.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -15,6 +18,24 @@ std::wstring translatedName(const wchar_t* text) {
     if (!translate) return text;
     const wchar_t* translated = translate->translateName(text);
     return translated ? translated : text;
+}
+
+constexpr const char* kDefaultsPlace = "Edit::Scene::ProjectDefaults::current";
+
+// The setting's value, or fallback with a WARN when it lies outside min .. max (a float that is not a
+// number lies outside).
+std::int32_t settingInRange(const char* key, std::int32_t value, std::int32_t fallback, std::int32_t min,
+                            std::int32_t max) {
+    if (value >= min && value <= max) return value;
+    System::Log::warn(kDefaultsPlace, "%s %d out of range, %d used", key, value, fallback);
+    return fallback;
+}
+
+float settingInRange(const char* key, float value, float fallback, float min, float max) {
+    if (value >= min && value <= max) return value;
+    System::Log::warn(kDefaultsPlace, "%s %g out of range, %g used", key, static_cast<double>(value),
+                      static_cast<double>(fallback));
+    return fallback;
 }
 
 }  // namespace
@@ -44,20 +65,36 @@ Scene::ProjectDefaults Scene::ProjectDefaults::current() {
     ProjectDefaults defaults;
     const Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
     if (!settings) return defaults;
-    defaults.width = settings->projectWidth;
-    defaults.height = settings->projectHeight;
+    // mobrix2.ini may have been edited by hand. A value that no scene can have (a size of 0, a frame rate
+    // of 30/0) gives way to the setting's own default, as the same value in a scene file does; otherwise
+    // every new scene, the root scene at start-up among them, would carry it into the project files.
+    const ProjectDefaults fallback;
+    defaults.width =
+        settingInRange("ProjectWidth", settings->projectWidth, fallback.width, 1, IniValueCheck::kMaxFrameSize);
+    defaults.height =
+        settingInRange("ProjectHeight", settings->projectHeight, fallback.height, 1, IniValueCheck::kMaxFrameSize);
     defaults.videoRate = settings->projectVideoRate;
     defaults.videoScale = settings->projectVideoScale;
-    defaults.audioRate = settings->projectAudioRate;
+    const double fps = defaults.videoScale >= 1 ? static_cast<double>(defaults.videoRate) / defaults.videoScale : 0.0;
+    if (defaults.videoRate < 1 || !(fps >= IniValueCheck::kMinFrameRate && fps <= IniValueCheck::kMaxFrameRate)) {
+        System::Log::warn(kDefaultsPlace, "ProjectVideoRate/ProjectVideoScale %d/%d out of range, %d/%d used",
+                          defaults.videoRate, defaults.videoScale, fallback.videoRate, fallback.videoScale);
+        defaults.videoRate = fallback.videoRate;
+        defaults.videoScale = fallback.videoScale;
+    }
+    defaults.audioRate = settingInRange("ProjectAudioRate", settings->projectAudioRate, fallback.audioRate, 1,
+                                        IniValueCheck::kMaxAudioRate);
     defaults.gridX = settings->gridX;
     defaults.gridY = settings->gridY;
-    defaults.gridWidth = settings->gridWidth;
-    defaults.gridHeight = settings->gridHeight;
-    defaults.gridStep = settings->gridStep;
-    defaults.gridRange = settings->gridRange;
-    defaults.tempoBpm = clampTempo(settings->tempoBeatPerMinute, "Edit::Scene::ProjectDefaults::current");
-    defaults.tempoBeat = settings->tempoBeatTime;
-    defaults.tempoOffset = settings->tempoOffsetTime;
+    defaults.gridWidth = settingInRange("GridWidth", settings->gridWidth, fallback.gridWidth, 1, INT32_MAX);
+    defaults.gridHeight = settingInRange("GridHeight", settings->gridHeight, fallback.gridHeight, 1, INT32_MAX);
+    defaults.gridStep = settingInRange("GridStep", settings->gridStep, fallback.gridStep, FLT_MIN, FLT_MAX);
+    defaults.gridRange = settingInRange("GridRange", settings->gridRange, fallback.gridRange, 0.0f, FLT_MAX);
+    defaults.tempoBpm = clampTempo(settings->tempoBeatPerMinute, kDefaultsPlace);
+    // No beats per bar (0) is the grid dialog's own choice: the timeline then draws no bars.
+    defaults.tempoBeat = settingInRange("TempoBeatTime", settings->tempoBeatTime, fallback.tempoBeat, 0, INT32_MAX);
+    defaults.tempoOffset =
+        settingInRange("TempoOffsetTime", settings->tempoOffsetTime, fallback.tempoOffset, -FLT_MAX, FLT_MAX);
     return defaults;
 }
 

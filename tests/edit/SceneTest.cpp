@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/SelectIf.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
@@ -60,6 +62,71 @@ TEST(Scene, TakesTheProjectDefaultsTheSettingsHoldWhenMade) {
     EXPECT_EQ(scene.frameZoom.zoom, 10000);
     EXPECT_EQ(scene.selectFrameStart, -1);
     EXPECT_EQ(scene.getFocusObject(), nullptr);
+}
+
+TEST(Scene, SettingsNoSceneCanHaveGiveWayToTheirDefaults) {
+    // A hand-edited mobrix2.ini: each value no scene can have falls back alone, with a WARN naming its key;
+    // the values beside it stay.
+    struct Values {
+        std::int32_t width, height, rate, scale, audioRate, gridWidth, gridHeight, tempoBeat;
+        float gridStep, gridRange, tempoOffset;
+    };
+    struct Case {
+        const char* name;
+        const char* ini;
+        Values expected;
+        std::vector<std::string> refused;
+    };
+    const Case cases[] = {
+        {"zeros",
+         "ProjectWidth=0\nProjectHeight=720\nProjectVideoRate=0\nProjectVideoScale=1\nProjectAudioRate=0\n",
+         {1920, 720, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
+         {"ProjectWidth", "ProjectVideoRate", "ProjectAudioRate"}},
+        {"negatives and no divisor",
+         "ProjectWidth=-1\nProjectHeight=-1080\nProjectVideoRate=24\nProjectVideoScale=0\nProjectAudioRate=-48000\n"
+         "GridWidth=0\nGridHeight=-5\nGridStep=-200\nGridRange=-1\nTempoBeatTime=-4\nTempoOffsetTime=nan\n",
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
+         {"ProjectWidth", "ProjectHeight", "ProjectVideoRate", "ProjectAudioRate", "GridWidth", "GridHeight",
+          "GridStep", "GridRange", "TempoBeatTime", "TempoOffsetTime"}},
+        {"beyond the largest",
+         "ProjectWidth=16385\nProjectHeight=100000\nProjectVideoRate=30000\nProjectAudioRate=3072001\n",
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
+         {"ProjectWidth", "ProjectHeight", "ProjectVideoRate", "ProjectAudioRate"}},
+        {"a rate too slow from two fine numbers",
+         "ProjectVideoRate=1\nProjectVideoScale=1001\n",
+         {1920, 1080, 30, 1, 44100, 200, 200, 4, 200.0f, 10000.0f, 0.0f},
+         {"ProjectVideoRate"}},
+        {"the limits themselves",
+         "ProjectWidth=16384\nProjectHeight=1\nProjectVideoRate=1\nProjectVideoScale=1000\nProjectAudioRate=3072000\n"
+         "GridWidth=1\nGridHeight=1\nGridStep=0.5\nGridRange=0\nTempoBeatTime=0\nTempoOffsetTime=-2.5\n",
+         {16384, 1, 1, 1000, 3072000, 1, 1, 0, 0.5f, 0.0f, -2.5f},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WithSettings folder(std::string("[Edit]\n") + c.ini);
+        const ::Test::LogCapture log;
+        const Edit::Scene scene(1, 0);
+        EXPECT_EQ(scene.width, c.expected.width);
+        EXPECT_EQ(scene.height, c.expected.height);
+        EXPECT_EQ(scene.videoRate, c.expected.rate);
+        EXPECT_EQ(scene.videoScale, c.expected.scale);
+        EXPECT_EQ(scene.audioRate, c.expected.audioRate);
+        EXPECT_EQ(scene.gridWidth, c.expected.gridWidth);
+        EXPECT_EQ(scene.gridHeight, c.expected.gridHeight);
+        EXPECT_FLOAT_EQ(scene.gridStep, c.expected.gridStep);
+        EXPECT_FLOAT_EQ(scene.gridRange, c.expected.gridRange);
+        EXPECT_EQ(scene.tempoBeat, c.expected.tempoBeat);
+        EXPECT_FLOAT_EQ(scene.tempoOffset, c.expected.tempoOffset);
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        EXPECT_EQ(warnings.size(), c.refused.size());
+        for (const std::string& key : c.refused) {
+            const bool named = std::any_of(warnings.begin(), warnings.end(), [&](const ::Test::LogEntry& entry) {
+                return entry.message.find(key) != std::string::npos;
+            });
+            EXPECT_TRUE(named) << key;
+        }
+    }
 }
 
 TEST(Scene, DefaultNamesAndGridLists) {

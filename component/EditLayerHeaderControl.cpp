@@ -364,9 +364,11 @@ void EditLayerHeaderControl::deleteLayer(std::int32_t index) {
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(index).layer;
     auto record = std::make_unique<Undo::UndoItemTemplate<Edit::Layer, Edit::LayerUndoCreateDelete>>(layer);
     record->captureBefore();
+    // Every lane below moves up by one, the empty ones past the last used layer too: a named, locked or
+    // hidden layer there keeps its place under the layers it stood under, as an insertion moves it down.
     // Undone, the layer comes back from the lane the deletion emptied, so that the lanes it moved go back
     // and no other lane is touched.
-    record->before.spare = record->after.spare = scene.deleteLayer(index);
+    record->before.spare = record->after.spare = scene.deleteLayer(index, scene.getLaneCount() - 1);
     undo.push(std::move(record));
     section.close();
 }

@@ -365,10 +365,9 @@ TEST_F(EditLayerHeaderTest, InsertAndDeleteAroundTheLastUsedLayerAreUndoneAndRed
                 // A fresh layer at the row; every lane from the row on one place lower.
                 expected.insert(expected.begin() + c.row, kFreshLane);
             } else {
-                // The lanes up to the last used one close the gap; the emptied lane stands at the last used
-                // one with fresh settings; the lanes after it stay.
+                // Every lane after the row one place higher, the empty named ones past the last used layer
+                // too; the emptied lane goes to the end with fresh settings.
                 expected.erase(expected.begin() + c.row);
-                expected.insert(expected.begin() + std::max(c.row, 2), kFreshLane);
             }
             const std::vector<std::string> done = lanes();
             EXPECT_EQ(done, expected);
@@ -380,6 +379,19 @@ TEST_F(EditLayerHeaderTest, InsertAndDeleteAroundTheLastUsedLayerAreUndoneAndRed
             undo().undo();
             EXPECT_EQ(lanes(), start);
             EXPECT_FALSE(undo().canUndo());
+        }
+
+        // A layer inserted and then deleted again leaves every lane where it was.
+        for (const int row : {0, 1, 4}) {
+            SCOPED_TRACE("insert and delete on row " + std::to_string(row));
+            choose = insert;
+            rightClick(kX, rowY(row));
+            choose = remove;
+            rightClick(kX, rowY(row));
+            EXPECT_EQ(lanes(), start);
+            undo().undo();
+            undo().undo();
+            EXPECT_EQ(lanes(), start);
         }
     });
 }

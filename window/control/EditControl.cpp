@@ -75,6 +75,8 @@ EditControl::~EditControl() {
     }
 }
 
+Brush& EditControl::background() const { return backgroundBrush ? *backgroundBrush : brushSet->Background; }
+
 bool EditControl::hasFocus() const {
     const WindowMouseService* dispatcher = WindowMouseService::instance();
     return focused && dispatcher && dispatcher->focus() == this;
@@ -579,13 +581,13 @@ bool EditControl::procFocusIme(Window::ImeAttachment* attachment) {
     placeIme();
     std::wstring face = textFormat->familyName();
     if (face.size() > 31) face.resize(31);
-    const auto height = -static_cast<std::int32_t>(std::ceil(textFormat->fontSize()));
-    if (face != imeFontFace || height != imeFontHeight) {
-        imeFontFace = face;
-        imeFontHeight = height;
-        // The height is a character height (negative); an empty family is the default one.
-        Ui::setImeFont(window(), face, -height);
-    }
+    // A character height; an empty family is the default one. Sent only when it differs from what the
+    // window's input method was told last, by whichever field: fields of one window may differ in font.
+    const auto height = static_cast<std::int32_t>(std::ceil(textFormat->fontSize()));
+    std::wstring sentFace;
+    int sentHeight = 0;
+    if (!Ui::imeFont(window(), sentFace, sentHeight) || sentFace != face || sentHeight != height)
+        Ui::setImeFont(window(), face, height);
     return true;
 }
 
@@ -643,7 +645,7 @@ void EditControl::procPaint() {
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
                     controlRect.top + controlRect.height, true);
     origin = {fullRect.left, fullRect.top};
-    fillRectangle(0, 0, static_cast<float>(w), static_cast<float>(h), brushOf(*backgroundBrush));
+    fillRectangle(0, 0, static_cast<float>(w), static_cast<float>(h), brushOf(background()));
     drawRectangle(0, 0, w, h, brushOf(hasFocus() ? brushSet->BorderFocus : brushSet->Border), 2, nullptr);
     {
         const Window::ControlRect& c = controlRect;
@@ -667,7 +669,7 @@ void EditControl::drawComposition() {
     const TextSize size = textSize(*layout);
     const float left = std::trunc(m.left), top = std::round(m.top), bottom = std::round(m.top + m.height);
     const float right = left + static_cast<float>(size.width);
-    fillRectangle(left, top, right, bottom, brushOf(*backgroundBrush));
+    fillRectangle(left, top, right, bottom, brushOf(background()));
     drawTextLayout(*layout, left, top, brushOf(brushSet->Text));
     fillRectangle(left, bottom - 1, right, bottom, brushOf(brushSet->Text));
 }
@@ -691,7 +693,7 @@ void EditControl::drawCursor(bool show) {
                       static_cast<float>(y + height), brushOf(brushSet->Text));
     } else {
         fillRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
-                      static_cast<float>(y + height), brushOf(*backgroundBrush));
+                      static_cast<float>(y + height), brushOf(background()));
         drawVisibleLines(static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY));
     }
 }

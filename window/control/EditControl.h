@@ -49,11 +49,11 @@ public:
 
 class EditControl : public Window::WindowControlRenderTarget, public EditFocusGroup {
 public:
-    // Filters of this program's fields. The numeric one takes only what a number or an expression of
-    // numbers can hold: no comma.
+    // Filters of this program's fields. In the numeric one "+-." is a range from the plus sign to the full
+    // stop, so it takes the comma too, as the setting windows' expression fields do.
     static constexpr const wchar_t* kSingleLineFilter = L"[^\r\n]";
     static constexpr const wchar_t* kNoVariationSelectorFilter = L"[^\uFE00-\uFE0F]";
-    static constexpr const wchar_t* kNumericFilter = L"[0-9+\\-.*/%^()]";
+    static constexpr const wchar_t* kNumericFilter = L"[0-9+-.*/%^()]";
     static constexpr const wchar_t* kHexColorFilter = L"[0-9a-zA-Z]";
 
     // The whole container.
@@ -143,9 +143,6 @@ public:
     std::int32_t imeX = 0, imeY = 0;
     // The composition being typed, drawn at the caret until it is finished or cancelled.
     std::wstring compositionText;
-    // The composition font sent last: family and height.
-    std::wstring imeFontFace;
-    std::int32_t imeFontHeight = 0;
 
 protected:
     void afterEdit();
@@ -155,6 +152,8 @@ protected:
     void selectionRule();
     void takeFocus();
     void drawSelectRange();
+    // backgroundBrush, or the set's Background when an owner cleared it.
+    Brush& background() const;
     void drawComposition();
     // The text's lines in view (text coordinates: the scroll offset and the view's height).
     void drawVisibleLines(float x, float y);

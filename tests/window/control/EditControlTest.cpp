@@ -245,7 +245,7 @@ TEST_F(EditControlTest, FilterAppliesToTypingPastingAndTheInputMethod) {
     const Case cases[] = {
         {Control::EditControl::kSingleLineFilter, L"one\r\ntwo", u"\r!", L"", L"onetwo!"},
         {nullptr, L"a\r\nb\rc", u"", L"", L"a\nb\nc"},
-        {Control::EditControl::kNumericFilter, L"1,5+2", u",-3", L"", L"15+2-3"},
+        {Control::EditControl::kNumericFilter, L"1,5+2a", u",-3x(", L"", L"1,5+2,-3("},
         {nullptr, L"", u"", L"日本\U0001F600", L"日本\U0001F600"},
         {Control::EditControl::kHexColorFilter, L"", u"", L"ab#12", L"ab12"},
     };
@@ -381,6 +381,30 @@ TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {
     EXPECT_NE(pixel(caretX + 3, underline), kText);
 }
 
+// Two fields of one window in fonts of different sizes: the input method is told the font of the field it
+// composes in, also when it comes back to a field whose font it was told before another field's.
+TEST_F(EditControlTest, TheInputMethodIsToldTheFontOfEachFieldItComposesIn) {
+    Control::EditControl other(&*container, 10, 120, 200, 30);
+    other.textFormat = Control::styleTextFormat(Control::StyleFont::Control);
+    other.updateTextLayout();
+    const int fieldHeight = static_cast<int>(std::ceil(field->textFormat->fontSize()));
+    const int otherHeight = static_cast<int>(std::ceil(other.textFormat->fontSize()));
+    ASSERT_NE(fieldHeight, otherHeight);
+    const auto composedHeight = [this](int x, int y) {
+        now += 1000;
+        click(x, y);
+        Ui::Testing::sendInputMethodEvent(window, L"に", L"");
+        Ui::Testing::sendInputMethodEvent(window, L"", L"");
+        std::wstring family;
+        int height = 0;
+        EXPECT_TRUE(Ui::Testing::imeFontAnswer(window, family, height));
+        return height;
+    };
+    EXPECT_EQ(composedHeight(20, 20), fieldHeight);
+    EXPECT_EQ(composedHeight(20, 130), otherHeight);
+    EXPECT_EQ(composedHeight(20, 20), fieldHeight);
+}
+
 TEST_F(EditControlTest, ContextMenuOffersWhatTheSelectionAllowsAndItsItemsEdit) {
     field->contextMenuEnabled = true;
     std::vector<std::wstring> shown;
@@ -465,6 +489,17 @@ TEST_F(EditControlTest, NarrowTextIsCentredWhenAskedAndStaysPut) {
     key(VK::Left);
     key(VK::Home);
     EXPECT_EQ(field->scrollX, centred);
+}
+
+// The owner's background brush fills the field; an owner that clears it gets the style's Background.
+TEST_F(EditControlTest, TheFieldIsFilledWithItsBackgroundBrushOrTheStylesBackground) {
+    for (const auto& [brush, colour] : {std::pair{&target.brushSet.Grouping, kGrouping},
+                                        std::pair<Control::Brush*, std::uint32_t>{nullptr, kBackground}}) {
+        field->backgroundBrush = brush;
+        start(L"");
+        field->procPaint();
+        EXPECT_EQ(pixel(100, 40), colour);
+    }
 }
 
 TEST_F(EditControlTest, KeyFilterTakesAKeyAndDropsTheCharacterItWouldType) {

@@ -118,6 +118,11 @@ void ExplorerComponent::addBookmark(const std::wstring& path) {
     request.text = defaultBookmarkName(expanded);
     request.required = true;
     if (!Edit::CommandDialogs::instance().askText(request)) return;
+    // The name field takes a pasted text whole, line breaks and all; explorer.ini holds the name on one line,
+    // where a break would end the name early and the rest would read as lines of its own (even as another
+    // bookmark's section). The name is kept as one line.
+    std::erase_if(request.text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+    if (request.text.empty()) return;
     std::erase_if(bookmarks, [&](const Bookmark& b) { return b.name == request.text; });
     bookmarks.push_back({request.text, path});
     notifyBookmarks();

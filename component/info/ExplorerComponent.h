@@ -52,7 +52,7 @@ public:
     static std::wstring defaultBookmarkName(const std::wstring& path);
 
     // Asks the name (an existing folder whose path has no line break, which explorer.ini could not hold) and
-    // adds the bookmark, replacing any of the same name.
+    // adds the bookmark, replacing any of the same name; line breaks in the entered name are dropped.
     void addBookmark(const std::wstring& path);
     void removeBookmark();
     void showBookmarkList();

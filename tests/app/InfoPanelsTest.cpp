@@ -62,7 +62,9 @@ class InfoPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Ui::ensureApplication());
+        // A dialog answer that a test queued and no dialog took would answer the next test's dialog.
         Ui::Testing::reset();
+        Ui::Testing::resetDialogs();
         ::Test::makeProgramFolder(dir.path(), false);
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
@@ -76,6 +78,7 @@ protected:
         Ui::runMessageLoop();
         System::FileName::clearVariableList();
         Ui::Testing::reset();
+        Ui::Testing::resetDialogs();
     }
 
     static Edit::EditService& edit() { return *System::Singleton<Edit::EditService>::instance(); }
@@ -1048,6 +1051,42 @@ TEST_F(ExplorerTest, AFolderWhosePathHoldsALineBreakIsNotBookmarked) {
         });
         EXPECT_EQ(kept, std::vector<std::wstring>{L"clips = " + media.wstring()});
     }
+}
+
+// The name field takes a pasted text whole: a name of several lines is kept as one line, so that the file
+// written at the end reads back as the same bookmarks (no line of the name is taken for a key or a section).
+TEST_F(ExplorerTest, ANamePastedWithLineBreaksIsKeptOnOneLine) {
+    dir.write("data/explorer.ini", "[bookmark.0]\r\nname=clips\r\npath=" + media.string() + "\r\n");
+    const std::filesystem::path folder = media / "sub";
+    std::vector<std::wstring> inRun, readBack;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        ASSERT_TRUE(first.browser.navigate(folder.wstring()));
+        Ui::processPendingMessages();
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit)
+                    Ui::setControlText(control, L"take\r\n[bookmark.0]\npath=/elsewhere\r");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"ブックマークに追加" && item.enabled) return item.id;
+            return 0;
+        });
+        click(first.backButton.controlRect, Ui::Testing::RightButton);
+        Ui::Testing::takePopupMenus();
+        ASSERT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"ブックマークの追加"});
+        for (const auto& b : Component::ExplorerComponent::bookmarks) inRun.push_back(b.name + L" = " + b.path);
+    });
+    ProgramTest::runProgramWith([&] {
+        for (const auto& b : Component::ExplorerComponent::bookmarks) readBack.push_back(b.name + L" = " + b.path);
+    });
+    const std::vector<std::wstring> expected{L"clips = " + media.wstring(),
+                                             L"take[bookmark.0]path=/elsewhere = " + folder.wstring()};
+    EXPECT_EQ(inRun, expected);
+    EXPECT_EQ(readBack, expected);
 }
 
 // A bookmark file that cannot be written at the end costs this run's bookmarks only: the error is logged and

@@ -1,6 +1,7 @@
 #include "plugin/OutputFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "edit/EditService.h"
@@ -60,12 +61,14 @@ void OutputFile::takeRange(const Edit::Scene& scene, std::uint32_t writerFlags) 
     sceneId = scene.id;
     lastFrame = scene.length;
     startFrame = 0;
-    frameCount = scene.length + 1;
+    std::int32_t end = scene.length;
     if (scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0) {
         startFrame = std::min(scene.selectFrameStart, scene.length);
-        const std::int32_t end = std::min(scene.selectFrameEnd, scene.length);
-        frameCount = end - startFrame + 1;
+        end = std::min(scene.selectFrameEnd, scene.length);
     }
+    // Counted in 64 bits: a range from frame 0 to the highest frame number holds one frame more than the
+    // count can say, and takes the most it can instead of a negative count.
+    frameCount = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(end) - startFrame + 1, INT32_MAX));
     if (scene.outputAudio && rate > 0) {
         audioStart = roundHalfAway(static_cast<double>(audioRate) * startFrame * scale / rate);
         audioSampleCount = roundHalfAway(static_cast<double>(audioRate) * frameCount * scale / rate);

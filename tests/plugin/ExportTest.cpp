@@ -1175,6 +1175,10 @@ TEST_F(ExportTest, TheRunTakesItsRangeFromTheScene) {
         {0, 100, 10, 20, 0, 30, 48000, 0, 10, 11, 0, 0, true},
         {1, 100, 10, 20, 7, 30, 48000, 1, 7, 1, -1, 0, false},
         {2, 100, -1, -1, 42, 30, 48000, 1, 42, 1, -1, 0, false},
+        // A scene ending at the highest frame number holds one frame more than a count says: the most.
+        {0, INT32_MAX, -1, -1, 0, 30, 48000, 1, 0, INT32_MAX, 0, 3435973835200, true},
+        {3, INT32_MAX, 0, INT32_MAX, 0, 30, 48000, 0, 0, INT32_MAX, 0, 0, true},
+        {0, INT32_MAX, 1, INT32_MAX, 0, 30, 48000, 0, 1, INT32_MAX, 0, 0, true},
     };
     ASSERT_GE(service->writers().size(), 4u);
     for (const auto& c : cases) {

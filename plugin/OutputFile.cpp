@@ -1,6 +1,7 @@
 #include "plugin/OutputFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "edit/EditService.h"
@@ -20,6 +21,14 @@ namespace {
 constexpr std::uint64_t kEntryUnit = 1ull << 20;
 
 std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::llround(value)); }
+
+// The last frame loaded ahead of f: half the pre-load count on, never past the scene's last frame. Counted
+// in 64 bits, and the loops stop at it, so that a scene ending at the highest frame number does not count
+// past it.
+std::int32_t preloadWindowEnd(std::int32_t f, std::int32_t lastFrame, std::uint32_t preloadCount) {
+    const std::int64_t ahead = std::int64_t(f) + preloadCount / 2;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(lastFrame, std::max<std::int64_t>(ahead, 0)));
+}
 
 }  // namespace
 
@@ -52,12 +61,14 @@ void OutputFile::takeRange(const Edit::Scene& scene, std::uint32_t writerFlags) 
     sceneId = scene.id;
     lastFrame = scene.length;
     startFrame = 0;
-    frameCount = scene.length + 1;
+    std::int32_t end = scene.length;
     if (scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0) {
         startFrame = std::min(scene.selectFrameStart, scene.length);
-        const std::int32_t end = std::min(scene.selectFrameEnd, scene.length);
-        frameCount = end - startFrame + 1;
+        end = std::min(scene.selectFrameEnd, scene.length);
     }
+    // Counted in 64 bits: a range from frame 0 to the highest frame number holds one frame more than the
+    // count can say, and takes the most it can instead of a negative count.
+    frameCount = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(end) - startFrame + 1, INT32_MAX));
     if (scene.outputAudio && rate > 0) {
         audioStart = roundHalfAway(static_cast<double>(audioRate) * startFrame * scale / rate);
         audioSampleCount = roundHalfAway(static_cast<double>(audioRate) * frameCount * scale / rate);
@@ -127,10 +138,10 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
                                         }
                                     });
     };
-    const std::int32_t windowEnd =
-        std::min(lastFrame, std::max(f + static_cast<std::int32_t>(videoPreloadCount / 2), 0));
+    const std::int32_t windowEnd = preloadWindowEnd(f, lastFrame, videoPreloadCount);
     for (std::int32_t k = f; k <= windowEnd; ++k) {
         if (cache.reserve(keyOf(k))) render(keyOf(k), k);
+        if (k == windowEnd) break;
     }
     // Held, or in flight and waited for. A frame let go from the cache between its completion and this
     // call is rendered once more.
@@ -162,9 +173,11 @@ std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioBuffer(std::int32_t f
             cache.complete(keyOf(k), std::move(raw), kEntryUnit);
         };
     };
-    const std::int32_t windowEnd =
-        std::min(lastFrame, std::max(f + static_cast<std::int32_t>(audioPreloadCount / 2), 0));
-    for (std::int32_t k = f; k <= windowEnd; ++k) cache.request(keyOf(k), loader(k));
+    const std::int32_t windowEnd = preloadWindowEnd(f, lastFrame, audioPreloadCount);
+    for (std::int32_t k = f; k <= windowEnd; ++k) {
+        cache.request(keyOf(k), loader(k));
+        if (k == windowEnd) break;
+    }
     return cache.get(keyOf(f), loader(f));
 }
 

@@ -814,6 +814,24 @@ TEST_F(ExportTest, AFewSelectedFramesOfAVeryLongSceneExport) {
     EXPECT_NE(input.readVideo(2), nullptr);
 }
 
+// The last frames of a scene that ends at the highest frame number export with their sound: the frames
+// the writer asks for ahead stop at that frame instead of counting past it.
+TEST_F(ExportTest, TheLastFramesOfTheLongestSceneExport) {
+    scene().length = INT32_MAX;
+    scene().selectFrameStart = INT32_MAX - 2;
+    scene().selectFrameEnd = INT32_MAX;
+    scene().outputAudio = 1;
+    scene().audioRate = 48000;
+    silentAudio();
+    const std::wstring path = dir.path() + L"/last-frames.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    Plugin::AviFileInput input;
+    ASSERT_TRUE(input.open(path));
+    EXPECT_EQ(input.videoIndex.size(), 3u);
+    EXPECT_NE(input.readVideo(2), nullptr);
+}
+
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the
 // frames written before the cancel, each of them readable.
 TEST_F(ExportTest, CancelledAviKeepsTheFramesWritten) {
@@ -1157,6 +1175,10 @@ TEST_F(ExportTest, TheRunTakesItsRangeFromTheScene) {
         {0, 100, 10, 20, 0, 30, 48000, 0, 10, 11, 0, 0, true},
         {1, 100, 10, 20, 7, 30, 48000, 1, 7, 1, -1, 0, false},
         {2, 100, -1, -1, 42, 30, 48000, 1, 42, 1, -1, 0, false},
+        // A scene ending at the highest frame number holds one frame more than a count says: the most.
+        {0, INT32_MAX, -1, -1, 0, 30, 48000, 1, 0, INT32_MAX, 0, 3435973835200, true},
+        {3, INT32_MAX, 0, INT32_MAX, 0, 30, 48000, 0, 0, INT32_MAX, 0, 0, true},
+        {0, INT32_MAX, 1, INT32_MAX, 0, 30, 48000, 0, 1, INT32_MAX, 0, 0, true},
     };
     ASSERT_GE(service->writers().size(), 4u);
     for (const auto& c : cases) {

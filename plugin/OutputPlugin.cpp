@@ -1,6 +1,7 @@
 #include "plugin/OutputPlugin.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -193,10 +194,14 @@ std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint3
     text += L" / ";
     if (flags & kVideo) text += printNumber(Edit::FrameRate::toFps(scene.videoRate, scene.videoScale)) + L"fps / ";
     if ((flags & kAudio) && scene.outputAudio) text += printNumber(scene.audioRate / 1000.0) + L"khz / ";
-    std::int32_t count = scene.length + 1;
+    // Counted in 64 bits and held to what the run exports: a scene ending at the highest frame number holds
+    // one frame more than a count can say.
+    std::int64_t count = std::int64_t(scene.length) + 1;
     const bool selected = scene.selectFrameStart >= 0 && scene.selectFrameEnd >= 0;
     if (selected)
-        count = std::min(scene.selectFrameEnd, scene.length) - std::min(scene.selectFrameStart, scene.length) + 1;
+        count = std::int64_t(std::min(scene.selectFrameEnd, scene.length)) -
+                std::min(scene.selectFrameStart, scene.length) + 1;
+    count = std::min<std::int64_t>(count, INT32_MAX);
     const double seconds = scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
     // A range of two billion frames at the lowest rate lasts longer than 32-bit minutes or hundredths
     // reach; the parts are taken in 64 bits (at most about 2e14 hundredths).

@@ -53,6 +53,7 @@ void WindowMenu::ItemList::updateItemList(bool numbered) {
                           static_cast<int>(names.size()), static_cast<int>(count_));
         names.resize(count_);
     }
+    filledNames_ = names;
     std::unordered_map<std::wstring, MenuModel*> groups;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::uint32_t id = firstId_ + static_cast<std::uint32_t>(k);
@@ -92,8 +93,11 @@ std::vector<std::pair<std::wstring, BaseMenu::Item>> WindowMenu::ItemList::freez
     const std::wstring prefix = BaseMenu::translateText(label ? label : L"") + L":";
     const std::function<void(MenuModel&)> collect = [&](MenuModel& menu) {
         for (MenuEntry& entry : menu.entries) {
-            if (entry.type == MenuEntry::Type::kString)
-                commands.emplace_back(prefix + entry.text, BaseMenu::Item{&menu, entry.id});
+            // Named by the whole name, group included: two groups may hold entries of the same text, and a
+            // command name stands for one entry in the shortcut table and in keyboard.ini.
+            const std::uint32_t k = entry.id - firstId_;
+            if (entry.type == MenuEntry::Type::kString && k < filledNames_.size())
+                commands.emplace_back(prefix + filledNames_[k], BaseMenu::Item{&menu, entry.id});
             if (entry.subMenu) collect(*entry.subMenu);
         }
     };

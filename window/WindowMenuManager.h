@@ -46,8 +46,8 @@ public:
         // (they have no command) with a warning.
         void updateItemList(bool numbered);
         // Fills the list once (not numbered) and freezes it; returns each entry's shortcut command name
-        // (the translated label, a colon and the entry's name) with its item, in order, for the shortcut
-        // table.
+        // (the translated label, a colon and the entry's whole name, its group part included) with its
+        // item, in order, for the shortcut table.
         std::vector<std::pair<std::wstring, BaseMenu::Item>> freeze(const wchar_t* label);
 
         MenuHandle menu() const { return menu_; }
@@ -61,6 +61,7 @@ public:
         std::uint32_t firstId_;
         std::uint32_t count_;
         Names names_;
+        std::vector<std::wstring> filledNames_;  // the names of the last fill, index k for the id firstId + k
         bool frozen_ = false;
         bool grouped_;
     };

@@ -487,9 +487,9 @@ TEST_F(MenuScreen, ItemListsRefillAtEachOpeningUntilFrozen) {
         recent.getMenu(), 3, [&](std::uint32_t k) { opened.push_back(k); }, [&] { return names; });
     auto tools = bar.topMenu(4);
     auto& toolList = tools.addItemList(
-        WindowMenu(tools, L"ツール").getMenu(), 2, {},
+        WindowMenu(tools, L"ツール").getMenu(), 3, {},
         [] {
-            return std::vector<std::wstring>{L"フィルタ\\ぼかし", L"計測"};
+            return std::vector<std::wstring>{L"フィルタ\\ぼかし", L"計測", L"色調\\ぼかし"};
         },
         true);
 
@@ -502,12 +502,17 @@ TEST_F(MenuScreen, ItemListsRefillAtEachOpeningUntilFrozen) {
     Platform::Ui::processPendingMessages();
     EXPECT_EQ(opened, std::vector<std::uint32_t>{1});
 
-    // A frozen list becomes shortcut commands and is never refilled.
+    // A frozen list becomes shortcut commands and is never refilled. Each is named by its whole name, so
+    // the same text in two groups gives two commands; each is bound to its entry in its group's menu.
     const auto shortcuts = toolList.freeze(tools.label());
-    ASSERT_EQ(shortcuts.size(), 2u);
-    EXPECT_EQ(shortcuts[0].first, L"その他:ぼかし");
+    ASSERT_EQ(shortcuts.size(), 3u);
+    EXPECT_EQ(shortcuts[0].first, L"その他:フィルタ\\ぼかし");
     EXPECT_EQ(shortcuts[1].first, L"その他:計測");
-    EXPECT_EQ(shortcuts[0].second.id, toolList.firstId());
+    EXPECT_EQ(shortcuts[2].first, L"その他:色調\\ぼかし");
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(shortcuts[k].second.id, toolList.firstId() + k);
+        EXPECT_EQ(Window::BaseMenu::getItemText(shortcuts[k].second), k == 1 ? L"計測" : L"ぼかし");
+    }
     EXPECT_TRUE(toolList.frozen());
     shown = Platform::Ui::Testing::openMenuBarMenu(window, 4);
     ASSERT_NE(findText(*shown, L"ぼかし"), nullptr) << "the frozen list keeps its plain entries";

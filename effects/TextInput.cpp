@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -128,6 +129,15 @@ constexpr double kPartBlock = 1024;
 constexpr double kPartMargin = 512;
 // At most this many pixels (512 MiB of half floats) for the seen part of a very large text shown small.
 constexpr std::uint64_t kMaxPartPixels = std::uint64_t(8192) * 8192;
+
+// The whole pixels of a measured side (overhangs and block), saturating: a pen that a position tag moved
+// far measures beyond any integer, and such a text is drawn in its seen part like any other large one.
+std::uint32_t wholePixels(float before, float body, float after) {
+    const double side = std::ceil(static_cast<double>(before) + body + after);
+    if (!(side > 0)) return 0;
+    constexpr double kMost = std::numeric_limits<std::uint32_t>::max();
+    return side >= kMost ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(side);
+}
 
 // The object's frames as seconds of its scene.
 double framesToSeconds(double frames, const Edit::Scene* scene) {
@@ -430,8 +440,8 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         std::unique_ptr<Media::TextDraw> draw = makeTextDraw(next ? next->key.arguments : arguments);
         draw->keepPlacements = false;
         draw->drawLines(nullptr);
-        width = static_cast<std::uint32_t>(std::ceil(draw->overhangLeft + draw->width + draw->overhangRight));
-        height = static_cast<std::uint32_t>(std::ceil(draw->overhangTop + draw->height + draw->overhangBottom));
+        width = wholePixels(draw->overhangLeft, draw->width, draw->overhangRight);
+        height = wholePixels(draw->overhangTop, draw->height, draw->overhangBottom);
         if (width == 0 || height == 0) return;
         lineCount = draw->lines.size();
         if (width > kMaxWholeSide || height > kMaxWholeSide) {

@@ -178,8 +178,10 @@ TextDraw::TextDraw(const wchar_t* text, const wchar_t* baseFontName, float baseS
       italic_(italic),
       vertical_(vertical),
       lineAlign_(lineAlign),
-      characterSpacing_(characterSpacing),
-      lineSpacing_(lineSpacing),
+      // A spacing that is no finite distance (a script's movement may give any number) adds none: an
+      // undefined one would lose every later character of the line, an infinite one the whole block.
+      characterSpacing_(std::isfinite(characterSpacing) ? characterSpacing : 0.0f),
+      lineSpacing_(std::isfinite(lineSpacing) ? lineSpacing : 0.0f),
       timeLimit_(timeLimit),
       speed_(speed),
       baseTextColor_(baseTextColor),
@@ -187,14 +189,26 @@ TextDraw::TextDraw(const wchar_t* text, const wchar_t* baseFontName, float baseS
 
 void TextDraw::applyFont(const std::wstring& family, float newSize, float newBorderWidth, bool isBold, bool isItalic,
                          bool isStrike) {
-    size = std::clamp(newSize, 1.0f, 1000.0f);
-    if (!(size == size)) size = 1.0f;  // NaN
-    borderWidth = std::max(newBorderWidth, 0.0f);
+    size = limitedSize(newSize);
+    // An undefined border width is none: it would leave the block without its margin.
+    borderWidth = std::fmax(newBorderWidth, 0.0f);
     face_.setFont(family, size, isBold, isItalic, isStrike, vertical_);
     strokeStyle_ = roundJoin_ ? roundStrokeStyle() : nullptr;
     shadowOffset = shadowFactor_ > 0 ? size * 0.05f : 0.0f;
     margin_ = borderWidth * 0.5f + 1.0f;
     shadowMargin_ = margin_ + shadowOffset;
+}
+
+float TextDraw::limitedSize(float asked) {
+    if (std::isnan(asked)) return 1.0f;
+    return std::clamp(asked, 1.0f, 1000.0f);
+}
+
+float TextDraw::objectBorderWidth() const {
+    // A size that is no finite number is drawn at its limit, and its border is that size's: an infinite or
+    // undefined border would leave no room to draw the text in.
+    const float from = std::isfinite(baseSize_) ? baseSize_ : limitedSize(baseSize_);
+    return from * borderFactor_;
 }
 
 void TextDraw::applyColors(const Color& text, const Color& decoration) {
@@ -208,7 +222,7 @@ void TextDraw::applyColors(const Color& text, const Color& decoration) {
 }
 
 void TextDraw::reset() {
-    applyFont(baseFontName_, baseSize_, baseSize_ * borderFactor_, bold_, italic_, strike_);
+    applyFont(baseFontName_, baseSize_, objectBorderWidth(), bold_, italic_, strike_);
     applyColors(baseTextColor_, baseDecorationColor_);
     secondsPerCharacter = speed_ > 0 ? 1.0 / speed_ : 0.0;
     cursor_ = text_;

@@ -169,6 +169,10 @@ private:
     void applyFont(const std::wstring& family, float newSize, float newBorderWidth, bool isBold, bool isItalic,
                    bool isStrike);
     void applyColors(const Color& text, const Color& decoration);
+    // A font size limited to 1 to 1000 (1 for a size that is not a number).
+    static float limitedSize(float asked);
+    // The object's own border width: its size times the border factor.
+    float objectBorderWidth() const;
     void reset();
     void beginLine();
     void endLine();

@@ -305,7 +305,7 @@ void TextDraw::tagFont(const TagMatch& m) {
 }
 
 void TextDraw::tagSize(const TagMatch& m) {
-    float newSize = baseSize_;
+    float newSize = limitedSize(baseSize_);
     if (m[1].matched()) {
         const std::wstring field = m[1].str();
         if (field[0] == L'*')
@@ -326,7 +326,7 @@ void TextDraw::tagSize(const TagMatch& m) {
         isItalic = styles.find(L'I') != std::wstring::npos;
         isStrike = styles.find(L'S') != std::wstring::npos;
     }
-    const float border = m[4].matched() ? std::min(readFloat(m[4].str()), newSize) : borderFactor_ * baseSize_;
+    const float border = m[4].matched() ? std::min(readFloat(m[4].str()), newSize) : objectBorderWidth();
     applyFont(family, newSize, border, isBold, isItalic, isStrike);
     growLine();
 }

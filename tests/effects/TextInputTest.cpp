@@ -26,6 +26,7 @@
 #include "render/RenderService.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
+#include "system/Utf8.h"
 #include "tests/media/TextFixture.h"
 
 namespace {
@@ -813,6 +814,21 @@ TEST_F(TextInputTest, ALineWiderThanAnyTextureShowsThePartInTheFrame) {
         removeObject();
         EXPECT_GT(changedPixels(expected), 20) << "the text reaches into the frame";
         addText(wide.c_str(), alignment);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        removeObject();
+    }
+}
+
+// A position tag may put the pen farther than any image size can count: the text is then as wide as the
+// largest image and shows the part in the frame, the first letter where it stands without the far one.
+TEST_F(TextInputTest, APenMovedBeyondAnyImageSizeStillShowsThePartInTheFrame) {
+    addText(L"A", 0);
+    const Image expected = renderFrame();
+    removeObject();
+    ASSERT_GT(changedPixels(expected), 20);
+    for (const wchar_t* text : {L"A<p+100000000000000000000,0>A", L"A<p+10000000000000,0>A"}) {
+        SCOPED_TRACE(System::wideToUtf8(text));
+        addText(text, 0);
         EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
         removeObject();
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "system/Utf8.h"
@@ -91,6 +92,70 @@ TEST(TextDraw, EmptyTextsAndSizeLimits) {
         const auto draw = measure(L"a", o);
         EXPECT_FLOAT_EQ(draw->placements.at(0).size, used) << asked;
         EXPECT_FLOAT_EQ(draw->lines.at(0).thickness, lineHeightOf(L"DejaVu Sans", used)) << asked;
+    }
+}
+
+// A number that is no finite value (a script's movement may give any) is drawn as the nearest sane one: a
+// size at its limit with that size's border, a spacing as none. Every character stays in the image, with its
+// margin, exactly as the sane text draws it.
+TEST(TextDraw, SizesAndSpacingsThatAreNoFiniteNumberDrawAsTheirSaneEquivalent) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Options odd, sane;
+    };
+    const auto with = [](auto change) {
+        Options o;
+        o.size = 30;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"undefined size with border", with([&](Options& o) { o.size = nan, o.border = 0.15f; }),
+         with([](Options& o) { o.size = 1, o.border = 0.15f; })},
+        {"infinite size without border", with([&](Options& o) { o.size = inf; }),
+         with([](Options& o) { o.size = 1000; })},
+        {"infinite size with border", with([&](Options& o) { o.size = inf, o.border = 0.075f; }),
+         with([](Options& o) { o.size = 1000, o.border = 0.075f; })},
+        {"minus infinite size with border", with([&](Options& o) { o.size = -inf, o.border = 0.15f; }),
+         with([](Options& o) { o.size = 1, o.border = 0.15f; })},
+        {"undefined character spacing", with([&](Options& o) { o.characterSpacing = nan; }), with([](Options&) {})},
+        {"infinite character spacing", with([&](Options& o) { o.characterSpacing = inf; }), with([](Options&) {})},
+        {"undefined vertical spacing", with([&](Options& o) { o.characterSpacing = nan, o.vertical = true; }),
+         with([](Options& o) { o.vertical = true; })},
+        {"undefined line spacing", with([&](Options& o) { o.lineSpacing = nan; }), with([](Options&) {})},
+        {"minus infinite line spacing", with([&](Options& o) { o.lineSpacing = -inf; }), with([](Options&) {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The size tag without a size returns to the object's size, which is the limited one here too.
+        const wchar_t* text = c.odd.size == 30 ? L"ab\ncd" : L"a<s>b";
+        const auto odd = measure(text, c.odd), sane = measure(text, c.sane);
+        EXPECT_EQ(laidOut(*odd), laidOut(*sane));
+        EXPECT_FLOAT_EQ(odd->width, sane->width);
+        EXPECT_FLOAT_EQ(odd->height, sane->height);
+        EXPECT_FLOAT_EQ(odd->overhangLeft, sane->overhangLeft);
+        EXPECT_FLOAT_EQ(odd->overhangTop, sane->overhangTop);
+        EXPECT_FLOAT_EQ(odd->overhangRight, sane->overhangRight);
+        EXPECT_FLOAT_EQ(odd->overhangBottom, sane->overhangBottom);
+        EXPECT_FLOAT_EQ(odd->borderWidth, sane->borderWidth);
+        if (!std::isfinite(odd->width + odd->height + odd->overhangLeft + odd->overhangTop + odd->overhangRight +
+                           odd->overhangBottom))
+            continue;
+        const auto oddImage = bitmapFor(*odd), saneImage = bitmapFor(*sane);
+        odd->drawToBitmap(oddImage);
+        sane->drawToBitmap(saneImage);
+        ASSERT_EQ(oddImage->width(), saneImage->width());
+        ASSERT_EQ(oddImage->height(), saneImage->height());
+        std::size_t differing = 0, inked = 0;
+        for (std::uint32_t y = 0; y < saneImage->height(); ++y)
+            for (std::uint32_t x = 0; x < saneImage->width(); ++x) {
+                const Pixel a = pixel(*oddImage, x, y), b = pixel(*saneImage, x, y);
+                differing += a.b != b.b || a.g != b.g || a.r != b.r || a.a != b.a;
+                inked += b.a > 0;
+            }
+        EXPECT_GT(inked, 0u);
+        EXPECT_EQ(differing, 0u);
     }
 }
 

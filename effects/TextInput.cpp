@@ -139,6 +139,15 @@ float soundSpacing(double value, const EffectItemNumber& item) {
     return static_cast<float>(value);
 }
 
+// A size a movement gave, held within the item's range as the renderer holds the font's size (one that
+// is no number counts as 0 does): the outline, a fraction of the size handed over, then follows the size
+// drawn.
+float soundSize(double value, const EffectItemNumber& item) {
+    const double low = item.minimum() / static_cast<double>(item.scale());
+    const double high = item.maximum() / static_cast<double>(item.scale());
+    return static_cast<float>(std::clamp(std::isnan(value) ? 0.0 : value, low, high));
+}
+
 // A side of the text image in whole pixels: ceil of the measured extent, held at the largest side a
 // 32-bit count holds (a text spaced far past any frame), 0 for an extent that is not a positive number.
 std::uint32_t imageSide(double extent) {
@@ -329,7 +338,7 @@ TextInput::DrawArguments TextInput::drawArguments(std::wstring shown, std::wstri
     DrawArguments r;
     r.text = std::move(shown);
     r.family = std::move(family);
-    r.size = static_cast<float>(number(size));
+    r.size = soundSize(number(size), size);
     r.outline = d.outline;
     r.shadow = d.shadow;
     r.rounded = d.rounded;

@@ -130,10 +130,28 @@ constexpr double kPartMargin = 512;
 // At most this many pixels (512 MiB of half floats) for the seen part of a very large text shown small.
 constexpr std::uint64_t kMaxPartPixels = std::uint64_t(8192) * 8192;
 
-// The whole pixels of a measured side (overhangs and block), saturating: a pen that a position tag moved
-// far measures beyond any integer, and such a text is drawn in its seen part like any other large one.
-std::uint32_t wholePixels(float before, float body, float after) {
-    const double side = std::ceil(static_cast<double>(before) + body + after);
+// A spacing a movement gave (a script may give any number): one that is no number spaces as 0 does and an
+// infinite one as the nearer end of the item's range; a finite one, even past the range, is kept.
+float soundSpacing(double value, const EffectItemNumber& item) {
+    if (std::isnan(value)) return 0;
+    if (std::isinf(value))
+        return static_cast<float>((value > 0 ? item.maximum() : item.minimum()) / static_cast<double>(item.scale()));
+    return static_cast<float>(value);
+}
+
+// A size a movement gave, held within the item's range as the renderer holds the font's size (one that
+// is no number counts as 0 does): the outline, a fraction of the size handed over, then follows the size
+// drawn.
+float soundSize(double value, const EffectItemNumber& item) {
+    const double low = item.minimum() / static_cast<double>(item.scale());
+    const double high = item.maximum() / static_cast<double>(item.scale());
+    return static_cast<float>(std::clamp(std::isnan(value) ? 0.0 : value, low, high));
+}
+
+// A side of the text image in whole pixels: ceil of the measured extent, held at the largest side a
+// 32-bit count holds (a text spaced far past any frame), 0 for an extent that is not a positive number.
+std::uint32_t imageSide(double extent) {
+    const double side = std::ceil(extent);
     if (!(side > 0)) return 0;
     constexpr double kMost = std::numeric_limits<std::uint32_t>::max();
     return side >= kMost ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(side);
@@ -320,7 +338,7 @@ TextInput::DrawArguments TextInput::drawArguments(std::wstring shown, std::wstri
     DrawArguments r;
     r.text = std::move(shown);
     r.family = std::move(family);
-    r.size = static_cast<float>(number(size));
+    r.size = soundSize(number(size), size);
     r.outline = d.outline;
     r.shadow = d.shadow;
     r.rounded = d.rounded;
@@ -328,8 +346,8 @@ TextInput::DrawArguments TextInput::drawArguments(std::wstring shown, std::wstri
     r.italic = italic.value != 0;
     r.vertical = a.vertical;
     r.lines = a.lines;
-    r.spacing = static_cast<float>(number(spacing));
-    r.lineSpacing = static_cast<float>(number(lineSpacing));
+    r.spacing = soundSpacing(number(spacing), spacing);
+    r.lineSpacing = soundSpacing(number(lineSpacing), lineSpacing);
     // The renderer takes the time limit as a float.
     if (section)
         r.seconds = static_cast<float>(framesToSeconds(section->time - section->object.firstFrame, section->scene));
@@ -440,8 +458,8 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         std::unique_ptr<Media::TextDraw> draw = makeTextDraw(next ? next->key.arguments : arguments);
         draw->keepPlacements = false;
         draw->drawLines(nullptr);
-        width = wholePixels(draw->overhangLeft, draw->width, draw->overhangRight);
-        height = wholePixels(draw->overhangTop, draw->height, draw->overhangBottom);
+        width = imageSide(double(draw->overhangLeft) + draw->width + draw->overhangRight);
+        height = imageSide(double(draw->overhangTop) + draw->height + draw->overhangBottom);
         if (width == 0 || height == 0) return;
         lineCount = draw->lines.size();
         if (width > kMaxWholeSide || height > kMaxWholeSide) {
@@ -647,7 +665,7 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
         if (onMovement)
             section.collectOutputAnchors(0, 0);
         else
-            section.collectOutputAnchors(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+            section.collectOutputAnchors(imageSide(w), imageSide(h));
     }
 }
 
@@ -686,7 +704,10 @@ std::int32_t TextInput::fittedLength(std::int32_t rate, std::int32_t scale) cons
     const double last = draw->placements.empty() ? 0.0 : draw->placements.back().time;
     if (!(last > 0)) return 0;
     // A last character that appears within the first frame still asks for the shortest object.
-    return std::max(static_cast<std::int32_t>(std::floor(rate * last / scale + 1e-9)), 1);
+    // A text that takes longer than a 32-bit count of frames asks for the longest object.
+    const double frames = std::floor(rate * last / scale + 1e-9);
+    if (!(frames < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    return std::max(static_cast<std::int32_t>(frames), 1);
 }
 
 void TextInput::fitObjectLength(ItemCommandRequest& request) {

@@ -151,17 +151,18 @@ void EffectTextSettingControl::insertText(const std::wstring& t, const std::wstr
     } else {
         text.insert(static_cast<std::size_t>(at), t);
     }
+    // The caret stays at the start of the selection (a tag's parameters, or the inserted text), so a
+    // Shift+arrow goes on from there with the selection's far end held.
     static const std::wregex kTag(L"^<[#@srwcp?].*>$");
     if (std::regex_match(t, kTag)) {
         caret = at + 2;
-        selectionStart = caret;
         selectionEnd = caret + static_cast<std::int32_t>(t.size()) - 3;
     } else {
-        selectionStart = at;
+        caret = at;
         selectionEnd = at + static_cast<std::int32_t>(t.size());
-        caret = selectionEnd;
     }
-    anchor = selectionStart;
+    selectionStart = caret;
+    anchor = selectionEnd;
     afterProgrammaticChange();
 }
 

@@ -174,28 +174,46 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
 }
 
 // Ctrl+Space beside no tag offers the word file's phrases, "label<Tab>text"; a three-field line puts its
-// text (with "\\n" as a line feed) before the selection and its after-text behind it.
+// text (with "\\n" as a line feed) before the selection and its after-text behind it. The inserted text, or
+// a tag's parameters, is selected with the caret at its start, so Shift+Right takes its first character off.
 TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection) {
     runWithWindow([this] {
         const std::wstring folder = System::FileName::getVariable(L"%Default%");
         ASSERT_FALSE(folder.empty());
         const std::string wordFile = System::wideToUtf8(folder) + "/default.word";
-        std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n";
+        std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n色|<#ff0000>\r\n";
         auto& text = show<Component::EffectTextSettingComponent>();
         Effect::EffectItemText& item = typeAndSelectAB(text);
 
         std::vector<std::wstring> shown;
-        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
-            for (const Ui::MenuItem& entry : items)
-                if (entry.kind == Ui::MenuItem::Kind::Command) shown.push_back(entry.text);
-            return items.empty() ? 0 : items.front().id;
-        });
-        press(' ', Ui::Testing::ControlModifier, L" ");
-        std::remove(wordFile.c_str());
-        EXPECT_EQ(shown, std::vector<std::wstring>{L"a\tb\nc"});
+        // Ctrl+Space, choosing the word popup's entry of the index.
+        const auto choose = [&](std::size_t choice) {
+            Ui::Testing::scriptPopupMenuChoice([&shown, choice](const Ui::MenuItems& items) -> std::uint32_t {
+                shown.clear();
+                for (const Ui::MenuItem& entry : items)
+                    if (entry.kind == Ui::MenuItem::Kind::Command) shown.push_back(entry.text);
+                return choice < items.size() ? items[choice].id : 0;
+            });
+            press(' ', Ui::Testing::ControlModifier, L" ");
+        };
+        choose(0);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"a\tb\nc", L"色\t<#ff0000>"}));
         EXPECT_EQ(item.text, L"b\ncABd");
         EXPECT_EQ(text.editor.selectionStart, 0);
         EXPECT_EQ(text.editor.selectionEnd, 3);
+        press(kQtKeyRight, Ui::Testing::ShiftModifier);
+        EXPECT_EQ(text.editor.selectionStart, 1);
+        EXPECT_EQ(text.editor.selectionEnd, 3);
+
+        // A tag goes in before the selection with its parameters selected, the caret after "<#".
+        choose(1);
+        std::remove(wordFile.c_str());
+        EXPECT_EQ(item.text, L"b<#ff0000>\ncABd");
+        EXPECT_EQ(text.editor.selectionStart, 3);
+        EXPECT_EQ(text.editor.selectionEnd, 9);
+        press(kQtKeyRight, Ui::Testing::ShiftModifier);
+        EXPECT_EQ(text.editor.selectionStart, 4);
+        EXPECT_EQ(text.editor.selectionEnd, 9);
     });
 }
 

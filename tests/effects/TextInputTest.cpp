@@ -11,14 +11,18 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "InputDrawing.h"
 #include "edit/UpdateSection.h"
+#include "edit/file/IniValueCheck.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
+#include "effects/FixedMovement.h"
 #include "effects/TextInput.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
@@ -188,6 +192,63 @@ TEST_F(TextInputTest, CentredAlignmentCentresTheTextOnTheOrigin) {
     const auto box = inkBox(renderFrame(), background);
     EXPECT_NEAR((box[0] + box[2]) / 2.0, 32, 2);
     EXPECT_NEAR((box[1] + box[3]) / 2.0, 18, 2);
+}
+
+// A script may move サイズ, 字間 and 行間 to any number: one that is no number counts as 0 does and an
+// infinite one as the nearer end of the range; a size past the range holds there, outline and all, while a
+// spacing far past any frame is kept and still shows the text's first letters.
+TEST_F(TextInputTest, NumbersMovedPastTheRangeDrawAsSoundOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    using Item = Effect::EffectItemNumber TextInput::*;
+    struct Case {
+        const char* name;
+        Item item;
+        double moved, sound;
+        std::int32_t alignment = 0, decoration = 0;
+        bool perCharacter = false;
+        const wchar_t* text = L"Ab\ncd";
+    };
+    // 縦書 上寄[右] puts the second line beside the first, within the frame at the spacing 0; 縁取り文字
+    // draws an outline of a fraction of the size, on one line centred (中央揃え[中]) so that the largest
+    // size shows.
+    const Case cases[] = {
+        {"字間 no number", &TextInput::spacing, nan, 0},
+        {"字間 infinite", &TextInput::spacing, inf, 500},
+        {"字間 minus infinite", &TextInput::spacing, -inf, -500},
+        {"字間 past any image side", &TextInput::spacing, 1e30, 500},
+        {"行間 no number", &TextInput::lineSpacing, nan, 0, 9},
+        {"行間 infinite", &TextInput::lineSpacing, inf, 500, 9},
+        {"字間 infinite, per character", &TextInput::spacing, inf, 500, 0, 0, true},
+        {"字間 no number, per character", &TextInput::spacing, nan, 0, 0, 0, true},
+        {"サイズ no number", &TextInput::size, nan, 1, 4, 3, false, L"Ab"},
+        {"サイズ infinite", &TextInput::size, inf, 1000, 4, 3, false, L"Ab"},
+        {"サイズ minus infinite", &TextInput::size, -inf, 1, 4, 3, false, L"Ab"},
+        {"サイズ below the range", &TextInput::size, -5, 1, 4, 3, false, L"Ab"},
+        {"サイズ past the range", &TextInput::size, 5000, 1000, 4, 3, false, L"Ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frame with the item moved by the script, set to the value, or as addText leaves it.
+        const auto draw = [&](const FilterTest::FixedMovement* script, std::optional<double> value) {
+            auto input = addText(c.text, c.alignment);
+            input->perCharacter.value = c.perCharacter;
+            input->decoration.value = c.decoration;
+            if (script) ((*input).*c.item).assignMovement(*script);
+            if (value) ((*input).*c.item).setValue(*value, 0);
+            const Image frame = renderFrame();
+            removeObject();
+            return frame;
+        };
+        const FilterTest::FixedMovement script(c.moved);
+        const Image moved = draw(&script, std::nullopt);
+        const Image sound = draw(nullptr, c.sound);
+        EXPECT_GT(changedPixels(sound), 0);
+        EXPECT_TRUE(imagesMatch(moved, sound, kHalfRelative));
+        // The sound value shows: it differs from the drawing with the item left alone.
+        if (c.sound != 0) {
+            EXPECT_FALSE(imagesMatch(sound, draw(nullptr, std::nullopt), kHalfRelative));
+        }
+    }
 }
 
 TEST_F(TextInputTest, EmptyTextDrawsNothing) {
@@ -574,10 +635,14 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
         {"a dragged start keeps the end", L"abcde", 5, Effect::ItemCommandRequest::StartMoved, 76, 99},
         // The second character appears after 0.025 s, within the first frame: one frame.
         {"within the first frame", L"ab", 40, Effect::ItemCommandRequest::ItemChanged, 0, 0},
+        // 720,000 characters at 0.01 per second: more frames than a 32-bit count holds, the longest object.
+        {"beyond a 32-bit count of frames", nullptr, 0.01, Effect::ItemCommandRequest::ItemChanged, 0,
+         Edit::IniValueCheck::kMaxFrame},
     };
+    const std::wstring longText(720000, L'a');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        input->text.text = c.text;
+        input->text.text = c.text ? c.text : longText;
         object->start = 0;
         object->end = 99;
         input->displaySpeed.setValue(c.speed, 0);

@@ -16,6 +16,7 @@
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
@@ -252,6 +253,12 @@ TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
         const Platform::Ui::WindowHandle shownIn = window.controlWindow();
         EXPECT_FALSE(Platform::Ui::Testing::dragEnter(shownIn, {L"file:///tmp/picture.png"}, x, y).copy);
         EXPECT_TRUE(Platform::Ui::Testing::dragEnter(shownIn, {url(fixture("bom.txt"))}, x, y).copy);
+        // The hovering drag says what a drop does, under the pointer.
+        EXPECT_TRUE(Platform::Ui::isToolTipWindowVisible());
+        EXPECT_EQ(Platform::Ui::toolTipWindowText(), L"テキストを追加");
+        int screenX = x, screenY = y;
+        Platform::Ui::clientToScreen(shownIn, screenX, screenY);
+        EXPECT_EQ(Platform::Ui::toolTipWindowRect().y, screenY + Platform::Ui::cursorHeight());
         EXPECT_TRUE(Platform::Ui::Testing::dragDrop(shownIn, {url(fixture("bom.txt"))}, x, y).accepted);
         Platform::Ui::processPendingMessages();
         EXPECT_EQ(item.text, L"utf8 textあいutf8 text");

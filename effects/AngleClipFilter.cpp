@@ -45,10 +45,14 @@ void AngleClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
     const bool centre = centred.value != 0;
     const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
-    const auto cy = static_cast<float>(centerY.getValue(section));
-    const auto cx = static_cast<float>(centerX.getValue(section));
-    const auto r = static_cast<float>(rangeAngle.getValue(section));
-    const auto a = static_cast<float>(baseAngle.getValue(section));
+    // A movement may give any number: the fan's centre and angles stay numbers (the shaders would otherwise
+    // clear or keep everything on a NaN). A range that is no number cuts nothing, as 0 does; one beyond
+    // two turns either way clears all, as one turn does.
+    const float cy = FilterPasses::pixelPosition(centerY.getValue(section));
+    const float cx = FilterPasses::pixelPosition(centerX.getValue(section));
+    const double range = rangeAngle.getValue(section);
+    const auto r = std::isnan(range) ? 0.0f : static_cast<float>(std::clamp(range, -720.0, 720.0));
+    const float a = FilterPasses::turnAngle(baseAngle.getValue(section));
     if (in) execute(in, a, r, cx, cy, soft, centre);
     out = std::move(in);
 }

@@ -62,6 +62,25 @@ inline double finiteValue(const Effect::EffectItemNumber& item, const Effect::Fr
     return value;
 }
 
+// A point's coordinate in pixels where a pass places something (a centre): a movement may give any number,
+// and one that is no number counts 0 while one far past any image (infinite included) is held at 2^22, so
+// that it stays a finite float, a pixel centre's offset from it still holds its half pixel, and the pass's
+// distances are numbers.
+inline float pixelPosition(double value) {
+    constexpr double kLimit = 4194304.0;
+    if (std::isnan(value)) return 0;
+    return static_cast<float>(std::clamp(value, -kLimit, kLimit));
+}
+
+// An angle in degrees that a pass turns by: one that is no number or infinite counts 0, and one beyond the
+// items' ten turns either way is reduced modulo a full turn (in double precision, so that one beyond a
+// float still has its direction), so that its sine and cosine are numbers.
+inline float turnAngle(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    if (std::fabs(degrees) > 3600) degrees = std::fmod(degrees, 360.0);
+    return static_cast<float>(degrees);
+}
+
 // A size that becomes an image side, or a radius by which an image grows: a pixel count held between 0
 // and the largest side an image can have, so that one below zero acts as none and one beyond any image as
 // that side.

@@ -43,10 +43,12 @@ std::shared_ptr<LineClipFilter::CommonResource> LineClipFilter::makeCommonResour
 void LineClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
     const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
-    const auto cy = static_cast<float>(centerY.getValue(section));
-    const auto cx = static_cast<float>(centerX.getValue(section));
+    // A movement may give any number: the line's centre and angle stay numbers (the shaders would
+    // otherwise clear or keep everything on a NaN).
+    const float cy = FilterPasses::pixelPosition(centerY.getValue(section));
+    const float cx = FilterPasses::pixelPosition(centerX.getValue(section));
     const std::int32_t band = FilterPasses::pixelCount(width.getValue(section));
-    const auto degrees = static_cast<float>(angle.getValue(section));
+    const float degrees = FilterPasses::turnAngle(angle.getValue(section));
     if (in) execute(in, degrees, band, cx, cy, soft);
     out = std::move(in);
 }

@@ -136,4 +136,32 @@ TEST(AngleClipFilterTest, NoRangeKeepsAllAndAFullTurnClearsAll) {
     }
 }
 
+// A track-bar script may give any number: a centre or reference angle that is no number counts 0, an
+// infinite centre (or one beyond a float) lies far off to its side, a reference angle beyond the item's
+// range turns the fan as far as it says, modulo a full turn, and a range angle that is no number changes
+// nothing; none of them puts NaN into the image.
+TEST(AngleClipFilterTest, MovedValuesBeyondAnyImageStayNumbers) {
+    // The fan's start edge is exactly horizontal at 基準角 0, so an apex far off along x gives the same
+    // image at any distance; along y the end edge's float direction would move it by a fraction of a pixel.
+    const double far = 5000;
+    FilterTest::expectMovedValuesActAs<AngleClipFilter>(
+        kSource, &AngleClipFilter::centerX,
+        {{std::nan(""), 0}, {HUGE_VAL, far}, {-HUGE_VAL, -far}, {1.0e300, far}, {-1.0e300, -far}}, nullptr,
+        kHalfAbsolute);
+    FilterTest::expectMovedValuesActAs<AngleClipFilter>(kSource, &AngleClipFilter::centerY, {{std::nan(""), 0}, {3, 3}},
+                                                        nullptr, kHalfAbsolute);
+    for (const bool centred : {false, true}) {
+        SCOPED_TRACE(centred);
+        const auto prepare = [centred](AngleClipFilter& f) { f.centred.value = centred ? 1 : 0; };
+        FilterTest::expectMovedValuesActAs<AngleClipFilter>(
+            kSource, &AngleClipFilter::baseAngle,
+            {{std::nan(""), 0}, {1.0e40, std::fmod(1.0e40, 360.0)}, {3690, 90}, {-3690, -90}, {HUGE_VAL, 3600}},
+            prepare, kHalfAbsolute);
+    }
+    const auto sharp = [](AngleClipFilter& f) { f.baseAngle.setValue(30, 0); };
+    FilterTest::expectMovedValuesActAs<AngleClipFilter>(
+        kSource, &AngleClipFilter::rangeAngle, {{std::nan(""), 0}, {HUGE_VAL, 360}, {-1.0e300, -360}, {500, 360}},
+        sharp, kHalfAbsolute);
+}
+
 }  // namespace

@@ -96,6 +96,23 @@ TEST(LineClipFilterTest, BlurBelowZeroCutsSharply) {
     }
 }
 
+// A track-bar script may give the centre or the angle any number: one that is no number counts 0, an
+// infinite centre (or one beyond a float) lies far off to its side, and an angle beyond the item's range
+// turns the line as far as it says, modulo a full turn; none of them puts NaN into the image.
+TEST(LineClipFilterTest, MovedCentresAndAnglesBeyondAnyImageStayNumbers) {
+    const auto slanted = [](LineClipFilter& f) { f.angle.setValue(30, 0); };
+    const double far = 5000;
+    for (Effect::EffectItemNumber LineClipFilter::*item : {&LineClipFilter::centerX, &LineClipFilter::centerY}) {
+        FilterTest::expectMovedValuesActAs<LineClipFilter>(
+            kSource, item, {{std::nan(""), 0}, {HUGE_VAL, far}, {-HUGE_VAL, -far}, {1.0e300, far}, {-1.0e300, -far}},
+            slanted, kHalfAbsolute);
+    }
+    const auto band = [](LineClipFilter& f) { f.width.setValue(6, 0); };
+    FilterTest::expectMovedValuesActAs<LineClipFilter>(
+        kSource, &LineClipFilter::angle,
+        {{std::nan(""), 0}, {1.0e40, std::fmod(1.0e40, 360.0)}, {3690, 90}, {-3690, -90}}, band, kHalfAbsolute);
+}
+
 // The horizontal wipe at ratio 0.5: angle -90, no band, the centre at (ratio - 0.5) x width.
 TEST(LineClipFilterTest, WipeRoutineSplitsAtTheCentreAtHalfProgress) {
     auto image = MediaTest::makeBuffer(kSource);

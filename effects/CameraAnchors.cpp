@@ -14,6 +14,7 @@
 #include "effect/Movements.h"
 #include "effects/AnchorEffects.h"
 #include "effects/CameraControl.h"
+#include "effects/ControlMath.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
@@ -149,9 +150,11 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
             list->addIconButton(object, entry, Anchor::kCameraViewIconIndex, state);
         }
         Anchor::AnchorItem item(Anchor::AnchorKind::kCameraView, kCameraAnchorFlags, object, entry, index);
-        const Media::Float4 offset{static_cast<float>(targetX.getValue(section)),
-                                   static_cast<float>(targetY.getValue(section)),
-                                   static_cast<float>(targetZ.getValue(section)), 1};
+        // Held as the camera holds it when it aims (a script may give any number): the drags move towards
+        // the target the camera really looks at.
+        const Media::Float4 offset{ControlMath::heldPosition(targetX.getValue(section)),
+                                   ControlMath::heldPosition(targetY.getValue(section)),
+                                   ControlMath::heldPosition(targetZ.getValue(section)), 1};
         const Orbit orbit = Orbit::around(eye, target, offset);
         item.matrix = viewProjection_;
         item.offset = offset;

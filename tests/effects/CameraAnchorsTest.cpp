@@ -3,11 +3,13 @@
 // which parameter points a drag may change, and the not-allowed answer when it may not.
 
 #include <cmath>
+#include <list>
 
 #include "DrawingFixture.h"
 #include "edit/ViewOptions.h"
 #include "effect/Movements.h"
 #include "effects/CameraControl.h"
+#include "effects/FixedMovement.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 
@@ -194,6 +196,46 @@ TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
             EXPECT_FLOAT_EQ(free.eye.z, freeBefore.eye.z);
         }
     }
+}
+
+// A script may give 目標X any number. The camera aims at its target as it holds it (none for no number, at
+// the far limit beyond it), and a Ctrl-drag of a camera whose target rides with it moves it towards that
+// same target: not along Z for an offset whose square overflows, nor not at all for no number.
+TEST_F(CameraAnchorsTest, ACtrlDragMovesTowardsTheTargetTheCameraAimsAtForAnyScriptedOffset) {
+    struct Case {
+        const char* name;
+        double targetX;
+        Media::Float4 eye;  // expected afterwards, from (0, 0, −1024) one pixel up
+    };
+    const Case cases[] = {
+        {"far beyond the range: along X", 1e20, {8, 0, -1024, 1}},
+        {"no number: along Z, to 目標Z", std::nan(""), {0, 0, -1016, 1}},
+    };
+    // The movements outlive every camera that holds one.
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto camera = addCamera();
+        addObject(1, columns());
+        auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+        control.targetLayer.setValue(1, 0);  // its own layer, 1-based
+        control.targetZ.setValue(1024, 0);
+        control.targetX.assignMovement(scripts.emplace_back(c.targetX));
+        const auto items = previewAnchors();
+        const Anchor::AnchorItem* anchor = cameraAnchor(items);
+        ASSERT_NE(anchor, nullptr);
+        ASSERT_EQ(anchor->base.w, 1) << "the target rides with the camera";
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+        event.stepY = -1;
+        event.ctrl = true;
+        ASSERT_TRUE(control.anchorEvent(event));
+        EXPECT_FALSE(event.notAllowed);
+        EXPECT_NEAR(control.x.pointValue(0), c.eye.x, 0.02);
+        EXPECT_NEAR(control.y.pointValue(0), c.eye.y, 0.02);
+        EXPECT_NEAR(control.z.pointValue(0), c.eye.z, 0.02);
+    }
+    scene().clear();
 }
 
 TEST(CameraOrbit, PitchStaysOffTheVerticalAndPanMovesTargetAndOffset) {

@@ -53,8 +53,19 @@ Media::Float4 minus(const Media::Float4& a, const Media::Float4& b) { return {a.
 }  // namespace
 
 CameraParameters CameraControl::readFreeView(const Edit::Scene& scene) {
-    const std::lock_guard<std::mutex> guard(freeViewLock());
-    return fromStored(scene.camera);
+    CameraParameters camera;
+    {
+        const std::lock_guard<std::mutex> guard(freeViewLock());
+        camera = fromStored(scene.camera);
+    }
+    // A project file may give any number: one far beyond any scene is held as the camera's own position
+    // is, where the view, the orbit and a drag's result are still numbers.
+    for (Media::Float4* point : {&camera.eye, &camera.target}) {
+        point->x = ControlMath::heldPosition(point->x);
+        point->y = ControlMath::heldPosition(point->y);
+        point->z = ControlMath::heldPosition(point->z);
+    }
+    return camera;
 }
 
 void CameraControl::writeFreeView(Edit::Scene& scene, const Media::Float4& eye, const Media::Float4& target) {

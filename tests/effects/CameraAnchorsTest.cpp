@@ -7,6 +7,7 @@
 
 #include "DrawingFixture.h"
 #include "edit/ViewOptions.h"
+#include "edit/file/SceneIniSection.h"
 #include "effect/Movements.h"
 #include "effects/CameraControl.h"
 #include "effects/FixedMovement.h"
@@ -236,6 +237,30 @@ TEST_F(CameraAnchorsTest, ACtrlDragMovesTowardsTheTargetTheCameraAimsAtForAnyScr
         EXPECT_NEAR(control.z.pointValue(0), c.eye.z, 0.02);
     }
     scene().clear();
+}
+
+// A project file may give the free-view camera any number that converts. One far beyond any scene is
+// held where the camera holds its own position, so the free view still shows something and a drag of it
+// leaves a camera of numbers (whose next save the file can read back).
+TEST_F(CameraAnchorsTest, AFarFreeViewCameraFromTheFileIsHeldAndDragsKeepItANumber) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "1e20,0,-1e20,0,0,0"));
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    const auto items = previewAnchors();
+    const Anchor::AnchorItem* anchor = cameraAnchor(items);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(std::isfinite(anchor->base.z) && anchor->base.z > 1e9f) << anchor->base.z;
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+    event.stepX = 10;
+    ASSERT_TRUE(camera->effects[0]->anchorEvent(event));
+    const Effect::CameraParameters moved = CameraControl::readFreeView(scene());
+    for (float v : {moved.eye.x, moved.eye.y, moved.eye.z, moved.target.x, moved.target.y, moved.target.z})
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_NE(moved.eye.x, 1e9f) << "the drag turned the camera";
+    std::array<float, 14> reread = Edit::Scene(0, 0).camera;
+    EXPECT_TRUE(
+        Edit::SceneIniSection::parseCameraState(reread, Edit::SceneIniSection::formatCameraState(scene().camera)));
 }
 
 TEST(CameraOrbit, PitchStaysOffTheVerticalAndPanMovesTargetAndOffset) {

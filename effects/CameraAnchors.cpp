@@ -14,6 +14,7 @@
 #include "effect/Movements.h"
 #include "effects/AnchorEffects.h"
 #include "effects/CameraControl.h"
+#include "effects/ControlMath.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
@@ -52,8 +53,19 @@ Media::Float4 minus(const Media::Float4& a, const Media::Float4& b) { return {a.
 }  // namespace
 
 CameraParameters CameraControl::readFreeView(const Edit::Scene& scene) {
-    const std::lock_guard<std::mutex> guard(freeViewLock());
-    return fromStored(scene.camera);
+    CameraParameters camera;
+    {
+        const std::lock_guard<std::mutex> guard(freeViewLock());
+        camera = fromStored(scene.camera);
+    }
+    // A project file may give any number: one far beyond any scene is held as the camera's own position
+    // is, where the view, the orbit and a drag's result are still numbers.
+    for (Media::Float4* point : {&camera.eye, &camera.target}) {
+        point->x = ControlMath::heldPosition(point->x);
+        point->y = ControlMath::heldPosition(point->y);
+        point->z = ControlMath::heldPosition(point->z);
+    }
+    return camera;
 }
 
 void CameraControl::writeFreeView(Edit::Scene& scene, const Media::Float4& eye, const Media::Float4& target) {
@@ -149,9 +161,11 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
             list->addIconButton(object, entry, Anchor::kCameraViewIconIndex, state);
         }
         Anchor::AnchorItem item(Anchor::AnchorKind::kCameraView, kCameraAnchorFlags, object, entry, index);
-        const Media::Float4 offset{static_cast<float>(targetX.getValue(section)),
-                                   static_cast<float>(targetY.getValue(section)),
-                                   static_cast<float>(targetZ.getValue(section)), 1};
+        // Held as the camera holds it when it aims (a script may give any number): the drags move towards
+        // the target the camera really looks at.
+        const Media::Float4 offset{ControlMath::heldPosition(targetX.getValue(section)),
+                                   ControlMath::heldPosition(targetY.getValue(section)),
+                                   ControlMath::heldPosition(targetZ.getValue(section)), 1};
         const Orbit orbit = Orbit::around(eye, target, offset);
         item.matrix = viewProjection_;
         item.offset = offset;

@@ -3,6 +3,8 @@
 // Runs on the walk thread; everything it queues runs on the video object thread in queue order.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "edit/Layer.h"
@@ -203,7 +205,9 @@ void SceneWalk::flushCamera() {
             const Media::Float4 p = Media::transformVector4({0, 0, 0, 1}, getCameraDepth(view));
             float key = p.w / p.z - 1.0f;
             if (view.values[SectionView::kAlpha] < 1.0f || view.blendMode() != 0) key -= 10000.0f;
-            entry.depth = key;
+            // An object placed at no number (a script may give one) has no depth: it goes after all the
+            // others, whose order a key that compares with nothing would leave undefined.
+            entry.depth = std::isnan(key) ? -std::numeric_limits<float>::infinity() : key;
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {

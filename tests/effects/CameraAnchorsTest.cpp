@@ -3,11 +3,14 @@
 // which parameter points a drag may change, and the not-allowed answer when it may not.
 
 #include <cmath>
+#include <list>
 
 #include "DrawingFixture.h"
 #include "edit/ViewOptions.h"
+#include "edit/file/SceneIniSection.h"
 #include "effect/Movements.h"
 #include "effects/CameraControl.h"
+#include "effects/FixedMovement.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 
@@ -194,6 +197,70 @@ TEST_F(CameraAnchorsTest, DragsOrbitPanAndDollyTheCamera) {
             EXPECT_FLOAT_EQ(free.eye.z, freeBefore.eye.z);
         }
     }
+}
+
+// A script may give 目標X any number. The camera aims at its target as it holds it (none for no number, at
+// the far limit beyond it), and a Ctrl-drag of a camera whose target rides with it moves it towards that
+// same target: not along Z for an offset whose square overflows, nor not at all for no number.
+TEST_F(CameraAnchorsTest, ACtrlDragMovesTowardsTheTargetTheCameraAimsAtForAnyScriptedOffset) {
+    struct Case {
+        const char* name;
+        double targetX;
+        Media::Float4 eye;  // expected afterwards, from (0, 0, −1024) one pixel up
+    };
+    const Case cases[] = {
+        {"far beyond the range: along X", 1e20, {8, 0, -1024, 1}},
+        {"no number: along Z, to 目標Z", std::nan(""), {0, 0, -1016, 1}},
+    };
+    // The movements outlive every camera that holds one.
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto camera = addCamera();
+        addObject(1, columns());
+        auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+        control.targetLayer.setValue(1, 0);  // its own layer, 1-based
+        control.targetZ.setValue(1024, 0);
+        control.targetX.assignMovement(scripts.emplace_back(c.targetX));
+        const auto items = previewAnchors();
+        const Anchor::AnchorItem* anchor = cameraAnchor(items);
+        ASSERT_NE(anchor, nullptr);
+        ASSERT_EQ(anchor->base.w, 1) << "the target rides with the camera";
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+        event.stepY = -1;
+        event.ctrl = true;
+        ASSERT_TRUE(control.anchorEvent(event));
+        EXPECT_FALSE(event.notAllowed);
+        EXPECT_NEAR(control.x.pointValue(0), c.eye.x, 0.02);
+        EXPECT_NEAR(control.y.pointValue(0), c.eye.y, 0.02);
+        EXPECT_NEAR(control.z.pointValue(0), c.eye.z, 0.02);
+    }
+    scene().clear();
+}
+
+// A project file may give the free-view camera any number that converts. One far beyond any scene is
+// held where the camera holds its own position, so the free view still shows something and a drag of it
+// leaves a camera of numbers (whose next save the file can read back).
+TEST_F(CameraAnchorsTest, AFarFreeViewCameraFromTheFileIsHeldAndDragsKeepItANumber) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "1e20,0,-1e20,0,0,0"));
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    const auto items = previewAnchors();
+    const Anchor::AnchorItem* anchor = cameraAnchor(items);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(std::isfinite(anchor->base.z) && anchor->base.z > 1e9f) << anchor->base.z;
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+    event.stepX = 10;
+    ASSERT_TRUE(camera->effects[0]->anchorEvent(event));
+    const Effect::CameraParameters moved = CameraControl::readFreeView(scene());
+    for (float v : {moved.eye.x, moved.eye.y, moved.eye.z, moved.target.x, moved.target.y, moved.target.z})
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_NE(moved.eye.x, 1e9f) << "the drag turned the camera";
+    std::array<float, 14> reread = Edit::Scene(0, 0).camera;
+    EXPECT_TRUE(
+        Edit::SceneIniSection::parseCameraState(reread, Edit::SceneIniSection::formatCameraState(scene().camera)));
 }
 
 TEST(CameraOrbit, PitchStaysOffTheVerticalAndPanMovesTargetAndOffset) {

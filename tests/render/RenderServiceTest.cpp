@@ -529,6 +529,29 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
                                                "flat.out"}));
 }
 
+// A script may place an object at no number at all: it has no depth. It is drawn after every object that
+// has one, and the others keep their order by depth (a key that compares with nothing would leave the
+// sort free to draw a far object before a nearer one).
+TEST_F(RenderServiceTest, AnObjectOfNoDepthComesAfterTheOthersAndLeavesTheirOrder) {
+    auto cameraObject = scene().createEmptyObject(0, 0, 10);
+    auto camera =
+        std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
+    camera->setLayerCount(0);
+    cameraObject->effects.push_back(camera);
+    int layer = 1;
+    for (const auto& [label, z] :
+         {std::pair<const char*, float>{"near", 10}, {"far", 100}, {"nowhere", std::nanf("")}, {"mid", 50}}) {
+        auto object = addDrawnObject(scene(), calls, label, layer++, 0, 10);
+        static_cast<RecordingEffect&>(*object->effects[1]).viewZ = z;
+    }
+    updateLanes();
+    renderPixels(0);
+    std::vector<std::string> drawn;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(".out:output")) drawn.push_back(entry.substr(0, entry.find('.')));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"near", "mid", "far", "nowhere"}));
+}
+
 // A control that notes the camera-pass flag of the section its task gets.
 class PassRecorder : public CameraEffect {
 public:

@@ -692,6 +692,9 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
                           Window::translateMessage(L"スクリプトはこの本体バージョンをサポートしていません"),
                           resource->name, resource->information);
     if (!engineChosen_) resource->plugin = Plugin::ScriptPlugin::find(pluginName);
+    resource->declaredItems.clear();
+    for (const auto& [key, item] : resource->declarations)
+        resource->declaredItems.push_back(item->type == EffectItemNumberGroup::kType ? nullptr : item->clone());
 }
 
 void ScriptEffect::shareResource(const EffectBase& prototype) {
@@ -702,7 +705,8 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
     name = prototype.name;
     menuGroup = prototype.menuGroup;
     filterObjectUsable = prototype.filterObjectUsable;
-    for (const auto& [key, item] : resource->declarations) {
+    for (std::size_t i = 0; i < resource->declarations.size(); ++i) {
+        const auto& [key, item] = resource->declarations[i];
         if (variables_.count(key)) continue;
         if (item->type == EffectItemNumberGroup::kType) {
             const std::vector<EffectItemNumber*> members = findNumberItems(key);
@@ -732,8 +736,10 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
             default:
                 throw System::Exception::fromMessage("Effect::ScriptEffect::shareResource", "not implement.", nullptr);
         }
-        // A copy of the prototype's item: its label, values, range, option list (shared) and flags.
-        std::unique_ptr<EffectItem> copy = item->clone();
+        // A copy of the item as declared: its label, values, range, option list (shared) and flags.
+        const EffectItem* declared =
+            i < resource->declaredItems.size() && resource->declaredItems[i] ? resource->declaredItems[i].get() : item;
+        std::unique_ptr<EffectItem> copy = declared->clone();
         items.push_back(copy.get());
         variables_.emplace(key, std::move(copy));
     }

@@ -45,6 +45,10 @@ public:
         std::shared_ptr<Plugin::ScriptPlugin> plugin;
         // The prototype's variable entries in the order the header declared them.
         std::vector<std::pair<std::string, EffectItem*>> declarations;
+        // Each declared item as the header made it, in the same order (null for a track group, which binds
+        // an instance's own tracks): a new instance starts from these, not from the prototype, whose values
+        // become the user's saved defaults once a default file is read.
+        std::vector<std::unique_ptr<EffectItem>> declaredItems;
         std::shared_ptr<std::unordered_map<std::string, std::unique_ptr<Media::ShaderBase>>> shaders;
         std::wstring menuLabel;
         // The script file the entry was registered from (empty for the built-in script effects): a refresh

@@ -178,6 +178,7 @@ void EffectDefine::resetDefaultFile() {
     // every instance is, so that an effect whose items come from the prototype's resource (a script) has
     // them.
     const std::shared_ptr<EffectBase> fresh = createEffect();
+    fresh->restoreDeclaredValues();
     fresh->onRegister(*this);
     prototype->setItemData(*fresh);
     outputDefine = nullptr;

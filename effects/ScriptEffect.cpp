@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "edit/Object.h"
@@ -705,8 +706,7 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
     name = prototype.name;
     menuGroup = prototype.menuGroup;
     filterObjectUsable = prototype.filterObjectUsable;
-    for (std::size_t i = 0; i < resource->declarations.size(); ++i) {
-        const auto& [key, item] = resource->declarations[i];
+    for (const auto& [key, item] : resource->declarations) {
         if (variables_.count(key)) continue;
         if (item->type == EffectItemNumberGroup::kType) {
             const std::vector<EffectItemNumber*> members = findNumberItems(key);
@@ -736,13 +736,23 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
             default:
                 throw System::Exception::fromMessage("Effect::ScriptEffect::shareResource", "not implement.", nullptr);
         }
-        // A copy of the item as declared: its label, values, range, option list (shared) and flags.
-        const EffectItem* declared =
-            i < resource->declaredItems.size() && resource->declaredItems[i] ? resource->declaredItems[i].get() : item;
-        std::unique_ptr<EffectItem> copy = declared->clone();
+        // A copy of the prototype's item: its label, values (the saved defaults), range, option list (shared)
+        // and flags.
+        std::unique_ptr<EffectItem> copy = item->clone();
         items.push_back(copy.get());
         variables_.emplace(key, std::move(copy));
     }
+}
+
+void ScriptEffect::restoreDeclaredValues() {
+    if (!resource) return;
+    for (std::size_t i = 0; i < resource->declarations.size() && i < resource->declaredItems.size(); ++i) {
+        const EffectItem* declared = resource->declaredItems[i].get();
+        const auto found = variables_.find(resource->declarations[i].first);
+        if (declared && found != variables_.end() && typeid(*found->second) == typeid(*declared))
+            found->second->copyFrom(*declared);
+    }
+    changed = 1;
 }
 
 void ScriptEffect::runScript(const std::string& text, std::unique_ptr<Media::ResourceBuffer>& image,

@@ -317,6 +317,8 @@ TEST_F(ScriptRegistrationTest, AScriptsSavedDefaultsGiveWayToItsHeaderWhenReset)
     define->saveDefaultFile(*changed, nullptr);
     define->loadDefaultFile();
     ASSERT_EQ(sectionText(*define->prototype), sectionText(*changed));
+    // Saved, the defaults are what a new instance starts from.
+    EXPECT_EQ(sectionText(*define->createEffect()), sectionText(*changed));
 
     EXPECT_NO_THROW(define->resetDefaultFile());
     EXPECT_EQ(sectionText(*define->prototype), declared);

@@ -108,7 +108,7 @@ float Scene::clampTempo(float bpm, const char* place) {
     return clamped;
 }
 
-std::wstring Scene::getDefaultName(std::uint32_t id) {
+std::wstring Scene::getDefaultName(std::int64_t id) {
     if (id == 0) return translatedName(L"Root");
     return translatedName(L"Scene") + std::to_wstring(id);
 }

@@ -30,8 +30,9 @@ public:
     Scene(std::uint32_t id, std::int32_t displayOrder);
     ~Scene();
 
-    // "Root" for scene 0, else "Scene" and the id ("Scene3"); translated while a language is loaded.
-    static std::wstring getDefaultName(std::uint32_t id);
+    // "Root" for scene 0, else "Scene" and the id ("Scene3"); translated while a language is loaded. The id
+    // is signed and wide, so that a scene reference read from a file shows as written (-5 as "Scene-5").
+    static std::wstring getDefaultName(std::int64_t id);
     // Empties the list and appends the comma-separated integers up to the first part that is not one.
     static void parseGridList(std::vector<std::int32_t>& list, const std::wstring& text);
 

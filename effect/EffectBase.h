@@ -170,6 +170,10 @@ public:
     virtual std::shared_ptr<EffectBase> newInstance() const = 0;
     virtual void createResource() {}
     virtual void shareResource(const EffectBase& /*prototype*/) {}
+    // Gives the items the values the effect's definition declares, where an instance takes its values from
+    // the prototype, which holds the user's saved defaults once a default file is read (a script): a reset
+    // of the defaults starts from these. Other effects' fresh instances already have them.
+    virtual void restoreDeclaredValues() {}
 
     // Copies every item value (and folded flag) of another instance of the same effect and sets changed.
     // Another effect throws "different effect.", another item count "different number of items."; either

@@ -174,8 +174,11 @@ void EffectDefine::resetDefaultFile() {
         }
     }
     // A new instance copies some of the prototype's values (the time control's 位置): registering it as
-    // the program does at start gives it the built-in values the prototype then takes back.
-    const std::shared_ptr<EffectBase> fresh = prototype->newInstance();
+    // the program does at start gives it the built-in values the prototype then takes back. It is made as
+    // every instance is, so that an effect whose items come from the prototype's resource (a script) has
+    // them.
+    const std::shared_ptr<EffectBase> fresh = createEffect();
+    fresh->restoreDeclaredValues();
     fresh->onRegister(*this);
     prototype->setItemData(*fresh);
     outputDefine = nullptr;

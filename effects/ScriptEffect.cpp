@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "edit/Object.h"
@@ -692,6 +693,9 @@ void ScriptEffect::makeScriptParams(const std::wstring* menuLabel, const char* p
                           Window::translateMessage(L"スクリプトはこの本体バージョンをサポートしていません"),
                           resource->name, resource->information);
     if (!engineChosen_) resource->plugin = Plugin::ScriptPlugin::find(pluginName);
+    resource->declaredItems.clear();
+    for (const auto& [key, item] : resource->declarations)
+        resource->declaredItems.push_back(item->type == EffectItemNumberGroup::kType ? nullptr : item->clone());
 }
 
 void ScriptEffect::shareResource(const EffectBase& prototype) {
@@ -732,11 +736,23 @@ void ScriptEffect::shareResource(const EffectBase& prototype) {
             default:
                 throw System::Exception::fromMessage("Effect::ScriptEffect::shareResource", "not implement.", nullptr);
         }
-        // A copy of the prototype's item: its label, values, range, option list (shared) and flags.
+        // A copy of the prototype's item: its label, values (the saved defaults), range, option list (shared)
+        // and flags.
         std::unique_ptr<EffectItem> copy = item->clone();
         items.push_back(copy.get());
         variables_.emplace(key, std::move(copy));
     }
+}
+
+void ScriptEffect::restoreDeclaredValues() {
+    if (!resource) return;
+    for (std::size_t i = 0; i < resource->declarations.size() && i < resource->declaredItems.size(); ++i) {
+        const EffectItem* declared = resource->declaredItems[i].get();
+        const auto found = variables_.find(resource->declarations[i].first);
+        if (declared && found != variables_.end() && typeid(*found->second) == typeid(*declared))
+            found->second->copyFrom(*declared);
+    }
+    changed = 1;
 }
 
 void ScriptEffect::runScript(const std::string& text, std::unique_ptr<Media::ResourceBuffer>& image,

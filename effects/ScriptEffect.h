@@ -45,6 +45,10 @@ public:
         std::shared_ptr<Plugin::ScriptPlugin> plugin;
         // The prototype's variable entries in the order the header declared them.
         std::vector<std::pair<std::string, EffectItem*>> declarations;
+        // Each declared item as the header made it, in the same order (null for a track group, which binds
+        // an instance's own tracks): the prototype's values become the user's saved defaults once a default
+        // file is read, and a reset of them goes back to these.
+        std::vector<std::unique_ptr<EffectItem>> declaredItems;
         std::shared_ptr<std::unordered_map<std::string, std::unique_ptr<Media::ShaderBase>>> shaders;
         std::wstring menuLabel;
         // The script file the entry was registered from (empty for the built-in script effects): a refresh
@@ -78,6 +82,7 @@ public:
     void makeScriptParams(const std::wstring* menuLabel, const char* pluginName);
     // An instance takes the prototype's resource and makes its own items in declaration order.
     void shareResource(const EffectBase& prototype) override;
+    void restoreDeclaredValues() override;
 
     // The variable table (owning).
     const std::map<std::string, std::unique_ptr<EffectItem>>& variables() const { return variables_; }

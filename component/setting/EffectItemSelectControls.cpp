@@ -307,7 +307,7 @@ void EffectItemSceneControl::updateValue() {
     }
     Edit::EditService* edit = editService();
     std::wstring name = edit ? edit->getSceneName(item->value) : std::wstring();
-    if (name.empty()) name = Edit::Scene::getDefaultName(static_cast<std::uint32_t>(item->value));
+    if (name.empty()) name = Edit::Scene::getDefaultName(item->value);
     valueLabel.text = name;
 }
 

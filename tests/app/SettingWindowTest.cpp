@@ -1171,7 +1171,12 @@ TEST_F(SettingWindowTest, TheSceneChooserNamesItsSceneAndWithNoOtherSceneTipsIns
         const struct {
             std::int32_t value;
             const wchar_t* shown;
-        } cases[] = {{0, L"未選択"}, {3, L"三"}, {2, L"Scene2"}, {9, L"Scene9"}};
+        } cases[] = {{0, L"未選択"},
+                     {3, L"三"},
+                     {2, L"Scene2"},
+                     {9, L"Scene9"},
+                     // a reference a hand-edited file made negative: the id as written
+                     {-5, L"Scene-5"}};
         for (const auto& c : cases) {
             scene.value = c.value;
             window->refreshSettingValues();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -285,6 +286,43 @@ TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKi
     EXPECT_EQ(rows,
               (std::vector<std::wstring>{L"Up||フィルタ効果|1", L"a|new|フィルタ効果|1", L"t||フィルタ効果|1",
                                          L"o|an object|オブジェクト|2", L"c||カメラ効果|3", L"m||トラックバー|4"}));
+}
+
+std::string sectionText(const Effect::EffectBase& effect) {
+    std::string text;
+    for (const auto& line : effect.iniSectionLines()) text += line.key + "=" + line.value + "\n";
+    return text;
+}
+
+// The user's defaults of a script effect: saved from an instance they start every new instance; deleted
+// again ("初期値を標準に戻す") they give way to what the script's header declares, for every kind of item.
+TEST_F(ScriptRegistrationTest, AScriptsSavedDefaultsGiveWayToItsHeaderWhenReset) {
+    dir.write("data/Script/d.anm2",
+              "--track0:幅,0,10,1\n--check0:有効,0\n--select@m:形=1,A=1,B=2\n--text@t:文字,abc\n--data@b:4\nx=1\n");
+    std::filesystem::create_directories(dataFile("Default"));
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    Effect::EffectDefine* define = service.tryFindEffect(L"d");
+    ASSERT_NE(define, nullptr);
+    const auto header = std::dynamic_pointer_cast<Effect::ScriptFilter>(define->createEffect());
+    ASSERT_NE(header, nullptr);
+    const std::string declared = sectionText(*header);
+
+    const auto changed = std::dynamic_pointer_cast<Effect::ScriptFilter>(define->createEffect());
+    changed->getTrackItem(0)->setValue(7, 0);
+    changed->items[1]->fromString("1");
+    changed->items[2]->fromString("B");
+    changed->items[3]->fromString("xyz");
+    ASSERT_NE(sectionText(*changed), declared);
+    define->saveDefaultFile(*changed, nullptr);
+    define->loadDefaultFile();
+    ASSERT_EQ(sectionText(*define->prototype), sectionText(*changed));
+    // Saved, the defaults are what a new instance starts from.
+    EXPECT_EQ(sectionText(*define->createEffect()), sectionText(*changed));
+
+    EXPECT_NO_THROW(define->resetDefaultFile());
+    EXPECT_EQ(sectionText(*define->prototype), declared);
+    EXPECT_EQ(sectionText(*define->createEffect()), declared);
 }
 
 }  // namespace

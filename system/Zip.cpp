@@ -114,7 +114,17 @@ void Zip::openFile(const std::wstring& path, OpenMode mode) {
         // A package's entry names go into the installed-package record and the trust list as lines of
         // their own: a name that would break a line or a section there is left out like a traversal.
         const bool recordable = mode != OpenMode::Package || IniFile::isPlainName(name);
-        if (!splitEntryPath(name, names) || !recordable) {
+        const bool valid = splitEntryPath(name, names);
+        // One path is a file or a folder, never both: an entry that needs a folder where an earlier entry
+        // is a file, or that is a file where an earlier entry made a folder, could never be copied out.
+        bool clash = false;
+        if (valid && !names.empty()) {
+            const std::size_t levels = info.folder ? names.size() : names.size() - 1;
+            for (std::size_t level = 0; !clash && level < levels; ++level)
+                clash = files.count(joinNames(names, level + 1)) != 0;
+            if (!info.folder) clash = clash || folders.count(joinNames(names, names.size())) != 0;
+        }
+        if (!valid || clash || !recordable) {
             if (mode == OpenMode::Package) {
                 skipped_.push_back(name);
                 continue;

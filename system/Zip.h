@@ -7,7 +7,8 @@
 // appear only inside entry paths exist like folders stored as entries of their own. An archive with an
 // entry whose name would leave its folder ("..", an absolute path, a drive letter or any ":") or that is
 // nested more than 256 levels deep is refused when it is opened, so nothing can ever be written outside a
-// destination folder.
+// destination folder. An entry whose path is a file and a folder at once (a file "a" and a file "a\b")
+// is met the same way: the later of the two could never be copied out.
 //
 // Every failure throws the exception of System::Exception, naming the failed step and the place.
 // A Zip is used by one thread at a time.

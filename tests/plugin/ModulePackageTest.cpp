@@ -295,6 +295,37 @@ TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/victim.mbx2"), "declined");
 }
 
+// A path that one entry makes a file and another a folder is left out where it comes second: the question
+// lists only what can be copied, and the rest of the package installs instead of failing after the restart.
+TEST_F(PackageTest, AnEntryWhoseFileIsAnotherEntrysFolderIsLeftOut) {
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    const std::vector<std::string> clashing = {"Plugin/link/x.mbx2", "Script/dir"};
+    ::Test::LogCapture capture;
+    installDropped(makeZip(dir.file("clash.mb2pkg.zip"), {{"Plugin/link", "file first"},
+                                                          {clashing[0], "needs link as a folder"},
+                                                          {"Script/dir/y.anm2", "folder first"},
+                                                          {clashing[1], "a file where the folder is"},
+                                                          {"Plugin/ok.mbx2", "ok"}}));
+    ASSERT_TRUE(shown);
+    std::vector<std::wstring> listed;
+    for (const ModuleService::PackageFile& file : shown->files) listed.push_back(file.path);
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"Plugin\\link", L"Plugin\\ok.mbx2", L"Script\\dir\\y.anm2"}));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/link"), "file first");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/ok.mbx2"), "ok");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/dir/y.anm2"), "folder first");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/clash.mb2pkg.ini"),
+              "[package]\r\nname=clash\r\ninformation=\r\nfile=clash.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\link\r\n1=Plugin\\ok.mbx2\r\n2=Script\\dir\\y.anm2\r\n");
+    for (const std::string& name : clashing) {
+        const auto warns = capture.ofType("WARN");
+        EXPECT_TRUE(std::any_of(warns.begin(), warns.end(), [&name](const auto& line) {
+            return line.message.find("entry left out [" + name + "]") != std::string::npos;
+        })) << name;
+    }
+}
+
 // A TAB in package.ini's values is written as a space, as the question already shows it; another control
 // character is refused before the question. Nothing accepted is refused after the restart.
 TEST_F(PackageTest, PackageValuesAreCheckedBeforeTheQuestion) {

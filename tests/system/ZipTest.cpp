@@ -302,6 +302,8 @@ TEST(Zip, EntriesThatWouldLeaveTheirFolderAreRefused) {
         "C:evil.txt",
         "Plugin/a.txt:stream",
         deep,
+        // Needs the file Plugin/ok.txt as its folder.
+        "Plugin/ok.txt/inside.txt",
     };
     int n = 0;
     for (const std::string& bad : names) {

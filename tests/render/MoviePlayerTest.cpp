@@ -553,6 +553,33 @@ TEST_F(MoviePlayerTest, TheEndOfTheSceneStopsAndPutsTheCursorBack) {
     EXPECT_EQ(scene().getCursorFrame(), 1);
 }
 
+// The last frames of the frame axis at 0.1 fps lie 2e10 s in, 2e19 ticks of a nanosecond counter: the
+// clock still runs from there, shows them on time and ends.
+TEST_F(MoviePlayerTest, TheLastFramesOfTheFrameAxisPlayAtASlowFrameRate) {
+    class Nanoseconds : public MoviePlayer::Counter {
+    public:
+        std::int64_t now() override { return ticks; }
+        std::int64_t frequency() override { return 1000000000; }
+        void spinUntil(std::int64_t target) override { ticks = std::max(ticks, target); }
+        std::int64_t ticks = 5000000000000;
+    };
+    auto nanoseconds = std::make_shared<Nanoseconds>();
+    player().setCounter(nanoseconds);
+    scene().videoRate = 1;
+    scene().videoScale = 10;
+    scene().length = 2147483647;
+    edit().setCurrentFrame(2147483645);
+    player().play(Render::kTaskPlayerEdit, false);
+    EXPECT_NEAR(player().clock(), 21474836450.0 - 0.333, 1e-3);
+    for (int i = 0; i < 12 && player().isPlaying(); ++i) {
+        tick();
+        nanoseconds->ticks += 5000000000;  // half a frame
+    }
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(shown, (std::vector<int>{2147483645, 2147483646, 2147483647}));
+    EXPECT_EQ(scene().getCursorFrame(), 2147483645);
+}
+
 TEST_F(MoviePlayerTest, EditsAndSceneModesStopOrRefuse) {
     player().play(Render::kTaskPlayerEdit, false);
     std::shared_ptr<Edit::Object> none;

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxPerTick = 4;
 constexpr std::size_t kMaxOutputBuffers = 64;
 constexpr std::uint32_t kMaxOutputBytes = 3840000;
 constexpr double kEpsilon = 0.000000001;
+constexpr std::int32_t kMaxBufferTime = 30000;
 constexpr double kSpinWindow = 0.016;
 constexpr float kSilence = -60.0f;
 
@@ -142,7 +143,9 @@ void MoviePlayer::play(RenderTaskType mode, bool waitForBuffer) {
     startTime_ = clockStartTime_ = frameTime(start);
     endTime_ = frameTime(lastFrame_);
 
-    const double ahead = std::max(bufferTime.value(), 0) / 1000.0;
+    // A hand-edited mobrix2.ini may ask for days ahead, which would hold the whole scene's frames in
+    // memory: the settings dialog's 30 seconds are the most.
+    const double ahead = std::clamp(bufferTime.value(), 0, kMaxBufferTime) / 1000.0;
     videoAhead_ = static_cast<std::uint32_t>(std::max(2.0, std::floor(rate_ * ahead / scale_ + kEpsilon)));
     audioAhead_ =
         static_cast<std::uint32_t>(std::max(2.0, std::floor(std::max(ahead, 1.0) * rate_ / scale_ + kEpsilon)));

@@ -185,11 +185,12 @@ TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
         std::int32_t bufferTime, rate, scale;
         std::uint32_t video, audio;
     } cases[] = {
-        {0, 30, 1, 2, 30},            // nothing ahead still keeps two frames and a second of sound
-        {-100, 30, 1, 2, 30},         // a negative time counts as 0
-        {500, 30, 1, 15, 30},         //
-        {2000, 30000, 1001, 59, 59},  // 59.94 fps
-        {100, 1, 1, 2, 2},            // one frame a second
+        {0, 30, 1, 2, 30},              // nothing ahead still keeps two frames and a second of sound
+        {-100, 30, 1, 2, 30},           // a negative time counts as 0
+        {500, 30, 1, 15, 30},           //
+        {2000, 30000, 1001, 59, 59},    // 59.94 fps
+        {100, 1, 1, 2, 2},              // one frame a second
+        {2147483647, 30, 1, 900, 900},  // a hand-edited value past the settings dialog's 30 s
     };
     for (const Case& c : cases) {
         player().bufferTime = c.bufferTime;

@@ -189,6 +189,16 @@ TEST_F(RenderAudioWorkerTest, NestedGroupAudioControlsCoverTheirLayers) {
     EXPECT_EQ(seen[1].group, nullptr);  // group.control off
     EXPECT_EQ(seen[2].group, outer);    // the inner range ended, the outer one still holds
     EXPECT_EQ(seen[3].group, nullptr);  // past both
+
+    // A layer count at the top of its type, as a file may hold it, reaches every layer below.
+    scene().clear();
+    auto wide = scene().createEmptyObject(1, 0, 100);
+    wide->effects.push_back(std::make_shared<TestControl>(group, 2147483647));
+    addAudioObject(scene(), 3, 0, 100, &recorder);
+    walk(0);
+    const auto under = recorder.take();
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_EQ(under[0].group, wide);
 }
 
 TEST_F(RenderAudioWorkerTest, TimeControlMovesTheLayersOfItsRangeOnly) {

@@ -27,6 +27,7 @@ constexpr std::size_t kMaxPerTick = 4;
 constexpr std::size_t kMaxOutputBuffers = 64;
 constexpr std::uint32_t kMaxOutputBytes = 3840000;
 constexpr double kEpsilon = 0.000000001;
+constexpr std::int32_t kMaxBufferTime = 30000;
 constexpr double kSpinWindow = 0.016;
 constexpr float kSilence = -60.0f;
 
@@ -86,12 +87,15 @@ void MoviePlayer::setCounter(std::shared_ptr<Counter> counter) {
 }
 
 double MoviePlayer::clock() const {
-    return static_cast<double>(counter_->now() - clockBase_.load(std::memory_order_acquire)) /
+    return (static_cast<double>(counter_->now()) - clockBase_.load(std::memory_order_acquire)) /
            static_cast<double>(frequency_);
 }
 
 void MoviePlayer::setClock(double seconds) {
-    clockBase_.store(counter_->now() - static_cast<std::int64_t>(static_cast<double>(frequency_) * seconds),
+    // The base is kept as a double: near the far end of the frame axis at a slow frame rate the counter
+    // value at which the clock read 0 lies beyond 64 bits (frame 2147483647 at 0.1 fps is 2e10 s, 2e19 ns).
+    // It stays a whole number of ticks, so that the clock reads exactly what it did with an integer base.
+    clockBase_.store(static_cast<double>(counter_->now()) - std::trunc(static_cast<double>(frequency_) * seconds),
                      std::memory_order_release);
 }
 
@@ -139,7 +143,9 @@ void MoviePlayer::play(RenderTaskType mode, bool waitForBuffer) {
     startTime_ = clockStartTime_ = frameTime(start);
     endTime_ = frameTime(lastFrame_);
 
-    const double ahead = std::max(bufferTime.value(), 0) / 1000.0;
+    // A hand-edited mobrix2.ini may ask for days ahead, which would hold the whole scene's frames in
+    // memory: the settings dialog's 30 seconds are the most.
+    const double ahead = std::clamp(bufferTime.value(), 0, kMaxBufferTime) / 1000.0;
     videoAhead_ = static_cast<std::uint32_t>(std::max(2.0, std::floor(rate_ * ahead / scale_ + kEpsilon)));
     audioAhead_ =
         static_cast<std::uint32_t>(std::max(2.0, std::floor(std::max(ahead, 1.0) * rate_ / scale_ + kEpsilon)));
@@ -324,9 +330,9 @@ void MoviePlayer::presentFrames() {
         }
         // Only this thread removes entries, so the front stays while the frame lock is let go for the
         // spin (the object thread may append meanwhile).
-        const std::int64_t target =
-            clockBase_.load(std::memory_order_acquire) + static_cast<std::int64_t>(std::ceil(due * frequency_));
-        counter_->spinUntil(target);
+        // Due within 16 ms of the clock, so the target is a counter value near now.
+        const double target = clockBase_.load(std::memory_order_acquire) + std::ceil(due * frequency_);
+        counter_->spinUntil(static_cast<std::int64_t>(std::clamp(target, -9.2e18, 9.2e18)));
 
         std::lock_guard lock(frameMutex_);
         if (frames_.empty()) return;

@@ -210,7 +210,7 @@ private:
 
     std::shared_ptr<Counter> counter_;
     std::int64_t frequency_ = 1;
-    std::atomic<std::int64_t> clockBase_{0};
+    std::atomic<double> clockBase_{0.0};
     Sync::Timer timer_;
     bool timerRegistered_ = false;
 

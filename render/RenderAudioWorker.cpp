@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -28,10 +29,19 @@ namespace {
 
 constexpr const char* kWalkPlace = "Render::RenderAudioWorker::renderScene";
 
+// 128 bits hold the products of a sample rate, a frame number and a frame-rate scale at the far end of
+// the frame axis, which overflow 64 bits (3,072,000 Hz × frame 2147483647 × 1001, doubled for the rounding).
+using Wide = __int128;
+
+std::int64_t narrowed(Wide value) {
+    constexpr Wide kMax = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp<Wide>(value, -kMax - 1, kMax));
+}
+
 // round(n / d) for d > 0, halves away from zero, in integers (the products exceed a double's precision
 // for long scenes).
-std::int64_t roundDivide(std::int64_t n, std::int64_t d) {
-    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+std::int64_t roundDivide(Wide n, Wide d) {
+    return narrowed(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
 }
 
 std::int64_t firstSample(const Edit::Scene& scene, std::int64_t frame) {
@@ -51,8 +61,10 @@ std::shared_ptr<Media::Volume> layerVolumeOf(const Edit::Scene& scene, std::int3
     const float balance = lane.layer ? lane.layer->balance : 0.0f;
     if (volume == 100.0f && balance == 0.0f) return nullptr;
     auto v = std::make_shared<Media::Volume>();
-    v->left = v->right = volume * 0.01f;
-    const float b = balance * 0.01f;
+    // A project file may hold any number here. A volume below 0 or a balance past full would invert the
+    // sound of a channel: they act as silence and as full to one side, as the sliders' ends do.
+    v->left = v->right = std::max(volume, 0.0f) * 0.01f;
+    const float b = std::clamp(balance, -100.0f, 100.0f) * 0.01f;
     if (b > 0) v->left *= 1.0f - b;
     if (b < 0) v->right *= 1.0f + b;
     return v;
@@ -74,7 +86,7 @@ thread_local const RenderAudioWorker::PreInputQueue* objectThreadQueue = nullptr
 std::int64_t firstSampleOfFrame(std::uint32_t audioRate, std::int32_t videoRate, std::int32_t videoScale,
                                 std::int64_t frame) {
     if (videoRate <= 0) return 0;
-    return roundDivide(static_cast<std::int64_t>(audioRate) * frame * videoScale, videoRate);
+    return roundDivide(Wide(audioRate) * frame * videoScale, videoRate);
 }
 
 AudioSampleRange RenderSection::getAudioSampleRange(const RenderSection& section) {
@@ -574,9 +586,7 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, std::int32_t b
     auto frameBlock = std::make_shared<Media::AudioBuffer>();
     const std::int64_t b0 = static_cast<std::int64_t>(block) * rate;
     const std::int64_t f0 =
-        rate == 0 || scene.videoScale <= 0
-            ? 0
-            : (static_cast<std::int64_t>(scene.videoRate) * b0) / (static_cast<std::int64_t>(scene.videoScale) * rate);
+        rate == 0 || scene.videoScale <= 0 ? 0 : narrowed(Wide(scene.videoRate) * b0 / (Wide(scene.videoScale) * rate));
     std::int64_t written = 0;
     for (std::int64_t f = f0; written < rate && f <= scene.length; ++f) {
         renderScene(scene, static_cast<std::int32_t>(f), *frameBlock);

@@ -1,6 +1,7 @@
 #include "render/WalkRanges.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -47,7 +48,10 @@ std::int32_t layerCountOf(const Edit::Object& object) {
 
 std::int32_t lastLayerOfControl(const Edit::Object& object) {
     const std::int32_t count = layerCountOf(object);
-    return count < 0 ? object.layer : object.layer + (count == 0 ? kAllLayers : count);
+    if (count < 0) return object.layer;
+    // A file may hold any count: the range then reaches the last layer rather than wrapping below the first.
+    const std::int64_t last = std::int64_t(object.layer) + (count == 0 ? kAllLayers : count);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(last, INT32_MAX));
 }
 
 std::int32_t lastLayerOfRange(const Edit::Object& object) {

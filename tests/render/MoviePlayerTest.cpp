@@ -185,11 +185,12 @@ TEST_F(MoviePlayerTest, BufferTimeSetsHowFarAheadVideoAndAudioAreRequested) {
         std::int32_t bufferTime, rate, scale;
         std::uint32_t video, audio;
     } cases[] = {
-        {0, 30, 1, 2, 30},            // nothing ahead still keeps two frames and a second of sound
-        {-100, 30, 1, 2, 30},         // a negative time counts as 0
-        {500, 30, 1, 15, 30},         //
-        {2000, 30000, 1001, 59, 59},  // 59.94 fps
-        {100, 1, 1, 2, 2},            // one frame a second
+        {0, 30, 1, 2, 30},              // nothing ahead still keeps two frames and a second of sound
+        {-100, 30, 1, 2, 30},           // a negative time counts as 0
+        {500, 30, 1, 15, 30},           //
+        {2000, 30000, 1001, 59, 59},    // 59.94 fps
+        {100, 1, 1, 2, 2},              // one frame a second
+        {2147483647, 30, 1, 900, 900},  // a hand-edited value past the settings dialog's 30 s
     };
     for (const Case& c : cases) {
         player().bufferTime = c.bufferTime;
@@ -551,6 +552,33 @@ TEST_F(MoviePlayerTest, TheEndOfTheSceneStopsAndPutsTheCursorBack) {
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(scene().playPosition.load(), 3);
     EXPECT_EQ(scene().getCursorFrame(), 1);
+}
+
+// The last frames of the frame axis at 0.1 fps lie 2e10 s in, 2e19 ticks of a nanosecond counter: the
+// clock still runs from there, shows them on time and ends.
+TEST_F(MoviePlayerTest, TheLastFramesOfTheFrameAxisPlayAtASlowFrameRate) {
+    class Nanoseconds : public MoviePlayer::Counter {
+    public:
+        std::int64_t now() override { return ticks; }
+        std::int64_t frequency() override { return 1000000000; }
+        void spinUntil(std::int64_t target) override { ticks = std::max(ticks, target); }
+        std::int64_t ticks = 5000000000000;
+    };
+    auto nanoseconds = std::make_shared<Nanoseconds>();
+    player().setCounter(nanoseconds);
+    scene().videoRate = 1;
+    scene().videoScale = 10;
+    scene().length = 2147483647;
+    edit().setCurrentFrame(2147483645);
+    player().play(Render::kTaskPlayerEdit, false);
+    EXPECT_NEAR(player().clock(), 21474836450.0 - 0.333, 1e-3);
+    for (int i = 0; i < 12 && player().isPlaying(); ++i) {
+        tick();
+        nanoseconds->ticks += 5000000000;  // half a frame
+    }
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(shown, (std::vector<int>{2147483645, 2147483646, 2147483647}));
+    EXPECT_EQ(scene().getCursorFrame(), 2147483645);
 }
 
 TEST_F(MoviePlayerTest, EditsAndSceneModesStopOrRefuse) {

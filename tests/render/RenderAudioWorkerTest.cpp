@@ -52,6 +52,13 @@ TEST(AudioSampleRangeTest, FramesTileTheSampleLineAtEveryRate) {
     EXPECT_EQ(Render::firstSampleOfFrame(48000, 30000, 1001, 107892), 172799827);
     // Halves round away from zero: 22050 × 1 / 4 = 5512.5.
     EXPECT_EQ(Render::firstSampleOfFrame(22050, 4, 1, 1), 5513);
+    // The far end of the frame axis at the highest sample rate, and at a 1 fps rate written as 2e9/2e9:
+    // the products pass 64 bits, the samples do not.
+    EXPECT_EQ(Render::firstSampleOfFrame(3072000, 30000, 1001, 2147483647), 220122227778253);
+    EXPECT_EQ(Render::firstSampleOfFrame(3072000, 30000, 1001, 2147483648) -
+                  Render::firstSampleOfFrame(3072000, 30000, 1001, 2147483647),
+              102502);
+    EXPECT_EQ(Render::firstSampleOfFrame(48000, 2000000000, 2000000000, 2147483646), 103079215008000);
 }
 
 class RenderAudioWorkerTest : public ::testing::Test {
@@ -141,8 +148,15 @@ TEST_F(RenderAudioWorkerTest, LayerVolumeAndBalanceScaleTheMix) {
         bool record;
     };
     const Case cases[] = {
-        {50, -50, 0.5f, 0.25f, true},  {100, 0, 1.0f, 1.0f, false}, {100, 100, 0.0f, 1.0f, true},
-        {100, -100, 1.0f, 0.0f, true}, {200, 50, 1.0f, 2.0f, true},
+        {50, -50, 0.5f, 0.25f, true},
+        {100, 0, 1.0f, 1.0f, false},
+        {100, 100, 0.0f, 1.0f, true},
+        {100, -100, 1.0f, 0.0f, true},
+        {200, 50, 1.0f, 2.0f, true},
+        // Past the ends, as a project file may hold them: nothing is inverted.
+        {100, 500, 0.0f, 1.0f, true},
+        {100, -300, 1.0f, 0.0f, true},
+        {-50, 0, 0.0f, 0.0f, true},
     };
     addAudioObject(scene(), 0, 0, 100, &recorder);
     for (const Case& c : cases) {
@@ -175,6 +189,16 @@ TEST_F(RenderAudioWorkerTest, NestedGroupAudioControlsCoverTheirLayers) {
     EXPECT_EQ(seen[1].group, nullptr);  // group.control off
     EXPECT_EQ(seen[2].group, outer);    // the inner range ended, the outer one still holds
     EXPECT_EQ(seen[3].group, nullptr);  // past both
+
+    // A layer count at the top of its type, as a file may hold it, reaches every layer below.
+    scene().clear();
+    auto wide = scene().createEmptyObject(1, 0, 100);
+    wide->effects.push_back(std::make_shared<TestControl>(group, 2147483647));
+    addAudioObject(scene(), 3, 0, 100, &recorder);
+    walk(0);
+    const auto under = recorder.take();
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_EQ(under[0].group, wide);
 }
 
 TEST_F(RenderAudioWorkerTest, TimeControlMovesTheLayersOfItsRangeOnly) {
@@ -418,6 +442,25 @@ TEST_F(RenderAudioWorkerTest, SceneBlocksCopyTheFramesOfTheirSecond) {
         for (std::uint32_t i : {0u, 1u, 1601u, 1602u, 30000u, 47999u})
             EXPECT_EQ(block->getChannel(0)[i], start + i) << "block " << c.index << " sample " << i;
     }
+    // The last second of a 1 fps scene written as 2e9/2e9 at the far end of the frame axis.
+    scene().clear();
+    scene().videoRate = 2000000000;
+    scene().videoScale = 2000000000;
+    addAudioObject(scene(), 0, 2147483640, 2147483647);
+    scene().updateLayerLanes();
+    {
+        std::promise<std::shared_ptr<Media::AudioBlockBuffer>> done;
+        audio().createSceneAudioBlock(
+            scene(), 2147483646, [&](std::shared_ptr<Media::AudioBlockBuffer> b) { done.set_value(std::move(b)); });
+        const auto block = done.get_future().get();
+        ASSERT_EQ(block->samples, 48000u);
+        for (std::uint32_t i : {0u, 47999u}) EXPECT_EQ(block->getChannel(0)[i], 6 * 48000.0f + i) << "sample " << i;
+    }
+    scene().clear();
+    addAudioObject(scene(), 0, 0, 100);
+    scene().updateLayerLanes();
+    scene().videoRate = 30;
+    scene().videoScale = 1;
     // A block past the scene's end keeps its zeros.
     std::promise<std::shared_ptr<Media::AudioBlockBuffer>> late;
     audio().createSceneAudioBlock(scene(), 4, [&](std::shared_ptr<Media::AudioBlockBuffer> b) { late.set_value(b); });

@@ -15,15 +15,23 @@ namespace Edit {
 
 namespace {
 
-// Offsets scaled by ratio, each at least one frame after the previous one.
-void scaleOffsets(std::vector<std::int32_t>& offsets, const std::vector<std::int32_t>& from, float ratio) {
-    offsets.resize(from.size());
-    std::int32_t previous = 0;
+// Offsets scaled by ratio, each at least one frame after the previous one and at most `limit` less the
+// offsets still to follow. Kept in 64 bits: near the last frame the single-precision product can round
+// past the 32-bit range, which would throw a point back to the start.
+std::vector<std::int64_t> scaleOffsets(const std::vector<std::int32_t>& from, float ratio, std::int64_t limit) {
+    std::vector<std::int64_t> offsets(from.size());
+    std::int64_t previous = 0;
     for (std::size_t i = 0; i < from.size(); ++i) {
-        const auto scaled = static_cast<std::int32_t>(std::trunc(static_cast<float>(from[i]) * ratio));
-        previous = std::max(previous + 1, scaled);
+        const double product = std::trunc(static_cast<double>(static_cast<float>(from[i]) * ratio));
+        const std::int64_t most = limit - static_cast<std::int64_t>(from.size() - 1 - i);
+        previous = std::max(previous + 1, static_cast<std::int64_t>(std::min(product, static_cast<double>(most))));
         offsets[i] = previous;
     }
+    return offsets;
+}
+
+void storeOffsets(std::vector<std::int32_t>& sections, const std::vector<std::int64_t>& offsets) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) sections[i] = static_cast<std::int32_t>(offsets[i]);
 }
 
 }  // namespace
@@ -228,10 +236,12 @@ void LayerObjectManager::setObjectLength(Object& object, std::int32_t frames) {
     if (newEnd == object.end) return;
     const float ratio = static_cast<float>(static_cast<std::int64_t>(newEnd) - object.start) /
                         static_cast<float>(std::max(object.end - object.start, 1));
-    const std::vector<std::int32_t> old = object.sections;
-    scaleOffsets(object.sections, old, ratio);
-    const std::int32_t last = object.sections.empty() ? 0 : object.sections.back();
-    object.end = std::max(object.start + 1 + last, newEnd);
+    // The points stay inside the highest frame a project file holds, even when they keep the end away.
+    const std::vector<std::int64_t> offsets =
+        scaleOffsets(object.sections, ratio, static_cast<std::int64_t>(IniValueCheck::kMaxFrame) - object.start - 1);
+    storeOffsets(object.sections, offsets);
+    const std::int64_t last = offsets.empty() ? 0 : offsets.back();
+    object.end = static_cast<std::int32_t>(std::max<std::int64_t>(object.start + 1 + last, newEnd));
     markObjectChanged(object);
 }
 
@@ -270,17 +280,16 @@ void LayerObjectManager::updateObjectFrameSection(Object& object, std::int32_t s
         apply();
         return;
     }
-    const std::vector<std::int32_t> original = object.sections;
     for (std::int64_t span = static_cast<std::int64_t>(end) - start; span >= 0; --span) {
         const float ratio = static_cast<float>(span) / static_cast<float>(std::max(object.end - object.start, 1));
-        scaleOffsets(object.sections, original, ratio);
-        if (static_cast<std::int64_t>(start) + object.sections.back() < end) {
+        const std::vector<std::int64_t> offsets = scaleOffsets(object.sections, ratio, INT32_MAX);
+        if (start + offsets.back() < end) {
+            storeOffsets(object.sections, offsets);
             apply();
             return;
         }
     }
     // The points keep their places when nothing fits.
-    object.sections = original;
     throw System::Exception::fromMessage("Edit::LayerObjectManager::updateObjectFrameSection", "invalid object range",
                                          nullptr);
 }

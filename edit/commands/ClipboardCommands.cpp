@@ -47,6 +47,15 @@ void closeClipboardGaps(UpdateSection& section, const ObjectList& clipboard) {
     ranges.closeGaps(section);
 }
 
+// Empties the selection with its marks. The removals have taken their objects out of it already, which
+// would leave the marks of what was added (the highest layer, a layer-controlling object) behind.
+void clearSelectionAfterRemoval(EditService& edit, Scene& scene) {
+    edit.clearSelection(false);
+    scene.selection.ctrlAnchor = nullptr;
+    scene.selection.controlsLayers = 0;
+    scene.selection.maxLayer = 0;
+}
+
 void notifyFrameRangeCleared(EditService& edit) {
     if (Event::EventService* events = edit.eventService())
         events->callListeners(events->changeSelectFrameHandlers, -1, -1);
@@ -63,7 +72,7 @@ void ClipboardCommands::deleteObject() {
     UpdateSection section = edit.beginUpdateSection();
     flagRemoval(section, false);
     for (const std::shared_ptr<Object>& object : targets) removeObject(section, object);
-    edit.clearSelection(false);
+    clearSelectionAfterRemoval(edit, *section.scene);
 }
 
 void ClipboardCommands::copyObject() {
@@ -92,7 +101,7 @@ void ClipboardCommands::cutObject(bool closeGap) {
     flagRemoval(section, true);
     for (const std::shared_ptr<Object>& object : targets) removeObject(section, object);
     if (closeGap) closeClipboardGaps(section, edit.objectClipboard);
-    edit.clearSelection(false);
+    clearSelectionAfterRemoval(edit, *section.scene);
 }
 
 void ClipboardCommands::cutRangeObject(bool closeGap) {
@@ -145,7 +154,7 @@ void ClipboardCommands::cutFrameRange(EditService& edit, const std::vector<std::
                 removeObject(section, object);
             }
         }
-        edit.clearSelection(false);
+        clearSelectionAfterRemoval(edit, scene);
         if (closeGap) {
             closeClipboardGaps(section, clipboard);
             const std::int32_t cursor = scene.getCursorFrame();

@@ -187,6 +187,33 @@ TEST_F(LaneMenuTest, PasteOfTheLayerMenuPlacesTheClipboardAtTheClickedPlace) {
     });
 }
 
+TEST_F(LaneMenuTest, TheRangeCutItemsCutTheRangeAndOnlyTheClosingOneClosesItsGap) {
+    run([this] {
+        using Frames = std::vector<std::pair<std::int32_t, std::int32_t>>;
+        const auto framesOn = [this](std::int32_t layer) {
+            Frames frames;
+            for (const auto& object : objectsOn(layer)) frames.emplace_back(object->start, object->end);
+            return frames;
+        };
+        const std::int32_t end = figure(1, 0)->end;
+        ASSERT_GT(end, 30);
+        scene().selectFrameStart = 10;
+        scene().selectFrameEnd = 19;
+        rightClick(5, 3, {L"選択範囲を切り取り"});
+        EXPECT_EQ(framesOn(1), (Frames{{0, 9}, {20, end}}));
+        ASSERT_EQ(edit->objectClipboard.size(), 1u);
+        EXPECT_EQ(edit->objectClipboard.objects[0]->start, 10);
+        EXPECT_EQ(scene().selectFrameStart, 10) << "the range stays";
+
+        figure(2, 0);
+        rightClick(5, 3, {L"選択範囲を切り取りして詰める"});
+        EXPECT_EQ(framesOn(2), (Frames{{0, 9}, {10, end - 10}}));
+        EXPECT_EQ(framesOn(1), (Frames{{0, 9}, {20, end}})) << "nothing of it lay in the range";
+        EXPECT_EQ(scene().selectFrameStart, -1);
+        EXPECT_EQ(scene().selectFrameEnd, -1);
+    });
+}
+
 TEST_F(LaneMenuTest, OnEmptySpaceWithASelectionTheObjectMenuOpensForIt) {
     run([this] {
         const auto a = figure(0, 0), b = figure(1, 0);

@@ -57,6 +57,38 @@ TEST_F(ClipboardCommands, DeleteRemovesTheSelectionOrElseTheFocusObjectOnALayer)
                                         "Undo::UndoService::undo: Undo: 1", "Undo::UndoService::redo: Redo: 1"}));
 }
 
+// The commands take their targets out of the selection as they remove them; the selection's marks of what
+// was added (the highest layer, a layer-controlling object) go with it all the same.
+TEST_F(ClipboardCommands, RemovingCommandsResetTheSelectionMarks) {
+    const struct {
+        const char* what;
+        std::int32_t first, last;  // the frame range, -1 for none
+        bool selects;              // the test selects the objects, else the command does
+        void (*run)();
+    } cases[] = {
+        {"delete", -1, -1, true, [] { Edit::EditCommand::deleteObject(); }},
+        {"cut", -1, -1, true, [] { Edit::EditCommand::cutObject(false); }},
+        {"cut closing the gap", -1, -1, true, [] { Edit::EditCommand::cutObject(true); }},
+        {"range cut", 0, 200, true, [] { Edit::EditCommand::cutObject(false); }},
+        {"cut of the range", 0, 200, false, [] { Edit::EditCommand::cutRangeObject(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        setRange(c.first, c.last);
+        const ObjectPtr low = add(1, 0, 9);
+        const ObjectPtr control = scene().createObject(L"画像合成(オブジェクト)", 3, 20, 29);
+        scene().updateLayerLanes();
+        ASSERT_EQ(control->controlsLayers, 1);
+        if (c.selects) select({low, control});
+        c.run();
+        ASSERT_EQ(control->layer, -1);
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(scene().selection.maxLayer, 0);
+        EXPECT_EQ(scene().selection.controlsLayers, 0);
+    }
+}
+
 TEST_F(ClipboardCommands, CopyTakesWholeObjectsWithoutAnUndoStep) {
     const ObjectPtr a = add(0, 0, 99, {50});
     const ObjectPtr b = add(1, 10, 19);

@@ -15,10 +15,13 @@ std::shared_ptr<EffectItemSelect::SharedList> EffectItemSelect::SharedList::crea
 }
 
 void EffectItemSelect::SharedList::add(std::int32_t value, const wchar_t* name) {
+    // A value already listed keeps its first name, and the second name is not an option at all; a name
+    // already known keeps its first value. Each option costs one look-up, so a list of many thousands of
+    // options (a script header may hold any number) is made in moments.
+    if (byValue.count(value)) return;
     const std::wstring& stored = names.emplace_back(name ? name : L"");
     byValue.emplace(value, stored.c_str());
-    // Every option whose name is not indexed yet gets its entry; a name already known keeps its value.
-    for (const auto& [optionValue, optionName] : byValue) byName.emplace(optionName, optionValue);
+    byName.emplace(stored, value);
 }
 
 std::wstring EffectItemSelect::SharedList::displayName(std::int32_t value) const {

@@ -242,6 +242,24 @@ TEST_F(ScriptEffectTest, DefaultsOutsideTheirListsOrLimitsEndTheHeader) {
     }
 }
 
+// A choice of very many options (a generated or hostile header) is read in moments, not in a time that
+// grows with the square of its options, and still keeps the first name of a repeated value.
+TEST_F(ScriptEffectTest, AChoiceOfManyOptionsIsReadInOnePass) {
+    constexpr int kOptions = 50000;
+    std::string line = "--select@s:Mode=7,first=3,again=3";
+    for (int i = 0; i < kOptions; ++i) line += ",o" + std::to_string(i) + "=" + std::to_string(i + 5);
+    const auto started = std::chrono::steady_clock::now();
+    auto effect = filter(line + "\n--check0:Later,1\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    const auto& select = effect->findVariable("@local s")->to<Effect::EffectItemSelect>();
+    ASSERT_EQ(select.list->byValue.size(), static_cast<std::size_t>(kOptions) + 1);
+    EXPECT_EQ(select.value, 7);
+    EXPECT_EQ(std::wstring(select.list->nameOf(3)), L"first");
+    EXPECT_FALSE(select.list->containsName(L"again"));
+    EXPECT_EQ(select.list->valueOf(L"o49999"), kOptions + 4);
+    EXPECT_NE(effect->findVariable("check0"), nullptr);
+}
+
 TEST_F(ScriptEffectTest, InstancesShareTheResourceAndOwnTheirItems) {
     auto prototype = filter("--track0:Size,0,100,50\n--check@b:Flag,true\n--select@s:Mode=2,A=1,B=2\nx = 1\n");
     auto first = std::static_pointer_cast<Effect::ScriptFilter>(prototype->newInstance());

@@ -10,16 +10,18 @@ namespace Effect {
 
 void GroupControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
-    out.values[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
-    out.values[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
-    out.values[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+    // Held as the placement below holds them, so the anchor stands where the range is drawn.
+    out.values[OutputView::kPositionX] += ControlMath::heldPosition(x.getValue(section));
+    out.values[OutputView::kPositionY] += ControlMath::heldPosition(y.getValue(section));
+    out.values[OutputView::kPositionZ] += ControlMath::heldPosition(z.getValue(section));
 }
 
 void GroupControl::controlVideo(Render::RenderSection& section) {
     using namespace ControlMath;
-    const float px = static_cast<float>(x.getValue(section));
-    const float py = static_cast<float>(y.getValue(section));
-    const float pz = static_cast<float>(z.getValue(section));
+    // A script may move the position to any number: no number places as 0, one past any scene far out.
+    const float px = heldPosition(x.getValue(section));
+    const float py = heldPosition(y.getValue(section));
+    const float pz = heldPosition(z.getValue(section));
     const float rx = static_cast<float>(rotationX.getValue(section));
     const float ry = static_cast<float>(rotationY.getValue(section));
     const float rz = static_cast<float>(rotationZ.getValue(section));

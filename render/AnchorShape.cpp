@@ -158,7 +158,10 @@ bool AnchorItem::hitTest(std::int32_t x, std::int32_t y) const {
                 const bool up = a.y <= mouse.y && mouse.y < b.y;
                 const bool down = b.y <= mouse.y && mouse.y < a.y;
                 if (!up && !down) continue;
-                const float crossX = a.x + (mouse.y - a.y) * (b.x - a.x) / (b.y - a.y);
+                // In double: far past the frame (a script's zoom) a float difference drops the pointer's own
+                // pixels, and the crossing moved by hundreds of them.
+                const double ax = a.x, ay = a.y;
+                const double crossX = ax + (mouse.y - ay) * (b.x - ax) / (b.y - ay);
                 if (crossX > mouse.x) winding += up ? 1 : -1;
             }
             return winding != 0;

@@ -2,9 +2,15 @@
 // body and seen with a perspective centred on the group's position; a group at its defaults leaves the
 // frame exactly as it is without one.
 
+#include <cmath>
+#include <limits>
+#include <list>
+
 #include "DrawingFixture.h"
 #include "effect/EffectItemCheck.h"
+#include "effects/FixedMovement.h"
 #include "effects/GroupControl.h"
+#include "render/AnchorControl.h"
 #include "render/ViewMatrices.h"
 
 namespace {
@@ -83,6 +89,50 @@ TEST_F(GroupControlTest, MovesScalesAndCoversItsRange) {
     }
     // The reference itself is where it should be: the one-layer case leaves the blue object at X = 8.
     EXPECT_EQ(pixelOf(renderFrame(), 32 + 8, 18), (Px{0, 0, 1, 1}));
+}
+
+// A script may move the group's X, Y or Z to any number: no number places the range and the group's own
+// anchor as 0 does, and one past single precision holds them far out instead of putting NaN or an
+// out-of-range conversion into the placement (the range vanished and the anchor with it).
+TEST_F(GroupControlTest, APositionMovedToNoNumberOrPastAnyFloatStaysANumber) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const wchar_t* item;
+        double moved;
+    } cases[] = {{L"X", kNaN}, {L"Y", kNaN}, {L"Z", kNaN}, {L"X", kInf}, {L"Y", -kInf}, {L"X", 1e300}, {L"Z", 1e300}};
+    // The movements outlive the cases: a cleared scene's objects may still be read by the frame after.
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        scene().clear();
+        auto group = addGroup(0);
+        setNumber(*addObject(1, columns()), L"X", -6);
+        const Image atZero = renderFrame();
+        const FilterTest::FixedMovement& script = scripts.emplace_back(c.moved);
+        for (Effect::EffectItem* item : group->effects[0]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        const Image got = renderFrame();
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        const Anchor::AnchorItem* own = nullptr;
+        for (const auto& anchor : control.anchors.items)
+            if (anchor.effectKey == group->effects[0].get() && anchor.index == Anchor::kObjectIndex) own = &anchor;
+        ASSERT_NE(own, nullptr) << "the group's own anchor";
+        for (const float f : {own->origin.x, own->origin.y, own->origin.z}) EXPECT_TRUE(std::isfinite(f));
+        if (std::isnan(c.moved)) {
+            EXPECT_TRUE(imagesMatch(got, atZero, kHalfRelative));
+            EXPECT_EQ(own->origin.x, 0);
+            EXPECT_EQ(own->origin.y, 0);
+        } else {
+            EXPECT_GE(std::fabs(own->origin.x) + std::fabs(own->origin.y) + std::fabs(own->origin.z), 1e8f);
+        }
+    }
+    // The picture the cases compare with is the range itself, not an empty frame.
+    scene().clear();
+    addGroup(0);
+    setNumber(*addObject(1, columns()), L"X", -6);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 32 - 6 - 2, 17), kHalfRelative));
 }
 
 TEST_F(GroupControlTest, NestedGroupsCombineInnerFirst) {

@@ -123,6 +123,23 @@ TEST(AnchorShapeTest, HitRadiiAndWindings) {
     EXPECT_FALSE(AnchorItem(Kind::kPolygon, 0, nullptr, nullptr, 0).hitTest(0, 0));
 }
 
+// A script may scale an object far past the frame: its outline then reaches millions of pixels beyond it,
+// where single precision no longer tells on which side of an edge the pointer is.
+TEST(AnchorShapeTest, OutlinesFarPastTheFrameAreHitOnTheirOwnSide) {
+    // Powers of two, so that the corners stand exactly where they are written.
+    for (const float reach : {64.0f, 0x1p30f, 0x1p40f, 0x1p50f}) {
+        SCOPED_TRACE(reach);
+        // A triangle whose long edge runs diagonally through (0, 0); its inside lies to the upper right.
+        AnchorItem wedge(Kind::kPolygon, 0, nullptr, nullptr, 0);
+        wedge.screen = {{-reach, -reach}, {reach, reach}, {reach, -reach}};
+        EXPECT_TRUE(wedge.hitTest(10, -5));
+        EXPECT_TRUE(wedge.hitTest(3, -1));
+        EXPECT_FALSE(wedge.hitTest(-10, 5));
+        EXPECT_FALSE(wedge.hitTest(-3, 1));
+        EXPECT_FALSE(wedge.hitTest(20, 30));
+    }
+}
+
 // Where a local point lands in pixels of a 200 × 100 display.
 Point pixelOf(const Media::Float4& p, const Media::Matrix4& m) {
     const Media::Float4 c = Media::transformVector4(p, m);

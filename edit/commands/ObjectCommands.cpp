@@ -14,6 +14,7 @@
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/CommandTargets.h"
 #include "edit/commands/LayerFrameRanges.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "system/Exception.h"
@@ -78,7 +79,7 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     // Refused before any lane is made for it.
     if (layer > LayerObjectManager::kMaxLayer)
         throw System::Exception::fromMessage("Edit::EditCommand::createObject", "invalid layer index.", nullptr);
-    scene.ensureLayer(layer);
+    // A layer without a lane yet is empty: the placement needs no lane, so a refused frame makes none.
     const LayerLane& lane = scene.getLayerLane(layer);
     for (auto it = lane.lowerBoundEnd(frame); it != lane.objects.end(); ++it) {
         const Object& other = **it;
@@ -91,8 +92,16 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
         start += shift;
         end += shift;
     }
+    // A project file holds no frame beyond IniValueCheck::kMaxFrame (nor below 0) and drops an object
+    // there when it is read back: the default length ends at the last frame, and a start past it (the
+    // objects at the frame reach the last one) has no place left.
+    if (start < 0 || start > IniValueCheck::kMaxFrame)
+        throw System::Exception::fromMessage("Edit::EditCommand::createObject", "invalid frame number.", nullptr);
+    end = std::min<std::int64_t>(end, IniValueCheck::kMaxFrame);
+    scene.ensureLayer(layer);
 
-    ObjectPtr object = scene.createObject(effectName, layer, clampFrame(start), clampFrame(end));
+    ObjectPtr object =
+        scene.createObject(effectName, layer, static_cast<std::int32_t>(start), static_cast<std::int32_t>(end));
     // The creation is recorded before what the callback does to the new object (a filter object's effect,
     // a dropped file's settings): undo runs the records backwards, so those are taken back first and the
     // object then leaves the timeline. Recorded after them, the callback's records ran last and put the
@@ -236,8 +245,9 @@ void ObjectCommands::insertNullFrame(std::int32_t frame) {
     FrameLengthRequest request = frameLengthRequest(L"空のフレームを挿入", 0, true);
     if (!CommandDialogs::instance().askFrameLength(request) || request.frames < 1) return;
     const std::shared_ptr<Scene> current = edit.getCurrentScene();
-    // No frame may pass the largest frame number: the count shrinks to what the scene still has room for.
-    const std::int32_t room = INT32_MAX - std::max(current->length, 0);
+    // No frame may pass the last one a project file holds: the count shrinks to what the scene still has
+    // room for.
+    const std::int32_t room = IniValueCheck::kMaxFrame - std::max(current->length, 0);
     const std::int32_t length = std::min(request.frames, room);
     if (length < 1) return;
     const bool stretch = request.checked;

@@ -274,6 +274,47 @@ TEST_F(ObjectCommands, CommandsStopAtTheLastAllowedLayer) {
     }
 }
 
+// A project file holds frames 0 .. IniValueCheck::kMaxFrame and drops an object beyond them when it is read
+// back: a new object near the last frame ends there, and one that has no place left (or no place at all) is
+// refused with the scene, its lanes and the undo history as they were.
+TEST_F(ObjectCommands, NewObjectsStayWithinTheFramesAProjectHolds) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    const ObjectPtr last = add(1, kLast - 100, kLast);
+    const struct {
+        const char* what;
+        std::int32_t layer;
+        std::int32_t frame;
+        Frames expected;  // empty: refused
+    } cases[] = {
+        {"the default length would pass the last frame", 2, kLast - 10, {kLast - 10, kLast}},
+        {"on the last frame", 3, kLast, {kLast, kLast}},
+        {"past the last frame", 4, INT32_MAX, {}},
+        {"inside an object that ends on the last frame", 1, kLast - 50, {}},
+        {"before the first frame, on a layer without a lane yet", 9, -5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().updateLayerLanes();
+        const std::string before = EditTest::serialize(scene());
+        const std::int32_t lanes = scene().getLaneCount();
+        const std::size_t steps = history().steps.size();
+        try {
+            const ObjectPtr created = EditCommand::createObject(L"図形", c.layer, c.frame);
+            ASSERT_FALSE(c.expected.empty()) << "not refused: " << created->start << ".." << created->end;
+            EXPECT_EQ(frames(*created), c.expected);
+            EXPECT_EQ(history().steps.size(), steps + 1);
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(c.expected.empty()) << error.what();
+            EXPECT_NE(std::string(error.what()).find("invalid frame number."), std::string::npos) << error.what();
+            EXPECT_EQ(EditTest::serialize(scene()), before);
+            EXPECT_EQ(scene().getLaneCount(), lanes);
+            EXPECT_EQ(history().steps.size(), steps);
+        }
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+    }
+    EXPECT_EQ(frames(*last), (Frames{kLast - 100, kLast}));
+}
+
 TEST_F(ObjectCommands, CreationCallbackRunsInsideTheEditAndItsChangesUndoWithIt) {
     bool called = false;
     const Outcome outcome = run([&] {
@@ -582,6 +623,24 @@ TEST_F(ObjectCommands, InsertNullFrame) {
         EXPECT_TRUE(asked[0].checked) << "the box starts ticked";
         expectUndoRedo(outcome, c.what);
     }
+}
+
+// The inserted frames push the objects no further than the last frame a project file holds: the count
+// shrinks to the room left after the scene's last object, for the moved and the stretched ones alike.
+TEST_F(ObjectCommands, InsertedFramesStopAtTheLastFrameAProjectHolds) {
+    constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+    const ObjectPtr covering = add(0, kLast - 20, kLast - 3, {kLast - 5});
+    const ObjectPtr moved = add(1, kLast - 10, kLast - 4);
+    answerFrames(10);
+    const Outcome outcome = run([] { EditCommand::insertNullFrame(kLast - 10); });
+    EXPECT_EQ(outcome.log, std::vector<std::string>{"Edit::EditCommand::insertNullFrame: insert null frame length=3"});
+    EXPECT_EQ(frames(*covering), (Frames{kLast - 20, kLast}));
+    EXPECT_EQ(pointFrames(*covering), (Frames{kLast - 2}));
+    EXPECT_EQ(frames(*moved), (Frames{kLast - 7, kLast - 1}));
+    expectUndoRedo(outcome);
+
+    // No room left at all: nothing to insert, and no trace.
+    expectNoTrace(run([] { EditCommand::insertNullFrame(kLast - 10); }), "full");
 }
 
 TEST_F(ObjectCommands, DialogCommandsCancelledOrGivenNoCountLeaveNoTrace) {

@@ -488,6 +488,44 @@ TEST_F(SettingBlocksTest, AWheelNotchOverTheSettingHeaderStepsTheCursorWithinThe
     });
 }
 
+// The setting header's add button offers the filters of the object's own list: a media object's filters of
+// its media, a filter object's those a filter object takes (audio among them, no edge blur); the chosen
+// filter goes last in one step. With no object shown the button is disabled and opens nothing.
+TEST_F(SettingBlocksTest, TheSettingHeadersAddButtonAppendsAFilterOfTheObjectsList) {
+    runWithWindow([this] {
+        const Control::IconButtonControl& add = window->header->addButton;
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_FALSE(add.enabled);
+        EXPECT_FALSE(window->header->presetButton.enabled);
+        EXPECT_EQ(menus, 0) << "a menu opened with no object shown";
+
+        std::shared_ptr<Edit::Object> figure = makeSelected(1, L"図形", L"反転").front();
+        EXPECT_TRUE(add.enabled);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        chooseInNextMenu(L"ぼかし", L"ぼかし");
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_TRUE(menuHas(L"ぼかし", L"境界ぼかし"));
+        EXPECT_FALSE(menuHas(L"音声効果", L"音量調整"));
+        EXPECT_EQ(filterNames(*figure), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(filterNames(*figure), std::vector<std::wstring>{L"反転"});
+
+        std::shared_ptr<Edit::Object> filters = Edit::EditCommand::createObject(L"フィルタオブジェクト", 1, 0);
+        ASSERT_TRUE(filters);
+        edit->setFocusObject(filters);
+        chooseInNextMenu(L"音声効果", L"音量調整");
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_FALSE(menuHas(L"ぼかし", L"境界ぼかし"));
+        EXPECT_EQ(filterNames(*filters), std::vector<std::wstring>{L"音量調整"});
+    });
+}
+
 // The switch and preset buttons sit on the header's background as the checks do: Grouping, GroupingHover
 // while the pointer is over the header, GroupingSelect while the block is highlighted; the switch button
 // hovered itself shows the hover body (the shipped style's colours).

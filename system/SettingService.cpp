@@ -245,8 +245,12 @@ std::int32_t ScrollBarSize =
     SettingService::bindValue(&ScrollBarSize, [](SettingService& s) { return layoutInt<20>(s, "ScrollBarSize"); });
 std::int32_t SettingItemHeight = SettingService::bindValue(
     &SettingItemHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight"); });
-std::int32_t SettingItemRowHeight = SettingService::bindValue(
-    &SettingItemRowHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight") + 2; });
+// The row is two pixels taller than the item; a height at the top of the range stays there instead of
+// wrapping round to a negative row.
+std::int32_t SettingItemRowHeight = SettingService::bindValue(&SettingItemRowHeight, [](SettingService& s) {
+    const std::int32_t item = layoutRequired(s, "SettingItemHeight");
+    return item > std::numeric_limits<std::int32_t>::max() - 2 ? std::numeric_limits<std::int32_t>::max() : item + 2;
+});
 std::int32_t SettingItemHeaderWidth = SettingService::bindValue(
     &SettingItemHeaderWidth, [](SettingService& s) { return layoutInt<56>(s, "SettingItemHeaderWidth"); });
 std::int32_t SettingItemMarginWidth = SettingService::bindValue(

@@ -1,7 +1,8 @@
 // The object setting window's blocks, headers, gauge and menus as the program installs them: a filter
 // block dragged past two others is one undo step, and a block dragged or showing its menu is drawn with its
 // rows; each kind of block gets its header buttons in the
-// slots from the right; the gauge hits a point within 8 pixels and shows its time on hover; the block
+// slots from the right; the setting header's add button and the switch buttons offer the object's own
+// filter list and the effect's siblings; the gauge hits a point within 8 pixels and shows its time on hover; the block
 // menu adds filters before the block and switches a media object's input and output (the current input
 // chosen again is reset in a step that undoes); the movement menu
 // links and unlinks a group; the slider dialog stores its values on OK; the effects' additions to their
@@ -485,6 +486,72 @@ TEST_F(SettingBlocksTest, AWheelNotchOverTheSettingHeaderStepsTheCursorWithinThe
             EXPECT_EQ(edit->currentScene->getCursorFrame(), 20) << "never past the end";
         }
         EXPECT_EQ(window->scrollPosition(), 0);
+    });
+}
+
+// The setting header's add button offers the filters of the object's own list: a media object's filters of
+// its media, a filter object's those a filter object takes (audio among them, no edge blur); the chosen
+// filter goes last in one step. With no object shown the button is disabled and opens nothing.
+TEST_F(SettingBlocksTest, TheSettingHeadersAddButtonAppendsAFilterOfTheObjectsList) {
+    runWithWindow([this] {
+        const Control::IconButtonControl& add = window->header->addButton;
+        int menus = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_FALSE(add.enabled);
+        EXPECT_FALSE(window->header->presetButton.enabled);
+        EXPECT_EQ(menus, 0) << "a menu opened with no object shown";
+
+        std::shared_ptr<Edit::Object> figure = makeSelected(1, L"図形", L"反転").front();
+        EXPECT_TRUE(add.enabled);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        chooseInNextMenu(L"ぼかし", L"ぼかし");
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_TRUE(menuHas(L"ぼかし", L"境界ぼかし"));
+        EXPECT_FALSE(menuHas(L"音声効果", L"音量調整"));
+        EXPECT_EQ(filterNames(*figure), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(filterNames(*figure), std::vector<std::wstring>{L"反転"});
+
+        std::shared_ptr<Edit::Object> filters = Edit::EditCommand::createObject(L"フィルタオブジェクト", 1, 0);
+        ASSERT_TRUE(filters);
+        edit->setFocusObject(filters);
+        chooseInNextMenu(L"音声効果", L"音量調整");
+        clickAt(centreX(add), centreY(add), true);
+        EXPECT_FALSE(menuHas(L"ぼかし", L"境界ぼかし"));
+        EXPECT_EQ(filterNames(*filters), std::vector<std::wstring>{L"音量調整"});
+    });
+}
+
+// A filter's switch button offers the filters of its own label and puts the chosen one in its place; a
+// media object's offers the inputs and outputs of its media. Each choice is one step.
+TEST_F(SettingBlocksTest, TheSwitchButtonsReplaceTheEffectBySiblingOfItsLabel) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        const Control::BitmapButtonControl* filterSwitch = window->blocks[1]->header->switchButton.get();
+        ASSERT_NE(filterSwitch, nullptr);
+        chooseInNextMenu(L"", L"拡大率");
+        clickAt(centreX(*filterSwitch), centreY(*filterSwitch), true);
+        EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"反転") != menuTexts.end());
+        EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"ぼかし") == menuTexts.end())
+            << "a filter of another label";
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"拡大率", L"ぼかし", L"モザイク"}));
+        undo->undo();
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし", L"モザイク"}));
+
+        const Control::BitmapButtonControl* objectSwitch = window->blocks[0]->header->switchButton.get();
+        ASSERT_NE(objectSwitch, nullptr);
+        chooseInNextMenu(L"", L"テキスト");
+        clickAt(centreX(*objectSwitch), centreY(*objectSwitch), true);
+        EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"標準描画") != menuTexts.end());
+        EXPECT_EQ(std::wstring(object->effects.front()->name), L"テキスト");
+        undo->undo();
+        EXPECT_EQ(std::wstring(object->effects.front()->name), L"図形");
     });
 }
 

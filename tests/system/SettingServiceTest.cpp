@@ -71,6 +71,22 @@ TEST_F(SettingServiceTest, OptionalStyleKeysHaveDefaults) {
     EXPECT_EQ(Setting::DefaultFamily, L"Yu Gothic UI");
 }
 
+// The setting rows are two pixels taller than the item height; one at the top of the range stays there
+// instead of wrapping round to a negative row.
+TEST_F(SettingServiceTest, TheSettingRowHeightIsTheItemHeightPlusTwoWithoutWrapping) {
+    const struct {
+        const char* item;
+        std::int32_t row;
+    } cases[] = {{"22", 24}, {"2147483645", 2147483647}, {"2147483646", 2147483647}, {"2147483647", 2147483647}};
+    for (const auto& c : cases) {
+        folder.writeInstall("style.conf", std::string("[Layout]\nSettingItemHeight=") + c.item +
+                                              "\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+        create();
+        EXPECT_EQ(Setting::SettingItemRowHeight, c.row) << c.item;
+        service.reset();
+    }
+}
+
 TEST_F(SettingServiceTest, InvalidOptionalLayoutSizesFallBackWithAWarning) {
     folder.writeInstall("style.conf", kInstallStyle);
     folder.writeUser("style.conf",

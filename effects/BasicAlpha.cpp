@@ -1,5 +1,6 @@
 #include "effects/BasicAlpha.h"
 
+#include "effects/FilterPasses.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 
@@ -7,7 +8,10 @@ namespace Effect {
 
 void BasicAlpha::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    section.view.values[OutputView::kAlpha] *= static_cast<float>(1.0 - transparency.getValue(section) * 0.01);
+    // A transparency a script moves to no number is none and one moved to infinity the item's end, as the
+    // outputs take theirs.
+    section.view.values[OutputView::kAlpha] *=
+        static_cast<float>(1.0 - FilterPasses::finiteValue(transparency, section) * 0.01);
     out = std::move(in);
 }
 

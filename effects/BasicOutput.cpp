@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "edit/Object.h"
+#include "effects/FilterPasses.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
@@ -63,7 +64,10 @@ void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section)
     const double a = aspect.getValue(section);
     if (a > 0) v[OutputView::kScaleX] = static_cast<float>(v[OutputView::kScaleX] * (100 - a) * 0.01);
     if (a < 0) v[OutputView::kScaleY] = static_cast<float>(v[OutputView::kScaleY] * (a + 100) * 0.01);
-    v[OutputView::kAlpha] = static_cast<float>(v[OutputView::kAlpha] * (1 - transparency.getValue(section) * 0.01));
+    // A transparency a script moves to no number is none and one moved to infinity the item's end: an
+    // alpha of no number or infinity made the drawn pixels no number.
+    v[OutputView::kAlpha] =
+        static_cast<float>(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
     applyBlendSelection(out, blend.value);
 }
 

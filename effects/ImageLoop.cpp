@@ -29,6 +29,15 @@ static_assert(sizeof(TileConstants) <= sizeof(Shader::BuiltinShaderList::SmallCo
 
 std::int32_t copiesOf(double value) { return std::clamp(FilterPasses::pixelCount(value), 1, 100); }
 
+// An offset in texture units. The sampler wraps, so only the offset's remainder of a whole side counts: it
+// is taken in double precision, so that an offset far past the side keeps its fraction of a pixel in the
+// float constant. A script may move the item to any number: no number is no offset and an infinite one is
+// the item's far end, so that the image never fills with NaN.
+float tileOffset(const EffectItemNumber& item, const FrameContext& context, std::uint32_t side) {
+    const double pixels = FilterPasses::finiteValue(item, context);
+    return static_cast<float>(std::fmod(pixels, static_cast<double>(side)) / side);
+}
+
 // The source repeated over a width × height image, shifted by the offset in texture units.
 std::unique_ptr<Media::ResourceBuffer> tiled(Media::PixelShader& shader, Media::ResourceBuffer& source,
                                              std::uint32_t width, std::uint32_t height, float ox, float oy) {
@@ -68,8 +77,7 @@ void ImageLoop::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
     if (!resource) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const std::uint32_t w = in->width, h = in->height;
     const std::int32_t nx = copiesOf(columns.getValue(section)), ny = copiesOf(rows.getValue(section));
-    const auto ox = static_cast<float>(offsetX.getValue(section) / w);
-    const auto oy = static_cast<float>(offsetY.getValue(section) / h);
+    const float ox = tileOffset(offsetX, section, w), oy = tileOffset(offsetY, section, h);
 
     if (!separate.value) {
         out =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/FilterPasses.h"
 #include "render/RenderSection.h"
 
 namespace Effect {
@@ -26,7 +27,10 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
         for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
             v[i] = static_cast<float>(v[i] * factor);
     }
-    v[OutputView::kAlpha] = static_cast<float>(v[OutputView::kAlpha] * (1 - transparency.getValue(section) * 0.01));
+    // A transparency a script moves to no number is none and one moved to infinity the item's end: an
+    // alpha of no number or infinity made the drawn pixels no number.
+    v[OutputView::kAlpha] =
+        static_cast<float>(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
     applyBlendSelection(out, blend.value);
 }
 

@@ -1,7 +1,10 @@
 // The placement filters of 基本効果 drawn through 標準描画 in a whole frame: what they add to the view shows
 // in the pixels, on top of the output's own values, and filters in a row add up.
 
+#include <limits>
+
 #include "DrawingFixture.h"
+#include "effects/FixedMovement.h"
 
 namespace {
 
@@ -97,6 +100,48 @@ TEST_F(BasicPlacementFrameTest, AnchorsStandWhereTheMovedObjectIsDrawn) {
         const auto [left, right] = screenXRange(*outline);
         EXPECT_NEAR(left, 42, 0.01);
         EXPECT_NEAR(right, 58, 0.01);
+    }
+}
+
+// A transparency that a script moves to no number or infinity draws as 0 and as the item's ends do:
+// minus infinity made the object's alpha infinite and its pixels in the frame no number.
+TEST_F(BasicPlacementFrameTest, TransparencyMovedToNoNumberOrInfinityDrawsAsTheItemsEnds) {
+    struct Where {
+        const char* name;
+        const wchar_t* output;
+        bool filter;  // the 透明度 filter's item, else the output's own
+    };
+    const Where wheres[] = {
+        {"標準描画", L"標準描画", false}, {"基本出力", L"基本出力", false}, {"the filter", L"標準描画", true}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double moved, sound;
+    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 0}, {-inf, 0}, {inf, 100}};
+    for (const Where& where : wheres) {
+        SCOPED_TRACE(where.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.moved);
+            const std::size_t effect = where.filter ? 2 : 1;
+            const auto drawn = [&](const Effect::MovementBase* movement, double value) {
+                std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+                if (where.filter) filters.push_back(make(L"透明度"));
+                auto object = addObject(0, columns(), where.output, filters);
+                setNumber(*object, L"透明度", value, effect);
+                if (movement) {
+                    for (Effect::EffectItem* item : object->effects.at(effect)->items)
+                        if (item->name == L"透明度")
+                            dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(*movement);
+                }
+                Image frame = renderFrame();
+                scene().detachObject(*object);
+                refreshLanes();
+                return frame;
+            };
+            const FilterTest::FixedMovement script(c.moved);
+            const Image expected = drawn(nullptr, c.sound);
+            ASSERT_GT(expected.width, 0u);
+            EXPECT_TRUE(imagesMatch(drawn(&script, 0), expected, kHalfRelative));
+        }
     }
 }
 

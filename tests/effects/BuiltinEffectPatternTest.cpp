@@ -17,6 +17,7 @@
 #include "effects/ColorFilter.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
+#include "effects/ImageLoop.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -316,6 +317,26 @@ TEST(BuiltinEffectPatternTest, LevelsThatAreNoNumberOrInfiniteActAsTheItemsEnds)
             EXPECT_TRUE(
                 std::none_of(result.pixels.begin(), result.pixels.end(), [](float v) { return std::isnan(v); }));
         }
+    }
+}
+
+// A tiling offset that a script moves to no number or infinity shifts as no offset and as the item's far
+// end do, instead of filling the whole image with NaN; one far past the side shifts by its remainder, its
+// fraction of a tile kept (in a float texture offset 1e12 / 16 lost it).
+TEST(BuiltinEffectPatternTest, TilingOffsetsBeyondTheRangeWrapLikeTheirRemainder) {
+    const Image source = FilterTest::texturedImage(16, 8);
+    const auto across = [](Effect::ImageLoop& loop) { loop.columns.setValue(2, 0); };
+    for (Effect::EffectItemNumber Effect::ImageLoop::*offset :
+         {&Effect::ImageLoop::offsetX, &Effect::ImageLoop::offsetY}) {
+        SCOPED_TRACE(offset == &Effect::ImageLoop::offsetX ? "X" : "Y");
+        const double inf = std::numeric_limits<double>::infinity();
+        FilterTest::expectMovedValuesActAs<Effect::ImageLoop>(source, offset,
+                                                              {{std::numeric_limits<double>::quiet_NaN(), 0},
+                                                               {4.0e12 + 4, 4},
+                                                               {inf, 10000},
+                                                               {-inf, -10000},
+                                                               {-4.0e12 - 3, -3}},
+                                                              across, kHalfAbsolute);
     }
 }
 

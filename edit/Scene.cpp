@@ -6,6 +6,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 #include "system/TranslateService.h"
 
 namespace Edit {
@@ -119,7 +120,9 @@ void Scene::parseGridList(std::vector<std::int32_t>& list, const std::wstring& t
     while (begin <= text.size()) {
         std::size_t comma = text.find(L',', begin);
         if (comma == std::wstring::npos) comma = text.size();
-        const std::wstring part = text.substr(begin, comma - begin);
+        std::wstring part = text.substr(begin, comma - begin);
+        // Spaces around a number are spacing; a piece with anything else in it ends the list.
+        System::trimSpaces(part);
         std::size_t used = 0;
         long long value = 0;
         try {

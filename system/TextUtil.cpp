@@ -1,5 +1,6 @@
 #include "system/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -134,13 +135,17 @@ TimeParts splitTime(double t) {
     double magnitude = std::fabs(t);
     if (std::isnan(magnitude)) magnitude = 0;
     if (magnitude > kLargest) magnitude = kLargest;
-    const auto whole = static_cast<std::int64_t>(magnitude);
+    // A frame's time is a quotient that double holds a hair below its exact value (69 frames at 30 fps are
+    // 2.2999999999999998 s): a tolerance far below any frame's spacing keeps its exact hundredth, which
+    // truncation would otherwise lose.
+    const double hundredthsExact = magnitude * 100;
+    const auto total = static_cast<std::int64_t>(hundredthsExact + std::min(hundredthsExact * 1e-13, 1e-6));
     TimeParts parts{};
     parts.sign = t < 0 ? L"-" : L"";
-    parts.hours = whole / 3600;
-    parts.minutes = (whole - parts.hours * 3600) / 60;
-    parts.seconds = whole % 60;
-    parts.hundredths = static_cast<std::int64_t>(magnitude * 100) % 100;
+    parts.hours = total / 360000;
+    parts.minutes = total / 6000 % 60;
+    parts.seconds = total / 100 % 60;
+    parts.hundredths = total % 100;
     return parts;
 }
 

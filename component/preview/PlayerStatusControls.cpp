@@ -84,7 +84,8 @@ void VolulmeButtonControl::procContextMenu(int, int) {
     if (!p) return;
     Window::PopupMenu menu;
     for (std::int32_t v = 0; v <= 100; v += 10) {
-        const Window::BaseMenu::Item item = menu.insertItem(std::to_wstring(v) + L"%", [p, v] { p->setVolume(v); });
+        const Window::BaseMenu::Item item =
+            menu.setRadioCheck(menu.insertItem(std::to_wstring(v) + L"%", [p, v] { p->setVolume(v); }));
         Window::BaseMenu::checkItem(item, v == p->volume);
     }
     menu.show();

@@ -185,7 +185,8 @@ void showZoomMenu(PreviewControl& pane, Window::BaseMenu& menu) {
         list = settings->system.config.findOrAddValue("PreviewZoom").text.str();
     for (const std::int32_t value : parsePreviewZoomList(list)) {
         const std::wstring label = value == 0 ? L"WindowSize" : std::to_wstring(value) + L"%";
-        const Window::BaseMenu::Item item = menu.insertItem(label, [&pane, value] { pane.setZoom(value); });
+        const Window::BaseMenu::Item item =
+            menu.setRadioCheck(menu.insertItem(label, [&pane, value] { pane.setZoom(value); }));
         Window::BaseMenu::checkItem(item, value == pane.zoom);
     }
 }

@@ -170,6 +170,10 @@ TEST(TextUtil, TimeTextsTruncateAndKeepTheSign) {
         {360000, L"100:00:00", L"100:00:00.00"},
         {59.999, L"00:00:59", L"00:00:59.99"},  // hundredths truncated, not rounded
         {86399, L"23:59:59", L"23:59:59.00"},
+        // Frame times that double holds just below their exact hundredth.
+        {69.0 / 30, L"00:00:02", L"00:00:02.30"},
+        {29.0 / 25, L"00:00:01", L"00:00:01.16"},
+        {2100.0 * 1001 / 30000, L"00:01:10", L"00:01:10.07"},
         {nan, L"00:00:00", L"00:00:00.00"},
         // Too large for the buffer: cut to 15 characters rather than overflowing.
         {infinity, L"2500000000000:0", L"2500000000000:0"},

@@ -178,7 +178,10 @@ TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     }
     Window::removePopupMenuDisplay();
     std::vector<std::wstring> texts;
-    for (const Ui::MenuItem& item : shown) texts.push_back(item.text + (item.checked ? L"*" : L""));
+    for (const Ui::MenuItem& item : shown) {
+        texts.push_back(item.text + (item.checked ? L"*" : L""));
+        EXPECT_TRUE(item.radioCheck) << "one zoom of a list: the radio look";
+    }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"WindowSize", L"50%", L"1200%*"}));
     EXPECT_EQ(zoom, 0);
     EXPECT_FALSE(pane.scrollBarsShown());

@@ -940,7 +940,7 @@ TEST_F(PreviewEditTest, AnEditDuringPlaybackStopsItOnTheLastFrameShown) {
 
 // The zoom button with the mouse: a left drag zooms from the fit zoom (two pixels up 1 %) with the percent
 // in a tooltip that goes with the capture, a right drag pans the pane; the volume button's menu offers the
-// tens with the current one checked.
+// tens with the current one radio-checked.
 TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     runWithPreview([this] {
         Component::PlayerNavigateControl& bar = preview->playerBar;
@@ -995,6 +995,7 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
             for (const Platform::Ui::MenuItem& item : items) {
                 labels.push_back(item.text);
                 if (item.checked) checked.push_back(item.text);
+                EXPECT_TRUE(item.radioCheck) << "one volume of a list: the radio look";
                 if (item.text == L"70%") id = item.id;
             }
             return id;

@@ -186,6 +186,23 @@ TEST_F(GridDialogTest, OkStoresTheGridInTheSceneAndTheSettingsWithoutAnUndoStepA
     EXPECT_EQ(Ui::Testing::takeDialogs().front(), L"グリッド(XY軸)の設定");
 }
 
+// Spaces around a position are the user's spacing, not the end of the list: "24 , -24" keeps both.
+TEST_F(GridDialogTest, SpacesAroundTheAxisPositionsAreIgnored) {
+    Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = childrenOf(dialog, Kind::Edit);  // width, height, x, y
+        Ui::setControlText(edits.at(2), L" 24 , -24 ,8x, 40");
+        Ui::setControlText(edits.at(3), L"8 ");
+        pressOk(dialog);
+    });
+    ASSERT_TRUE(Dialog::showGridDialog());
+    EXPECT_EQ(scene.gridX, (std::vector<std::int32_t>{24, -24}));
+    EXPECT_EQ(scene.gridY, std::vector<std::int32_t>{8});
+    Setting::SettingService& setting = *System::Singleton<Setting::SettingService>::instance();
+    EXPECT_EQ(setting.gridX.value(), L"24,-24");
+    EXPECT_EQ(setting.gridY.value(), L"8");
+}
+
 TEST_F(ProjectDialogs, ThePresetRangeRebuildsTheRowsAndTheTicksLiveInTheRecords) {
     Effect::EffectPresetManager::PresetDialogValues values;
     values.title = L"プリセットを作成 - ぼかし";

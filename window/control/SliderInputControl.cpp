@@ -397,6 +397,10 @@ void SliderInputControl::setRange(double initial, double low, double high, doubl
     scale = std::max(roundUnits(1.0 / step), 1);
     decimals = static_cast<std::int32_t>(std::log10(static_cast<double>(scale)));
     setValue(initial);
+    // setValue rebuilds the text only for other units; the scale may have changed all the same, and the
+    // units may be the largest i32 that stands for no value yet.
+    updateValueText();
+    copyTextToEdit();
     updateDragRatio();
 }
 

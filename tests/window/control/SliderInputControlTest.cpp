@@ -102,6 +102,20 @@ TEST_F(SliderInputControlTest, ValueTextShowsTheScaledUnits) {
     EXPECT_TRUE(log.empty());
 }
 
+// The text follows the range it is given even where the units stay the same: a value at the largest unit
+// (the one a field holds before it is given any), and a field given a finer step.
+TEST_F(SliderInputControlTest, SetRangeShowsTheValueInTheNewScale) {
+    auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+    slider->setRange(1e12, 0, 1e12, 1);
+    EXPECT_EQ(slider->valueText, L"2147483647");
+    EXPECT_EQ(slider->edit.text, L"2147483647");
+    slider->setRange(1000, 0, 2000, 1);
+    slider->setRange(1, 0, 2, 0.001);
+    EXPECT_EQ(slider->value, 1000);
+    EXPECT_EQ(slider->valueText, L"1.000");
+    EXPECT_EQ(slider->edit.text, L"1.000");
+}
+
 TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings) {
     System::Singleton<Setting::SettingService>::instance()->system.screenWidth = 1000;
     struct Case {

@@ -41,8 +41,11 @@ bool shiftHeld() { return Ui::isKeyDown(VK::Shift); }
 bool altHeld() { return Ui::isKeyDown(VK::Menu); }
 bool controlHeld() { return Ui::isKeyDown(VK::Control); }
 
-// The 1-2-5 step down: an even value is halved, an odd one taken times 2/5.
-std::int32_t stepDown(std::int32_t v) { return v % 2 == 0 ? v / 2 : v * 2 / 5; }
+// The 1-2-5 step down: an even value is halved, an odd one taken times 2/5 (in 64 bits: a fine step's scale
+// may be past half the i32 range).
+std::int32_t stepDown(std::int32_t v) {
+    return v % 2 == 0 ? v / 2 : static_cast<std::int32_t>(static_cast<std::int64_t>(v) * 2 / 5);
+}
 
 template <typename T>
 T readKey(const System::IniFile::SectionRef& section, const char* key, T fallback) {

@@ -131,6 +131,8 @@ TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings)
         {1, 100, 0, 100, 0.001, 100.0f, 50, 10},  // 100000 units over the 1000-pixel screen
         {2, 100, -10000, 10000, 1, 10.0f, 1, 1},  // at most ten real units per pixel
         {2, 1, 0, 1, 0.001, 0.05f, 1, 1},         // at least 0.05
+        // An odd scale past half the i32 range steps down as any other: 1428571429, 571428571, ….
+        {2, 100, 0, 0.1, 7e-10, 714285.715f, 457142, 45714},
     };
     for (const Case& c : cases) {
         sliderSettings.moveMode = c.mode;

@@ -236,4 +236,19 @@ TEST_F(ScriptHeaderRowsTest, AnAltPressAtTheCellsRightEndGivesTheTrackRatioOfThe
     });
 }
 
+// A track declared beyond what a value holds keeps its units at the largest one, and its cell still shows
+// that number, on the face and in the edit that opens on it.
+TEST_F(ScriptHeaderRowsTest, ATrackAtTheLargestValueShowsItsNumber) {
+    writeScript("@行き先\n--track@h:H,0,99999999999,99999999999,1\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto* number = row<Component::EffectItemNumberControl>(L"H");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*objects[0], L"H").values()[0], 2147483647);
+        EXPECT_EQ(number->startCell.valueText, L"2147483647");
+        EXPECT_EQ(number->startCell.edit.text, L"2147483647");
+    });
+}
+
 }  // namespace

@@ -34,9 +34,10 @@ void ScrollBarControl::BarMouse::procLeftDown(int x, int y) {
 }
 
 void ScrollBarControl::BarMouse::procMouseDrag(int dx, int dy) {
-    if (bar->trackLength < 1) return;
-    const float moved = static_cast<float>(bar->vertical ? dy : dx);
     const double span = static_cast<double>(static_cast<std::int64_t>(bar->maximum) - bar->minimum);
+    // A range that ends before it begins has nothing to drag over (and no bounds to limit the offset by).
+    if (bar->trackLength < 1 || span < 0) return;
+    const float moved = static_cast<float>(bar->vertical ? dy : dx);
     const double offset = std::clamp(span * moved / static_cast<double>(bar->trackLength), -span, span);
     bar->scrollTo(static_cast<std::int64_t>(bar->dragStartFirst) + static_cast<std::int64_t>(offset));
 }
@@ -110,11 +111,9 @@ void ScrollBarControl::setRange(std::int32_t newFirst, std::int32_t newLast) {
 
 void ScrollBarControl::scrollTo(std::int64_t position) {
     const std::int64_t limit = static_cast<std::int64_t>(maximum) - (static_cast<std::int64_t>(last) - first);
-    if (position > limit) {
-        position = limit;
-    } else if (position < minimum) {
-        position = minimum;
-    }
+    // The start wins over the end: a range that ends before it begins asks for its start.
+    if (position > limit) position = limit;
+    if (position < minimum) position = minimum;
     if (position != first) scrollCallback(*this, static_cast<std::int32_t>(position));
 }
 

@@ -41,8 +41,11 @@ bool shiftHeld() { return Ui::isKeyDown(VK::Shift); }
 bool altHeld() { return Ui::isKeyDown(VK::Menu); }
 bool controlHeld() { return Ui::isKeyDown(VK::Control); }
 
-// The 1-2-5 step down: an even value is halved, an odd one taken times 2/5.
-std::int32_t stepDown(std::int32_t v) { return v % 2 == 0 ? v / 2 : v * 2 / 5; }
+// The 1-2-5 step down: an even value is halved, an odd one taken times 2/5 (in 64 bits: a fine step's scale
+// may be past half the i32 range).
+std::int32_t stepDown(std::int32_t v) {
+    return v % 2 == 0 ? v / 2 : static_cast<std::int32_t>(static_cast<std::int64_t>(v) * 2 / 5);
+}
 
 template <typename T>
 T readKey(const System::IniFile::SectionRef& section, const char* key, T fallback) {
@@ -397,6 +400,10 @@ void SliderInputControl::setRange(double initial, double low, double high, doubl
     scale = std::max(roundUnits(1.0 / step), 1);
     decimals = static_cast<std::int32_t>(std::log10(static_cast<double>(scale)));
     setValue(initial);
+    // setValue rebuilds the text only for other units; the scale may have changed all the same, and the
+    // units may be the largest i32 that stands for no value yet.
+    updateValueText();
+    copyTextToEdit();
     updateDragRatio();
 }
 

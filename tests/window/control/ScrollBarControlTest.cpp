@@ -146,6 +146,20 @@ TEST_F(ScrollBarControlTest, GesturesRequestPositionsThroughTheCallback) {
              t.release(18, 31);
          },
          {}},
+        // A range that ends before it begins (a negative row height in the style gives one) has nowhere to
+        // scroll to: no gesture asks for a position before its start.
+        {"wheel over a reversed range", 0, 9, -32, [](auto& t) { t.wheel(18, 100, -120); }, {}},
+        {"increment arrow of a reversed range", 0, 9, -32, [](auto& t) { t.click(18, 138); }, {}},
+        {"thumb drag on a reversed range",
+         0,
+         9,
+         -32,
+         [](auto& t) {
+             t.press(18, 28);
+             t.move(18, 78);
+             t.release(18, 78);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

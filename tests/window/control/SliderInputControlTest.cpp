@@ -102,6 +102,20 @@ TEST_F(SliderInputControlTest, ValueTextShowsTheScaledUnits) {
     EXPECT_TRUE(log.empty());
 }
 
+// The text follows the range it is given even where the units stay the same: a value at the largest unit
+// (the one a field holds before it is given any), and a field given a finer step.
+TEST_F(SliderInputControlTest, SetRangeShowsTheValueInTheNewScale) {
+    auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+    slider->setRange(1e12, 0, 1e12, 1);
+    EXPECT_EQ(slider->valueText, L"2147483647");
+    EXPECT_EQ(slider->edit.text, L"2147483647");
+    slider->setRange(1000, 0, 2000, 1);
+    slider->setRange(1, 0, 2, 0.001);
+    EXPECT_EQ(slider->value, 1000);
+    EXPECT_EQ(slider->valueText, L"1.000");
+    EXPECT_EQ(slider->edit.text, L"1.000");
+}
+
 TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings) {
     System::Singleton<Setting::SettingService>::instance()->system.screenWidth = 1000;
     struct Case {
@@ -117,6 +131,8 @@ TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings)
         {1, 100, 0, 100, 0.001, 100.0f, 50, 10},  // 100000 units over the 1000-pixel screen
         {2, 100, -10000, 10000, 1, 10.0f, 1, 1},  // at most ten real units per pixel
         {2, 1, 0, 1, 0.001, 0.05f, 1, 1},         // at least 0.05
+        // An odd scale past half the i32 range steps down as any other: 1428571429, 571428571, ….
+        {2, 100, 0, 0.1, 7e-10, 714285.715f, 457142, 45714},
     };
     for (const Case& c : cases) {
         sliderSettings.moveMode = c.mode;

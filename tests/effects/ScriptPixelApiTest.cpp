@@ -83,7 +83,7 @@ TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
     const Lines lines =
         run("local data, w, h = obj.getpixeldata('object')\n"
             "obj.clearbuffer('cache:x', 2, 2)\n"
-            "for _, name in ipairs({'tempbuffer', 'tmp', 'cache:x'}) do\n"
+            "for _, name in ipairs({'tempbuffer', 'cache:x'}) do\n"
             "  obj.putpixeldata(name, data, w, h)\n"
             "  local back, bw, bh = obj.getpixeldata(name)\n"
             "  obj.clearbuffer('object')\n"
@@ -92,7 +92,22 @@ TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
             "end\n"
             "print(obj.getpixeldata('cache:none'))\n");
     const std::string red = std::to_string(0xff0000);
-    EXPECT_EQ(lines, (Lines{"tempbuffer 4 4 " + red + " 1", "tmp 4 4 " + red + " 1", "cache:x 4 4 " + red + " 1"}));
+    EXPECT_EQ(lines, (Lines{"tempbuffer 4 4 " + red + " 1", "cache:x 4 4 " + red + " 1"}));
+}
+
+// The short buffer names belong to obj.copybuffer alone: to the block functions they name no buffer, are
+// logged, and neither read nor change anything.
+TEST_P(ScriptPixelApiTest, BlocksTakeNoShortBufferNames) {
+    const Lines lines =
+        run("local data, w, h = obj.getpixeldata('object')\n"
+            "obj.clearbuffer('tempbuffer', 4, 4)\n"
+            "for _, name in ipairs({'obj', 'tmp', 'frm'}) do print(obj.getpixeldata(name)) end\n"
+            "obj.putpixeldata('obj', data, 2, 8)\n"
+            "obj.putpixeldata('tmp', data, 2, 8)\n"
+            "print(obj.w, obj.h, select(2, obj.getpixeldata('tempbuffer')))\n");
+    const std::string logged = "invalid buffer type. name=";
+    EXPECT_EQ(lines,
+              (Lines{logged + "obj", logged + "tmp", logged + "frm", logged + "obj", logged + "tmp", "4 4 4 4"}));
 }
 
 TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {

@@ -132,6 +132,25 @@ TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
 }
 
+// The two block formats differ in byte order only: a block read as one and written as the other swaps red
+// and blue. The block of a 2 × 1 object holds 8 bytes, enough for 2 × 1 and too few for 2 × 2.
+TEST_P(ScriptPixelApiTest, BlockFormatsSwapRedAndBlue) {
+    addScript(
+        "local data, w, h = obj.getpixeldata('object', 'bgra')\n"
+        "print(w, h, pcall(obj.putpixeldata, 'object', data, 2, 2, 'bgra'))\n"
+        "obj.putpixeldata('object', data, w, h, 'rgba')\n"
+        "print(obj.getpixel(0, 0, 'rgb'))\n"
+        "obj.putpixeldata('object', obj.getpixeldata('object'), w, h, 'bgra')\n"
+        "print(obj.getpixel(1, 0, 'rgb'))\n",
+        DrawTest::uniform(2, 1, {1, 0, 0.5f, 1}));
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("2 1 false", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("invalid userdata"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "128 0 255 255");
+    EXPECT_EQ(lines[2], "255 0 128 255");
+}
+
 // A block of the object's own size replaces its pixels rather than being drawn over them.
 TEST_P(ScriptPixelApiTest, ABlockOfTheSameSizeReplacesTheObject) {
     const Lines lines =

@@ -173,7 +173,7 @@ Render::ResourceCache& resourceCacheOf(ScriptPluginInstance& instance) {
 }
 
 // The buffer a block function names: the object image, the frame, or a temporary buffer (empty while
-// the buffer does not exist).
+// the buffer does not exist). Names are taken exactly: the short forms are obj.copybuffer's alone.
 PixelTarget namedTarget(ScriptPluginInstance& instance, const std::string& name) {
     if (name == "object") return targetOf(instance, 0);
     if (name == "framebuffer") return targetOf(instance, 1);
@@ -333,7 +333,7 @@ int copypixel(lua_State* L) {
 int getpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = ScriptApiSupport::bufferName(textAt(m, L, 1));
+    const std::string name = textAt(m, L, 1);
     bool valid = true;
     const std::uint32_t format = formatOf(m, L, 2, instance, valid);
     if (!valid) return 0;
@@ -354,7 +354,7 @@ int getpixeldata(lua_State* L) {
 int putpixeldata(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = currentInstance();
-    const std::string name = ScriptApiSupport::bufferName(textAt(m, L, 1));
+    const std::string name = textAt(m, L, 1);
     if (!m.lua_isuserdata(L, 2)) throw ScriptError("invalid userdata");
     const double w = LuaBoundary::checkNumber(L, 3);
     const double h = LuaBoundary::checkNumber(L, 4);

@@ -81,8 +81,10 @@ public:
         if (type == Lua::LUA_TTABLE) {
             m.lua_pushnil(L);
             while (m.lua_next(L, index) != 0) {
+                // A number names a buffer by its text, as it does outside a table; converting the value (not
+                // the key) keeps the traversal intact.
                 std::size_t length = 0;
-                const char* text = m.lua_type(L, -1) == Lua::LUA_TSTRING ? m.lua_tolstring(L, -1, &length) : nullptr;
+                const char* text = m.lua_isstring(L, -1) ? m.lua_tolstring(L, -1, &length) : nullptr;
                 add(instance, text ? std::string(text, length) : std::string());
                 m.pop(L, 1);
             }

@@ -83,7 +83,7 @@ TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
     const Lines lines =
         run("local data, w, h = obj.getpixeldata('object')\n"
             "obj.clearbuffer('cache:x', 2, 2)\n"
-            "for _, name in ipairs({'tempbuffer', 'tmp', 'cache:x'}) do\n"
+            "for _, name in ipairs({'tempbuffer', 'cache:x'}) do\n"
             "  obj.putpixeldata(name, data, w, h)\n"
             "  local back, bw, bh = obj.getpixeldata(name)\n"
             "  obj.clearbuffer('object')\n"
@@ -92,7 +92,22 @@ TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
             "end\n"
             "print(obj.getpixeldata('cache:none'))\n");
     const std::string red = std::to_string(0xff0000);
-    EXPECT_EQ(lines, (Lines{"tempbuffer 4 4 " + red + " 1", "tmp 4 4 " + red + " 1", "cache:x 4 4 " + red + " 1"}));
+    EXPECT_EQ(lines, (Lines{"tempbuffer 4 4 " + red + " 1", "cache:x 4 4 " + red + " 1"}));
+}
+
+// The short buffer names belong to obj.copybuffer alone: to the block functions they name no buffer, are
+// logged, and neither read nor change anything.
+TEST_P(ScriptPixelApiTest, BlocksTakeNoShortBufferNames) {
+    const Lines lines =
+        run("local data, w, h = obj.getpixeldata('object')\n"
+            "obj.clearbuffer('tempbuffer', 4, 4)\n"
+            "for _, name in ipairs({'obj', 'tmp', 'frm'}) do print(obj.getpixeldata(name)) end\n"
+            "obj.putpixeldata('obj', data, 2, 8)\n"
+            "obj.putpixeldata('tmp', data, 2, 8)\n"
+            "print(obj.w, obj.h, select(2, obj.getpixeldata('tempbuffer')))\n");
+    const std::string logged = "invalid buffer type. name=";
+    EXPECT_EQ(lines,
+              (Lines{logged + "obj", logged + "tmp", logged + "frm", logged + "obj", logged + "tmp", "4 4 4 4"}));
 }
 
 TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
@@ -115,6 +130,25 @@ TEST_P(ScriptPixelApiTest, PixelBlocksCheckTheirSizes) {
     EXPECT_EQ(lines[4], "invalid format type. name=argb");
     EXPECT_EQ(lines[5], "2 8");
     EXPECT_EQ(lines[6], std::to_string(0xff0000) + " 1");
+}
+
+// The two block formats differ in byte order only: a block read as one and written as the other swaps red
+// and blue. The block of a 2 × 1 object holds 8 bytes, enough for 2 × 1 and too few for 2 × 2.
+TEST_P(ScriptPixelApiTest, BlockFormatsSwapRedAndBlue) {
+    addScript(
+        "local data, w, h = obj.getpixeldata('object', 'bgra')\n"
+        "print(w, h, pcall(obj.putpixeldata, 'object', data, 2, 2, 'bgra'))\n"
+        "obj.putpixeldata('object', data, w, h, 'rgba')\n"
+        "print(obj.getpixel(0, 0, 'rgb'))\n"
+        "obj.putpixeldata('object', obj.getpixeldata('object'), w, h, 'bgra')\n"
+        "print(obj.getpixel(1, 0, 'rgb'))\n",
+        DrawTest::uniform(2, 1, {1, 0, 0.5f, 1}));
+    const Lines lines = printed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("2 1 false", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("invalid userdata"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "128 0 255 255");
+    EXPECT_EQ(lines[2], "255 0 128 255");
 }
 
 // A block of the object's own size replaces its pixels rather than being drawn over them.

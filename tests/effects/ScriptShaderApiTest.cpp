@@ -106,6 +106,17 @@ TEST_P(ScriptShaderApiTest, TheRandomTextureIsNoOutput) {
     expectRamp();
 }
 
+// A number in a table of buffer names is a name like any other: logged by its text, not as a missing one,
+// and the names beside it still count.
+TEST_P(ScriptShaderApiTest, NumbersInNameTablesAreLoggedByTheirText) {
+    const Lines lines = run(std::string(kShaders) +
+                            "print(fails(obj.pixelshader, 'invert', {7}))\n"
+                            "obj.pixelshader('invert', 'object', {2.5, 'object', true})\n");
+    EXPECT_EQ(lines, (Lines{"invalid buffer type. name=7", "invalid shader output parameter",
+                            "invalid buffer type. name=2.5", "invalid buffer type. name=unknown"}));
+    expectPixel(objectPixel(1, 1), {0, 1, 1, 1}, "inverted");
+}
+
 TEST_P(ScriptShaderApiTest, ShaderArgumentErrors) {
     const Lines lines = run(std::string(kShaders) +
                             "print(fails(obj.pixelshader, 'nope', 'object'))\n"

@@ -78,6 +78,10 @@ std::unique_ptr<Media::ResourceBuffer> FigureData::renderToBuffer(std::int32_t s
     if (format == 0) format = Media::Direct3DService::Get().pixelFormat;
     auto buffer = std::make_unique<Media::ResourceBuffer>(static_cast<std::uint32_t>(width),
                                                           static_cast<std::uint32_t>(height), format);
+    // A side past the largest image is cut to it: the figure is drawn into the buffer it really got, so
+    // that a size far out of range (a script's) still gives the whole shape rather than a cut-off part.
+    width = static_cast<std::int32_t>(buffer->width);
+    height = static_cast<std::int32_t>(buffer->height);
     // GPU buffers hold premultiplied colours, as the drawn shapes are.
     const float premultiplied[4] = {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]};
     if ((kind == FigureKind::Background || kind == FigureKind::Square) &&

@@ -215,6 +215,16 @@ TEST_F(Figures, ThinSquareLineIsAnOutlineTouchingTheEdges) {
     EXPECT_NEAR(square.at(0, 0)[0], 1.0f, kEps);
 }
 
+TEST_F(Figures, ASizePastTheLargestImageIsDrawnWholeInTheBufferItGets) {
+    // A script's size far past the largest image: the buffer is cut to the largest side, and the outline
+    // must still touch its right edge instead of running off it.
+    const std::int32_t side = static_cast<std::int32_t>(Media::ResourceBuffer::kMaxSize);
+    const Image square = draw(2, side + 4000, 4, 1);
+    ASSERT_EQ(square.width, Media::ResourceBuffer::kMaxSize);
+    for (std::uint32_t y = 0; y < 4; ++y) EXPECT_NEAR(alpha(square, square.width - 1, y), 1.0f, kEps) << y;
+    EXPECT_NEAR(alpha(square, square.width / 2, 2), 0.0f, kEps);
+}
+
 TEST_F(Figures, CircleIsCentredOnPixelCentres) {
     const Image circle = draw(1, 9, 9, 65536);
     EXPECT_NEAR(alpha(circle, 4, 4), 1.0f, kEps);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "edit/Object.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
@@ -43,31 +44,37 @@ void applyBlendSelection(OutputView& out, std::int32_t selected) {
 }
 
 void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section) {
+    using ControlMath::heldAngle;
+    using ControlMath::heldPosition;
     out = section.view;
     auto& v = out.values;
+    // A script may move any item to any number. A place or a turn that is no number counts 0, one past
+    // any scene is held far out or a whole number of turns nearer 0; the factors take the nearer end of
+    // their item's range for an infinite value and are held where the result is still a number, so that
+    // neither NaN nor an out-of-range conversion reaches the placement.
     if (!section.fixedPosition) {
-        v[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
-        v[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
-        v[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+        v[OutputView::kPositionX] += heldPosition(x.getValue(section));
+        v[OutputView::kPositionY] += heldPosition(y.getValue(section));
+        v[OutputView::kPositionZ] += heldPosition(z.getValue(section));
     }
-    v[OutputView::kRotationX] += static_cast<float>(rotationX.getValue(section));
-    v[OutputView::kRotationY] += static_cast<float>(rotationY.getValue(section));
-    v[OutputView::kRotationZ] += static_cast<float>(rotationZ.getValue(section));
-    v[OutputView::kCenterX] += static_cast<float>(centerX.getValue(section));
-    v[OutputView::kCenterY] += static_cast<float>(centerY.getValue(section));
-    v[OutputView::kCenterZ] += static_cast<float>(centerZ.getValue(section));
-    const double factor = zoom.getValue(section) * 0.01;
+    v[OutputView::kRotationX] += heldAngle(rotationX.getValue(section));
+    v[OutputView::kRotationY] += heldAngle(rotationY.getValue(section));
+    v[OutputView::kRotationZ] += heldAngle(rotationZ.getValue(section));
+    v[OutputView::kCenterX] += heldPosition(centerX.getValue(section));
+    v[OutputView::kCenterY] += heldPosition(centerY.getValue(section));
+    v[OutputView::kCenterZ] += heldPosition(centerZ.getValue(section));
+    const double factor = FilterPasses::finiteValue(zoom, section) * 0.01;
     if (factor != 1.0) {
         for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
-            v[i] = static_cast<float>(v[i] * factor);
+            v[i] = ControlMath::heldFactor(v[i] * factor);
     }
-    const double a = aspect.getValue(section);
-    if (a > 0) v[OutputView::kScaleX] = static_cast<float>(v[OutputView::kScaleX] * (100 - a) * 0.01);
-    if (a < 0) v[OutputView::kScaleY] = static_cast<float>(v[OutputView::kScaleY] * (a + 100) * 0.01);
+    const double a = FilterPasses::finiteValue(aspect, section);
+    if (a > 0) v[OutputView::kScaleX] = ControlMath::heldFactor(v[OutputView::kScaleX] * (100 - a) * 0.01);
+    if (a < 0) v[OutputView::kScaleY] = ControlMath::heldFactor(v[OutputView::kScaleY] * (a + 100) * 0.01);
     // A transparency a script moves to no number is none and one moved to infinity the item's end: an
     // alpha of no number or infinity made the drawn pixels no number.
     v[OutputView::kAlpha] =
-        static_cast<float>(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
+        ControlMath::heldFactor(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
     applyBlendSelection(out, blend.value);
 }
 

@@ -22,6 +22,16 @@ inline float heldPosition(double value) {
     return static_cast<float>(std::clamp(value, -kFar, kFar));
 }
 
+// A scale or opacity factor worked out in double precision: one that is no number counts 0 and one past
+// 65536 either way is held there. An object scaled further has no more to show (a pixel of its image already
+// covers any frame) while its corners, thousands of frames out, would no longer be clipped to the frame in
+// single precision where the drawing meets it.
+inline float heldFactor(double value) {
+    constexpr double kFarthest = 65536.0;
+    if (std::isnan(value)) return 0;
+    return static_cast<float>(std::clamp(value, -kFarthest, kFarthest));
+}
+
 // A row's value as a turn in degrees: one that is no finite number is none, and one past any float is
 // taken a whole number of turns nearer 0 (the same turn); the rest are kept as they are, as scripts read
 // them back.

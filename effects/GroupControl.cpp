@@ -2,6 +2,7 @@
 
 #include "edit/Object.h"
 #include "effects/ControlMath.h"
+#include "effects/FilterPasses.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
@@ -22,10 +23,12 @@ void GroupControl::controlVideo(Render::RenderSection& section) {
     const float px = heldPosition(x.getValue(section));
     const float py = heldPosition(y.getValue(section));
     const float pz = heldPosition(z.getValue(section));
-    const float rx = static_cast<float>(rotationX.getValue(section));
-    const float ry = static_cast<float>(rotationY.getValue(section));
-    const float rz = static_cast<float>(rotationZ.getValue(section));
-    const float zoomPercent = static_cast<float>(zoom.getValue(section));
+    // A turn that is no finite number is none, one past any float a whole number of turns nearer 0; a zoom
+    // that is no number is 0, an infinite one the item's largest and one past any scene is held far out.
+    const float rx = heldAngle(rotationX.getValue(section));
+    const float ry = heldAngle(rotationY.getValue(section));
+    const float rz = heldAngle(rotationZ.getValue(section));
+    const float zoomPercent = heldFactor(FilterPasses::finiteValue(zoom, section));
     const float s = zoomPercent * 0.01f;
     Media::Matrix4 m =
         Media::multiplyMatrix(ControlMath::rotationZ(rz * kDegree), ControlMath::rotationY(ry * kDegree));

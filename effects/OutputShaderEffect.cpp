@@ -103,7 +103,20 @@ void bindPixelResource(Media::Direct3DService& service, std::uint32_t slot,
     service.context->setShaderResources(Platform::Gpu::ShaderStage::Pixel, slot, 1, &view);
 }
 
-std::int32_t roundHalfAway(float v) { return static_cast<std::int32_t>(std::round(v)); }
+// The whole pixels of a copy's offset, halves away from zero. A script may have moved the object anywhere:
+// an offset that is no number counts 0 and one past 2^30 pixels, where no image reaches any frame, is held
+// there, so that it stays an integer and so does the shader's pixel plus offset.
+std::int32_t roundHalfAway(double v) {
+    constexpr double kFarthest = 1073741824.0;
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::round(std::clamp(v, -kFarthest, kFarthest)));
+}
+
+// A place of the section's own view: one that is no number counts 0, as the outputs count their items.
+double placeOf(const SectionView& view, int index) {
+    const float v = view.values[index];
+    return std::isnan(v) ? 0.0 : static_cast<double>(v);
+}
 
 // The footprint sampling of the object's own quad (Common.hlsli's sampleFootprint) takes one sample
 // below 1.05 texels on both axes, and n = clamp((int)(f / 2 + 1.5), 1, 16) samples an axis above: a
@@ -360,12 +373,12 @@ void OutputShaderEffect::drawObjectAtOffset(RenderSection& section, Media::Rende
     const float alpha = viewAlpha(view);
     if (!(alpha > 0)) return;
     const std::int32_t blend = frameBlendMode(view.blendMode());
-    const auto& v = placed.values;
-    const std::int32_t offsetX = roundHalfAway((v[SectionView::kCenterX] - v[SectionView::kPositionX]) +
-                                               (static_cast<float>(image.width) - static_cast<float>(frame.width)) / 2);
+    const std::int32_t offsetX =
+        roundHalfAway(placeOf(placed, SectionView::kCenterX) - placeOf(placed, SectionView::kPositionX) +
+                      (static_cast<double>(image.width) - static_cast<double>(frame.width)) / 2);
     const std::int32_t offsetY =
-        roundHalfAway((v[SectionView::kCenterY] - v[SectionView::kPositionY]) +
-                      (static_cast<float>(image.height) - static_cast<float>(frame.height)) / 2);
+        roundHalfAway(placeOf(placed, SectionView::kCenterY) - placeOf(placed, SectionView::kPositionY) +
+                      (static_cast<double>(image.height) - static_cast<double>(frame.height)) / 2);
 
     Shader::BuiltinShaderList& set = shaders();
     std::uint8_t* bytes = set.smallConstants.data.bytes;
@@ -398,12 +411,12 @@ void OutputShaderEffect::drawListAtOffset(RenderSection& section, Media::RenderB
     const float alpha = viewAlpha(view);
     if (!(alpha > 0)) return;
     const std::int32_t blend = frameBlendMode(view.blendMode());
-    const auto& v = section.view.values;
+    const SectionView& placed = section.view;
     SectionView at = SectionView::initial();
-    at.values[SectionView::kPositionX] =
-        static_cast<float>(roundHalfAway(v[SectionView::kPositionX] - v[SectionView::kCenterX]));
-    at.values[SectionView::kPositionY] =
-        static_cast<float>(roundHalfAway(v[SectionView::kPositionY] - v[SectionView::kCenterY]));
+    at.values[SectionView::kPositionX] = static_cast<float>(
+        roundHalfAway(placeOf(placed, SectionView::kPositionX) - placeOf(placed, SectionView::kCenterX)));
+    at.values[SectionView::kPositionY] = static_cast<float>(
+        roundHalfAway(placeOf(placed, SectionView::kPositionY) - placeOf(placed, SectionView::kCenterY)));
     uploadObjectConstants(
         Media::multiplyMatrix(Render::getObjectMatrix(at), Render::getScreenMatrix(at, frame.width, frame.height)),
         alpha, blend);

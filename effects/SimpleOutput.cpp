@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "render/RenderSection.h"
 
@@ -9,7 +10,8 @@ namespace Effect {
 
 namespace {
 
-float rounded(double v) { return static_cast<float>(std::round(v)); }
+// A script may move X or Y to any number: no number places as 0, one past any scene is held far out.
+float rounded(double v) { return std::round(ControlMath::heldPosition(v)); }
 
 bool whole(float v) { return v == std::trunc(v); }
 
@@ -22,15 +24,17 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
         v[OutputView::kPositionX] += rounded(x.getValue(section));
         v[OutputView::kPositionY] += rounded(y.getValue(section));
     }
-    const double factor = zoom.getValue(section) * 0.01;
+    // The factors take the nearer end of their item's range for an infinite value and are held where the
+    // result is still a number.
+    const double factor = FilterPasses::finiteValue(zoom, section) * 0.01;
     if (factor != 1.0) {
         for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
-            v[i] = static_cast<float>(v[i] * factor);
+            v[i] = ControlMath::heldFactor(v[i] * factor);
     }
     // A transparency a script moves to no number is none and one moved to infinity the item's end: an
     // alpha of no number or infinity made the drawn pixels no number.
     v[OutputView::kAlpha] =
-        static_cast<float>(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
+        ControlMath::heldFactor(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
     applyBlendSelection(out, blend.value);
 }
 

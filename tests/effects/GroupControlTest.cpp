@@ -135,6 +135,40 @@ TEST_F(GroupControlTest, APositionMovedToNoNumberOrPastAnyFloatStaysANumber) {
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 32 - 6 - 2, 17), kHalfRelative));
 }
 
+// A script may move the group's turns or zoom to any number as well: a turn that is no finite number is
+// none and one past any float a whole number of turns nearer 0, an infinite zoom is the item's largest,
+// instead of NaN or an out-of-range conversion in the placement (the range vanished).
+TEST_F(GroupControlTest, TurnsAndZoomMovedToNoNumberOrPastAnyFloatPlaceAsTheirSoundValues) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const wchar_t* item;
+        double moved;
+        double sound;
+    } cases[] = {{L"Z軸回転", kNaN, 0},
+                 {L"X軸回転", kInf, 0},
+                 {L"Y軸回転", -kInf, 0},
+                 {L"Z軸回転", 1e300, 0},
+                 {L"Z軸回転", std::ldexp(1.0, 129), 152},
+                 {L"拡大率", kInf, 10000}};
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        scene().clear();
+        auto group = addGroup(0);
+        setNumber(*group, L"X", 3, 0);
+        setNumber(*group, c.item, c.sound, 0);
+        addObject(1, columns());
+        const Image sound = renderFrame();
+        EXPECT_FALSE(imagesMatch(sound, backgroundImage(), kHalfRelative)) << "the range is drawn";
+        setNumber(*group, c.item, 0, 0);
+        const FilterTest::FixedMovement& script = scripts.emplace_back(c.moved);
+        for (Effect::EffectItem* item : group->effects[0]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), sound, kHalfRelative));
+    }
+}
+
 TEST_F(GroupControlTest, NestedGroupsCombineInnerFirst) {
     auto outer = addGroup(0);
     setNumber(*outer, L"X", 4, 0);

@@ -1,7 +1,12 @@
 // 基本出力 through the render service: a pixel copy whenever nothing needs resampling, the full drawing
 // otherwise, and never a group's placement.
 
+#include <cmath>
+#include <limits>
+#include <list>
+
 #include "DrawingFixture.h"
+#include "FixedMovement.h"
 
 namespace {
 
@@ -55,6 +60,38 @@ TEST_F(SimpleOutputTest, CopiesPixelForPixelOrDrawsScaled) {
         EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
         scene().detachObject(*object);
         refreshLanes();
+    }
+}
+
+// A script may move X, Y, 拡大率 or 透明度 to any number: a place or an opacity that is no number counts 0,
+// a place past any scene is held far out and an infinite zoom is the item's largest, instead of NaN or an
+// out-of-range conversion reaching the copy or the drawing (the object vanished).
+TEST_F(SimpleOutputTest, ItemsMovedToNoNumberOrPastAnyFloatDrawAsTheirSoundValues) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const Image odd = checker(3, 3);
+    const Px s = {0.75f, 0.25f, 0.5f, 1};
+    const struct {
+        const wchar_t* item;
+        double moved;
+        Image image;
+        Image expected;
+    } cases[] = {
+        {L"X", kNaN, odd, placedOver(backgroundImage(), odd, 31, 17)},
+        {L"Y", kNaN, odd, placedOver(backgroundImage(), odd, 31, 17)},
+        {L"透明度", kNaN, odd, placedOver(backgroundImage(), odd, 31, 17)},
+        {L"拡大率", kInf, uniform(2, 2, s), uniform(kWidth, kHeight, s)},
+        {L"X", 1e300, odd, backgroundImage()},
+    };
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        scene().clear();
+        auto object = addObject(0, c.image, L"基本出力");
+        const FilterTest::FixedMovement& script = scripts.emplace_back(c.moved);
+        for (Effect::EffectItem* item : object->effects[1]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
     }
 }
 

@@ -2,7 +2,11 @@
 // transparent frame-sized image, and the output copies that image into the frame with the object's
 // transparency.
 
+#include <limits>
+#include <list>
+
 #include "DrawingFixture.h"
+#include "FixedMovement.h"
 
 namespace {
 
@@ -54,6 +58,28 @@ TEST_F(TempDrawTest, TheCopyBlendsWithTheFrameByTheOutputsMode) {
     const Px d = background;
     const Px added = {d[0] + 0.5f * s[0], d[1] + 0.5f * s[1], d[2] + 0.5f * s[2], 1};
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, added), 36, 17), kHalfRelative));
+}
+
+// A filter after the drawing may move the placed image by a script's value: a place that is no number counts
+// 0 for the copy as for the outputs' items, in the plain copy and in a blend mode's, instead of an offset
+// that is no integer (the image vanished).
+TEST_F(TempDrawTest, ACopyMovedToNoNumberStandsWhereZeroPutsIt) {
+    const FilterTest::FixedMovement noNumber(std::numeric_limits<double>::quiet_NaN());
+    for (const wchar_t* item : {L"X", L"Y"}) {
+        for (int blend : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << System::wideToUtf8(item) << " blend " << blend);
+            scene().clear();
+            auto object = addObject(0, columns(), L"標準描画", {make(L"オフスクリーン描画"), make(L"座標")});
+            setNumber(*object, L"X", 6);
+            setBlend(*object, blend);
+            const Image atZero = renderFrame();
+            for (Effect::EffectItem* i : object->effects[3]->items)
+                if (i->name == item) dynamic_cast<Effect::EffectItemNumber&>(*i).assignMovement(noNumber);
+            EXPECT_TRUE(imagesMatch(renderFrame(), atZero, kHalfRelative));
+            EXPECT_FALSE(imagesMatch(atZero, backgroundImage(), kHalfRelative)) << "the image is drawn";
+        }
+    }
+    scene().clear();
 }
 
 // After the filter the image has the frame's size, so the output's anchors are taken before it, at the

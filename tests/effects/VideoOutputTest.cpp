@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <list>
 
 #include "DrawingFixture.h"
+#include "FixedMovement.h"
 #include "effects/OutputShaderEffect.h"
 #include "media/VertexList.h"
 
@@ -440,6 +443,73 @@ TEST_F(VideoOutputTest, ACustomListReadsClampedWhereTheOwnQuadFadesAtTheBorder) 
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+// A script may move any item of 標準描画 to any number. A place or a turn that is no number counts 0, a
+// turn past any float a whole number of turns nearer 0, a place past any scene is held far out, and a
+// factor's infinity is its item's nearer end: the object is drawn as with those values (it vanished), and
+// its anchor stays a number.
+TEST_F(VideoOutputTest, ItemsMovedToNoNumberOrPastAnyFloatPlaceAsTheirSoundValues) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const Px s = {1, 0.5f, 0.25f, 1};
+    const Image block = uniform(8, 8, s);
+    // Stretched far to the left and right, the 8 rows of the block cross the whole frame.
+    const Image band = placedOver(backgroundImage(), uniform(kWidth, 8, s), 0, 14);
+    const struct {
+        const wchar_t* item;
+        double moved;
+        std::vector<std::pair<const wchar_t*, double>> sound;
+        std::optional<Image> expected;
+    } cases[] = {
+        {L"X", kNaN, {}, {}},
+        {L"Y", kNaN, {}, {}},
+        {L"Z", kNaN, {}, {}},
+        {L"中心X", kNaN, {}, {}},
+        {L"Z軸回転", kNaN, {}, {}},
+        {L"X軸回転", kInf, {}, {}},
+        {L"Z軸回転", 1e300, {}, {}},
+        // 2^129 is 152 degrees past a whole number of turns.
+        {L"Z軸回転", std::ldexp(1.0, 129), {{L"Z軸回転", 152}}, {}},
+        {L"透明度", kNaN, {}, {}},
+        {L"拡大率", kInf, {{L"拡大率", 10000}}, uniform(kWidth, kHeight, s)},
+        {L"縦横比", 1e300, {}, band},
+        {L"X", 1e300, {}, backgroundImage()},
+        {L"Y", -kInf, {}, backgroundImage()},
+        {L"中心Y", 1e300, {}, backgroundImage()},
+    };
+    // The movements outlive the cases: a cleared scene's objects may still be read by the frame after.
+    std::list<FilterTest::FixedMovement> scripts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        scene().clear();
+        auto object = addObject(0, block);
+        // The picture of the sound values: drawn with them as constants, or known.
+        for (const auto& [item, value] : c.sound) setNumber(*object, item, value);
+        const Image sound = c.expected && c.sound.empty() ? *c.expected : renderFrame();
+        if (c.expected) {
+            EXPECT_TRUE(imagesMatch(sound, *c.expected, kHalfRelative)) << "the sound values' picture";
+        }
+        for (const auto& [item, value] : c.sound) setNumber(*object, item, item == c.item ? 0 : value);
+        const FilterTest::FixedMovement& script = scripts.emplace_back(c.moved);
+        for (Effect::EffectItem* item : object->effects[1]->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), sound, kHalfRelative));
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        const Anchor::AnchorItem* own = nullptr;
+        for (const auto& anchor : control.anchors.items)
+            if (anchor.effectKey == object->effects[1].get() && anchor.index == Anchor::kObjectIndex) own = &anchor;
+        if (!own) {
+            ADD_FAILURE() << "no anchor of the object's own";
+            continue;
+        }
+        for (const float f : {own->origin.x, own->origin.y, own->origin.z}) EXPECT_TRUE(std::isfinite(f));
+    }
+    // Unmoved, the block stands at the frame's middle: the cases above compare with a drawn object.
+    scene().clear();
+    addObject(0, block);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), block, 28, 14), kHalfRelative));
 }
 
 }  // namespace

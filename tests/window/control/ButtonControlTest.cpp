@@ -261,9 +261,12 @@ TEST_F(ButtonControlTest, AnIconPictureThatCannotBeHadDrawsAsNothingAndIsReporte
     for (const Case c : {Case{&target.bitmapSet.IconLock, "IconLock", "144"},
                          Case{&target.bitmapSet.IconUnlock, "IconUnlock", "145"}}) {
         log.clear();
+        Ui::Testing::takeMessageBoxes();
         Control::BitmapButtonControl button(&*container, 10, 10, 20, 20, c.picture);
+        // The window's paint throws nothing, which would end the program.
         EXPECT_NO_THROW(button.procPaint()) << c.name;
-        // Hovering paints the button through the dispatcher: its body shows, the picture adds nothing.
+        // Hovering paints the button through the dispatcher: its body shows, the picture adds nothing, and
+        // no error box comes up at each hover.
         at(Message::MouseMove, 20, 20);
         EXPECT_EQ(pixel(20, 20), kBodyHover) << c.name;
         at(Message::MouseMove, 200, 150);
@@ -272,6 +275,7 @@ TEST_F(ButtonControlTest, AnIconPictureThatCannotBeHadDrawsAsNothingAndIsReporte
         std::vector<::Test::LogEntry> reports;
         for (const ::Test::LogEntry& e : log.ofType("ERROR"))
             if (e.place == "Media::ImageService::loadFromResource") reports.push_back(e);
+        EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty()) << c.name;
         ASSERT_EQ(reports.size(), 1u) << c.name;  // said once, not at every paint
         EXPECT_NE(reports[0].message.find(c.name), std::string::npos) << reports[0].message;
         EXPECT_NE(reports[0].message.find(c.resource), std::string::npos) << reports[0].message;

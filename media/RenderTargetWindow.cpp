@@ -1,6 +1,7 @@
 #include "media/RenderTargetWindow.h"
 
 #include <string>
+#include <vector>
 
 #include "media/ImageService.h"
 #include "media/resource/ResourceService.h"
@@ -96,6 +97,24 @@ const RenderTargetWindow::BitmapSet::Member RenderTargetWindow::BitmapSet::membe
 };
 const std::size_t RenderTargetWindow::BitmapSet::memberCount = std::size(members);
 
+namespace {
+
+// A fully transparent picture of the icons' size, shown in place of one that cannot be decoded.
+std::shared_ptr<Draw2d::Bitmap> emptyPicture() {
+    constexpr std::uint32_t kSide = 32;
+    const std::vector<std::uint8_t> pixels(std::size_t{kSide} * kSide * 4, 0);
+    std::shared_ptr<Draw2d::Bitmap> bitmap;
+    const Draw2d::HResult hr =
+        Draw2d::Bitmap::create(kSide, kSide, Draw2d::SurfaceFormat::Bgra32Premultiplied, pixels.data(), kSide * 4,
+                               Draw2d::PixelOrder::Bgra, Draw2d::AlphaMode::Premultiplied, &bitmap);
+    if (Draw2d::failed(hr))
+        throw System::Exception::fromHResult("target->CreateBitmapFromWicBitmap",
+                                             "Media::ImageService::loadFromResource", hr);
+    return bitmap;
+}
+
+}  // namespace
+
 ComResource<Draw2d::Bitmap>& RenderTargetWindow::BitmapSet::member(std::size_t i) {
     ComResource<Draw2d::Bitmap>* all[] = {
         &IconCameraGreen, &IconCamera,   &IconCameraDim,   &IconSwitch,  &IconSpeaker, &IconZoomIn, &IconLock,
@@ -113,7 +132,7 @@ ComResource<Draw2d::Bitmap>& RenderTargetWindow::BitmapSet::member(std::size_t i
 RenderTargetWindow::BitmapSet::BitmapSet() {
     for (std::size_t i = 0; i < memberCount; ++i) {
         const std::int32_t resource = members[i].resource;
-        member(i).generator = [this, resource](std::shared_ptr<Draw2d::Bitmap>* out) {
+        member(i).generator = [this, resource, name = members[i].name](std::shared_ptr<Draw2d::Bitmap>* out) {
             const ImageService* images = System::Singleton<ImageService>::instance();
             if (!images) {
                 throw System::Exception::fromMessage("Media::ImageService::loadFromResource",
@@ -123,7 +142,16 @@ RenderTargetWindow::BitmapSet::BitmapSet() {
                 throw System::Exception::fromMessage("Media::ImageService::loadFromResource",
                                                      "window render target not created.", std::to_string(resource));
             }
-            *out = images->loadFromResource(std::to_wstring(resource), *renderTarget);
+            try {
+                *out = images->loadFromResource(std::to_wstring(resource), *renderTarget);
+            } catch (const std::exception& e) {
+                // The pictures are files the user may replace: one that is missing or does not decode is
+                // said once in the log and shown as an empty picture, so the widgets that show it still draw
+                // (a throw out of a paint would end the program).
+                System::Log::error("Media::ImageService::loadFromResource",
+                                   "the picture %s (resource %d) cannot be shown: %s", name, resource, e.what());
+                *out = emptyPicture();
+            }
         };
     }
 }

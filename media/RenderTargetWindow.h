@@ -61,7 +61,9 @@ public:
         Draw2d::RenderTarget* renderTarget = nullptr;
     };
 
-    // The icon pictures of the window, decoded from the program's PNG resources on first use.
+    // The icon pictures of the window, decoded from the program's PNG resources on first use. A picture
+    // that is missing or does not decode is logged once and shown as an empty 32 x 32 picture; without the
+    // window's target (or the image service) a member throws and stays empty.
     class BitmapSet {
     public:
         struct Member {

@@ -348,14 +348,20 @@ TEST(BitmapSet, EveryIconDecodesOncePerWindowAt32By32) {
     EXPECT_EQ(camera.pixels()[18 * camera.stride() + 10 * 4 + 3], 255);
 }
 
-TEST(BitmapSet, NoWindowTargetOrUnknownResourceThrowsAndStaysEmpty) {
+TEST(BitmapSet, NoWindowTargetThrowsAndAMissingPictureShowsAsAnEmptyOne) {
     System::Singleton<Media::ImageService> images;
     RenderTargetWindow window;
     EXPECT_THROW(window.bitmapSet.IconLock.createResource(), std::runtime_error);
+    EXPECT_FALSE(window.bitmapSet.IconLock.resource);
     window.createRenderTarget(1, 4, 4, {});
     System::Singleton<Media::ImageService>::instance()->setResources(nullptr, 0);
-    EXPECT_THROW(window.bitmapSet.IconLock.createResource(), std::runtime_error);
-    EXPECT_FALSE(window.bitmapSet.IconLock.resource);
+    // A picture that is not there is an icon-sized picture with nothing in it, made once for the window.
+    const Draw2d::Bitmap& picture = *window.bitmapSet.IconLock.createResource();
+    ASSERT_EQ(picture.width(), 32u);
+    ASSERT_EQ(picture.height(), 32u);
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x) ASSERT_EQ(picture.pixels()[y * picture.stride() + x * 4 + 3], 0);
+    EXPECT_EQ(window.bitmapSet.IconLock.createResource().get(), &picture);
 }
 
 // The widest run of covered pixels (alpha above half) in the row.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ControlFixture.h"
+#include "media/ImageService.h"
 #include "platform/ui/TestHooks.h"
+#include "support/LogCapture.h"
 #include "system/Exception.h"
 #include "system/Timer.h"
 #include "window/IconShape.h"
@@ -241,6 +243,43 @@ TEST_F(ButtonControlTest, BitmapButtonStretchesItsPictureOverItsWholeRectangle) 
         EXPECT_EQ(pixel(10 + half - 2, y + c.height - 1), 0xffffffu) << c.width;
         EXPECT_NE(pixel(10 + half + 1, y + c.height / 2), 0xffffffu) << c.width;
         EXPECT_NE(pixel(10 + c.width, y + c.height / 2), 0xffffffu) << c.width;
+    }
+}
+
+TEST_F(ButtonControlTest, AnIconPictureThatCannotBeHadDrawsAsNothingAndIsReportedOnce) {
+    // The lock picture is no PNG at all; the unlock picture is not in the table.
+    const std::uint8_t broken[] = {0x89, 'P', 'N', 'G', 1, 2, 3, 4};
+    const Media::ImageService::Resource table[] = {{L"144", broken, sizeof broken}};
+    System::Singleton<Media::ImageService> images;
+    images.instance()->setResources(table, 1);
+    ::Test::LogCapture log;
+    struct Case {
+        Control::Bitmap* picture;
+        const char* name;
+        const char* resource;
+    };
+    for (const Case c : {Case{&target.bitmapSet.IconLock, "IconLock", "144"},
+                         Case{&target.bitmapSet.IconUnlock, "IconUnlock", "145"}}) {
+        log.clear();
+        Ui::Testing::takeMessageBoxes();
+        Control::BitmapButtonControl button(&*container, 10, 10, 20, 20, c.picture);
+        // The window's paint throws nothing, which would end the program.
+        EXPECT_NO_THROW(button.procPaint()) << c.name;
+        // Hovering paints the button through the dispatcher: its body shows, the picture adds nothing, and
+        // no error box comes up at each hover.
+        at(Message::MouseMove, 20, 20);
+        EXPECT_EQ(pixel(20, 20), kBodyHover) << c.name;
+        at(Message::MouseMove, 200, 150);
+        at(Message::MouseMove, 20, 20);
+        EXPECT_EQ(pixel(20, 20), kBodyHover) << c.name;
+        std::vector<::Test::LogEntry> reports;
+        for (const ::Test::LogEntry& e : log.ofType("ERROR"))
+            if (e.place == "Media::ImageService::loadFromResource") reports.push_back(e);
+        EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty()) << c.name;
+        ASSERT_EQ(reports.size(), 1u) << c.name;  // said once, not at every paint
+        EXPECT_NE(reports[0].message.find(c.name), std::string::npos) << reports[0].message;
+        EXPECT_NE(reports[0].message.find(c.resource), std::string::npos) << reports[0].message;
+        at(Message::MouseMove, 200, 150);
     }
 }
 

@@ -3,11 +3,14 @@
 // playback items give; a scene that shows itself renders once, without recursion; the item commands fit
 // the object to the scene and show its information.
 
+#include <optional>
+
 #include "DrawingFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "edit/commands/SceneMenu.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/Movements.h"
 #include "effects/SceneLoad.h"
 #include "render/AudioTestEffects.h"
 #include "render/CacheHooks.h"
@@ -263,6 +266,47 @@ TEST_F(SceneLoadTest, ItemCommandsFitTheObjectAndShowTheScenesInformation) {
     EXPECT_EQ(object->end - object->start + 1, 30);
     EXPECT_FALSE(command(object, Effect::ItemCommandRequest::ItemInformation, &effect.scene));
     EXPECT_EQ(tooltips.size(), 1u);
+}
+
+// The scene preview's link: a frame of the shown scene becomes the time into the object that shows it, only
+// while the object plays a fixed range at one forward speed.
+TEST_F(SceneLoadTest, AFrameOfTheShownSceneMapsToTheTimeIntoTheObject) {
+    Edit::Scene& inner = makeInnerScene(columns());  // 30 fps: frame 15 is 0.5 s
+    auto object = addSceneObject(0, 1);
+    auto& effect = dynamic_cast<Effect::SceneLoad&>(*object->effects[0]);
+    const Effect::MovementBase& linear = Effect::Movements::find(L"直線移動");
+    const struct {
+        const char* name;
+        double start, end, speed;
+        const Effect::MovementBase *positionMovement, *speedMovement;
+        std::optional<double> time;
+    } cases[] = {
+        {"at normal speed", 0.2, 1, 100, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), 0.3},
+        {"at half speed", 0.2, 1, 50, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), 0.6},
+        {"on the range's ends", 0.5, 0.5, 100, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), 0},
+        {"before the range", 0.6, 1, 100, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), {}},
+        {"after the range", 0.1, 0.4, 100, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), {}},
+        {"backwards", 0, 1, -100, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), {}},
+        {"standing still", 0, 1, 0, &Effect::Movements::movieRange(), &Effect::Movements::noMove(), {}},
+        {"a moving speed", 0, 1, 100, &Effect::Movements::movieRange(), &linear, {}},
+        {"a moving position", 0, 1, 100, &linear, &Effect::Movements::noMove(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        effect.position.assignMovement(*c.positionMovement);
+        effect.position.setPointCount(2);
+        effect.position.setValue(c.start, 0);
+        effect.position.setValue(c.end, 1);
+        effect.speed.assignMovement(*c.speedMovement);
+        effect.speed.setPointCount(2);
+        effect.speed.setValue(c.speed, 0);
+        effect.speed.setValue(c.speed, 1);
+        double time = -1;
+        ASSERT_EQ(effect.getReferenceSceneTime(inner, 15, time), c.time.has_value());
+        if (c.time) {
+            EXPECT_NEAR(time, *c.time, 1e-9);
+        }
+    }
 }
 
 }  // namespace

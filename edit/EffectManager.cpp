@@ -153,9 +153,11 @@ void EffectManager::setEffectByName(const std::wstring& name, const EffectPtr& b
     EffectRegistry& effectRegistry = registry();
     const bool wasEmpty = effects.empty();
     const Effect::EffectDefine& define = effectRegistry.findEffect(name);
+    // The default file is read before the list changes: a hand-edited one that cannot be read fails the
+    // command and leaves the object as it was, instead of a new effect with none of its values.
+    if (effectRegistry.getPrototype(define).kind != EffectBase::kOutput) effectRegistry.loadDefaultFile(define);
     const EffectPtr effect = setEffectByDefine(define);
     if (effect->kind != EffectBase::kOutput) {
-        effectRegistry.loadDefaultFile(define);
         effect->setItemData(effectRegistry.getPrototype(define));
         if (wasEmpty && effect->kind == EffectBase::kInput && effects.size() >= 2) {
             EffectBase& output = *effects[1];

@@ -95,7 +95,9 @@ std::shared_ptr<EffectBase> EffectDefine::createEffect() const {
 }
 
 bool EffectDefine::isSafeFileKey(const std::wstring& key) {
-    if (key.empty() || key.find(L"..") != std::wstring::npos) return false;
+    // The key is followed by ".effect" within the folder: without a separator no key, ".." included, can
+    // name a file elsewhere, and a name with points in it ("続きは...") keeps its default file.
+    if (key.empty()) return false;
     for (const wchar_t c : key) {
         if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F) return false;
     }

@@ -11,8 +11,8 @@
 // "|"-separated item names that presets leave out; its default comes from the PresetExclude section of
 // system.conf).
 //
-// A key that could leave the default folder as a file name (it holds "/", "\", "..", or a control
-// character) has no default file: such a key is refused for file use with a WARN line.
+// A key that could leave the default folder as a file name (it holds "/" or "\") or that holds a control
+// character has no default file: such a key is refused for file use with a WARN line.
 //
 // Main thread only.
 

@@ -203,4 +203,28 @@ TEST_F(BuiltinEffectLists, ADefaultFileNamingAnOutputThatCannotFollowItsInputIsI
     EXPECT_EQ(number(*movie, 1, L"X").pointValue(0), 40);
 }
 
+// A hand-edited default file that cannot be read (a flag that is no number, an output section without
+// its effect's name) fails the command that would use it, and the object stays as it was: the filter is not
+// added, the text object keeps its input and its values. The file is read once, so the next try goes on
+// without it.
+TEST_F(BuiltinEffectLists, ADefaultFileThatCannotBeReadLeavesTheObjectAsItWas) {
+    dir.write("data/Default/色調補正.effect", "[Effect.0]\r\neffect.disable=x\r\n明るさ=150\r\n");
+    dir.write("data/Default/図形.effect", "[Effect.0]\r\nサイズ=150\r\n[Effect.1]\r\nX=40\r\n");
+    const ObjectPtr text = create(L"テキスト");
+    number(*text, 0, L"サイズ").setValue(61, 0);
+
+    EXPECT_EQ(addEffect(text, L"色調補正"), "ini file parameter invalid format(int).");
+    EXPECT_EQ(listOf(*text), "テキスト|標準描画");
+    EXPECT_EQ(addEffect(text, L"図形"), "ini file parameter undefined.");
+    EXPECT_EQ(listOf(*text), "テキスト|標準描画");
+    EXPECT_EQ(number(*text, 0, L"サイズ").pointValue(0), 61);
+
+    ASSERT_EQ(addEffect(text, L"色調補正"), "");
+    EXPECT_EQ(listOf(*text), "テキスト|標準描画|色調補正");
+    EXPECT_EQ(number(*text, 2, L"明るさ").pointValue(0), 100) << "the unreadable file gave no values";
+    const ObjectPtr figure = create(L"図形");
+    EXPECT_EQ(listOf(*figure), "図形|標準描画") << "the output by the media";
+    EXPECT_EQ(number(*figure, 0, L"サイズ").pointValue(0), 150) << "the section read before the failure";
+}
+
 }  // namespace

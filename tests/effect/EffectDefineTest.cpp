@@ -40,6 +40,7 @@ protected:
         declare({L"音声再生", E::kOutput, E::kAudio, 2});
         declare({L"a/b", E::kFilter, E::kVideo, 1});
         declare({L"..\\up", E::kFilter, E::kVideo, 1});
+        declare({L"続きは...", E::kFilter, E::kVideo, 1});
     }
 
     EffectDefine& define(const wchar_t* name) { return registry->findEffect(name); }
@@ -200,10 +201,20 @@ TEST_F(DefaultFiles, KeysThatWouldLeaveTheFolderHaveNoDefaultFile) {
         const wchar_t* key;
         bool safe;
     } cases[] = {{L"色調補正", true}, {L"直線移動(時間制御)", true},
-                 {L"a.b", true},      {L"", false},
-                 {L"..", false},      {L"a/b", false},
-                 {L"a\\b", false},    {L"a\nb", false}};
+                 {L"a.b", true},      {L"続きは...", true},
+                 {L"..", true},       {L"", false},
+                 {L"a/b", false},     {L"a\\b", false},
+                 {L"a\nb", false}};
     for (const auto& c : cases) EXPECT_EQ(EffectDefine::isSafeFileKey(c.key), c.safe);
+
+    // A name with points in it keeps its defaults, in a file of the default folder.
+    EffectDefine& dotted = define(L"続きは...");
+    auto changed = instance(L"続きは...");
+    changed->value.setValue(64, 0);
+    dotted.saveDefaultFile(*changed, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(defaultFile("続きは...")));
+    dotted.loadDefaultFile();
+    EXPECT_EQ(prototype(L"続きは...").value.pointValue(0), 64);
 }
 
 TEST_F(DefaultFiles, PresetExcludeDefaultComesFromSystemConfAndMobrixIniWins) {

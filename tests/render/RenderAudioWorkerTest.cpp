@@ -283,6 +283,10 @@ TEST_F(RenderAudioWorkerTest, SoundValuesMovedPastTheirRangesActAsTheNearerEnd) 
         {"group 音量 no number", kGroup, L"音量", nan, 0, 0},
         {"group 音量 below 0", kGroup, L"音量", -50, 0, 0},
         {"group 左右 -inf", kGroup, L"左右", -inf, 1, 0},
+        // Past any float the gain would be infinite (and silence times it no number): held as +inf is.
+        {"音量 past any float", kVolumeFilter, L"音量", 1e300, 10, 10},
+        {"output 音量 past any float", kOutput, L"音量", 1e300, 10, 10},
+        {"group 音量 past any float", kGroup, L"音量", 1e300, 10, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

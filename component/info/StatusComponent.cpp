@@ -52,6 +52,12 @@ void StatusComponent::addListeners() {
     Event::EventService* events = eventService();
     if (!events) return;
     events->addListener(events->changeSceneHandlers, this, [this](int) {
+        // The times shown now are the new scene's: the caches follow, or a cursor move in the new scene to
+        // the frame the old one stood at (with an equal length) would be taken for no change.
+        const Edit::EditService* edit = editService();
+        const auto& scene = edit ? edit->getCurrentScene() : nullptr;
+        cachedFrame_ = scene ? scene->getCursorFrame() : 0;
+        cachedLength_ = scene ? scene->length : 0;
         updateSceneInfo();
         updateTimeInfo();
         updateFooter();

@@ -14,8 +14,11 @@
 #include "component/SceneListComponent.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ObjectCommands.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
+#include "window/WindowFooter.h"
+#include "window/WindowService.h"
 #include "window/control/ControlText.h"
 
 namespace {
@@ -53,6 +56,40 @@ TEST_F(SceneListPanelTest, TheSceneOnDisplayIsMarkedAndTheOtherRowsShowThePointe
         Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
         EXPECT_EQ(pixel(x, rowRect(1).top + 4), 0x3c6e9eu) << "the clicked scene on display";
         EXPECT_EQ(pixel(x, rowRect(0).top + 4), 0x363636u) << "the root, idle";
+    });
+}
+
+// The footer shows the cursor of the scene on display: after a click on another scene's row, moving that
+// scene's cursor to the frame the first scene's cursor stood at still updates the footer, even when both
+// scenes are equally long.
+TEST_F(SceneListPanelTest, AfterAClickOnAnotherSceneTheFooterFollowsThatScenesCursor) {
+    runWithPanel([&] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(1)->name = L"一";
+        }
+        ASSERT_EQ(panel->list.rows.size(), 2u);
+        const auto clickRow = [&](std::size_t i) {
+            const Window::WindowControl& row = *panel->list.rows.at(i)->control;
+            clickAt(centreX(row), centreY(row), true);
+            ASSERT_EQ(edit->project.displaySceneId, static_cast<std::uint32_t>(i));
+        };
+        // One equal object in each scene, so both are equally long.
+        clickRow(1);
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        clickRow(0);
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        ASSERT_GE(edit->project.findScene(0)->length, 10);
+        ASSERT_EQ(edit->project.findScene(0)->length, edit->project.findScene(1)->length);
+        const Window::WindowFooter& footer = *System::Singleton<Window::WindowService>::instance()->footer();
+        edit->setCurrentFrame(10);
+        EXPECT_NE(footer.leftText().find(L"[11/"), std::wstring::npos) << footer.leftText();
+        clickRow(1);
+        EXPECT_NE(footer.leftText().find(L"一"), std::wstring::npos) << footer.leftText();
+        EXPECT_NE(footer.leftText().find(L"[1/"), std::wstring::npos) << footer.leftText();
+        edit->setCurrentFrame(10);
+        EXPECT_NE(footer.leftText().find(L"[11/"), std::wstring::npos) << footer.leftText();
     });
 }
 

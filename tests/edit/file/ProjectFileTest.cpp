@@ -194,6 +194,39 @@ TEST_F(ProjectFileTest, BrokenObjectSectionsFailAndLeaveNothingInTheLane) {
     }
 }
 
+// The last frames of the axis: an object ending on the last frame a file may hold reads back with its
+// point and writes the same frame line; one frame further is refused.
+TEST_F(ProjectFileTest, AnObjectAtTheFarEndOfTheFrameAxisReadsAndWritesTheSameFrames) {
+    const struct {
+        const char* frames;
+        bool loads;
+    } cases[] = {
+        {"2147483644,2147483645,2147483646", true},
+        {"2147483646,2147483646", true},
+        {"2147483645,2147483647", false},
+        {"0,2147483646,2147483646", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        System::IniFile document;
+        document.loadMemory(std::string("[0]\nlayer=0\nframe=") + c.frames + "\n[0.0]\neffect.name=図形\n");
+        Edit::Scene scene(0, 0);
+        Edit::ObjectRemap groups;
+        std::shared_ptr<Edit::Object> object;
+        try {
+            object = ObjectIniSection::loadObjectIniFile(scene, document, document.getSection("0"), groups);
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(c.loads) << error.what();
+            EXPECT_NE(std::string(error.what()).find("invalid frame number list."), std::string::npos) << error.what();
+            continue;
+        }
+        ASSERT_TRUE(c.loads);
+        Edit::IniTextWriter out(nullptr);
+        ObjectIniSection::saveFrame(*object, out);
+        EXPECT_EQ(out.text(), std::string("frame=") + c.frames + "\r\n");
+    }
+}
+
 // ---- scene settings ------------------------------------------------------------------------------------
 
 TEST_F(ProjectFileTest, SceneSectionWithOnlyTheVideoKeysTakesTheDefaults) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "effect/EffectItemNumber.h"
+#include "effects/ControlMath.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
@@ -66,11 +67,7 @@ inline double finiteValue(const Effect::EffectItemNumber& item, const Effect::Fr
 // and one that is no number counts 0 while one far past any image (infinite included) is held at 2^22, so
 // that it stays a finite float, a pixel centre's offset from it still holds its half pixel, and the pass's
 // distances are numbers.
-inline float pixelPosition(double value) {
-    constexpr double kLimit = 4194304.0;
-    if (std::isnan(value)) return 0;
-    return static_cast<float>(std::clamp(value, -kLimit, kLimit));
-}
+inline float pixelPosition(double value) { return ControlMath::heldWithin(value, 4194304.0); }
 
 // An angle in degrees that a pass turns by: one that is no number or infinite counts 0, and one beyond the
 // items' ten turns either way is reduced modulo a full turn (in double precision, so that one beyond a

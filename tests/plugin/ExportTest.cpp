@@ -798,38 +798,30 @@ TEST_F(ExportTest, AnAviFrameWhoseSilenceCannotBeOneChunkEndsTheRun) {
     EXPECT_EQ(shown[0], "audio frame too large.\n\n" + System::wideToUtf8(path) + "\n\nframe 0, 1073742000 samples");
 }
 
-// A selection of three frames in a scene as long as frame lengths go (two billion frames) exports those
-// three: the writer's index takes room for the range it writes, not for the whole scene's length.
+// Three selected frames of a scene as long as frame lengths go export those three: the writer's index takes
+// room for the range it writes, not for the whole scene's length. At the highest frame number they export
+// with their sound: the frames the writer asks for ahead stop at that frame instead of counting past it.
 TEST_F(ExportTest, AFewSelectedFramesOfAVeryLongSceneExport) {
-    scene().length = 1999999999;
-    scene().selectFrameStart = 0;
-    scene().selectFrameEnd = 2;
-    scene().outputAudio = 0;
-    const std::wstring path = dir.path() + L"/long-scene.avi";
-    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
-    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
-    Plugin::AviFileInput input;
-    ASSERT_TRUE(input.open(path));
-    EXPECT_EQ(input.videoIndex.size(), 3u);
-    EXPECT_NE(input.readVideo(2), nullptr);
-}
-
-// The last frames of a scene that ends at the highest frame number export with their sound: the frames
-// the writer asks for ahead stop at that frame instead of counting past it.
-TEST_F(ExportTest, TheLastFramesOfTheLongestSceneExport) {
-    scene().length = INT32_MAX;
-    scene().selectFrameStart = INT32_MAX - 2;
-    scene().selectFrameEnd = INT32_MAX;
-    scene().outputAudio = 1;
-    scene().audioRate = 48000;
-    silentAudio();
-    const std::wstring path = dir.path() + L"/last-frames.avi";
-    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
-    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
-    Plugin::AviFileInput input;
-    ASSERT_TRUE(input.open(path));
-    EXPECT_EQ(input.videoIndex.size(), 3u);
-    EXPECT_NE(input.readVideo(2), nullptr);
+    const struct {
+        std::int32_t length, start, end;
+        std::uint8_t audio;
+    } cases[] = {{1999999999, 0, 2, 0}, {INT32_MAX, INT32_MAX - 2, INT32_MAX, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        scene().length = c.length;
+        scene().selectFrameStart = c.start;
+        scene().selectFrameEnd = c.end;
+        scene().outputAudio = c.audio;
+        scene().audioRate = 48000;
+        if (c.audio) silentAudio();
+        const std::wstring path = dir.path() + L"/long-scene-" + std::to_wstring(c.start) + L".avi";
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        Plugin::AviFileInput input;
+        ASSERT_TRUE(input.open(path));
+        EXPECT_EQ(input.videoIndex.size(), 3u);
+        EXPECT_NE(input.readVideo(2), nullptr);
+    }
 }
 
 // A cancelled AVI replaces the old file and is complete: closed piece, headers and index counting the

@@ -15,6 +15,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -229,11 +230,17 @@ void ApplicationStart::applicationBegin() {
     adoptAbandonedRun();
 
     if (System::File::exists(System::FileName::expanded(recoverFile))) {
-        if (EditDialogs::confirm(L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？",
-                                 true) &&
-            openStartFile(recoverFile))
-            options[Recovered] = L"";
-        removeStartFile(recoverFile);
+        const std::uint32_t signals = Dialog::terminationSignalCount();
+        const bool restore = EditDialogs::confirm(
+            L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？", true);
+        if (restore && openStartFile(recoverFile)) options[Recovered] = L"";
+        // A termination signal ended the question with its cancel answer: nobody declined, and the file may
+        // be the only copy of the work, so the next start asks again.
+        if (restore || Dialog::terminationSignalCount() == signals)
+            removeStartFile(recoverFile);
+        else
+            System::Log::info(kRunPlace,
+                              "the recovery question was not answered; the project is kept for the next start");
     }
 
     if (options.count(Recovered)) {

@@ -4,7 +4,8 @@
 // mode (the project's path, modified flag and history stay as they are):
 //
 //   %AppData%/recover.mbp2   a copy of the exception backup after a failure; offered at the next start
-//                            (and removed at that start whatever the answer)
+//                            (and removed at that start whatever the answer, unless a termination signal
+//                            ended the question: nobody answered it, so the next start asks again)
 //   %AppData%/restart.mbp2   written when a restart is requested; opened and removed by the start with
 //                            "-restart"
 //   %AppData%/resume.mbp2    written at every ordinary exit while EditResume is on; opened by a start

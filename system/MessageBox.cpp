@@ -1,5 +1,6 @@
 #include "system/MessageBox.h"
 
+#include "platform/ui/TerminationSignals.h"
 #include "system/EventCommandType.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -50,6 +51,8 @@ bool confirm(const wchar_t* text, bool okIsDefault) {
     return showMessageBox({text ? text : L"", wide(kProductCaption), MessageBoxButtons::OkCancel,
                            MessageBoxIcon::Warning, okIsDefault ? 0 : 1, true}) == MessageBoxResult::Ok;
 }
+
+std::uint32_t terminationSignalCount() { return Platform::Ui::terminationSignalCount(); }
 
 void showException(const std::exception& exception) {
     System::Log::error("Dialog::showException", "show exception dialog.\n%s", exception.what());

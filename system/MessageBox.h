@@ -12,6 +12,7 @@
 // Threads: the boxes run on the main thread. postError and postException may be called from any thread:
 // they only format and post.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -65,6 +66,9 @@ void showError(const wchar_t* format, const A&... args) {
 // An OK/Cancel box with a warning icon captioned "Mobrix Tavlek2"; Cancel is the default button (Enter
 // cancels) unless okIsDefault. True when OK was pressed.
 bool confirm(const wchar_t* text, bool okIsDefault);
+// The number of termination signals so far: a box during which it grew was ended by one, with its cancel
+// answer, which no user gave.
+std::uint32_t terminationSignalCount();
 
 // Logs "show exception dialog.\n%s" (place "Dialog::showException") and shows the exception's text in an
 // error box captioned with the exception caption.

@@ -15,6 +15,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -228,19 +229,33 @@ void ApplicationStart::applicationBegin() {
     System::File::removeAbandonedTemporaries(backupFolder);
     adoptAbandonedRun();
 
+    // The project comes from a start file that goes at this start (recovery or restart).
+    bool fromRemovedFile = false;
     if (System::File::exists(System::FileName::expanded(recoverFile))) {
-        if (EditDialogs::confirm(L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？",
-                                 true) &&
-            openStartFile(recoverFile))
+        const std::uint32_t signals = Dialog::terminationSignalCount();
+        const bool restore = EditDialogs::confirm(
+            L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？", true);
+        if (restore && openStartFile(recoverFile)) {
             options[Recovered] = L"";
-        removeStartFile(recoverFile);
+            fromRemovedFile = true;
+        }
+        // A termination signal ended the question with its cancel answer: nobody declined, and the file may
+        // be the only copy of the work, so the next start asks again.
+        if (restore || Dialog::terminationSignalCount() == signals)
+            removeStartFile(recoverFile);
+        else
+            System::Log::info(kRunPlace,
+                              "the recovery question was not answered; the project is kept for the next start");
     }
 
     if (options.count(Recovered)) {
         // The recovered project stays.
     } else if (options.count(Restart)) {
         if (System::File::exists(System::FileName::expanded(restartFile))) {
-            if (!openStartFile(restartFile)) commands_.newProject();
+            if (openStartFile(restartFile))
+                fromRemovedFile = true;
+            else
+                commands_.newProject();
             removeStartFile(restartFile);
         }
     } else if (options.count(ProjectFile)) {
@@ -257,6 +272,13 @@ void ApplicationStart::applicationBegin() {
     commands_.backupHistory.setMaxCount(edit.options().autoBackupFileMax);
     commands_.backupHistory.trim();
     commands_.backupHistory.updateTimer();
+    // The unsaved work of a removed start file would be lost by a crash before the first automatic backup:
+    // it becomes a backup at once, which the run mark names.
+    if (fromRemovedFile && edit.undoService && edit.undoService->modified) {
+        const std::wstring path = commands_.backupHistory.newBackupPath();
+        System::Log::info(kRunPlace, L"unsaved project backup : %s", path);
+        commands_.backupHistory.writeBackup(path);
+    }
     // The registration of this run's recovery.
     markRunning();
 }

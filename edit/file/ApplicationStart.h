@@ -4,7 +4,8 @@
 // mode (the project's path, modified flag and history stay as they are):
 //
 //   %AppData%/recover.mbp2   a copy of the exception backup after a failure; offered at the next start
-//                            (and removed at that start whatever the answer)
+//                            (and removed at that start whatever the answer, unless a termination signal
+//                            ended the question: nobody answered it, so the next start asks again)
 //   %AppData%/restart.mbp2   written when a restart is requested; opened and removed by the start with
 //                            "-restart"
 //   %AppData%/resume.mbp2    written at every ordinary exit while EditResume is on; opened by a start
@@ -18,7 +19,9 @@
 // Start-up (applicationBegin, an application-begin handler): the recovery question, then the first rule
 // that applies: the recovered project stays; "-restart" opens the restart file; a ".mbp2" argument is
 // opened with path fixing; with EditResume the resume file is opened; otherwise a new project. Then the
-// history limits are applied and the automatic backup timer starts.
+// history limits are applied and the automatic backup timer starts. A project with unsaved changes opened
+// from the recovery or the restart file, which this start removes, is written to an automatic backup at
+// once, so that a crash before the first timed backup still offers it.
 //
 // The process's arguments come from the entry function (setCommandLine). The platform has no
 // application-recovery service to register with; recoveryCallback is what such a service would call. The

@@ -29,6 +29,8 @@ WindowHandle closingWindow = 0;
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the handler stores into the flag");
 std::atomic<std::atomic<bool>*> terminationFlag{nullptr};
+// The signals the main thread has taken (each ends the open boxes with their cancel answers).
+std::atomic<std::uint32_t> signalCount{0};
 
 extern "C" void onTerminationSignal(int signalNumber) {
     const int saved = errno;
@@ -65,6 +67,7 @@ void closeMainWindow() {
 
 void onPipeReadable() {
     drainPipe();
+    signalCount.fetch_add(1, std::memory_order_acq_rel);
     // An open dialog, box or menu runs its loop over the windows the close destroys: the loops end first
     // with their cancel answers, and the close follows once the outermost has returned.
     if (Detail::endModalLoops([] { closeMainWindow(); })) {
@@ -109,6 +112,8 @@ bool installTerminationSignals() {
 }
 
 void setTerminationFlag(std::atomic<bool>* flag) { terminationFlag.store(flag, std::memory_order_release); }
+
+std::uint32_t terminationSignalCount() { return signalCount.load(std::memory_order_acquire); }
 
 void removeTerminationSignals() {
     if (!installed) return;

@@ -8,6 +8,7 @@
 // returned. Main thread only.
 
 #include <atomic>
+#include <cstdint>
 
 namespace Platform::Ui {
 
@@ -18,5 +19,8 @@ void removeTerminationSignals();
 // A flag the handler itself sets, right when a signal comes (the main thread may be busy then, or
 // waiting for a thread that only this flag stops): a lock-free atomic, kept until replaced. Null: none.
 void setTerminationFlag(std::atomic<bool>* flag);
+// How many times the main thread has taken termination signals so far: when the count grew while a box was
+// open, the box ended with its cancel answer, which no user gave.
+std::uint32_t terminationSignalCount();
 
 }  // namespace Platform::Ui

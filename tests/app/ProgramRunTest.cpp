@@ -253,6 +253,41 @@ TEST_F(ProgramRunTest, SigtermWhileTheStartUpBoxIsOpenCancelsItAndEndsInOrder) {
     for (const char* section : {"Logger", "Window", "Direct3D"}) EXPECT_TRUE(ini.hasSection(section)) << section;
 }
 
+// A termination signal that ends the start-up's boxes also ends the recovery question unanswered: the
+// recovery file, perhaps the only copy of the work, stays for the next start's question.
+TEST_F(ProgramRunTest, SigtermBeforeTheRecoveryQuestionIsAnsweredKeepsTheRecoveryFile) {
+    const std::string display = startDisplay();
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
+    const fs::path recover = dataFolder() / "recover.mbp2";
+    std::FILE* file = std::fopen(recover.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[project]\r\nversion=2003800\r\n", file);
+    std::fclose(file);
+    start(display, {"-restart"});
+    std::string log = waitForLog("D3D ROVsSupported : ", 30s);
+    ASSERT_NE(log.find("D3D ROVsSupported : "), std::string::npos)
+        << log << ::Test::TempDir::read(home.path() / "stderr.txt");
+    ASSERT_TRUE(waitUntilCaught(SIGTERM, 5s));
+    if (log.find("D3D ROVsSupported : 0") != std::string::npos) {
+        // The GPU service's box comes first and waits: a signal ends it; the question after it still waits
+        // for its answer.
+        std::this_thread::sleep_for(700ms);
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+    }
+    // The argument's log line comes right before the question (no restart file follows it: no box).
+    log = waitForLog("[Edit::EditService::parseCommandLine] option : restart", 30s);
+    ASSERT_NE(log.find("[Edit::EditService::parseCommandLine] option : restart"), std::string::npos) << log;
+    std::this_thread::sleep_for(700ms);
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program ended before the question was ended";
+    ASSERT_TRUE(fs::exists(recover)) << "the question is still open";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end after SIGTERM";
+    EXPECT_EQ(*status, 0) << ::Test::TempDir::read(home.path() / "stderr.txt");
+    EXPECT_TRUE(fs::exists(recover)) << waitForLog("recovery question", 1s);
+}
+
 TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero) {
     {
         std::FILE* style = std::fopen((dataFolder() / "style.conf").c_str(), "wb");

@@ -154,6 +154,44 @@ TEST_F(Start, RestartOpensTheRestartFileBeforeAProjectArgumentAndRemovesIt) {
     EXPECT_FALSE(exists("restart.mbp2"));
 }
 
+// The restart and recovery files go at the start that opens them: their unsaved work becomes a backup at
+// once, named by the run's mark, so that a crash before the first automatic backup still offers it.
+TEST_F(Start, UnsavedWorkOfARemovedStartFileIsBackedUpAtOnce) {
+    const struct {
+        const char* file;
+        std::vector<std::wstring> args;
+        bool modified;
+    } cases[] = {
+        {"restart.mbp2", {L"-restart"}, true},
+        {"recover.mbp2", {}, true},
+        {"restart.mbp2", {L"-restart"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.modified ? " modified" : " saved"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "data" / "Backup"))
+            std::filesystem::remove(entry.path());
+        commands->backupHistory.load();
+        dir.write(std::string("data/") + c.file, "path=/films/a.mbp2\ndisplay=0\nscene=0,0,Unsaved work\n");
+        if (c.modified) dir.write(std::string("data/") + c.file + ".modified", "");
+        answer(MessageBoxResult::Ok);
+        arguments(c.args);
+        runBegin();
+        ASSERT_EQ(current().name, L"Unsaved work");
+        EXPECT_FALSE(exists(c.file));
+        const std::string mark = ::Test::TempDir::read(narrow(start().runMarkPath()));
+        if (!c.modified) {
+            EXPECT_EQ(commands->backupHistory.paths.size(), 0u);
+            EXPECT_EQ(mark, "project=\nbackup=\n");
+            continue;
+        }
+        ASSERT_EQ(commands->backupHistory.paths.size(), 1u);
+        const std::string backup = narrow(commands->backupHistory.getPath(0));
+        EXPECT_NE(::Test::TempDir::read(backup).find("Unsaved work"), std::string::npos);
+        EXPECT_EQ(mark, "project=/films/a.mbp2\nbackup=" + backup + "\n");
+        runEnd();
+    }
+}
+
 TEST_F(Start, WithoutResumingTheResumeFileIsNeverRead) {
     dir.write("data/resume.mbp2", "path=\ndisplay=0\nscene=0,0,Resumed\n");
     edit().options().editResume = 0;

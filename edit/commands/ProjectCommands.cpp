@@ -156,7 +156,9 @@ bool ProjectCommands::createProject(SceneSettings values) {
 bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool fixPaths, bool backupFile) {
     const std::wstring opened = System::FileName::expanded(path);
     if (!System::File::exists(opened) || System::File::isDirectory(opened)) {
-        EditDialogs::showError(L"指定のファイルが存在しません");
+        // The box names the file: a recent entry or a typed path may not say which one went missing.
+        const std::wstring text = Window::translateMessage(L"指定のファイルが存在しません") + L"\n\n" + opened;
+        EditDialogs::showError(text.c_str());
         return false;
     }
     if (confirm && !confirmSaveModified()) return false;
@@ -166,9 +168,14 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
     // The file is read into a project of its own first: the open project changes only once the whole file
     // was read, and no question about moved media is asked while the edit lock is held.
     Project staging;
-    if (!readStaging(staging, opened, fixPaths, backupFile)) {
+    std::string reason;
+    if (!readStaging(staging, opened, fixPaths, backupFile, reason)) {
         showStatus(L"");
-        EditDialogs::postError(L"プロジェクトの読み込みに失敗しました");
+        // The first line says what failed; the file and the reason follow it.
+        std::wstring text = Window::translateMessage(L"プロジェクトの読み込みに失敗しました") + L"\n\n" + opened;
+        const std::string readable = System::Exception::readableText(reason, System::wideToUtf8(opened));
+        if (!readable.empty()) text += L"\n\n" + System::utf8ToWide(readable);
+        EditDialogs::postError(text.c_str());
         return false;
     }
 
@@ -192,10 +199,12 @@ bool ProjectCommands::loadProject(const std::wstring& path, bool confirm, bool f
     return true;
 }
 
-bool ProjectCommands::readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile) {
+bool ProjectCommands::readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile,
+                                  std::string& reason) {
     try {
         files.loadFile(staging, opened);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        reason = error.what();
         return false;
     }
     if (backupFile) {

@@ -81,8 +81,8 @@ private:
     // Inside the caller's section: the scene becomes the one on display (recorded in the scene history).
     void showScene(UpdateSection& section, std::uint32_t id);
     // Reads the file into the staging project and settles its path (backup file, moved project); false
-    // when the file could not be read.
-    bool readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile);
+    // when the file could not be read, with what the reader gave as the reason.
+    bool readStaging(Project& staging, const std::wstring& opened, bool fixPaths, bool backupFile, std::string& reason);
     void showStatus(const wchar_t* text);
     // Puts the path at the front of the recent projects and writes history.ini.
     void rememberProject(const std::wstring& path);

@@ -121,8 +121,9 @@ Px linearEnlarge(const Image& t, int p, int other, float ratio, int limit, bool 
     return lerp(texel(i), texel(i + 1), x - float(i));
 }
 
-// A mode beyond the four blends stores the source as a negative one does.
-Px computeBlend(int mode, const Px& c, const Px& d) {
+// A mode beyond the four blends stores the source as a negative one does when putting a colour; a copy
+// leaves the destination as it is.
+Px computeBlend(int mode, const Px& c, const Px& d, bool copy = false) {
     const Px under = scale(d, 1 - c[3]);
     switch (mode) {
         case 0:
@@ -134,7 +135,7 @@ Px computeBlend(int mode, const Px& c, const Px& d) {
         case 3:
             return add(under, {d[0] * c[0], d[1] * c[1], d[2] * c[2], c[3]});
         default:
-            return c;
+            return mode > 3 && copy ? d : c;
     }
 }
 
@@ -285,7 +286,7 @@ std::vector<Case> cases() {
     // Compute shaders: the target's pixel (1, 2) or, for the copies, pixel (2, 1) from (0, 1) of the same
     // buffer or (3, 0) of the other.
     const Px colour{0.2f, 0.1f, 0.3f, 0.5f};
-    for (int mode : {-1, 0, 1, 2, 3, 7}) {
+    for (int mode : {-1, 0, 1, 2, 3, 7, 2147483647}) {
         list.push_back({"c0 put pixel, mode " + std::to_string(mode), C, 0,
                         Constants().f4(colour[0], colour[1], colour[2], colour[3]).i(1).i(2).i(mode), &kFrame, nullptr,
                         4, 3, [mode, colour](int x, int y) -> std::optional<Px> {
@@ -295,13 +296,13 @@ std::vector<Case> cases() {
         list.push_back({"c1 copy pixel, mode " + std::to_string(mode), C, 1, Constants().i(2).i(1).i(0).i(1).i(mode),
                         &kFrame, nullptr, 4, 3, [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            return computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y));
+                            return computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y), true);
                         }});
         list.push_back({"c2 copy pixel from another buffer, mode " + std::to_string(mode), C, 2,
                         Constants().i(2).i(1).i(3).i(0).i(mode), &kFrame, &kSource, 4, 3,
                         [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            return computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y));
+                            return computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y), true);
                         }});
     }
     list.push_back({"c0 outside the target writes nothing", C, 0, Constants().f4(1, 1, 1, 1).i(4).i(0).i(-1), &kFrame,

@@ -209,6 +209,50 @@ TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStore
     });
 }
 
+// A file that cannot be opened, chosen in the dialog or from the recent list, is named in the error box under
+// the first line, followed by the reader's reason for a file that exists; the open project stays and the
+// editor goes on.
+TEST_F(BarMenuTest, AFileThatCannotBeOpenedIsNamedInTheErrorAndTheProjectStays) {
+    run([this](Component::EditComponent&) {
+        const std::wstring before = wide(dir.file("before.mbp2"));
+        edit().project.path = before;
+        undo().setModified(false);
+        const std::wstring broken = wide(dir.write("broken.mbp2", "broken\n"));
+        const std::wstring gone = wide(dir.file("gone.mbp2"));
+        projects().projectHistory.clear();
+        projects().projectHistory.add(gone);
+        struct Case {
+            const char* what;
+            std::wstring path;  // empty: the first recent entry
+            std::wstring firstLine;
+            std::wstring rest;  // the file, then the reason
+        };
+        const Case cases[] = {
+            {"broken through the dialog", broken, L"プロジェクトの読み込みに失敗しました",
+             broken + L"\n\nproject section not found."},
+            {"missing through the dialog", gone, L"指定のファイルが存在しません", gone},
+            {"missing from the recent list", L"", L"指定のファイルが存在しません", gone},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Ui::Testing::takeMessageBoxes();
+            if (c.path.empty()) {
+                choose(L"最近使ったプロジェクト/&1 " + gone);
+            } else {
+                Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, c.path});
+                choose(L"プロジェクトを開く");
+            }
+            Ui::processPendingMessages();
+            const auto shown = Ui::Testing::takeMessageBoxes();
+            ASSERT_EQ(shown.size(), 1u);
+            const std::wstring& text = shown[0].request.text;
+            EXPECT_EQ(text, c.firstLine + L"\n\n" + c.rest) << System::wideToUtf8(text);
+            EXPECT_EQ(edit().project.path, before);
+            EXPECT_TRUE(Ui::isWindow(mainWindow));
+        }
+    });
+}
+
 // The save dialog of an untitled project is cancelled: the close request still goes out, and the window's
 // own close handling asks once more; cancelling that keeps the program open.
 TEST_F(BarMenuTest, SaveAndQuitAsksTheCloseHandlingAgainWhenTheSaveWasCancelled) {

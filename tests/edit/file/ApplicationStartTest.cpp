@@ -130,7 +130,8 @@ TEST_F(Start, AMissingProjectArgumentShowsTheErrorAndStartsANewProject) {
     scenes().createSceneLikeCurrent(-1);
     arguments({wide(dir.file("gone.mbp2"))});
     runBegin();
-    EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{L"指定のファイルが存在しません"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::wstring>{L"指定のファイルが存在しません\n\n" + wide(dir.file("gone.mbp2"))}));
     EXPECT_EQ(project().scenes.size(), 1u);
 }
 

@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* kPlace = "Media::Direct3DService::Direct3DService";
 constexpr std::uint32_t kDefaultPixelFormat = 10;  // R16G16B16A16_FLOAT
+constexpr std::uint32_t kDefaultMaskFormat = 65;   // A8_UNORM
 
 struct FormatName {
     const char* name;
@@ -75,7 +76,15 @@ Direct3DSettings Direct3DSettings::fromSection(const System::IniFile::SectionRef
     Direct3DSettings settings;
     settings.pixelFormat = static_cast<std::uint32_t>(section.findValue("PixelFormat").toInt(10));
     settings.maskFormat = static_cast<std::uint32_t>(section.findValue("MaskFormat").toInt(65));
-    settings.shadowBufferSize = static_cast<std::uint32_t>(section.findValue("ShadowBufferSize").toInt());
+    const System::IniFile::VALUE& shadow = section.findValue("ShadowBufferSize");
+    const std::int32_t edge = shadow.toInt();
+    // A shadow map is a square texture of this edge: zero or less makes none, and anything past the largest
+    // texture edge would be cut down to a map of gigabytes.
+    if (edge < 1 || edge > static_cast<std::int32_t>(ResourceBuffer::kMaxSize)) {
+        throw System::Exception::fromMessageFormat("System::IniFile::VALUE::toInt",
+                                                   "ini file parameter invalid format(int).", L"%s", shadow.describe());
+    }
+    settings.shadowBufferSize = static_cast<std::uint32_t>(edge);
     return settings;
 }
 
@@ -112,6 +121,12 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
         pixelFormat = kDefaultPixelFormat;
     }
     maskFormat = settings.maskFormat;
+    // The masks are drawn into, sampled and read back a byte a texel; the one single-byte format is the
+    // only one all of them can use.
+    if (maskFormat != kDefaultMaskFormat) {
+        System::Log::warn(kPlace, "MaskFormat %u is not supported, format %u is used", maskFormat, kDefaultMaskFormat);
+        maskFormat = kDefaultMaskFormat;
+    }
     shadowBufferSize = settings.shadowBufferSize;
     frameSampleDesc = SampleDescription{1, 0};
 

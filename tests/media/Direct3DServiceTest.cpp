@@ -5,6 +5,7 @@
 
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
@@ -90,6 +91,27 @@ TEST(Direct3DService, AWorkingFormatTheUploadsCannotFillFallsBackToFormat10WithA
     }
 }
 
+TEST(Direct3DService, AMaskFormatTheMasksCannotUseFallsBackToFormat65WithAWarning) {
+    ASSERT_FALSE(Media::Direct3DService::instance()) << "this test makes its own service";
+    // Hand-edited values: unknown to the device, "none", single-channel but four bytes a texel, the default.
+    for (const std::uint32_t configured : {9999u, 0u, 41u, 65u}) {
+        SCOPED_TRACE(configured);
+        ::Test::LogCapture log;
+        Media::Direct3DSettings settings;
+        settings.maskFormat = configured;
+        settings.shadowBufferSize = 512;
+        Media::Direct3DService service(settings);
+        EXPECT_EQ(service.maskFormat, 65u);
+        const bool warned = logged(log, "MaskFormat " + std::to_string(configured) + " is not supported");
+        EXPECT_EQ(warned, configured != 65u);
+        // A mask made the way the effects make theirs can be drawn into.
+        EXPECT_NO_THROW({
+            Media::ResourceBuffer mask(8, 8, service.maskFormat);
+            mask.createRenderTargetView();
+        });
+    }
+}
+
 TEST(Direct3DService, SettingsComeFromTheConfigSection) {
     struct Case {
         const char* text;
@@ -102,6 +124,11 @@ TEST(Direct3DService, SettingsComeFromTheConfigSection) {
         {"[Config]\nPixelFormat=10\n", 0, 0, 0, "ini file parameter invalid format(int) or undefined."},
         {"[Config]\nShadowBufferSize=big\n", 0, 0, 0, "ini file parameter invalid format(int) or undefined."},
         {"[Config]\nPixelFormat=x\nShadowBufferSize=8\n", 0, 0, 0, "ini file parameter invalid format(int)."},
+        {"[Config]\nShadowBufferSize=16384\n", 10, 65, 16384, nullptr},
+        // A number, but no edge a shadow map can have.
+        {"[Config]\nShadowBufferSize=0\n", 0, 0, 0, "ini file parameter invalid format(int)."},
+        {"[Config]\nShadowBufferSize=-1\n", 0, 0, 0, "ini file parameter invalid format(int)."},
+        {"[Config]\nShadowBufferSize=16385\n", 0, 0, 0, "ini file parameter invalid format(int)."},
         {"", 0, 0, 0, "ini file parameter invalid format(int) or undefined."},
     };
     for (const Case& c : cases) {

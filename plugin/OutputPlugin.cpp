@@ -13,26 +13,12 @@
 #include "system/FileDialog.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/NumberText.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 
 namespace Plugin {
-
-namespace {
-
-std::wstring printNumber(double value) {
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%f", value);
-    std::wstring out = text;
-    if (out.find(L'.') != std::wstring::npos) {
-        while (!out.empty() && out.back() == L'0') out.pop_back();
-        if (!out.empty() && out.back() == L'.') out.pop_back();
-    }
-    return out;
-}
-
-}  // namespace
 
 const wchar_t* translateDialogText(const wchar_t* text) {
     auto* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -192,8 +178,9 @@ std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint3
     }
     if (flags & kCurrentFrameOnly) return text;
     text += L" / ";
-    if (flags & kVideo) text += printNumber(Edit::FrameRate::toFps(scene.videoRate, scene.videoScale)) + L"fps / ";
-    if ((flags & kAudio) && scene.outputAudio) text += printNumber(scene.audioRate / 1000.0) + L"khz / ";
+    if (flags & kVideo)
+        text += System::formatNumber(Edit::FrameRate::toFps(scene.videoRate, scene.videoScale)) + L"fps / ";
+    if ((flags & kAudio) && scene.outputAudio) text += System::formatNumber(scene.audioRate / 1000.0) + L"khz / ";
     // Counted in 64 bits and held to what the run exports: a scene ending at the highest frame number holds
     // one frame more than a count can say.
     std::int64_t count = std::int64_t(scene.length) + 1;

@@ -1221,6 +1221,8 @@ TEST(OutputFormatText, SummarisesTheScenesOutputForEachKindOfWriter) {
         {5, 0, INT32_MAX - 1, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 1193046:28.23"},
         {5, 0, INT32_MAX, -1, -1, 30, 1, 1, L"1920x1080 / 30fps / 1193046:28.23"},
         {5, 0, INT32_MAX - 1, -1, -1, 1, 1000, 1, L"1920x1080 / 0.001fps / 35791394116:40.00"},
+        // A rate too small to show prints as the program prints numbers everywhere: never "-0".
+        {5, 0, 0, -1, -1, -1, 2000000000, 1, L"1920x1080 / 0fps / -33333333:20.00"},
     };
     Edit::Scene scene(1, 0);
     scene.width = 1920;

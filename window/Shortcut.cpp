@@ -82,8 +82,12 @@ void applyKeyNameOverrides() {
     }
 }
 
-// A decimal integer and nothing else (an optional sign, then digits).
+// A decimal integer and nothing else (an optional sign, then digits). Blanks around it, as a hand edit of
+// keyboard.ini easily leaves them, are no part of the number.
 bool parseDecimal(std::string_view text, std::int32_t& out) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     if (i == text.size()) return false;

@@ -87,6 +87,10 @@ TEST_F(ShortcutTest, KeyboardIniIsReadUpToTheFirstMissingOrBadSection) {
          "[shortcut.0]\r\nname=a\r\ncode=1\r\n[shortcut.1]\r\nname=b\r\ncode=2x\r\n[shortcut.2]\r\nname=c\r\ncode="
          "3\r\n",
          {{L"a", 1}}},
+        {"blanks around a code are no part of it",
+         "[shortcut.0]\r\nname=a\r\ncode=16467 \r\n[shortcut.1]\r\nname=b\r\ncode=\t-2\r\n[shortcut.2]\r\nname="
+         "c\r\ncode= \r\n[shortcut.3]\r\nname=d\r\ncode=4\r\n",
+         {{L"a", 16467}, {L"b", -2}}},
         {"an empty name ends the reading",
          "[shortcut.0]\r\nname=\r\ncode=1\r\n[shortcut.1]\r\nname=b\r\ncode=2\r\n",
          {}},

@@ -525,6 +525,70 @@ TEST_F(MainWindowTest, DraggingTheSeparatorWithTheMouseResizesBothPanels) {
     EXPECT_GT(rightLeftAfter, before[0] + 90);
 }
 
+// Keys reach the shortcut table through the main window's own key events: Shift and Ctrl+Shift fall back to
+// the key's own command, Alt does not. A key pressed while a separator is dragged runs its command and ends
+// the drag: the pointer moving on with the button held no longer moves the separator.
+TEST_F(MainWindowTest, KeysRunTheirShortcutsWithTheirFallbacksAndEndASeparatorDrag) {
+    namespace Ui = Platform::Ui;
+    constexpr std::uint32_t kKey = 'J';
+    std::vector<int> runsPerCase;
+    int runsDuringDrag = 0;
+    bool free = false, capturedBefore = false, capturedAfter = true, draggingAfter = true;
+    std::int32_t widthAtKey = 0, widthAfterMove = 0, widthBefore = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        Window::ShortcutTable& table = *Window::ShortcutTable::instance();
+        using Window::Shortcut;
+        free = !table.findByCode(kKey) && !table.findByCode(kKey | Shortcut::kShift) &&
+               !table.findByCode(kKey | Shortcut::kCtrl | Shortcut::kShift) && !table.findByCode(kKey | Shortcut::kAlt);
+        int runs = 0;
+        Shortcut::registerCommand(
+            L"検査:J", kKey, [&] { ++runs; }, nullptr, 0);
+        const auto type = [&](int modifiers) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, static_cast<int>(kKey), modifiers, L"", false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, static_cast<int>(kKey), modifiers, L"", false);
+            Ui::processPendingMessages();
+        };
+        const int cases[] = {Ui::Testing::NoModifier, Ui::Testing::ShiftModifier,
+                             Ui::Testing::ControlModifier | Ui::Testing::ShiftModifier, Ui::Testing::AltModifier};
+        for (const int modifiers : cases) {
+            runs = 0;
+            type(modifiers);
+            runsPerCase.push_back(runs);
+        }
+
+        using Ui::Testing::MouseEventKind;
+        widthBefore = left->rect[2];
+        const int x = left->rect[0] + left->rect[2] + 2, y = left->rect[3] / 2;
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, 1, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + 40, y, 1, 0);
+        capturedBefore = Window::WindowMouseService::instance()->isCaptured();
+        runs = 0;
+        type(Ui::Testing::NoModifier);
+        runsDuringDrag = runs;
+        capturedAfter = Window::WindowMouseService::instance()->isCaptured();
+        draggingAfter = System::Singleton<Window::WindowService>::instance()->isSeparatorDragging();
+        widthAtKey = left->rect[2];
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x + 120, y, 1, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x + 120, y, 1, 0);
+        widthAfterMove = left->rect[2];
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(free);
+    EXPECT_EQ(runsPerCase, (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_TRUE(capturedBefore);
+    EXPECT_EQ(runsDuringDrag, 1);
+    EXPECT_FALSE(capturedAfter);
+    EXPECT_FALSE(draggingAfter);
+    EXPECT_NEAR(widthAtKey - widthBefore, 40, 2);
+    EXPECT_EQ(widthAfterMove, widthAtKey);
+}
+
 // A label wider than its tab is cut off at the tab's edge under the tab's frame: every frame line of the
 // strip shows whole in "WindowBorder".
 TEST_F(MainWindowTest, GroupTabFramesLieOverLabelsWiderThanTheirTabs) {

@@ -74,7 +74,12 @@ void ProjectHistory::save() {
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
     System::File out(path, System::File::kReplace);
     out.write(std::string_view("[project]\r\n"));
-    for (std::size_t i = 0; i < paths.size(); ++i) System::IniFile::writeValue(out, std::to_string(i + 1), paths[i]);
+    // A line break (or NUL) in a path would end its line early and turn the rest into another key or an
+    // entry for a different file; such a path cannot be written and is kept only for this run.
+    std::int32_t key = 0;
+    for (const std::wstring& entry : paths)
+        if (entry.find_first_of(std::wstring_view(L"\r\n\0", 3)) == std::wstring::npos)
+            System::IniFile::writeValue(out, std::to_string(++key), entry);
     out.commit();
 }
 
@@ -154,8 +159,18 @@ std::wstring BackupHistory::newBackupPath() const {
 }
 
 bool BackupHistory::writeBackup(const std::wstring& path) {
+    if (!host.write) return false;
+    // The backup folder made at start-up may have been removed while the program ran; without it no
+    // backup could be written again.
+    try {
+        const std::wstring folderOfPath = System::FileName::getDirectory(System::FileName::expanded(path));
+        if (!folderOfPath.empty() && !System::File::isDirectory(folderOfPath))
+            System::File::createDirectory(folderOfPath);
+    } catch (const std::exception&) {
+        // The write below fails and reports it.
+    }
     // The new backup is written before the oldest one is deleted; a failed write deletes nothing.
-    if (!host.write || !host.write(path)) return false;
+    if (!host.write(path)) return false;
     lastEditCounter = EditService::editCounter;
     // The file just written is kept, also when backups are off (a termination's backup).
     if (host.edit) setMaxCount(std::max(host.edit->options().autoBackupFileMax.value(), 1));

@@ -61,7 +61,8 @@ class ProjectHistory : public FileHistory {
 public:
     // A missing or unreadable file gives an empty list, silently.
     void load() override;
-    // Writes the file anew; throws when it cannot be written (the previous file then stays).
+    // Writes the file anew, numbering the entries from 1; a path holding a line break or NUL cannot stand
+    // on one line and is left out. Throws when the file cannot be written (the previous file then stays).
     void save() override;
 
     std::wstring file = L"%AppData%/history.ini";

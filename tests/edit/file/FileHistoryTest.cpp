@@ -63,6 +63,25 @@ TEST_F(FileHistory, HistoryFileKeepsTheNewestWithinTheLimit) {
     EXPECT_EQ(loaded.paths, history.paths);
 }
 
+// A file name may hold a line break; written as it is, the rest of its line would read back as another
+// entry (here an existing project the user never opened) or as another key.
+TEST_F(FileHistory, HistoryFileLeavesOutPathsThatCannotStandOnOneLine) {
+    Edit::ProjectHistory history;
+    history.add(L"/p/old.mbp2");
+    history.add(L"/p/x\n9=/p/other.mbp2");
+    history.add(std::wstring(L"/p/a\0b.mbp2", 11));
+    history.add(L"/p/y\r.mbp2");
+    history.add(L"/p/new.mbp2");
+    history.save();
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "history.ini"),
+              "[project]\r\n1=/p/new.mbp2\r\n2=/p/old.mbp2\r\n");
+    EXPECT_EQ(history.paths.size(), 5u);  // this run's menu still lists them
+
+    Edit::ProjectHistory loaded;
+    loaded.load();
+    EXPECT_EQ(loaded.paths, (std::vector<std::wstring>{L"/p/new.mbp2", L"/p/old.mbp2"}));
+}
+
 TEST_F(FileHistory, HistoryFileReadsKeysOneToAHundredInOrder) {
     dir.write("data/history.ini",
               "[project]\r\n5=/p/five.mbp2\r\n0=/p/zero.mbp2\r\n1=/p/one.mbp2\r\n"
@@ -172,6 +191,18 @@ TEST_F(FileHistory, NewBackupIsWrittenBeforeTheOldestIsDeleted) {
     EXPECT_TRUE(std::filesystem::exists(ProjectTest::narrow(backups().paths[0])));
     EXPECT_EQ(backups().paths[1], older);
     EXPECT_FALSE(std::filesystem::exists(ProjectTest::narrow(oldest)));
+}
+
+// The backup folder is made at start-up; removed while the program runs, it is made again rather than
+// every later backup failing.
+TEST_F(FileHistory, AutomaticBackupMakesItsFolderAgainWhenItWasRemoved) {
+    edit().options().autoBackupInterval = 1;
+    std::filesystem::remove_all(backupDir());
+    makeEdit();
+    backups().onTimer();
+    ASSERT_EQ(backups().paths.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(ProjectTest::narrow(backups().paths[0])));
+    EXPECT_FALSE(errorLogged("プロジェクトの保存に失敗しました"));
 }
 
 TEST_F(FileHistory, TimerRunsOnlyWithBackupsOnAndPositiveLimits) {

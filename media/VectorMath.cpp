@@ -1,5 +1,6 @@
 #include "media/VectorMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -133,15 +134,30 @@ Vector3 crossVector3(const Vector3& a, const Vector3& b) {
 }
 
 Vector3 normaliseVector3(const Vector3& v) {
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(length > 0)) return v;
-    return {v[0] / length, v[1] / length, v[2] / length};
+    // A vector with no direction gives zero, which callers test for to take their fallback direction; a
+    // NaN (a script can hand one in) must not slip past that test into a drag or a view matrix.
+    if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2])) return {0, 0, 0};
+    // The infinite components alone give the direction.
+    if (std::isinf(v[0]) || std::isinf(v[1]) || std::isinf(v[2])) {
+        const auto axis = [](float c) { return std::isinf(c) ? std::copysign(1.0f, c) : 0.0f; };
+        return normaliseVector3({axis(v[0]), axis(v[1]), axis(v[2])});
+    }
+    // Scaled by the largest component first: the squares of a very short vector underflow to 0 (it came
+    // back unnormalised) and those of a very long one overflow (it came back as zero).
+    const float largest = std::max({std::abs(v[0]), std::abs(v[1]), std::abs(v[2])});
+    if (!(largest > 0)) return {0, 0, 0};
+    const Vector3 s = {v[0] / largest, v[1] / largest, v[2] / largest};
+    const float length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    return {s[0] / length, s[1] / length, s[2] / length};
 }
 
 Matrix4 lookToMatrix(const Vector3& eye, const Vector3& direction, const Vector3& up) {
     const Vector3 z = normaliseVector3(direction);
     Vector3 x = normaliseVector3(crossVector3(up, z));
-    if (x[0] == 0 && x[1] == 0 && x[2] == 0) x = normaliseVector3(crossVector3({0, 0, 1}, z));
+    const auto collapsed = [](const Vector3& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; };
+    if (collapsed(x)) x = normaliseVector3(crossVector3({0, 0, 1}, z));
+    // Looking along z itself with no usable up: +y is as good an up as any.
+    if (collapsed(x)) x = normaliseVector3(crossVector3({0, 1, 0}, z));
     const Vector3 y = crossVector3(z, x);
     Matrix4 m = Matrix4::identity();
     for (std::size_t i = 0; i < 3; ++i) {

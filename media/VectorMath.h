@@ -52,12 +52,13 @@ using Vector3 = std::array<float, 3>;
 float dotVector3(const Vector3& a, const Vector3& b);
 // a × b, right-handed.
 Vector3 crossVector3(const Vector3& a, const Vector3& b);
-// v of length 1; a zero vector stays zero.
+// v of length 1, however short or long; a zero vector or one holding a NaN gives zero. Infinite
+// components alone give the direction.
 Vector3 normaliseVector3(const Vector3& v);
 // The left-handed look-to matrix of an eye looking along direction with the given up: z axis the
 // direction, x axis up × z, y axis z × x, each normalised, and the eye moved to the origin. An up parallel to
-// the direction (a camera straight above or below its target) takes (0, 0, 1) instead, so the matrix never
-// collapses.
+// the direction (a camera straight above or below its target) or without a direction (zero or NaN) takes
+// (0, 0, 1) instead, and (0, 1, 0) when that is parallel too, so the matrix never collapses.
 Matrix4 lookToMatrix(const Vector3& eye, const Vector3& direction, const Vector3& up);
 
 // Rotations as unit quaternions (x, y, z, w).

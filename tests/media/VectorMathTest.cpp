@@ -138,4 +138,52 @@ TEST(VectorMathTest, SinCosOfAnyNumberStaysASineAndCosine) {
     }
 }
 
+TEST(VectorMathTest, NormalisingGivesAUnitVectorAtAnyScale) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Media::Vector3 in;
+        Media::Vector3 expected;
+    };
+    const Case cases[] = {
+        {{3, 0, -4}, {0.6f, 0, -0.8f}},
+        {{3e-30f, 0, -4e-30f}, {0.6f, 0, -0.8f}},  // squares underflow
+        {{0, 1e-45f, 0}, {0, 1, 0}},               // the smallest float
+        {{3e30f, 0, -4e30f}, {0.6f, 0, -0.8f}},    // squares overflow
+        {{std::numeric_limits<float>::max(), 0, std::numeric_limits<float>::max()}, {0.70710678f, 0, 0.70710678f}},
+        {{inf, 5, 0}, {1, 0, 0}},
+        {{-inf, 0, inf}, {-0.70710678f, 0, 0.70710678f}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{nan, 1, 0}, {0, 0, 0}},
+        {{1, 2, nan}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Media::Vector3 r = Media::normaliseVector3(c.in);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(r[i], c.expected[i], 1e-6f) << c.in[0] << "," << c.in[1] << "," << c.in[2] << " [" << i << "]";
+    }
+}
+
+TEST(VectorMathTest, LookToMatrixStaysARotationForOddInput) {
+    const Matrix4 reference = Media::lookToMatrix({0, 0, -10}, {0, 0, 1}, {0, 1, 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Media::Vector3 direction;
+        Media::Vector3 up;
+    };
+    // A very short or very long direction is the same direction; an up of NaN has no say, like an up
+    // parallel to the view.
+    const Case same[] = {{{0, 0, 1e-30f}, {0, 1, 0}}, {{0, 0, 1e30f}, {0, 1, 0}}, {{0, 0, 1}, {0, 1e-30f, 0}}};
+    for (const Case& c : same) {
+        const Matrix4 m = Media::lookToMatrix({0, 0, -10}, c.direction, c.up);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], reference.m[i][j], 1e-6f) << i << "," << j;
+    }
+    const Matrix4 m = Media::lookToMatrix({0, 0, -10}, {0, 0, 1}, {nan, 0, 0});
+    const Float4 p = Media::transformVector4({1, 2, 3, 1}, m);
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << "," << p.y << "," << p.z;
+    EXPECT_NEAR(p.z, 13, 1e-5f);  // still looking along +z from the eye
+    EXPECT_NEAR(p.x * p.x + p.y * p.y, 5, 1e-4f);
+}
+
 }  // namespace

@@ -43,9 +43,10 @@ Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float 
     const Media::Vector3 direction = Media::normaliseVector3({d.x, d.y, d.z});
     const float b = brightnessFactor(brightness);
     Media::LightSource record;
-    // A shadow range of 0 (the item stops at 1000; only a stored file holds it) spans no shadow map: the
-    // light's projection would divide by it and every lit pixel would blow out, so the light casts none.
-    record.type = castsShadow && range != 0 ? 2 : 1;
+    // A shadow range of 0 or below (the item stops at 1000; only a stored file holds one) spans no shadow
+    // map: the light's projection would divide by 0 and blow out every lit pixel, or turn the volume inside
+    // out so that surfaces lay in the shadow of what stands behind them, so the light casts none.
+    record.type = castsShadow && range > 0 ? 2 : 1;
     for (std::size_t i = 0; i < 3; ++i) {
         record.pos[i] = direction[i];
         record.col[i] = color[i] * b;

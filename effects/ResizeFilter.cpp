@@ -1,9 +1,11 @@
 #include "effects/ResizeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -22,7 +24,13 @@ constexpr std::uint32_t kReduceX = 22;
 constexpr std::uint32_t kReduceY = 23;
 constexpr std::size_t kPointClampSampler = 6;
 
-std::int32_t roundHalfAway(double value) { return static_cast<std::int32_t>(std::round(value)); }
+// A new side of factor × side pixels, rounded half away from zero. A script may scale by any number: the
+// side is held at the largest an image can have before it becomes an integer, so that no factor overflows
+// the count.
+std::int32_t scaledSide(double factor, std::uint32_t side) {
+    const double pixels = std::round(factor * side);
+    return pixels < 1 ? 0 : static_cast<std::int32_t>(std::min(pixels, double(Media::ResourceBuffer::kMaxSize)));
+}
 
 Shader::BuiltinShaderList& shaderSet() {
     Shader::BuiltinShaderList* set = Shader::BuiltinShaderList::current();
@@ -72,14 +80,16 @@ void ResizeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
     const std::uint32_t w = in->width, h = in->height;
-    const double s = zoom.getValue(section) * 0.01;
+    // A script may move the items to any number: one that is no number scales by 0 (the object is not
+    // drawn) and an infinite one acts as the nearer end of the item's range.
+    const double s = FilterPasses::finiteValue(zoom, section) * 0.01;
     double sx = 0, sy = 0;
     if (pixelSize.value) {
-        sx = w ? roundHalfAway(x.getValue(section)) / static_cast<double>(w) : 0;
-        sy = h ? roundHalfAway(y.getValue(section)) / static_cast<double>(h) : 0;
+        sx = w ? FilterPasses::pixelCount(FilterPasses::finiteValue(x, section)) / static_cast<double>(w) : 0;
+        sy = h ? FilterPasses::pixelCount(FilterPasses::finiteValue(y, section)) / static_cast<double>(h) : 0;
     } else {
-        sx = x.getValue(section) * 0.01;
-        sy = y.getValue(section) * 0.01;
+        sx = FilterPasses::finiteValue(x, section) * 0.01;
+        sy = FilterPasses::finiteValue(y, section) * 0.01;
     }
     const double fx = s * sx, fy = s * sy;
     if (fx == 1 && fy == 1) {
@@ -87,7 +97,7 @@ void ResizeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         return;
     }
     if (fx <= 0 || fy <= 0) return;
-    const std::int32_t newWidth = roundHalfAway(fx * w), newHeight = roundHalfAway(fy * h);
+    const std::int32_t newWidth = scaledSide(fx, w), newHeight = scaledSide(fy, h);
     if (newWidth < 1 || newHeight < 1) return;
     const auto nw = static_cast<std::uint32_t>(newWidth), nh = static_cast<std::uint32_t>(newHeight);
     out = scaleImage(*in, nw, nh, fx, fy, nearest.value != 0);

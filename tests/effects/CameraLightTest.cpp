@@ -160,9 +160,9 @@ TEST_F(CameraLightTest, AnOpaqueObjectCastsAShadowOnAPlaneBehindIt) {
 
 // Outside a light's shadow map every surface counts as lit. The light's square is 30 units here (a frame
 // of 64 x 36 pixels is far smaller than the item's least range): a blocker at X 22 lies beside it and
-// casts no shadow, while with a square of 1000 the same blocker darkens the plane behind it. A range of 0,
-// which only a stored file can hold, spans no map at all: the light casts no shadow and lights the frame
-// as one without a shadow does, instead of dividing by the range.
+// casts no shadow, while with a square of 1000 the same blocker darkens the plane behind it. A range of 0
+// or below, which only a stored file can hold, spans no map at all: the light casts no shadow and lights
+// the frame as one without a shadow does, instead of dividing by the range or turning the volume inside out.
 TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
     Media::Direct3DService::Get().shadowBufferSize = 512;
     addAmbient(0);
@@ -172,7 +172,7 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
     auto blocker = addObject(2, uniform(12, 12, {1, 0, 0, 1}));
     setNumber(*blocker, L"X", 22);
     setNumber(*blocker, L"Z", -10);
-    for (const std::int32_t range : {1000, 30, 0}) {
+    for (const std::int32_t range : {1000, 30, 0, -1000}) {
         SCOPED_TRACE(::testing::Message() << "range " << range);
         light.shadowRange.value = range;
         const Image lit = renderFrame();
@@ -186,7 +186,7 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
             EXPECT_GT(darker, 4);
         else
             EXPECT_EQ(darker, 0);
-        if (range == 0) {
+        if (range <= 0) {
             EXPECT_TRUE(imagesMatch(lit, unshadowed, kHalfRelative));
         }
     }

@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kMinimumExtent = 0.001f;
 constexpr float kMaximumStart = 0.999f;
+// Far beyond any window, and small enough that a float holds every pixel of it exactly.
+constexpr std::int32_t kLargestExtent = 1 << 24;
 
 // Left and right areas stack vertically; the others run horizontally.
 bool stacksVertically(std::int32_t area) { return area == kLeft || area == kRight; }
@@ -49,9 +51,15 @@ float& Fractions::edge(std::int32_t index) {
     }
 }
 
+std::int32_t usableSeparator(std::int32_t separatorSize) { return std::clamp(separatorSize, 0, kLargestExtent); }
+
 Metrics dockedArea(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t separatorSize,
                    std::int32_t footerHeight) {
-    return Metrics{separatorSize - 2 + clientWidth, separatorSize - footerHeight + clientHeight, separatorSize};
+    const std::int64_t s = usableSeparator(separatorSize);
+    const auto extent = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kLargestExtent, kLargestExtent));
+    };
+    return Metrics{extent(s - 2 + clientWidth), extent(s - footerHeight + clientHeight), static_cast<std::int32_t>(s)};
 }
 
 PixelRect panelRect(const Fractions& fractions, const Metrics& metrics) {

@@ -59,8 +59,13 @@ struct Metrics {
 
 // W = client width + S − 2 and H = client height + S − footer height: a panel at fractions 0…1 then spans
 // pixels 1 to client width − 2 and 0 to client height − footer height − 1.
+// A style's separator size or footer height beyond any screen is taken at the largest extent the layout
+// works with, so that the sums above and the pixel rectangles stay within 32 bits.
 Metrics dockedArea(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t separatorSize,
                    std::int32_t footerHeight);
+
+// The separator size the layout uses for a style's value: 0 up to the largest extent.
+std::int32_t usableSeparator(std::int32_t separatorSize);
 
 struct PixelRect {
     std::int32_t left = 0;

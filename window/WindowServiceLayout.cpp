@@ -152,7 +152,7 @@ void WindowService::setClientGroup(WindowClient* client, bool grouped) {
 // ---- docked layout ------------------------------------------------------------------------------------
 
 DockLayout::Metrics WindowService::dockedMetrics() const {
-    return DockLayout::Metrics{dockedWidth, dockedHeight, Setting::WindowSeparatorSize};
+    return DockLayout::Metrics{dockedWidth, dockedHeight, DockLayout::usableSeparator(Setting::WindowSeparatorSize)};
 }
 
 void WindowService::onResize(std::int32_t width, std::int32_t height) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -653,6 +654,41 @@ TEST_F(WindowClientTest, GroupTabStripIsAtMostHalfTheGroupsHeight) {
     service.setClientGroup(&thin, true);
     const std::int32_t full = thin.rect[3] + thin.groupTabHeight();
     EXPECT_EQ(thin.groupTabHeight(), full / 2);
+}
+
+TEST_F(WindowClientTest, AStyleSeparatorOrFooterBeyondAnyScreenLeavesTheLayoutWithinRange) {
+    constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::int32_t separator;
+        std::int32_t footer;
+    };
+    for (const Case& style : {Case{kHuge, 24}, Case{kHuge, kHuge}, Case{kHuge - 1, 0}}) {
+        SCOPED_TRACE(std::to_string(style.separator) + " " + std::to_string(style.footer));
+        Setting::WindowSeparatorSize = style.separator;
+        Setting::FooterHeight = style.footer;
+        WindowService& service = windows();
+        std::vector<Window::DockLayout::DrawOp> drawn;
+        service.layoutPainter = [&](const std::vector<Window::DockLayout::DrawOp>& ops) { drawn = ops; };
+        TestPanel& edit = add(L"レイヤー編集", "Window.edit", Placement::edit);
+        TestPanel& explorer = add(L"エクスプローラ", "Window.explorer", Placement::explorerFirst);
+        service.updateLayout();
+        const Window::DockLayout::Metrics metrics = service.dockedMetrics();
+        // The docked area is never narrower than the window because of a wide separator.
+        EXPECT_GE(metrics.width, Platform::Ui::clientRect(service.mainWindow).width - 2);
+        EXPECT_GE(metrics.separator, 0);
+        for (const TestPanel* panel : {&edit, &explorer}) {
+            EXPECT_GE(panel->rect[0], 1);
+            EXPECT_GE(panel->rect[2], 0);
+            EXPECT_GE(panel->rect[3], 0);
+        }
+        ASSERT_FALSE(drawn.empty());
+        for (const Window::DockLayout::DrawOp& op : drawn) {
+            EXPECT_LE(op.left, op.right);
+            EXPECT_LE(op.top, op.bottom);
+        }
+        service.layoutPainter = nullptr;
+        panels.clear();
+    }
 }
 
 TEST_F(WindowClientTest, LanguageSwitchLaysThePanelsOutAgain) {

@@ -269,7 +269,13 @@ void ModuleService::executeInstallPluginScriptFile() {
             std::filesystem::path staged = target;
             staged += ".install";
             std::error_code error;
-            std::filesystem::copy_file(System::wideToUtf8(System::FileName::expanded(request.source)), staged,
+            // Whatever an earlier run left under the staging name goes first: a link there would take the
+            // copy to the file it points at, outside the install folder.
+            std::filesystem::remove(staged, error);
+            error.clear();
+            // The source is the file the user dropped and was asked about, taken as it stands: a backslash
+            // or a "%...%" in a dropped name is part of that name, never a folder or a variable to resolve.
+            std::filesystem::copy_file(System::wideToUtf8(request.source), staged,
                                        std::filesystem::copy_options::overwrite_existing, error);
             if (!error) std::filesystem::rename(staged, target, error);
             if (error) {

@@ -674,4 +674,26 @@ TEST_F(InstallTest, ALinkWhereTheCopyIsStagedIsNotFollowed) {
     EXPECT_FALSE(fs::is_symlink(data / "Plugin/p.mbx2"));
 }
 
+// A folder variable spelled inside a dropped name is text of the name: the file goes into the install
+// folder under that name, and the question knows the file that is already there.
+TEST_F(InstallTest, AVariableSpelledInADroppedNameIsPartOfTheName) {
+    std::vector<std::pair<std::wstring, bool>> asked;
+    ModuleService::hooks().confirmInstall = [&](const std::wstring& key, bool exists) {
+        asked.emplace_back(key, exists);
+        return true;
+    };
+    dir.write("data/Plugin/%Plugin%.mbx2", "old");
+    dir.write("data/Script/sub/%Script%.anm2", "old script");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile(
+            {wide(drop("%Plugin%.mbx2", "new")), wide(drop("%Script%.anm2", "new script"))});
+    }
+    const std::vector<std::pair<std::wstring, bool>> expected = {{L"%Plugin%.mbx2", true},
+                                                                 {L"sub\\%Script%.anm2", true}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/%Plugin%.mbx2"), "new");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/%Script%.anm2"), "new script");
+}
+
 }  // namespace

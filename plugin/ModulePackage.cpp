@@ -128,8 +128,8 @@ std::wstring ModuleService::Package::cleanId(std::wstring id) {
     return id;
 }
 
-ModuleService::Package::Package(const std::wstring& path, std::vector<std::string>* errors)
-    : path_(System::FileName::expanded(path)) {
+// The archive is a dropped file, opened as it stands: a backslash in its name is no folder.
+ModuleService::Package::Package(const std::wstring& path, std::vector<std::string>* errors) : path_(path) {
     try {
         archive_.openFile(path_, System::Zip::OpenMode::Package);
         std::vector<std::wstring> entries;

@@ -58,6 +58,14 @@ std::wstring fileNameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// Only the install folder's leading variable is expanded: a sub-folder or file name is the file system's
+// text, and a "%Plugin%" spelled in it is part of that name.
+std::wstring installDestination(std::int32_t type, const wchar_t* folder, const std::wstring& fileName) {
+    std::wstring path = System::FileName::expanded(ModuleService::getInstallPluginScriptPath(type, nullptr));
+    if (type == kInstallScript && folder && *folder) path += std::wstring(folder) + L"/";
+    return path + fileName;
+}
+
 }  // namespace
 
 ModuleService::Hooks& ModuleService::hooks() {
@@ -225,7 +233,7 @@ std::wstring ModuleService::findScriptFolder(const std::wstring& fileName) {
     for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Script%/*")) {
         const std::wstring name = fileNameOf(folder.path);
         std::error_code ignored;
-        const std::wstring candidate = System::FileName::expanded(L"%Script%/" + name + L"/" + fileName);
+        const std::wstring candidate = System::FileName::expanded(L"%Script%/") + name + L"/" + fileName;
         if (std::filesystem::exists(System::wideToUtf8(candidate), ignored)) return name;
     }
     return {};
@@ -246,8 +254,7 @@ void ModuleService::requestInstallPluginScriptFile(const std::vector<std::wstrin
         }
         const std::wstring folder = type == kInstallScript ? findScriptFolder(fileName) : std::wstring();
         if (!checkTrust(fileName, folder.c_str(), type, true)) continue;
-        installQueue_.push_back(
-            {path, System::FileName::expanded(getInstallPluginScriptPath(type, folder.c_str()) + fileName), type});
+        installQueue_.push_back({path, installDestination(type, folder.c_str(), fileName), type});
         installPending_ = true;
     }
     if (!installPending_) return;
@@ -269,7 +276,13 @@ void ModuleService::executeInstallPluginScriptFile() {
             std::filesystem::path staged = target;
             staged += ".install";
             std::error_code error;
-            std::filesystem::copy_file(System::wideToUtf8(System::FileName::expanded(request.source)), staged,
+            // Whatever an earlier run left under the staging name goes first: a link there would take the
+            // copy to the file it points at, outside the install folder.
+            std::filesystem::remove(staged, error);
+            error.clear();
+            // The source is the file the user dropped and was asked about, taken as it stands: a backslash
+            // or a "%...%" in a dropped name is part of that name, never a folder or a variable to resolve.
+            std::filesystem::copy_file(System::wideToUtf8(request.source), staged,
                                        std::filesystem::copy_options::overwrite_existing, error);
             if (!error) std::filesystem::rename(staged, target, error);
             if (error) {
@@ -304,8 +317,7 @@ bool ModuleService::checkTrust(const std::wstring& fileName, const wchar_t* fold
     }
     const std::wstring key = trustKey(fileName, folder);
     if (install) {
-        const std::wstring destination =
-            System::FileName::expanded(getInstallPluginScriptPath(type, folder) + fileName);
+        const std::wstring destination = installDestination(type, folder, fileName);
         std::error_code ignored;
         const bool exists = std::filesystem::exists(System::wideToUtf8(destination), ignored);
         const auto& confirm = hooks().confirmInstall;

@@ -59,10 +59,6 @@ std::wstring joinNames(const std::vector<std::wstring>& names, std::size_t count
 }
 
 // The native form of a path of the program ("\" accepted between levels).
-std::string nativePath(std::wstring path) {
-    FileName::normalizeSeparators(path);
-    return wideToUtf8(path);
-}
 
 void collectFiles(const Zip::Item& item, std::vector<const Zip::Item*>& out) {
     if (!item.folder) {
@@ -89,7 +85,7 @@ void Zip::openFile(const std::wstring& path, OpenMode mode) {
     rootFolder_->folder = true;
 
     Platform::Zip::Archive::OpenStep step = Platform::Zip::Archive::OpenStep::File;
-    const HResult hr = archive_->open(nativePath(path), step);
+    const HResult hr = archive_->open(wideToUtf8(path), step);
     if (failed(hr)) {
         throw Exception::fromHResult(
             step == Platform::Zip::Archive::OpenStep::File ? "SHCreateItemFromParsingName" : "zipFile->BindToHandler",

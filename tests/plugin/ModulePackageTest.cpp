@@ -637,3 +637,63 @@ TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A backslash is an ordinary character of a file name here. The dropped file is the one copied or opened,
+// not the file that the same text would name with the backslash read as a folder separator.
+TEST_F(PackageTest, TheDroppedFileIsTheOneInstalledEvenWithABackslashInItsName) {
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    const fs::path plugin = drop("a\\b.mbx2", "dropped");
+    drop("a/b.mbx2", "other");
+    fs::create_directories(dir.path() / "drop/t");
+    const fs::path archive = makeZip(dir.path() / "drop/t\\tools.mb2pkg.zip", {{"Plugin/c.mbx2", "dropped c"}});
+    makeZip(dir.path() / "drop/t/tools.mb2pkg.zip", {{"Plugin/c.mbx2", "other c"}});
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(plugin), wide(archive)});
+        ASSERT_EQ(service.installQueue().size(), 2u);
+    }
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/b.mbx2"), "dropped");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/c.mbx2"), "dropped c");
+}
+
+// A link left in the install folder under the name the copy is first written to is replaced, not followed:
+// the copy never writes to a file outside the install folder.
+TEST_F(InstallTest, ALinkWhereTheCopyIsStagedIsNotFollowed) {
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    const fs::path outside = dir.write("outside.txt", "outside");
+    fs::create_directories(data / "Plugin");
+    fs::create_symlink(outside, data / "Plugin/p.mbx2.install");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(drop("p.mbx2", "plugin"))});
+    }
+    EXPECT_EQ(::Test::TempDir::read(outside), "outside");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "plugin");
+    EXPECT_FALSE(fs::is_symlink(data / "Plugin/p.mbx2"));
+}
+
+// A folder variable spelled inside a dropped name is text of the name: the file goes into the install
+// folder under that name, and the question knows the file that is already there.
+TEST_F(InstallTest, AVariableSpelledInADroppedNameIsPartOfTheName) {
+    std::vector<std::pair<std::wstring, bool>> asked;
+    ModuleService::hooks().confirmInstall = [&](const std::wstring& key, bool exists) {
+        asked.emplace_back(key, exists);
+        return true;
+    };
+    dir.write("data/Plugin/%Plugin%.mbx2", "old");
+    dir.write("data/Script/sub/%Script%.anm2", "old script");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile(
+            {wide(drop("%Plugin%.mbx2", "new")), wide(drop("%Script%.anm2", "new script"))});
+    }
+    const std::vector<std::pair<std::wstring, bool>> expected = {{L"%Plugin%.mbx2", true},
+                                                                 {L"sub\\%Script%.anm2", true}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/%Plugin%.mbx2"), "new");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/%Script%.anm2"), "new script");
+}
+
+}  // namespace

@@ -58,8 +58,6 @@ std::wstring joinNames(const std::vector<std::wstring>& names, std::size_t count
     return path;
 }
 
-// The native form of a path of the program ("\" accepted between levels).
-
 void collectFiles(const Zip::Item& item, std::vector<const Zip::Item*>& out) {
     if (!item.folder) {
         out.push_back(&item);

@@ -34,6 +34,7 @@ using Kind = Ui::Testing::MouseEventKind;
 
 constexpr int kQtKeyReturn = 0x01000004;
 constexpr int kQtKeyBackspace = 0x01000003;
+constexpr int kQtKeyTab = 0x01000001;
 
 // The id of the command at the path ("オプション/…") of a shown menu; 0 when it is not offered.
 std::uint32_t commandAt(const Ui::MenuItems& items, const std::wstring& path, const std::wstring& prefix = L"") {
@@ -274,6 +275,36 @@ TEST_F(ColorWindowInputTest, AnEmptiedFieldReturnsToTheStartingWhite) {
         EXPECT_EQ(w.value, 1.0f);
         EXPECT_NEAR(w.hsvInput.sliders[2]->getValue(), 100, 1e-9);
         EXPECT_EQ(item.red, 255);  // (40, 20, 30) at full value: red, the highest channel, is full
+    });
+}
+
+// The three fields of a group are one focus group: Tab takes the typed red to the item and opens green's
+// field, and Return there ends the typing.
+TEST_F(ColorWindowInputTest, TabMovesFromOneFieldOfAGroupToTheNext) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        const int x = centreX(w.rgbInput.sliders[0]->face), y = centreY(w.rgbInput.sliders[0]->face);
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_TRUE(w.rgbInput.sliders[0]->edit.visible);
+        const auto key = [&](int code, const std::wstring& text) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, code, 0, text, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, code, 0, {}, false);
+            Ui::processPendingMessages();
+        };
+        for (const wchar_t c : std::wstring(L"100")) key(c, std::wstring(1, c));
+        key(kQtKeyTab, L"\t");
+        EXPECT_FALSE(w.rgbInput.sliders[0]->edit.visible);
+        ASSERT_TRUE(w.rgbInput.sliders[1]->edit.visible);
+        for (const wchar_t c : std::wstring(L"50")) key(c, std::wstring(1, c));
+        key(kQtKeyReturn, L"\r");
+        EXPECT_FALSE(w.rgbInput.sliders[1]->edit.visible);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{100, 50, 30}));
     });
 }
 

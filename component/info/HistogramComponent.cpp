@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t kImageSize = 256;
 constexpr float kBinTotal = 8192.0f;
+constexpr std::size_t kStatisticsTextLimit = 512;
 
 const std::array<std::array<std::uint8_t, 3>, HistogramComponent::kPaneCount> kPaneColors = {{
     {255, 255, 255},  // luminance
@@ -187,8 +188,10 @@ std::int32_t HistogramComponent::measureLabelWidth() {
 }
 
 std::wstring HistogramComponent::formatStatistics(const HistogramStatistics& s) {
-    return System::format(L"%s: %5.1f\n%s: %5.1f\n%s: %5.1f\n%s: %5.1f", label(kLabels[0]), s.minimum,
-                          label(kLabels[1]), s.maximum, label(kLabels[2]), s.average, label(kLabels[3]), s.median);
+    // A language file may hold labels of any length; the column's text keeps to its limit.
+    return System::formatLimited(kStatisticsTextLimit, std::wstring_view(L"%s: %5.1f\n%s: %5.1f\n%s: %5.1f\n%s: %5.1f"),
+                                 label(kLabels[0]), s.minimum, label(kLabels[1]), s.maximum, label(kLabels[2]),
+                                 s.average, label(kLabels[3]), s.median);
 }
 
 HistogramComponent::HistogramComponent()

@@ -162,10 +162,21 @@ Control::SliderInputControl::Settings sharedSliderOptions() {
                                                        : Control::SliderInputControl::Settings{};
 }
 
+std::array<double, 3> initialBytes(const ColorValue& c) {
+    const System::Color::Bytes b = System::Color::toBytes(c[0], c[1], c[2]);
+    return {static_cast<double>(b.red), static_cast<double>(b.green), static_cast<double>(b.blue)};
+}
+
+std::array<double, 3> initialHsv(const ColorValue& c) {
+    const System::Color::HSV hsv = System::Color::rgbToHsv(c[0], c[1], c[2]);
+    return {hsv.hue * 360.0, hsv.saturation * 100.0, hsv.value * 100.0};
+}
+
 }  // namespace
 
 EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, EffectColorSettingComponent* owner,
-                                           const std::array<const wchar_t*, 3>& names, double maximum0, double maximum,
+                                           const std::array<const wchar_t*, 3>& names,
+                                           const std::array<double, 3>& initial, double maximum0, double maximum,
                                            double step)
     : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight) {
     const Control::SliderInputControl::Settings options = sharedSliderOptions();
@@ -174,7 +185,8 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
         const std::int32_t y = 2 + static_cast<std::int32_t>(r) * (rowHeight + 2);
         labels[r] = std::make_unique<Control::TextControl>(&inner, 0, y, rowHeight, rowHeight, names[r], 1);
         auto slider = std::make_unique<Control::SliderInputControl>(&inner, rowHeight, y, 0, rowHeight);
-        slider->setRange(0, 0, r == 0 ? maximum0 : maximum, step);
+        // The colour the window starts with is also what an emptied field returns to.
+        slider->setRange(initial[r], 0, r == 0 ? maximum0 : maximum, step);
         slider->applyOptions(options);
         // A narrow colour window keeps the step buttons: they are the way to a single channel step.
         slider->forceButtons = true;
@@ -201,7 +213,7 @@ void EffectColorInputBase::procPaint() {
 
 EffectColorInputRGBControl::EffectColorInputRGBControl(Window::WindowControlParent* parent,
                                                        EffectColorSettingComponent* owner)
-    : EffectColorInputBase(parent, owner, {L"R", L"G", L"B"}, 255, 255, 1) {}
+    : EffectColorInputBase(parent, owner, {L"R", L"G", L"B"}, initialBytes(owner->currentColor), 255, 255, 1) {}
 
 void EffectColorInputRGBControl::updateValues() {
     const System::Color::Bytes b =
@@ -220,7 +232,7 @@ void EffectColorInputRGBControl::changeValue(std::size_t row, double value) {
 
 EffectColorInputHSVControl::EffectColorInputHSVControl(Window::WindowControlParent* parent,
                                                        EffectColorSettingComponent* owner)
-    : EffectColorInputBase(parent, owner, {L"H", L"S", L"V"}, 360, 100, 0.1) {}
+    : EffectColorInputBase(parent, owner, {L"H", L"S", L"V"}, initialHsv(owner->currentColor), 360, 100, 0.1) {}
 
 void EffectColorInputHSVControl::updateValues() {
     sliders[0]->setValue(owner->hue * 360.0);

@@ -42,7 +42,8 @@ public:
 class EffectColorInputBase : public Control::AreaControl {
 public:
     EffectColorInputBase(Window::WindowControlParent* parent, EffectColorSettingComponent* owner,
-                         const std::array<const wchar_t*, 3>& labels, double maximum0, double maximum, double step);
+                         const std::array<const wchar_t*, 3>& labels, const std::array<double, 3>& initial,
+                         double maximum0, double maximum, double step);
     void procPaint() override;
     void procMove() override;
     virtual void updateValues() = 0;

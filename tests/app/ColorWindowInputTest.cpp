@@ -1,6 +1,7 @@
 // The colour setting window as the program installs it, driven by the window system's own mouse and key
 // events: a right click on the window opens its window menu with the circle's base angle, the palette's
-// cell menu stores colours and names cells, values typed into the slider rows reach the item, and a ring
+// cell menu stores colours and names cells, values typed into the slider rows reach the item (an emptied
+// field returns to the colour the window started with), and a ring
 // drag ends cleanly when its capture is taken away.
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ namespace Ui = Platform::Ui;
 using Kind = Ui::Testing::MouseEventKind;
 
 constexpr int kQtKeyReturn = 0x01000004;
+constexpr int kQtKeyBackspace = 0x01000003;
+constexpr int kQtKeyTab = 0x01000001;
 
 // The id of the command at the path ("オプション/…") of a shown menu; 0 when it is not offered.
 std::uint32_t commandAt(const Ui::MenuItems& items, const std::wstring& path, const std::wstring& prefix = L"") {
@@ -78,13 +81,19 @@ protected:
         Ui::processPendingMessages();
     }
     // A click on the slider's face opens its text field; the text is typed and Enter ends it.
-    void typeInto(const Control::SliderInputControl& slider, const std::wstring& text) {
+    // With erase, the field's text is first removed with Backspaces (key and character, as the desktop sends
+    // them).
+    void typeInto(const Control::SliderInputControl& slider, const std::wstring& text, bool erase = false) {
         const int x = centreX(slider.face), y = centreY(slider.face);
         mouse(Kind::Move, x, y);
         mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
         mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
         Ui::processPendingMessages();
         ASSERT_TRUE(slider.edit.visible);
+        for (int i = 0; erase && i < 8; ++i) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyBackspace, 0, L"\b", false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyBackspace, 0, {}, false);
+        }
         for (const wchar_t c : text) {
             Ui::Testing::sendKeyEvent(mainWindow, true, c, 0, std::wstring(1, c), false);
             Ui::Testing::sendKeyEvent(mainWindow, false, c, 0, {}, false);
@@ -243,6 +252,59 @@ TEST_F(ColorWindowInputTest, ValuesTypedIntoTheSliderRowsReachTheItem) {
         EXPECT_EQ(w.hue, 1.0f);
         EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 128, 128}));
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 2);
+    });
+}
+
+// An emptied field returns to the colour the window started with (white), not to zero: the red byte to 255
+// and the value to 100, while the other channels keep what the item held.
+TEST_F(ColorWindowInputTest, AnEmptiedFieldReturnsToTheStartingWhite) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        ASSERT_TRUE(w.hsvInput.visible);
+        typeInto(*w.rgbInput.sliders[0], L"", true);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 20, 30}));
+        EXPECT_EQ(w.rgbInput.sliders[0]->getValue(), 255);
+
+        typeInto(*w.rgbInput.sliders[0], L"40");
+        typeInto(*w.hsvInput.sliders[2], L"50");
+        ASSERT_NEAR(w.value, 0.5f, 1e-6f);
+        typeInto(*w.hsvInput.sliders[2], L"", true);
+        EXPECT_EQ(w.value, 1.0f);
+        EXPECT_NEAR(w.hsvInput.sliders[2]->getValue(), 100, 1e-9);
+        EXPECT_EQ(item.red, 255);  // (40, 20, 30) at full value: red, the highest channel, is full
+    });
+}
+
+// The three fields of a group are one focus group: Tab takes the typed red to the item and opens green's
+// field, and Return there ends the typing.
+TEST_F(ColorWindowInputTest, TabMovesFromOneFieldOfAGroupToTheNext) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        const int x = centreX(w.rgbInput.sliders[0]->face), y = centreY(w.rgbInput.sliders[0]->face);
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_TRUE(w.rgbInput.sliders[0]->edit.visible);
+        const auto key = [&](int code, const std::wstring& text) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, code, 0, text, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, code, 0, {}, false);
+            Ui::processPendingMessages();
+        };
+        for (const wchar_t c : std::wstring(L"100")) key(c, std::wstring(1, c));
+        key(kQtKeyTab, L"\t");
+        EXPECT_FALSE(w.rgbInput.sliders[0]->edit.visible);
+        ASSERT_TRUE(w.rgbInput.sliders[1]->edit.visible);
+        for (const wchar_t c : std::wstring(L"50")) key(c, std::wstring(1, c));
+        key(kQtKeyReturn, L"\r");
+        EXPECT_FALSE(w.rgbInput.sliders[1]->edit.visible);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{100, 50, 30}));
     });
 }
 

@@ -7,6 +7,8 @@
 #include "../../window/control/ControlFixture.h"
 #include "component/info/HistogramComponent.h"
 #include "system/Format.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/control/AreaControl.h"
 
 namespace {
@@ -78,6 +80,22 @@ TEST(HistogramComponentTest, TheStatisticsTextHasFourAlignedLines) {
     s = {0, 100, 50, 0};
     EXPECT_EQ(Component::HistogramComponent::formatStatistics(s),
               L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
+}
+
+// The labels come from the loaded language's name table; however long a translation is, the text stays
+// within 512 characters.
+TEST(HistogramComponentTest, TheLabelsAreTranslatedAndTheTextStaysWithin512Characters) {
+    System::Singleton<Translate::TranslateService> translate;
+    Translate::TranslateService& names = *translate.instance();
+    names.nameTable[L"最小"] = L"Min";
+    names.nameTable[L"中央"] = L"Median";
+    Translate::translationActive = true;
+    const std::wstring translated = Component::HistogramComponent::formatStatistics({0, 100, 50, 0});
+    names.nameTable[L"最小"] = std::wstring(600, L'x');
+    const std::wstring cut = Component::HistogramComponent::formatStatistics({0, 100, 50, 0});
+    Translate::translationActive = false;
+    EXPECT_EQ(translated, L"Min:   0.0\n最大: 100.0\n平均:  50.0\nMedian:   0.0");
+    EXPECT_EQ(cut, std::wstring(512, L'x'));
 }
 
 // A bin holding half the pixels (4096 of 8192) fills its column: 256 rows, from the bottom.

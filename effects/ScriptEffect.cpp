@@ -749,8 +749,9 @@ void ScriptEffect::restoreDeclaredValues() {
     for (std::size_t i = 0; i < resource->declarations.size() && i < resource->declaredItems.size(); ++i) {
         const EffectItem* declared = resource->declaredItems[i].get();
         const auto found = variables_.find(resource->declarations[i].first);
-        if (declared && found != variables_.end() && typeid(*found->second) == typeid(*declared))
-            found->second->copyFrom(*declared);
+        if (!declared || found == variables_.end()) continue;
+        EffectItem& item = *found->second;
+        if (typeid(item) == typeid(*declared)) item.copyFrom(*declared);
     }
     changed = 1;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
@@ -12,6 +11,7 @@
 #include "system/EventService.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 #include "window/WindowMouseService.h"
 #include "window/control/ControlText.h"
 #include "window/model/PopupMenu.h"
@@ -33,12 +33,9 @@ TimeGaugeControl::TimeGaugeControl(EditComponent* owner, Window::WindowControlPa
 }
 
 std::wstring TimeGaugeControl::formatTime(std::int32_t frame, std::int32_t rate, std::int32_t scale) {
-    const double t = rate > 0 ? static_cast<double>(scale) * frame / rate : 0.0;
-    const auto s = static_cast<long long>(t);
-    const long long hundredths = static_cast<long long>(t * 100.0) % 100;
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%02lld:%02lld:%02lld.%02lld", s / 3600, (s % 3600) / 60, s % 60, hundredths);
-    return text;
+    // The program's time text, which keeps a frame's exact hundredth (69 frames at 30 fps are 2.30 s,
+    // though the quotient lies a hair below it).
+    return System::formatTimeCentiseconds(rate > 0 ? static_cast<double>(scale) * frame / rate : 0.0);
 }
 
 std::int32_t TimeGaugeControl::tickStep(std::int32_t zoom, std::int32_t minimumPixels) {

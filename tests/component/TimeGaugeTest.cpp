@@ -30,6 +30,7 @@ TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
     };
     for (const Label& c : std::vector<Label>{{100, 30, 1, L"00:00:03.33"},
                                              {30, 30000, 1001, L"00:00:01.00"},
+                                             {69, 30, 1, L"00:00:02.30"},
                                              {0, 30, 1, L"00:00:00.00"},
                                              {111750, 30, 1, L"01:02:05.00"},
                                              {7, 0, 1, L"00:00:00.00"}}) {

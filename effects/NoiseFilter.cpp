@@ -1,8 +1,11 @@
 #include "effects/NoiseFilter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "edit/Scene.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "media/Direct3DService.h"
@@ -20,6 +23,14 @@ constexpr std::int32_t kType4 = 3;
 constexpr std::uint32_t kCellFormat = 2;  // four 32-bit floats: the lattice values as they are
 
 std::shared_ptr<Media::ResourceBuffer> sharedTexture(Resource::LazyResourceBuffer& lazy) { return lazy.get(); }
+
+// The pattern repeats every 8192 units along each of its three coordinates: the lattice repeats every 256,
+// and the coarsest of the six octaves halves the coordinates five times (Type4's planes and Type5's wave
+// repeat within it too). A scroll or change worked out in double precision is taken a whole number of periods
+// nearer 0, so that it stays exact in the shader's single precision however long the object runs; one
+// that is no finite number (a script's product past any double) counts 0.
+constexpr double kPatternPeriod = 8192;
+double withinPeriod(double value) { return std::isfinite(value) ? std::fmod(value, kPatternPeriod) : 0.0; }
 
 }  // namespace
 
@@ -55,7 +66,10 @@ void NoiseFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
     const double s = FilterPasses::finiteValue(strength, section) * 0.01;
-    const double l = threshold.getValue(section) * 0.01;
+    // A threshold that a script moves to no number counts 0; one far below 0 lets all of the noise through,
+    // as its limit does, while staying a float whose ratio is no zero.
+    double l = threshold.getValue(section) * 0.01;
+    l = std::isnan(l) ? 0.0 : std::max(l, -1.0e6);
     if (s <= 0 || !out || out->empty()) return;
     const bool brightnessOnly = blendMode.value == 1;
     if (s >= 2 || l >= 1) {
@@ -85,15 +99,16 @@ void NoiseFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     c.level = static_cast<float>(s);
     c.limit = static_cast<float>(l);
     c.limitRatio = static_cast<float>(1 / (1 - l));
-    c.cycle[0] = static_cast<float>(cycleX.getValue(section));
-    c.cycle[1] = static_cast<float>(cycleY.getValue(section));
-    c.accelerate = static_cast<float>(changeSpeed.getValue(section) * t * 3);
+    // A 周期 past any image is held where a pixel's step still fits a float's integers.
+    c.cycle[0] = ControlMath::heldFactor(FilterPasses::finiteValue(cycleX, section));
+    c.cycle[1] = ControlMath::heldFactor(FilterPasses::finiteValue(cycleY, section));
+    c.accelerate = static_cast<float>(withinPeriod(FilterPasses::finiteValue(changeSpeed, section) * t * 3));
     const std::array<float, 2> u = seedOffsets(seed.value);
     // Centred on the image.
-    c.offset[0] = static_cast<float>(speedX.getValue(section) * t * 30 + u[0] * 256.0 -
-                                     out->width * static_cast<double>(c.cycle[0]) * 0.5);
-    c.offset[1] = static_cast<float>(speedY.getValue(section) * t * 30 + u[1] * 256.0 -
-                                     out->height * static_cast<double>(c.cycle[1]) * 0.5);
+    c.offset[0] = static_cast<float>(withinPeriod(FilterPasses::finiteValue(speedX, section) * t * 30 + u[0] * 256.0 -
+                                                  out->width * static_cast<double>(c.cycle[0]) * 0.5));
+    c.offset[1] = static_cast<float>(withinPeriod(FilterPasses::finiteValue(speedY, section) * t * 30 + u[1] * 256.0 -
+                                                  out->height * static_cast<double>(c.cycle[1]) * 0.5));
     shared->constants.update();
 
     std::shared_ptr<Media::ResourceBuffer> texture;

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "edit/Scene.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/NoiseFilter.h"
 #include "media/resource/ResourceService.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -21,8 +25,10 @@ using FilterTest::Image;
 struct Settings {
     double strength = 100, speedX = 0, speedY = 0, change = 0, cycleX = 1, cycleY = 1, threshold = 0;
     int seed = 0, mode = 0, type = 0;
-    std::int32_t frame = 0;  // frames since the object's start
-    std::int32_t first = 0;  // the object's first frame in the scene
+    std::int32_t frame = 0;          // frames since the object's start
+    std::int32_t first = 0;          // the object's first frame in the scene
+    const wchar_t* moved = nullptr;  // a row that a track-bar script moves to `movedTo`
+    double movedTo = 0;
 };
 
 const std::vector<float>& noise() {
@@ -151,6 +157,13 @@ Image run(const Settings& s, const Image& source = kWhite) {
     filter->seed.value = s.seed;
     filter->blendMode.value = s.mode;
     filter->noiseType.value = s.type;
+    std::unique_ptr<FilterTest::FixedMovement> script;
+    if (s.moved) {
+        auto* row = dynamic_cast<Effect::EffectItemNumber*>(filter->findItem(s.moved));
+        EXPECT_NE(row, nullptr);
+        script = std::make_unique<FilterTest::FixedMovement>(s.movedTo);
+        if (row) row->assignMovement(*script);
+    }
     static Edit::Scene scene(1, 0);
     Render::RenderSection section;
     section.scene = &scene;
@@ -211,6 +224,69 @@ TEST(NoiseFilterTest, StrengthEndsAndTheSeedsPattern) {
     const Image flat = run({.cycleX = 0, .cycleY = 0});
     ASSERT_EQ(flat.width, 8u);
     for (std::uint32_t i = 0; i < 64; ++i) EXPECT_EQ(flat.pixels[i * 4 + 3], flat.pixels[3]) << "pixel " << i;
+}
+
+// A track-bar script may move any row to any number. One that is no number draws as 0 does and an
+// infinite one as the row's nearer end; a finite one far out still draws a pattern (Type1 at 強さ 100 and
+// no threshold is half opaque on the whole, never an image gone transparent); a threshold far below 0
+// lets the noise through whole.
+TEST(NoiseFilterTest, RowsThatAScriptMovesFarOutStillDrawAPattern) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const Settings moving = {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12};
+    auto moved = [&](const wchar_t* row, double value) {
+        Settings s = moving;
+        s.moved = row;
+        s.movedTo = value;
+        return run(s);
+    };
+    const struct {
+        const wchar_t* row;
+        double low, high;  // the row's range
+    } rows[] = {{L"速度X", -800, 800}, {L"速度Y", -800, 800}, {L"変化速度", 0, 800},
+                {L"周期X", 0, 100},    {L"周期Y", 0, 100},    {L"しきい値", 0, 100}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(System::wideToUtf8(r.row));
+        EXPECT_TRUE(ShaderTest::imagesMatch(moved(r.row, nan), moved(r.row, 0), ShaderTest::kHalfAbsolute));
+        if (std::wstring(r.row) == L"しきい値") continue;
+        EXPECT_TRUE(ShaderTest::imagesMatch(moved(r.row, inf), moved(r.row, r.high), ShaderTest::kHalfAbsolute));
+        EXPECT_TRUE(ShaderTest::imagesMatch(moved(r.row, -inf), moved(r.row, r.low), ShaderTest::kHalfAbsolute));
+        for (const double far : {1e300, -1e300, 1e30}) {
+            const Image image = moved(r.row, far);
+            ASSERT_EQ(image.pixels.size(), 8u * 8 * 4);
+            float sum = 0;
+            for (std::size_t i = 0; i < 64; ++i) {
+                const float a = image.pixels[i * 4 + 3];
+                EXPECT_TRUE(a >= 0 && a <= 1) << far << " pixel " << i << " alpha " << a;
+                sum += a;
+            }
+            EXPECT_NEAR(sum / 64, 0.5f, 0.2f) << far;
+        }
+    }
+    const Image clear = ShaderTest::filledImage(8, 8, {0, 0, 0, 0});
+    for (const double above : {inf, 1e300})
+        EXPECT_TRUE(ShaderTest::imagesMatch(moved(L"しきい値", above), clear, ShaderTest::kHalfAbsolute)) << above;
+    for (const double below : {-inf, -1e300})
+        for (const int type : {0, 3}) {
+            Settings s = moving;
+            s.type = type;
+            s.moved = L"しきい値";
+            s.movedTo = below;
+            EXPECT_TRUE(ShaderTest::imagesMatch(run(s), kWhite, ShaderTest::kHalfAbsolute))
+                << below << " type " << type;
+        }
+}
+
+// The pattern repeats every 8192 units of scroll and of change (256 lattice cells, five times halved by
+// the coarsest octave): 71 minutes into an object, at the fastest speeds, the scroll and the change have
+// moved by whole periods, and the pattern stands as at the start, as fine as ever.
+TEST(NoiseFilterTest, FarIntoALongObjectThePatternKeepsItsDetail) {
+    for (const int type : {0, 3, 4}) {
+        SCOPED_TRACE(type);
+        const Settings start = {.speedX = 800, .speedY = -800, .change = 800, .type = type};
+        Settings later = start;
+        later.frame = 128000;  // 800 × 128000 = 12500 periods
+        EXPECT_TRUE(ShaderTest::imagesMatch(run(later), run(start), ShaderTest::kHalfAbsolute));
+    }
 }
 
 }  // namespace

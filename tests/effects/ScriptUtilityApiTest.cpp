@@ -84,6 +84,27 @@ TEST_P(ScriptUtilityApiTest, RandomSeedsFollowTheLayerAndFrame) {
     EXPECT_EQ(printed(4), Lines{"169255 2"});
 }
 
+// Each copy of a multi-object draws from its own index mixed into the layer's seed; a negative seed
+// argument gives every copy the same value.
+TEST_P(ScriptUtilityApiTest, RandomSeedsFollowTheMultiObjectIndex) {
+    addObject(1, small(), L"標準描画",
+              {scriptFilter("obj.multiobject(3, function() print(obj.index, rand1(), rand1(-5)) end)\n")});
+    auto unit = [](std::uint32_t seed) {
+        const std::uint64_t h = Plugin::ScriptUtilityApi::randomHash(static_cast<std::int32_t>(seed), 4);
+        return static_cast<double>(h & 0xffffffffu) / 4294967296.0;
+    };
+    const Lines lines = printed(4);
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        std::istringstream in(lines[k]);
+        double index = -1, own = -1, fixed = -1;
+        in >> index >> own >> fixed;
+        EXPECT_EQ(index, k);
+        EXPECT_NEAR(own, unit((1u * 1913u) ^ (k * 757u)), 1e-13) << k;
+        EXPECT_NEAR(fixed, unit(5), 1e-13) << k;
+    }
+}
+
 // A movement run draws from the seed of the item it moves, mixed into the layer's, at the section's frame
 // less its offset; a negative seed argument replaces them all.
 TEST_P(ScriptUtilityApiTest, AMovementRunMixesTheMovedItemsSeed) {

@@ -80,8 +80,11 @@ bool canDeleteSectionAtCursor() {
     const Edit::Scene* scene = currentScene();
     if (!scene) return false;
     const std::int32_t frame = scene->getCursorFrame();
-    return anyTarget(
-        [frame](const Edit::Object& object) { return Edit::ObjectCommands::canDeleteSectionAt(object, frame); });
+    // The point must stand at the cursor, and the sections from there to the end must leave room for a
+    // point: an object whose tail is packed with one-frame sections offers no removal from the bar.
+    return anyTarget([frame](const Edit::Object& object) {
+        return Edit::ObjectCommands::canDeleteSectionAt(object, frame) && object.canAddSection(frame);
+    });
 }
 
 bool canEditText() {

@@ -22,6 +22,7 @@ bool hasFrameRange();
 // A target object has start < cursor <= end.
 bool canSplitAtCursor();
 bool canCreateSectionAtCursor();
+// A midpoint stands at the cursor and some section from the cursor's to the last is two frames or longer.
 bool canDeleteSectionAtCursor();
 // Exactly one target object, and it has a text item.
 bool canEditText();

@@ -4,9 +4,11 @@
 // record), and the settings and data-folder items.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "component/EditLayerObjectControl.h"
@@ -28,6 +30,7 @@
 #include "menu/EditMenuRules.h"
 #include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ForeignWindow.h"
@@ -344,6 +347,15 @@ TEST_F(MainMenuTest, EnableRulesFollowTheTargetsAndTheCursor) {
             edit().setCurrentFrame(frame);
             EXPECT_EQ(find(bar(), L"編集/オブジェクトの中間点を削除")->enabled, removable) << frame;
         }
+        // A midpoint one frame before the end: from its section on no section is two frames long, so the
+        // bar offers no removal there, while the midpoint before it keeps a long section behind it.
+        edit().setCurrentFrame(39);
+        Edit::EditCommand::createSection(39);
+        ASSERT_EQ(object->sections.size(), 2u);
+        for (const auto& [frame, removable] : std::vector<std::pair<std::int32_t, bool>>{{39, false}, {25, true}}) {
+            edit().setCurrentFrame(frame);
+            EXPECT_EQ(find(bar(), L"編集/オブジェクトの中間点を削除")->enabled, removable) << frame;
+        }
         // A focus object that lies on no layer is no target.
         edit().setFocusObject(nullptr);
         EXPECT_FALSE(find(bar(), L"編集/オブジェクトをコピー")->enabled);
@@ -518,6 +530,37 @@ TEST_F(MainMenuTest, AlignFromTheEditMenuTakesTheLastSelectedObjectsLayer) {
         EXPECT_EQ(a->end, 40);
         EXPECT_EQ(b->start, 20);
         EXPECT_EQ(b->end, 60);
+    });
+}
+
+// The two image items render the cursor frame and put it on the system clipboard: the scene's transparent
+// background keeps its alpha in the transparent copy only; the plain copy is opaque throughout.
+TEST_F(MainMenuTest, TheImageItemsCopyTheFrameOpaqueOrWithItsTransparency) {
+    run([this](Component::EditComponent&) {
+        scene().width = 8;
+        scene().height = 6;
+        const struct {
+            const wchar_t* item;
+            std::uint8_t alpha;
+        } cases[] = {{L"編集/クリップボードにイメージをコピー(背景透過)", 0x00},
+                     {L"編集/クリップボードにイメージをコピー", 0xFF}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            ASSERT_TRUE(Ui::Clipboard::open(mainWindow));
+            Ui::Clipboard::setText(L"not an image");
+            Ui::Clipboard::close();
+            ASSERT_TRUE(choose(c.item));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Ui::Clipboard::hasImage() && std::chrono::steady_clock::now() < until) {
+                Ui::processPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_TRUE(Ui::Clipboard::open(mainWindow));
+            const std::vector<std::uint8_t> bitmap = Ui::Clipboard::bitmap();
+            Ui::Clipboard::close();
+            ASSERT_EQ(bitmap.size(), 40u + 8 * 6 * 4) << "no frame image on the clipboard";
+            for (std::size_t pixel = 40; pixel < bitmap.size(); pixel += 4) ASSERT_EQ(bitmap[pixel + 3], c.alpha);
+        }
     });
 }
 

@@ -30,7 +30,9 @@ using Lua::lua_State;
 
 enum class Shape { none, line, loop, star, arm, mesh };
 
-// The most anchors one call puts into the preview.
+// The most records that the anchors of scripts bring a frame's list to. More than a preview can show, and
+// their values alone could exhaust memory; a script that calls setanchor in a loop meets the same bound as
+// one that asks for all its anchors at once.
 constexpr std::int64_t kMaxAnchors = 1 << 20;
 
 struct Options {
@@ -114,6 +116,13 @@ void styleColour(const char* key, float (&out)[4]) {
     const float fallback[4] = {out[0], out[1], out[2], out[3]};
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance())
         settings->color.findOrAddValue(key).toRGBA(out, fallback);
+}
+
+// The records a call adds at most: one for each anchor (none for a table) and its share of the lines, two
+// for a mesh (to the left and upper neighbour), one for the other shapes.
+std::int64_t recordsAdded(bool tableSource, std::int64_t count, Shape shape) {
+    const std::int64_t lines = shape == Shape::none ? 0 : shape == Shape::mesh ? 2 : 1;
+    return (tableSource ? 0 : count) + lines * count;
 }
 
 }  // namespace
@@ -276,8 +285,10 @@ int setanchor(lua_State* L) {
     const bool collecting = section.anchorList && !self.displayLock && Effect::AnchorEffects::isFocusObject(section) &&
                             !(section.scene && section.scene->getLayerLane(object->layer).layer &&
                               section.scene->getLayerLane(object->layer).layer->lock);
-    // More anchors than a preview can show are not collected: their values alone could exhaust memory.
-    if (!collecting || count < 0 || count > kMaxAnchors) {
+    // Anchors that would take the frame's list past what a preview can show are not collected at all.
+    const auto listed = collecting ? static_cast<std::int64_t>(section.anchorList->size()) : 0;
+    if (!collecting || count < 0 || count > kMaxAnchors ||
+        recordsAdded(tableSource, count, options.shape) > kMaxAnchors - listed) {
         m.lua_pushnumber(L, static_cast<double>(count));
         return 1;
     }

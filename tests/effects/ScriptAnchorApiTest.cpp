@@ -264,6 +264,21 @@ TEST_P(ScriptAnchorApiTest, TrackAnchorsTakeTheScriptsPointValues) {
     EXPECT_NEAR(placed[2], 20.0f * 50 / 99, 0.2f);
 }
 
+// The bound on what scripts collect holds for the frame's list, not only for one call, so that a script
+// looping over setanchor cannot grow the list without end: after three anchors, a call for the most anchors
+// one call may have (1 << 20) would take the list past it and collects none, and still returns its count.
+TEST_P(ScriptAnchorApiTest, ACallThatWouldPassTheListsBoundCollectsNothing) {
+    const char* script =
+        "--value@pos:Pos,{1,2}\n"
+        "print(obj.setanchor('pos', 3), obj.setanchor('pos', 1048576, 'small'))\n";
+    auto object = addScript(script);
+    scene().setFocusObjectValue(object);
+    std::size_t anchors = 0, paths = 0, points = 0;
+    EXPECT_EQ(previewFrame(anchors, paths, points), (Lines{"3 1048576"}));
+    EXPECT_EQ(points, 3u);
+    EXPECT_LT(anchors, 100u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

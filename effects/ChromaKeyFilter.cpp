@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect/EffectItemNumber.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "effects/YuvColour.h"
 #include "media/Direct3DService.h"
@@ -41,8 +42,11 @@ ChromaKeyFilter::Constants ChromaKeyFilter::keyConstants(float r, float g, float
     // A grey key has no hue; 0 keeps the distance defined.
     c.keyH = YuvColour::hue(c.keyU, c.keyV);
     c.keyS = std::max(0.001f, std::sqrt(c.keyU * c.keyU + c.keyV * c.keyV));
-    c.lenH = static_cast<float>(hueRange / 256);
-    c.lenS = static_cast<float>(saturationRange * c.keyS / 256);
+    // A range far past the circle (a finite number no float holds among them) keys as one just past it
+    // does; held there it stays a number, so that a range below zero leaves the distances numbers as well
+    // and a pixel outside the key is never put through the spill correction by a NaN.
+    c.lenH = ControlMath::heldWithin(hueRange / 256, 1.0e9);
+    c.lenS = ControlMath::heldWithin(saturationRange / 256, 1.0e9) * c.keyS;
     c.range = std::max(0, boundary);
     const float side = static_cast<float>(2 * c.range + 1);
     c.divie = 1.0f / (side * side);
@@ -100,6 +104,9 @@ void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     // The keys read the colour's own bytes.
     const float r = keyColor.red / 255.0f, g = keyColor.green / 255.0f, b = keyColor.blue / 255.0f;
     const bool correct = colorCorrection.value != 0, transparent = transparencyCorrection.value != 0;
+    // A range that is no number counts 0, an infinite one as the nearer end of the item's range.
+    const double hues = FilterPasses::finiteValue(hueRange, section);
+    const double saturations = FilterPasses::finiteValue(saturationRange, section);
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     if (n < 1) {
         // Each pixel's key from the pixel alone: one pass makes and applies it.
@@ -107,13 +114,12 @@ void ChromaKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
         if (!shared)
             throw System::Exception::fromMessage("Effect::ChromaKeyFilter::filterVideo", "shaders not created.",
                                                  nullptr);
-        shared->constants.data = keyConstants(r, g, b, hueRange.getValue(section), saturationRange.getValue(section), n,
-                                              correct, transparent);
+        shared->constants.data = keyConstants(r, g, b, hues, saturations, n, correct, transparent);
         shared->constants.update();
         shared->apply.draw(*output, *input, shared->constants, nullptr);
     } else {
-        std::unique_ptr<Media::ResourceBuffer> map = makeKeyMap(
-            *input, r, g, b, hueRange.getValue(section), saturationRange.getValue(section), n, correct, transparent);
+        std::unique_ptr<Media::ResourceBuffer> map =
+            makeKeyMap(*input, r, g, b, hues, saturations, n, correct, transparent);
         FilterPasses::bindConstants(commonResource()->constants);
         commonResource()->applyBoundary.draw2(*output, *input, *map, nullptr);
     }

@@ -2,6 +2,9 @@
 // Colours are premultiplied; a pixel too transparent to carry a colour is copied as it is.
 #include "Common.hlsli"
 
+// The largest half float: without 飽和する no channel goes beyond what the image holds as a number.
+static const float kLargest = 65504;
+
 Texture2D<float4> texture0 : register(t0);
 
 cbuffer Constant : register(b0) {
@@ -34,5 +37,5 @@ float4 main(float4 position : SV_Position) : SV_Target0 {
         rgb = saturate(rgb);
         a = saturate(a);
     }
-    return float4(rgb * a, a);
+    return float4(clamp(rgb * a, -kLargest, kLargest), a);
 }

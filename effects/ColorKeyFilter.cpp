@@ -42,8 +42,9 @@ void ColorKeyFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
     c.key[0] = key[0];
     c.key[1] = key[1];
     c.key[2] = key[2];
-    c.len[0] = static_cast<float>(luminanceRange.getValue(section) / 4096);
-    c.len[1] = c.len[2] = static_cast<float>(differenceRange.getValue(section) / 4096);
+    // A range that is no number counts 0 (nothing keyed), not as one that holds every colour.
+    c.len[0] = static_cast<float>(FilterPasses::finiteValue(luminanceRange, section) / 4096);
+    c.len[1] = c.len[2] = static_cast<float>(FilterPasses::finiteValue(differenceRange, section) / 4096);
     c.range = n;
     const float side = static_cast<float>(2 * n + 1);
     c.divie = 1.0f / (side * side);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
@@ -40,7 +41,9 @@ void GradationFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     Constants& c = shared->constants.data;
     c = Constants{};
-    const double theta = angle.getValue(section) * 0.017453292;
+    // A movement may give any number. An angle that is no number counts 0, an infinite one as the range's
+    // end (whole turns) and one past it is taken modulo a full turn, so that the direction is a number.
+    const double theta = FilterPasses::turnAngle(FilterPasses::finiteValue(angle, section)) * 0.017453292;
     c.direction[0] = static_cast<float>(std::sin(theta));
     c.direction[1] = static_cast<float>(-std::cos(theta));
     auto colour = [&](const EffectItemColor& item, float* target) {
@@ -50,15 +53,19 @@ void GradationFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     };
     colour(startColor, c.col0);
     colour(endColor, c.col1);
-    c.offset[0] = static_cast<float>(-(out->width * 0.5 + centerX.getValue(section)));
-    c.offset[1] = static_cast<float>(-(out->height * 0.5 + centerY.getValue(section)));
+    // The centre and the width likewise, and one far past any image is held where it still is a number
+    // the gradient's distances can be measured against.
+    c.offset[0] = -FilterPasses::pixelPosition(out->width * 0.5 + FilterPasses::finiteValue(centerX, section));
+    c.offset[1] = -FilterPasses::pixelPosition(out->height * 0.5 + FilterPasses::finiteValue(centerY, section));
     c.type = shape.value;
-    c.range = static_cast<float>(width.getValue(section) + (c.type == 0 ? 1 : 0));
+    c.range = FilterPasses::pixelPosition(FilterPasses::finiteValue(width, section) + (c.type == 0 ? 1 : 0));
     shared->constants.update();
     auto gradient = Media::ResourceBuffer::makeOverwritten(out->width, out->height);
     shared->gradient.drawGenerate(*gradient, shared->constants, nullptr);
 
-    const float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
+    // A blend of colours within 0..1 is at most three times the strength, so a strength held at a quarter
+    // of the largest half float (a finite script value may be far past any float) keeps the mix a number.
+    const float s = ControlMath::heldWithin(FilterPasses::finiteValue(strength, section) * 0.01, 16384.0);
     const auto insideAlpha = FilterPasses::blendState(FilterPasses::kBlendOverInsideAlpha);
     Shader::BuiltinShaderList& builtins = FilterPasses::builtins(kPlace);
     const std::int32_t mode = blendMode.value;

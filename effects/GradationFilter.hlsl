@@ -13,10 +13,10 @@ cbuffer Constant : register(b0) {
 
 float smoothStep01(float t) { return t * t * (3 - 2 * t); }
 
-// saturate(num / range). A zero range is a hard edge: the sign of num decides, and exactly on the edge
-// gives 0 (no 0 / 0 reaches the image).
+// saturate(num / range), which a range below zero turns round. A zero range is a hard edge: the sign of
+// num decides, and exactly on the edge gives 0 (no 0 / 0 reaches the image).
 float ramp(float num) {
-    if (range > 0) return saturate(num / range);
+    if (range != 0) return saturate(num / range);
     return num > 0 ? 1 : 0;
 }
 

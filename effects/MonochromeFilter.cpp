@@ -1,5 +1,6 @@
 #include "effects/MonochromeFilter.h"
 
+#include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/YuvColour.h"
@@ -29,7 +30,9 @@ void MonochromeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     if (!shared)
         throw System::Exception::fromMessage("Effect::MonochromeFilter::filterVideo", "shaders not created.", nullptr);
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
-    const float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
+    // A movement may give a finite number that no float holds (1e300): one past the largest half float
+    // already takes every channel as far as the image can hold, so it is held there and stays a number.
+    const float s = ControlMath::heldWithin(FilterPasses::finiteValue(strength, section) * 0.01, 65504.0);
     Constants& c = shared->constants.data;
     c = {};
     c.level[0] = keepLuminance.value ? 0.0f : s;

@@ -2,6 +2,9 @@
 // colour at the pixel's alpha; the alpha stays.
 #include "Common.hlsli"
 
+// The largest half float: a strength far past full takes no channel beyond what the image holds.
+static const float kLargest = 65504;
+
 Texture2D<float4> texture0 : register(t0);
 
 cbuffer Constant : register(b0) {
@@ -13,5 +16,5 @@ float4 main(float4 position : SV_Position) : SV_Target0 {
     float4 c = loadTexel(texture0, int2(position.xy));
     float3 p = toYCbCr(c.rgb);
     p += level.xyz * (yuv * c.a - p);
-    return float4(fromYCbCr(p), c.a);
+    return float4(clamp(fromYCbCr(p), -kLargest, kLargest), c.a);
 }

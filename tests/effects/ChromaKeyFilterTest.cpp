@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ScriptRegistryFixture.h"
@@ -221,6 +222,43 @@ TEST_F(ChromaKeyScriptedTest, BoxesBeyondTheItemsRangeFollowTheRuleAndEnd) {
         for (std::uint32_t y = 0; y < out.height; ++y)
             for (std::uint32_t x = 0; x < out.width; ++x)
                 ASSERT_EQ(ShaderTest::pixel(out, int(x), int(y)), (Px{0, 0, 0, 0})) << x << "," << y;
+    }
+}
+
+// A track script may give either range any number: one that is no number keys as 0 does (no longer as
+// the whole circle) and an infinite one as the nearer end of the item's range. One below zero and past any
+// float keys nothing: without 境界補正 every pixel comes back as it was (no longer a colour put through the
+// spill correction by a NaN), but for the correction 色彩補正 still makes by a pixel's saturation.
+TEST(ChromaKeyFilterTest, RangesMovedPastTheirItemsActAsSoundOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto greenKey = [](ChromaKeyFilter& f) {
+        f.keyColor.setRgb(0x00ff00);
+        f.keyColor.noColor = 0;
+        f.boundary.setValue(0, 0);
+    };
+    for (auto item : {&ChromaKeyFilter::hueRange, &ChromaKeyFilter::saturationRange}) {
+        FilterTest::expectMovedValuesActAs<ChromaKeyFilter>(kColours, item, {{nan, 0}, {inf, 256}, {-inf, 0}}, greenKey,
+                                                            ShaderTest::kHalfAbsolute);
+        for (int boundary : {0, 1}) {
+            for (bool correct : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "境界補正 " << boundary << (correct ? ", 色彩補正" : ""));
+                auto filter = FilterTest::instance<ChromaKeyFilter>();
+                ASSERT_TRUE(filter);
+                greenKey(*filter);
+                filter->boundary.setValue(boundary, 0);
+                filter->colorCorrection.value = correct ? 1 : 0;
+                const FilterTest::FixedMovement script(-1e300);
+                ((*filter).*item).assignMovement(script);
+                const Image result = FilterTest::filter(*filter, kColours);
+                // The box of 境界補正 still erodes the border, and 色彩補正 still corrects the pixels of the
+                // key's hue by their distance in saturation.
+                Settings far{.boundary = double(boundary), .key = 0x00ff00, .correct = correct};
+                const bool hue = item == &ChromaKeyFilter::hueRange;
+                (hue ? far.hueRange : far.saturationRange) = -1e300;
+                const Image expected = boundary || (correct && !hue) ? reference(kColours, far) : kColours;
+                EXPECT_TRUE(ShaderTest::imagesMatch(result, expected, ShaderTest::kHalfAbsolute));
+            }
+        }
     }
 }
 

@@ -179,4 +179,65 @@ TEST(ColorFilterTest, TwoInstancesShareTheShadersButNotTheirValues) {
     EXPECT_TRUE(imagesMatch(third, first, kHalfAbsolute));
 }
 
+// A track script may give any item any number, also one past any float. 色相 turns modulo a full turn;
+// a factor far past its range takes every channel as far as the image holds (to 0 or 1 with 飽和する, to
+// the largest half float without it) and never to a value that is no number or infinite.
+TEST(ColorFilterTest, MovedValuesPastAnyFloatStayNumbers) {
+    using Effect::ColorFilter;
+    FilterTest::expectMovedValuesActAs<ColorFilter>(kSource, &ColorFilter::hue,
+                                                    {{1e300, 0}, {1e39, 352}, {-7e300, -56}}, nullptr, kHalfAbsolute);
+    constexpr float kLargest = 65504;
+    struct Moved {
+        const char* name;
+        Effect::EffectItemNumber ColorFilter::*item;
+        double value;
+        bool saturate;
+        std::function<Px(const Px&)> colour;  // un-premultiplied, as mapped takes it
+    };
+    const auto spread = [](float v) { return v > 0.5f ? 1.0f : v < 0.5f ? 0.0f : 0.5f; };
+    const Moved cases[] = {
+        {"コントラスト 1e300 spreads every channel to 0 or 1 around a half", &ColorFilter::contrast, 1e300, true,
+         [&](const Px& c) {
+             return Px{spread(c[0]), spread(c[1]), spread(c[2]), 1};
+         }},
+        // Shifted by 1e5 - 1: the opaque pixels end at the largest half float, the half-transparent one not.
+        {"明るさ 1e7 without 飽和する", &ColorFilter::brightness, 1e7, false,
+         [&](const Px& c) {
+             const float most = kLargest / c[3];
+             return Px{std::min(most, c[0] + 99999), std::min(most, c[1] + 99999), std::min(most, c[2] + 99999), 1};
+         }},
+        {"明るさ 1e300 without 飽和する", &ColorFilter::brightness, 1e300, false,
+         [&](const Px& c) {
+             return Px{kLargest / c[3], kLargest / c[3], kLargest / c[3], 1};
+         }},
+        {"明るさ -1e300 without 飽和する", &ColorFilter::brightness, -1e300, false,
+         [&](const Px& c) {
+             return Px{-kLargest / c[3], -kLargest / c[3], -kLargest / c[3], 1};
+         }},
+    };
+    for (const Moved& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = FilterTest::instance<ColorFilter>();
+        ASSERT_TRUE(filter);
+        filter->saturate.value = c.saturate;
+        const FilterTest::FixedMovement script(c.value);
+        ((*filter).*c.item).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, kSource), mapped(c.colour), kHalfRelative));
+    }
+    // Any of the factors far past its range without 飽和する.
+    for (auto item : {&ColorFilter::contrast, &ColorFilter::luminance, &ColorFilter::saturation}) {
+        for (double value : {1e300, -1e300}) {
+            auto filter = FilterTest::instance<ColorFilter>();
+            ASSERT_TRUE(filter);
+            filter->saturate.value = false;
+            filter->hue.setValue(30, 0);
+            const FilterTest::FixedMovement script(value);
+            ((*filter).*item).assignMovement(script);
+            const Image result = FilterTest::filter(*filter, kSource);
+            ASSERT_EQ(result.pixels.size(), kSource.pixels.size());
+            for (float v : result.pixels) ASSERT_TRUE(std::isfinite(v)) << value;
+        }
+    }
+}
+
 }  // namespace

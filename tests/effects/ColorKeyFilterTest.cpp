@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ScriptRegistryFixture.h"
@@ -160,6 +161,25 @@ TEST_F(ColorKeyScriptedTest, ABoxPastTheInt32RangeLeavesNothing) {
         for (std::uint32_t y = 0; y < out.height; ++y)
             for (std::uint32_t x = 0; x < out.width; ++x)
                 ASSERT_EQ(ShaderTest::pixel(out, int(x), int(y)), (Px{0, 0, 0, 0})) << x << "," << y;
+    }
+}
+
+// A track script may give either range any number: one that is no number keys as 0 does (nothing), not
+// as one that holds every colour, and an infinite one as the nearer end of the item's range.
+TEST(ColorKeyFilterTest, RangesThatAreNoNumberOrInfiniteActAsSoundOnes) {
+    using Effect::ColorKeyFilter;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // Blue, a near blue, a far blue and red.
+    const Image colours =
+        ShaderTest::makeImage(2, 2, {{0, 0, 1, 1}, {0.02f, 0.02f, 0.95f, 1}, {0.3f, 0.3f, 0.7f, 1}, {1, 0, 0, 1}});
+    const auto blueKey = [](ColorKeyFilter& f) {
+        f.keyColor.setRgb(0x0000ff);
+        f.keyColor.noColor = 0;
+        f.boundary.setValue(0, 0);
+    };
+    for (auto item : {&ColorKeyFilter::luminanceRange, &ColorKeyFilter::differenceRange}) {
+        FilterTest::expectMovedValuesActAs<ColorKeyFilter>(colours, item, {{nan, 0}, {inf, 4096}, {-inf, 0}}, blueKey,
+                                                           ShaderTest::kHalfAbsolute);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -30,8 +31,8 @@ Px colourOf(const std::optional<std::uint32_t>& rgb) {
 
 float sat(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float smooth(float t) { return t * t * (3 - 2 * t); }
-// num / range saturated; a zero range gives the hard edge.
-float ramp(float num, float range) { return range > 0 ? sat(num / range) : (num > 0 ? 1.0f : 0.0f); }
+// num / range saturated (turned round by a range below zero); a zero range gives the hard edge.
+float ramp(float num, float range) { return range != 0 ? sat(num / range) : (num > 0 ? 1.0f : 0.0f); }
 
 Px gradientAt(const Settings& s, int w, int h, int x, int y) {
     const float theta = float(s.angle) * 0.017453292f;
@@ -80,21 +81,25 @@ Image reference(const Image& source, const Settings& s) {
     return out;
 }
 
+void apply(Effect::GradationFilter& filter, const Settings& s) {
+    filter.strength.setValue(s.strength, 0);
+    filter.centerX.setValue(s.x, 0);
+    filter.centerY.setValue(s.y, 0);
+    filter.angle.setValue(s.angle, 0);
+    filter.width.setValue(s.width, 0);
+    filter.blendMode.value = s.mode;
+    filter.shape.value = s.shape;
+    filter.startColor.noColor = s.start ? 0 : 1;
+    if (s.start) filter.startColor.setRgb(*s.start);
+    filter.endColor.noColor = s.end ? 0 : 1;
+    if (s.end) filter.endColor.setRgb(*s.end);
+}
+
 Image run(const Image& source, const Settings& s) {
     auto filter = FilterTest::instance<Effect::GradationFilter>();
     EXPECT_TRUE(filter);
     if (!filter) return {};
-    filter->strength.setValue(s.strength, 0);
-    filter->centerX.setValue(s.x, 0);
-    filter->centerY.setValue(s.y, 0);
-    filter->angle.setValue(s.angle, 0);
-    filter->width.setValue(s.width, 0);
-    filter->blendMode.value = s.mode;
-    filter->shape.value = s.shape;
-    filter->startColor.noColor = s.start ? 0 : 1;
-    if (s.start) filter->startColor.setRgb(*s.start);
-    filter->endColor.noColor = s.end ? 0 : 1;
-    if (s.end) filter->endColor.setRgb(*s.end);
+    apply(*filter, s);
     return FilterTest::filter(*filter, source);
 }
 
@@ -141,6 +146,82 @@ TEST(GradationFilterTest, EveryBlendMode) {
         SCOPED_TRACE(mode);
         const Settings s{.strength = 75, .angle = 20, .width = 6, .mode = mode, .start = 0x3399ff, .end = 0xffcc00};
         EXPECT_TRUE(ShaderTest::imagesMatch(run(image, s), reference(image, s), ShaderTest::kHalfAbsolute));
+    }
+}
+
+// A track script may give any item any number. An angle, centre or width that is no number acts as 0 and
+// an infinite one as the nearer end of its range; an angle past any float turns modulo a full turn.
+TEST(GradationFilterTest, MovedValuesThatAreNoNumberOrInfiniteActAsSoundOnes) {
+    using Effect::GradationFilter;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image image = source();
+    const auto circle = [](GradationFilter& f) { apply(f, {.width = 4, .shape = 1, .end = 0x000000}); };
+    const auto turned = [](GradationFilter& f) { apply(f, {.width = 3, .shape = 3, .end = 0x0000ff}); };
+    {
+        SCOPED_TRACE("中心X");
+        FilterTest::expectMovedValuesActAs<GradationFilter>(image, &GradationFilter::centerX,
+                                                            {{nan, 0}, {inf, 5000}, {-inf, -5000}}, circle,
+                                                            ShaderTest::kHalfAbsolute);
+    }
+    {
+        SCOPED_TRACE("中心Y");
+        FilterTest::expectMovedValuesActAs<GradationFilter>(image, &GradationFilter::centerY, {{nan, 0}, {-inf, -5000}},
+                                                            circle, ShaderTest::kHalfAbsolute);
+    }
+    {
+        SCOPED_TRACE("角度");
+        // 1e39 is past any float and 352 degrees short of a whole number of turns.
+        FilterTest::expectMovedValuesActAs<GradationFilter>(image, &GradationFilter::angle,
+                                                            {{1e39, 352}, {nan, 0}, {inf, 3600}, {-7e300, -56}}, turned,
+                                                            ShaderTest::kHalfAbsolute);
+    }
+    {
+        SCOPED_TRACE("幅");
+        FilterTest::expectMovedValuesActAs<GradationFilter>(image, &GradationFilter::width, {{nan, 0}, {inf, 2000}},
+                                                            circle, ShaderTest::kHalfAbsolute);
+    }
+}
+
+// A 幅 below zero, which only a script gives, follows the same rule as any other: the ramp turns round
+// instead of becoming a hard edge.
+TEST(GradationFilterTest, AWidthBelowZeroTurnsTheRampRound) {
+    const Image image = source();
+    for (const Settings& s :
+         {Settings{.width = -5, .end = 0x000000}, Settings{.width = -4, .shape = 1, .end = 0x0000ff},
+          Settings{.angle = 30, .width = -6, .shape = 3, .end = 0x00ff00}}) {
+        SCOPED_TRACE(s.shape);
+        auto filter = FilterTest::instance<Effect::GradationFilter>();
+        ASSERT_TRUE(filter);
+        apply(*filter, s);
+        const FilterTest::FixedMovement script(s.width);
+        filter->width.assignMovement(script);
+        EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*filter, image), reference(image, s),
+                                            ShaderTest::kHalfAbsolute));
+    }
+}
+
+// A 強さ far past any float, from a script, still mixes the gradient into the image inside its alpha:
+// every channel a number, the image's alpha kept and its transparent corner transparent.
+TEST(GradationFilterTest, AStrengthPastAnyFloatLeavesNothingUndefined) {
+    const Image image = source();
+    for (int mode : {0, 1, 3, 5}) {
+        for (double strength : {1e300, -1e300, 1e39}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", 強さ " << strength);
+            auto filter = FilterTest::instance<Effect::GradationFilter>();
+            ASSERT_TRUE(filter);
+            apply(*filter, {.width = 6, .mode = mode, .start = 0xff8000, .end = 0x000000});
+            const FilterTest::FixedMovement script(strength);
+            filter->strength.assignMovement(script);
+            const Image result = FilterTest::filter(*filter, image);
+            ASSERT_EQ(result.pixels.size(), image.pixels.size());
+            for (std::size_t i = 0; i < result.pixels.size(); ++i) {
+                ASSERT_TRUE(std::isfinite(result.pixels[i])) << "channel " << i;
+                if (i % 4 == 3) {
+                    ASSERT_EQ(result.pixels[i], image.pixels[i]) << "alpha of pixel " << i / 4;
+                }
+            }
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(result.pixels[std::size_t(k)], 0.0f) << "the transparent corner";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,31 @@ TEST(MonochromeFilterTest, AnExtendedColourSettingBehindDrivesTheColour) {
     section.extendedColor = 1;
     EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*filter, kSource, section), expected(1, false, {0, 0, 1}),
                                         ShaderTest::kHalfAbsolute));
+}
+
+// A 強さ past any float, from a track script, moves the pixels as far as the image holds and leaves
+// nothing undefined: every channel a number, each alpha kept and the transparent pixel transparent.
+TEST(MonochromeFilterTest, AStrengthPastAnyFloatLeavesNothingUndefined) {
+    for (double strength : {1e300, -1e300, 1e39}) {
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "強さ " << strength << (keep ? ", 輝度を保持する" : ""));
+            auto filter = FilterTest::instance<Effect::MonochromeFilter>();
+            ASSERT_TRUE(filter);
+            filter->keepLuminance.value = keep ? 1 : 0;
+            filter->color.setRgb(0x3366cc);
+            const FilterTest::FixedMovement script(strength);
+            filter->strength.assignMovement(script);
+            const Image result = FilterTest::filter(*filter, kSource);
+            ASSERT_EQ(result.pixels.size(), kSource.pixels.size());
+            for (std::size_t i = 0; i < result.pixels.size(); ++i) {
+                ASSERT_TRUE(std::isfinite(result.pixels[i])) << "channel " << i;
+                if (i % 4 == 3) {
+                    EXPECT_EQ(result.pixels[i], kSource.pixels[i]) << "alpha of pixel " << i / 4;
+                }
+            }
+            for (std::size_t k = 12; k < 16; ++k) EXPECT_EQ(result.pixels[k], 0.0f) << "the transparent pixel";
+        }
+    }
 }
 
 }  // namespace

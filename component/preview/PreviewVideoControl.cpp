@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "component/preview/PreviewControl.h"
 #include "component/setting/SettingComponent.h"
@@ -51,9 +52,12 @@ bool isKeypadCommand(std::uint32_t code) {
 
 void orderAnchorHits(std::vector<AnchorItem*>& candidates, const Edit::Object* focusObject, bool prioritizeFocus,
                      std::int32_t x, std::int32_t y) {
+    // An outline reaching both infinities has no centre that is a number: such an anchor counts farthest, so
+    // that the comparison stays an order the sort can rely on.
     const auto distance = [x, y](const AnchorItem* a) {
         const double dx = a->screenCenter.x - x, dy = a->screenCenter.y - y;
-        return dx * dx + dy * dy + 2.0 * a->screenRadius;
+        const double d = dx * dx + dy * dy + 2.0 * a->screenRadius;
+        return std::isnan(d) ? std::numeric_limits<double>::infinity() : d;
     };
     std::stable_sort(candidates.begin(), candidates.end(), [&](const AnchorItem* a, const AnchorItem* b) {
         const bool af = focusObject && a->object.get() == focusObject;

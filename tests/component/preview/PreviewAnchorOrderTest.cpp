@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,19 @@ TEST(PreviewAnchorOrder, EachKeyDecidesInTurn) {
                      "focus object on a tie"});
     cases.push_back(
         {{anchor(9, 7, 105, 100, 0, other), anchor(9, 3, 100, 105, 0, other)}, false, {3, 7}, "smaller index"});
+    // A centre that is no number is farther than any other, whichever order the candidates come in; before,
+    // it compared equal to every anchor and the nearest one could be sorted behind it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    cases.push_back(
+        {{anchor(9, 1, nan, 100, 0, other), anchor(9, 2, 300, 300, 0, other), anchor(9, 3, 101, 100, 0, other)},
+         false,
+         {3, 2, 1},
+         "no-number centre first"});
+    cases.push_back(
+        {{anchor(9, 3, 101, 100, 0, other), anchor(9, 1, nan, nan, 0, other), anchor(9, 2, 300, 300, 0, other)},
+         false,
+         {3, 2, 1},
+         "no-number centre between"});
     for (Case& c : cases) EXPECT_EQ(order(c.items, focused.get(), c.prioritize), c.expected) << c.why;
 }
 

@@ -54,8 +54,11 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     const float side = static_cast<float>(2 * n + 1);
     c.divie = 1.0f / (side * side);
     c.correct = colorCorrection.value ? 1.0f : 0.0f;
-    const ChromaKeyFilter::Constants key = ChromaKeyFilter::keyConstants(
-        from[0], from[1], from[2], hueRange.getValue(section), saturationRange.getValue(section), n, false, false);
+    // A range that is no number counts 0, an infinite one as the nearer end of the item's range, as for the key.
+    const double hues = FilterPasses::finiteValue(hueRange, section);
+    const double saturations = FilterPasses::finiteValue(saturationRange, section);
+    const ChromaKeyFilter::Constants key =
+        ChromaKeyFilter::keyConstants(from[0], from[1], from[2], hues, saturations, n, false, false);
     c.keyH = key.keyH;
     c.keyS = key.keyS;
     c.lenH = key.lenH;
@@ -69,8 +72,7 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
         shared->convertDirect.draw(*output, *input, shared->constants, nullptr);
     } else {
         std::unique_ptr<Media::ResourceBuffer> map =
-            chromaKey.makeKeyMap(*input, from[0], from[1], from[2], hueRange.getValue(section),
-                                 saturationRange.getValue(section), n, false, false);
+            chromaKey.makeKeyMap(*input, from[0], from[1], from[2], hues, saturations, n, false, false);
         shared->constants.update();
         FilterPasses::bindConstants(shared->constants);
         shared->convert.draw2(*output, *input, *map, nullptr);

@@ -191,6 +191,24 @@ TEST(ColorChangeFilterTest, RangesBeyondTheItemsRangeGiveNoNaN) {
         }
 }
 
+// A range that is no number converts as 0 does, an infinite one as the item's end, not as a range past it.
+TEST(ColorChangeFilterTest, RangesMovedPastTheirItemsActAsSoundOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto greenToRed = [](Effect::ColorChangeFilter& f) {
+        f.before.setRgb(0x00ff00);
+        f.before.noColor = 0;
+        f.after.setRgb(0xff0000);
+        f.after.noColor = 0;
+    };
+    // Greens a little off the key in hue and in saturation, so that the range's width shows.
+    const Image greens = ShaderTest::makeImage(
+        6, 1,
+        {{0.3f, 1, 0, 1}, {0, 1, 0.4f, 1}, {0.5f, 1, 0.5f, 1}, {0, 0.6f, 0, 1}, {0.4f, 0.8f, 0.1f, 1}, {0, 1, 0, 1}});
+    for (auto item : {&Effect::ColorChangeFilter::hueRange, &Effect::ColorChangeFilter::saturationRange})
+        FilterTest::expectMovedValuesActAs<Effect::ColorChangeFilter>(greens, item, {{nan, 0}, {inf, 256}, {-inf, 0}},
+                                                                      greenToRed, ShaderTest::kHalfAbsolute);
+}
+
 // A track script may give 境界補正 any number. A box wider than the image weighs every pixel 0, so every
 // pixel takes the after colour; one past the int32 range is such a box too, not a missing one.
 class ColorChangeScriptedTest : public RegistryTest::ScriptRegistryFixture {};

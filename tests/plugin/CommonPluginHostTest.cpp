@@ -1108,18 +1108,25 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     EXPECT_EQ(inside.width, scene().width);
     EXPECT_EQ(inside.height, scene().height);
 
-    // The size of the summary copy.
-    EDIT_INFO info;
-    for (const int size : {0, 8, 100}) {
-        std::memset(&info, 0x5a, sizeof info);
+    // The size of the summary copy; a negative size copies the whole summary and never more.
+    struct {
+        EDIT_INFO info;
+        unsigned char after[16];
+    } copy;
+    EDIT_INFO& info = copy.info;
+    for (const int size : {0, 8, 75, 100, -1}) {
+        std::memset(&copy, 0x5a, sizeof copy);
         handle->get_edit_info(&info, size);
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&info);
-        const std::size_t written = size >= 76 ? 76 : static_cast<std::size_t>(size);
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&copy);
+        const std::size_t written = size < 0 || size >= 76 ? 76 : static_cast<std::size_t>(size);
         if (written >= 8) {
             EXPECT_EQ(info.width, scene().width);
             EXPECT_EQ(info.height, scene().height);
         }
-        for (std::size_t i = written; i < sizeof info; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
+        if (written == 76) {
+            EXPECT_EQ(info.scene_id, static_cast<std::int32_t>(scene().id)) << size;
+        }
+        for (std::size_t i = written; i < sizeof copy; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
     }
 
     // The thread keeps asking while the program goes: its requests are refused, none hangs, and the

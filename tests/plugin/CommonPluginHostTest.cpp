@@ -218,9 +218,11 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
     // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
-    // a separator; they run its callback.
+    // a separator; they run its callback with the plug-in's own module instance.
     EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
+    EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
+    EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
     stop();  // the panel goes before the plug-in
 }
 

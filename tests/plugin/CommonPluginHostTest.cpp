@@ -150,6 +150,32 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_THAT(::Test::loggedLines(), logged("register layer menu [Fixture: add object]"));
     EXPECT_THAT(::Test::loggedLines(), logged("register window client [Fixture panel]"));
     EXPECT_THAT(::Test::loggedLines(), logged("create edit handle [fixture_common]"));
+    // Each registration's line names what it registered, at the table function's own place.
+    const std::pair<const char*, const char*> lines[] = {
+        {"registerLayerMenu", "register layer menu [Fixture: add object]"},
+        {"registerObjectMenu", "register object menu [Fixture: rename]"},
+        {"registerEditMenu", "register edit menu [Fixture: two changes]"},
+        {"registerImportMenuParam", "register import menu param [Fixture: counter]"},
+        {"registerExportMenu", "register export menu [Fixture: export]"},
+        {"registerConfigMenu", "register config menu [Fixture settings]"},
+        {"registerClearCacheHandler", "register cache clear handler [fixture_common]"},
+        {"registerChangeSceneHandler", "register change scene handler [fixture_common]"},
+        {"registerProjectLoadHandler", "register project load handler [fixture_common]"},
+        {"registerProjectSaveHandler", "register project save handler [fixture_common]"},
+        {"createEditHandle", "create edit handle [fixture_common]"},
+        {"registerWindowClient", "register window client [Fixture panel]"},
+    };
+    for (const auto& [function, text] : lines) {
+        SCOPED_TRACE(text);
+        const std::string line = std::string("[INFO] [Plugin::CommonPluginService::") + function + "] " + text;
+        const std::vector<std::string> all = ::Test::loggedLines();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [&](const std::string& l) {
+                                    return l.size() >= line.size() &&
+                                           l.compare(l.size() - line.size(), line.size(), line) == 0;
+                                }),
+                  1);
+    }
     // The entries with a null name or callback were refused.
     std::size_t refused = 0;
     for (const std::string& line : ::Test::loggedLines())

@@ -12,7 +12,6 @@
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
-#include "plugin/InputService.h"
 #include "plugin/InstalledProgramFixture.h"
 
 namespace {

@@ -446,11 +446,10 @@ void CommonPluginService::registerPlugin(const std::wstring& path) {
 
 std::vector<ModuleListEntry> CommonPluginService::getModuleInfoList() const {
     std::vector<ModuleListEntry> list;
-    static std::wstring kindText;
-    kindText = moduleKindName(9);
+    const wchar_t* kindText = moduleKindText(9);
     for (const auto& plugin : plugins_) {
         if (plugin->information.empty()) continue;
-        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText.c_str(), L"", 9});
+        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText, L"", 9});
     }
     return list;
 }

@@ -77,11 +77,10 @@ void FilterPluginService::registerPlugin(const FILTER_PLUGIN_TABLE* table, std::
 
 std::vector<ModuleListEntry> FilterPluginService::getModuleInfoList() const {
     std::vector<ModuleListEntry> list;
-    static std::wstring kindText;
-    kindText = moduleKindName(8);
+    const wchar_t* kindText = moduleKindText(8);
     for (const auto& plugin : plugins_) {
         if (plugin->information.empty()) continue;
-        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText.c_str(), L"", 8});
+        list.push_back({plugin->name.c_str(), plugin->information.c_str(), kindText, L"", 8});
     }
     return list;
 }

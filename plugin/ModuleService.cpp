@@ -39,14 +39,18 @@ const wchar_t* const ModuleKindNames[10] = {
     L"汎用プラグイン",
 };
 
-std::wstring moduleKindName(std::int32_t kind) {
+const wchar_t* moduleKindText(std::int32_t kind) {
     const wchar_t* name = kind >= 0 && kind < 10 ? ModuleKindNames[kind] : ModuleKindNames[0];
     if (Translate::translationActive) {
-        if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
-            return translate->translateDialog(name);
+        if (const auto* translate = System::Singleton<Translate::TranslateService>::instance()) {
+            const wchar_t* translated = translate->translateDialog(name);
+            return translated ? translated : name;
+        }
     }
     return name;
 }
+
+std::wstring moduleKindName(std::int32_t kind) { return moduleKindText(kind); }
 
 namespace {
 

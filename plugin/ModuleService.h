@@ -36,6 +36,9 @@ inline constexpr std::uint32_t kHostVersion = 2003800;
 // The module-kind names of the plug-in information lists (kind 0 to 9); a kind outside the table gives the
 // empty name. Translated through the Dialog table while a language is loaded.
 std::wstring moduleKindName(std::int32_t kind);
+// The same name as a text that stays valid while the language stays (the table's or the built-in one), so
+// that lists gathered on several threads at once can point to it.
+const wchar_t* moduleKindText(std::int32_t kind);
 extern const wchar_t* const ModuleKindNames[10];
 
 class ModuleService {

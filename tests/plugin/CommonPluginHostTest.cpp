@@ -150,6 +150,32 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_THAT(::Test::loggedLines(), logged("register layer menu [Fixture: add object]"));
     EXPECT_THAT(::Test::loggedLines(), logged("register window client [Fixture panel]"));
     EXPECT_THAT(::Test::loggedLines(), logged("create edit handle [fixture_common]"));
+    // Each registration's line names what it registered, at the table function's own place.
+    const std::pair<const char*, const char*> lines[] = {
+        {"registerLayerMenu", "register layer menu [Fixture: add object]"},
+        {"registerObjectMenu", "register object menu [Fixture: rename]"},
+        {"registerEditMenu", "register edit menu [Fixture: two changes]"},
+        {"registerImportMenuParam", "register import menu param [Fixture: counter]"},
+        {"registerExportMenu", "register export menu [Fixture: export]"},
+        {"registerConfigMenu", "register config menu [Fixture settings]"},
+        {"registerClearCacheHandler", "register cache clear handler [fixture_common]"},
+        {"registerChangeSceneHandler", "register change scene handler [fixture_common]"},
+        {"registerProjectLoadHandler", "register project load handler [fixture_common]"},
+        {"registerProjectSaveHandler", "register project save handler [fixture_common]"},
+        {"createEditHandle", "create edit handle [fixture_common]"},
+        {"registerWindowClient", "register window client [Fixture panel]"},
+    };
+    for (const auto& [function, text] : lines) {
+        SCOPED_TRACE(text);
+        const std::string line = std::string("[INFO] [Plugin::CommonPluginService::") + function + "] " + text;
+        const std::vector<std::string> all = ::Test::loggedLines();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [&](const std::string& l) {
+                                    return l.size() >= line.size() &&
+                                           l.compare(l.size() - line.size(), line.size(), line) == 0;
+                                }),
+                  1);
+    }
     // The entries with a null name or callback were refused.
     std::size_t refused = 0;
     for (const std::string& line : ::Test::loggedLines())
@@ -218,9 +244,11 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
     // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
-    // a separator; they run its callback.
+    // a separator; they run its callback with the plug-in's own module instance.
     EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
     EXPECT_EQ(counter("config"), 1);
+    EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
+    EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
     stop();  // the panel goes before the plug-in
 }
 
@@ -1108,18 +1136,25 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     EXPECT_EQ(inside.width, scene().width);
     EXPECT_EQ(inside.height, scene().height);
 
-    // The size of the summary copy.
-    EDIT_INFO info;
-    for (const int size : {0, 8, 100}) {
-        std::memset(&info, 0x5a, sizeof info);
+    // The size of the summary copy; a negative size copies the whole summary and never more.
+    struct {
+        EDIT_INFO info;
+        unsigned char after[16];
+    } copy;
+    EDIT_INFO& info = copy.info;
+    for (const int size : {0, 8, 75, 100, -1}) {
+        std::memset(&copy, 0x5a, sizeof copy);
         handle->get_edit_info(&info, size);
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(&info);
-        const std::size_t written = size >= 76 ? 76 : static_cast<std::size_t>(size);
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&copy);
+        const std::size_t written = size < 0 || size >= 76 ? 76 : static_cast<std::size_t>(size);
         if (written >= 8) {
             EXPECT_EQ(info.width, scene().width);
             EXPECT_EQ(info.height, scene().height);
         }
-        for (std::size_t i = written; i < sizeof info; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
+        if (written == 76) {
+            EXPECT_EQ(info.scene_id, static_cast<std::int32_t>(scene().id)) << size;
+        }
+        for (std::size_t i = written; i < sizeof copy; ++i) ASSERT_EQ(bytes[i], 0x5a) << size;
     }
 
     // The thread keeps asking while the program goes: its requests are refused, none hangs, and the

@@ -1,6 +1,7 @@
 // A plug-in may list the effects from threads of its own, the first time from two at once: both get the
 // one list the host builds for the run, script scene changes among the scene changes (also those of a
-// sub-folder and those with a label of their own, which are listed under another menu group).
+// sub-folder and those with a label of their own, which are listed under another menu group). The module
+// list may be asked for from several threads at once, while the main thread builds it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
 #include "plugin/InstalledProgramFixture.h"
 
 namespace {
@@ -60,6 +62,49 @@ TEST_F(EditHandleConcurrencyTest, TheFirstEffectListingFromTwoThreadsGivesBothTh
         {"in the script folder", u"wipe"}, {"in a sub-folder", u"slide"}, {"with a label", u"labelled"}};
     for (const auto& [where, name] : scripts)
         EXPECT_NE(std::find(sceneChanges.begin(), sceneChanges.end(), name), sceneChanges.end()) << where;
+    libraries.clear();
+}
+
+struct CommonRows {
+    int rounds = 0;
+    int common = 0;  // rows of kind 9 with the fixture's information
+};
+
+void countCommon(void* param, MODULE_INFO* info) {
+    auto* rows = static_cast<CommonRows*>(param);
+    if (info->type == 9 && std::u16string(info->information) == u"Fixture registered information") ++rows->common;
+}
+
+TEST_F(EditHandleConcurrencyTest, TheModuleListIsGatheredOnSeveralThreadsAtOnce) {
+    install("fixture_common.mbx2");
+    startServices();
+    Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->plugins().size(), 1u);
+    using HandleOf = EDIT_HANDLE* (*)();
+    EDIT_HANDLE* handle =
+        library(service->plugins().front()->library.filePath()).function<HandleOf>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    constexpr int kRounds = 3000;
+    std::vector<CommonRows> counted(4);
+    std::vector<std::thread> threads;
+    for (CommonRows& rows : counted)
+        threads.emplace_back([handle, &rows] {
+            for (; rows.rounds < kRounds; ++rows.rounds) handle->enum_module_info(&rows, &countCommon);
+        });
+    // The information dialog's lists on the main thread meanwhile.
+    std::size_t mainRows = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        mainRows += service->getModuleInfoList().size();
+        if (const Plugin::FilterPluginService* filters = Plugin::FilterPluginService::instance())
+            (void)filters->getModuleInfoList();
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mainRows, static_cast<std::size_t>(kRounds));
+    for (const CommonRows& rows : counted) EXPECT_EQ(rows.common, kRounds);
+    const std::vector<Plugin::ModuleListEntry> listed = service->getModuleInfoList();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(std::wstring(listed[0].kindText), L"汎用プラグイン");
     libraries.clear();
 }
 

@@ -109,8 +109,9 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, s
         if (layer > Edit::LayerObjectManager::kMaxLayer)
             throw System::Exception::fromMessage(place, "invalid layer index.", System::wideToUtf8(path));
         if (!dropFile(path, layer, frame)) {
-            // The files before stay: each made its own undo step.
-            Dialog::postErrorText(System::unsupportedFileText(path, false));
+            // The files before stay: each made its own undo step. A file of a kind the input service reads
+            // that no input took is cut short or damaged, and the refusal says so.
+            Dialog::postErrorText(System::unsupportedFileText(path, isMediaFile(path)));
             return false;
         }
         ++layer;

@@ -101,6 +101,39 @@ TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
     });
 }
 
+// A file that cannot become an object is named in the refusal with what can be told of it: gone, empty,
+// or, for a kind the program reads, cut short or damaged. The editor goes on, and the object dropped
+// before it stays.
+TEST_F(LaneDropTest, TheRefusalOfAFileSaysWhatIsWrongWithIt) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool write;
+        const wchar_t* reason;  // the line after the path; none when empty
+    };
+    const std::vector<Case> cases = {
+        {"damaged.avi", std::string(1000, 'g'), true, L"ファイルが途中で切れているか、壊れています"},
+        {"damaged.wav", "RIFFxxxxWAVE", true, L"ファイルが途中で切れているか、壊れています"},
+        {"empty.avi", "", true, L"ファイルが空です (0 バイト)"},
+        {"gone.avi", "", false, L"ファイルが見つかりません"},
+        {"notes.unknownext", "?", true, L""},
+    };
+    run([&, this] {
+        std::int32_t layer = 0;
+        for (const Case& c : cases) {
+            const std::wstring path =
+                c.write ? writeFile(c.name, c.bytes) : System::utf8ToWide((dir.path() / c.name).string());
+            EXPECT_FALSE(drop({video(), path}, 10, layer)) << c.name;
+            EXPECT_EQ(objectsOn(layer).size(), 1u) << c.name;
+            std::wstring expected = std::wstring(kUnsupported) + L"\n\n" + path;
+            if (*c.reason) expected += std::wstring(L"\n") + c.reason;
+            EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{expected}) << c.name;
+            layer += 2;
+        }
+        EXPECT_EQ(objectCount(), cases.size());
+    });
+}
+
 // The file's own streams pick the input: a still picture is an image, a sound file or a one-frame video
 // with sound is audio.
 TEST_F(LaneDropTest, TheInputOfADroppedFileFollowsItsStreams) {

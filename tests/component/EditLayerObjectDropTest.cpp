@@ -9,6 +9,7 @@
 #include "LaneProgramFixture.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
@@ -420,6 +421,33 @@ TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
         EXPECT_EQ(Window::ToolTips::text(), L"Text object");
         EXPECT_FALSE(lane->overlayActive);
         Testing::dragLeave(mainWindow);
+    });
+}
+
+// While a modal dialog runs, files dragged over the lane show no effect and dropping them makes nothing;
+// once it is closed the same drag is taken.
+TEST_F(LaneDropTest, ADragWhileADialogIsOpenShowsNoEffectAndDropsNothing) {
+    run([this] {
+        const std::vector<std::wstring> list = urls({video()});
+        Testing::DragAnswer entered, dropped;
+        bool tip = true, marker = true;
+        Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle) {
+            entered = Testing::dragEnter(mainWindow, list, windowX(30), windowY(1));
+            tip = Window::ToolTips::isVisible();
+            marker = lane->overlayActive;
+            dropped = Testing::dragDrop(mainWindow, list, windowX(30), windowY(1));
+            Platform::Ui::Testing::pressKey(Platform::Ui::VirtualKey::Escape);
+        });
+        timeline->showGridTempDialog();
+        EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"グリッド(BPM)の設定"});
+        EXPECT_FALSE(entered.copy);
+        EXPECT_FALSE(dropped.accepted);
+        EXPECT_FALSE(tip);
+        EXPECT_FALSE(marker);
+        EXPECT_EQ(objectCount(), 0u);
+
+        EXPECT_TRUE(drop({video()}, 30, 1));
+        EXPECT_EQ(objectsOn(1).size(), 1u);
     });
 }
 

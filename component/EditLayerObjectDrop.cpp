@@ -108,7 +108,17 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, s
         // before stay.
         if (layer > Edit::LayerObjectManager::kMaxLayer)
             throw System::Exception::fromMessage(place, "invalid layer index.", System::wideToUtf8(path));
-        if (!dropFile(path, layer, frame)) {
+        bool handled = false;
+        try {
+            handled = dropFile(path, layer, frame);
+        } catch (const System::Exception::Error& error) {
+            // The failure is the command's; the box names the file it stopped at, as the files before stay
+            // and the rest are abandoned.
+            const std::string file = System::wideToUtf8(path);
+            throw System::Exception::fromMessage(place, System::Exception::readableText(error.what(), file).c_str(),
+                                                 file);
+        }
+        if (!handled) {
             // The files before stay: each made its own undo step. A file of a kind the input service reads
             // that no input took is cut short or damaged, and the refusal says so.
             Dialog::postErrorText(System::unsupportedFileText(path, isMediaFile(path)));

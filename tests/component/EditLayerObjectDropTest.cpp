@@ -9,6 +9,7 @@
 #include "LaneProgramFixture.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/file/IniValueCheck.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
@@ -187,6 +188,30 @@ TEST_F(LaneDropTest, AFileThatWouldLandPastTheLastAllowedLayerIsRefusedWithABox)
         timeline->setScrollPosition(0, 0);
         EXPECT_TRUE(drop({video()}, 10, 0));
         EXPECT_EQ(objectsOn(0).size(), 1u);
+    });
+}
+
+// A file dropped where its layer is taken up to the last frame a project can hold has no place left: the
+// box names that file, the files after it are abandoned and the one dropped before stays.
+TEST_F(LaneDropTest, AFileWithNoFrameLeftOnItsLayerIsRefusedWithABoxNamingIt) {
+    run([this] {
+        constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+        scene().frameZoom.zoom = 20;
+        const auto full = Edit::EditCommand::createObject(L"図形", 3, kLast - 2000);
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->end, kLast);
+        timeline->setScrollPosition(0, kLast);
+        const int x = lane->controlRect.width - 1;
+        ASSERT_GE(lane->frameAtX(x), full->start);
+        const std::wstring blocked = writeFile("blocked.avi", smallAvi(false));
+        EXPECT_FALSE(drop({video(), blocked, writeFile("later.avi", smallAvi(false))}, x, 2));
+        EXPECT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_TRUE(objectsOn(4).empty()) << "the files after it are abandoned";
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid frame number."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(blocked), std::wstring::npos) << System::wideToUtf8(boxes[0]);
     });
 }
 

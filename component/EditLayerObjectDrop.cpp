@@ -145,9 +145,12 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     } catch (const std::exception& error) {
-        // A faulting handler is shown and this file's drop ends there (the next file still goes on the next
-        // layer); what it made before the fault stays.
-        Dialog::showException(error);
+        // A faulting handler is shown, naming the file, and this file's drop ends there (the next file still
+        // goes on the next layer); what it made before the fault stays.
+        const std::string file = System::wideToUtf8(path);
+        Dialog::showException(
+            System::Exception::fromMessage("Component::EditLayerObjectControl::dropFile",
+                                           System::Exception::readableText(error.what(), file).c_str(), file));
         return true;
     }
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever

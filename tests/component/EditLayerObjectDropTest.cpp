@@ -212,6 +212,16 @@ TEST_F(LaneDropTest, AFileWithNoFrameLeftOnItsLayerIsRefusedWithABoxNamingIt) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(L"invalid frame number."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
         EXPECT_NE(boxes[0].find(blocked), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+
+        // A handled type's failure is its handler's: the box names the file and the next file goes on.
+        const std::wstring note = writeFile("blocked.txt", "x");
+        EXPECT_TRUE(drop({note, writeFile("next.avi", smallAvi(false))}, x, 3));
+        EXPECT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_EQ(objectsOn(4).size(), 1u);
+        const std::vector<std::wstring> handled = errorBoxes();
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_NE(handled[0].find(L"invalid frame number."), std::wstring::npos) << System::wideToUtf8(handled[0]);
+        EXPECT_NE(handled[0].find(note), std::wstring::npos) << System::wideToUtf8(handled[0]);
     });
 }
 

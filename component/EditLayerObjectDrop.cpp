@@ -108,9 +108,20 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, s
         // before stay.
         if (layer > Edit::LayerObjectManager::kMaxLayer)
             throw System::Exception::fromMessage(place, "invalid layer index.", System::wideToUtf8(path));
-        if (!dropFile(path, layer, frame)) {
-            // The files before stay: each made its own undo step.
-            Dialog::postErrorText(System::unsupportedFileText(path, false));
+        bool handled = false;
+        try {
+            handled = dropFile(path, layer, frame);
+        } catch (const System::Exception::Error& error) {
+            // The failure is the command's; the box names the file it stopped at, as the files before stay
+            // and the rest are abandoned.
+            const std::string file = System::wideToUtf8(path);
+            throw System::Exception::fromMessage(place, System::Exception::readableText(error.what(), file).c_str(),
+                                                 file);
+        }
+        if (!handled) {
+            // The files before stay: each made its own undo step. A file of a kind the input service reads
+            // that no input took is cut short or damaged, and the refusal says so.
+            Dialog::postErrorText(System::unsupportedFileText(path, isMediaFile(path)));
             return false;
         }
         ++layer;
@@ -134,9 +145,12 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     } catch (const std::exception& error) {
-        // A faulting handler is shown and this file's drop ends there (the next file still goes on the next
-        // layer); what it made before the fault stays.
-        Dialog::showException(error);
+        // A faulting handler is shown, naming the file, and this file's drop ends there (the next file still
+        // goes on the next layer); what it made before the fault stays.
+        const std::string file = System::wideToUtf8(path);
+        Dialog::showException(
+            System::Exception::fromMessage("Component::EditLayerObjectControl::dropFile",
+                                           System::Exception::readableText(error.what(), file).c_str(), file));
         return true;
     }
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever

@@ -452,6 +452,65 @@ TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUnd
     });
 }
 
+// The dialog opened from the window menu, with a value typed into one of its rows and OK clicked: a value
+// beyond the row's limits is refused with the limits under the field and the dialog stays open (it is
+// then cancelled); one at a limit is taken.
+TEST_F(EditComponentTest, TheGridDialogsRowsRefuseTypedValuesBeyondTheirLimits) {
+    struct Case {
+        int row;  // 0 tempo, 1 beats, 2 offset
+        const wchar_t* typed;
+        const wchar_t* refusal;  // the tip; none when the value is taken
+    };
+    const std::vector<Case> cases = {
+        {0, L"1000.5", L"値が不正です (1 - 1000)"},
+        {0, L"0.99", L"値が不正です (1 - 1000)"},
+        {0, L"nan", L"値が不正です (1 - 1000)"},
+        {1, L"101", L"値が不正です (0 - 100)"},
+        {2, L"3600.01", L"値が不正です (-3600 - 3600)"},
+        {2, L"-3600.01", L"値が不正です (-3600 - 3600)"},
+        {0, L"1000", nullptr},
+        {0, L"1", nullptr},
+        {1, L"0", nullptr},
+        {1, L"100", nullptr},
+        {2, L"-3600", nullptr},
+        {2, L"3600", nullptr},
+    };
+    run([&](EditComponent&) {
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(c.row) + " " + System::wideToUtf8(c.typed);
+            const float tempo = scene().tempoBpm, offset = scene().tempoOffset;
+            const std::int32_t beats = scene().tempoBeat;
+            std::wstring tip;
+            bool answered = false;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                answered = true;
+                Ui::ControlHandle ok = 0;
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                        ok = control;
+                ASSERT_NE(ok, 0u) << name;
+                Window::ToolTips::hide();
+                // The first row has the focus; Tab goes on to the next.
+                for (int k = 0; k < c.row; ++k) Ui::Testing::pressKey(Ui::VirtualKey::Tab);
+                Ui::Testing::pressKey('A', false, true);
+                Ui::Testing::typeText(c.typed);
+                Ui::Testing::clickControl(ok);
+                if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+                // Still open after a refusal: Escape cancels it.
+                if (c.refusal) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            choose = L"オプション/グリッド(BPM)の設定";
+            rightClick(800, 390);
+            ASSERT_TRUE(answered) << name;
+            EXPECT_EQ(tip, c.refusal ? c.refusal : L"") << name;
+            const std::wstring value = c.typed;
+            EXPECT_EQ(scene().tempoBpm, !c.refusal && c.row == 0 ? std::stof(value) : tempo) << name;
+            EXPECT_EQ(scene().tempoBeat, !c.refusal && c.row == 1 ? std::stoi(value) : beats) << name;
+            EXPECT_EQ(scene().tempoOffset, !c.refusal && c.row == 2 ? std::stof(value) : offset) << name;
+        }
+    });
+}
+
 TEST_F(EditComponentTest, TheSceneButtonChoosesAmongTheScenesAndShowsTheCurrentName) {
     run([&](EditComponent& panel) {
         std::vector<int> changed;

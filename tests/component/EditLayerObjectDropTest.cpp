@@ -9,6 +9,8 @@
 #include "LaneProgramFixture.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/file/IniValueCheck.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
@@ -101,6 +103,39 @@ TEST_F(LaneDropTest, AnUnsupportedFileStopsTheDropAndKeepsWhatWasMadeBefore) {
     });
 }
 
+// A file that cannot become an object is named in the refusal with what can be told of it: gone, empty,
+// or, for a kind the program reads, cut short or damaged. The editor goes on, and the object dropped
+// before it stays.
+TEST_F(LaneDropTest, TheRefusalOfAFileSaysWhatIsWrongWithIt) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool write;
+        const wchar_t* reason;  // the line after the path; none when empty
+    };
+    const std::vector<Case> cases = {
+        {"damaged.avi", std::string(1000, 'g'), true, L"ファイルが途中で切れているか、壊れています"},
+        {"damaged.wav", "RIFFxxxxWAVE", true, L"ファイルが途中で切れているか、壊れています"},
+        {"empty.avi", "", true, L"ファイルが空です (0 バイト)"},
+        {"gone.avi", "", false, L"ファイルが見つかりません"},
+        {"notes.unknownext", "?", true, L""},
+    };
+    run([&, this] {
+        std::int32_t layer = 0;
+        for (const Case& c : cases) {
+            const std::wstring path =
+                c.write ? writeFile(c.name, c.bytes) : System::utf8ToWide((dir.path() / c.name).string());
+            EXPECT_FALSE(drop({video(), path}, 10, layer)) << c.name;
+            EXPECT_EQ(objectsOn(layer).size(), 1u) << c.name;
+            std::wstring expected = std::wstring(kUnsupported) + L"\n\n" + path;
+            if (*c.reason) expected += std::wstring(L"\n") + c.reason;
+            EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{expected}) << c.name;
+            layer += 2;
+        }
+        EXPECT_EQ(objectCount(), cases.size());
+    });
+}
+
 // The file's own streams pick the input: a still picture is an image, a sound file or a one-frame video
 // with sound is audio.
 TEST_F(LaneDropTest, TheInputOfADroppedFileFollowsItsStreams) {
@@ -153,6 +188,40 @@ TEST_F(LaneDropTest, AFileThatWouldLandPastTheLastAllowedLayerIsRefusedWithABox)
         timeline->setScrollPosition(0, 0);
         EXPECT_TRUE(drop({video()}, 10, 0));
         EXPECT_EQ(objectsOn(0).size(), 1u);
+    });
+}
+
+// A file dropped where its layer is taken up to the last frame a project can hold has no place left: the
+// box names that file, the files after it are abandoned and the one dropped before stays.
+TEST_F(LaneDropTest, AFileWithNoFrameLeftOnItsLayerIsRefusedWithABoxNamingIt) {
+    run([this] {
+        constexpr std::int32_t kLast = Edit::IniValueCheck::kMaxFrame;
+        scene().frameZoom.zoom = 20;
+        const auto full = Edit::EditCommand::createObject(L"図形", 3, kLast - 2000);
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->end, kLast);
+        timeline->setScrollPosition(0, kLast);
+        const int x = lane->controlRect.width - 1;
+        ASSERT_GE(lane->frameAtX(x), full->start);
+        const std::wstring blocked = writeFile("blocked.avi", smallAvi(false));
+        EXPECT_FALSE(drop({video(), blocked, writeFile("later.avi", smallAvi(false))}, x, 2));
+        EXPECT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_TRUE(objectsOn(4).empty()) << "the files after it are abandoned";
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid frame number."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(blocked), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+
+        // A handled type's failure is its handler's: the box names the file and the next file goes on.
+        const std::wstring note = writeFile("blocked.txt", "x");
+        EXPECT_TRUE(drop({note, writeFile("next.avi", smallAvi(false))}, x, 3));
+        EXPECT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_EQ(objectsOn(4).size(), 1u);
+        const std::vector<std::wstring> handled = errorBoxes();
+        ASSERT_EQ(handled.size(), 1u);
+        EXPECT_NE(handled[0].find(L"invalid frame number."), std::wstring::npos) << System::wideToUtf8(handled[0]);
+        EXPECT_NE(handled[0].find(note), std::wstring::npos) << System::wideToUtf8(handled[0]);
     });
 }
 
@@ -387,6 +456,33 @@ TEST_F(LaneDropTest, TheDragMarksTheFrameAndTipsBelowThePointerUntilItLeaves) {
         EXPECT_EQ(Window::ToolTips::text(), L"Text object");
         EXPECT_FALSE(lane->overlayActive);
         Testing::dragLeave(mainWindow);
+    });
+}
+
+// While a modal dialog runs, files dragged over the lane show no effect and dropping them makes nothing;
+// once it is closed the same drag is taken.
+TEST_F(LaneDropTest, ADragWhileADialogIsOpenShowsNoEffectAndDropsNothing) {
+    run([this] {
+        const std::vector<std::wstring> list = urls({video()});
+        Testing::DragAnswer entered, dropped;
+        bool tip = true, marker = true;
+        Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle) {
+            entered = Testing::dragEnter(mainWindow, list, windowX(30), windowY(1));
+            tip = Window::ToolTips::isVisible();
+            marker = lane->overlayActive;
+            dropped = Testing::dragDrop(mainWindow, list, windowX(30), windowY(1));
+            Platform::Ui::Testing::pressKey(Platform::Ui::VirtualKey::Escape);
+        });
+        timeline->showGridTempDialog();
+        EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"グリッド(BPM)の設定"});
+        EXPECT_FALSE(entered.copy);
+        EXPECT_FALSE(dropped.accepted);
+        EXPECT_FALSE(tip);
+        EXPECT_FALSE(marker);
+        EXPECT_EQ(objectCount(), 0u);
+
+        EXPECT_TRUE(drop({video()}, 30, 1));
+        EXPECT_EQ(objectsOn(1).size(), 1u);
     });
 }
 

@@ -83,9 +83,13 @@ bool hasFocus() {
 }
 
 // Opened from the bar, no object was clicked: the commands take the layer of the object selected last.
+// A key runs an item whether it is greyed or not, so each command checks the item's rule itself.
 void align(void (*command)(const std::shared_ptr<Edit::Object>&)) {
-    const Edit::Scene* scene = Rules::currentScene();
-    if (scene && scene->selection.objects.size() >= 2) command(nullptr);
+    if (hasSelection(2)) command(nullptr);
+}
+
+void spaceEvenly() {
+    if (hasSelection(2)) EditCommand::changeObjectSpaceEvenly();
 }
 
 }  // namespace
@@ -237,7 +241,7 @@ void EditMenu::buildSelection() {
         item(
             order, L"オブジェクトを詰めて終了位置を揃える", 0, [] { align(&EditCommand::moveAlignObjectEnd); }, two);
         order.insertSeparator();
-        item(order, L"オブジェクトを均等配置", 0, &EditCommand::changeObjectSpaceEvenly, two);
+        item(order, L"オブジェクトを均等配置", 0, &spaceEvenly, two);
     }
     menu.insertSeparator();
     item(menu, L"現在のフレームのオブジェクトを選択", 0x09, &Rules::cycleFocusAtCursor);

@@ -39,6 +39,7 @@
 #include "plugin/InputService.h"
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
+#include "support/LogCapture.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -561,6 +562,40 @@ TEST_F(MainMenuTest, TheImageItemsCopyTheFrameOpaqueOrWithItsTransparency) {
             ASSERT_EQ(bitmap.size(), 40u + 8 * 6 * 4) << "no frame image on the clipboard";
             for (std::size_t pixel = 40; pixel < bitmap.size(); pixel += 4) ASSERT_EQ(bitmap[pixel + 3], c.alpha);
         }
+    });
+}
+
+// A key the user gave to an item of the align sub-menu runs it only while the bar would: with one object
+// selected every item is greyed, and its key neither logs, counts an edit nor stops the player.
+TEST_F(MainMenuTest, KeysOfTheAlignItemsActOnlyWhenTheItemsAreEnabled) {
+    dir.write("data/keyboard.ini",
+              "[shortcut.0]\nname=編集:オブジェクトを均等配置\ncode=118\n"
+              "[shortcut.1]\nname=編集:オブジェクトの開始点を揃える\ncode=119\n");
+    run([this](Component::EditComponent&) {
+        auto a = addObject(0, 0, 0);
+        auto b = addObject(0, 9, 9);
+        auto c = addObject(1, 5, 9);
+        edit().selectObject(a, true);
+        ASSERT_FALSE(find(bar(), L"編集/オブジェクト整列/オブジェクトを均等配置")->enabled);
+        const std::uint64_t counter = Edit::EditService::editCounter;
+        for (std::uint32_t code : {0x76u, 0x77u}) {
+            ::Test::LogCapture log;
+            keyDown(code);
+            EXPECT_TRUE(log.ofType("INFO").empty()) << code;
+        }
+        EXPECT_EQ(Edit::EditService::editCounter, counter);
+        // Two selected: the keys run their commands.
+        edit().selectObject(b, true);
+        keyDown(0x76);
+        EXPECT_EQ(a->end, 4);
+        EXPECT_EQ(b->start, 5);
+        edit().selectObject(c, true);
+        ::Test::LogCapture log;
+        keyDown(0x77);
+        const auto lines = log.ofType("INFO");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].message, "align object start layer=1 start=5 end=9");
+        EXPECT_EQ(a->start, 4) << "shrunk from the left to its last frame";
     });
 }
 

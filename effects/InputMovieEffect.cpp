@@ -271,7 +271,11 @@ double InputMovieEffect::applyLoop(const SourceFacts& facts, double t, const Pla
     const double length = range.end - range.start;
     if (loopItem && loopItem->value) {
         if (length <= 0.0) return range.start;
-        const double m = std::fmod(t - range.start, length);
+        double m = std::fmod(t - range.start, length);
+        // A time that lies a whole number of lengths past the start reaches fmod a hair short of that
+        // multiple (0.3 s over a 0.1 s range gives 0.0999...): it is the start of a round, not its end.
+        // A range shorter than the tolerance itself keeps its rounds apart all the same.
+        if (length - std::fabs(m) <= std::min(kTimeTolerance, length * 1e-6)) m = 0.0;
         if (backwards) {
             t = m > 0.0 ? range.start + m - length : range.start + m;
         } else {

@@ -56,6 +56,11 @@ inline std::int16_t toPcm16(float sample) {
     return std::int16_t(std::int32_t(v));
 }
 
+// A float file may hold any bit pattern: a sample that is no number or infinite would turn every sound mixed
+// with it, and the state of the filters it passes, into noise. It is silence; finite samples stay as they
+// are, above full scale included.
+inline float finiteSample(float sample) { return std::isfinite(sample) ? sample : 0.0f; }
+
 inline std::int32_t read24(const std::uint8_t* p) {
     return std::int32_t(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24);
 }
@@ -196,11 +201,11 @@ AudioBlockBuffer::AudioBlockBuffer(const DecodedAudio& decoded) {
         if (ch == 2) {
             float* r = getChannel(1);
             for (std::uint32_t i = 0; i < n; ++i) {
-                l[i] = s[2 * i];
-                r[i] = s[2 * i + 1];
+                l[i] = finiteSample(s[2 * i]);
+                r[i] = finiteSample(s[2 * i + 1]);
             }
-        } else if (n) {
-            std::memcpy(l, s, std::size_t(n) * 4);
+        } else {
+            for (std::uint32_t i = 0; i < n; ++i) l[i] = finiteSample(s[i]);
         }
         return;
     }

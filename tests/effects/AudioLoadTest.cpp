@@ -4,6 +4,7 @@
 // from the waveform cache, with the entry that plays at an object time.
 
 #include <future>
+#include <limits>
 
 #include "MediaFileFixture.h"
 #include "effects/AudioLoad.h"
@@ -148,6 +149,37 @@ TEST_F(AudioLoadTest, NoFileOrAnUnreadableOneIsSilent) {
         const Media::AudioBuffer block = walk(1);
         ASSERT_EQ(block.samples, 1600u);
         for (std::uint32_t i = 0; i < block.samples; ++i) ASSERT_EQ(block.getChannel(0)[i], 0.0f);
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+// A float file may hold samples that are no number or infinite: they play as silence, so that the frame's
+// mix stays numbers, while the file's finite samples, also those above full scale, play as they are. Mono
+// and stereo files alike.
+TEST_F(AudioLoadTest, SamplesOfAFloatFileThatAreNoNumberPlayAsSilence) {
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    // Sample n of channel c: 1.5 + c when n is a multiple of 4, else one of the odd values in turn.
+    const auto sampleAt = [&](std::uint32_t n, std::uint32_t c) { return n % 4 == 0 ? 1.5f + c : odd[(n + c) % 3]; };
+    for (std::uint32_t channels : {1u, 2u}) {
+        SCOPED_TRACE(channels);
+        std::string data;
+        for (std::uint32_t n = 0; n < kRate / 10; ++n)
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                const float v = sampleAt(n, c);
+                data.append(reinterpret_cast<const char*>(&v), sizeof v);
+            }
+        addSound(writeFile("odd" + std::to_string(channels) + ".wav",
+                           Fixture::wave(Fixture::waveFormat(3, channels, kRate, 32), data)));
+        const Media::AudioBuffer block = walk(0);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i = 0; i < block.samples; ++i) {
+            for (std::uint32_t c = 0; c < 2; ++c) {
+                const float expected = i % 4 == 0 ? 1.5f + (channels == 2 ? c : 0) : 0.0f;
+                ASSERT_EQ(block.getChannel(c)[i], expected) << "sample " << i << " channel " << c;
+            }
+        }
         scene().detachObject(*object);
         refreshLanes();
     }

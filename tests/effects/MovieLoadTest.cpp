@@ -77,6 +77,40 @@ TEST_F(MovieLoadTest, EachFrameShowsTheSourceFrameOfItsTime) {
     EXPECT_TRUE(imagesMatch(renderFrame(2), showing(kFrameColour[0]), kHalfRelative));
 }
 
+// ループ再生 over a file of three frames: every third object frame starts the file again, forwards and
+// backwards, also where the object's time in seconds is a multiple of the file's length that floating
+// point misses by a hair (frame 9 at 30 fps is 0.3 s, three rounds of 0.1 s). Without loop the last frame
+// holds past the file's end.
+TEST_F(MovieLoadTest, ALoopedFileStartsAgainOnEveryRound) {
+    auto movie = addMovie(writeFile("colours.avi", colourAvi(false)));
+    object->end = object->start + 11;
+    refreshLanes();
+    const auto shown = [&](std::int32_t frame) {
+        const Image image = renderFrame(frame);
+        for (int i = 0; i < 3; ++i)
+            if (imagesMatch(image, showing(kFrameColour[i]), kHalfRelative)) return i;
+        return -1;
+    };
+    const struct {
+        const char* what;
+        bool loop;
+        double speed;
+        std::vector<int> frames;  // the file's frame shown at object frames 0 to 11
+    } cases[] = {
+        {"forwards", true, 100, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}},
+        {"backwards", true, -100, {2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0}},
+        {"no loop holds the last frame", false, 100, {0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        movie->loop.value = c.loop;
+        movie->speed.setValue(c.speed, 0);
+        std::vector<int> frames;
+        for (std::int32_t f = 0; f < 12; ++f) frames.push_back(shown(f));
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
 TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     const std::wstring silent = writeFile("silent.avi", colourAvi(false));
     const std::wstring sound = writeFile("sound.avi", colourAvi(true));

@@ -265,9 +265,11 @@ void WaveformBuffer::computePeaks(WaveformBuffer& waveform, const AudioBlockBuff
         const std::uint64_t end = c * m / kWaveformColumnsPerBlock;
         float low = 0.0f;
         float high = 0.0f;
+        // Each channel is folded in on its own: a sample that is no number is passed over, and never hides
+        // the other channel's sample beside it.
         for (std::uint64_t i = begin; i < end; ++i) {
-            low = std::min(low, std::min(l[i], r[i]));
-            high = std::max(high, std::max(l[i], r[i]));
+            low = std::min(std::min(low, l[i]), r[i]);
+            high = std::max(std::max(high, l[i]), r[i]);
         }
         out[2 * (c - 1)] = toByte(low);
         out[2 * (c - 1) + 1] = toByte(high);

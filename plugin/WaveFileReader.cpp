@@ -129,8 +129,11 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     std::uint8_t* out = scratch.buffer.data();
     const std::int64_t capacity = scratch.buffer.size();
     // Signed 64-bit arithmetic throughout: a block past the end gives a negative length, not a huge one.
+    // The offset is cut to the end of the data: the product of a file's byte rate and a block number may
+    // pass what a signed 64-bit value holds, and every block from the data's end on is silent alike.
     const std::int64_t size = static_cast<std::int64_t>(dataSize);
-    const std::int64_t offset = std::int64_t(averageBytes) * std::int64_t(block);
+    const auto offset =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(std::uint64_t(averageBytes) * block, dataSize));
     if (!compressed) {
         const std::int64_t n = std::min(size, offset + capacity) - offset;
         if (n > 0) {

@@ -144,6 +144,20 @@ TEST(AudioAnalysisTest, WaveformColumns) {
     WaveformBuffer::computePeaks(waveform, &mono, 0);
     EXPECT_EQ(waveform.data.data()[0], 64);
     EXPECT_EQ(waveform.data.data()[1], 128);
+
+    // A sample that is no number is passed over; the other channel's sample beside it still counts.
+    AudioBlockBuffer broken;
+    broken.allocate(128, 2);
+    broken.clear();
+    broken.getChannel(0)[5] = NAN;
+    broken.getChannel(1)[5] = -1.0f;
+    broken.getChannel(0)[6] = 0.5f;
+    broken.getChannel(1)[6] = NAN;
+    broken.getChannel(0)[7] = INFINITY;
+    broken.getChannel(1)[7] = -INFINITY;
+    WaveformBuffer::computePeaks(waveform, &broken, 0);
+    const std::uint8_t* bytes = waveform.data.data();
+    EXPECT_EQ(std::vector<int>(bytes + 10, bytes + 16), (std::vector<int>{0, 128, 128, 192, 0, 255}));
 }
 
 }  // namespace

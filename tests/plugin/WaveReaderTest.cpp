@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -178,6 +179,32 @@ TEST_F(WaveReader, CompressedBlocksReadFromAnyBlockEqualTheSameBlocksReadInOrder
             EXPECT_TRUE(std::vector<float>(block->getChannel(0), block->getChannel(0) + block->samples) == reference[b])
                 << b;
         }
+    }
+}
+
+TEST_F(WaveReader, CompressedBlocksPastTheDataAreSilentWhateverTheByteRate) {
+    // A stream split by a parser is found through the byte rate. A rate near 2^32 bytes a second times a
+    // block number near 2^32 must still land past the data, not wrap around to a place before its start.
+    std::vector<std::int16_t> input(44100 * 5);
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = std::int16_t(9000 * std::sin(double(i) * 0.03));
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("libmp3lame", 0x0055, 1, 44100, input, audio));
+    std::string format(audio.waveFormat.begin(), audio.waveFormat.end());
+    const std::uint32_t rate = 0x90000000u;
+    std::memcpy(format.data() + 8, &rate, 4);
+    const std::string data(audio.data.begin(), audio.data.end());
+    ASSERT_GT(data.size(), rate / 44100);  // at least one sample at that byte rate
+    const std::shared_ptr<InputFile> file = open(Fixture::wave(format, data));
+    ASSERT_TRUE(file);
+    for (std::uint32_t block : {0xFFFFFFFFu, 0x80000000u, 2u}) {
+        SCOPED_TRACE(block);
+        std::shared_ptr<Media::AudioBlockBuffer> far;
+        ASSERT_NO_THROW(far = file->readAudio(block));
+        ASSERT_TRUE(far);
+        ASSERT_EQ(far->samples, 44100u);
+        float loudest = 0.0f;
+        for (std::uint32_t i = 0; i < far->samples; ++i) loudest = std::max(loudest, std::abs(far->getChannel(0)[i]));
+        EXPECT_EQ(loudest, 0.0f);
     }
 }
 

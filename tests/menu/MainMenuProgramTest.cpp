@@ -34,12 +34,14 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ForeignWindow.h"
+#include "platform/ui/Menu.h"
 #include "plugin/AviFixture.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
+#include "system/IniFile.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -1439,6 +1441,9 @@ TEST_F(MainMenuTest, TheDisplayDialogStoresTheModeOnOkOnlyAndScalesNothingBefore
             EXPECT_EQ(System::Singleton<Setting::SettingService>::instance()->system.dpiScale, scale);
         }
     });
+    System::IniFile ini;
+    ini.loadFile(System::utf8ToWide((dir.path() / "data" / "mobrix2.ini").string()), false, false);
+    EXPECT_EQ(ini.getSection("Direct3D").findValue("HighDpiMode").text, "0");
 }
 
 TEST(DisplayRules, PreviewZoomStepsFromTheStoredOrTheFitZoom) {
@@ -1481,7 +1486,7 @@ TEST_F(MainMenuTest, SpacePlaysTheScenePreviewOnlyWhileItsPriorityIsOnAndTheScen
 }
 
 // The timeline zoom keys step the level list and hold at its ends; a zoom between two levels steps to
-// the neighbouring level on either side.
+// the neighbouring level on either side. With Ctrl they step the layer height.
 TEST_F(MainMenuTest, TheLayerZoomKeysStepTheLevelsAndHoldAtTheEnds) {
     run([this](Component::EditComponent& panel) {
         const struct {
@@ -1499,6 +1504,14 @@ TEST_F(MainMenuTest, TheLayerZoomKeysStepTheLevelsAndHoldAtTheEnds) {
             keyDown(c.key);
             EXPECT_EQ(scene().frameZoom.zoom, c.to);
         }
+        // Ctrl with the same keys steps the layer height along its list.
+        const auto& heights = panel.getLayerHeightMenu();
+        ASSERT_GE(heights.size(), 2u);
+        panel.setLayerHeight(heights[0].height);
+        keyDown(0xDE, true);
+        EXPECT_EQ(panel.getLayerHeight(), heights[1].height);
+        keyDown(0xDC, true);
+        EXPECT_EQ(panel.getLayerHeight(), heights[0].height);
     });
 }
 
@@ -1529,6 +1542,175 @@ TEST_F(MainMenuTest, TheViewOptionsShowTheirSettingsAndFlipThem) {
         keyDown(0x20);
         EXPECT_FALSE(render.player().isPlaying());
     });
+}
+
+// The item at the path (the bar menu's index, then the labels down to the item) as the real bar of the
+// main window shows it when that menu opens; none when it is not shown.
+std::optional<Ui::MenuItem> shownBarItem(int menu, const std::vector<std::wstring>& labels) {
+    const std::optional<Ui::MenuItems> shown =
+        Ui::Testing::openMenuBarMenu(Window::WindowService::mainWindowHandle(), menu);
+    if (!shown) return std::nullopt;
+    const Ui::MenuItems* items = &*shown;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto found = std::find_if(items->begin(), items->end(), [&](const Ui::MenuItem& item) {
+            return item.kind != Ui::MenuItem::Kind::Separator &&
+                   item.text.substr(0, item.text.find(L'\t')) == labels[i];
+        });
+        if (found == items->end()) return std::nullopt;
+        if (i + 1 == labels.size()) return *found;
+        items = &found->children;
+    }
+    return std::nullopt;
+}
+
+// Chooses that item in the real bar as a click does and lets its command run; false when it is not shown
+// or is greyed.
+bool clickBarItem(int menu, const std::vector<std::wstring>& labels) {
+    const std::optional<Ui::MenuItem> item = shownBarItem(menu, labels);
+    if (!item) return false;
+    const bool chosen = Ui::Testing::chooseMenuBarItem(Window::WindowService::mainWindowHandle(), item->id);
+    Ui::processPendingMessages();
+    return chosen;
+}
+
+// Every view option and both zoom steps chosen in the bar: each option's check mark follows its setting,
+// the three switches of their own log their new value, both previews lay out without their meters after
+// the one item, the chosen zoom shows the radio mark, and what they chose reaches mobrix2.ini at exit,
+// each key in its owner's section.
+TEST_F(MainMenuTest, TheDisplayMenusChoicesLogAndReachTheirSectionsAtExit) {
+    std::vector<std::string> lines;
+    run([&](Component::EditComponent&) {
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        auto& scenePreview = *System::Singleton<Component::ScenePreviewComponent>::instance();
+        for (Window::WindowClient* window :
+             {static_cast<Window::WindowClient*>(&preview), static_cast<Window::WindowClient*>(&scenePreview)})
+            if (window->isHidden()) windows().toggleClient(window);
+        ASSERT_TRUE(preview.levelMeter.visible && scenePreview.levelMeter.visible);
+        ::Test::LogCapture log;
+        const struct {
+            const wchar_t* label;
+            bool checked;  // as the defaults leave it
+        } options[] = {{L"グリッド(BPM)の表示", false},       {L"グリッド(XY軸)の表示", false},
+                       {L"グリッド(カメラ制御)の表示", true}, {L"音声波形の表示", true},
+                       {L"編集視点(カメラ制御)表示", false},  {L"クリッピングオブジェクトの視覚化", true},
+                       {L"音量レベルメーターの表示", true}};
+        for (const auto& option : options) {
+            SCOPED_TRACE(System::wideToUtf8(option.label));
+            const std::optional<Ui::MenuItem> before = shownBarItem(2, {option.label});
+            ASSERT_TRUE(before);
+            EXPECT_EQ(before->checked, option.checked);
+            EXPECT_TRUE(clickBarItem(2, {option.label}));
+            EXPECT_EQ(shownBarItem(2, {option.label})->checked, !option.checked);
+        }
+        // Both windows laid themselves out again without their meters.
+        EXPECT_FALSE(preview.levelMeter.visible);
+        EXPECT_FALSE(scenePreview.levelMeter.visible);
+        for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+            if (entry.place.rfind("Edit::EditCommand::set", 0) == 0) lines.push_back(entry.place + " " + entry.message);
+        const struct {
+            const wchar_t* item;
+            std::int32_t zoom;
+        } steps[] = {{L"200%", 200}, {L"ズームイン", 220}, {L"ズームアウト", 198}};
+        for (const auto& step : steps) {
+            EXPECT_TRUE(clickBarItem(2, {L"プレビュー編集の拡大表示", step.item})) << System::wideToUtf8(step.item);
+            EXPECT_EQ(preview.displayZoom.value(), step.zoom) << System::wideToUtf8(step.item);
+            if (step.zoom == 200) {
+                const std::optional<Ui::MenuItem> chosen = shownBarItem(2, {L"プレビュー編集の拡大表示", L"200%"});
+                ASSERT_TRUE(chosen);
+                EXPECT_TRUE(chosen->checked && chosen->radioCheck);
+                EXPECT_FALSE(shownBarItem(2, {L"プレビュー編集の拡大表示", L"WindowSize"})->checked);
+            }
+        }
+    });
+    for (const char* expected : {"Edit::EditCommand::setTempoGrid set tempo grid enable=1",
+                                 "Edit::EditCommand::setWaveform set waveform enable=0",
+                                 "Edit::EditCommand::setVisibleLevelMeter set visible level meter enable=0"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    System::IniFile ini;
+    ini.loadFile(System::utf8ToWide((dir.path() / "data" / "mobrix2.ini").string()), false, false);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } keys[] = {
+        {"Edit", "TempoGrid", "1"},
+        {"Edit", "DisplayWaveform", "0"},
+        {"Render.video", "GridXY", "1"},
+        {"Render.video", "CameraGrid", "0"},
+        {"Render.video", "CameraFreeView", "1"},
+        {"Render.video", "VisibleClippingObject", "0"},
+        {"Player", "VisibleLevelMeter", "0"},
+        {"Player", "VisibleLevelMeterScene", "0"},
+        {"Window.preview", "DisplayZoom", "198"},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(ini.getSection(k.section).findValue(k.key).text, k.value) << k.section << " " << k.key;
+}
+
+// The backup dialog's fields typed as a user types: a value past either end of its own range, an empty
+// field or letters keep the dialog open under the range's balloon; the ends themselves are taken, and
+// they are what mobrix2.ini holds after exit.
+TEST_F(MainMenuTest, TheBackupDialogsFieldsRefuseWhatIsOutsideTheirRanges) {
+    struct Attempt {
+        std::size_t field;  // interval, backup files, history
+        const wchar_t* typed;
+        bool open;
+        std::wstring tip;
+    };
+    const std::wstring interval = L"値が不正です (1 - 1000)", count = L"値が不正です (1 - 100)";
+    const Attempt attempts[] = {
+        {0, L"1001", true, interval}, {0, L"0", true, interval}, {0, L"", true, interval},
+        {0, L"abc", true, interval},  {1, L"101", true, count},  {1, L"0", true, count},
+        {2, L"101", true, count},     {2, L"", true, count},     {2, L"4294967297", true, count},
+    };
+    std::vector<std::pair<bool, std::wstring>> seen;
+    bool closed = false;
+    std::int32_t minutes = 0, backups = 0, history = 0;
+    run([&](Component::EditComponent&) {
+        const auto typeInto = [](Ui::ControlHandle field, const wchar_t* text) {
+            Ui::setControlFocus(field);
+            Ui::Testing::pressKey('A', false, true);
+            Ui::Testing::pressKey(Ui::VirtualKey::Delete);
+            Ui::Testing::typeText(text);
+        };
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const std::vector<Ui::ControlHandle> edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);
+            ASSERT_EQ(edits.size(), 3u);
+            const wchar_t* const valid[] = {L"5", L"20", L"10"};
+            for (const Attempt& attempt : attempts) {
+                Window::ToolTips::hide();
+                typeInto(edits[attempt.field], attempt.typed);
+                DialogTest::pressOk(dialog);
+                seen.emplace_back(Ui::isControlVisible(dialog),
+                                  Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring());
+                typeInto(edits[attempt.field], valid[attempt.field]);
+            }
+            typeInto(edits[0], L"1000");
+            typeInto(edits[1], L"1");
+            typeInto(edits[2], L"100");
+            DialogTest::pressOk(dialog);
+            closed = !Ui::isControlVisible(dialog);
+        });
+        ASSERT_TRUE(clickBarItem(3, {L"バックアップ履歴の設定"}));
+        const Edit::EditOptions& options = edit().options();
+        minutes = options.autoBackupInterval.value();
+        backups = options.autoBackupFileMax.value();
+        history = options.historyFileMax.value();
+    });
+    ASSERT_EQ(seen.size(), std::size(attempts));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(System::wideToUtf8(attempts[i].typed));
+        EXPECT_EQ(seen[i].first, attempts[i].open);
+        EXPECT_EQ(seen[i].second, attempts[i].tip);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(std::tuple(minutes, backups, history), std::tuple(1000, 1, 100));
+    System::IniFile ini;
+    ini.loadFile(System::utf8ToWide((dir.path() / "data" / "mobrix2.ini").string()), false, false);
+    const auto section = ini.getSection("Edit");
+    EXPECT_EQ(section.findValue("AutoBackupInterval").text, "1000");
+    EXPECT_EQ(section.findValue("AutoBackupFileMax").text, "1");
+    EXPECT_EQ(section.findValue("HistoryFileMax").text, "100");
 }
 
 }  // namespace

@@ -31,6 +31,64 @@ protected:
     }
 };
 
+TEST_F(LogWindowInputTest, AViewShownAgainKeepsItsPlaceUntilANewLineArrives) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        const int newestTop = log.view.topLine;
+        const int x = centreX(log.view), y = centreY(log.view);
+        for (int notch = 0; notch < 3; ++notch) wheelAt(x, y, 120, false);
+        ASSERT_EQ(log.view.topLine, newestTop - 9);
+
+        // Hidden and shown again through the window service, as the window menu does: nothing new was
+        // logged, so the ticks after it leave the lines the user scrolled to.
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.toggleClient(&log);
+        ASSERT_TRUE(log.isHidden());
+        windows.toggleClient(&log);
+        ASSERT_FALSE(log.isHidden());
+        ASSERT_TRUE(log.view.timer.running());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Ui::processPendingMessages();
+        EXPECT_EQ(log.view.topLine, newestTop - 9);
+
+        // A new line brings the newest back at the next tick.
+        System::Log::info("LogWindowInputTest", "%s", "one more");
+        for (int i = 0; i < 50 && log.view.topLine == newestTop - 9; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
+        EXPECT_GT(log.view.topLine, newestTop - 9);
+    });
+}
+
+TEST_F(LogWindowInputTest, TheWheelOverTheHeaderOrEitherBarScrollsTheLines) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        ASSERT_GT(log.view.totalLines, log.view.visibleRows + 20);
+        const Control::ScrollBarControl& across = log.horizontalBar;
+        const Control::ScrollBarControl& down = log.verticalBar;
+        const struct {
+            const char* where;
+            int x, y;
+        } places[] = {
+            {"horizontal bar", centreX(across), centreY(across)},
+            {"header", centreX(log.header), centreY(log.header)},
+            {"vertical bar", centreX(down), centreY(down)},
+        };
+        for (const auto& place : places) {
+            const int top = log.view.topLine;
+            wheelAt(place.x, place.y, 120, false);
+            EXPECT_EQ(log.view.topLine, top - 3) << place.where;
+            EXPECT_EQ(log.view.horizontalOffset, 0) << place.where;
+            wheelAt(place.x, place.y, -120, false);
+            EXPECT_EQ(log.view.topLine, top) << place.where;
+        }
+    });
+}
+
 TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpensTheMenu) {
     std::wstring dialogTitle;
     runWithPanel([&] {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
 #include "platform/ui/DialogWindow.h"
+#include "system/Clipboard.h"
 #include "system/Log.h"
+#include "system/Logger.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -60,6 +63,70 @@ TEST_F(LogWindowInputTest, AViewShownAgainKeepsItsPlaceUntilANewLineArrives) {
         }
         EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
         EXPECT_GT(log.view.topLine, newestTop - 9);
+    });
+}
+
+TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        const int kept = logger.maxViewLine.value();
+        ASSERT_GT(kept, log.view.visibleRows);
+        std::atomic<int> running{4};
+        std::int32_t before = log.view.totalLines;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w) {
+            writers.emplace_back([w, kept, &running] {
+                // Slowly enough that the view's timer ticks and paints while they write.
+                for (int i = 0; i < kept; ++i) {
+                    System::Log::info("LogWindowInputTest", "%s",
+                                      "writer " + std::to_string(w) + " line " + std::to_string(i));
+                    if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                }
+                --running;
+            });
+        }
+        int ticks = 0;
+        while (running.load() > 0) {
+            ticks += log.view.totalLines != before ? 1 : 0;
+            before = log.view.totalLines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Ui::processPendingMessages();
+        }
+        for (std::thread& writer : writers) writer.join();
+        EXPECT_GT(ticks, 0) << "the view followed the lines while they were written";
+        System::Log::info("LogWindowInputTest", "%s", "the last line");
+        const auto lastShown = [&] {
+            const auto lines = log.view.visibleLines();
+            return !lines.empty() && lines.front().text.find("the last line") != std::string::npos;
+        };
+        for (int i = 0; i < 50 && !lastShown(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.totalLines, kept);
+        EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
+        const auto shown = log.view.visibleLines();
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(log.view.visibleRows));
+        EXPECT_NE(shown.front().text.find("the last line"), std::string::npos);
+
+        // "ログをコピー" from the menu: every kept line, newest first, each ending in CR LF.
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをコピー") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        std::wstring copied;
+        ASSERT_TRUE(System::Clipboard::getText(copied));
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0, end; (end = copied.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
+            lines.push_back(copied.substr(at, end - at));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kept));
+        EXPECT_EQ(copied.size(), copied.rfind(L"\r\n") + 2);
+        EXPECT_NE(lines.front().find(L"the last line"), std::wstring::npos);
+        EXPECT_EQ(lines[1].find(L"the last line"), std::wstring::npos);
     });
 }
 

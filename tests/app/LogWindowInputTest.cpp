@@ -130,6 +130,35 @@ TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst)
     });
 }
 
+TEST_F(LogWindowInputTest, ClearingFromTheMenuEmptiesTheViewAtOnceAndTheNextLineComesBack) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        const std::uint32_t counter = System::Singleton<System::Log::Logger>::instance()->lineCount.load();
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをクリア") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        EXPECT_TRUE(log.view.visibleLines().empty());
+        EXPECT_EQ(System::Singleton<System::Log::Logger>::instance()->lineCount.load(), counter);
+        EXPECT_EQ(log.verticalBar.minimum, -1);
+        EXPECT_EQ(log.verticalBar.maximum, 0);
+
+        System::Log::info("LogWindowInputTest", "%s", "after the clear");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        const auto shown = log.view.visibleLines();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("after the clear"), std::string::npos);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows);
+    });
+}
+
 TEST_F(LogWindowInputTest, TheWheelOverTheHeaderOrEitherBarScrollsTheLines) {
     runWithPanel([&] {
         Component::LogComponent& log = *panel;

@@ -1,5 +1,6 @@
-// The log window as the program installs it, driven through the main window's dispatcher: the wheel and a
-// right-button drag over the text scroll it, and a right click without a drag still opens its menu.
+// The log window as the program installs it, driven through the main window's dispatcher: the wheel
+// anywhere over it and a right-button drag over the text scroll it, a right click without a drag opens its
+// menu (copy, clear, settings), and its timer follows lines logged from any thread.
 
 #include <gtest/gtest.h>
 

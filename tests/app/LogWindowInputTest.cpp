@@ -89,10 +89,10 @@ TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst)
         }
         int ticks = 0;
         while (running.load() > 0) {
-            ticks += log.view.totalLines != before ? 1 : 0;
-            before = log.view.totalLines;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             Ui::processPendingMessages();
+            ticks += log.view.totalLines != before ? 1 : 0;
+            before = log.view.totalLines;
         }
         for (std::thread& writer : writers) writer.join();
         EXPECT_GT(ticks, 0) << "the view followed the lines while they were written";

@@ -65,14 +65,14 @@ void LogViewControl::procMove() {
 
 void LogViewControl::updateActive() {
     const bool active = !owner.isHidden() && fullRect.width > 0 && fullRect.height > 0;
-    const bool changed = timer.setRunning(active, kRefreshMs, [this] {
+    // Lines logged while the view was hidden move the counter, so the first tick brings them in; with
+    // nothing new the view keeps the place the user scrolled to.
+    timer.setRunning(active, kRefreshMs, [this] {
         if (refresh()) {
             owner.updateScrollBars();
             owner.procPaint();
         }
     });
-    // The lines logged while hidden show at once.
-    if (changed && active) lastLineCount = 0;
 }
 
 bool LogViewControl::refresh() {
@@ -140,6 +140,8 @@ LogComponent::LogComponent()
     header.menuFiller = [this](Window::BaseMenu& menu) { fillWindowMenu(menu); };
     verticalBar.initialize(Setting::ScrollBarSize, 0);
     horizontalBar.initialize(0, Setting::ScrollBarSize / 2 + 1);
+    // A wheel over the horizontal bar scrolls the lines too: the panel passes it to the vertical bar.
+    horizontalBar.acceptWheel = false;
     verticalBar.step = kWheelLines;
     verticalBar.scrollCallback = [this](Control::ScrollBarControl&, int position) {
         view.topLine = position;

@@ -1,8 +1,10 @@
-// The log window as the program installs it, driven through the main window's dispatcher: the wheel and a
-// right-button drag over the text scroll it, and a right click without a drag still opens its menu.
+// The log window as the program installs it, driven through the main window's dispatcher: the wheel
+// anywhere over it and a right-button drag over the text scroll it, a right click without a drag opens its
+// menu (copy, clear, settings), and its timer follows lines logged from any thread.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -11,7 +13,9 @@
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
 #include "platform/ui/DialogWindow.h"
+#include "system/Clipboard.h"
 #include "system/Log.h"
+#include "system/Logger.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -30,6 +34,157 @@ protected:
         }
     }
 };
+
+TEST_F(LogWindowInputTest, AViewShownAgainKeepsItsPlaceUntilANewLineArrives) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        const int newestTop = log.view.topLine;
+        const int x = centreX(log.view), y = centreY(log.view);
+        for (int notch = 0; notch < 3; ++notch) wheelAt(x, y, 120, false);
+        ASSERT_EQ(log.view.topLine, newestTop - 9);
+
+        // Hidden and shown again through the window service, as the window menu does: nothing new was
+        // logged, so the ticks after it leave the lines the user scrolled to.
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.toggleClient(&log);
+        ASSERT_TRUE(log.isHidden());
+        windows.toggleClient(&log);
+        ASSERT_FALSE(log.isHidden());
+        ASSERT_TRUE(log.view.timer.running());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Ui::processPendingMessages();
+        EXPECT_EQ(log.view.topLine, newestTop - 9);
+
+        // A new line brings the newest back at the next tick.
+        System::Log::info("LogWindowInputTest", "%s", "one more");
+        for (int i = 0; i < 50 && log.view.topLine == newestTop - 9; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
+        EXPECT_GT(log.view.topLine, newestTop - 9);
+    });
+}
+
+TEST_F(LogWindowInputTest, LinesFromOtherThreadsAreFollowedAndCopiedNewestFirst) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        const int kept = logger.maxViewLine.value();
+        ASSERT_GT(kept, log.view.visibleRows);
+        std::atomic<int> running{4};
+        std::int32_t before = log.view.totalLines;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w) {
+            writers.emplace_back([w, kept, &running] {
+                // Slowly enough that the view's timer ticks and paints while they write.
+                for (int i = 0; i < kept; ++i) {
+                    System::Log::info("LogWindowInputTest", "%s",
+                                      "writer " + std::to_string(w) + " line " + std::to_string(i));
+                    if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                }
+                --running;
+            });
+        }
+        int ticks = 0;
+        while (running.load() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Ui::processPendingMessages();
+            ticks += log.view.totalLines != before ? 1 : 0;
+            before = log.view.totalLines;
+        }
+        for (std::thread& writer : writers) writer.join();
+        EXPECT_GT(ticks, 0) << "the view followed the lines while they were written";
+        System::Log::info("LogWindowInputTest", "%s", "the last line");
+        const auto lastShown = [&] {
+            const auto lines = log.view.visibleLines();
+            return !lines.empty() && lines.front().text.find("the last line") != std::string::npos;
+        };
+        for (int i = 0; i < 50 && !lastShown(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.totalLines, kept);
+        EXPECT_EQ(log.view.topLine, kept - log.view.visibleRows);
+        const auto shown = log.view.visibleLines();
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(log.view.visibleRows));
+        EXPECT_NE(shown.front().text.find("the last line"), std::string::npos);
+
+        // "ログをコピー" from the menu: every kept line, newest first, each ending in CR LF.
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをコピー") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        std::wstring copied;
+        ASSERT_TRUE(System::Clipboard::getText(copied));
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0, end; (end = copied.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
+            lines.push_back(copied.substr(at, end - at));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kept));
+        EXPECT_EQ(copied.size(), copied.rfind(L"\r\n") + 2);
+        EXPECT_NE(lines.front().find(L"the last line"), std::wstring::npos);
+        EXPECT_EQ(lines[1].find(L"the last line"), std::wstring::npos);
+    });
+}
+
+TEST_F(LogWindowInputTest, ClearingFromTheMenuEmptiesTheViewAtOnceAndTheNextLineComesBack) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        const std::uint32_t counter = System::Singleton<System::Log::Logger>::instance()->lineCount.load();
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"ログをクリア") return entry.id;
+            return 0;
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        EXPECT_TRUE(log.view.visibleLines().empty());
+        EXPECT_EQ(System::Singleton<System::Log::Logger>::instance()->lineCount.load(), counter);
+        EXPECT_EQ(log.verticalBar.minimum, -1);
+        EXPECT_EQ(log.verticalBar.maximum, 0);
+
+        System::Log::info("LogWindowInputTest", "%s", "after the clear");
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        const auto shown = log.view.visibleLines();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("after the clear"), std::string::npos);
+        EXPECT_EQ(log.view.topLine, 1 - log.view.visibleRows);
+    });
+}
+
+TEST_F(LogWindowInputTest, TheWheelOverTheHeaderOrEitherBarScrollsTheLines) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        ASSERT_GT(log.view.totalLines, log.view.visibleRows + 20);
+        const Control::ScrollBarControl& across = log.horizontalBar;
+        const Control::ScrollBarControl& down = log.verticalBar;
+        const struct {
+            const char* where;
+            int x, y;
+        } places[] = {
+            {"horizontal bar", centreX(across), centreY(across)},
+            {"header", centreX(log.header), centreY(log.header)},
+            {"vertical bar", centreX(down), centreY(down)},
+        };
+        for (const auto& place : places) {
+            const int top = log.view.topLine;
+            wheelAt(place.x, place.y, 120, false);
+            EXPECT_EQ(log.view.topLine, top - 3) << place.where;
+            EXPECT_EQ(log.view.horizontalOffset, 0) << place.where;
+            wheelAt(place.x, place.y, -120, false);
+            EXPECT_EQ(log.view.topLine, top) << place.where;
+        }
+    });
+}
 
 TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpensTheMenu) {
     std::wstring dialogTitle;

@@ -6,6 +6,7 @@
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemSelect.h"
+#include "system/File.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -28,8 +29,15 @@ void appendLeadingLines(const EffectBase& effect, std::vector<IniLine>& lines) {
     if (effect.displayLock) lines.push_back({"display.lock", "1"});
 }
 
+// The bytes go out as the items gave them: a choice read from a hand-edited file keeps its text even when
+// that is no valid UTF-8, as in a project file.
 void writeLines(System::File& file, const std::vector<IniLine>& lines) {
-    for (const IniLine& line : lines) System::IniFile::writeValue(file, line.key, System::utf8ToWide(line.value));
+    std::string text;
+    for (const IniLine& line : lines) {
+        text.clear();
+        text.append(line.key).append("=").append(line.value).append("\r\n");
+        file.write(text);
+    }
 }
 
 bool readFlag(const System::IniFile::SectionRef& section, const char* key) {

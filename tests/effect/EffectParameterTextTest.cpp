@@ -119,6 +119,28 @@ TEST(EffectParameterText, WrittenFileReadsBack) {
     EXPECT_EQ(read.disable, 0);
 }
 
+// A choice among the installed fonts, of which there are none here.
+class FontChoice : public EffectTest::PlainEffect {
+public:
+    FontChoice() : PlainEffect(L"テキスト") {}
+
+    Effect::EffectItemSelect font{items, L"フォント", 0, Effect::EffectItemSelect::SharedList::create(nullptr)};
+};
+
+TEST(EffectParameterText, AnUnlistedChoiceIsWrittenBackByteForByte) {
+    // The name was read from a hand-edited file in another code page; a save keeps its bytes.
+    ::Test::TempDir dir;
+    System::IniFile document;
+    FontChoice effect;
+    effect.loadIniSectionParameter(section(document, "フォント=Caf\xE9 Sans\r\n"));
+    {
+        System::File file(dir.file("effect.txt").wstring(), System::File::kReplace);
+        effect.saveIniSectionParameter(file);
+        file.commit();
+    }
+    EXPECT_EQ(::Test::TempDir::read(dir.file("effect.txt")), "effect.name=テキスト\r\nフォント=Caf\xE9 Sans\r\n");
+}
+
 // A line is cut at its first "=": an item whose name holds one must still find its own line.
 class EqualsInNames : public EffectTest::PlainEffect {
 public:

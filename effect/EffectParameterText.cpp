@@ -2,9 +2,11 @@
 // project, scene, alias, default or preset file, and how the predecessor's object-file keys are read.
 
 #include <exception>
+#include <string_view>
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemSelect.h"
+#include "system/File.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -27,12 +29,39 @@ void appendLeadingLines(const EffectBase& effect, std::vector<IniLine>& lines) {
     if (effect.displayLock) lines.push_back({"display.lock", "1"});
 }
 
+// The bytes go out as the items gave them: a choice read from a hand-edited file keeps its text even when
+// that is no valid UTF-8, as in a project file.
 void writeLines(System::File& file, const std::vector<IniLine>& lines) {
-    for (const IniLine& line : lines) System::IniFile::writeValue(file, line.key, System::utf8ToWide(line.value));
+    std::string text;
+    for (const IniLine& line : lines) {
+        text.clear();
+        text.append(line.key).append("=").append(line.value).append("\r\n");
+        file.write(text);
+    }
 }
 
 bool readFlag(const System::IniFile::SectionRef& section, const char* key) {
     return section.findValue(key).toInt(0) != 0;
+}
+
+// The value written under key, or null. The reader cuts a line at its first "=", so the line of an item
+// whose name holds one (a script track labelled "X=Y") comes back under the part of the name before it, with
+// the rest of the name and "=" in front of the value; that is taken as the item's line too, its value then
+// placed in part (which names the stored value as its parent, so failures still point at the line).
+const System::IniFile::VALUE* findWritten(const System::IniFile::SectionRef& section, std::string_view key,
+                                          System::IniFile::VALUE& part) {
+    if (const System::IniFile::VALUE* value = section.section->find(key)) return value;
+    const std::size_t equals = key.find('=');
+    if (equals == std::string_view::npos) return nullptr;
+    const System::IniFile::VALUE* value = section.section->find(key.substr(0, equals));
+    if (!value) return nullptr;
+    const std::string_view rest = key.substr(equals + 1);
+    const std::string_view text = value->text.view();
+    if (text.size() <= rest.size() || text.substr(0, rest.size()) != rest || text[rest.size()] != '=') return nullptr;
+    part = *value;
+    part.text = text.substr(rest.size() + 1);
+    part.parent = value;
+    return &part;
 }
 
 }  // namespace
@@ -95,9 +124,10 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
     for (EffectItem* item : items) {
         if (item->name.empty()) continue;
         const std::string key = System::wideToUtf8(item->name);
-        if (!item->notSaved && section.contains(key)) {
+        System::IniFile::VALUE part;
+        if (const System::IniFile::VALUE* written = item->notSaved ? nullptr : findWritten(section, key, part)) {
             try {
-                const std::string text = section.findValue(key).text.str();
+                const std::string text = written->text.str();
                 item->fromString(text);
                 // A hand-edited or foreign choice would otherwise pass unnoticed: the item keeps its value
                 // (and writes the text back while that value is not in the list).
@@ -110,7 +140,8 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
                 System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s", e.what());
             }
         }
-        item->folded = readFlag(section, (key + ".hide").c_str()) ? 1 : 0;
+        const System::IniFile::VALUE* hide = findWritten(section, key + ".hide", part);
+        item->folded = hide && hide->toInt(0) != 0 ? 1 : 0;
     }
     // A preset applied to a live effect sends no change notice: what it derived from its items is rebuilt
     // as after an undo.

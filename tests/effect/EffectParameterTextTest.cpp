@@ -119,6 +119,72 @@ TEST(EffectParameterText, WrittenFileReadsBack) {
     EXPECT_EQ(read.disable, 0);
 }
 
+// A choice among the installed fonts, of which there are none here.
+class FontChoice : public EffectTest::PlainEffect {
+public:
+    FontChoice() : PlainEffect(L"テキスト") {}
+
+    Effect::EffectItemSelect font{items, L"フォント", 0, Effect::EffectItemSelect::SharedList::create(nullptr)};
+};
+
+TEST(EffectParameterText, AnUnlistedChoiceIsWrittenBackByteForByte) {
+    // The name was read from a hand-edited file in another code page; a save keeps its bytes.
+    ::Test::TempDir dir;
+    System::IniFile document;
+    FontChoice effect;
+    effect.loadIniSectionParameter(section(document, "フォント=Caf\xE9 Sans\r\n"));
+    {
+        System::File file(dir.file("effect.txt").wstring(), System::File::kReplace);
+        effect.saveIniSectionParameter(file);
+        file.commit();
+    }
+    EXPECT_EQ(::Test::TempDir::read(dir.file("effect.txt")), "effect.name=テキスト\r\nフォント=Caf\xE9 Sans\r\n");
+}
+
+// A line is cut at its first "=": an item whose name holds one must still find its own line.
+class EqualsInNames : public EffectTest::PlainEffect {
+public:
+    EqualsInNames() : PlainEffect(L"比率") {}
+
+    Effect::EffectItemNumber ratio{items, L"X=Y", 100, 0, 200, 0.01};
+    Effect::EffectItemGroupLabel group{items, L"A=B=C"};
+    Effect::EffectItemText text{items, L"式"};
+};
+
+TEST(EffectParameterText, ItemNamesWithAnEqualsSignReadBack) {
+    ::Test::TempDir dir;
+    const std::wstring path = dir.file("effect.txt").wstring();
+    EqualsInNames effect;
+    effect.ratio.setValue(12.5, 0);
+    effect.group.folded = 1;
+    effect.text.text = L"X=Y=1";
+    {
+        System::File file(path, System::File::kReplace);
+        file.write(std::string("[effect]\r\n"));
+        effect.saveIniSectionParameter(file);
+        file.commit();
+    }
+    System::IniFile document;
+    document.loadFile(path);
+    EqualsInNames read;
+    read.loadIniSectionParameter(document.getSection("effect"));
+    EXPECT_EQ(read.ratio.toString(), "12.50");
+    EXPECT_EQ(read.group.folded, 1);
+    EXPECT_EQ(read.text.text, L"X=Y=1");
+
+    // A line whose value does not go on with the rest of the name belongs to another item.
+    for (const char* text : {"X=Z=5\r\n", "X=Y\r\n", "X=Y5\r\n"}) {
+        System::IniFile other;
+        EqualsInNames kept;
+        kept.loadIniSectionParameter(section(other, text));
+        EXPECT_EQ(kept.ratio.toString(), "100.00") << text;
+    }
+    // Its folded flag follows the integer rule of every flag.
+    System::IniFile bad;
+    EqualsInNames failing;
+    EXPECT_THROW(failing.loadIniSectionParameter(section(bad, "A=B=C.hide=?\r\n")), std::exception);
+}
+
 TEST(EffectParameterText, PresetFormWritesOnlyTheSelectedItems) {
     ColorCorrection effect;
     effect.disable = 1;

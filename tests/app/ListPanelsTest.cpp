@@ -561,7 +561,7 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
         choose(2, L"シーンをファイルに保存");
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
-        choose(1, L"シーンをファイルから作成");
+        choose(2, L"シーンをファイルから作成");
         for (const auto& shown : Ui::Testing::takeFileDialogs()) proposed.push_back(shown.request.fileName);
         afterLoad = modelIds();
         loadedName = edit().getCurrentScene()->name;
@@ -569,7 +569,7 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
     });
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(proposed, (std::vector<std::wstring>{L"二.scene", L""}));
-    EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 1, 3, 2}));
     EXPECT_EQ(loadedName, L"二");
     EXPECT_EQ(loadedWidth, 320);
 }

@@ -9,9 +9,13 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/SceneList.h"
+#include "edit/file/SceneFile.h"
 #include "effect/EffectBase.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/Translation.h"
+#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -34,6 +38,15 @@ void switchToHistoryEntry(EditService& edit, std::int32_t pos, std::uint32_t id)
     section.notifySceneChanged = 1;
     section.sceneId = id;
     edit.switchScene(id, false);
+}
+
+// Posts the error box of a scene file: the first line says what failed, the file and the reason follow,
+// so that a file picked from a folder of many or dropped on the list is known by its box.
+void postFileError(const wchar_t* what, const std::wstring& path, const std::exception& error) {
+    std::wstring text = Window::translateMessage(what) + L"\n\n" + path;
+    const std::string readable = System::Exception::readableText(error.what(), System::wideToUtf8(path));
+    if (!readable.empty()) text += L"\n\n" + System::utf8ToWide(readable);
+    EditDialogs::postError(text.c_str());
 }
 
 }  // namespace
@@ -250,11 +263,12 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
     // The file is read into a scene outside the table, so a failed read leaves nothing behind and the edit
     // lock is not held while the file is parsed.
     const auto scene = std::make_shared<Scene>(id, 0);
+    const std::wstring opened = System::FileName::expanded(path);
     try {
-        files_.loadSceneFile(System::FileName::expanded(path), scene);
-    } catch (const std::exception&) {
+        files_.loadSceneFile(opened, scene);
+    } catch (const std::exception& error) {
         scene->clear();
-        EditDialogs::postError(L"シーンの読み込みに失敗しました");
+        postFileError(SceneFile::kSceneLoadFailed, opened, error);
         return false;
     }
     edit_.beginEdit();
@@ -277,10 +291,11 @@ bool SceneCommands::saveScene(std::uint32_t id) {
     if (!scene) return false;
     std::wstring path = System::FileName::expanded(scene->name + L".scene");
     if (!EditDialogs::saveFile(path, kSceneFileFilter)) return false;
+    const std::wstring target = System::FileName::expanded(path);
     try {
-        files_.saveSceneFile(System::FileName::expanded(path), scene);
-    } catch (const std::exception&) {
-        EditDialogs::postError(L"シーンの保存に失敗しました");
+        files_.saveSceneFile(target, scene);
+    } catch (const std::exception& error) {
+        postFileError(SceneFile::kSceneSaveFailed, target, error);
         return false;
     }
     System::Log::info("Edit::EditService::saveScene", L"save scene [%s](%d)", scene->name, logId(id));

@@ -536,6 +536,44 @@ TEST_F(SceneListTest, ARowsMenuActsOnItsSceneAndARestingPointerShowsItsFacts) {
     EXPECT_EQ(tip.substr(0, tip.find(L"\nVideo")), L"二\nTotalTime: 00:00:02");
 }
 
+// A row's menu saves that row's scene to the file chosen, and a scene made from a file takes the row's place,
+// before the row's scene, and comes on display under the saved name.
+TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPlace) {
+    const fs::path file = dir.path() / "二.scene";
+    std::vector<std::uint32_t> afterLoad;
+    std::wstring loadedName;
+    std::int32_t loadedWidth = 0;
+    std::vector<std::wstring> proposed;
+    runProgram([&] {
+        addScenes();
+        edit().project.findOrCreateScene(2)->width = 320;
+        const auto choose = [&](std::size_t i, const std::wstring& text) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            const Window::ControlRect r = row(i).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+        };
+        const std::wstring path = System::utf8ToWide(file.string());
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        choose(2, L"シーンをファイルに保存");
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        choose(2, L"シーンをファイルから作成");
+        for (const auto& shown : Ui::Testing::takeFileDialogs()) proposed.push_back(shown.request.fileName);
+        afterLoad = modelIds();
+        loadedName = edit().getCurrentScene()->name;
+        loadedWidth = edit().getCurrentScene()->width;
+    });
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(proposed, (std::vector<std::wstring>{L"二.scene", L""}));
+    EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(loadedName, L"二");
+    EXPECT_EQ(loadedWidth, 320);
+}
+
 TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {
     std::size_t scenesAfterMinus = 0, scenesAfterSecondMinus = 0;
     bool refusedCursor = false;

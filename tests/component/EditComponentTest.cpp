@@ -14,6 +14,7 @@
 #include "component/TimeGaugeControl.h"
 #include "component/TimelineZoom.h"
 #include "edit/EditReadSection.h"
+#include "edit/SceneList.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
@@ -552,6 +553,31 @@ TEST_F(EditComponentTest, TheSceneChooserListsTheScenesInDisplayOrderAndMarksThe
         std::vector<std::wstring> marked;
         for (const MenuLine& entry : shownMenus.back()) marked.push_back(entry.text + (entry.checked ? L"*" : L""));
         EXPECT_EQ(marked, (std::vector<std::wstring>{root, L"前*", L"後"}));
+    });
+}
+
+// The scene button's menu saves the scene on display to a file; a scene made from a file there has no
+// reference scene, so it goes last in the list and comes on display.
+TEST_F(EditComponentTest, TheSceneButtonsMenuSavesTheSceneAndMakesOneFromAFileAtTheEnd) {
+    run([&](EditComponent& panel) {
+        Edit::Project& project = edit().project;
+        project.findOrCreateScene(1)->name = L"一";
+        project.findOrCreateScene(2)->name = L"二";
+        scene().width = 200;
+        const std::wstring path = System::utf8ToWide(dir.file("root.scene").string());
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        choose = L"シーンをファイルに保存";
+        rightClick(50, 10);
+        ASSERT_TRUE(std::filesystem::exists(dir.file("root.scene")));
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+        choose = L"シーンをファイルから作成";
+        rightClick(50, 10);
+        std::vector<std::uint32_t> order;
+        for (const auto& listed : Edit::SceneList::getSceneList(project)) order.push_back(listed->id);
+        EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(project.displaySceneId, 3u);
+        EXPECT_EQ(scene().width, 200);
+        EXPECT_EQ(panel.getSceneButton()->text, scene().name);
     });
 }
 

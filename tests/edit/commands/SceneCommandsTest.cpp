@@ -376,6 +376,46 @@ TEST_F(SceneCommands, ASavedSceneFileLoadsBackAsANewSceneInItsOwnFormat) {
     EXPECT_NE(current().getLayerLane(1).objects[0], a->getLayerLane(1).objects[0]);
 }
 
+// A scene file that cannot be read or written gives a box naming the file and why; the open project
+// keeps its scenes and the scene on display.
+TEST_F(SceneCommands, AFailedSceneFileNamesTheFileAndTheReasonAndKeepsTheProject) {
+    commands->files = Edit::ProjectFiles{};
+    addScene(1, L"A");
+    scenes().setCurrentScene(1);
+    const auto box = [this](const std::string& headline) {
+        for (const auto& entry : log.ofType("ERROR"))
+            if (entry.message.find(headline) != std::string::npos) return entry.message;
+        return std::string();
+    };
+    const std::string noWidth =
+        dir.write("nowidth.scene", "[scene]\nvideo.height=9\nvideo.rate=30\nvideo.scale=1\n").string();
+    const std::string missing = dir.file("missing.scene").string();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"a required key missing", noWidth, "key=video.width"},
+                          Case{"no such file", missing, "failed to open file."}}) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        EXPECT_FALSE(scenes().loadScene(ProjectTest::wide(c.path), 0));
+        const std::string text = box("シーンの読み込みに失敗しました");
+        EXPECT_NE(text.find("シーンの読み込みに失敗しました\n\n" + c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(listIds(), (std::vector<std::uint32_t>{0, 1}));
+        EXPECT_EQ(current().id, 1u);
+    }
+
+    log.clear();
+    const std::string target = (dir.path() / "no-folder" / "a.scene").string();
+    Platform::Ui::Testing::scriptFileDialogAnswer(
+        Platform::Ui::FileDialogResult{Platform::Ui::FileDialogStatus::Chosen, ProjectTest::wide(target)});
+    EXPECT_FALSE(scenes().saveScene(1));
+    const std::string text = box("シーンの保存に失敗しました");
+    EXPECT_NE(text.find("シーンの保存に失敗しました\n\n" + target + "\n\n"), std::string::npos) << text;
+}
+
 TEST_F(SceneCommands, SceneMenuEntriesFollowTheRowAndTheCopiedScene) {
     auto a = addScene(1, L"A");
     const auto texts = [](const Window::PopupMenu& menu) {

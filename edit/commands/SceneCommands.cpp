@@ -11,11 +11,8 @@
 #include "edit/SceneList.h"
 #include "edit/file/SceneFile.h"
 #include "effect/EffectBase.h"
-#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
-#include "system/Translation.h"
-#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -40,13 +37,9 @@ void switchToHistoryEntry(EditService& edit, std::int32_t pos, std::uint32_t id)
     edit.switchScene(id, false);
 }
 
-// Posts the error box of a scene file: the first line says what failed, the file and the reason follow,
-// so that a file picked from a folder of many or dropped on the list is known by its box.
+// Posts the error box of a scene file, naming the file and the reason.
 void postFileError(const wchar_t* what, const std::wstring& path, const std::exception& error) {
-    std::wstring text = Window::translateMessage(what) + L"\n\n" + path;
-    const std::string readable = System::Exception::readableText(error.what(), System::wideToUtf8(path));
-    if (!readable.empty()) text += L"\n\n" + System::utf8ToWide(readable);
-    EditDialogs::postError(text.c_str());
+    EditDialogs::postError(SceneFile::failureText(what, path, error).c_str());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
+#include "edit/file/SceneFile.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemNumber.h"
@@ -352,9 +353,10 @@ bool EditService::loadSceneFromTxoFile(const std::wstring& path) {
     const auto scene = std::make_shared<Scene>(id, 0);
     try {
         ProjectConvert::loadSceneFromTxo(*scene, path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         scene->clear();
-        CommandDialogs::instance().postError(L"シーンの読み込みに失敗しました");
+        CommandDialogs::instance().postError(
+            SceneFile::failureText(SceneFile::kSceneLoadFailed, System::FileName::expanded(path), error));
         return false;
     }
     beginEdit();

@@ -11,11 +11,20 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/Translation.h"
+#include "system/Utf8.h"
 
 namespace Edit {
 
 const wchar_t SceneFile::kSceneLoadFailed[] = L"シーンの読み込みに失敗しました";
 const wchar_t SceneFile::kSceneSaveFailed[] = L"シーンの保存に失敗しました";
+
+std::wstring SceneFile::failureText(const wchar_t* what, const std::wstring& path, const std::exception& error) {
+    std::wstring text = Window::translateMessage(what) + L"\n\n" + path;
+    const std::string readable = System::Exception::readableText(error.what(), System::wideToUtf8(path));
+    if (!readable.empty()) text += L"\n\n" + System::utf8ToWide(readable);
+    return text;
+}
 
 namespace {
 constexpr const char* kLoadPlace = "Edit::Project::loadSceneFile";

@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     // The error dialogs of the scene commands.
     static const wchar_t kSceneLoadFailed[];
     static const wchar_t kSceneSaveFailed[];
+    // The text of such a dialog: the translated first line says what failed, the file and the readable
+    // reason follow, so that a file picked from a folder of many or dropped on a list is known by its box.
+    static std::wstring failureText(const wchar_t* what, const std::wstring& path, const std::exception& error);
 
     static void saveSceneFile(const std::wstring& path, const Scene& scene);
     // Returns how many object sections were skipped; when any were and postError is set, posts the error

@@ -287,6 +287,16 @@ TEST_F(ProjectConvertTest, OverlappingObjectsMoveToAFreeLayerBelow) {
 }
 
 TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {
+    // One box: its first line says the scene was not read, the file and the reason follow.
+    const auto expectFailureNaming = [this](const std::wstring& name) {
+        ASSERT_EQ(posted.size(), 1u);
+        const std::wstring& box = posted[0];
+        const std::wstring first = L"シーンの読み込みに失敗しました\n\n";
+        EXPECT_EQ(box.substr(0, first.size()), first);
+        const std::size_t file = box.find(name, first.size());
+        EXPECT_NE(file, std::wstring::npos) << System::wideToUtf8(box);
+        EXPECT_NE(box.find(L"\n\n", file), std::wstring::npos) << "no reason after the file";
+    };
     const struct {
         const char* what;
         std::string text;
@@ -301,14 +311,14 @@ TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {
         SCOPED_TRACE(file.what);
         posted.clear();
         EXPECT_FALSE(import("broken.txo", file.text));
-        EXPECT_EQ(posted, (std::vector<std::wstring>{L"シーンの読み込みに失敗しました"}));
+        expectFailureNaming(L"broken.txo");
         EXPECT_EQ(edit().project.scenes.size(), 1u);
         EXPECT_EQ(current().id, 0u);
         EXPECT_TRUE(placed(current()).empty());
     }
     posted.clear();
     EXPECT_FALSE(edit().loadSceneFromTxoFile(System::utf8ToWide(dir.file("missing.txo").string())));
-    EXPECT_EQ(posted, (std::vector<std::wstring>{L"シーンの読み込みに失敗しました"}));
+    expectFailureNaming(L"missing.txo");
     EXPECT_EQ(edit().project.scenes.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "effects/EdgeFilter.h"
 
+#include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/SettingRefresh.h"
@@ -40,8 +41,12 @@ void EdgeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     Constants& c = shared->constants.data;
     const std::array<float, 4> rgba = ExpandedColorFilter::lookupColor(section, *this, color);
     for (int i = 0; i < 4; ++i) c.color[i] = rgba[static_cast<std::size_t>(i)];
-    c.limit = static_cast<float>(threshold.getValue(section) * 0.01);
-    c.ratio = static_cast<float>(strength.getValue(section) * 0.01);
+    // A script may move しきい値 and 強さ to any number: one that is no number counts 0 and an infinite one
+    // as the item's end, and a finite one past any float is held far beyond any edge strength, so that the
+    // shader's (edge - limit) × ratio never takes an infinity times 0 (at a flat pixel, whose edge is 0) and
+    // the image never holds a value that is no number.
+    c.limit = ControlMath::heldWithin(FilterPasses::finiteValue(threshold, section) * 0.01, 1.0e30);
+    c.ratio = ControlMath::heldWithin(FilterPasses::finiteValue(strength, section) * 0.01, 1.0e30);
     shared->constants.update();
     Media::PixelShader& pass = luminanceEdges.value ? shared->luminanceEdges
                                : alphaEdges.value   ? shared->alphaEdges

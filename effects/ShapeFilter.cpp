@@ -2,6 +2,7 @@
 
 #include "effect/EffectService.h"
 #include "effects/BokashiFilter.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -32,7 +33,11 @@ void ShapeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const std::int32_t r = BokashiFilter::radiusOf(range.getValue(section));
     BokashiFilter& blur = EffectService::requireDefaultEffect<BokashiFilter>();
     std::unique_ptr<Media::ResourceBuffer> blurred = blur.execute(input->clone(), r, 0, BokashiFilter::kRepeat);
-    const float level = static_cast<float>(strength.getValue(section) * 0.01);
+    // A script may move 強さ to any number: one that is no number sharpens nothing and an infinite one
+    // sharpens as the item's end does, while a finite one past any float is held where its product with
+    // the difference of any two half-float pixels is still a number. A level that is no number or
+    // infinite would turn every flat area, where the pixel equals its blurred copy, into no number.
+    const float level = ControlMath::heldWithin(FilterPasses::finiteValue(strength, section) * 0.01, 1.0e30);
     FilterPasses::bindConstants(FilterPasses::smallConstants(level, kPlace));
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     shared->pass.draw2(*output, *input, *blurred, nullptr);

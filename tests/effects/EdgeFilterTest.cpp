@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "effects/EdgeFilter.h"
@@ -55,8 +57,8 @@ Image run(const Image& source, Mode mode, double strength, double threshold, std
     return FilterTest::filter(*filter, source);
 }
 
-TEST(EdgeFilterTest, EdgesOfColourLuminanceAndAlpha) {
-    // A red square on opaque blue, its top right corner half transparent, on a 5 × 4 image.
+// A red square on opaque blue, its top right corner half transparent, on a 5 × 4 image.
+Image square() {
     std::vector<Px> pixels;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
@@ -65,7 +67,11 @@ TEST(EdgeFilterTest, EdgesOfColourLuminanceAndAlpha) {
             if (x == 3 && y == 1) p = {0.5f, 0, 0, 0.5f};
             pixels.push_back(p);
         }
-    const Image square = ShaderTest::makeImage(5, 4, pixels);
+    return ShaderTest::makeImage(5, 4, pixels);
+}
+
+TEST(EdgeFilterTest, EdgesOfColourLuminanceAndAlpha) {
+    const Image square = ::square();
     struct Case {
         const char* name;
         Mode mode;
@@ -118,6 +124,42 @@ TEST(EdgeFilterTest, AFlatImageHasNoEdgesUnlessTheThresholdIsNegative) {
     // -しきい値/100 × 強さ/100 = 0.25 × 2.
     EXPECT_TRUE(ShaderTest::imagesMatch(run(flat, Mode::Luminance, 200, -25, 0xff0000),
                                         ShaderTest::filledImage(3, 3, {0.5f, 0, 0, 0.5f}), ShaderTest::kHalfAbsolute));
+}
+
+// A script may move しきい値 and 強さ to any number: one that is no number counts 0, an infinite one as the
+// item's end, and one past any float far beyond any edge, never leaving the image without edges where 0
+// would draw them, nor with values that are no number.
+TEST(EdgeFilterTest, ValuesMovedToAnyNumberDrawAsTheNearestValueInReach) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image source = square();
+    struct Case {
+        const char* name;
+        bool movesThreshold;
+        double moved;
+        float used;  // the value the reference draws with
+    };
+    const Case cases[] = {
+        {"しきい値 no number", true, nan, 0},
+        {"しきい値 +inf", true, inf, 100},
+        {"しきい値 -inf", true, -inf, -100},
+        {"しきい値 past any float", true, 1e300, 1e32f},
+        {"しきい値 below any float", true, -1e300, -1e32f},
+        {"強さ no number", false, nan, 0},
+        {"強さ +inf", false, inf, 1000},
+        {"強さ past any float", false, 1e300, 1e32f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.moved));
+        auto filter = FilterTest::instance<Effect::EdgeFilter>();
+        ASSERT_TRUE(filter);
+        (c.movesThreshold ? filter->threshold : filter->strength).assignMovement(*movements.back());
+        const float strength = c.movesThreshold ? 100 : c.used, threshold = c.movesThreshold ? c.used : 0;
+        EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*filter, source),
+                                            reference(source, Mode::Luminance, strength, threshold, {1, 1, 1}),
+                                            ShaderTest::kHalfAbsolute));
+    }
 }
 
 }  // namespace

@@ -98,4 +98,31 @@ TEST(ShapeFilterTest, ARangeMovedFarPastTheItemsRangeBlursAsTheLargestImage) {
     }
 }
 
+// A script may move 強さ to any number: no number sharpens nothing, an infinite one sharpens as the
+// item's end (800) does and one past any float as a level far past any pixel's range; in every case the
+// flat areas, where the pixel equals its blurred copy, keep their colour instead of turning black.
+TEST(ShapeFilterTest, AStrengthMovedToAnyNumberLeavesFlatAreasAlone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image source = steps();
+    struct Case {
+        double strength;
+        float level;
+    };
+    for (const Case& c : {Case{nan, 0}, Case{inf, 8}, Case{-inf, 0}, Case{1e300, 1e30f}, Case{-1e300, -1e30f}}) {
+        SCOPED_TRACE(c.strength);
+        static std::vector<std::unique_ptr<FilterTest::FixedMovement>> movements;
+        movements.push_back(std::make_unique<FilterTest::FixedMovement>(c.strength));
+        auto filter = FilterTest::instance<Effect::ShapeFilter>();
+        ASSERT_TRUE(filter);
+        filter->range.setValue(1, 0);
+        filter->strength.assignMovement(*movements.back());
+        const Image result = FilterTest::filter(*filter, source);
+        EXPECT_TRUE(ShaderTest::imagesMatch(result, reference(source, c.level, 1), ShaderTest::kHalfAbsolute));
+        // Column 0 is flat within the blur's reach.
+        EXPECT_TRUE(ShaderTest::imagesMatch(ShaderTest::makeImage(1, 1, {ShaderTest::pixel(result, 0, 1)}),
+                                            ShaderTest::makeImage(1, 1, {{0.25f, 0.5f, 0.75f, 1}}),
+                                            ShaderTest::kHalfAbsolute));
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/undo/UndoService.h"
+#include "effects/AudioFadeFilter.h"
 #include "effects/AudioMonoFilter.h"
 #include "effects/AudioOutput.h"
 #include "effects/AudioVolume.h"
@@ -248,6 +249,31 @@ TEST_F(RenderAudioWorkerTest, TheRealAudioFiltersRunInOrderAndFilterObjectsJoin)
     const Media::AudioBuffer filtered = walk(1);
     EXPECT_FLOAT_EQ(filtered.getChannel(0)[2], 0.25f * 1602);
     EXPECT_FLOAT_EQ(filtered.getChannel(1)[2], 0.25f * 1602);
+}
+
+// 音量フェード through the walk: the object's own frames and the scene's rate give each frame's block its
+// ramp, from silence at the object's first sample and back to silence after the last block before its end.
+TEST_F(RenderAudioWorkerTest, TheFadeRampsEachBlockFromTheObjectsOwnFrames) {
+    auto fade = std::make_shared<Effect::AudioFadeFilter>();
+    setAll(fade->fadeIn, 0.5);   // 15 frames
+    setAll(fade->fadeOut, 0.2);  // 6 frames
+    addAudioObject(scene(), 0, 10, 40, nullptr, {fade});
+    struct Case {
+        std::int32_t frame;
+        float first, afterLast;  // the gain at the block's first sample and after its last
+    };
+    for (const Case& c : {Case{10, 0, 1 / 15.0f}, Case{17, 7 / 15.0f, 8 / 15.0f}, Case{30, 1, 1},
+                          Case{36, 4 / 6.0f, 3 / 6.0f}, Case{39, 1 / 6.0f, 0}}) {
+        SCOPED_TRACE(c.frame);
+        const Media::AudioBuffer block = walk(c.frame);
+        ASSERT_EQ(block.samples, 1600u);
+        for (std::uint32_t i : {0u, 800u, 1599u}) {
+            const float v = static_cast<float>((c.frame - 10) * 1600 + i);
+            const float gain = c.first + (c.afterLast - c.first) * static_cast<float>(i) / 1600;
+            EXPECT_NEAR(block.getChannel(0)[i], v * gain, 1e-4 * v) << "sample " << i;
+            EXPECT_NEAR(block.getChannel(1)[i], -v * gain, 1e-4 * v) << "sample " << i;
+        }
+    }
 }
 
 // A script may move the sound items to any number: no number acts as 0 and an infinite one as the nearer

@@ -6,6 +6,7 @@
 #include "edit/Scene.h"
 #include "effect/MovementBase.h"
 #include "effects/AnchorEffects.h"
+#include "effects/ControlMath.h"
 #include "media/ResourceBuffer.h"
 #include "render/AnchorList.h"
 #include "render/RenderSection.h"
@@ -15,10 +16,12 @@ namespace Effect {
 
 namespace {
 
+// A script may move X, Y or Z to any number: no number moves as 0 does, one past any scene is held far out,
+// so that no NaN or infinity reaches the view the output draws from.
 void addTo(Render::SectionView& view, double dx, double dy, double dz) {
-    view.values[OutputView::kPositionX] += static_cast<float>(dx);
-    view.values[OutputView::kPositionY] += static_cast<float>(dy);
-    view.values[OutputView::kPositionZ] += static_cast<float>(dz);
+    view.values[OutputView::kPositionX] += ControlMath::heldPosition(dx);
+    view.values[OutputView::kPositionY] += ControlMath::heldPosition(dy);
+    view.values[OutputView::kPositionZ] += ControlMath::heldPosition(dz);
 }
 
 bool isFocusObject(const Render::RenderSection& section) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "edit/Object.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
+#include "effects/ControlMath.h"
 #include "media/AudioBuffer.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -636,12 +638,17 @@ void OutputShaderEffect::applyFocusBlur(const SectionView& view, Media::RenderBu
 
 void OutputAudioEffect::mixAudio(AudioGains gains, const AudioGains* group, const AudioGains* inherited,
                                  Media::AudioBuffer& scene, const Media::AudioBuffer& object) {
+    // Each gain may be a script's amplification far past its range and only their product pass any float:
+    // it is worked out in double precision and held at the largest float, so that silence times it stays
+    // silence instead of no number; a product that is no number (an infinite gain times a muted one) is 0.
+    double left = gains.left, right = gains.right;
     for (const AudioGains* factor : {group, inherited}) {
         if (!factor) continue;
-        gains.left *= factor->left;
-        gains.right *= factor->right;
+        left *= factor->left;
+        right *= factor->right;
     }
-    scene.mixAdd(object, gains.left, gains.right);
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    scene.mixAdd(object, ControlMath::heldWithin(left, kLargest), ControlMath::heldWithin(right, kLargest));
 }
 
 }  // namespace Effect

@@ -144,7 +144,8 @@ struct AudioGains {
 class OutputAudioEffect {
 public:
     // Multiplies gains by the group's and the inherited factors (null when there are none) and adds the
-    // object's block into the scene's block over the shorter of the two sample counts.
+    // object's block into the scene's block over the shorter of the two sample counts. A product past any
+    // float is held at the largest float, and one that is no number is 0.
     static void mixAudio(AudioGains gains, const AudioGains* group, const AudioGains* inherited,
                          Media::AudioBuffer& scene, const Media::AudioBuffer& object);
 

@@ -6,6 +6,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectService.h"
+#include "effects/ControlMath.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
@@ -117,8 +118,9 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
     // The particles carry their own positions: the view keeps only its base position while drawing.
     auto& v = section.view.values;
     const float saved[3] = {v[OutputView::kPositionX], v[OutputView::kPositionY], v[OutputView::kPositionZ]};
-    const float px = static_cast<float>(x.getValue(section)), py = static_cast<float>(y.getValue(section)),
-                pz = static_cast<float>(z.getValue(section));
+    const float px = ControlMath::heldPosition(x.getValue(section)),
+                py = ControlMath::heldPosition(y.getValue(section)),
+                pz = ControlMath::heldPosition(z.getValue(section));
     v[OutputView::kPositionX] -= px;
     v[OutputView::kPositionY] -= py;
     v[OutputView::kPositionZ] -= pz;
@@ -154,23 +156,26 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
                                   double age) {
     const double life = lifetime.getValueAtTime(section, te);
     if (life > 0 && age > life) return;
-    const double size = zoom.getValueAtTime(section, te) + zoomSpeed.getValueAtTime(section, te) * age;
+    const double size = soundValue(zoom.getValueAtTime(section, te), zoom) +
+                        soundValue(zoomSpeed.getValueAtTime(section, te), zoomSpeed) * age;
     if (size <= 0) return;
     const double transparent = soundValue(transparency.getValueAtTime(section, te), transparency) +
                                soundValue(fadeSpeed.getValueAtTime(section, te), fadeSpeed) * age;
     if (transparent >= 100) return;
     const float alpha = static_cast<float>(std::clamp(1 - transparent * 0.01, 0.0, 1.0));
-    const double distance =
-        speed.getValueAtTime(section, te) * age + acceleration.getValueAtTime(section, te) * 0.5 * age * age;
-    const double drop = gravity.getValueAtTime(section, te) * 0.5 * age * age;
+    const double distance = soundValue(speed.getValueAtTime(section, te), speed) * age +
+                            soundValue(acceleration.getValueAtTime(section, te), acceleration) * 0.5 * age * age;
+    const double drop = soundValue(gravity.getValueAtTime(section, te), gravity) * 0.5 * age * age;
 
     const Render::RenderSection& s = section;
     // One sequence per particle, each draw taking the next value: the direction, then the place along the
     // path, then the 3-D spin, so that no two of them share a value.
     std::uint64_t r = nextValue(startValue(static_cast<std::uint64_t>(k), seedOf(s.layer(), s.currentObject->start)));
-    const double theta =
-        (direction.getValueAtTime(section, te) + spread.getValueAtTime(section, te) * (uniform(r) - 0.5)) * kDegrees;
-    const double spinDegrees = angle.getValueAtTime(section, te) + spin.getValueAtTime(section, te) * 360 * age;
+    const double turns = soundValue(spin.getValueAtTime(section, te), spin);
+    const double theta = (soundValue(direction.getValueAtTime(section, te), direction) +
+                          soundValue(spread.getValueAtTime(section, te), spread) * (uniform(r) - 0.5)) *
+                         kDegrees;
+    const double spinDegrees = soundValue(angle.getValueAtTime(section, te), angle) + turns * 360 * age;
 
     double at = te;
     if (randomPosition.value) {
@@ -182,17 +187,20 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
         const double start = s.currentObject->start;
         at = static_cast<float>(start + (endFrame - start) * uniform(r));
     }
-    const Vec3 p = {x.getValueAtTime(section, at), y.getValueAtTime(section, at), z.getValueAtTime(section, at)};
+    // The path is read as the object's position is placed: no number as 0, one past any scene held far out.
+    const auto placed = [&](const EffectItemNumber& item, double time) {
+        return static_cast<double>(ControlMath::heldPosition(item.getValueAtTime(section, time)));
+    };
+    const Vec3 p = {placed(x, at), placed(y, at), placed(z, at)};
     Vec3 back, axis;
     if (directionAlongPath.value || angleAlongPath.value) {
-        const Vec3 next = {x.getValueAtTime(section, at + 1), y.getValueAtTime(section, at + 1),
-                           z.getValueAtTime(section, at + 1)};
+        const Vec3 next = {placed(x, at + 1), placed(y, at + 1), placed(z, at + 1)};
         back = normalized({p.x - next.x, p.y - next.y, p.z - next.z});
         // cross(back, (0, 1, 0))
         axis = normalized({-back.z, 0, back.x});
     }
 
-    const float scale = static_cast<float>(size * 0.01);
+    const float scale = ControlMath::heldFactor(size * 0.01);
     Media::Matrix4 m = Media::Matrix4::scaling(scale, scale, scale);
     if (!randomRotation3D.value) {
         m = Media::multiplyMatrix(m, axisRotation(spinDegrees * kDegrees, 0, 0, 1));
@@ -202,7 +210,7 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
         const double phi = (2.0 * uniform(x5) - 1) * 3.14159265358979323846;
         const double ring = std::sqrt(std::max(0.0, 1 - zc * zc));
         const Vec3 a = normalized({ring * std::cos(phi), ring * std::sin(phi), zc});
-        const double turn = uniform(x3) * spin.getValueAtTime(section, te) * 360 * age + uniform(x2) * 360.0;
+        const double turn = uniform(x3) * turns * 360 * age + uniform(x2) * 360.0;
         if (!isZero(a)) m = Media::multiplyMatrix(m, axisRotation(turn * kDegrees, a.x, a.y, a.z));
     }
     if (angleAlongPath.value && !isZero(axis)) {
@@ -210,19 +218,19 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
         m = Media::multiplyMatrix(m, axisRotation(turn, axis.x, axis.y, axis.z));
     }
     if (directionAlongPath.value) {
-        m = Media::multiplyMatrix(
-            m, Media::Matrix4::translation(static_cast<float>(distance * back.x), static_cast<float>(distance * back.y),
-                                           static_cast<float>(distance * back.z)));
+        m = Media::multiplyMatrix(m, Media::Matrix4::translation(ControlMath::heldPosition(distance * back.x),
+                                                                 ControlMath::heldPosition(distance * back.y),
+                                                                 ControlMath::heldPosition(distance * back.z)));
         if (!isZero(axis))
             m = Media::multiplyMatrix(m, axisRotation(axis.z < 0 ? -theta : theta, axis.x, axis.y, axis.z));
-        m = Media::multiplyMatrix(m,
-                                  Media::Matrix4::translation(static_cast<float>(p.x), static_cast<float>(p.y + drop),
-                                                              static_cast<float>(p.z)));
+        m = Media::multiplyMatrix(
+            m, Media::Matrix4::translation(ControlMath::heldPosition(p.x), ControlMath::heldPosition(p.y + drop),
+                                           ControlMath::heldPosition(p.z)));
     } else {
         m = Media::multiplyMatrix(
-            m, Media::Matrix4::translation(static_cast<float>(p.x - std::sin(theta) * distance),
-                                           static_cast<float>(p.y + std::cos(theta) * distance + drop),
-                                           static_cast<float>(p.z)));
+            m, Media::Matrix4::translation(ControlMath::heldPosition(p.x - std::sin(theta) * distance),
+                                           ControlMath::heldPosition(p.y + std::cos(theta) * distance + drop),
+                                           ControlMath::heldPosition(p.z)));
     }
     section.customVertexList->appendTransformed(templateList, m, alpha);
 }
@@ -231,9 +239,9 @@ void ParticleOutput::getOutputView(OutputView& out, Render::RenderSection& secti
     out = section.view;
     auto& v = out.values;
     if (!section.anchorsDone) {
-        v[OutputView::kPositionX] += static_cast<float>(x.getValue(section));
-        v[OutputView::kPositionY] += static_cast<float>(y.getValue(section));
-        v[OutputView::kPositionZ] += static_cast<float>(z.getValue(section));
+        v[OutputView::kPositionX] += ControlMath::heldPosition(x.getValue(section));
+        v[OutputView::kPositionY] += ControlMath::heldPosition(y.getValue(section));
+        v[OutputView::kPositionZ] += ControlMath::heldPosition(z.getValue(section));
     }
     applyBlendSelection(out, blend.value);
     if (transparency.getValue(section) > 0)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effect/OutputView.h"
+#include "effects/ControlMath.h"
 #include "effects/ScriptPlugin.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexFormat.h"
@@ -24,6 +25,7 @@ namespace {
 using Lua::lua_State;
 using LuaBoundary::ScriptError;
 using V = Effect::OutputView;
+namespace ControlMath = Effect::ControlMath;
 
 bool usable(const Media::ResourceBuffer* image) {
     return image && image->texture && image->width > 0 && image->height > 0;
@@ -73,6 +75,9 @@ bool elementNumbers(const LuaModule& m, lua_State* L, int element, std::vector<d
     return true;
 }
 
+// The numbers of the table forms as vertices. A script may give any number: a corner that is no number
+// counts 0 and one past any scene is held far out, and a colour channel that is no number counts 0, so
+// that no NaN or infinity reaches the drawing.
 struct Builder {
     const LuaModule& m;
     lua_State* L;
@@ -102,9 +107,9 @@ struct Builder {
         list->vertices.reserve(count);
         const bool ok = each([&](const std::vector<double>& v) {
             typename List::Vertex vertex{};
-            vertex.x = static_cast<float>(v[0]);
-            vertex.y = static_cast<float>(v[1]);
-            vertex.z = static_cast<float>(v[2]);
+            vertex.x = ControlMath::heldPosition(v[0]);
+            vertex.y = ControlMath::heldPosition(v[1]);
+            vertex.z = ControlMath::heldPosition(v[2]);
             fill(vertex, v);
             list->vertices.push_back(vertex);
         });
@@ -118,9 +123,9 @@ struct Builder {
         const bool ok = each([&](const std::vector<double>& v) {
             for (std::size_t k = 0; k < 4; ++k) {
                 typename List::Vertex vertex{};
-                vertex.x = static_cast<float>(v[k * 3]);
-                vertex.y = static_cast<float>(v[k * 3 + 1]);
-                vertex.z = static_cast<float>(v[k * 3 + 2]);
+                vertex.x = ControlMath::heldPosition(v[k * 3]);
+                vertex.y = ControlMath::heldPosition(v[k * 3 + 1]);
+                vertex.z = ControlMath::heldPosition(v[k * 3 + 2]);
                 fillQuad(vertex, v, k);
                 list->vertices.push_back(vertex);
             }
@@ -134,10 +139,10 @@ struct Builder {
         out.alpha = 1;
     }
     static void fill(Media::XYZ_COL& out, const std::vector<double>& v) {
-        out.r = static_cast<float>(v[3]);
-        out.g = static_cast<float>(v[4]);
-        out.b = static_cast<float>(v[5]);
-        out.a = static_cast<float>(v[6]);
+        out.r = ControlMath::heldFactor(v[3]);
+        out.g = ControlMath::heldFactor(v[4]);
+        out.b = ControlMath::heldFactor(v[5]);
+        out.a = ControlMath::heldFactor(v[6]);
     }
     static void fill(Media::XYZ_UV_NORM& out, const std::vector<double>& v) {
         out.u = static_cast<float>(v[3]);
@@ -148,10 +153,10 @@ struct Builder {
         out.nz = static_cast<float>(v[7]);
     }
     static void fill(Media::XYZ_COL_NORM& out, const std::vector<double>& v) {
-        out.r = static_cast<float>(v[3]);
-        out.g = static_cast<float>(v[4]);
-        out.b = static_cast<float>(v[5]);
-        out.a = static_cast<float>(v[6]);
+        out.r = ControlMath::heldFactor(v[3]);
+        out.g = ControlMath::heldFactor(v[4]);
+        out.b = ControlMath::heldFactor(v[5]);
+        out.a = ControlMath::heldFactor(v[6]);
         out.nx = static_cast<float>(v[7]);
         out.ny = static_cast<float>(v[8]);
         out.nz = static_cast<float>(v[9]);
@@ -162,10 +167,10 @@ struct Builder {
         out.alpha = 1;
     }
     void fillQuad(Media::XYZ_COL& out, const std::vector<double>& v, std::size_t k) const {
-        out.r = static_cast<float>(v[12 + k * 4]);
-        out.g = static_cast<float>(v[12 + k * 4 + 1]);
-        out.b = static_cast<float>(v[12 + k * 4 + 2]);
-        out.a = static_cast<float>(v[12 + k * 4 + 3]);
+        out.r = ControlMath::heldFactor(v[12 + k * 4]);
+        out.g = ControlMath::heldFactor(v[12 + k * 4 + 1]);
+        out.b = ControlMath::heldFactor(v[12 + k * 4 + 2]);
+        out.a = ControlMath::heldFactor(v[12 + k * 4 + 3]);
     }
     void fillQuad(Media::XYZ_UV_NORM& out, const std::vector<double>& v, std::size_t k) const {
         out.u = static_cast<float>(v[12 + k * 2] / width);
@@ -176,10 +181,10 @@ struct Builder {
         out.nz = static_cast<float>(v[20 + k * 3 + 2]);
     }
     void fillQuad(Media::XYZ_COL_NORM& out, const std::vector<double>& v, std::size_t k) const {
-        out.r = static_cast<float>(v[12 + k * 4]);
-        out.g = static_cast<float>(v[12 + k * 4 + 1]);
-        out.b = static_cast<float>(v[12 + k * 4 + 2]);
-        out.a = static_cast<float>(v[12 + k * 4 + 3]);
+        out.r = ControlMath::heldFactor(v[12 + k * 4]);
+        out.g = ControlMath::heldFactor(v[12 + k * 4 + 1]);
+        out.b = ControlMath::heldFactor(v[12 + k * 4 + 2]);
+        out.a = ControlMath::heldFactor(v[12 + k * 4 + 3]);
         out.nx = static_cast<float>(v[28 + k * 3]);
         out.ny = static_cast<float>(v[28 + k * 3 + 1]);
         out.nz = static_cast<float>(v[28 + k * 3 + 2]);
@@ -188,6 +193,8 @@ struct Builder {
 
 }  // namespace
 
+// The arguments are held as the placement rows are: a place or turn that is no number counts 0, a place
+// past any scene is held far out, and a zoom or opacity that is no number counts 0.
 int draw(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
@@ -196,31 +203,29 @@ int draw(lua_State* L) {
     double args[8] = {0, 0, 0, 1, 1, 0, 0, 0};
     for (int i = 0; i < std::min(top, 8); ++i) args[i] = LuaBoundary::checkNumber(L, i + 1);
     if (instance.drawTarget) {
-        Render::SectionView view = freshPlacement(instance, static_cast<float>(args[4]));
+        Render::SectionView view = freshPlacement(instance, ControlMath::heldFactor(args[4]));
         auto& v = view.values;
-        v[V::kPositionX] = static_cast<float>(args[0]);
-        v[V::kPositionY] = static_cast<float>(args[1]);
-        v[V::kPositionZ] = static_cast<float>(args[2]);
-        v[V::kScaleX] = v[V::kScaleY] = v[V::kScaleZ] = static_cast<float>(args[3]);
-        v[V::kRotationX] = static_cast<float>(args[5]);
-        v[V::kRotationY] = static_cast<float>(args[6]);
-        v[V::kRotationZ] = static_cast<float>(args[7]);
+        v[V::kPositionX] = ControlMath::heldPosition(args[0]);
+        v[V::kPositionY] = ControlMath::heldPosition(args[1]);
+        v[V::kPositionZ] = ControlMath::heldPosition(args[2]);
+        v[V::kScaleX] = v[V::kScaleY] = v[V::kScaleZ] = ControlMath::heldFactor(args[3]);
+        v[V::kRotationX] = ControlMath::heldAngle(args[5]);
+        v[V::kRotationY] = ControlMath::heldAngle(args[6]);
+        v[V::kRotationZ] = ControlMath::heldAngle(args[7]);
         drawIntoTarget(instance, view, nullptr);
         return 0;
     }
     applyObjectVariables(instance);
     Render::RenderSection copy = instance.getRenderVideoTarget();
     auto& v = copy.view.values;
-    v[V::kPositionX] += static_cast<float>(args[0]);
-    v[V::kPositionY] += static_cast<float>(args[1]);
-    v[V::kPositionZ] += static_cast<float>(args[2]);
-    v[V::kScaleX] *= static_cast<float>(args[3]);
-    v[V::kScaleY] *= static_cast<float>(args[3]);
-    v[V::kScaleZ] *= static_cast<float>(args[3]);
-    v[V::kAlpha] *= static_cast<float>(args[4]);
-    v[V::kRotationX] += static_cast<float>(args[5]);
-    v[V::kRotationY] += static_cast<float>(args[6]);
-    v[V::kRotationZ] += static_cast<float>(args[7]);
+    v[V::kPositionX] += ControlMath::heldPosition(args[0]);
+    v[V::kPositionY] += ControlMath::heldPosition(args[1]);
+    v[V::kPositionZ] += ControlMath::heldPosition(args[2]);
+    for (int i : {V::kScaleX, V::kScaleY, V::kScaleZ}) v[i] = ControlMath::heldFactor(v[i] * args[3]);
+    v[V::kAlpha] = ControlMath::heldFactor(v[V::kAlpha] * args[4]);
+    v[V::kRotationX] += ControlMath::heldAngle(args[5]);
+    v[V::kRotationY] += ControlMath::heldAngle(args[6]);
+    v[V::kRotationZ] += ControlMath::heldAngle(args[7]);
     drawThroughOutput(instance, copy);
     return 0;
 }
@@ -249,12 +254,13 @@ Polygon argumentQuad(lua_State* L, int top, bool hasImage, double width, double 
         for (int i = 0; i < 8; ++i)
             uv[i] = std::clamp(LuaBoundary::checkNumber(L, 13 + i) / (i % 2 == 0 ? width : height), 0.0, 1.0);
     if (top >= 21) polygon.alpha = LuaBoundary::checkNumber(L, 21);
+    // A corner that is no number counts 0 and one past any scene is held far out, as in the table forms.
     std::shared_ptr<Media::VertexListQuadPosUvCommon> quad = Media::VertexListQuadPosUvCommon::sharedInstance();
     for (std::size_t k = 0; k < 4; ++k) {
         Media::XYZ_UV& vertex = quad->vertices[k];
-        vertex.x = static_cast<float>(p[k * 3]);
-        vertex.y = static_cast<float>(p[k * 3 + 1]);
-        vertex.z = static_cast<float>(p[k * 3 + 2]);
+        vertex.x = ControlMath::heldPosition(p[k * 3]);
+        vertex.y = ControlMath::heldPosition(p[k * 3 + 1]);
+        vertex.z = ControlMath::heldPosition(p[k * 3 + 2]);
         vertex.u = static_cast<float>(uv[k * 2]);
         vertex.v = static_cast<float>(uv[k * 2 + 1]);
         vertex.alpha = 1;
@@ -343,10 +349,10 @@ int drawpoly(lua_State* L) {
                                                           : tablePolygon(m, L, top, hasImage, width, height);
     if (polygon.skip) return 0;
     if (instance.drawTarget) {
-        drawIntoTarget(instance, freshPlacement(instance, static_cast<float>(polygon.alpha)), polygon.list);
+        drawIntoTarget(instance, freshPlacement(instance, ControlMath::heldFactor(polygon.alpha)), polygon.list);
         return 0;
     }
-    copy.view.values[V::kAlpha] *= static_cast<float>(polygon.alpha);
+    copy.view.values[V::kAlpha] = ControlMath::heldFactor(copy.view.values[V::kAlpha] * polygon.alpha);
     copy.customVertexList = std::move(polygon.list);
     drawThroughOutput(instance, copy);
     return 0;

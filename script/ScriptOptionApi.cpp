@@ -10,6 +10,7 @@
 #include "effect/OutputView.h"
 #include "effects/BlendModes.h"
 #include "effects/CameraControl.h"
+#include "effects/ControlMath.h"
 #include "effects/ScriptEffect.h"
 #include "effects/ScriptPlugin.h"
 #include "media/ResourceBuffer.h"
@@ -188,10 +189,17 @@ int setoption(lua_State* L) {
     }
     if (name == "camera_param") {
         Effect::CameraParameters& camera = requireCamera(instance).frameParameters();
-        // Every key is written: one left out of the table sets its field to 0.
+        // Every key is written: one left out of the table sets its field to 0. A field that is no number is
+        // taken as 0 as well and one past any scene is held far out (an infinite roll is none, one past any
+        // float whole turns nearer 0), so that the camera every later draw of the frame is seen through
+        // stays a number.
         for (const CameraField& field : kCameraFields) {
             LuaBoundary::getField(L, 2, field.key);
-            cameraField(camera, field) = static_cast<float>(m.lua_tonumber(L, -1)) * field.sign;
+            const double value = m.lua_tonumber(L, -1);
+            const float held = field.scalar == &Effect::CameraParameters::tilt
+                                   ? Effect::ControlMath::heldAngle(value)
+                                   : Effect::ControlMath::heldPosition(value);
+            cameraField(camera, field) = held * field.sign;
             m.pop(L, 1);
         }
         return 0;

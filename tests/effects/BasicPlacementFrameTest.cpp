@@ -145,4 +145,30 @@ TEST_F(BasicPlacementFrameTest, TransparencyMovedToNoNumberOrInfinityDrawsAsTheI
     }
 }
 
+// A 座標 row that a script moves to no number moves the object as 0 does; one past any scene, infinity
+// included, takes it out of the frame: an infinite or unnumbered row put NaN into the object's corners and
+// it vanished, and 1e300 was no float at all.
+TEST_F(BasicPlacementFrameTest, MoveRowsMovedToNoNumberOrPastAnySceneDrawAsTheNearestSoundMove) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const wchar_t* item;
+        double moved;
+        bool shown;  // drawn as with the row at 0, else out of the frame
+    } cases[] = {{L"X", nan, true},  {L"Y", nan, true},   {L"Z", nan, true},
+                 {L"X", inf, false}, {L"Y", -inf, false}, {L"X", 1e300, false}};
+    const Image atZero = placedOver(backgroundImage(), columns(), 33, 17);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
+        auto object = addObject(0, columns(), L"標準描画", {make(L"座標")});
+        setNumber(*object, L"X", 3);
+        const FilterTest::FixedMovement script(c.moved);
+        for (Effect::EffectItem* item : object->effects.at(2)->items)
+            if (item->name == c.item) dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        const Image got = renderFrame();
+        EXPECT_TRUE(imagesMatch(got, c.shown ? atZero : backgroundImage(), kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
 }  // namespace

@@ -263,7 +263,8 @@ TEST_F(ParticleOutputTest, PathOptionsTurnTheFlightAndTheParticlesOntoTheMovemen
 
 // A movement may give any number. One that is no number counts 0 and an infinite one the nearer end of the
 // item's range; a rate far past any that could be seen is held at 10^9 a second. So no NaN reaches the
-// frame through a particle's alpha, and a huge rate or a broken end of emission still draws particles.
+// frame through a particle's alpha, place, size or turn, and a huge rate or a broken end of emission still
+// draws particles.
 TEST_F(ParticleOutputTest, ValuesAMovementGivesPastTheRangeDrawAsTheNearestSoundOnes) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -271,8 +272,26 @@ TEST_F(ParticleOutputTest, ValuesAMovementGivesPastTheRangeDrawAsTheNearestSound
         double moved, reference;
     };
     const Case cases[] = {
-        {L"透過率", nan, 0},     {L"透過速度", nan, 0},     {L"透過速度", inf, 200},
-        {L"出力頻度", inf, 500}, {L"出力頻度", 1e300, 1e9}, {L"出力終了調整", nan, 0},
+        {L"透過率", nan, 0},
+        {L"透過速度", nan, 0},
+        {L"透過速度", inf, 200},
+        {L"出力頻度", inf, 500},
+        {L"出力頻度", 1e300, 1e9},
+        {L"出力終了調整", nan, 0},
+        {L"X", nan, 0},
+        {L"Y", nan, 0},
+        {L"Z", nan, 0},
+        {L"出力速度", nan, 0},
+        {L"加速度", nan, 0},
+        {L"重力", nan, 0},
+        {L"出力方向", nan, 0},
+        {L"出力方向", inf, 3600},
+        {L"拡散角度", nan, 0},
+        {L"回転角", nan, 0},
+        {L"回転速度", nan, 0},
+        {L"回転速度", -inf, -10},
+        {L"拡大速度", nan, 0},
+        {L"拡大率", inf, 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
@@ -292,6 +311,43 @@ TEST_F(ParticleOutputTest, ValuesAMovementGivesPastTheRangeDrawAsTheNearestSound
                 for (int i = 0; i < 4; ++i) nans += std::isnan(got.at(x, y)[i]) ? 1 : 0;
         EXPECT_EQ(nans, 0u);
         EXPECT_TRUE(imagesMatch(got, expected, kHalfRelative));
+    }
+}
+
+// A position, size, speed or pull past any float (infinity included) is held far out, as the object's own
+// position is: every emitted corner stays a number, where it was infinite, NaN or a float conversion out of
+// range before, and the frame keeps no NaN pixel.
+TEST_F(ParticleOutputTest, ValuesPastAnyFloatKeepEveryCornerANumber) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const wchar_t* item;
+        double moved;
+        bool alongPath;
+    };
+    const Case cases[] = {
+        {L"X", inf, false},          {L"Y", -1e300, false},       {L"Z", 1e300, false},       {L"X", 1e300, true},
+        {L"出力速度", 1e300, false}, {L"出力速度", 1e300, true},  {L"加速度", -1e300, false}, {L"重力", 1e300, false},
+        {L"拡大率", 1e300, false},   {L"拡大速度", 1e300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << System::wideToUtf8(c.item) << " " << c.moved << " " << c.alongPath);
+        scene().clear();
+        auto object = addParticles(0);
+        outputOf(*object).directionAlongPath.value = c.alongPath;
+        auto& item = dynamic_cast<Effect::EffectItemNumber&>(*object->effects[1]->findItem(c.item));
+        const FilterTest::FixedMovement script(c.moved);
+        item.assignMovement(script);
+        const std::vector<Media::XYZ_UV> corners = emittedAt(object, 30);
+        ASSERT_FALSE(corners.empty());
+        for (const Media::XYZ_UV& v : corners)
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+                << v.x << " " << v.y << " " << v.z;
+        const Image got = renderFrame(30);
+        std::size_t nans = 0;
+        for (std::uint32_t y = 0; y < got.height; ++y)
+            for (std::uint32_t x = 0; x < got.width; ++x)
+                for (int i = 0; i < 4; ++i) nans += std::isnan(got.at(x, y)[i]) ? 1 : 0;
+        EXPECT_EQ(nans, 0u);
     }
 }
 

@@ -3,6 +3,8 @@
 // the argument form, and the table forms' errors; the filter object and the scene-change script drawing
 // the frame, and a scene-change script that fails after drawing.
 
+#include <cmath>
+
 #include "ScriptApiFixture.h"
 #include "effect/EffectItemInteger.h"
 
@@ -296,6 +298,49 @@ TEST_P(ScriptDrawApiTest, ASceneChangeScriptThatFailsKeepsWhatItDrewAndIsLogged)
         EXPECT_EQ(warnings[0].place, "Effect::SceneChangeScript::controlVideo");
         EXPECT_EQ(warnings[0].message.rfind("script exception: ", 0), 0u) << warnings[0].message;
         EXPECT_NE(warnings[0].message.find("the transition broke"), std::string::npos) << warnings[0].message;
+    }
+}
+
+// A script may hand the drawing calls any number: a place, turn or corner that is no number draws as 0 does,
+// and a place past any scene is held far out, where nothing of the object shows; a zoom, opacity or colour
+// that is no number counts 0, and no NaN reaches the frame. A NaN place, turn or corner dropped the object
+// or the polygon from the frame, and a NaN opacity or colour made its pixels NaN.
+TEST_P(ScriptDrawApiTest, DrawingCallsGivenNoNumberOrPastAnySceneDrawAsTheNearestSoundCall) {
+    const Px red = {1, 0, 0, 1}, green = {0, 1, 0, 1};
+    const struct {
+        const char* call;
+        Px atCentre;  // the pixel at (31, 17)
+    } cases[] = {
+        {"obj.draw(0/0)", red},
+        {"obj.draw(0, 0/0)", red},
+        {"obj.draw(0, 0, 0/0)", red},
+        {"obj.draw(0, 0, 0, 1, 1, 0/0, 0/0, 0/0)", red},
+        {"obj.draw(0, 0, 0, 1, 0/0)", background},
+        {"obj.draw(0, 0, 0, 0/0)", background},
+        {"obj.draw(math.huge)", background},
+        {"obj.draw(0, -1e300)", background},
+        {"obj.drawpoly(-4, -2, 0/0, 4, -2, 0, 4, 2, 0, -4, 2, 0)", red},
+        {"obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 0, 4, 0, 4, 4, 0, 4, 0/0)", background},
+        {"obj.drawpoly({{-4, -2, 0/0, 0, 1, 0, 1}, {4, -2, 0, 0, 1, 0, 1}, {4, 2, 0, 0, 1, 0, 1},"
+         " {-4, 2, 0, 0, 1, 0, 1}})",
+         green},
+        {"obj.drawpoly({{-4, -2, 0, 0/0, 1, 0, 1}, {4, -2, 0, 0/0, 1, 0, 1}, {4, 2, 0, 0/0, 1, 0, 1},"
+         " {-4, 2, 0, 0/0, 1, 0, 1}})",
+         green},
+        {"obj.drawpoly({{-4, -2, 1e300, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0,"
+         " 1}})",
+         background},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        scene().clear();
+        run(std::string(c.call) + "\n");
+        std::size_t nans = 0;
+        for (std::uint32_t y = 0; y < lastFrame.height; ++y)
+            for (std::uint32_t x = 0; x < lastFrame.width; ++x)
+                for (int i = 0; i < 4; ++i) nans += std::isnan(lastFrame.at(x, y)[i]) ? 1 : 0;
+        EXPECT_EQ(nans, 0u);
+        expectPixel(pixelOf(lastFrame, 31, 17), c.atCentre, "the centre");
     }
 }
 

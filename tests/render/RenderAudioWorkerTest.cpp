@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 #include <limits>
 
@@ -339,6 +340,55 @@ TEST_F(RenderAudioWorkerTest, SoundValuesMovedPastTheirRangesActAsTheNearerEnd) 
             EXPECT_FLOAT_EQ(block.getChannel(0)[i], v * c.left) << "sample " << i;
             EXPECT_FLOAT_EQ(block.getChannel(1)[i], -v * c.right) << "sample " << i;
         }
+        scene().clear();
+    }
+}
+
+// Each gain on the way to the mix may be a script's amplification far past its range and still a float,
+// while their product passes any float: the product is held at the largest float, so that the silent first
+// sample of the ramp stays silent and the rest loud, where the infinite gain made silence no number.
+TEST_F(RenderAudioWorkerTest, GainsWhoseProductPassesAnyFloatKeepTheMixANumber) {
+    struct Case {
+        const char* what;
+        bool filter, output, group;  // moved to 1e30 by a script
+        float layerVolume;           // as a project file may hold it
+    };
+    const Case cases[] = {
+        {"the output and its group", false, true, true, 100},
+        {"音量調整 and the output", true, true, false, 100},
+        {"the group and the layer", false, false, true, 1e30f},
+        {"the output and the layer", false, true, false, 1e30f},
+    };
+    const FilterTest::FixedMovement huge(1e30);  // outlives the effects that point to it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        std::int32_t layer = 0;
+        if (c.group) {
+            auto group = std::make_shared<Effect::GroupAudioControl>();
+            group->volume.assignMovement(huge);
+            scene().createEmptyObject(layer++, 0, 100)->effects.push_back(group);
+        }
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        if (c.filter) {
+            auto volume = std::make_shared<Effect::AudioVolume>();
+            volume->volume.assignMovement(huge);
+            filters.push_back(volume);
+        }
+        auto object = addAudioObject(scene(), layer, 0, 100, nullptr, filters);
+        if (c.output) dynamic_cast<Effect::AudioOutput&>(*object->effects.back()).volume.assignMovement(huge);
+        scene().updateLayerLanes();
+        scene().findLayerLane(layer)->layer->volume = c.layerVolume;
+        const Media::AudioBuffer block = walk(0);
+        ASSERT_EQ(block.samples, 1600u);
+        std::size_t nans = 0;
+        for (std::uint32_t ch = 0; ch < 2; ++ch)
+            for (std::uint32_t i = 0; i < block.samples; ++i) nans += std::isnan(block.getChannel(ch)[i]) ? 1 : 0;
+        EXPECT_EQ(nans, 0u);
+        EXPECT_EQ(block.getChannel(0)[0], 0.0f);
+        EXPECT_EQ(block.getChannel(1)[0], 0.0f);
+        EXPECT_GT(block.getChannel(0)[1], 1e30f);
+        EXPECT_LT(block.getChannel(1)[1], -1e30f);
         scene().clear();
     }
 }

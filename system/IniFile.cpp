@@ -745,6 +745,12 @@ void IniFile::writeValue(File& file, std::string_view key, std::wstring_view val
     file.write(line);
 }
 
+namespace {
+bool holdsLineBreak(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+}  // namespace
+
 IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
     Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
     std::wstring target = path;
@@ -775,7 +781,7 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
         // split over two lines and its keys read as the section's before it. It stays in the document
         // (for the rest of the run) but not in the file.
         const std::string_view name = section->name();
-        if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        if (holdsLineBreak(name)) {
             Log::warn("System::IniFile::Save::Save", "section not saved (its name holds a line break): %s",
                       std::string(name));
             continue;
@@ -784,6 +790,14 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
         put(section->name());
         put("]\r\n");
         for (const Entry& entry : *section) {
+            // A key or text set at run time from a name (a language file's, a plug-in's) may hold a line break
+            // too: written, its rest would be read as lines of their own, a section header among them. The
+            // entry is left out of the file the same way.
+            if (holdsLineBreak(entry.key) || holdsLineBreak(entry.value.text.view())) {
+                Log::warn("System::IniFile::Save::Save", "key not saved (its key or text holds a line break): [%s] %s",
+                          std::string(name), std::string(entry.key));
+                continue;
+            }
             put(entry.key);
             put("=");
             put(entry.value.text.view());

@@ -360,6 +360,31 @@ TEST(IniFileSave, WritesSectionsAndKeysOnly) {
     EXPECT_EQ(std::filesystem::file_size(dir.file("empty.ini")), 0u);
 }
 
+// A name given at run time may hold a line break (a file named so on this system): a section, key or text
+// holding one is left out of the file with a warning, so that the rest reads back as it was and nothing
+// written under it turns into a line, or a section, of its own.
+TEST(IniFileSave, EntriesHoldingALineBreakAreLeftOutOfTheFile) {
+    ::Test::TempDir dir;
+    IniFile ini;
+    ini.findOrAddValue("Config", "Language").text = "Zeta\n[Player]\nVolume=0";
+    ini.findOrAddValue("Config", "Theme").text = "Dark";
+    ini.findOrAddValue("Config", "odd\rkey").text = "1";
+    ini.findOrAddValue("Player", "Volume").text = "80";
+    ini.findOrAddValue("Bad\nSection", "x").text = "1";
+    const auto target = dir.file("out.ini");
+    ::Test::LogCapture log;
+    IniFile::Save(ini, wide(target));
+    EXPECT_EQ(log.count("WARN"), 3u);
+    IniFile again;
+    again.loadFile(wide(target), false, false);
+    EXPECT_EQ(sectionText(again, "Config", "Theme"), "Dark");
+    EXPECT_FALSE(again.getSection("Config").contains("Language"));
+    EXPECT_EQ(again.getSection("Config").size(), 1u);
+    EXPECT_EQ(sectionText(again, "Player", "Volume"), "80");
+    EXPECT_EQ(again.sectionCount(), 2u);
+    for (const std::string& line : savedLines(target)) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+}
+
 TEST(IniFileSave, FailuresPropagateAndTheDestructorOnlyLogs) {
     ::Test::TempDir dir;
     IniFile ini;

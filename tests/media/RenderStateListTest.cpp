@@ -323,6 +323,19 @@ TEST_F(RenderStateListTest, RasterizerStatesCullAndFillAsListed) {
     d3d().bindRasterizerState(d3d().rasterizerStates->get(0));
 }
 
+// A full-target pass after a 3-D draw left back-face culling and an adding blend bound: the pass binds
+// rasterizer entry 0 (its quad is a back face) and, given no blend state, copies with entry 4.
+TEST_F(RenderStateListTest, APassWithoutStatesDrawsUnculledAndCopies) {
+    auto shader = pixelShader("float4 main(float4 pos : SV_Position) : SV_Target { return float4(0.25, 0, 0, 1); }");
+    auto target = makeBuffer(MediaTest::filled(4, 4, 0.5f, 0.5f, 0.5f, 0.5f));
+    d3d().bindRasterizerState(d3d().rasterizerStates->get(1));
+    d3d().bindBlendState(d3d().blendStates->get(18), nullptr);
+    d3d().setResourceRenderTarget(*target);
+    shader->drawCallback(*shader, nullptr, nullptr);
+    d3d().context->setRenderTargets(0, nullptr);
+    EXPECT_TRUE(imagesMatch(readImage(*target), MediaTest::filled(4, 4, 0.25f, 0, 0, 1), kHalfAbsolute));
+}
+
 TEST(RenderStateNames, ScriptWordsSelectStates) {
     EXPECT_EQ(Shader::BlendStateList::findScriptName("copy"), 4);
     EXPECT_EQ(Shader::BlendStateList::findScriptName("mask"), 8);

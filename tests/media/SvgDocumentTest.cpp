@@ -133,15 +133,20 @@ TEST_F(SvgFiles, ScalesDocumentsWithASizeToTheRequestedSize) {
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*unsized), halves(blue, {0, 0, 0, 0}), kTolerance));
 }
 
-TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
+TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLineTheFileNamed) {
     int errors = 0;
-    std::string lastCall;
+    std::string lastCall, warnings;
     System::Log::setHandler([&](const System::Log::Type& type, const char*, const char* message) {
         if (&type == &System::Log::ERROR) {
             ++errors;
             lastCall = message;
+        } else if (&type == &System::Log::WARN) {
+            warnings += message;
         }
     });
+    // Nested far deeper than any drawing: refused by the parser rather than walked.
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<g>";
     const struct {
         const char* name;
         std::wstring path;
@@ -151,16 +156,26 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
         {"broken", writeRaw("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect>"), "CreateSvgDocument"},
         {"empty", writeRaw("empty.svg", ""), "CreateSvgDocument"},
         {"not-svg", writeRaw("page.svg", "<html/>"), "CreateSvgDocument"},
+        {"deep", write("deep.svg", deep), "CreateSvgDocument"},
     };
     for (const auto& c : cases) {
+        const std::string fileName = std::filesystem::path(System::wideToUtf8(c.path)).filename().string();
         errors = 0;
+        warnings.clear();
         EXPECT_FALSE(SvgDocument::tryLoad(c.path)) << c.name;
         EXPECT_EQ(errors, 1) << c.name;
         EXPECT_NE(lastCall.find(c.call), std::string::npos) << c.name << ": " << lastCall;
+        // The log says which file it was, not only which call failed.
+        EXPECT_NE(warnings.find(fileName), std::string::npos) << c.name << ": " << warnings;
         errors = 0;
         EXPECT_FALSE(SvgDocument::renderToBuffer(c.path, 4, 2, {1, 1, 1, 1}, 0)) << c.name;
         EXPECT_EQ(errors, 1) << c.name;
-        EXPECT_THROW(SvgDocument document(c.path), std::runtime_error) << c.name;
+        try {
+            SvgDocument document(c.path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << c.name << ": " << e.what();
+        }
     }
     System::Log::setHandler(nullptr);
     EXPECT_TRUE(SvgDocument::tryLoad(write("good.svg", "<rect/>")));

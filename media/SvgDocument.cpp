@@ -80,8 +80,8 @@ SvgDocument::SvgDocument(const std::wstring& path) {
         loadFailed("Direct3DService::Get().d2dContext->CreateSvgDocument", path, hr,
                    hr == Platform::Os::E_OUTOFMEMORY
                        ? "out of memory"
-                       : "not an SVG document that can be read (broken or too deeply nested XML, no svg root "
-                         "element, or content the renderer refuses)");
+                       : "not an SVG document that can be drawn (broken or too deeply nested XML, no svg root "
+                         "element, text too large to lay out, or content the renderer refuses)");
     }
     SvgElement root = document->root();
     Color reference{0, 0, 0, 0};

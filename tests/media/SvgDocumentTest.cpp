@@ -157,6 +157,8 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLineTheFileNamed) {
         {"empty", writeRaw("empty.svg", ""), "CreateSvgDocument"},
         {"not-svg", writeRaw("page.svg", "<html/>"), "CreateSvgDocument"},
         {"deep", write("deep.svg", deep), "CreateSvgDocument"},
+        // Text the renderer can not lay out (it would end the program).
+        {"huge-text", write("text.svg", "<text font-size='3000000' y='1'>H</text>"), "CreateSvgDocument"},
     };
     for (const auto& c : cases) {
         const std::string fileName = std::filesystem::path(System::wideToUtf8(c.path)).filename().string();

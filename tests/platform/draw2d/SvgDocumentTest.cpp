@@ -116,6 +116,63 @@ TEST(SvgDocument, RefusesBrokenInput) {
     EXPECT_EQ(SvgDocument::create(nullptr, 0, {8, 8}, &doc), E_INVALIDARG);
 }
 
+// The renderer ends the program on text laid out at a font size past about two million pixels, however
+// the size comes about; such documents are refused. Text at sane sizes, and huge sizes on no text, load.
+TEST(SvgDocument, RefusesTextTooLargeToLayOut) {
+    const struct {
+        const char* body;
+        bool refused;
+    } cases[] = {
+        {"<text font-size='3000000' y='1'>H</text>", true},
+        {"<text font-size='1e400'>H</text>", true},
+        {"<text style='font-size:1e30px !important'>H</text>", true},
+        {"<text style='font: bold 3000000px/2 serif'>H</text>", true},
+        {"<style>.a{font-size:3000000px}</style><text class='a'>H</text>", true},
+        {"<g font-size='2000000'><text font-size='larger'>H</text></g>", true},
+        {"<g font-size='2000000'><text>H<tspan font-size='200%'>x</tspan></text></g>", true},
+        {"<g font-size='1000'><g font-size='1000em'><text font-size='10em'>H</text></g></g>", true},
+        // Drawn again where the "use" stands, the text inherits its size from there.
+        {"<defs><text id='t' font-size='100em'>H</text></defs><g font-size='100000'><use href='#t'/></g>", true},
+        {"<g id='a' font-size='2em'><text>x</text><use href='#a'/></g>", true},
+        {"<g font-size='1e30'><text font-size='12'>H</text></g>", false},
+        {"<g font-size='1e30'><rect width='1' height='1'/><text> </text></g>", false},
+        {"<text font-size='1000000'>H</text><text font-size='NaNpx'>H</text>", false},
+        {"<style>text{font-size:1.2em}</style><g><g><g><text>H<tspan>i</tspan></text></g></g></g>", false},
+        {"<text id='t' font-size='2em'>H</text><use href='#t'/><use href='#t'/>", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.body + "</svg>";
+        std::shared_ptr<SvgDocument> doc;
+        EXPECT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), c.refused ? E_INVALIDARG : S_OK)
+            << c.body;
+        std::shared_ptr<RenderTarget> target = RenderTarget::create();
+        std::shared_ptr<Bitmap> bitmap;
+        ASSERT_EQ(Bitmap::create(8, 8, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+        target->setTarget(bitmap);
+        target->beginDraw();
+        // Drawn straight from the bytes, the same documents are refused.
+        const bool drawn = SvgDocument::drawElementFrom(text.data(), text.size(), {8, 8}, *target, "t");
+        if (c.refused) {
+            EXPECT_FALSE(drawn) << c.body;
+        }
+        // A loaded one reaches the renderer when drawn (which may still give up on glyphs that large).
+        if (doc) doc->draw(*target);
+        EXPECT_NE(target->endDraw(), E_INVALIDARG) << c.body;
+    }
+    // A size written into a loaded tree is checked again when it is drawn.
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><text>H</text></svg>";
+    std::shared_ptr<SvgDocument> doc;
+    ASSERT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), S_OK);
+    ASSERT_EQ(doc->root().setFloat("font-size", 3e6f), S_OK);
+    std::shared_ptr<RenderTarget> target = RenderTarget::create();
+    std::shared_ptr<Bitmap> bitmap;
+    ASSERT_EQ(Bitmap::create(8, 8, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+    target->setTarget(bitmap);
+    target->beginDraw();
+    doc->draw(*target);
+    EXPECT_EQ(target->endDraw(), E_INVALIDARG);
+}
+
 TEST(SvgDocument, DrawsTheChangedTreeIntoTheViewport) {
     // A 2 × 2 drawing: left half red, right half half-transparent blue; scaled to an 8 × 4 viewport.
     auto doc = parse(

@@ -468,9 +468,29 @@ private:
     bool tooLarge_ = false;
 };
 
+// Noise of more octaves than this draws no different at 8 bits (each octave adds half the amplitude of
+// the one before; compared against far larger counts). The renderer computes every octave it is asked
+// for at every pixel, which for a count in the millions never ends.
+constexpr int kMaxNoiseOctaves = 24;
+
+void limitNoiseOctaves(xmlNode* n) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(n->name), "feTurbulence") == 0) {
+            bool found = false;
+            const std::string octaves = attribute(n, "numOctaves", &found);
+            const double count = found ? std::strtod(octaves.c_str(), nullptr) : 0;
+            if (!(count <= kMaxNoiseOctaves)) setAttribute(n, "numOctaves", std::to_string(kMaxNoiseOctaves));
+        }
+        limitNoiseOctaves(n->children);
+    }
+}
+
 // The tree as text for the renderer; E_INVALIDARG for one it must not see (text it can not lay out).
+// Work that could never show is taken out of the tree first.
 HResult rendererText(xmlDoc* doc, std::string* out) {
     if (TextSizeCheck(doc).tooLarge()) return E_INVALIDARG;
+    limitNoiseOctaves(xmlDocGetRootElement(doc));
     *out = serialize(doc);
     return S_OK;
 }

@@ -200,6 +200,29 @@ TEST_F(SvgFiles, ADrawingTheRendererGivesUpOnKeepsWhatWasDrawn) {
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*drawn), halves(green, {0, 0, 0, 0}), kTolerance));
 }
 
+TEST_F(SvgFiles, NoiseOfAnyOctaveCountEnds) {
+    // A billion octaves would take hours at every pixel; past a few dozen nothing more shows.
+    const auto noise = [&](const std::string& name, const std::string& octaves) {
+        return SvgDocument::renderToBuffer(
+            write(name,
+                  "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='0.3' numOctaves='" +
+                      octaves + "'/></filter><rect width='4' height='2' filter='url(#f)'/>",
+                  "viewBox='0 0 4 2'"),
+            4, 2, {1, 1, 1, 1}, 0);
+    };
+    const auto endless = noise("endless.svg", "1000000000");
+    const auto many = noise("many.svg", "24");
+    ASSERT_TRUE(endless);
+    ASSERT_TRUE(many);
+    const Image drawn = MediaTest::readImage(*endless);
+    EXPECT_TRUE(GpuTest::imagesMatch(drawn, MediaTest::readImage(*many), kTolerance));
+    // Noise, not an empty texture.
+    bool painted = false;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) painted = painted || drawn.at(x, y)[3] > 0;
+    EXPECT_TRUE(painted);
+}
+
 TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
     const struct {
         const wchar_t* path;

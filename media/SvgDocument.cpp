@@ -77,11 +77,12 @@ SvgDocument::SvgDocument(const std::wstring& path) {
     const Platform::Draw2d::HResult hr =
         Platform::Draw2d::SvgDocument::create(bytes.data(), bytes.size(), {1.0f, 1.0f}, &document);
     if (Platform::Draw2d::failed(hr)) {
-        loadFailed("Direct3DService::Get().d2dContext->CreateSvgDocument", path, hr,
-                   hr == Platform::Os::E_OUTOFMEMORY
-                       ? "out of memory"
-                       : "not an SVG document that can be drawn (broken or too deeply nested XML, no svg root "
-                         "element, text too large to lay out, or content the renderer refuses)");
+        loadFailed(
+            "Direct3DService::Get().d2dContext->CreateSvgDocument", path, hr,
+            hr == Platform::Os::E_OUTOFMEMORY
+                ? "out of memory"
+                : "not an SVG document that can be drawn (broken or too deeply nested XML, no svg root "
+                  "element, text too large to lay out, a filter kernel too large, or content the renderer refuses)");
     }
     SvgElement root = document->root();
     Color reference{0, 0, 0, 0};

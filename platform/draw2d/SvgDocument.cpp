@@ -486,10 +486,54 @@ void limitNoiseOctaves(xmlNode* n) {
     }
 }
 
-// The tree as text for the renderer; E_INVALIDARG for one it must not see (text it can not lay out).
-// Work that could never show is taken out of the tree first.
+// The renderer holds a convolution kernel of up to 400 entries and ends the program on a larger one
+// (or an order that asks for one), valid or not.
+constexpr double kMaxKernelEntries = 400;
+
+bool kernelTooLarge(xmlNode* n) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(n->name), "feConvolveMatrix") == 0) {
+            bool found = false;
+            const std::string order = attribute(n, "order", &found);
+            double entries = 1;
+            int counted = 0;
+            for (const char* at = order.c_str(); *at && counted < 2;) {
+                char* end = nullptr;
+                const double v = std::strtod(at, &end);
+                if (end == at) {
+                    ++at;
+                    continue;
+                }
+                entries *= std::fabs(v);
+                ++counted;
+                at = end;
+            }
+            if (counted == 1) entries *= entries;  // one number: a square kernel
+            if (counted > 0 && !(entries <= kMaxKernelEntries)) return true;
+            const std::string kernel = attribute(n, "kernelMatrix", &found);
+            double numbers = 0;
+            for (const char* at = kernel.c_str(); *at;) {
+                char* end = nullptr;
+                std::strtod(at, &end);
+                if (end == at) {
+                    ++at;
+                } else {
+                    ++numbers;
+                    at = end;
+                }
+            }
+            if (numbers > kMaxKernelEntries) return true;
+        }
+        if (kernelTooLarge(n->children)) return true;
+    }
+    return false;
+}
+
+// The tree as text for the renderer; E_INVALIDARG for one it must not see (text it can not lay out, a
+// kernel larger than it holds). Work that could never show is taken out of the tree first.
 HResult rendererText(xmlDoc* doc, std::string* out) {
-    if (TextSizeCheck(doc).tooLarge()) return E_INVALIDARG;
+    if (TextSizeCheck(doc).tooLarge() || kernelTooLarge(xmlDocGetRootElement(doc))) return E_INVALIDARG;
     limitNoiseOctaves(xmlDocGetRootElement(doc));
     *out = serialize(doc);
     return S_OK;

@@ -147,6 +147,8 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLineTheFileNamed) {
     // Nested far deeper than any drawing: refused by the parser rather than walked.
     std::string deep;
     for (int i = 0; i < 20000; ++i) deep += "<g>";
+    std::string kernel;
+    for (int i = 0; i < 401; ++i) kernel += "1 ";
     const struct {
         const char* name;
         std::wstring path;
@@ -157,8 +159,12 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLineTheFileNamed) {
         {"empty", writeRaw("empty.svg", ""), "CreateSvgDocument"},
         {"not-svg", writeRaw("page.svg", "<html/>"), "CreateSvgDocument"},
         {"deep", write("deep.svg", deep), "CreateSvgDocument"},
-        // Text the renderer can not lay out (it would end the program).
+        // Text the renderer can not lay out and a kernel larger than it holds (either would end the program).
         {"huge-text", write("text.svg", "<text font-size='3000000' y='1'>H</text>"), "CreateSvgDocument"},
+        {"huge-kernel",
+         write("kernel.svg", "<filter id='f'><feConvolveMatrix kernelMatrix='" + kernel +
+                                 "'/></filter><rect width='4' height='2' filter='url(#f)'/>"),
+         "CreateSvgDocument"},
     };
     for (const auto& c : cases) {
         const std::string fileName = std::filesystem::path(System::wideToUtf8(c.path)).filename().string();

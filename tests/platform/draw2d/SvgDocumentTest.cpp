@@ -116,13 +116,32 @@ TEST(SvgDocument, RefusesBrokenInput) {
     EXPECT_EQ(SvgDocument::create(nullptr, 0, {8, 8}, &doc), E_INVALIDARG);
 }
 
+std::string numbers(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "1 ";
+    return text;
+}
+
+std::string convolution(const std::string& order, int entries) {
+    return "<filter id='f'><feConvolveMatrix order='" + order + "' kernelMatrix='" + numbers(entries) +
+           "'/></filter><rect width='8' height='8' filter='url(#f)'/>";
+}
+
 // The renderer ends the program on text laid out at a font size past about two million pixels, however
-// the size comes about; such documents are refused. Text at sane sizes, and huge sizes on no text, load.
-TEST(SvgDocument, RefusesTextTooLargeToLayOut) {
+// the size comes about, and on a convolution kernel of more than 400 entries; such documents are
+// refused. Text at sane sizes, huge sizes on no text and kernels up to 400 entries load.
+TEST(SvgDocument, RefusesWhatTheRendererCanNotDraw) {
     const struct {
-        const char* body;
+        std::string body;
         bool refused;
     } cases[] = {
+        {convolution("21", 441), true},
+        {convolution("3", 401), true},
+        {convolution("2 201", 402), true},
+        {convolution("21", 400), true},
+        {convolution("20", 400), false},
+        {convolution("1, 400", 400), false},
+        {convolution("3", 9), false},
         {"<text font-size='3000000' y='1'>H</text>", true},
         {"<text font-size='1e400'>H</text>", true},
         {"<text style='font-size:1e30px !important'>H</text>", true},
@@ -141,7 +160,7 @@ TEST(SvgDocument, RefusesTextTooLargeToLayOut) {
         {"<text id='t' font-size='2em'>H</text><use href='#t'/><use href='#t'/>", false},
     };
     for (const auto& c : cases) {
-        const std::string text = std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.body + "</svg>";
+        const std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>" + c.body + "</svg>";
         std::shared_ptr<SvgDocument> doc;
         EXPECT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), c.refused ? E_INVALIDARG : S_OK)
             << c.body;

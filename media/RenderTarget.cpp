@@ -189,7 +189,7 @@ void RenderTarget::fillRectangle(float left, float top, float right, float botto
 }
 
 void RenderTarget::fillRect(const Draw2d::Brush& brush) {
-    target->fillRectangle({f(rect.x), f(rect.y), f(rect.x + rect.width), f(rect.y + rect.height)}, brush);
+    target->fillRectangle({f(rect.x), f(rect.y), f(rect.x, rect.width), f(rect.y, rect.height)}, brush);
 }
 
 std::shared_ptr<Draw2d::PathGeometry> RenderTarget::closedPath(const Point* points, std::size_t count,

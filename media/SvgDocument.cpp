@@ -10,6 +10,7 @@
 #include "platform/os/FileStream.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/Utf8.h"
 
 namespace Media {
@@ -24,6 +25,14 @@ using Platform::Draw2d::SvgPaintType;
 constexpr const char* kLoadPlace = "Media::SvgDocument::SvgDocument";
 // Larger files are no icons; refusing them keeps a stray path from filling memory.
 constexpr std::uint64_t kMaxFileSize = 64u << 20;
+
+// Thrown as the failed platform call at the load's place, as every failed call is; the file is named in
+// the exception's note and, with the reason, in a log line, so that a project with many drawings shows
+// which one is at fault.
+[[noreturn]] void loadFailed(const char* call, const std::wstring& path, std::int32_t hresult, const char* reason) {
+    System::Log::warn(kLoadPlace, L"SVG file %s: %s", path, reason);
+    throw System::Exception::fromHResult(call, kLoadPlace, hresult, System::wideToUtf8(path));
+}
 
 std::vector<std::uint8_t> readFile(const std::wstring& path) {
     std::wstring native = path;
@@ -41,8 +50,8 @@ std::vector<std::uint8_t> readFile(const std::wstring& path) {
         if (error == 0 && done != bytes.size()) error = Platform::Os::ERROR_READ_FAULT;
     }
     if (error != 0) {
-        throw System::Exception::fromHResult("SHCreateStreamOnFileEx", kLoadPlace,
-                                             System::Exception::hresultFromError(error));
+        const std::int32_t hresult = System::Exception::hresultFromError(error);
+        loadFailed("SHCreateStreamOnFileEx", path, hresult, System::Exception::messageOf(hresult).c_str());
     }
     return bytes;
 }
@@ -68,7 +77,12 @@ SvgDocument::SvgDocument(const std::wstring& path) {
     const Platform::Draw2d::HResult hr =
         Platform::Draw2d::SvgDocument::create(bytes.data(), bytes.size(), {1.0f, 1.0f}, &document);
     if (Platform::Draw2d::failed(hr)) {
-        throw System::Exception::fromHResult("Direct3DService::Get().d2dContext->CreateSvgDocument", kLoadPlace, hr);
+        loadFailed(
+            "Direct3DService::Get().d2dContext->CreateSvgDocument", path, hr,
+            hr == Platform::Os::E_OUTOFMEMORY
+                ? "out of memory"
+                : "not an SVG document that can be drawn (broken or too deeply nested XML, no svg root "
+                  "element, text too large to lay out, a filter kernel too large, or content the renderer refuses)");
     }
     SvgElement root = document->root();
     Color reference{0, 0, 0, 0};

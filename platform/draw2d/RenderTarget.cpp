@@ -613,6 +613,12 @@ void RenderTarget::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode) {
         // Whole pixels whose centres lie inside the rectangle.
         l = std::ceil(l - 0.5), t = std::ceil(t - 0.5), r = std::ceil(r - 0.5), btm = std::ceil(btm - 0.5);
     }
+    // Held inside cairo's fixed-point range, as paths are: an edge at the far end of an int (a control
+    // reaching past the last frame) would fold back over the target. No target reaches the bound, so the
+    // held rectangle clips the same pixels. A bound that is no number clips everything away.
+    static constexpr double kLimit = 4194304.0;
+    const auto held = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kLimit, kLimit); };
+    l = held(l), t = held(t), r = held(r), btm = held(btm);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw2d/CairoDetail.h"
 #include "platform/draw2d/RenderTarget.h"
@@ -252,6 +254,291 @@ HResult openRenderer(const std::string& text, RsvgHandleRef* out) {
     return out->handle ? S_OK : E_INVALIDARG;
 }
 
+// Text sizes the renderer can lay out. Its text layout keeps a font size as a fixed-point int and ends
+// the whole program on a size past about two million pixels, so a document whose text may reach this
+// bound is refused before the renderer sees it.
+constexpr double kMaxFontSize = 1.0e6;
+constexpr double kDefaultFontSize = 12.0;  // the renderer's "medium"
+
+// One font-size value: a size in pixels, or a factor of the inherited size.
+struct FontSize {
+    bool relative = false;
+    double value = 0;
+};
+
+std::string lowerCase(std::string_view s) {
+    std::string text(s);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A CSS font-size value; false for one the renderer ignores (it then inherits). A number past what a
+// double holds counts as too large.
+bool parseFontSize(std::string_view text, FontSize* out) {
+    std::string value = lowerCase(trim(text));
+    if (const std::size_t important = value.find("!important"); important != std::string::npos)
+        value = std::string(trim(std::string_view(value).substr(0, important)));
+    if (value.empty()) return false;
+    static const char* const kKeywords[] = {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"};
+    for (const char* keyword : kKeywords) {
+        if (value == keyword) {
+            *out = {false, 32.0};  // the largest keyword is below this
+            return true;
+        }
+    }
+    if (value == "larger" || value == "smaller") {
+        *out = {true, value == "larger" ? 1.2 : 1.0};
+        return true;
+    }
+    if (value == "inherit" || value == "unset") {
+        *out = {true, 1.0};
+        return true;
+    }
+    if (value == "initial") {
+        *out = {false, kDefaultFontSize};
+        return true;
+    }
+    // CSS numbers only: no "nan", "inf" or hexadecimal, which the conversion below would take.
+    const std::size_t digits = value[0] == '+' || value[0] == '-' ? 1 : 0;
+    if (digits >= value.size() || !(std::isdigit(static_cast<unsigned char>(value[digits])) || value[digits] == '.') ||
+        value.find('x', digits) == digits + 1)
+        return false;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (end == value.c_str()) return false;
+    if (!std::isfinite(number)) {
+        *out = {false, HUGE_VAL};
+        return true;
+    }
+    if (number < 0) return false;
+    const std::string_view unit = trim(std::string_view(end));
+    static const struct {
+        const char* unit;
+        bool relative;
+        double scale;
+    } kUnits[] = {{"", false, 1},    {"px", false, 1},         {"pt", false, 96.0 / 72},  {"pc", false, 16},
+                  {"in", false, 96}, {"cm", false, 96 / 2.54}, {"mm", false, 9.6 / 2.54}, {"q", false, 2.4 / 2.54},
+                  {"em", true, 1},   {"ex", true, 1},          {"%", true, 0.01}};
+    for (const auto& u : kUnits) {
+        if (unit == u.unit) {
+            *out = {u.relative, number * u.scale};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The font sizes that CSS declarations set: "font-size" and the size inside the "font" shorthand (every
+// token of it that reads as a size, which also takes in a size the shorthand does not mean).
+void fontSizeDeclarations(std::string_view css, std::vector<FontSize>& out) {
+    std::size_t start = 0;
+    while (start <= css.size()) {
+        std::size_t stop = css.find_first_of("{};", start);
+        if (stop == std::string_view::npos) stop = css.size();
+        const std::string_view declaration = css.substr(start, stop - start);
+        start = stop + 1;
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string name = lowerCase(trim(declaration.substr(0, colon)));
+        const std::string_view value = declaration.substr(colon + 1);
+        FontSize size;
+        if (name == "font-size") {
+            if (parseFontSize(value, &size)) out.push_back(size);
+        } else if (name == "font") {
+            std::size_t at = 0;
+            while (at < value.size()) {
+                const std::size_t space = value.find_first_of(" \t\r\n", at);
+                std::string_view token = value.substr(at, space == std::string_view::npos ? value.npos : space - at);
+                at = space == std::string_view::npos ? value.size() : space + 1;
+                token = token.substr(0, token.find('/'));
+                if (!token.empty() && parseFontSize(token, &size)) out.push_back(size);
+            }
+        }
+    }
+}
+
+std::string textContent(xmlNode* n) {
+    xmlChar* text = xmlNodeGetContent(n);
+    std::string content = text ? reinterpret_cast<const char*>(text) : "";
+    if (text) xmlFree(text);
+    return content;
+}
+
+// Whether any text of the tree may be laid out at a font size past kMaxFontSize, following the sizes
+// down the tree and into every element a "use" draws again in its own place. Each value is an upper
+// bound: a style sheet's declaration is taken to match every element.
+class TextSizeCheck {
+public:
+    explicit TextSizeCheck(xmlDoc* doc) : root_(xmlDocGetRootElement(doc)) { collect(root_); }
+
+    bool tooLarge() {
+        visit(root_, kDefaultFontSize, 0);
+        return tooLarge_;
+    }
+
+private:
+    static constexpr std::size_t kBudget = 1000000;  // element visits; a tree that needs more is refused
+    static constexpr int kMaxDepth = 1000;           // nesting through "use"
+
+    void collect(xmlNode* n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            bool found = false;
+            const std::string id = attribute(n, "id", &found);
+            if (found) ids_.emplace(id, n);
+            if (std::strcmp(reinterpret_cast<const char*>(n->name), "style") == 0)
+                fontSizeDeclarations(textContent(n), sheet_);
+            collect(n->children);
+        }
+    }
+
+    static bool drawsText(xmlNode* n) {
+        static const char* const kTextElements[] = {"text", "tspan", "textPath", "tref", "a", "altGlyph"};
+        const char* name = reinterpret_cast<const char*>(n->name);
+        if (std::none_of(std::begin(kTextElements), std::end(kTextElements),
+                         [&](const char* t) { return std::strcmp(t, name) == 0; }))
+            return false;
+        if (std::strcmp(name, "tref") == 0) return true;
+        for (xmlNode* c = n->children; c; c = c->next) {
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content &&
+                !trim(reinterpret_cast<const char*>(c->content)).empty())
+                return true;
+        }
+        return false;
+    }
+
+    static double sizeOf(const FontSize& size, double inherited) {
+        return size.relative ? size.value * inherited : size.value;
+    }
+
+    double ownSize(xmlNode* n, double inherited) const {
+        bool found = false;
+        std::vector<FontSize> inStyle;
+        fontSizeDeclarations(attribute(n, "style", &found), inStyle);
+        // The style attribute wins over every other declaration.
+        double size = 0;
+        if (!inStyle.empty()) {
+            for (const FontSize& s : inStyle) size = std::max(size, sizeOf(s, inherited));
+            return size;
+        }
+        FontSize own;
+        const std::string attributeValue = attribute(n, "font-size", &found);
+        size = found && parseFontSize(attributeValue, &own) ? sizeOf(own, inherited) : inherited;
+        for (const FontSize& s : sheet_) size = std::max(size, sizeOf(s, inherited));
+        return size;
+    }
+
+    void visit(xmlNode* n, double inherited, int depth) {
+        if (tooLarge_) return;
+        if (++visits_ > kBudget || depth > kMaxDepth) {
+            tooLarge_ = true;
+            return;
+        }
+        // Visited before under as large an inherited size: nothing new can come of it.
+        auto [seen, added] = visited_.emplace(n, inherited);
+        if (!added) {
+            if (!(inherited > seen->second)) return;
+            seen->second = inherited;
+        }
+        const double size = ownSize(n, inherited);
+        if (!(size <= kMaxFontSize) && drawsText(n)) {
+            tooLarge_ = true;
+            return;
+        }
+        for (xmlNode* c = n->children; c; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE) visit(c, size, depth + 1);
+        }
+        if (std::strcmp(reinterpret_cast<const char*>(n->name), "use") == 0) {
+            for (xmlAttr* a = n->properties; a; a = a->next) {
+                if (std::strcmp(reinterpret_cast<const char*>(a->name), "href") != 0) continue;
+                const std::string href = textContent(reinterpret_cast<xmlNode*>(a));
+                const std::string_view target = trim(href);
+                if (target.empty() || target.front() != '#') continue;
+                if (auto it = ids_.find(std::string(target.substr(1))); it != ids_.end())
+                    visit(it->second, size, depth + 1);
+            }
+        }
+    }
+
+    xmlNode* root_;
+    std::vector<FontSize> sheet_;
+    std::map<std::string, xmlNode*> ids_;
+    std::map<xmlNode*, double> visited_;
+    std::size_t visits_ = 0;
+    bool tooLarge_ = false;
+};
+
+// Noise of more octaves than this draws no different at 8 bits (each octave adds half the amplitude of
+// the one before; compared against far larger counts). The renderer computes every octave it is asked
+// for at every pixel, which for a count in the millions never ends.
+constexpr int kMaxNoiseOctaves = 24;
+
+void limitNoiseOctaves(xmlNode* n) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(n->name), "feTurbulence") == 0) {
+            bool found = false;
+            const std::string octaves = attribute(n, "numOctaves", &found);
+            const double count = found ? std::strtod(octaves.c_str(), nullptr) : 0;
+            if (!(count <= kMaxNoiseOctaves)) setAttribute(n, "numOctaves", std::to_string(kMaxNoiseOctaves));
+        }
+        limitNoiseOctaves(n->children);
+    }
+}
+
+// The renderer holds a convolution kernel of up to 400 entries and ends the program on a larger one
+// (or an order that asks for one), valid or not.
+constexpr double kMaxKernelEntries = 400;
+
+bool kernelTooLarge(xmlNode* n) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (std::strcmp(reinterpret_cast<const char*>(n->name), "feConvolveMatrix") == 0) {
+            bool found = false;
+            const std::string order = attribute(n, "order", &found);
+            double entries = 1;
+            int counted = 0;
+            for (const char* at = order.c_str(); *at && counted < 2;) {
+                char* end = nullptr;
+                const double v = std::strtod(at, &end);
+                if (end == at) {
+                    ++at;
+                    continue;
+                }
+                entries *= std::fabs(v);
+                ++counted;
+                at = end;
+            }
+            if (counted == 1) entries *= entries;  // one number: a square kernel
+            if (counted > 0 && !(entries <= kMaxKernelEntries)) return true;
+            const std::string kernel = attribute(n, "kernelMatrix", &found);
+            double numbers = 0;
+            for (const char* at = kernel.c_str(); *at;) {
+                char* end = nullptr;
+                std::strtod(at, &end);
+                if (end == at) {
+                    ++at;
+                } else {
+                    ++numbers;
+                    at = end;
+                }
+            }
+            if (numbers > kMaxKernelEntries) return true;
+        }
+        if (kernelTooLarge(n->children)) return true;
+    }
+    return false;
+}
+
+// The tree as text for the renderer; E_INVALIDARG for one it must not see (text it can not lay out, a
+// kernel larger than it holds). Work that could never show is taken out of the tree first.
+HResult rendererText(xmlDoc* doc, std::string* out) {
+    if (TextSizeCheck(doc).tooLarge() || kernelTooLarge(xmlDocGetRootElement(doc))) return E_INVALIDARG;
+    limitNoiseOctaves(xmlDocGetRootElement(doc));
+    *out = serialize(doc);
+    return S_OK;
+}
+
 // The bytes as a tree, with no network and no entity expansion (a drawing must not reach outside its own
 // file); null when they do not parse or the root is no "svg" element.
 xmlDoc* parseTree(const void* data, std::size_t size) {
@@ -314,9 +601,11 @@ HResult SvgDocument::create(const void* data, std::size_t size, Size viewport, s
     }
     made->document_ = doc;
     made->viewport_ = viewport;
+    std::string text;
+    if (failed(rendererText(doc, &text))) return E_INVALIDARG;
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef check;
-    if (failed(openRenderer(serialize(doc), &check))) return E_INVALIDARG;
+    if (failed(openRenderer(text, &check))) return E_INVALIDARG;
     *out = std::move(made);
     return S_OK;
 }
@@ -326,8 +615,10 @@ bool SvgDocument::drawElementFrom(const void* data, std::size_t size, Size viewp
     if (!target.ready()) return false;
     xmlDoc* doc = parseTree(data, size);
     if (!doc) return false;
-    const std::string text = serialize(doc);
+    std::string text;
+    const HResult checked = rendererText(doc, &text);
     xmlFreeDoc(doc);
+    if (failed(checked)) return false;
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef renderer;
     if (failed(openRenderer(text, &renderer))) return false;
@@ -344,9 +635,11 @@ SvgElement SvgDocument::root() const {
 
 void SvgDocument::draw(RenderTarget& target) const {
     if (!target.ready()) return;
+    std::string text;
+    const bool drawable = succeeded(rendererText(static_cast<xmlDoc*>(document_), &text));
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef renderer;
-    if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) {
+    if (!drawable || failed(openRenderer(text, &renderer))) {
         target.fail(E_INVALIDARG);
         return;
     }
@@ -369,9 +662,11 @@ void SvgDocument::draw(RenderTarget& target) const {
 
 bool SvgDocument::drawElement(RenderTarget& target, const std::string& id) const {
     if (!target.ready()) return false;
+    std::string text;
+    if (failed(rendererText(static_cast<xmlDoc*>(document_), &text))) return false;
     const std::lock_guard<std::mutex> lock(rendererMutex());
     RsvgHandleRef renderer;
-    if (failed(openRenderer(serialize(static_cast<xmlDoc*>(document_)), &renderer))) return false;
+    if (failed(openRenderer(text, &renderer))) return false;
     return renderElement(renderer.handle, target, id, viewport_);
 }
 

@@ -133,15 +133,22 @@ TEST_F(SvgFiles, ScalesDocumentsWithASizeToTheRequestedSize) {
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*unsized), halves(blue, {0, 0, 0, 0}), kTolerance));
 }
 
-TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
+TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLineTheFileNamed) {
     int errors = 0;
-    std::string lastCall;
+    std::string lastCall, warnings;
     System::Log::setHandler([&](const System::Log::Type& type, const char*, const char* message) {
         if (&type == &System::Log::ERROR) {
             ++errors;
             lastCall = message;
+        } else if (&type == &System::Log::WARN) {
+            warnings += message;
         }
     });
+    // Nested far deeper than any drawing: refused by the parser rather than walked.
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<g>";
+    std::string kernel;
+    for (int i = 0; i < 401; ++i) kernel += "1 ";
     const struct {
         const char* name;
         std::wstring path;
@@ -151,16 +158,32 @@ TEST_F(SvgFiles, UnreadableFilesGiveNothingAndOneErrorLine) {
         {"broken", writeRaw("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect>"), "CreateSvgDocument"},
         {"empty", writeRaw("empty.svg", ""), "CreateSvgDocument"},
         {"not-svg", writeRaw("page.svg", "<html/>"), "CreateSvgDocument"},
+        {"deep", write("deep.svg", deep), "CreateSvgDocument"},
+        // Text the renderer can not lay out and a kernel larger than it holds (either would end the program).
+        {"huge-text", write("text.svg", "<text font-size='3000000' y='1'>H</text>"), "CreateSvgDocument"},
+        {"huge-kernel",
+         write("kernel.svg", "<filter id='f'><feConvolveMatrix kernelMatrix='" + kernel +
+                                 "'/></filter><rect width='4' height='2' filter='url(#f)'/>"),
+         "CreateSvgDocument"},
     };
     for (const auto& c : cases) {
+        const std::string fileName = std::filesystem::path(System::wideToUtf8(c.path)).filename().string();
         errors = 0;
+        warnings.clear();
         EXPECT_FALSE(SvgDocument::tryLoad(c.path)) << c.name;
         EXPECT_EQ(errors, 1) << c.name;
         EXPECT_NE(lastCall.find(c.call), std::string::npos) << c.name << ": " << lastCall;
+        // The log says which file it was, not only which call failed.
+        EXPECT_NE(warnings.find(fileName), std::string::npos) << c.name << ": " << warnings;
         errors = 0;
         EXPECT_FALSE(SvgDocument::renderToBuffer(c.path, 4, 2, {1, 1, 1, 1}, 0)) << c.name;
         EXPECT_EQ(errors, 1) << c.name;
-        EXPECT_THROW(SvgDocument document(c.path), std::runtime_error) << c.name;
+        try {
+            SvgDocument document(c.path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(fileName), std::string::npos) << c.name << ": " << e.what();
+        }
     }
     System::Log::setHandler(nullptr);
     EXPECT_TRUE(SvgDocument::tryLoad(write("good.svg", "<rect/>")));
@@ -181,6 +204,29 @@ TEST_F(SvgFiles, ADrawingTheRendererGivesUpOnKeepsWhatWasDrawn) {
     ASSERT_NO_THROW(drawn = SvgDocument::renderToBuffer(write("instances.svg", body), 4, 2, green, 0));
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*drawn), halves(green, {0, 0, 0, 0}), kTolerance));
+}
+
+TEST_F(SvgFiles, NoiseOfAnyOctaveCountEnds) {
+    // A billion octaves would take hours at every pixel; past a few dozen nothing more shows.
+    const auto noise = [&](const std::string& name, const std::string& octaves) {
+        return SvgDocument::renderToBuffer(
+            write(name,
+                  "<filter id='f' x='0' y='0' width='1' height='1'><feTurbulence baseFrequency='0.3' numOctaves='" +
+                      octaves + "'/></filter><rect width='4' height='2' filter='url(#f)'/>",
+                  "viewBox='0 0 4 2'"),
+            4, 2, {1, 1, 1, 1}, 0);
+    };
+    const auto endless = noise("endless.svg", "1000000000");
+    const auto many = noise("many.svg", "24");
+    ASSERT_TRUE(endless);
+    ASSERT_TRUE(many);
+    const Image drawn = MediaTest::readImage(*endless);
+    EXPECT_TRUE(GpuTest::imagesMatch(drawn, MediaTest::readImage(*many), kTolerance));
+    // Noise, not an empty texture.
+    bool painted = false;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) painted = painted || drawn.at(x, y)[3] > 0;
+    EXPECT_TRUE(painted);
 }
 
 TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {

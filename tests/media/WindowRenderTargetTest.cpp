@@ -194,6 +194,16 @@ TEST(WindowRenderTarget, FillRectIgnoresTheOriginAndFillRectangleAddsIt) {
         window.render->fillRectangle(0, 0, 2, 1, *window.white);
     }
     EXPECT_EQ(window.rows(), "##....\n......\n...##.\n");
+    // A control at x 2 whose scope reaches to the farthest edge an int holds: the whole area right of it
+    // is filled, its right edge past anything the window has.
+    Window wide(6, 1);
+    Media::RenderTarget control(*wide.render);
+    control.rect = {2, 0, 0, 0};
+    {
+        Media::RenderTarget::DrawScope scope(control, 0, 0, std::numeric_limits<std::int32_t>::max(), 1, false);
+        control.fillRect(*wide.white);
+    }
+    EXPECT_EQ(wide.rows(), "..####\n");
 }
 
 TEST(WindowRenderTarget, VerticalGradientRunsFromTheTopEdgeToTheCentreAndHoldsBelow) {

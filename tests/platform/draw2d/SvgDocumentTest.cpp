@@ -116,6 +116,82 @@ TEST(SvgDocument, RefusesBrokenInput) {
     EXPECT_EQ(SvgDocument::create(nullptr, 0, {8, 8}, &doc), E_INVALIDARG);
 }
 
+std::string numbers(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "1 ";
+    return text;
+}
+
+std::string convolution(const std::string& order, int entries) {
+    return "<filter id='f'><feConvolveMatrix order='" + order + "' kernelMatrix='" + numbers(entries) +
+           "'/></filter><rect width='8' height='8' filter='url(#f)'/>";
+}
+
+// The renderer ends the program on text laid out at a font size past about two million pixels, however
+// the size comes about, and on a convolution kernel of more than 400 entries; such documents are
+// refused. Text at sane sizes, huge sizes on no text and kernels up to 400 entries load.
+TEST(SvgDocument, RefusesWhatTheRendererCanNotDraw) {
+    const struct {
+        std::string body;
+        bool refused;
+    } cases[] = {
+        {convolution("21", 441), true},
+        {convolution("3", 401), true},
+        {convolution("2 201", 402), true},
+        {convolution("21", 400), true},
+        {convolution("20", 400), false},
+        {convolution("1, 400", 400), false},
+        {convolution("3", 9), false},
+        {"<text font-size='3000000' y='1'>H</text>", true},
+        {"<text font-size='1e400'>H</text>", true},
+        {"<text style='font-size:1e30px !important'>H</text>", true},
+        {"<text style='font: bold 3000000px/2 serif'>H</text>", true},
+        {"<style>.a{font-size:3000000px}</style><text class='a'>H</text>", true},
+        {"<g font-size='2000000'><text font-size='larger'>H</text></g>", true},
+        {"<g font-size='2000000'><text>H<tspan font-size='200%'>x</tspan></text></g>", true},
+        {"<g font-size='1000'><g font-size='1000em'><text font-size='10em'>H</text></g></g>", true},
+        // Drawn again where the "use" stands, the text inherits its size from there.
+        {"<defs><text id='t' font-size='100em'>H</text></defs><g font-size='100000'><use href='#t'/></g>", true},
+        {"<g id='a' font-size='2em'><text>x</text><use href='#a'/></g>", true},
+        {"<g font-size='1e30'><text font-size='12'>H</text></g>", false},
+        {"<g font-size='1e30'><rect width='1' height='1'/><text> </text></g>", false},
+        {"<text font-size='1000000'>H</text><text font-size='NaNpx'>H</text>", false},
+        {"<style>text{font-size:1.2em}</style><g><g><g><text>H<tspan>i</tspan></text></g></g></g>", false},
+        {"<text id='t' font-size='2em'>H</text><use href='#t'/><use href='#t'/>", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>" + c.body + "</svg>";
+        std::shared_ptr<SvgDocument> doc;
+        EXPECT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), c.refused ? E_INVALIDARG : S_OK)
+            << c.body;
+        std::shared_ptr<RenderTarget> target = RenderTarget::create();
+        std::shared_ptr<Bitmap> bitmap;
+        ASSERT_EQ(Bitmap::create(8, 8, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+        target->setTarget(bitmap);
+        target->beginDraw();
+        // Drawn straight from the bytes, the same documents are refused.
+        const bool drawn = SvgDocument::drawElementFrom(text.data(), text.size(), {8, 8}, *target, "t");
+        if (c.refused) {
+            EXPECT_FALSE(drawn) << c.body;
+        }
+        // A loaded one reaches the renderer when drawn (which may still give up on glyphs that large).
+        if (doc) doc->draw(*target);
+        EXPECT_NE(target->endDraw(), E_INVALIDARG) << c.body;
+    }
+    // A size written into a loaded tree is checked again when it is drawn.
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><text>H</text></svg>";
+    std::shared_ptr<SvgDocument> doc;
+    ASSERT_EQ(SvgDocument::create(text.data(), text.size(), {8, 8}, &doc), S_OK);
+    ASSERT_EQ(doc->root().setFloat("font-size", 3e6f), S_OK);
+    std::shared_ptr<RenderTarget> target = RenderTarget::create();
+    std::shared_ptr<Bitmap> bitmap;
+    ASSERT_EQ(Bitmap::create(8, 8, SurfaceFormat::Bgra32Premultiplied, &bitmap), S_OK);
+    target->setTarget(bitmap);
+    target->beginDraw();
+    doc->draw(*target);
+    EXPECT_EQ(target->endDraw(), E_INVALIDARG);
+}
+
 TEST(SvgDocument, DrawsTheChangedTreeIntoTheViewport) {
     // A 2 × 2 drawing: left half red, right half half-transparent blue; scaled to an 8 × 4 viewport.
     auto doc = parse(

@@ -54,10 +54,11 @@ float CameraControl::focalDistance(float fieldOfView, float height) {
 }
 
 Media::Matrix4 CameraControl::viewMatrix(const CameraParameters& c) {
-    Media::Float4 target = c.target;
-    if (target.x == c.eye.x && target.y == c.eye.y && target.z == c.eye.z) target.z += 1;
     const Media::Vector3 eye = {c.eye.x, c.eye.y, c.eye.z};
-    const Media::Vector3 direction = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
+    Media::Vector3 direction = {c.target.x - eye[0], c.target.y - eye[1], c.target.z - eye[2]};
+    // A target at the eye looks along +Z: the unit step is taken on the difference, since far out a float
+    // target plus 1 is the eye again.
+    if (direction[0] == 0 && direction[1] == 0 && direction[2] == 0) direction[2] = 1;
     const Media::Matrix4 look = Media::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
     return Media::multiplyMatrix(look, ControlMath::rotationZ(c.tilt * ControlMath::kDegree));
 }

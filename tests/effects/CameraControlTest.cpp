@@ -257,6 +257,13 @@ TEST(CameraMaths, FocalDistanceAndViewDirections) {
         const Media::Float4 side = Media::transformVector4({c.ahead.x + 1, c.ahead.y, c.ahead.z + 1, 1}, v);
         EXPECT_GT(std::abs(side.x) + std::abs(side.y), 0.5f);
     }
+    // So does one so far out that a float target one unit ahead is the eye again.
+    CameraParameters far;
+    far.eye = far.target = {0, 0, 1.0e8f, 1};
+    const Media::Float4 q = project(CameraControl::viewProjection(far, 1920, 1080), {100, 50, 1.0e8f + 1024, 1});
+    EXPECT_NEAR(q.x, 100.0f / 960, 1e-6);
+    EXPECT_NEAR(q.y, -50.0f / 540, 1e-6);
+    EXPECT_NEAR(q.z, 0.05f, 1e-6);
 }
 
 TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {

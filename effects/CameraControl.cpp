@@ -54,10 +54,11 @@ float CameraControl::focalDistance(float fieldOfView, float height) {
 }
 
 Media::Matrix4 CameraControl::viewMatrix(const CameraParameters& c) {
-    Media::Float4 target = c.target;
-    if (target.x == c.eye.x && target.y == c.eye.y && target.z == c.eye.z) target.z += 1;
     const Media::Vector3 eye = {c.eye.x, c.eye.y, c.eye.z};
-    const Media::Vector3 direction = {target.x - eye[0], target.y - eye[1], target.z - eye[2]};
+    Media::Vector3 direction = {c.target.x - eye[0], c.target.y - eye[1], c.target.z - eye[2]};
+    // A target at the eye looks along +Z: the unit step is taken on the difference, since far out a float
+    // target plus 1 is the eye again.
+    if (direction[0] == 0 && direction[1] == 0 && direction[2] == 0) direction[2] = 1;
     const Media::Matrix4 look = Media::lookToMatrix(eye, direction, {c.up.x, c.up.y, c.up.z});
     return Media::multiplyMatrix(look, ControlMath::rotationZ(c.tilt * ControlMath::kDegree));
 }
@@ -113,9 +114,11 @@ CameraParameters CameraControl::computeParameters(Render::RenderSection& section
         c.target = {ex + tx, ey + ty, ez + tz, 1};
     } else {
         const Render::LayerTargets lookup(section);
+        // A script moving the layer row gives the position itself, which may be any number: held as the
+        // other rows are, so that no NaN or infinity aims the camera.
         const std::array<double, 3> base = targetLayer.updateTargetValues(section, lookup, {0, 0, 0});
-        c.target = {static_cast<float>(base[0]) + tx, static_cast<float>(base[1]) + ty,
-                    static_cast<float>(base[2]) + tz, 1};
+        c.target = {ControlMath::heldPosition(base[0]) + tx, ControlMath::heldPosition(base[1]) + ty,
+                    ControlMath::heldPosition(base[2]) + tz, 1};
     }
     const float height = section.view.target ? static_cast<float>(section.view.target->height) : 1080.0f;
     c.focalDistance = focalDistance(static_cast<float>(fieldOfView.getValue(section)), height);
@@ -174,9 +177,10 @@ void CameraControl::secondCall(Render::RenderSection& section) {
             const Render::LayerTargets lookup(section);
             const Media::Float4& t = parameters_.target;
             const std::array<double, 3> focus = focusLayer.updateTargetValues(section, lookup, {t.x, t.y, t.z});
-            passes.applyFocusBlur(
-                section.view, *frame,
-                {static_cast<float>(focus[0]), static_cast<float>(focus[1]), static_cast<float>(focus[2]), 1}, level);
+            passes.applyFocusBlur(section.view, *frame,
+                                  {ControlMath::heldPosition(focus[0]), ControlMath::heldPosition(focus[1]),
+                                   ControlMath::heldPosition(focus[2]), 1},
+                                  level);
         }
     }
     forEachCameraEffect(section, [&](EffectBase& effect) { effect.controlVideo(section); });

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "DrawingFixture.h"
+#include "effect/Movements.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraLight.h"
 #include "effects/CameraOption.h"
@@ -64,10 +65,24 @@ TEST_F(CameraControlTest, ARowMovedToNoNumberOrInfinityActsAsTheNearestSoundCame
         double moved;
         double same;  // the value typed into the row that shows the same picture
     } cases[] = {
-        {L"傾き", kNaN, 0},   {L"傾き", kInf, 0},   {L"傾き", -kInf, 0},   {L"傾き", 1e300, std::fmod(1e300, 360.0)},
-        {L"X", kNaN, 0},      {L"Y", kNaN, 0},      {L"Z", kNaN, 0},       {L"目標X", kNaN, 0},
-        {L"目標Y", kNaN, 0},  {L"目標Z", kNaN, 0},  {L"X", kInf, 0},       {L"目標Y", -kInf, 0},
-        {L"視野角", kNaN, 0}, {L"視野角", kInf, 0}, {L"視野角", 1e300, 0},
+        {L"傾き", kNaN, 0},
+        {L"傾き", kInf, 0},
+        {L"傾き", -kInf, 0},
+        {L"傾き", 1e300, std::fmod(1e300, 360.0)},
+        {L"X", kNaN, 0},
+        {L"Y", kNaN, 0},
+        {L"Z", kNaN, 0},
+        {L"目標X", kNaN, 0},
+        {L"目標Y", kNaN, 0},
+        {L"目標Z", kNaN, 0},
+        {L"X", kInf, 0},
+        {L"目標Y", -kInf, 0},
+        {L"視野角", kNaN, 0},
+        {L"視野角", kInf, 0},
+        {L"視野角", 1e300, 0},
+        // A script on a layer row gives the target's position itself.
+        {L"目標レイヤー", kNaN, 0},
+        {L"目標レイヤー", -kInf, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.item) << " " << c.moved);
@@ -242,6 +257,13 @@ TEST(CameraMaths, FocalDistanceAndViewDirections) {
         const Media::Float4 side = Media::transformVector4({c.ahead.x + 1, c.ahead.y, c.ahead.z + 1, 1}, v);
         EXPECT_GT(std::abs(side.x) + std::abs(side.y), 0.5f);
     }
+    // So does one so far out that a float target one unit ahead is the eye again.
+    CameraParameters far;
+    far.eye = far.target = {0, 0, 1.0e8f, 1};
+    const Media::Float4 q = project(CameraControl::viewProjection(far, 1920, 1080), {100, 50, 1.0e8f + 1024, 1});
+    EXPECT_NEAR(q.x, 100.0f / 960, 1e-6);
+    EXPECT_NEAR(q.y, -50.0f / 540, 1e-6);
+    EXPECT_NEAR(q.z, 0.05f, 1e-6);
 }
 
 TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {
@@ -496,7 +518,8 @@ TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
 namespace {
 
 // A script may move 深度ぼけ to any number: none is no blur, and an infinite one blurs as the largest typed
-// level does, leaving the focus plane sharp (infinity times the focus plane's zero distance made it NaN).
+// level does, leaving the focus plane sharp (infinity times the focus plane's zero distance made it NaN);
+// a focus row moved to no number kept the focus plane from being sharp.
 TEST_F(CameraDepthTest, ADepthBlurMovedToNoNumberOrInfinityBlursAsTheNearestSoundLevel) {
     addFocusAndFarPlanes();
     const Image plain = renderFrame();
@@ -516,6 +539,24 @@ TEST_F(CameraDepthTest, ADepthBlurMovedToNoNumberOrInfinityBlursAsTheNearestSoun
         const FilterTest::FixedMovement script(c.moved);
         level.assignMovement(script);
         EXPECT_TRUE(imagesMatch(renderFrame(), c.same, kHalfRelative));
+    }
+    // A script on 焦点レイヤー gives the focus point itself: with no number the focus lies where it does for
+    // no layer (the target, at the origin here), and an infinite one far out; the blur stays a number.
+    level.assignMovement(Effect::Movements::noMove());
+    setNumber(*camera, L"深度ぼけ", 5, 0);
+    const Image five = renderFrame();
+    auto& focus = dynamic_cast<CameraControl&>(*camera->effects[0]).focusLayer;
+    for (double moved : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(moved);
+        const FilterTest::FixedMovement script(moved);
+        focus.assignMovement(script);
+        const Image got = renderFrame();
+        if (std::isnan(moved)) {
+            EXPECT_TRUE(imagesMatch(got, five, kHalfRelative));
+        }
+        for (std::uint32_t y = 0; y < got.height; ++y)
+            for (std::uint32_t x = 0; x < got.width; ++x)
+                for (int k = 0; k < 4; ++k) ASSERT_TRUE(std::isfinite(got.at(x, y)[k])) << x << "," << y;
     }
 }
 

@@ -1,10 +1,10 @@
 // 部分フィルタ through the real render service: the frame drawn by the layers above is filtered by the
 // object's filters and written back inside the mask (or, inverted, outside it); 背景 covers the whole
 // frame; an empty or missing mask; a mask file through the image cache; the circle figure and the mask's
-// ぼかし; an enlarging filter still lines up; the layers below draw on top; and the mask outline among the
-// edit preview's anchors, at every section point while the mask moves; the filter objects below join the
-// chain; a clipped copy stays in place and leaves transparency where it ends; a mask whose rows a script
-// moves to no number or infinity.
+// ぼかし, whose ramp holds across the frame's edges; an enlarging filter still lines up; the layers below
+// draw on top; and the mask outline among the edit preview's anchors, at every section point while the
+// mask moves; the filter objects below join the chain; a clipped copy stays in place and leaves
+// transparency where it ends; a mask whose rows a script moves to no number or infinity.
 
 #include <gtest/gtest.h>
 
@@ -481,6 +481,43 @@ TEST_F(PartEffectTest, AMovingMaskOutlinesEverySectionPoint) {
     EXPECT_TRUE(std::any_of(anchors.items.begin(), anchors.items.end(), [&](const Anchor::AnchorItem& i) {
         return i.effectKey == part.get() && i.kind == Anchor::AnchorKind::kPath;
     }));
+}
+
+// ぼかし 2 on the 8 × 8 mask: two boxes of radius 1 a side grow it to 12 × 12, each axis weighted
+// 1, 3, 6, 8, 9, … 9, 8, 6, 3, 1 ninths; the mix follows that ramp at the centre, across a frame edge and
+// where only the ramp's tail reaches in, inverted or not.
+TEST_F(PartEffectTest, TheSoftenedMaskMixesByItsRampAtTheFrameEdgesToo) {
+    const float ramp[12] = {1 / 9.f, 3 / 9.f, 6 / 9.f, 8 / 9.f, 1, 1, 1, 1, 8 / 9.f, 6 / 9.f, 3 / 9.f, 1 / 9.f};
+    const Image p = framePicture();
+    const struct {
+        const char* name;
+        int x, y;
+    } places[] = {{"at the centre", 0, 0},
+                  {"across the right edge", 28, 14},
+                  {"past the right edge", 36, 0},
+                  {"past the top-left corner", -37, -23}};
+    for (const auto& place : places)
+        for (bool inverted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << place.name << (inverted ? ", inverted" : ""));
+            TearDown();
+            SetUp();
+            build({.x = double(place.x), .y = double(place.y), .invert = inverted});
+            setNumber(*object, L"ぼかし", 2, 0);
+            const Image got = renderFrame();
+            float worst = 0;
+            for (std::uint32_t y = 0; y < 36; ++y)
+                for (std::uint32_t x = 0; x < 64; ++x) {
+                    const int u = int(x) - 26 - place.x, v = int(y) - 12 - place.y;
+                    float m = u >= 0 && u < 12 && v >= 0 && v < 12 ? ramp[u] * ramp[v] : 0;
+                    if (inverted) m = 1 - m;
+                    const Px drawn = pixelOf(p, x, y), filtered = swapped(drawn), g = pixelOf(got, x, y);
+                    for (int k = 0; k < 4; ++k)
+                        worst = std::max(worst, std::abs(g[k] - (filtered[k] * m + drawn[k] * (1 - m))));
+                }
+            EXPECT_LT(worst, 0.01f);
+            EXPECT_EQ(part->maskWidth, 12);
+            EXPECT_EQ(part->maskHeight, 12);
+        }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/os/SharedLibrary.h"
 #include "platform/ui/TestHooks.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
@@ -208,6 +209,21 @@ TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
         EXPECT_EQ(engine->pooledStatesMade(), made + 1);
     }
     EXPECT_EQ(run("r = obj.module('TestModule').tick()"), "1");
+}
+
+// A module that calls back outside a call of its own (from a thread of its own while the call waits for it,
+// or through the table it kept once the call returned) reaches no script: it reads nothing, and its pushes
+// and errors go nowhere, also not into the next call.
+TEST_P(ScriptModuleTest, CallbacksOutsideACallFindNoCall) {
+    Plugin::ScriptModuleService service;
+    EXPECT_EQ(run("r = table.concat({obj.module('TestModule').threaded(1, 2)}, ',')"), "2,0");
+    EXPECT_EQ(run("r = select('#', obj.module('TestModule').keep({a = 3, 4}, 5))"), "0");
+    Platform::Os::SharedLibrary library;
+    ASSERT_TRUE(library.open((dir.path() / "data" / "Script" / "TestModule.mod2").string())) << library.error();
+    const auto late = library.function<int (*)()>("test_module_late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late(), 0);
+    EXPECT_EQ(run("r = table.concat({obj.module('TestModule').sum(1, 2)}, ',')"), "3");
 }
 
 // A file that is no library, and a library without the table function, are each refused with the

@@ -332,7 +332,12 @@ int callModuleFunction(Lua::lua_State* L) {
         run->failAfterFault(L, fault);
         throw LuaBoundary::ScriptError(ScriptLimits::kFaultMessage);
     }
-    if (!error.empty()) throw LuaBoundary::ScriptError(error);
+    if (!error.empty()) {
+        // The module's text whole, however long (a ScriptError's text is cut to a fixed length).
+        if (!m.lua_checkstack(L, 1)) throw LuaBoundary::ScriptError("stack overflow");
+        m.lua_pushstring(L, error.c_str());
+        throw LuaBoundary::PendingMessage{};
+    }
     return results;
 }
 

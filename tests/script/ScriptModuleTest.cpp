@@ -159,6 +159,10 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"local ok, e = pcall(m.fail) r = e", "bad input"},
         {"local ok, e = pcall(m.sum, 'x') r = tostring(ok) .. m.sum('4', 5)", "true9"},
         {"local ok, a, b = pcall(m.pushThenFail) r = tostring(ok) .. a .. tostring(b)", "falseafter pushingnil"},
+        // The module's error whole, however long, after the position of the call.
+        {"local ok, e = pcall(function() m.longFail() end) "
+         "r = e:match('^%[string [^\\n]*%]:1: abcd') and #e - #e:match('^.-:1: ') .. e:sub(-3) or e",
+         "4000end"},
         // The engine's length of any value: a text's bytes, a number's text, none for the others.
         {"r = table.concat({m.length('abc'), m.length({1, 2}), m.length(12345), m.length(nil), m.length(true)}, ',')",
          "3,2,5,0,0"},

@@ -129,6 +129,8 @@ void capture(Failure& failure) {
         failure.message = e.message;
     } catch (const PendingError&) {
         failure.kind = Failure::pending;
+    } catch (const PendingMessage&) {
+        failure.kind = Failure::pendingMessage;
     } catch (const ScriptError& e) {
         failure.kind = Failure::script;
         copyText(failure.text, e.what());
@@ -162,6 +164,8 @@ int raise(Lua::lua_State* L, const Failure& failure) {
     }
     if (failure.kind == Failure::argumentMessage) return m->luaL_argerror(L, failure.index, failure.message);
     if (failure.kind == Failure::pending) return m->lua_error(L);
+    // The text stays on the stack, and so alive, while the engine formats the message from it.
+    if (failure.kind == Failure::pendingMessage) return m->luaL_error(L, "%s", m->lua_tolstring(L, -1, nullptr));
     return m->luaL_error(L, "%s", failure.text);
 }
 

@@ -38,6 +38,9 @@ struct ArgumentMessage {
 // The body left an error value of the engine at the top of the stack (a callback it called protected
 // failed): raised as it is, so a table or a limit's error reaches the script unchanged.
 struct PendingError {};
+// The body left a text at the top of the stack: raised as the script's error with the engine's position
+// prefix, as a ScriptError is, but whatever its length.
+struct PendingMessage {};
 // A Lua-side error of the body (its text is raised as the script's error, not kept as a host error).
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -70,7 +73,7 @@ void clearHostError();
 std::exception_ptr hostErrorFor(const std::string& message);
 
 struct Failure {
-    enum Kind { none, argument, argumentMessage, pending, script } kind = none;
+    enum Kind { none, argument, argumentMessage, pending, pendingMessage, script } kind = none;
     int index = 0;
     int expectedType = 0;
     const char* message = nullptr;

@@ -100,8 +100,14 @@ struct CallState {
     std::string error;
 };
 CallState gCall;
+// The calls of module functions under way on this thread (a metamethod may call one inside another). A
+// callback is answered only inside such a call: one from a thread of the module's own, or after the call
+// returned through a table the module kept, finds no call, reads nothing and pushes nothing, so that it
+// never touches a script's state that another thread runs or that is gone.
+thread_local int tCallDepth = 0;
 
-bool validIndex(std::int32_t index) { return gCall.L && index >= 0 && index < gCall.argumentCount; }
+bool live() { return tCallDepth > 0 && gCall.L; }
+bool validIndex(std::int32_t index) { return live() && index >= 0 && index < gCall.argumentCount; }
 int luaIndex(std::int32_t index) { return index + 1; }
 bool isTable(std::int32_t index) {
     return validIndex(index) && gCall.lua->lua_type(gCall.L, luaIndex(index)) == Lua::LUA_TTABLE;
@@ -109,6 +115,7 @@ bool isTable(std::int32_t index) {
 
 // Makes room for n more values; false (and the call's error) when the stack cannot grow.
 bool room(int n) {
+    if (!live()) return false;
     if (gCall.lua->lua_checkstack(gCall.L, n)) return true;
     gCall.error = "stack overflow";
     return false;
@@ -175,7 +182,7 @@ const char* popText() {
 
 void pushed() { ++gCall.resultCount; }
 
-std::int32_t cbParamNum() { return gCall.argumentCount; }
+std::int32_t cbParamNum() { return live() ? gCall.argumentCount : 0; }
 std::int32_t cbParamInt(std::int32_t i) {
     return validIndex(i) ? static_cast<std::int32_t>(gCall.lua->lua_tointeger(gCall.L, luaIndex(i))) : 0;
 }
@@ -256,7 +263,9 @@ void cbTableStringPush(const char** k, const char** v, std::int32_t n) { pushTab
 void cbArrayIntPush(const std::int32_t* v, std::int32_t n) { pushArray(v, n, pushIntValue); }
 void cbArrayDoublePush(const double* v, std::int32_t n) { pushArray(v, n, pushDoubleValue); }
 void cbArrayStringPush(const char** v, std::int32_t n) { pushArray(v, n, pushTextValue); }
-void cbSetError(const char* message) { gCall.error = message ? message : ""; }
+void cbSetError(const char* message) {
+    if (live()) gCall.error = message ? message : "";
+}
 bool cbParamBoolean(std::int32_t i) { return validIndex(i) && gCall.lua->lua_toboolean(gCall.L, luaIndex(i)) != 0; }
 void cbPushBoolean(bool v) {
     if (room(1)) gCall.lua->lua_pushboolean(gCall.L, v ? 1 : 0), pushed();
@@ -286,10 +295,14 @@ int callModuleFunction(Lua::lua_State* L) {
         struct Restore {
             CallState call = std::move(gCall);
             std::deque<std::string> texts = std::move(gTexts);
+            Restore() { ++tCallDepth; }
             ~Restore() {
+                --tCallDepth;
                 gCall = std::move(call);
                 gTexts = std::move(texts);
             }
+            Restore(const Restore&) = delete;
+            Restore& operator=(const Restore&) = delete;
         } restore;
         gCall = CallState{L, &m, m.lua_gettop(L), 0, {}};
         gTexts.clear();
@@ -319,7 +332,12 @@ int callModuleFunction(Lua::lua_State* L) {
         run->failAfterFault(L, fault);
         throw LuaBoundary::ScriptError(ScriptLimits::kFaultMessage);
     }
-    if (!error.empty()) throw LuaBoundary::ScriptError(error);
+    if (!error.empty()) {
+        // The module's text whole, however long (a ScriptError's text is cut to a fixed length).
+        if (!m.lua_checkstack(L, 1)) throw LuaBoundary::ScriptError("stack overflow");
+        m.lua_pushstring(L, error.c_str());
+        throw LuaBoundary::PendingMessage{};
+    }
     return results;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/os/SharedLibrary.h"
 #include "platform/ui/TestHooks.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
@@ -158,6 +159,10 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"local ok, e = pcall(m.fail) r = e", "bad input"},
         {"local ok, e = pcall(m.sum, 'x') r = tostring(ok) .. m.sum('4', 5)", "true9"},
         {"local ok, a, b = pcall(m.pushThenFail) r = tostring(ok) .. a .. tostring(b)", "falseafter pushingnil"},
+        // The module's error whole, however long, after the position of the call.
+        {"local ok, e = pcall(function() m.longFail() end) "
+         "r = e:match('^%[string [^\\n]*%]:1: abcd') and #e - #e:match('^.-:1: ') .. e:sub(-3) or e",
+         "4000end"},
         // The engine's length of any value: a text's bytes, a number's text, none for the others.
         {"r = table.concat({m.length('abc'), m.length({1, 2}), m.length(12345), m.length(nil), m.length(true)}, ',')",
          "3,2,5,0,0"},
@@ -208,6 +213,21 @@ TEST_P(ScriptModuleTest, AModuleThatFaultsFailsItsRunAndTheNextRunWorks) {
         EXPECT_EQ(engine->pooledStatesMade(), made + 1);
     }
     EXPECT_EQ(run("r = obj.module('TestModule').tick()"), "1");
+}
+
+// A module that calls back outside a call of its own (from a thread of its own while the call waits for it,
+// or through the table it kept once the call returned) reaches no script: it reads nothing, and its pushes
+// and errors go nowhere, also not into the next call.
+TEST_P(ScriptModuleTest, CallbacksOutsideACallFindNoCall) {
+    Plugin::ScriptModuleService service;
+    EXPECT_EQ(run("r = table.concat({obj.module('TestModule').threaded(1, 2)}, ',')"), "2,0");
+    EXPECT_EQ(run("r = select('#', obj.module('TestModule').keep({a = 3, 4}, 5))"), "0");
+    Platform::Os::SharedLibrary library;
+    ASSERT_TRUE(library.open((dir.path() / "data" / "Script" / "TestModule.mod2").string())) << library.error();
+    const auto late = library.function<int (*)()>("test_module_late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late(), 0);
+    EXPECT_EQ(run("r = table.concat({obj.module('TestModule').sum(1, 2)}, ',')"), "3");
 }
 
 // A file that is no library, and a library without the table function, are each refused with the

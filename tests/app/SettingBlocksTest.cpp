@@ -755,6 +755,72 @@ TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
     });
 }
 
+// As drawn in mode 2: the cursor's section is highlighted with a triangle on each of its points, and the
+// pointer over another section marks nothing else; the cursor line stands at the cursor in FrameCursor.
+// A cursor before the object draws no line, and its time in TextDisable.
+TEST_F(SettingBlocksTest, TheGaugeDrawsTheCursorsSectionAndDimsTheTimeOfACursorOutsideTheObject) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        window->sectionViewMode = 2;
+        focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        int width = 0, rows = 0;
+        std::vector<std::uint32_t> pixels;
+        const auto shoot = [&] { pixels = grab(width, rows); };
+        const auto at = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < rows
+                       ? pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu
+                       : 0xdeadbeefu;
+        };
+        edit->setCurrentFrame(100);
+        shoot();
+        const int W = gauge.barWidth, left = gauge.fullRect.left + gauge.barLeft;
+        const int top = gauge.fullRect.top + gauge.textGap, barY = top + gauge.barTop + 2;
+        ASSERT_GE(W, 150);
+        const auto xAt = [&](std::int32_t frame) {
+            return left + Control::SettingHeaderGaugeControl::xOf(frame, 30, 100, W);
+        };
+        // The brightest grey of the cursor's time, in the left half of the line below the bar.
+        const auto cursorTextInk = [&] {
+            std::uint32_t ink = 0;
+            for (int y = top + gauge.barBottom; y < gauge.fullRect.top + gauge.fullRect.height; ++y)
+                for (int x = left; x < left + W / 2; ++x) ink = std::max(ink, (at(x, y) >> 8) & 0xFFu);
+            return ink;
+        };
+        const auto cursorPixels = [&] {
+            int count = 0;
+            for (int y = gauge.fullRect.top; y < gauge.fullRect.top + gauge.fullRect.height; ++y)
+                for (int x = gauge.fullRect.left; x < gauge.fullRect.left + gauge.fullRect.width; ++x)
+                    count += at(x, y) == 0xff4040u;
+            return count;
+        };
+        EXPECT_EQ(at(xAt(100), barY), 0xff4040u);
+        EXPECT_NE(at(xAt(80), top + 2), 0x202020u) << "a triangle on the section's first point";
+        EXPECT_NE(at(left + W - 1, top + 2), 0x202020u) << "and on its last";
+        EXPECT_EQ(at(xAt(55), top + 2), 0x202020u) << "none elsewhere";
+        EXPECT_GE(cursorTextInk(), 0xd0u) << "in Text";
+        const std::uint32_t first = at(xAt(50), barY), second = at(xAt(110), barY);
+
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, xAt(50), centreY(gauge), T::NoButton, 0);
+        shoot();
+        EXPECT_EQ(at(xAt(50), barY), first) << "the hovered section is not highlighted in mode 2";
+        EXPECT_EQ(at(xAt(110), barY), second);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+
+        edit->setCurrentFrame(50);
+        shoot();
+        EXPECT_NE(at(xAt(50), barY), first) << "the cursor's section is";
+        EXPECT_NE(at(xAt(110), barY), second);
+
+        edit->setCurrentFrame(10);
+        shoot();
+        EXPECT_EQ(cursorPixels(), 0);
+        const std::uint32_t dim = cursorTextInk();
+        EXPECT_GE(dim, 0x60u) << "the time is drawn";
+        EXPECT_LE(dim, 0x88u) << "in TextDisable";
+    });
+}
+
 // The bar ends one line of the control font above the texts' gap: the times below it are set in the
 // control font, the first of the style's formats, not its smaller one.
 TEST_F(SettingBlocksTest, TheGaugesBarEndsOneControlFontLineAboveTheTextGap) {

@@ -70,10 +70,10 @@ std::int32_t SettingHeaderGaugeControl::frameOf(std::int32_t px, std::int32_t le
 
 void SettingHeaderGaugeControl::updateGeometry() {
     barWidth = std::max(fullRect.width - 2 * barLeft, 0);
-    // The texts below the bar take one line of the small font.
+    // The texts below the bar take one line of the control font.
     std::int32_t line = 16;
     if (target) {
-        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), L"0");
+        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), L"0");
         line = static_cast<std::int32_t>(std::ceil(textSize(*layout).height));
     }
     barBottom = std::max(fullRect.height - textGap - line, 0);
@@ -92,7 +92,11 @@ std::int32_t SettingHeaderGaugeControl::hitPoint(std::int32_t x) const {
     const auto k = static_cast<std::int32_t>(object->sections.size());
     const std::int32_t s = std::clamp(object->findSection(f), 0, k);
     const std::int32_t a = pointFrame(s), b = pointFrame(s + 1);
-    const std::int32_t p = std::abs(f - a) > std::abs(f - b) ? s + 1 : s;
+    // In 64 bits: left of a narrow bar the pointer's frame lies far before the object, and its distance
+    // to the end point of an object reaching the last frame exceeds the 32-bit range.
+    const std::int64_t toA = std::abs(static_cast<std::int64_t>(f) - a);
+    const std::int64_t toB = std::abs(static_cast<std::int64_t>(f) - b);
+    const std::int32_t p = toA > toB ? s + 1 : s;
     const std::int32_t fl = frameOf(x - 8, barLeft, start, length, barWidth);
     const std::int32_t fr = frameOf(x + 8, barLeft, start, length, barWidth);
     const std::int32_t pf = pointFrame(p);
@@ -245,7 +249,7 @@ void SettingHeaderGaugeControl::procPaint() {
     const std::int32_t rate = scene ? scene->videoRate : 0;
     const std::int32_t scale = scene ? scene->videoScale : 0;
     auto text = [this](const std::wstring& value, float right, float y, Brush& brush) {
-        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Small), value);
+        const auto layout = makeTextLayout(styleTextFormat(StyleFont::Control), value);
         const TextSize size = textSize(*layout);
         drawTextLayout(*layout, right - static_cast<float>(size.width), y, brushOf(brush));
     };
@@ -312,7 +316,7 @@ void SettingHeaderGaugeControl::procPaint() {
     if (mode == 2) triangle(current + 1);
     const bool inside = cursorFrame >= object->start && cursorFrame <= object->end;
     const std::wstring lengthText = L" " + durationText(length, rate, scale);
-    const auto lengthLayout = makeTextLayout(styleTextFormat(StyleFont::Small), lengthText);
+    const auto lengthLayout = makeTextLayout(styleTextFormat(StyleFont::Control), lengthText);
     const float lengthWidth = static_cast<float>(textSize(*lengthLayout).width);
     drawTextLayout(*lengthLayout, static_cast<float>(W - 1) - lengthWidth, textY, brushOf(brushSet->Text));
     text(durationText(static_cast<std::int64_t>(cursorFrame) - start, rate, scale) + L" /",

@@ -51,6 +51,7 @@
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
 #include "plugin/AviFixture.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -60,6 +61,7 @@
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
+#include "window/control/ControlText.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -750,6 +752,177 @@ TEST_F(SettingBlocksTest, AGaugeDragFromAPointShowsTheArrow) {
         EXPECT_GT(edit->currentScene->getCursorFrame(), 80);
         send(Message::LButtonUp, x + 20, y);
         send(Message::MouseMove, 1, 1);
+    });
+}
+
+// As drawn in mode 2: the cursor's section is highlighted with a triangle on each of its points, and the
+// pointer over another section marks nothing else; the cursor line stands at the cursor in FrameCursor.
+// A cursor before the object draws no line, and its time in TextDisable.
+TEST_F(SettingBlocksTest, TheGaugeDrawsTheCursorsSectionAndDimsTheTimeOfACursorOutsideTheObject) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        window->sectionViewMode = 2;
+        focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        int width = 0, rows = 0;
+        std::vector<std::uint32_t> pixels;
+        const auto shoot = [&] { pixels = grab(width, rows); };
+        const auto at = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < rows
+                       ? pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu
+                       : 0xdeadbeefu;
+        };
+        edit->setCurrentFrame(100);
+        shoot();
+        const int W = gauge.barWidth, left = gauge.fullRect.left + gauge.barLeft;
+        const int top = gauge.fullRect.top + gauge.textGap, barY = top + gauge.barTop + 2;
+        ASSERT_GE(W, 150);
+        const auto xAt = [&](std::int32_t frame) {
+            return left + Control::SettingHeaderGaugeControl::xOf(frame, 30, 100, W);
+        };
+        // The brightest grey of the cursor's time, in the left half of the line below the bar.
+        const auto cursorTextInk = [&] {
+            std::uint32_t ink = 0;
+            for (int y = top + gauge.barBottom; y < gauge.fullRect.top + gauge.fullRect.height; ++y)
+                for (int x = left; x < left + W / 2; ++x) ink = std::max(ink, (at(x, y) >> 8) & 0xFFu);
+            return ink;
+        };
+        const auto cursorPixels = [&] {
+            int count = 0;
+            for (int y = gauge.fullRect.top; y < gauge.fullRect.top + gauge.fullRect.height; ++y)
+                for (int x = gauge.fullRect.left; x < gauge.fullRect.left + gauge.fullRect.width; ++x)
+                    count += at(x, y) == 0xff4040u;
+            return count;
+        };
+        EXPECT_EQ(at(xAt(100), barY), 0xff4040u);
+        EXPECT_NE(at(xAt(80), top + 2), 0x202020u) << "a triangle on the section's first point";
+        EXPECT_NE(at(left + W - 1, top + 2), 0x202020u) << "and on its last";
+        EXPECT_EQ(at(xAt(55), top + 2), 0x202020u) << "none elsewhere";
+        EXPECT_GE(cursorTextInk(), 0xd0u) << "in Text";
+        const std::uint32_t first = at(xAt(50), barY), second = at(xAt(110), barY);
+
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, xAt(50), centreY(gauge), T::NoButton, 0);
+        shoot();
+        EXPECT_EQ(at(xAt(50), barY), first) << "the hovered section is not highlighted in mode 2";
+        EXPECT_EQ(at(xAt(110), barY), second);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+
+        edit->setCurrentFrame(50);
+        shoot();
+        EXPECT_NE(at(xAt(50), barY), first) << "the cursor's section is";
+        EXPECT_NE(at(xAt(110), barY), second);
+
+        edit->setCurrentFrame(10);
+        shoot();
+        EXPECT_EQ(cursorPixels(), 0);
+        const std::uint32_t dim = cursorTextInk();
+        EXPECT_GE(dim, 0x60u) << "the time is drawn";
+        EXPECT_LE(dim, 0x88u) << "in TextDisable";
+    });
+}
+
+// The bar ends one line of the control font above the texts' gap: the times below it are set in the
+// control font, the first of the style's formats, not its smaller one.
+TEST_F(SettingBlocksTest, TheGaugesBarEndsOneControlFontLineAboveTheTextGap) {
+    runWithWindow([this] {
+        focusedFigureWithAMidpoint();
+        edit->setCurrentFrame(129);
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        ASSERT_GT(gauge.fullRect.width - 2 * gauge.barLeft, 10);
+        const auto line =
+            Control::textSize(*Control::makeTextLayout(Control::styleTextFormat(Control::StyleFont::Control), L"0"))
+                .height;
+        const int top = gauge.fullRect.top, height = gauge.fullRect.height;
+        // The first column of the bar past its border line: the bar's colour from the bar's top down to
+        // its lower edge, the window's Grouping below it (no text reaches that far left).
+        const int x = gauge.fullRect.left + gauge.barLeft + 2;
+        int width = 0, rows = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, rows);
+        ASSERT_LT(x, width);
+        ASSERT_LE(top + height, rows);
+        int lowest = -1;
+        for (int y = top + gauge.textGap + gauge.barTop; y < top + height; ++y)
+            if ((pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu) != 0x2c2c2cu) lowest = y;
+        EXPECT_EQ(lowest + 1 - top, height - line) << "bar from the top of the gauge, a line of " << line;
+    });
+}
+
+// On a bar a few pixels wide an object that reaches the last frame puts every pointer left of the bar at
+// frames far before its start; the start point is still hovered within 8 pixels of it (the hand, its
+// marker line in BorderSelect, its tooltip).
+TEST_F(SettingBlocksTest, TheStartOfAnObjectReachingTheLastFrameIsHoveredFromBesideANarrowBar) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object->start = 0;
+            object->end = std::numeric_limits<std::int32_t>::max() - 1;
+            section.scene->markObjectChanged(*object);
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(object->end);
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        // The main window narrowed until the bar is 8 to 12 pixels wide.
+        for (int w = 620; w > 400 && gauge.fullRect.width - 2 * gauge.barLeft > 12; w -= 2) {
+            ASSERT_TRUE(Ui::resizeWindow(mainWindow, w, 560));
+            Ui::processPendingMessages();
+        }
+        const int bar = gauge.fullRect.width - 2 * gauge.barLeft;
+        ASSERT_GE(bar, 8);
+        ASSERT_LE(bar, 12);
+        ASSERT_EQ(gauge.barLeft, 10);
+        const int x = gauge.fullRect.left + 4, y = centreY(gauge);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        EXPECT_EQ(gauge.hoverPoint, 0);
+        EXPECT_EQ(Window::WindowMouseService::instance()->cursor.requestedCursor, &Window::CursorResource::hand);
+        EXPECT_EQ(pixel(gauge.fullRect.left + gauge.barLeft, gauge.fullRect.top + gauge.textGap + gauge.barTop + 1),
+                  0xf0f0f0u);
+        hoverAt(x, y);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), System::formatTimeCentiseconds(0.0) + L" ( 00:00.00 )");
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+    });
+}
+
+// "中間点を均等配置" of the gauge's menu spaces the midpoints in one step, and is grayed with none.
+TEST_F(SettingBlocksTest, TheGaugeMenuSpacesTheMidpointsEvenlyInOneStep) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = focusedFigureWithAMidpoint();
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        const std::wstring label = L"中間点を均等配置";
+        std::vector<bool> offered;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == label) {
+                    offered.push_back(entry.enabled);
+                    return entry.enabled ? entry.id : 0;
+                }
+            offered.push_back(false);
+            return 0;
+        });
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->sections = {1, 2, 90};
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        rightClickAt(centreX(gauge), centreY(gauge));
+        EXPECT_EQ(object->sections, (std::vector<std::int32_t>{25, 50, 75}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(object->sections, (std::vector<std::int32_t>{1, 2, 90}));
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            object->sections.clear();
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        rightClickAt(centreX(gauge), centreY(gauge));
+        EXPECT_EQ(offered, (std::vector<bool>{true, false}));
     });
 }
 

@@ -1,7 +1,11 @@
 #include "effects/TransitionMask.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "effect/EffectService.h"
@@ -19,6 +23,7 @@
 #include "media/resource/ResourceService.h"
 #include "media/resource/TransitionList.h"
 #include "render/CacheService.h"
+#include "system/Log.h"
 
 namespace Effect {
 
@@ -34,7 +39,15 @@ std::unique_ptr<Media::ResourceBuffer> newBuffer(std::uint32_t width, std::uint3
     return buffer;
 }
 
-// The size of a shape wipe's figure at the progress.
+// A wipe runs from 0 to 1. A progress past either end (a script can give any number) draws as that end,
+// and one that is no number as the start, so that a figure never grows without bound and the clock hand
+// never turns on past its full circle.
+float heldProgress(float progress) {
+    if (std::isnan(progress)) return 0;
+    return std::clamp(progress, 0.0f, 1.0f);
+}
+
+// The size of a shape wipe's figure at the (held) progress.
 std::pair<float, float> shapeSize(const Resource::TransitionData& entry, float w, float h, float progress,
                                   bool keepAspect) {
     if (keepAspect) return {progress * std::max(w, h) * entry.scale, progress * std::max(w, h) * entry.scale};
@@ -51,6 +64,18 @@ void fillShape(Media::ResourceBuffer& buffer, const Resource::PathData& path, fl
     std::shared_ptr<Platform::Draw2d::PathGeometry> geometry = path.createPathGeometry(x, y, w, h);
     scope.context().fillGeometry(*geometry, *brush);
     scope.end();
+}
+
+void warnTooLargeOnce(const std::wstring& file, const Media::ImageBuffer& image) {
+    static std::mutex mutex;
+    static std::set<std::wstring> warned;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!warned.insert(file).second) return;
+    }
+    System::Log::warn("Effect::TransitionMask::createFromImage",
+                      L"transition image %s is too large (%u x %u pixels, at most %u x %u): no mask", file, image.width,
+                      image.height, Media::ResourceBuffer::kMaxSize, Media::ResourceBuffer::kMaxSize);
 }
 
 }  // namespace
@@ -79,7 +104,8 @@ TransitionMask::ImageConstants TransitionMask::imageConstants(std::uint32_t widt
 bool TransitionMask::coversNothing(const Resource::TransitionData& entry, std::uint32_t width, std::uint32_t height,
                                    float progress, bool keepAspect) {
     if (!entry.path || entry.kind != Resource::TransitionKind::Shape) return false;
-    const auto [sw, sh] = shapeSize(entry, static_cast<float>(width), static_cast<float>(height), progress, keepAspect);
+    const auto [sw, sh] =
+        shapeSize(entry, static_cast<float>(width), static_cast<float>(height), heldProgress(progress), keepAspect);
     return !(sw > 0) || !(sh > 0);
 }
 
@@ -87,6 +113,7 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::Tr
                                                               std::uint32_t width, std::uint32_t height, float progress,
                                                               std::int32_t softness, bool keepAspect) {
     if (width == 0 || height == 0) return nullptr;
+    progress = heldProgress(progress);
     if (!entry.path) return createFromImage(entry, width, height, progress, softness, keepAspect);
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
     static constexpr float kOpaqueBlack[4] = {0, 0, 0, 1};
@@ -126,8 +153,15 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::createFromImage(const Res
                                                                        bool keepAspect) {
     Cache::CacheService* caches = Cache::CacheService::instance();
     if (!caches || width == 0 || height == 0) return nullptr;
+    progress = heldProgress(progress);
     std::shared_ptr<Media::ImageBuffer> image = caches->image.getImageFile(entry.file);
     if (!image) return nullptr;
+    if (image->width > Media::ResourceBuffer::kMaxSize || image->height > Media::ResourceBuffer::kMaxSize) {
+        // Such a picture reads but cannot become a texture; its mask is empty, as for one that does not
+        // read, and the user learns which file it is (once: every frame of the wipe asks again).
+        warnTooLargeOnce(entry.file, *image);
+        return nullptr;
+    }
     Media::ResourceBuffer source(*image, Media::ConvertOptions{});
     if (source.empty()) return nullptr;
     // The threshold pass writes every pixel, so the mask may reuse released storage.

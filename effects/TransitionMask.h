@@ -36,7 +36,9 @@ struct TransitionMask {
     // mask, blurred or not, is transparent everywhere).
     static bool coversNothing(const Resource::TransitionData& entry, std::uint32_t width, std::uint32_t height,
                               float progress, bool keepAspect);
-    // None for a size of 0 or an image transition whose file can not be read.
+    // None for a size of 0 or an image transition whose file can not be read or is larger than a texture
+    // (the latter logged once, naming the file). A progress past 0 or 1 draws as that end, and one that is
+    // no number as 0.
     static std::unique_ptr<Media::ResourceBuffer> create(const Resource::TransitionData& entry, std::uint32_t width,
                                                          std::uint32_t height, float progress, std::int32_t softness,
                                                          bool keepAspect);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "platform/gpu/OrderedAccess.h"
@@ -207,6 +208,25 @@ std::vector<std::uint32_t> toSpirv(const glslang::TIntermediate& intermediate, b
     return code;
 }
 
+// A thread group the profile cannot run is refused here, as the shader model's compiler refuses it, rather
+// than compiling to code that no device would load: from 1 to 1024 threads in x and y, 64 in z and 1024 in
+// all for model 5; 768, 768, 1 and 768 for model 4.
+std::string threadGroupSizeError(const glslang::TIntermediate& intermediate, const std::string& profile) {
+    const bool model5 = profile.ends_with("_5_0");
+    const std::uint64_t most[3] = {model5 ? 1024u : 768u, model5 ? 1024u : 768u, model5 ? 64u : 1u};
+    const std::uint64_t mostInAll = model5 ? 1024 : 768;
+    const std::uint64_t size[3] = {intermediate.getLocalSize(0), intermediate.getLocalSize(1),
+                                   intermediate.getLocalSize(2)};
+    const bool fits = size[0] >= 1 && size[1] >= 1 && size[2] >= 1 && size[0] <= most[0] && size[1] <= most[1] &&
+                      size[2] <= most[2] && size[0] * size[1] * size[2] <= mostInAll;
+    if (fits) return {};
+    std::ostringstream text;
+    text << "numthreads(" << size[0] << ", " << size[1] << ", " << size[2] << ") is beyond " << profile
+         << ": from 1 to " << most[0] << ", " << most[1] << " and " << most[2] << " threads in x, y and z, "
+         << mostInAll << " in all";
+    return text.str();
+}
+
 }  // namespace
 
 HResult compileShader(const CompileRequest& request, CompileResult* result) {
@@ -271,6 +291,12 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     if (intermediate->getNumEntryPoints() == 0) {
         result->messages = log + program.getInfoLog() + names[0] + ": error: entry point '" + entry + "' not found\n";
         return E_COMPILE;
+    }
+    if (language == EShLangCompute) {
+        if (std::string limits = threadGroupSizeError(*intermediate, request.profile); !limits.empty()) {
+            result->messages = log + names[0] + ": error: " + limits + "\n";
+            return E_COMPILE;
+        }
     }
 
     // The signature as declared comes from unoptimised code; the optimiser drops inputs that are not read.

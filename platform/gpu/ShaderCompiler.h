@@ -44,7 +44,8 @@ struct CompileResult {
 
 // S_OK on success. A failed compilation returns E_COMPILE with the compiler's text in messages (empty
 // when the compiler gave none); with kCompileWarningsAreErrors a compilation that gave warnings is a failed
-// one. An unknown profile returns E_INVALIDARG.
+// one; so is a compute shader whose numthreads the profile cannot run. An unknown profile returns
+// E_INVALIDARG.
 HResult compileShader(const CompileRequest& request, CompileResult* result);
 
 }  // namespace Platform::Gpu

@@ -1,23 +1,32 @@
 // The transition list of the shared render resources and the masks drawn from it: the seven built-in
 // wipes at a few progress values (shapes grown from the centre, the clock hand, the straight lines), the
-// aspect rule of the shapes, and the image transitions' thresholds through the program's image cache.
+// aspect rule of the shapes, progress values past either end, the image transitions' thresholds through
+// the program's image cache, and a transition folder holding files that cannot become a mask.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "app/CacheServiceHooks.h"
+#include "app/InputHooks.h"
+#include "app/ServiceStack.h"
 #include "effects/TransitionMask.h"
 #include "media/ImageBuffer.h"
+#include "media/ImageService.h"
 #include "media/resource/PathData.h"
 #include "media/resource/TransitionList.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 
@@ -110,6 +119,44 @@ TEST_F(TransitionMaskTest, BuiltInWipesCoverMoreAsTheyProgress) {
         const Image made = mask(c.name, c.progress);
         ASSERT_EQ(made.width, 16u);
         EXPECT_NEAR(coverage(made), c.coverage, c.tolerance);
+    }
+}
+
+float largestAlphaDifference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return std::numeric_limits<float>::infinity();
+    float most = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y)
+        for (std::uint32_t x = 0; x < a.width; ++x)
+            most = std::max(most, std::fabs(alphaAt(a, x, y) - alphaAt(b, x, y)));
+    return most;
+}
+
+TEST_F(TransitionMaskTest, AProgressPastEitherEndDrawsAsThatEnd) {
+    // A script can hand the wipe any number: past 1 the wipe is complete, before 0 (or no number) it has
+    // not begun. The star (three times the mask at 1) still grows past 1 when not held, and the clock's
+    // range turns positive.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float past[] = {1.5f, 2, 1e30f, inf};
+    const float before[] = {-0.5f, -inf, std::numeric_limits<float>::quiet_NaN()};
+    for (const wchar_t* name : {L"ワイプ(円)", L"ワイプ(四角)", L"ワイプ(時計)", L"ワイプ(横)", L"ワイプ(縦)",
+                                L"ワイプ(星型)", L"ワイプ(ハート)"}) {
+        for (const std::int32_t softness : {0, 2}) {
+            const Image start = mask(name, 0, 16, 16, false, softness);
+            const Image end = mask(name, 1, 16, 16, false, softness);
+            for (const float p : past) {
+                SCOPED_TRACE(System::wideToUtf8(name) + " at " + std::to_string(p) + ", softness " +
+                             std::to_string(softness));
+                EXPECT_LE(largestAlphaDifference(mask(name, p, 16, 16, false, softness), end), 1e-3f);
+            }
+            for (const float p : before) {
+                SCOPED_TRACE(System::wideToUtf8(name) + " at " + std::to_string(p) + ", softness " +
+                             std::to_string(softness));
+                EXPECT_LE(largestAlphaDifference(mask(name, p, 16, 16, false, softness), start), 1e-3f);
+            }
+        }
+        EXPECT_EQ(TransitionMask::coversNothing(entry(name), 16, 16, std::numeric_limits<float>::quiet_NaN(), false),
+                  TransitionMask::coversNothing(entry(name), 16, 16, 0, false));
+        EXPECT_FALSE(TransitionMask::coversNothing(entry(name), 16, 16, inf, false));
     }
 }
 
@@ -282,6 +329,98 @@ TEST(TransitionListTest, PngFilesOfTheTransitionFolderFollowTheBuiltInWipesInPat
     }
     EXPECT_EQ(list.entries()[9].file.substr(list.entries()[9].file.size() - 5), L"b.PNG");
     EXPECT_EQ(list.find(L"b"), 9);
+}
+
+}  // namespace
+
+namespace {
+
+// The transition folder read through the program's readers and image cache: files that cannot become a
+// mask give none, with a log line naming them, and the others still draw.
+class TransitionFolderTest : public DrawTest::Drawing {
+protected:
+    void SetUp() override {
+        DrawTest::Drawing::SetUp();
+        System::FileName::initializeVariableList(dir.path().wstring(), (dir.path() / "data").wstring());
+        folder = dir.path() / "data" / "Transition";
+        std::filesystem::create_directories(folder);
+        App::acquireInputService(services);
+        caches.emplace();
+        App::installCacheFileHook();
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().setOpenFile({});
+        caches.reset();
+        services.releaseAll();
+        System::FileName::clearVariableList();
+        DrawTest::Drawing::TearDown();
+    }
+    void writePng(const char* name, const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h) {
+        Media::ImageService().saveToFile((folder / name).wstring(), rgba, w, h, w * 4,
+                                         Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+    }
+
+    ::Test::TempDir dir;
+    std::filesystem::path folder;
+    App::ServiceStack services;
+    std::optional<System::Singleton<Cache::CacheService>> caches;
+};
+
+std::size_t linesNaming(const ::Test::LogCapture& log, const std::string& file) {
+    std::size_t n = 0;
+    for (const ::Test::LogEntry& e : log.entries())
+        if ((e.type == "WARN" || e.type == "ERROR") && e.message.find(file) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(TransitionFolderTest, FilesThatCannotBecomeAMaskAreNamedInTheLogAndTheRestStillDraw) {
+    // Black on the left, white on the right.
+    const std::uint8_t halves[16] = {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+    writePng("good.png", halves, 2, 2);
+    // Reads, but is wider than the largest texture.
+    const std::vector<std::uint8_t> wide(std::size_t(Media::ResourceBuffer::kMaxSize + 1) * 4, 128);
+    writePng("wide.png", wide.data(), Media::ResourceBuffer::kMaxSize + 1, 1);
+    std::ofstream(folder / "broken.png", std::ios::binary) << "this is not an image";
+    // A header that claims 100000 × 100000 pixels over a few bytes of data.
+    static const char kHuge[] =
+        "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00\xa8\x52\x0b\xc8"
+        "\x00\x00\x00\x0bIDAT\x78\x9c\x63\x60\x40\x03\x00\x00\x11\x00\x01\xee\x26\x06\x4f"
+        "\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+    std::ofstream(folder / "huge.png", std::ios::binary).write(kHuge, sizeof(kHuge) - 1);
+
+    Resource::TransitionList list;
+    Resource::BuiltinPathList paths;
+    list.load(paths);
+    const std::vector<std::wstring> names = list.names();
+    ASSERT_EQ(names.size(), 11u);
+    EXPECT_EQ(std::vector<std::wstring>(names.begin() + 7, names.end()),
+              (std::vector<std::wstring>{L"broken", L"good", L"huge", L"wide"}));
+
+    ::Test::LogCapture log;
+    const auto draw = [&](const wchar_t* name, float progress = 0.5f) {
+        return TransitionMask::create(*list.at(list.find(name)), 16, 16, progress, 0, false);
+    };
+    for (const wchar_t* name : {L"broken", L"huge", L"wide"}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        for (int frame = 0; frame < 2; ++frame) EXPECT_EQ(draw(name), nullptr);
+        EXPECT_GE(linesNaming(log, System::wideToUtf8(name) + ".png"), 1u);
+    }
+    // Every frame of a wipe asks again; the file is named once.
+    EXPECT_EQ(linesNaming(log, "wide.png"), 1u);
+
+    const std::unique_ptr<Media::ResourceBuffer> good = draw(L"good");
+    ASSERT_NE(good, nullptr);
+    const Image half = MediaTest::readImage(*good);
+    EXPECT_NEAR(alphaAt(half, 2, 8), 1, 1e-3f);   // dark: shown
+    EXPECT_NEAR(alphaAt(half, 13, 8), 0, 1e-3f);  // bright: not yet
+    // An image transition holds its progress as the shapes do.
+    const Image start = MediaTest::readImage(*draw(L"good", 0));
+    EXPECT_LE(
+        largestAlphaDifference(MediaTest::readImage(*draw(L"good", std::numeric_limits<float>::quiet_NaN())), start),
+        1e-3f);
+    EXPECT_LE(largestAlphaDifference(MediaTest::readImage(*draw(L"good", 7)), MediaTest::readImage(*draw(L"good", 1))),
+              1e-3f);
 }
 
 }  // namespace

@@ -295,4 +295,42 @@ TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
     EXPECT_TRUE(imagesMatch(readImage(*target), filled(2, 2, 0.5f, 0, 0, 1), kHalfAbsolute));
 }
 
+TEST_F(PixelShaderTest, ThreadGroupsBeyondTheProfileAreCompileErrors) {
+    struct Case {
+        const char* size;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"1024, 1, 1", true},  {"1, 1024, 1", true}, {"1, 1, 64", true},   {"32, 32, 1", true}, {"1025, 1, 1", false},
+        {"1, 1025, 1", false}, {"1, 1, 65", false},  {"32, 32, 2", false}, {"0, 1, 1", false},  {"1, 0, 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Sizes within the profile load and run: the group's first thread marks the pixel.
+        const std::string source = std::string(R"(
+            RWTexture2D<float4> dst : register(u0);
+            [numthreads()") + c.size +
+                                   R"()]
+            void main(uint index : SV_GroupIndex) {
+                if (index == 0) dst[uint2(0, 0)] = float4(1, 0, 0, 1);
+            })";
+        Media::ComputeShader shader;
+        const std::string text = messageOf([&] { shader.compileFromMemory("group.hlsl", source.c_str(), "main"); });
+        if (!c.compiles) {
+            EXPECT_NE(text.find("D3DCompile() failed"), std::string::npos) << text;
+            EXPECT_NE(text.find("group.hlsl: error: numthreads(" + std::string(c.size) + ") is beyond cs_5_0"),
+                      std::string::npos)
+                << text;
+            continue;
+        }
+        ASSERT_EQ(text, "");
+        auto target = makeBuffer(filled(1, 1, 0, 0, 0, 0));
+        d3d().setComputeUnorderedAccessView(0, *target);
+        shader.dispatch(1, 1, 1);
+        std::shared_ptr<Platform::Gpu::UnorderedAccessView> none;
+        d3d().context->setComputeUnorderedAccessViews(0, 1, &none);
+        EXPECT_EQ(readImage(*target).at(0, 0)[0], 1.0f);
+    }
+}
+
 }  // namespace

@@ -409,6 +409,29 @@ TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsSta
     EXPECT_NEAR(last[2], 1.0f, 0.02f);
 }
 
+// A plug-in that draws the image into the frame buffer holds both texture records at once: each keeps
+// describing its own texture. An input effect, which has no image, gets neither.
+TEST_F(FilterPluginTest, TheImageAndFrameBufferTexturesAreTwoRecords) {
+    install("fixture_filter.mbf2");
+    install("fixture_filter_object.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    addObject({registry->createEffect(L"Fixture object")}, false, L"標準描画", 1);
+    mode(8, 0);
+    mode(8, 0, "fixture_filter_object.mbf2");
+    renderFrame(0);
+    const Seen& filter = seen();
+    ASSERT_EQ(filter.videoCalls, 1);
+    EXPECT_EQ(filter.framebufferTexture[0], static_cast<int>(kWidth));
+    EXPECT_EQ(filter.framebufferTexture[1], static_cast<int>(kHeight));
+    EXPECT_EQ(filter.imageTexture[0], 4);
+    EXPECT_EQ(filter.imageTexture[1], 2);
+    const Seen& input = seen("fixture_filter_object.mbf2");
+    ASSERT_EQ(input.videoCalls, 1);
+    EXPECT_EQ(input.framebufferTexture[0], -1);
+    EXPECT_EQ(input.imageTexture[0], -1);
+}
+
 TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
     install("fixture_filter.mbf2");
     start();

@@ -384,19 +384,19 @@ void FilterPluginEffect::updateTableItems(Render::RenderSection& section) {
                 write.integer = item.to<Effect::EffectItemSelect>().value;
                 break;
             case Type::Text:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemText>().text);
+                toUtf16(item.to<Effect::EffectItemText>().text, texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::String:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemString>().text());
+                toUtf16(item.to<Effect::EffectItemString>().text(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::File:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemFile>().path());
+                toUtf16(item.to<Effect::EffectItemFile>().path(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::Folder:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemFolder>().path());
+                toUtf16(item.to<Effect::EffectItemFolder>().path(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::Data:

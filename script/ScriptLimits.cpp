@@ -266,6 +266,37 @@ int collectGuard(Lua::lua_State* L) {
     return callOriginal(m, L);
 }
 
+// The message handler of a script's xpcall (upvalue 1). An error the hook raises reaches the handler while
+// the engine still runs the hook, with every hook off: a handler that loops would then never be stopped.
+// So once a limit is reached no handler runs; the message passes through as it is.
+int handlerGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    if (limitReached()) {
+        if (m.lua_gettop(L) == 0) m.lua_pushnil(L);
+        m.lua_settop(L, 1);
+        return 1;
+    }
+    return callOriginal(m, L);
+}
+
+// xpcall(f, handler, ...): the handler goes in through handlerGuard; anything else as it came.
+int xpcallGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    const int arguments = m.lua_gettop(L);
+    if (!m.lua_checkstack(L, arguments + 2)) return m.luaL_error(L, "stack overflow");
+    m.lua_pushvalue(L, Lua::lua_upvalueindex(1));
+    for (int i = 1; i <= arguments; ++i) {
+        m.lua_pushvalue(L, i);
+        if (i == 2 && m.lua_type(L, -1) == Lua::LUA_TFUNCTION) m.lua_pushcclosure(L, &handlerGuard, 1);
+    }
+    m.lua_call(L, arguments, Lua::LUA_MULTRET);
+    return m.lua_gettop(L) - arguments;
+}
+
 // Replaces table[name] (table: a global, or the globals when null) with the guard around it.
 void guard(const LuaModule& m, Lua::lua_State* L, const char* table, const char* name, Lua::lua_CFunction with) {
     if (table) {
@@ -293,6 +324,7 @@ void guardLibraries(const LuaModule& m, Lua::lua_State* L) {
     guard(m, L, "debug", "sethook", &sethookGuard);
     guard(m, L, "jit", "on", &jitOnGuard);
     guard(m, L, nullptr, "collectgarbage", &collectGuard);
+    guard(m, L, nullptr, "xpcall", &xpcallGuard);
 }
 
 namespace {

@@ -281,20 +281,46 @@ int handlerGuard(Lua::lua_State* L) {
     return callOriginal(m, L);
 }
 
-// xpcall(f, handler, ...): the handler goes in through handlerGuard; anything else as it came.
-int xpcallGuard(Lua::lua_State* L) {
+// The script's handler inside handlerGuard (a value that is no function is left as it is).
+int wrapHandler(Lua::lua_State* L) {
     const LuaModule* engine = ScriptLock::globals().currentModule;
-    if (!engine) return 0;
+    if (!engine) return 1;
     const LuaModule& m = *engine;
-    const int arguments = m.lua_gettop(L);
-    if (!m.lua_checkstack(L, arguments + 2)) return m.luaL_error(L, "stack overflow");
-    m.lua_pushvalue(L, Lua::lua_upvalueindex(1));
-    for (int i = 1; i <= arguments; ++i) {
-        m.lua_pushvalue(L, i);
-        if (i == 2 && m.lua_type(L, -1) == Lua::LUA_TFUNCTION) m.lua_pushcclosure(L, &handlerGuard, 1);
+    m.lua_settop(L, 1);
+    m.lua_pushcclosure(L, &handlerGuard, 1);
+    return 1;
+}
+
+// xpcall becomes a Lua function that hands the library's xpcall the handler inside handlerGuard. It is
+// written in Lua, so that a coroutine may still yield inside it where the engine allows that.
+void guardXpcall(const LuaModule& m, Lua::lua_State* L) {
+    static constexpr const char* kWrapper =
+        "local xpcall, wrap, type = ...\n"
+        "return function(f, handler, ...)\n"
+        "  if type(handler) == 'function' then handler = wrap(handler) end\n"
+        "  return xpcall(f, handler, ...)\n"
+        "end\n";
+    m.lua_pushstring(L, "xpcall");
+    m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+    m.lua_pushstring(L, "type");
+    m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+    if (m.lua_type(L, -2) != Lua::LUA_TFUNCTION || m.lua_type(L, -1) != Lua::LUA_TFUNCTION) {
+        m.pop(L, 2);
+        return;
     }
-    m.lua_call(L, arguments, Lua::LUA_MULTRET);
-    return m.lua_gettop(L) - arguments;
+    if (m.luaL_loadstring(L, kWrapper) != 0) {
+        m.pop(L, 3);
+        return;
+    }
+    // The chunk gets the library's xpcall, wrapHandler and type.
+    m.lua_pushvalue(L, -3);
+    m.pushcfunction(L, &wrapHandler);
+    m.lua_pushvalue(L, -4);
+    if (m.lua_pcall(L, 3, 1, 0) == 0)
+        m.setglobal(L, "xpcall");
+    else
+        m.pop(L, 1);
+    m.pop(L, 2);
 }
 
 // Replaces table[name] (table: a global, or the globals when null) with the guard around it.
@@ -324,7 +350,7 @@ void guardLibraries(const LuaModule& m, Lua::lua_State* L) {
     guard(m, L, "debug", "sethook", &sethookGuard);
     guard(m, L, "jit", "on", &jitOnGuard);
     guard(m, L, nullptr, "collectgarbage", &collectGuard);
-    guard(m, L, nullptr, "xpcall", &xpcallGuard);
+    guardXpcall(m, L);
 }
 
 namespace {

@@ -119,6 +119,12 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
     EXPECT_EQ(run("local ok, m = xpcall(function() error('e', 0) end, function(m) return 'handled ' .. m end)\n"
                   "print(tostring(ok) .. ' ' .. m)\n"),
               Lines{"false handled e"});
+    // And where the engine lets a coroutine yield inside xpcall, it still may.
+    clearObjects();
+    EXPECT_EQ(run("local co = coroutine.wrap(function()\n"
+                  "  return xpcall(function() coroutine.yield('yielded') end, print)\n"
+                  "end)\nprint(jit and co() or 'yielded')\n"),
+              Lines{"yielded"});
 }
 
 TEST_P(ScriptLimitTest, ARunCannotSwitchTheBoundOffForLaterRuns) {

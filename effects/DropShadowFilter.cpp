@@ -34,8 +34,10 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         throw System::Exception::fromMessage("Effect::DropShadowFilter::filterVideo", "built-in shaders not loaded.",
                                              nullptr);
     }
-    // A script may give 濃さ any number: none counts 0 and an infinite one the range's nearer end.
-    const auto k = static_cast<float>(FilterPasses::finiteValue(density, section) * 0.01);
+    // A script may give 濃さ any number: none counts 0 and any other is held within the range, since it
+    // is the shadow's alpha (one below 0 or above 1 is no coverage; drawn over, it turned negative or
+    // brightened what lay below).
+    const auto k = static_cast<float>(std::clamp(FilterPasses::finiteValue(density, section) * 0.01, 0.0, 1.0));
     std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     for (float& v : colour) v *= k;
     std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));

@@ -122,8 +122,9 @@ TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
     EXPECT_NEAR(frame.at(cx - 10, cy - 6)[1], background[1], 2e-3f);
 }
 
-// A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and an infinite one
-// casts it as the nearer end of the range, so that no NaN reaches the image.
+// A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and any other casts
+// it as the nearest value of the range, so that no NaN reaches the image and the shadow's alpha is a
+// coverage (past 100 it turned the frame below negative where drawn over it).
 TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
     Image source = uniform(6, 5, {0, 0, 0, 0});
     for (std::uint32_t y = 1; y < 4; ++y)
@@ -133,7 +134,8 @@ TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSou
         double moved, sound;
     };
     std::vector<Image> sound;
-    for (const Case c : {Case{nan, 0}, Case{inf, 100}, Case{-inf, 0}}) {
+    for (const Case c : {Case{nan, 0}, Case{inf, 100}, Case{-inf, 0}, Case{250, 100}, Case{1e300, 100}, Case{-5, 0},
+                         Case{-1e300, 0}}) {
         SCOPED_TRACE(c.moved);
         Render::RenderSection plainSection, scriptedSection;
         sound.push_back(run(source, {.density = c.sound}, plainSection));

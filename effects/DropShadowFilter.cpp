@@ -71,9 +71,13 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     const std::int32_t sx = x < 0 ? 0 : -x, sy = y < 0 ? 0 : -y;
     LightPasses::placeAt(*shadow, *result, sx, sy, LightPasses::kCopy);
     LightPasses::placeAt(*in, *result, sx + x - d, sy + y - d, LightPasses::kOver);
-    // The image stays where it was on the screen.
-    view[OutputView::kCenterX] -= static_cast<float>(x) / 2;
-    view[OutputView::kCenterY] -= static_cast<float>(y) / 2;
+    // The image stays where it was on the screen: the centre moves to the image's middle, by -x/2 and -y/2
+    // unless the result was held at the largest side.
+    const auto shift = [](std::int32_t at, std::uint32_t image, std::uint32_t whole) {
+        return (2 * static_cast<float>(at) + static_cast<float>(image) - static_cast<float>(whole)) / 2;
+    };
+    view[OutputView::kCenterX] += shift(-(sx + x - d), in->width, result->width);
+    view[OutputView::kCenterY] += shift(-(sy + y - d), in->height, result->height);
     in.reset();
     out = std::move(result);
 }

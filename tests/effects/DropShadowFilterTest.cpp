@@ -151,4 +151,18 @@ TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSou
     EXPECT_FALSE(imagesMatch(sound[0], sound[1], GpuTest::kHalfAbsolute));
 }
 
+// A result that would be wider than the largest side is held there: the centre moves to the image's middle
+// in it, so that the image still stays where it was on the screen (X −40 on 16370 pixels: the image at 40
+// in 16384, not 16410, so its middle lies 33 pixels right of the result's, not 20).
+TEST_F(DropShadowFilterTest, AResultHeldAtTheLargestSideKeepsTheImageInPlace) {
+    Render::RenderSection section;
+    const Image out =
+        run(uniform(16370, 2, {1, 1, 1, 1}), {.x = -40, .y = 0, .density = 100, .spread = 0, .rgb = 0}, section);
+    ASSERT_EQ(out.width, Media::ResourceBuffer::kMaxSize);
+    EXPECT_EQ(out.at(39, 1)[3], 1.0f);  // the shadow
+    EXPECT_EQ(out.at(40, 1)[0], 1.0f);  // the image from here
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 33);
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
+}
+
 }  // namespace

@@ -33,9 +33,9 @@ Image reference(const Image& in, double width, double height, double angle) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             float d = 0;
             for (int i = 1; i <= n; ++i) {
-                d +=
-                    ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)), int(std::floor(py + float(i) * sy)))[3] -
-                    ShaderTest::pixel(in, int(std::floor(px - float(i) * sx)), int(std::floor(py - float(i) * sy)))[3];
+                // Positions truncated toward zero.
+                d += ShaderTest::pixel(in, int(px + float(i) * sx), int(py + float(i) * sy))[3] -
+                     ShaderTest::pixel(in, int(px - float(i) * sx), int(py - float(i) * sy))[3];
             }
             float v[3];
             for (int k = 0; k < 3; ++k) v[k] = std::clamp(c[k] / c[3] + d * depth, 0.0f, 1.0f) * c[3];
@@ -69,6 +69,15 @@ TEST(BevelFilterTest, EdgesFacingTheLightBrightenAndTheOthersDarken) {
     for (const Case c : {Case{4, 1, 45}, Case{2, 3, 0}, Case{3, 0.5, -120}, Case{50, 1, 90}}) {
         SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.angle));
         EXPECT_TRUE(imagesMatch(run(source, c.width, c.height, c.angle), reference(source, c.width, c.height, c.angle),
+                                GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    }
+    // An image opaque to its sides: a sample less than a pixel before the first column or row reads it (the
+    // positions are truncated toward zero), so there the edges lose one sample of their light or shade.
+    Image full = ShaderTest::filledImage(8, 6, {0.5f, 0.4f, 0.3f, 1});
+    full.set(4, 3, half(0.2f), half(0.2f), half(0.1f), half(0.5f));
+    for (const double angle : {45.0, -135.0, 150.0}) {
+        SCOPED_TRACE(angle);
+        EXPECT_TRUE(imagesMatch(run(full, 3, 1, angle), reference(full, 3, 1, angle),
                                 GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
     }
     // At angle 0 the step is (0, 1): the top edge has coverage below it only and lightens, the bottom

@@ -466,7 +466,8 @@ TEST_F(MediaCommands, EachAudioTrackGetsACopyOnTheNextFreeLayerBelowInOneStep) {
 }
 
 // Layers past the last lane count as free and are opened; past the highest layer a project file can hold
-// there is no room, and the movie then keeps its sound.
+// there is no room. A separation without a free layer for every track is refused as a whole: the movie
+// keeps its sound and no track is split off.
 TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
     const ObjectPtr movie = place(L"動画ファイル", 2, 0, 9);
     ASSERT_EQ(scene().getLaneCount(), 3);
@@ -477,13 +478,46 @@ TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
     ASSERT_TRUE(audio);
     EXPECT_EQ(effectNames(audio), (std::vector<std::wstring>{L"動画ファイル", L"音声再生"}));
 
-    edit().clearSelection(false);
-    const ObjectPtr last = place(L"動画ファイル", Edit::LayerObjectManager::kMaxLayer, 0, 9);
-    select({last});
-    ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
-    expectNothing([] { Edit::EditCommand::separateAudioObject(); });
-    EXPECT_EQ(effectNames(last), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
-    EXPECT_EQ(scene().getLaneCount(), Edit::LayerObjectManager::kMaxLayer + 1);
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    const struct {
+        const char* what;
+        std::int32_t layer;
+        std::uint32_t tracks;
+    } cases[] = {
+        {"one track on the last layer", kLast, 1},
+        {"three tracks with two free layers below", kLast - 3, 3},
+        {"more tracks than there are layers", 100, 0xFFFFFFFFu},
+    };
+    place(L"画像ファイル", kLast - 1, 5, 5);  // leaves kLast - 2 and kLast free below kLast - 3
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit().clearSelection(false);
+        const ObjectPtr refused = place(L"動画ファイル", c.layer, 0, 9);
+        input(refused).audioTracks = c.tracks;
+        select({refused});
+        ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
+        const auto counter = Edit::EditService::editCounter;
+        ::Test::LogCapture log;
+        expectNothing([] {
+            try {
+                Edit::EditCommand::separateAudioObject();
+                ADD_FAILURE() << "not refused";
+            } catch (const std::exception& error) {
+                EXPECT_NE(std::string(error.what()).find("invalid layer index."), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("Edit::EditCommand::separateAudioObject"), std::string::npos)
+                    << error.what();
+            }
+        });
+        EXPECT_EQ(effectNames(refused), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        EXPECT_EQ(Edit::EditService::editCounter, counter) << "refused before the edit";
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+        const auto lines = log.ofType("INFO");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].message, "separate audio layer=" + std::to_string(c.layer));
+        refused->layer = -1;
+        scene().updateLayerLanes();
+    }
 }
 
 }  // namespace

@@ -227,22 +227,34 @@ void MediaCommands::separateAudioObject(const ObjectPtr& object) {
     setEffectListFlags(section, object);
     section.refreshLanes = 1;
     Scene& scene = *section.scene;
-    Undo::UndoService& undo = section.openUndoGroup();
 
-    for (std::uint32_t made = 0; made < tracks; ++made) {
-        const std::int32_t layer = layers[made];
-        const ObjectPtr audio = scene.createEmptyObject(layer, object->start, object->end);
-        audio->copyFrom(*object);
-        audio->layer = layer;
-        if (tracks > 1) {
-            Effect::ItemCommandRequest request;
-            request.kind = Effect::ItemCommandRequest::AudioTrack;
-            request.section = &section;
-            request.object = audio;
-            request.effect = audio->effects.front();
-            request.track = made;
-            request.effect->itemCommand(request);
+    // Every copy is made and given its track before any is recorded: a failure part way (an input that
+    // cannot select a track) takes them all back off the timeline, so the movie keeps its sound, nothing
+    // stands outside the undo history and no step is left behind.
+    std::vector<ObjectPtr> copies;
+    try {
+        for (std::uint32_t made = 0; made < tracks; ++made) {
+            const std::int32_t layer = layers[made];
+            const ObjectPtr audio = scene.createEmptyObject(layer, object->start, object->end);
+            copies.push_back(audio);
+            audio->copyFrom(*object);
+            audio->layer = layer;
+            if (tracks > 1) {
+                Effect::ItemCommandRequest request;
+                request.kind = Effect::ItemCommandRequest::AudioTrack;
+                request.section = &section;
+                request.object = audio;
+                request.effect = audio->effects.front();
+                request.track = made;
+                request.effect->itemCommand(request);
+            }
         }
+    } catch (...) {
+        for (const ObjectPtr& copy : copies) scene.detachObject(*copy);
+        throw;
+    }
+    Undo::UndoService& undo = section.openUndoGroup();
+    for (const ObjectPtr& audio : copies) {
         undo.pushObjectCreate(audio);
         undo.pushObjectEffect(audio);
         replaceOutput(*audio, L"音声再生");

@@ -30,6 +30,9 @@ namespace {
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 using Effect::EffectBase;
 
+// The audio track whose selection fails, as a media input fails that cannot open the track (-1: none).
+std::int32_t failingTrack = -1;
+
 // A media input: the picture size and the audio tracks it reports are set on each instance; the audio
 // track that the item command selects lands in its item "トラック" (-1 until one is selected).
 class MediaInput : public EffectBase {
@@ -49,6 +52,8 @@ public:
         EXPECT_NE(request.section, nullptr);
         EXPECT_EQ(request.effect.get(), this);
         EXPECT_EQ(request.object->effects.front().get(), this);
+        if (static_cast<std::int32_t>(request.track) == failingTrack)
+            throw System::Exception::fromMessage("MediaInput::itemCommand", "track not found.", nullptr);
         track.value = static_cast<std::int32_t>(request.track);
         return true;
     }
@@ -169,6 +174,8 @@ public:
         EXPECT_EQ(text(), before);
         EXPECT_EQ(history().steps.size(), steps);
     }
+
+    ~MediaCommands() override { failingTrack = -1; }
 
     MediaRegistry registry;
     EditTest::Services services;
@@ -518,6 +525,29 @@ TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
         refused->layer = -1;
         scene().updateLayerLanes();
     }
+}
+
+// A track the input cannot select stops the separation with its error; the copies made before go with it,
+// so the movie keeps its sound, no object is left outside the undo history and no step is recorded.
+TEST_F(MediaCommands, ATrackThatCannotBeSelectedLeavesTheSceneAsItWas) {
+    const ObjectPtr movie = place(L"動画ファイル", 0, 0, 9);
+    input(movie).audioTracks = 3;
+    scene().ensureLayer(4);
+    select({movie});
+    failingTrack = 1;
+    const std::string before = text();
+    const std::size_t steps = history().steps.size();
+    try {
+        Edit::EditCommand::separateAudioObject();
+        ADD_FAILURE() << "the failure did not pass on";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("track not found."), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Edit::heldSectionCount(), 0);
+    scene().updateLayerLanes();
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(effectNames(movie), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
+    EXPECT_EQ(history().steps.size(), steps);
 }
 
 }  // namespace

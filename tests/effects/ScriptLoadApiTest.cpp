@@ -138,6 +138,21 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
 }
 
+// The frame buffer of a scene without a background is transparent: copied through its conversion it comes
+// opaque, copied as it is (a last flag alone or after the four range numbers) it keeps alpha 0. A flag in
+// any other place is no flag.
+TEST_P(ScriptLoadApiTest, TheFrameBufferIsCopiedUnconvertedOnlyWithTheFlagInItsPlace) {
+    scene().background = {0, 0, 0, 0};
+    const Lines lines = run(
+        "local function alpha(...)\n"
+        "    obj.load('framebuffer', ...)\n"
+        "    return obj.w .. 'x' .. obj.h .. ' ' .. select(2, obj.getpixel(0, 0))\n"
+        "end\n"
+        "print(alpha(), alpha(true), alpha(false), alpha(1, 1, 4, 4, true), alpha(1, 1, 4, 4), alpha(0, 0, true))\n");
+    const std::string frame = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    EXPECT_EQ(lines, (Lines{frame + " 1 " + frame + " 0 " + frame + " 1 4x4 0 4x4 1 " + frame + " 1"}));
+}
+
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
     const Lines lines = run(
         "local w1 = obj.load('textlayout', 'Wide')\n"

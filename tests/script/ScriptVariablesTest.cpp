@@ -185,6 +185,22 @@ TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
 }
 
+// A field read back is taken as the engine converts a value to a number: numeric text is its number, any
+// other value none (0), whatever the field held before.
+TEST_P(ScriptVariablesTest, ThePlacementTakesOnlyNumbersAndNumericText) {
+    struct Case {
+        const char* value;
+        float read;
+    };
+    for (const Case& c : {Case{"'12'", 12}, Case{"' 0x10 '", 16}, Case{"'1e2'", 100}, Case{"'abc'", 0}, Case{"true", 0},
+                          Case{"{}", 0}, Case{"print", 0}, Case{"'12px'", 0}}) {
+        SCOPED_TRACE(c.value);
+        section.view.values[Effect::OutputView::kPositionX] = 7;
+        run(*instance(std::string("obj.ox = ") + c.value + "\n"));
+        EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], c.read);
+    }
+}
+
 TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {
     Edit::Scene scene(1, 0);
     scene.videoRate = 30000;

@@ -96,7 +96,10 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
     }
     PixelShader& shader = shaders_.pixelShader(shaderNumber);
     const std::uint32_t rows = bandRows(image.pitch, height);
-    if (rows >= height) {
+    // A picture beyond the largest texture goes up in bands of its top-left part, the part the destination
+    // holds: the whole of it would be refused by the device.
+    const bool cut = width != image.width || height != image.height;
+    if (rows >= height && !cut) {
         ResourceBuffer source(0, 0);
         source.uploadImage(image);
         shader.drawNoConstant(destination, source, nullptr);
@@ -108,14 +111,14 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
     destination.ownTexture();
     // One source and one converted band serve every band, so that no storage is left over per band.
     ResourceBuffer source(0, 0, sourceFormat);
-    source.width = image.width;
+    source.width = width;
     source.height = rows;
     source.createTexture2D(image.data(), image.pitch);
     const std::unique_ptr<ResourceBuffer> band = ResourceBuffer::makeOverwritten(width, rows);
     for (std::uint32_t top = 0; top < height; top += rows) {
         const std::uint32_t count = std::min(rows, height - top);
         if (top != 0) {
-            const Platform::Gpu::Box rowsBox{0, 0, 0, image.width, count, 1};
+            const Platform::Gpu::Box rowsBox{0, 0, 0, width, count, 1};
             service_.context->updateSubresource(source.texture, 0, &rowsBox,
                                                 image.data() + std::size_t(top) * image.pitch, image.pitch, 0);
         }

@@ -421,7 +421,8 @@ void SceneChange::controlVideo(Render::RenderSection& section) {
     params.before = before.get();
     params.frame = section.view.target;
     params.t = progressAt(section.time, section.object.firstFrame, section.object.lastFrame);
-    params.angle = FilterPasses::pixelCount(angle.getValue(section));
+    // A script may move the angle anywhere: one of many turns still points its own way.
+    params.angle = FilterPasses::pixelCount(FilterPasses::turnAngle(angle.getValue(section)));
     params.divisions = FilterPasses::pixelCount(divisions.getValue(section));
     params.blur = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
     params.vertical = vertical.value ? 1 : 0;

@@ -316,6 +316,26 @@ TEST_F(SceneChangeRenderTest, AWipeBlurFarPastTheRangeActsAsTheNearestSoundOne) 
     }
 }
 
+// A script may move スライド's angle anywhere: one that is no number or infinite slides as 0 does, and one
+// of many turns slides the way its angle modulo a turn points (held at a count, it slid another way).
+TEST_F(SceneChangeRenderTest, ASlideAngleFarPastTheRangeSlidesTheWayItPoints) {
+    effect->type.value = 5;
+    ASSERT_EQ(std::wstring(SceneChange::transitions()[5].name), L"スライド");
+    struct Case {
+        double moved, reference;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{kNaN, 0}, Case{kInf, 0}, Case{360.0 * 1e12 + 90, 90}, Case{-360.0 * 1e9 - 90, 270}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        effect->angle.assignMovement(reference);
+        const Image expected = renderFrame(15);
+        EXPECT_NEAR(share(expected, kBefore), 0.5f, 0.1f) << "half way the before image has slid half out";
+        effect->angle.assignMovement(script);
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(15), expected, GpuTest::kHalfAbsolute));
+    }
+}
+
 TEST_F(SceneChangeTest, AHandEditedKindTheListLacksKeepsTheKindAndIsLogged) {
     auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
     ASSERT_NE(effect, nullptr);

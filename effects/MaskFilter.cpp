@@ -66,9 +66,10 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     out = std::move(in);
     if (!out) return;
     // A script may move the rows to any number: the turn and the place are held to numbers the shader
-    // can work with, so that no NaN reaches its constants.
+    // can work with, so that no NaN reaches its constants, and an infinite size is the row's largest
+    // rather than a mask image of the largest side any image may have.
     const double r = FilterPasses::turnAngle(rotation.getValue(section)) * 3.14159265358979323846 / 180;
-    const std::int32_t side = FilterPasses::pixelExtent(size.getValue(section));
+    const std::int32_t side = FilterPasses::pixelExtent(FilterPasses::finiteValue(size, section));
     const double a = aspect.getValue(section) * 0.01;
     const bool fit = fitImage.value != 0, inverted = invert.value != 0;
     if (side <= 0 || (!fit && (a <= -1 || a >= 1))) {

@@ -156,10 +156,14 @@ TEST(MaskFilterTest, ARowAScriptMovesFarOutActsAsASoundValue) {
          {.image = kSmallWhite, .size = 4, .rotation = 90}},
         {"ぼかし no number", &MaskFilter::blur, kNaN, plain},
         {"縦横比 no number", &MaskFilter::aspect, kNaN, plain},
+        // Placed off the image's centre, a mask of the row's largest size still leaves the centre out.
+        {"サイズ infinite", &MaskFilter::size, kInf, {.image = kSmallWhite, .size = 4000, .x = 2100}},
+        {"サイズ no number", &MaskFilter::size, kNaN, {.image = kSmallWhite, .size = 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mask moved = plain;
+        moved.x = c.reference.x;
         moved.moved = c.row;
         moved.movedValue = c.moved;
         const Image expected = run(c.reference);

@@ -66,8 +66,8 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     out = std::move(in);
     if (!out) return;
     // A script may move the rows to any number: the turn and the place are held to numbers the shader
-    // can work with, so that no NaN reaches its constants, and an infinite size is the row's largest
-    // rather than a mask image of the largest side any image may have.
+    // can work with, so that no NaN reaches its constants; an infinite size or blur is the row's largest,
+    // and a finite one past it no more than the largest side an image may have.
     const double r = FilterPasses::turnAngle(rotation.getValue(section)) * 3.14159265358979323846 / 180;
     const std::int32_t side = FilterPasses::pixelExtent(FilterPasses::finiteValue(size, section));
     const double a = aspect.getValue(section) * 0.01;
@@ -86,7 +86,7 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         throw System::Exception::fromMessage("Effect::MaskFilter::filterVideo", "shaders not created.", nullptr);
 
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
-    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
+    const std::int32_t soft = FilterPasses::pixelExtent(FilterPasses::finiteValue(blur, section));
     if (soft > 0) {
         image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
                                                                              BokashiFilter::kExpand);

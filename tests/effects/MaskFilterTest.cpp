@@ -130,9 +130,10 @@ TEST(MaskFilterTest, BlurSoftensTheMaskEdge) {
     EXPECT_GT(soft.at(3, 3)[3], soft.at(0, 3)[3]);
 }
 
-// A script may move a row to any number: one that is no number places, turns and softens as 0 does, and
-// one far past the range places the mask far out and turns it by the same angle modulo a turn, instead of
-// putting NaN into the shader's constants.
+// A script may move a row to any number: one that is no number places, turns and softens as 0 does, one
+// far past the range places the mask far out and turns it by the same angle modulo a turn, instead of
+// putting NaN into the shader's constants, and an infinite size or blur is the row's largest, instead of a
+// mask of the largest side an image may have or one grown by millions of pixels (gigabytes for a frame).
 TEST(MaskFilterTest, ARowAScriptMovesFarOutActsAsASoundValue) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -155,6 +156,7 @@ TEST(MaskFilterTest, ARowAScriptMovesFarOutActsAsASoundValue) {
          360.0 * 1e12 + 90,
          {.image = kSmallWhite, .size = 4, .rotation = 90}},
         {"ぼかし no number", &MaskFilter::blur, kNaN, plain},
+        {"ぼかし infinite", &MaskFilter::blur, kInf, {.image = kSmallWhite, .size = 4, .blur = 1000}},
         {"縦横比 no number", &MaskFilter::aspect, kNaN, plain},
         // Placed off the image's centre, a mask of the row's largest size still leaves the centre out.
         {"サイズ infinite", &MaskFilter::size, kInf, {.image = kSmallWhite, .size = 4000, .x = 2100}},

@@ -90,7 +90,8 @@ void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         if (!p.inverted) out->clear(kTransparent);
         return;
     }
-    const std::int32_t softness = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
+    // An infinite blur softens as the row's largest; a finite one far past it as the most a count holds.
+    const std::int32_t softness = std::max(FilterPasses::pixelCount(FilterPasses::finiteValue(blur, section)), 0);
     std::unique_ptr<Media::ResourceBuffer> mask =
         TransitionMask::create(*entry, out->width, out->height, p.ratio, softness, keepAspect.value != 0);
     if (!mask || mask->empty()) return;

@@ -299,14 +299,14 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
 
 // A script may move the wipe's blur anywhere: no number and far below zero soften as 0, far above the
 // range as the most a count is held at (a wrapping conversion turned -1e12 into a blur of hundreds of
-// millions of pixels and 1e12 into a negative one).
+// millions of pixels and 1e12 into a negative one), and an infinite one as the row's largest.
 TEST_F(SceneChangeRenderTest, AWipeBlurFarPastTheRangeActsAsTheNearestSoundOne) {
     effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
     struct Case {
         double moved, reference;
     };
-    for (const Case& c :
-         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0},
+                          Case{std::numeric_limits<double>::infinity(), 100}}) {
         SCOPED_TRACE(c.moved);
         const FilterTest::FixedMovement script(c.moved), reference(c.reference);
         effect->blur.assignMovement(reference);

@@ -120,13 +120,13 @@ TEST_F(WipeFilterTest, AShapeOfNoSizeHidesTheImageWithoutAMask) {
 
 // A script may move the blur anywhere: no number softens as 0 does and far below zero as 0 (it wrapped
 // round to a blur of hundreds of millions of pixels); far above the range it softens as the most a count
-// is held at, rather than wrapping round to a negative blur.
+// is held at, rather than wrapping round to a negative blur, and an infinite one as the row's largest.
 TEST_F(WipeFilterTest, ABlurFarPastTheRangeActsAsTheNearestSoundOne) {
     struct Case {
         double moved, reference;
     };
-    for (const Case& c :
-         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0},
+                          Case{std::numeric_limits<double>::infinity(), 100}}) {
         SCOPED_TRACE(c.moved);
         const FilterTest::FixedMovement script(c.moved), reference(c.reference);
         for (const std::int32_t type : {kCircle, kHorizontal}) {

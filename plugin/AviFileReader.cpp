@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "plugin/RiffFile.h"
@@ -284,6 +285,13 @@ private:
             const std::uint64_t base = u64(h + 20);
             const bool video = isVideo(id), audio = isAudio(id);
             if (!video && !audio) continue;
+            // Index chunks never share bytes: one listed again (or laid over another) would add its
+            // entries once more for every listing, without bound.
+            if (!claimIndexBytes(at, 32 + std::uint64_t(entries) * 8)) {
+                if (!warnedOverlap_) System::Log::warn(kParsePlace, "index chunk overlaps another; it is skipped.");
+                warnedOverlap_ = true;
+                continue;
+            }
             std::vector<std::uint8_t> bytes(std::size_t(entries) * 8);
             if (entries) file_.readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
             for (std::uint32_t i = 0; i < entries; ++i) {
@@ -295,6 +303,16 @@ private:
                     addAudio(base + u32(e), size & 0x7FFFFFFF);
             }
         }
+    }
+
+    // Marks [at, at + size) as read; false when part of it was read before.
+    bool claimIndexBytes(std::uint64_t at, std::uint64_t size) {
+        const std::uint64_t end = at + size;
+        auto next = indexBytes_.lower_bound(at);
+        if (next != indexBytes_.end() && next->first < end) return false;
+        if (next != indexBytes_.begin() && std::prev(next)->second > at) return false;
+        indexBytes_.emplace_hint(next, at, end);
+        return true;
     }
 
     AviFileInput& target_;
@@ -309,6 +327,8 @@ private:
     std::uint64_t audioOffset_ = 0;
     bool openDml_ = false;
     bool warnedPastEnd_ = false;
+    bool warnedOverlap_ = false;
+    std::map<std::uint64_t, std::uint64_t> indexBytes_;  // start → end of the index chunks read
 };
 
 AviFileReader::AviFileReader() {

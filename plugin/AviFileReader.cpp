@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <mutex>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kParsePlace = "Plugin::AviFileInput::FileParse::open";
 constexpr const char* kReadPlace = "Plugin::AviFileInput::readVideo";
+constexpr const char* kOpenPlace = "Plugin::AviFileInput::open";
 constexpr std::uint32_t kFormatLimit = 65536;
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
@@ -47,6 +49,21 @@ constexpr std::uint32_t kPA64 = RiffFile::fourCC("PA64");
 constexpr std::uint32_t kHF64 = RiffFile::fourCC("HF64");
 
 bool isDib(std::uint32_t tag) { return tag == 0 || upper(tag) == kDib || upper(tag) == kDibReversed; }
+
+// A codec tag as its four characters, or in hex when they are not all printable.
+std::wstring codecText(std::uint32_t tag) {
+    std::wstring text;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<std::uint8_t>(tag >> (8 * i));
+        if (c < 0x20 || c > 0x7E) {
+            wchar_t hex[11];
+            std::swprintf(hex, 11, L"0x%08X", tag);
+            return hex;
+        }
+        text += wchar_t(c);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -353,8 +370,22 @@ bool AviFileInput::open(const std::wstring& path) {
         return false;
     }
     try {
-        if (hasVideo() && (frameCount <= 0 || !setupVideo())) flags &= ~kVideo;
-        if (hasAudio() && !setupAudio()) flags &= ~kAudio;
+        // A stream that has frames or samples but cannot be read says why, naming the file: otherwise the
+        // user only learns that the file (or its video or sound) cannot be opened.
+        if (hasVideo() && frameCount <= 0) flags &= ~kVideo;
+        if (hasVideo() && !setupVideo()) {
+            flags &= ~kVideo;
+            System::Log::warn(kOpenPlace, L"the video stream can not be decoded. codec=%s bits=%u [%s]",
+                              codecText(codecTag), std::uint32_t(u16(videoDecompressor.sourceFormat.data() + 14)),
+                              path);
+        }
+        const std::uint32_t streamTag = audioFormatTag, streamBits = bitsPerSample;
+        if (hasAudio() && audioSampleCount <= 0) flags &= ~kAudio;
+        if (hasAudio() && !setupAudio()) {
+            flags &= ~kAudio;
+            System::Log::warn(kOpenPlace, L"the audio stream can not be decoded. format=0x%04X bits=%u [%s]", streamTag,
+                              streamBits, path);
+        }
         const std::wstring real = System::FileName::expanded(path);
         if (hasVideo()) videoFile = std::make_unique<System::File>(real, System::File::kRead);
         if (hasAudio()) audioFile = std::make_unique<System::File>(real, System::File::kRead);

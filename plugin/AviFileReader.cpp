@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 
 #include "plugin/RiffFile.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr const char* kParsePlace = "Plugin::AviFileInput::FileParse::open";
 constexpr const char* kReadPlace = "Plugin::AviFileInput::readVideo";
+constexpr const char* kOpenPlace = "Plugin::AviFileInput::open";
 constexpr std::uint32_t kFormatLimit = 65536;
 constexpr std::uint16_t kExtensible = 0xFFFE;
 
@@ -46,6 +49,21 @@ constexpr std::uint32_t kPA64 = RiffFile::fourCC("PA64");
 constexpr std::uint32_t kHF64 = RiffFile::fourCC("HF64");
 
 bool isDib(std::uint32_t tag) { return tag == 0 || upper(tag) == kDib || upper(tag) == kDibReversed; }
+
+// A codec tag as its four characters, or in hex when they are not all printable.
+std::wstring codecText(std::uint32_t tag) {
+    std::wstring text;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<std::uint8_t>(tag >> (8 * i));
+        if (c < 0x20 || c > 0x7E) {
+            wchar_t hex[11];
+            std::swprintf(hex, 11, L"0x%08X", tag);
+            return hex;
+        }
+        text += wchar_t(c);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -284,6 +302,13 @@ private:
             const std::uint64_t base = u64(h + 20);
             const bool video = isVideo(id), audio = isAudio(id);
             if (!video && !audio) continue;
+            // Index chunks never share bytes: one listed again (or laid over another) would add its
+            // entries once more for every listing, without bound.
+            if (!claimIndexBytes(at, 32 + std::uint64_t(entries) * 8)) {
+                if (!warnedOverlap_) System::Log::warn(kParsePlace, "index chunk overlaps another; it is skipped.");
+                warnedOverlap_ = true;
+                continue;
+            }
             std::vector<std::uint8_t> bytes(std::size_t(entries) * 8);
             if (entries) file_.readBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
             for (std::uint32_t i = 0; i < entries; ++i) {
@@ -295,6 +320,16 @@ private:
                     addAudio(base + u32(e), size & 0x7FFFFFFF);
             }
         }
+    }
+
+    // Marks [at, at + size) as read; false when part of it was read before.
+    bool claimIndexBytes(std::uint64_t at, std::uint64_t size) {
+        const std::uint64_t end = at + size;
+        auto next = indexBytes_.lower_bound(at);
+        if (next != indexBytes_.end() && next->first < end) return false;
+        if (next != indexBytes_.begin() && std::prev(next)->second > at) return false;
+        indexBytes_.emplace_hint(next, at, end);
+        return true;
     }
 
     AviFileInput& target_;
@@ -309,6 +344,8 @@ private:
     std::uint64_t audioOffset_ = 0;
     bool openDml_ = false;
     bool warnedPastEnd_ = false;
+    bool warnedOverlap_ = false;
+    std::map<std::uint64_t, std::uint64_t> indexBytes_;  // start → end of the index chunks read
 };
 
 AviFileReader::AviFileReader() {
@@ -333,8 +370,22 @@ bool AviFileInput::open(const std::wstring& path) {
         return false;
     }
     try {
-        if (hasVideo() && (frameCount <= 0 || !setupVideo())) flags &= ~kVideo;
-        if (hasAudio() && !setupAudio()) flags &= ~kAudio;
+        // A stream that has frames or samples but cannot be read says why, naming the file: otherwise the
+        // user only learns that the file (or its video or sound) cannot be opened.
+        if (hasVideo() && frameCount <= 0) flags &= ~kVideo;
+        if (hasVideo() && !setupVideo()) {
+            flags &= ~kVideo;
+            System::Log::warn(kOpenPlace, L"the video stream can not be decoded. codec=%s bits=%u [%s]",
+                              codecText(codecTag), std::uint32_t(u16(videoDecompressor.sourceFormat.data() + 14)),
+                              path);
+        }
+        const std::uint32_t streamTag = audioFormatTag, streamBits = bitsPerSample;
+        if (hasAudio() && audioSampleCount <= 0) flags &= ~kAudio;
+        if (hasAudio() && !setupAudio()) {
+            flags &= ~kAudio;
+            System::Log::warn(kOpenPlace, L"the audio stream can not be decoded. format=0x%04X bits=%u [%s]", streamTag,
+                              streamBits, path);
+        }
         const std::wstring real = System::FileName::expanded(path);
         if (hasVideo()) videoFile = std::make_unique<System::File>(real, System::File::kRead);
         if (hasAudio()) audioFile = std::make_unique<System::File>(real, System::File::kRead);

@@ -11,7 +11,8 @@
 // by one reader at a time. Video and audio use separate file handles and may be read at once.
 //
 // Sizes from the file are checked against the file: an index entry past the end counts as a dropped
-// frame, a stream with rate or scale 0 is not used, a frame shorter than its picture or one the codec
+// frame, an OpenDML index chunk listed again (or overlapping one read before) is skipped, a stream with
+// rate or scale 0 is not used, a frame shorter than its picture or one the codec
 // cannot decode gives an empty result with a WARN line.
 
 #include <atomic>

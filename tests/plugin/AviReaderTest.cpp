@@ -162,6 +162,33 @@ TEST_F(AviReader, OpenDmlChunksBeyondFourGiBAreRead) {
     EXPECT_TRUE(capture.ofType("WARN").empty());
 }
 
+// A super index that lists one standard index many times (or indexes that share their bytes) reads those
+// entries once: each entry of the file is counted once, so such a file neither multiplies its frames nor
+// its memory.
+TEST_F(AviReader, AStandardIndexListedAgainIsReadOnce) {
+    Fixture::AviStreams streams = uncompressed(3);
+    streams.declaredFrames = 40;
+    std::string bytes = Fixture::avi(streams, Fixture::AviIndex::OpenDml);
+    const std::size_t indx = bytes.find("indx");
+    ASSERT_NE(indx, std::string::npos);
+    // All eight slots name the one standard index.
+    bytes[indx + 8 + 4] = 8;
+    const std::string slot = bytes.substr(indx + 8 + 24, 16);
+    for (std::size_t e = 1; e < 8; ++e) bytes.replace(indx + 8 + 24 + e * 16, 16, slot);
+    capture.clear();
+    const std::shared_ptr<InputFile> file = open(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 3);
+    const std::vector<::Test::LogEntry> warnings = capture.ofType("WARN");
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const ::Test::LogEntry& line) {
+                                return line.place == "Plugin::AviFileInput::FileParse::open" &&
+                                       line.message == "index chunk overlaps another; it is skipped.";
+                            }),
+              1);
+    for (std::uint32_t f : {2u, 0u}) expectFrame(file->readVideo(std::int32_t(f)), f);
+}
+
 TEST_F(AviReader, FrameCountFollowsTheIndexAndTopDownFramesStandUp) {
     Fixture::AviStreams streams = uncompressed(4, true);
     streams.declaredFrames = 9;

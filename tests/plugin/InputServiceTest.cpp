@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "AviFixture.h"
 #include "EncodedFixture.h"
 #include "Fixtures.h"
 #include "app/InputHooks.h"
@@ -17,6 +19,7 @@
 #include "system/Config.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -390,6 +393,51 @@ TEST_F(InputServiceTest, CompressedMediaOpenAndPlayThroughTheInstalledReaders) {
     ASSERT_TRUE(third);
     ASSERT_TRUE(expected);
     EXPECT_TRUE(std::equal(third->getChannel(0), third->getChannel(0) + third->samples, expected->getChannel(0)));
+}
+
+// A stream nothing can decode says so, with what it holds and the file: a file left with the other stream
+// opens with that one; a file left with none is refused.
+TEST_F(InputServiceTest, AnAviStreamNothingDecodesIsNamedWithItsFile) {
+    Fixture::AviStreams unknownVideo;
+    unknownVideo.handler = Fixture::fcc("ZZZZ");
+    unknownVideo.compressed = true;
+    unknownVideo.videoFormat = Fixture::bitmapHeader(4, 3, 24, Fixture::fcc("ZZZZ"));
+    unknownVideo.frames.assign(3, std::string(40, 'x'));
+    Fixture::AviStreams unknownWithSound = unknownVideo;
+    Fixture::addSilentSecond(unknownWithSound);
+    Fixture::AviStreams unknownSound;
+    unknownSound.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    unknownSound.frames = {std::string(16, '\0')};
+    Fixture::addSilentSecond(unknownSound);
+    unknownSound.audioFormat = Fixture::waveFormat(0x7777, 1, 8000, 16);
+    Fixture::AviStreams paletted;
+    paletted.videoFormat = Fixture::bitmapHeader(4, 2, 8, 0);
+    paletted.frames = {std::string(8, '\1')};
+    const struct {
+        const char* name;
+        const Fixture::AviStreams& streams;
+        std::uint32_t kind;
+        bool opens;
+        const char* message;
+    } cases[] = {
+        {"zzzz.avi", unknownVideo, 1, false, "the video stream can not be decoded. codec=ZZZZ bits=24 ["},
+        {"zzzz-sound.avi", unknownWithSound, 2, true, "the video stream can not be decoded. codec=ZZZZ bits=24 ["},
+        {"tag7777.avi", unknownSound, 1, true, "the audio stream can not be decoded. format=0x7777 bits=16 ["},
+        {"paletted.avi", paletted, 1, false, "the video stream can not be decoded. codec=0x00000000 bits=8 ["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.clear();
+        const std::wstring path = write(c.name, Fixture::avi(c.streams, Fixture::AviIndex::RelativeIdx1));
+        EXPECT_EQ(bool(service().getInputFile(path, c.kind)), c.opens);
+        const std::string expected = c.message + System::wideToUtf8(path) + "]";
+        const std::vector<::Test::LogEntry> warnings = capture.ofType("WARN");
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const ::Test::LogEntry& line) {
+                                    return line.place == "Plugin::AviFileInput::open" && line.message == expected;
+                                }),
+                  1);
+    }
 }
 
 }  // namespace

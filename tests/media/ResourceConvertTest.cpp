@@ -101,6 +101,22 @@ TEST_F(ResourceConvertTest, Yuy2UsesTheChosenMatrixAndRange) {
     EXPECT_NEAR(out.at(1, 0)[3], 1, 2e-3);
 }
 
+// A YUY2 picture of odd width holds its last pixel in a half-used pair; it converts to its own width.
+TEST_F(ResourceConvertTest, AnOddWidthYuy2PictureConvertsToItsOwnWidth) {
+    const std::uint8_t pairs[8] = {16, 128, 235, 128, 81, 90, 200, 240};
+    auto image = ImageBuffer::makeShared(Format::kYUY2, 3, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) std::memcpy(image->row(y), pairs, sizeof pairs);
+    const auto& block = Media::YUVformat::yuvToRgbTable()[0].limited8;
+    Image expected(3, 2);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x) {
+            const std::uint8_t* pair = &pairs[(x / 2) * 4];
+            const Px p = toRgb(block, {pair[1] / 255.0f, pair[x % 2 == 0 ? 0 : 2] / 255.0f, pair[3] / 255.0f, 0});
+            expected.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    EXPECT_TRUE(imagesMatch(convert(*image), expected, kHalfRelative));
+}
+
 TEST_F(ResourceConvertTest, SixteenBitYuvUsesTheSixteenBitBlock) {
     auto image = ImageBuffer::makeShared(Format::kYC48, 2, 1);
     const std::int16_t values[8] = {4096, 0, 0, 0, 2048, 1024, -1024, 0};  // white; grey with chroma

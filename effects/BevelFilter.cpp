@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -29,9 +30,8 @@ void BevelFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
     // A script may give 角度 any number: one that is no number or infinite has no direction and lights as
-    // 0 does.
-    const double degrees = angle.getValue(section);
-    const float a = static_cast<float>(std::isfinite(degrees) ? degrees : 0.0) * -0.017453292f;
+    // 0 does, and one past the range keeps its direction.
+    const float a = FilterPasses::turnAngle(angle.getValue(section)) * -0.017453292f;
     const std::int32_t n =
         std::min({FilterPasses::pixelCount(width.getValue(section)), static_cast<std::int32_t>(in->width / 2),
                   static_cast<std::int32_t>(in->height / 2)});
@@ -42,10 +42,11 @@ void BevelFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     CommonResource* shared = commonResource();
     if (!shared)
         throw System::Exception::fromMessage("Effect::BevelFilter::filterVideo", "shaders not created.", nullptr);
-    // 高さ that is no number lights nothing, an infinite one as the range's nearer end: an infinite depth
-    // times the middle's zero difference would turn it black.
-    shared->constants.data = {
-        {std::sin(a), std::cos(a)}, static_cast<float>(FilterPasses::finiteValue(height, section) * 0.5 / n), n};
+    // 高さ that is no number lights nothing, an infinite one as the range's nearer end, and one past any
+    // float is held far out: an infinite depth times the middle's zero difference would turn it black.
+    shared->constants.data = {{std::sin(a), std::cos(a)},
+                              ControlMath::heldWithin(FilterPasses::finiteValue(height, section) * 0.5 / n, 1.0e30),
+                              n};
     shared->constants.update();
     auto output = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
     shared->edge.draw(*output, *in, shared->constants, nullptr);

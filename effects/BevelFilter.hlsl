@@ -14,8 +14,10 @@ float4 edge(float4 position : SV_Position) : SV_Target0 {
     float4 c = loadTexel(texture0, int2(p));
     if (c.a < kMinAlpha) return c;
     float d = 0;
+    // Each position truncated to whole pixels (toward zero): a sample less than a pixel before the first
+    // row or column reads that row or column.
     [loop] for (int i = 1; i <= sampleNum; ++i) {
-        d += loadTexel(texture0, int2(floor(p + i * step))).a - loadTexel(texture0, int2(floor(p - i * step))).a;
+        d += loadTexel(texture0, int2(p + i * step)).a - loadTexel(texture0, int2(p - i * step)).a;
     }
     return float4(saturate(c.rgb / c.a + d * depth) * c.a, c.a);
 }

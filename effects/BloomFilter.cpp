@@ -1,9 +1,11 @@
 #include "effects/BloomFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/EffectService.h"
 #include "effects/BokashiFilter.h"
+#include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
@@ -18,12 +20,14 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
     // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
-    // end.
-    float v = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
+    // end. Below 0 either counts 0, as the range's start: a strength below it made light of negative colour
+    // and a threshold below it lit the transparent pixels too, a box round the object. A strength far past
+    // the range is held at the brightest light.
+    float v = static_cast<float>(std::max(FilterPasses::finiteValue(strength, section), 0.0) * 0.01);
     if (v > 1) v = 3 * v - 2;
-    const float s = v * 1.25f;
-    std::unique_ptr<Media::ResourceBuffer> light =
-        LightPasses::extractLight(*in, static_cast<float>(FilterPasses::finiteValue(threshold, section) * 0.01), s, s);
+    const float s = ControlMath::heldWithin(v * 1.25f, LightPasses::kBrightestLight);
+    std::unique_ptr<Media::ResourceBuffer> light = LightPasses::extractLight(
+        *in, static_cast<float>(std::max(FilterPasses::finiteValue(threshold, section), 0.0) * 0.01), s, s);
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
 
     // Inside a filter object the image is the frame and keeps its size.

@@ -139,6 +139,10 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     // The outline pass writes every pixel, so the target may reuse released storage.
     auto border = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(s),
                                                          h + 2 * static_cast<std::uint32_t>(s));
+    // The input's place in the outline: (-s, -s), unless the outline image was held at the largest side;
+    // then the input stays in its middle, as the outline round it does.
+    const std::int32_t ox = (static_cast<std::int32_t>(w) - static_cast<std::int32_t>(border->width)) / 2;
+    const std::int32_t oy = (static_cast<std::int32_t>(h) - static_cast<std::int32_t>(border->height)) / 2;
     Constants& c = shared->constants.data;
     c = {};
     for (int i = 0; i < 4; ++i) c.color[i] = colour[i];
@@ -148,7 +152,8 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     if (s <= kDirectSize) {
         c.range = s;
         c.inverseRange = 1.0f / static_cast<float>(s);
-        c.offset[0] = c.offset[1] = static_cast<float>(-s);
+        c.offset[0] = static_cast<float>(ox);
+        c.offset[1] = static_cast<float>(oy);
         c.limit = (static_cast<float>(s) * b / 100 + 1) * (static_cast<float>(s) * b / 100 + 1);
         const TapList& taps = tapList(*shared, s, false);
         c.tapPairs = taps.pairs;
@@ -178,8 +183,8 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
         c.ratio[1] = 1 / fh;
         c.step[0] = reach / fw / static_cast<float>(sr);
         c.step[1] = reach / fh / static_cast<float>(sr);
-        c.offset[0] = -fs / fw - static_cast<float>(sr) * c.step[0];
-        c.offset[1] = -fs / fh - static_cast<float>(sr) * c.step[1];
+        c.offset[0] = static_cast<float>(ox) / fw - static_cast<float>(sr) * c.step[0];
+        c.offset[1] = static_cast<float>(oy) / fh - static_cast<float>(sr) * c.step[1];
         c.limit = (static_cast<float>(sr) * b / 100 + 1) * (static_cast<float>(sr) * b / 100 + 1);
         const TapList& taps = tapList(*shared, sr, true);
         c.tapPairs = taps.pairs;

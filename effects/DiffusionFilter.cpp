@@ -1,5 +1,6 @@
 #include "effects/DiffusionFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,13 +52,15 @@ void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     // The unblended copy writes every pixel of the result (transparent outside the image).
     auto result = Media::ResourceBuffer::makeOverwritten(blurred->width, blurred->height);
     LightPasses::place(*in, *result, LightPasses::kCopy);
-    // A script may give 強さ any number: none counts 0 and an infinite one the range's nearer end.
+    // A script may give 強さ any number: none counts 0 and any other is held within the range, since the
+    // level scales the copy's alpha too (one below 0 or above 1 is no coverage; drawn over, it darkened or
+    // turned negative what lay below).
     struct {
         std::int32_t offset[2];
         float level;
     } constants{{(static_cast<std::int32_t>(in->width) - static_cast<std::int32_t>(result->width)) / 2,
                  (static_cast<std::int32_t>(in->height) - static_cast<std::int32_t>(result->height)) / 2},
-                static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01)};
+                static_cast<float>(std::clamp(FilterPasses::finiteValue(strength, section) * 0.01, 0.0, 1.0))};
     static_assert(sizeof(constants) <= sizeof(list->smallConstants.data.bytes));
     std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
     std::memcpy(list->smallConstants.data.bytes, &constants, sizeof(constants));

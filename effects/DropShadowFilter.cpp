@@ -34,8 +34,10 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         throw System::Exception::fromMessage("Effect::DropShadowFilter::filterVideo", "built-in shaders not loaded.",
                                              nullptr);
     }
-    // A script may give 濃さ any number: none counts 0 and an infinite one the range's nearer end.
-    const auto k = static_cast<float>(FilterPasses::finiteValue(density, section) * 0.01);
+    // A script may give 濃さ any number: none counts 0 and any other is held within the range, since it
+    // is the shadow's alpha (one below 0 or above 1 is no coverage; drawn over, it turned negative or
+    // brightened what lay below).
+    const auto k = static_cast<float>(std::clamp(FilterPasses::finiteValue(density, section) * 0.01, 0.0, 1.0));
     std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     for (float& v : colour) v *= k;
     std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
@@ -69,9 +71,13 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     const std::int32_t sx = x < 0 ? 0 : -x, sy = y < 0 ? 0 : -y;
     LightPasses::placeAt(*shadow, *result, sx, sy, LightPasses::kCopy);
     LightPasses::placeAt(*in, *result, sx + x - d, sy + y - d, LightPasses::kOver);
-    // The image stays where it was on the screen.
-    view[OutputView::kCenterX] -= static_cast<float>(x) / 2;
-    view[OutputView::kCenterY] -= static_cast<float>(y) / 2;
+    // The image stays where it was on the screen: the centre moves to the image's middle, by -x/2 and -y/2
+    // unless the result was held at the largest side.
+    const auto shift = [](std::int32_t at, std::uint32_t image, std::uint32_t whole) {
+        return (2 * static_cast<float>(at) + static_cast<float>(image) - static_cast<float>(whole)) / 2;
+    };
+    view[OutputView::kCenterX] += shift(-(sx + x - d), in->width, result->width);
+    view[OutputView::kCenterY] += shift(-(sy + y - d), in->height, result->height);
     in.reset();
     out = std::move(result);
 }

@@ -1,5 +1,6 @@
 #include "effects/FlashFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -43,8 +44,9 @@ void FlashFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const auto offY = static_cast<std::int32_t>(
         std::lround((static_cast<float>(in->height) - static_cast<float>(light->height)) * 0.5f - correction[1]));
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
-    // A script may give 強さ any number: none counts 0 and an infinite one the range's nearer end.
-    const auto s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
+    // A script may give 強さ any number: none counts 0 and an infinite one the range's nearer end; below 0
+    // it counts 0, as the range's start (a negative scale made light of negative colour).
+    const auto s = static_cast<float>(std::max(FilterPasses::finiteValue(strength, section), 0.0) * 0.01);
     if (s < 1) LightPasses::fill(*light, {0, 0, 0, s}, LightPasses::kMultiplyBySource);
     switch (composite.value) {
         case 0:

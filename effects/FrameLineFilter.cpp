@@ -64,7 +64,8 @@ std::shared_ptr<FrameLineFilter::CommonResource> FrameLineFilter::makeCommonReso
 void FrameLineFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (!in) return;
-    const std::int32_t s = nearest(size.getValue(section)), gx = nearest(x.getValue(section)),
+    // A line width below 0 (a script's) draws no line, as 0 does, rather than cutting into the image.
+    const std::int32_t s = FilterPasses::pixelExtent(size.getValue(section)), gx = nearest(x.getValue(section)),
                        gy = nearest(y.getValue(section));
     const std::int64_t w = static_cast<std::int64_t>(in->width) + 2 * (gx + s);
     const std::int64_t h = static_cast<std::int64_t>(in->height) + 2 * (gy + s);
@@ -85,10 +86,16 @@ void FrameLineFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     c.color[1] = static_cast<float>(color.green) / 255;
     c.color[2] = static_cast<float>(color.blue) / 255;
     c.color[3] = 1;
-    c.center[0] = static_cast<float>(w) / 2;
-    c.center[1] = static_cast<float>(h) / 2;
-    c.offset[0] = static_cast<float>(-(gx + s));
-    c.offset[1] = static_cast<float>(-(gy + s));
+    // The input lies (x + s, y + s) in, unless the output was held at the largest side; then it stays in the
+    // output's middle, and the frame round it.
+    const auto inset = [](std::uint32_t inner, std::uint32_t outer) {
+        return (static_cast<std::int32_t>(inner) - static_cast<std::int32_t>(outer)) / 2;
+    };
+    const std::int32_t ox = inset(in->width, output->width), oy = inset(in->height, output->height);
+    c.center[0] = static_cast<float>(in->width) / 2 - static_cast<float>(ox);
+    c.center[1] = static_cast<float>(in->height) / 2 - static_cast<float>(oy);
+    c.offset[0] = static_cast<float>(ox);
+    c.offset[1] = static_cast<float>(oy);
     c.dist[0] = static_cast<float>(in->width + 1) / 2 + static_cast<float>(gx + s);
     c.dist[1] = static_cast<float>(in->height + 1) / 2 + static_cast<float>(gy + s);
     c.radius = static_cast<float>(std::min<std::int64_t>({h / 2, w / 2, r}));

@@ -8,6 +8,7 @@
 #include "effect/EffectService.h"
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
+#include "effects/ControlMath.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/LightPasses.h"
@@ -55,11 +56,13 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);
     const std::int32_t form = shape.value;
     // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
-    // end.
-    float s = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01) * 32;
-    if (form == kShapeNormal) s *= 4;
-    std::unique_ptr<Media::ResourceBuffer> light =
-        LightPasses::extractLight(*in, static_cast<float>(FilterPasses::finiteValue(threshold, section) * 0.01), s, s);
+    // end. Below 0 either counts 0, as the range's start: a strength below it made light of negative colour
+    // and a threshold below it lit the transparent pixels too, a box round the object. A strength far past
+    // the range is held at the brightest light.
+    const double percent = std::max(FilterPasses::finiteValue(strength, section), 0.0) * 0.01;
+    const float s = ControlMath::heldWithin(percent * (form == kShapeNormal ? 128 : 32), LightPasses::kBrightestLight);
+    std::unique_ptr<Media::ResourceBuffer> light = LightPasses::extractLight(
+        *in, static_cast<float>(std::max(FilterPasses::finiteValue(threshold, section), 0.0) * 0.01), s, s);
     if (!lightColor.noColor) LightPasses::tint(*light, ExpandedColorFilter::lookupColor(section, *this, lightColor));
 
     // Inside a filter object the image is the frame and keeps its size.
@@ -72,11 +75,11 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     bool written = false;
     const auto fr = static_cast<float>(r);
     // A script may give 比率 and 角度 any number: a ratio that is no number counts 0 and an infinite one the
-    // range's nearer end; an angle that is no number or infinite has no direction and draws as 0 does.
+    // range's nearer end; an angle that is no number or infinite has no direction and draws as 0 does, and
+    // one past any float keeps its direction.
     const auto rho = static_cast<float>(FilterPasses::finiteValue(ratio, section) * 0.01);
     const float fs = rho * fr;
-    const double degrees = angle.getValue(section);
-    const auto a = static_cast<float>(std::isfinite(degrees) ? degrees : 0.0);
+    const float a = FilterPasses::turnAngle(angle.getValue(section));
 
     struct Streak {
         float length, backward, angle;

@@ -21,6 +21,11 @@ constexpr std::size_t kAddUnder = 13;         // colour added, alpha under
 constexpr std::size_t kByTargetAlpha = 15;    // source × target alpha, the target dropped
 constexpr std::size_t kCopy = 4;              // no blending
 
+// The brightest a light filter makes its light (its strength times the pixel's colour): far past any
+// display's white, and low enough that the passes adding up to seven lights or images stay within the half
+// float's range, so that a strength a script moves far past the range gives no infinite pixel.
+constexpr float kBrightestLight = 4096.0f;
+
 // A new image of the input's size: k = max(Y − threshold, 0) × ratio; (min(k × rgb, limit), min(k, 1)).
 std::unique_ptr<Media::ResourceBuffer> extractLight(Media::ResourceBuffer& input, float threshold, float ratio,
                                                     float limit);

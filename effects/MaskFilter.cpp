@@ -65,8 +65,11 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
     if (!out) return;
-    const double r = rotation.getValue(section) * 3.14159265358979323846 / 180;
-    const std::int32_t side = FilterPasses::pixelExtent(size.getValue(section));
+    // A script may move the rows to any number: the turn and the place are held to numbers the shader
+    // can work with, so that no NaN reaches its constants; an infinite size or blur is the row's largest,
+    // and a finite one past it no more than the largest side an image may have.
+    const double r = FilterPasses::turnAngle(rotation.getValue(section)) * 3.14159265358979323846 / 180;
+    const std::int32_t side = FilterPasses::pixelExtent(FilterPasses::finiteValue(size, section));
     const double a = aspect.getValue(section) * 0.01;
     const bool fit = fitImage.value != 0, inverted = invert.value != 0;
     if (side <= 0 || (!fit && (a <= -1 || a >= 1))) {
@@ -83,7 +86,7 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         throw System::Exception::fromMessage("Effect::MaskFilter::filterVideo", "shaders not created.", nullptr);
 
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
-    const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
+    const std::int32_t soft = FilterPasses::pixelExtent(FilterPasses::finiteValue(blur, section));
     if (soft > 0) {
         image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
                                                                              BokashiFilter::kExpand);
@@ -98,8 +101,8 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         mh *= 1 + a;
     }
     Constants& c = shared->constants.data;
-    c.offset[0] = static_cast<float>(-static_cast<double>(out->width) / 2 - x.getValue(section));
-    c.offset[1] = static_cast<float>(-static_cast<double>(out->height) / 2 - y.getValue(section));
+    c.offset[0] = -static_cast<float>(out->width) / 2 - FilterPasses::pixelPosition(x.getValue(section));
+    c.offset[1] = -static_cast<float>(out->height) / 2 - FilterPasses::pixelPosition(y.getValue(section));
     c.inverseMaskSize[0] = static_cast<float>(1 / mw);
     c.inverseMaskSize[1] = static_cast<float>(1 / mh);
     c.angleS = static_cast<float>(std::sin(r));

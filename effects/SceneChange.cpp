@@ -421,9 +421,11 @@ void SceneChange::controlVideo(Render::RenderSection& section) {
     params.before = before.get();
     params.frame = section.view.target;
     params.t = progressAt(section.time, section.object.firstFrame, section.object.lastFrame);
-    params.angle = FilterPasses::pixelCount(angle.getValue(section));
+    // A script may move the angle anywhere: one of many turns still points its own way.
+    params.angle = FilterPasses::pixelCount(FilterPasses::turnAngle(angle.getValue(section)));
     params.divisions = FilterPasses::pixelCount(divisions.getValue(section));
-    params.blur = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
+    // An infinite blur softens a wipe as the row's largest; a finite one far past it as the most a count holds.
+    params.blur = std::max(FilterPasses::pixelCount(FilterPasses::finiteValue(blur, section)), 0);
     params.vertical = vertical.value ? 1 : 0;
     params.invert = invert.value ? 1 : 0;
     params.keepAspect = keepAspect.value ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "effects/ScriptFileParser.h"
 
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/os/CodePage.h"
@@ -72,6 +73,10 @@ std::vector<ScriptFileParser::ScriptSource> ScriptFileParser::loadScriptFile(con
     try {
         System::File file(path, System::File::kRead);
         const std::uint64_t size = file.getSize();
+        // One read takes at most 32 bits of length: a larger file is refused whole, never cut to the low
+        // bits of its size with the rest left as zero bytes.
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw System::Exception::fromMessageFormat(kLoadPlace, "file too large.", L"%s", path);
         bytes.resize(static_cast<std::size_t>(size));
         if (size > 0) file.readBlock(bytes.data(), static_cast<std::uint32_t>(size));
     } catch (const std::exception& e) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "edit/Scene.h"
+#include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "effects/OptionList.h"
 #include "effects/TransitionMask.h"
@@ -70,8 +72,13 @@ void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     const double first = section.object.firstFrame, last = section.object.lastFrame;
     const double sinceStart = (section.time - first - section.frameOffset) * secondsPerFrame;
     const double toEnd = (last - first) * secondsPerFrame - (section.time - first) * secondsPerFrame;
-    Progress p = progressAt(sinceStart, toEnd, static_cast<float>(this->in.getValue(section)),
-                            static_cast<float>(this->out.getValue(section)), invertIn.value != 0, invertOut.value != 0);
+    // A script may move the periods to any number: one that is no number is no period, an infinite one
+    // lasts as long as the row's end, and one past any float is held at the largest.
+    const auto seconds = [&section](const EffectItemNumber& item) {
+        return ControlMath::heldWithin(FilterPasses::finiteValue(item, section), std::numeric_limits<float>::max());
+    };
+    Progress p =
+        progressAt(sinceStart, toEnd, seconds(this->in), seconds(this->out), invertIn.value != 0, invertOut.value != 0);
     if (p.ratio == 1) return;
     if (p.inverted) p.ratio = 1 - p.ratio;
 
@@ -83,7 +90,8 @@ void WipeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         if (!p.inverted) out->clear(kTransparent);
         return;
     }
-    const std::int32_t softness = std::max(FilterPasses::pixelCount(blur.getValue(section)), 0);
+    // An infinite blur softens as the row's largest; a finite one far past it as the most a count holds.
+    const std::int32_t softness = std::max(FilterPasses::pixelCount(FilterPasses::finiteValue(blur, section)), 0);
     std::unique_ptr<Media::ResourceBuffer> mask =
         TransitionMask::create(*entry, out->width, out->height, p.ratio, softness, keepAspect.value != 0);
     if (!mask || mask->empty()) return;

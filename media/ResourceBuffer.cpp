@@ -44,7 +44,12 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::makeOverwritten(std::uint32_t w,
 
 ResourceBuffer::ResourceBuffer(const ImageBuffer& image, const ConvertOptions& options)
     : service(&Direct3DService::Get()), format(Direct3DService::Get().pixelFormat) {
-    if (image.format == format) {
+    if (image.format == format && (image.width > kMaxSize || image.height > kMaxSize)) {
+        // The top-left part that the largest texture holds, as a converted picture keeps.
+        width = std::min(image.width, kMaxSize);
+        height = std::min(image.height, kMaxSize);
+        createTexture2D(image.data(), image.pitch);
+    } else if (image.format == format) {
         uploadImage(image);
     } else {
         ResourceConvert().convert(image, *this, options);

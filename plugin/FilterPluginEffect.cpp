@@ -53,7 +53,9 @@ struct VideoCall {
     OBJECT_INFO object{};
     Render::RenderSection* section = nullptr;
     std::unique_ptr<Media::ResourceBuffer> image;
-    TEXTURE_INFO texture{};
+    // One record per texture function: a plug-in that draws the image into the frame buffer holds both.
+    TEXTURE_INFO imageTexture{};
+    TEXTURE_INFO framebufferTexture{};
     bool textureUsed = false;
 };
 struct AudioCall {
@@ -214,16 +216,16 @@ void setImageData(const void* buffer, std::int32_t width, std::int32_t height) n
 // The host's texture for a plug-in that draws with OpenGL itself; the host forgets its record of the GL
 // state first (the plug-in may change any of it), so that its next draw binds everything again. The
 // record lives in the call and is valid until it returns.
-const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D>& texture) noexcept {
+const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
+                                  TEXTURE_INFO& record) noexcept {
     try {
         Media::Direct3DService& service = Media::Direct3DService::Get();
         Media::Direct3DService::ForeignTexture native;
         if (!service.foreignTexture(texture, native)) return nullptr;
         service.forgetForeignDrawing();
-        gVideo->texture = {native.name,  native.target, native.internalFormat,
-                           native.width, native.height, native.samples};
+        record = {native.name, native.target, native.internalFormat, native.width, native.height, native.samples};
         gVideo->textureUsed = true;
-        return &gVideo->texture;
+        return &record;
     } catch (const std::exception& error) {
         System::Log::error("Plugin::FilterPluginEffect::getTexture", "%s", error.what());
     } catch (...) {
@@ -240,12 +242,12 @@ const TEXTURE_INFO* getImageTexture() noexcept {
         System::Log::error("Plugin::FilterPluginEffect::getImageTexture", "%s", error.what());
         return nullptr;
     }
-    return textureRecord(gVideo->image->texture);
+    return textureRecord(gVideo->image->texture, gVideo->imageTexture);
 }
 
 const TEXTURE_INFO* getFramebufferTexture() noexcept {
     if (!gVideo || !gVideo->image || !gVideo->section || !gVideo->section->view.target) return nullptr;
-    return textureRecord(gVideo->section->view.target->texture);
+    return textureRecord(gVideo->section->view.target->texture, gVideo->framebufferTexture);
 }
 
 // ---- FILTER_PROC_AUDIO ----
@@ -382,19 +384,19 @@ void FilterPluginEffect::updateTableItems(Render::RenderSection& section) {
                 write.integer = item.to<Effect::EffectItemSelect>().value;
                 break;
             case Type::Text:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemText>().text);
+                toUtf16(item.to<Effect::EffectItemText>().text, texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::String:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemString>().text());
+                toUtf16(item.to<Effect::EffectItemString>().text(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::File:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemFile>().path());
+                toUtf16(item.to<Effect::EffectItemFile>().path(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::Folder:
-                texts_[index] = toUtf16(item.to<Effect::EffectItemFolder>().path());
+                toUtf16(item.to<Effect::EffectItemFolder>().path(), texts_[index]);
                 write.pointer = texts_[index].c_str();
                 break;
             case Type::Data:

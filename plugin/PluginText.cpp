@@ -4,6 +4,12 @@ namespace Plugin {
 
 std::u16string toUtf16(std::wstring_view text) {
     std::u16string out;
+    toUtf16(text, out);
+    return out;
+}
+
+void toUtf16(std::wstring_view text, std::u16string& out) {
+    out.clear();
     out.reserve(text.size());
     for (const wchar_t w : text) {
         auto c = static_cast<char32_t>(w);
@@ -16,7 +22,6 @@ std::u16string toUtf16(std::wstring_view text) {
             out.push_back(static_cast<char16_t>(c));
         }
     }
-    return out;
 }
 
 std::wstring fromUtf16(std::u16string_view text) {

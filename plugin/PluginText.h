@@ -9,6 +9,8 @@
 namespace Plugin {
 
 std::u16string toUtf16(std::wstring_view text);
+// The same into out, reusing its storage (nothing is allocated once out has held as long a text).
+void toUtf16(std::wstring_view text, std::u16string& out);
 std::wstring fromUtf16(const char16_t* text);
 std::wstring fromUtf16(std::u16string_view text);
 // A file dialog's filter from a plug-in record: its zero-terminated texts up to the empty one, each with

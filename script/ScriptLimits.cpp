@@ -266,6 +266,63 @@ int collectGuard(Lua::lua_State* L) {
     return callOriginal(m, L);
 }
 
+// The message handler of a script's xpcall (upvalue 1). An error the hook raises reaches the handler while
+// the engine still runs the hook, with every hook off: a handler that loops would then never be stopped.
+// So once a limit is reached no handler runs; the message passes through as it is.
+int handlerGuard(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 0;
+    const LuaModule& m = *engine;
+    if (limitReached()) {
+        if (m.lua_gettop(L) == 0) m.lua_pushnil(L);
+        m.lua_settop(L, 1);
+        return 1;
+    }
+    return callOriginal(m, L);
+}
+
+// The script's handler inside handlerGuard (a value that is no function is left as it is).
+int wrapHandler(Lua::lua_State* L) {
+    const LuaModule* engine = ScriptLock::globals().currentModule;
+    if (!engine) return 1;
+    const LuaModule& m = *engine;
+    m.lua_settop(L, 1);
+    m.lua_pushcclosure(L, &handlerGuard, 1);
+    return 1;
+}
+
+// xpcall becomes a Lua function that hands the library's xpcall the handler inside handlerGuard. It is
+// written in Lua, so that a coroutine may still yield inside it where the engine allows that.
+void guardXpcall(const LuaModule& m, Lua::lua_State* L) {
+    static constexpr const char* kWrapper =
+        "local xpcall, wrap, type = ...\n"
+        "return function(f, handler, ...)\n"
+        "  if type(handler) == 'function' then handler = wrap(handler) end\n"
+        "  return xpcall(f, handler, ...)\n"
+        "end\n";
+    m.lua_pushstring(L, "xpcall");
+    m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+    m.lua_pushstring(L, "type");
+    m.lua_rawget(L, Lua::LUA_GLOBALSINDEX);
+    if (m.lua_type(L, -2) != Lua::LUA_TFUNCTION || m.lua_type(L, -1) != Lua::LUA_TFUNCTION) {
+        m.pop(L, 2);
+        return;
+    }
+    if (m.luaL_loadstring(L, kWrapper) != 0) {
+        m.pop(L, 3);
+        return;
+    }
+    // The chunk gets the library's xpcall, wrapHandler and type.
+    m.lua_pushvalue(L, -3);
+    m.pushcfunction(L, &wrapHandler);
+    m.lua_pushvalue(L, -4);
+    if (m.lua_pcall(L, 3, 1, 0) == 0)
+        m.setglobal(L, "xpcall");
+    else
+        m.pop(L, 1);
+    m.pop(L, 2);
+}
+
 // Replaces table[name] (table: a global, or the globals when null) with the guard around it.
 void guard(const LuaModule& m, Lua::lua_State* L, const char* table, const char* name, Lua::lua_CFunction with) {
     if (table) {
@@ -293,6 +350,7 @@ void guardLibraries(const LuaModule& m, Lua::lua_State* L) {
     guard(m, L, "debug", "sethook", &sethookGuard);
     guard(m, L, "jit", "on", &jitOnGuard);
     guard(m, L, nullptr, "collectgarbage", &collectGuard);
+    guardXpcall(m, L);
 }
 
 namespace {

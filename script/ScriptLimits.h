@@ -117,8 +117,9 @@ void attach(const LuaModule& m, Lua::lua_State* L);
 // (compiled code calls no hook).
 void rearm(const LuaModule& m, Lua::lua_State* L);
 // Wraps the library functions that could switch the bound off, so that it is armed again right after
-// them: debug.sethook (the hook), jit.on (the compiler); and collectgarbage, so that a script's own
-// "stop" is kept while the host stops and lets go the collector. Expects the libraries opened.
+// them: debug.sethook (the hook), jit.on (the compiler); collectgarbage, so that a script's own "stop" is
+// kept while the host stops and lets go the collector; and xpcall, whose message handler no longer runs
+// once a limit is reached (it would run with the hook off). Expects the libraries opened.
 void guardLibraries(const LuaModule& m, Lua::lua_State* L);
 // After a failed run: a full collection, protected, so that what a run that hit the cap left unreachable
 // does not fail the next run on the state.

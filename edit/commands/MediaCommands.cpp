@@ -19,6 +19,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/MoveEffect.h"
 #include "effect/Movements.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Edit {
@@ -95,6 +96,16 @@ ObjectPtr findSeparationTarget(const Scene& scene) {
 bool isFree(const LayerLane& lane, std::int32_t start, std::int32_t end) {
     const auto first = lane.lowerBoundEnd(start);
     return first == lane.objects.end() || (*first)->start > end;
+}
+
+// The free layers below the object, nearest first, up to the last layer a project file holds; as many as
+// there are tracks at most.
+std::vector<std::int32_t> findFreeLayers(const Scene& scene, const Object& object, std::uint32_t tracks) {
+    std::vector<std::int32_t> layers;
+    for (std::int32_t layer = object.layer + 1; layers.size() < tracks && layer <= LayerObjectManager::kMaxLayer;
+         ++layer)
+        if (isFree(scene.getLayerLane(layer), object.start, object.end)) layers.push_back(layer);
+    return layers;
 }
 
 // The items of the replaced output that the new one declares alike (same name, same class, for numbers
@@ -196,8 +207,8 @@ bool MediaCommands::canSeparateAudio(const Object& object) { return object.layer
 //     layer 6                             [copy  -> 音声再生, track 1]
 //
 // The copies are neither selected, grouped nor focused. Layers beyond the highest one a project file
-// can hold are not used, so fewer tracks may be split off there; when not one copy can be made the
-// video object keeps its sound.
+// can hold are not used; when they leave too few free layers for every track the separation is refused as
+// a whole before anything changes, as a split that dropped a track would lose that track's sound.
 void MediaCommands::separateAudioObject() {
     const std::shared_ptr<Scene> current = editService().getCurrentScene();
     if (current) separateAudioObject(findSeparationTarget(*current));
@@ -207,36 +218,47 @@ void MediaCommands::separateAudioObject(const ObjectPtr& object) {
     EditService& edit = editService();
     if (!edit.getCurrentScene() || !object || !canSeparateAudio(*object)) return;
     System::Log::info("Edit::EditCommand::separateAudioObject", "separate audio layer=%d", object->layer);
+    const std::uint32_t tracks = std::max<std::uint32_t>(object->effects[0]->getTrackInfo(1), 1);
+    const std::vector<std::int32_t> layers = findFreeLayers(*edit.getCurrentScene(), *object, tracks);
+    if (layers.size() < tracks)
+        throw System::Exception::fromMessage("Edit::EditCommand::separateAudioObject", "invalid layer index.", nullptr);
     edit.beginEdit();
     UpdateSection section = edit.beginUpdateSection();
     setEffectListFlags(section, object);
     section.refreshLanes = 1;
     Scene& scene = *section.scene;
-    Undo::UndoService& undo = section.openUndoGroup();
 
-    const std::uint32_t tracks = std::max<std::uint32_t>(object->effects[0]->getTrackInfo(1), 1);
-    std::uint32_t made = 0;
-    for (std::int32_t layer = object->layer + 1; made < tracks && layer <= LayerObjectManager::kMaxLayer; ++layer) {
-        if (!isFree(scene.getLayerLane(layer), object->start, object->end)) continue;
-        const ObjectPtr audio = scene.createEmptyObject(layer, object->start, object->end);
-        audio->copyFrom(*object);
-        audio->layer = layer;
-        if (tracks > 1) {
-            Effect::ItemCommandRequest request;
-            request.kind = Effect::ItemCommandRequest::AudioTrack;
-            request.section = &section;
-            request.object = audio;
-            request.effect = audio->effects.front();
-            request.track = made;
-            request.effect->itemCommand(request);
+    // Every copy is made and given its track before any is recorded: a failure part way (an input that
+    // cannot select a track) takes them all back off the timeline, so the movie keeps its sound, nothing
+    // stands outside the undo history and no step is left behind.
+    std::vector<ObjectPtr> copies;
+    try {
+        for (std::uint32_t made = 0; made < tracks; ++made) {
+            const std::int32_t layer = layers[made];
+            const ObjectPtr audio = scene.createEmptyObject(layer, object->start, object->end);
+            copies.push_back(audio);
+            audio->copyFrom(*object);
+            audio->layer = layer;
+            if (tracks > 1) {
+                Effect::ItemCommandRequest request;
+                request.kind = Effect::ItemCommandRequest::AudioTrack;
+                request.section = &section;
+                request.object = audio;
+                request.effect = audio->effects.front();
+                request.track = made;
+                request.effect->itemCommand(request);
+            }
         }
+    } catch (...) {
+        for (const ObjectPtr& copy : copies) scene.detachObject(*copy);
+        throw;
+    }
+    Undo::UndoService& undo = section.openUndoGroup();
+    for (const ObjectPtr& audio : copies) {
         undo.pushObjectCreate(audio);
         undo.pushObjectEffect(audio);
         replaceOutput(*audio, L"音声再生");
-        ++made;
     }
-    // Without a copy to carry it the sound must stay with the picture.
-    if (made == 0) return;
     undo.pushObjectEffect(object);
     replaceOutput(*object, L"標準描画");
 }

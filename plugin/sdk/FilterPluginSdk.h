@@ -117,7 +117,8 @@ typedef struct OBJECT_INFO {
 
 /* A host texture, valid only inside the call that returned it, on that thread, with the host's OpenGL
  * context current. Whatever GL state the plug-in changes is allowed: the host binds everything again
- * before it draws next. */
+ * before it draws next. The image's and the frame buffer's textures have a record each, so both may be
+ * held at once. */
 typedef struct TEXTURE_INFO {
     uint32_t name;            /* the GL texture name */
     uint32_t target;          /* GL_TEXTURE_2D or GL_TEXTURE_2D_MULTISAMPLE */

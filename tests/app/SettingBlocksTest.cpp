@@ -41,6 +41,7 @@
 #include "edit/commands/SceneMenu.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
@@ -1545,6 +1546,40 @@ TEST_F(SettingBlocksTest, AFileDroppedOnABlockGoesToItsFileRowOnlyWhenTheEffectT
         EXPECT_EQ(drop(0, picture), std::make_pair(true, std::wstring(L"ファイルを設定")));
         ASSERT_NE(fileRow(), nullptr);
         EXPECT_EQ(fileRow()->field.text, L"drop.png");
+    });
+}
+
+// マスク takes a picture dropped on its block as its mask file, in place of the figure it had, and refuses
+// a file that is no still image.
+TEST_F(SettingBlocksTest, APictureDroppedOnAMaskBlockBecomesItsMask) {
+    const std::wstring picture = writePicture("shape.png");
+    const std::string text = (dir.path() / "notes.txt").string();
+    std::ofstream(text) << "x";
+    runWithWindow([&] {
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figure);
+        Edit::EditCommand::setEffect(figure, L"マスク", nullptr, false);
+        edit->setFocusObject(figure);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        window->blocks.front()->toggleFold();  // the figure one header high, so that the mask's block shows
+        const auto drop = [&](const std::wstring& path) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
+            const int x = centreX(header.nameText), y = centreY(header.nameText);
+            const std::vector<std::wstring> urls{L"file://" + path};
+            Ui::Testing::dragEnter(mainWindow, urls, x, y);
+            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+            Ui::Testing::dragDrop(mainWindow, urls, x, y);
+            return over;
+        };
+        const auto& mask = itemOf<Effect::EffectItemMaskSelect>(*figure, L"マスクの種類");
+        ASSERT_GE(mask.figure, 0) << "a new mask starts with a figure";
+        EXPECT_FALSE(drop(System::utf8ToWide(text)));
+        EXPECT_GE(mask.figure, 0);
+        EXPECT_TRUE(mask.path().empty());
+        EXPECT_TRUE(drop(picture));
+        EXPECT_EQ(mask.figure, -1);
+        EXPECT_EQ(mask.scene, -1);
+        EXPECT_TRUE(mask.path().ends_with(L"shape.png")) << System::wideToUtf8(mask.path());
     });
 }
 

@@ -2,7 +2,8 @@
 // ends before the buttons at the right end of its bar instead of running on under them, both in a setting
 // window's bar (the time window) and in a list panel's title header (the scene list). With
 // MOBRIX_SCREENSHOT_DIR set, the drawn main window is written there as time-title.png
-// (scripts/setting-screenshot.sh).
+// (scripts/setting-screenshot.sh). The colour window floating without a caption is driven by the window
+// system's own mouse events: its bar lights under the pointer, drags the window and clicks only in place.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "PanelProgramFixture.h"
 #include "component/SceneListComponent.h"
 #include "component/WindowTitleControl.h"
+#include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -23,6 +25,7 @@
 #include "effect/MovementDefine.h"
 #include "platform/ui/Window.h"
 #include "system/SettingService.h"
+#include "window/WindowFloating.h"
 #include "window/control/TitleHeaderControl.h"
 
 namespace {
@@ -140,6 +143,89 @@ TEST_F(SceneListTitleTest, TheTitleEndsBeforeTheHeadersButtons) {
             readBar(pixels, width, header.controlRect, Setting::TitleHeaderHeight, buttons, firstButton);
         EXPECT_GT(seen.titleInk, 0);
         EXPECT_EQ(seen.leaked, 0);
+    });
+}
+
+using Kind = Ui::Testing::MouseEventKind;
+
+// A mouse event of the window system at a screen point, delivered to the window under it in that
+// window's own coordinates (the window may have moved since the last event).
+void mouseAtScreen(Ui::WindowHandle window, Kind kind, int sx, int sy, int button) {
+    int x = sx, y = sy;
+    ASSERT_TRUE(Ui::screenToClient(window, x, y));
+    Ui::Testing::sendMouseEvent(window, kind, x, y, button, 0);
+    Ui::processPendingMessages();
+}
+
+class ColorWindowTitleTest : public PanelTest::PanelProgram<Component::EffectColorSettingComponent> {};
+
+TEST_F(ColorWindowTitleTest, TheFloatingWindowsBarLightsUnderThePointerDragsTheWindowAndClicksOnlyInPlace) {
+    runWithPanel([&] {
+        panel->setFloating(true);
+        panel = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_TRUE(panel->isFloating());
+        ASSERT_NE(panel->floatingWindow(), nullptr);
+        const Ui::WindowHandle window = panel->floatingWindow()->window();
+        Component::WindowTitleControl& bar = panel->title;
+        ASSERT_TRUE(bar.visible);
+        ASSERT_EQ(bar.window(), window);
+        int clicks = 0;
+        const auto original = bar.titleClick;
+        ASSERT_TRUE(original);
+        bar.titleClick = [&](Component::WindowTitleControl& control) {
+            ++clicks;
+            original(control);
+        };
+        // A point of the bar's own background (bx, by) right of the icon button; the point the pointer
+        // presses (x, y), on the screen too.
+        const int bx = bar.controlRect.left + bar.controlRect.height + 1;
+        const int by = bar.controlRect.top + 1;
+        const int x = bar.controlRect.left + bar.controlRect.width / 3,
+                  y = bar.controlRect.top + bar.controlRect.height / 2;
+        int sx = x, sy = y;
+        ASSERT_TRUE(Ui::clientToScreen(window, sx, sy));
+        const auto colourAt = [&](int px, int py) {
+            System::Singleton<Window::WindowService>::instance()->redraw();
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(window, &width, &height);
+            if (px >= width || py >= height) return 0xdeadbeefu;
+            return pixels[std::size_t(py) * std::size_t(width) + std::size_t(px)] & 0xFFFFFFu;
+        };
+        const std::uint32_t calm = colourAt(bx, by);
+        mouseAtScreen(window, Kind::Move, sx, sy, Ui::Testing::NoButton);
+        const std::uint32_t lit = colourAt(bx, by);
+        EXPECT_NE(lit, calm);
+        Ui::Testing::sendLeaveEvent(window);
+        Ui::processPendingMessages();
+        EXPECT_EQ(colourAt(bx, by), calm);
+
+        // Press, drag in steps, release elsewhere on the screen: the window follows, no click.
+        const Ui::Rect start = Ui::windowRect(window);
+        mouseAtScreen(window, Kind::Move, sx, sy, Ui::Testing::NoButton);
+        mouseAtScreen(window, Kind::Press, sx, sy, Ui::Testing::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            mouseAtScreen(window, Kind::Move, sx + 10 * step, sy + 3 * step, Ui::Testing::LeftButton);
+        mouseAtScreen(window, Kind::Release, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        const Ui::Rect moved = Ui::windowRect(window);
+        EXPECT_EQ(moved.x - start.x, 40);
+        EXPECT_EQ(moved.y - start.y, 12);
+        EXPECT_EQ(clicks, 0);
+
+        // Pressed and released in place: one click, the window stays.
+        mouseAtScreen(window, Kind::Move, sx + 40, sy + 12, Ui::Testing::NoButton);
+        mouseAtScreen(window, Kind::Press, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        mouseAtScreen(window, Kind::Release, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        EXPECT_EQ(clicks, 1);
+        // A double click: the second press is a press too.
+        mouseAtScreen(window, Kind::Press, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        mouseAtScreen(window, Kind::Release, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        mouseAtScreen(window, Kind::DoubleClick, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        mouseAtScreen(window, Kind::Release, sx + 40, sy + 12, Ui::Testing::LeftButton);
+        EXPECT_EQ(clicks, 3);
+        EXPECT_EQ(Ui::windowRect(window).x, moved.x);
+        EXPECT_EQ(Ui::windowRect(window).y, moved.y);
+        panel->setFloating(false);
     });
 }
 

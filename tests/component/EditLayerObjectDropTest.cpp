@@ -309,6 +309,47 @@ TEST_F(LaneDropTest, SeparateVideoAudioGivesADroppedVideoWithSoundItsAudioObject
     }
 }
 
+// A video with sound dropped on the last layer has no layer below it for its sound: it lands and keeps its
+// sound, the separation is refused with a box naming the file, and the editor goes on.
+TEST_F(LaneDropTest, AVideoDroppedOnTheLastLayerKeepsItsSoundWhenItCannotBeSeparated) {
+    run([this] {
+        constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+        timeline->separateVideoAudio = 1;
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", kLast, 5000));  // opens the lanes to scroll to
+        timeline->setScrollPosition(kLast, 0);
+        const std::size_t stepsBefore = undoSteps();
+        const std::wstring movie = writeFile("last.avi", smallAvi(true));
+        drop({movie}, 20, kLast);
+        ASSERT_EQ(objectsOn(kLast).size(), 2u);
+        EXPECT_EQ(objectCount(), 2u);
+        EXPECT_EQ(firstEffect(*objectsOn(kLast)[0]), L"動画ファイル");
+        EXPECT_EQ(std::wstring(objectsOn(kLast)[0]->effects.back()->name), L"映像再生");
+        EXPECT_EQ(undoSteps(), stepsBefore + 1) << "the drop alone";
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+        EXPECT_NE(boxes[0].find(L"last.avi"), std::wstring::npos) << System::wideToUtf8(boxes[0]);
+
+        // The lane menu offers the split on that video and refuses it the same way.
+        bool offered = false;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            const Platform::Ui::MenuItem* item = LaneTest::findItem(items, {L"音声を分離"});
+            offered = item != nullptr;
+            return item ? item->id : 0;
+        });
+        int x = windowX(25), y = windowY(kLast);
+        Platform::Ui::clientToScreen(mainWindow, x, y);
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+        EXPECT_TRUE(offered);
+        const std::vector<std::wstring> menuBoxes = errorBoxes();
+        ASSERT_EQ(menuBoxes.size(), 1u);
+        EXPECT_NE(menuBoxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(menuBoxes[0]);
+        EXPECT_EQ(objectCount(), 2u);
+        EXPECT_EQ(std::wstring(objectsOn(kLast)[0]->effects.back()->name), L"映像再生");
+        EXPECT_EQ(undoSteps(), stepsBefore + 1);
+    });
+}
+
 TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
     run([this] {
         EXPECT_TRUE(drop({writeFile("selected.avi", smallAvi(true))}, 0, 0));

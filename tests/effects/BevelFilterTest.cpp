@@ -33,9 +33,9 @@ Image reference(const Image& in, double width, double height, double angle) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             float d = 0;
             for (int i = 1; i <= n; ++i) {
-                d +=
-                    ShaderTest::pixel(in, int(std::floor(px + float(i) * sx)), int(std::floor(py + float(i) * sy)))[3] -
-                    ShaderTest::pixel(in, int(std::floor(px - float(i) * sx)), int(std::floor(py - float(i) * sy)))[3];
+                // Positions truncated toward zero.
+                d += ShaderTest::pixel(in, int(px + float(i) * sx), int(py + float(i) * sy))[3] -
+                     ShaderTest::pixel(in, int(px - float(i) * sx), int(py - float(i) * sy))[3];
             }
             float v[3];
             for (int k = 0; k < 3; ++k) v[k] = std::clamp(c[k] / c[3] + d * depth, 0.0f, 1.0f) * c[3];
@@ -71,6 +71,15 @@ TEST(BevelFilterTest, EdgesFacingTheLightBrightenAndTheOthersDarken) {
         EXPECT_TRUE(imagesMatch(run(source, c.width, c.height, c.angle), reference(source, c.width, c.height, c.angle),
                                 GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
     }
+    // An image opaque to its sides: a sample less than a pixel before the first column or row reads it (the
+    // positions are truncated toward zero), so there the edges lose one sample of their light or shade.
+    Image full = ShaderTest::filledImage(8, 6, {0.5f, 0.4f, 0.3f, 1});
+    full.set(4, 3, half(0.2f), half(0.2f), half(0.1f), half(0.5f));
+    for (const double angle : {45.0, -135.0, 150.0}) {
+        SCOPED_TRACE(angle);
+        EXPECT_TRUE(imagesMatch(run(full, 3, 1, angle), reference(full, 3, 1, angle),
+                                GpuTest::Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    }
     // At angle 0 the step is (0, 1): the top edge has coverage below it only and lightens, the bottom
     // edge darkens; the middle stays.
     const Image lit = run(source, 2, 1, 0);
@@ -86,7 +95,8 @@ TEST(BevelFilterTest, WidthZeroIsTheIdentity) {
 
 // A script may give 高さ and 角度 any number. 高さ that is no number lights nothing, as 0 does, and an
 // infinite one acts as the nearer end of the range (a middle untouched by the edges once turned black);
-// an angle that is no number or infinite lights as 0 does.
+// an angle that is no number or infinite lights as 0 does, and one past any float keeps its direction
+// (it turned into no direction at all).
 TEST(BevelFilterTest, AHeightOrAngleThatIsNoNumberOrInfiniteActsAsASoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(BevelFilter&)> prepare = [](BevelFilter& filter) {
@@ -100,8 +110,31 @@ TEST(BevelFilterTest, AHeightOrAngleThatIsNoNumberOrInfiniteActsAsASoundOne) {
                                                         prepare, tolerance);
     }
     SCOPED_TRACE("angle");
-    FilterTest::expectMovedValuesActAs<BevelFilter>(square(), &BevelFilter::angle,
-                                                    {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, tolerance);
+    FilterTest::expectMovedValuesActAs<BevelFilter>(
+        square(), &BevelFilter::angle,
+        {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}, {1e40, std::fmod(1e40, 360.0)}, {-3e39, std::fmod(-3e39, 360.0)}},
+        prepare, tolerance);
+}
+
+// 高さ far past the range but finite (past any float once halved by the width) leaves the middle, which
+// no edge reaches, as it was, and saturates the edges instead of turning them into no number.
+TEST(BevelFilterTest, AHeightPastAnyFloatKeepsTheMiddle) {
+    const Image source = square();
+    auto filter = FilterTest::instance<BevelFilter>();
+    filter->width.setValue(2, 0);
+    filter->angle.setValue(30, 0);
+    const FilterTest::FixedMovement script(1e300);
+    filter->height.assignMovement(script);
+    const Image out = FilterTest::filter(*filter, source);
+    ASSERT_EQ(out.width, source.width);
+    for (const float v : out.pixels) ASSERT_TRUE(std::isfinite(v) && v >= 0 && v <= 1);
+    for (const std::uint32_t x : {6u, 7u}) {
+        SCOPED_TRACE(x);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out.at(x, 5)[i], source.at(x, 5)[i]);
+    }
+    // The edges are lit and darkened all the way.
+    EXPECT_EQ(out.at(2, 5)[0], 0.0f);
+    EXPECT_EQ(out.at(9, 5)[0], 1.0f);
 }
 
 }  // namespace

@@ -102,17 +102,39 @@ TEST(BloomFilterTest, FourBlursOfTheLightAreAdded) {
 TEST(BloomFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(BloomFilter&)> prepare = [](BloomFilter& filter) { filter.spread.setValue(10, 0); };
-    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::strength, {{nan, 0}, {inf, 500}, {-inf, 0}},
-                                                    prepare, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::strength,
+                                                    {{nan, 0}, {inf, 500}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, prepare,
+                                                    GpuTest::kHalfRelative);
 }
 
 // しきい値 likewise: one that is no number extracts as 0 does, an infinite one as the nearer end of the
-// range (far below it a black pixel gave the brightest light).
+// range, and one below 0 as 0 does (below it a black or transparent pixel gave light).
 TEST(BloomFilterTest, AThresholdThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(BloomFilter&)> prepare = [](BloomFilter& filter) { filter.spread.setValue(10, 0); };
-    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
-                                                    prepare, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<BloomFilter>(scene(), &BloomFilter::threshold,
+                                                    {{nan, 0}, {inf, 200}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, prepare,
+                                                    GpuTest::kHalfRelative);
+}
+
+// 強さ far past the range but finite (past any float once scaled): the light is held at the brightest a
+// light filter makes, so every pixel stays a number, at least as bright as at the range's end.
+TEST(BloomFilterTest, AStrengthPastAnyFloatStaysANumber) {
+    const Image source = scene();
+    auto plain = FilterTest::instance<BloomFilter>();
+    plain->spread.setValue(10, 0);
+    plain->strength.setValue(500, 0);
+    const Image brightest = FilterTest::filter(*plain, source);
+    auto bright = FilterTest::instance<BloomFilter>();
+    bright->spread.setValue(10, 0);
+    const FilterTest::FixedMovement script(1e300);
+    bright->strength.assignMovement(script);
+    const Image out = FilterTest::filter(*bright, source);
+    ASSERT_EQ(out.width, brightest.width);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.pixels[i])) << i;
+        ASSERT_GE(out.pixels[i], brightest.pixels[i] * (1 - 1.0f / 512)) << i;
+    }
 }
 
 }  // namespace

@@ -232,4 +232,30 @@ TEST(BorderFilterTest, SizeZeroLeavesTheImage) {
     EXPECT_TRUE(imagesMatch(run(source, 0, 5, 0xffffff), source, GpuTest::kHalfAbsolute));
 }
 
+// An outline that would grow the image past the largest side is held there, and the input stays in its
+// middle with the outline round it, both ends cut alike: each end of a long strip's outline is that of a
+// short strip's, moved by the half of the growth that was cut. So on the direct path (サイズ 5 on 16380
+// pixels: 16384, not 16390) and on the reduced one (サイズ 41 on 16350: 16384, not 16432).
+TEST(BorderFilterTest, AnOutlineHeldAtTheLargestSideStaysRoundTheImage) {
+    struct Case {
+        std::uint32_t longWidth;
+        int size;
+    };
+    for (const Case c : {Case{16380, 5}, Case{16350, 41}}) {
+        SCOPED_TRACE(c.size);
+        const ShaderTest::Px colour{0.2f, 0.4f, 0.6f, 1};
+        const Image longOne = run(ShaderTest::filledImage(c.longWidth, 2, colour), c.size, 0, 0xffffff);
+        const Image shortOne = run(ShaderTest::filledImage(200, 2, colour), c.size, 0, 0xffffff);
+        ASSERT_EQ(longOne.width, Media::ResourceBuffer::kMaxSize);
+        ASSERT_EQ(shortOne.width, 200u + 2 * c.size);
+        ASSERT_EQ(longOne.height, shortOne.height);
+        const auto cut = static_cast<std::uint32_t>(c.longWidth + 2 * c.size - longOne.width) / 2;
+        const std::uint32_t n = 100;
+        EXPECT_TRUE(imagesMatch(FilterTest::columnsOf(longOne, 0, n), FilterTest::columnsOf(shortOne, cut, n),
+                                FilterTest::kDirectForm));
+        EXPECT_TRUE(imagesMatch(FilterTest::columnsOf(longOne, longOne.width - n, n),
+                                FilterTest::columnsOf(shortOne, shortOne.width - cut - n, n), FilterTest::kDirectForm));
+    }
+}
+
 }  // namespace

@@ -86,7 +86,9 @@ TEST(DiffusionFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSound
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(DiffusionFilter&)> prepare = [](DiffusionFilter& filter) { filter.spread.setValue(3, 0); };
     FilterTest::expectMovedValuesActAs<DiffusionFilter>(
-        source, &DiffusionFilter::strength, {{nan, 0}, {inf, 100}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
+        source, &DiffusionFilter::strength,
+        {{nan, 0}, {inf, 100}, {-inf, 0}, {250, 100}, {1e300, 100}, {-5, 0}, {-1e300, 0}}, prepare,
+        GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
     EXPECT_NEAR(frame.at(cx - 10, cy - 6)[1], background[1], 2e-3f);
 }
 
-// A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and an infinite one
-// casts it as the nearer end of the range, so that no NaN reaches the image.
+// A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and any other casts
+// it as the nearest value of the range, so that no NaN reaches the image and the shadow's alpha is a
+// coverage (past 100 it turned the frame below negative where drawn over it).
 TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
     Image source = uniform(6, 5, {0, 0, 0, 0});
     for (std::uint32_t y = 1; y < 4; ++y)
@@ -133,7 +134,8 @@ TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSou
         double moved, sound;
     };
     std::vector<Image> sound;
-    for (const Case c : {Case{nan, 0}, Case{inf, 100}, Case{-inf, 0}}) {
+    for (const Case c : {Case{nan, 0}, Case{inf, 100}, Case{-inf, 0}, Case{250, 100}, Case{1e300, 100}, Case{-5, 0},
+                         Case{-1e300, 0}}) {
         SCOPED_TRACE(c.moved);
         Render::RenderSection plainSection, scriptedSection;
         sound.push_back(run(source, {.density = c.sound}, plainSection));
@@ -147,6 +149,20 @@ TEST_F(DropShadowFilterTest, ADensityThatIsNoNumberOrInfiniteActsAsTheNearestSou
     }
     // Not a trivial match: the full shadow differs from none.
     EXPECT_FALSE(imagesMatch(sound[0], sound[1], GpuTest::kHalfAbsolute));
+}
+
+// A result that would be wider than the largest side is held there: the centre moves to the image's middle
+// in it, so that the image still stays where it was on the screen (X −40 on 16370 pixels: the image at 40
+// in 16384, not 16410, so its middle lies 33 pixels right of the result's, not 20).
+TEST_F(DropShadowFilterTest, AResultHeldAtTheLargestSideKeepsTheImageInPlace) {
+    Render::RenderSection section;
+    const Image out =
+        run(uniform(16370, 2, {1, 1, 1, 1}), {.x = -40, .y = 0, .density = 100, .spread = 0, .rgb = 0}, section);
+    ASSERT_EQ(out.width, Media::ResourceBuffer::kMaxSize);
+    EXPECT_EQ(out.at(39, 1)[3], 1.0f);  // the shadow
+    EXPECT_EQ(out.at(40, 1)[0], 1.0f);  // the image from here
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 33);
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
 }
 
 }  // namespace

@@ -121,6 +121,18 @@ void expectMovedValuesActAs(const Image& source, Effect::EffectItemNumber T::*it
     EXPECT_FALSE(GpuTest::imagesMatch(sound[0], sound[1], tolerance));
 }
 
+// The columns from `from` (count of them) of an image, to hold the ends of a filter's result on an image
+// held at the largest side against those on a short one.
+inline Image columnsOf(const Image& image, std::uint32_t from, std::uint32_t count) {
+    Image out(count, image.height);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < count && from + x < image.width; ++x) {
+            const float* p = image.at(from + x, y);
+            out.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    return out;
+}
+
 // How far a filter's cheaper form may stray from the direct form of its definition (each pixel's full
 // window or path), which the tests keep as the reference: 2/255 in any channel, and a root mean square
 // (which bounds the mean) of 0.5/255.

@@ -141,8 +141,9 @@ TEST(FlashFilterTest, GrowingAboutAMovedCentreCorrectsTheObjectCentre) {
 // infinite one as the nearer end of the range, so that no NaN reaches the image.
 TEST(FlashFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    FilterTest::expectMovedValuesActAs<FlashFilter>(scene(), &FlashFilter::strength, {{nan, 0}, {inf, 100}, {-inf, 0}},
-                                                    nullptr, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<FlashFilter>(scene(), &FlashFilter::strength,
+                                                    {{nan, 0}, {inf, 100}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, nullptr,
+                                                    GpuTest::kHalfRelative);
 }
 
 }  // namespace

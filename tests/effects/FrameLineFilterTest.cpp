@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -117,6 +119,38 @@ TEST(FrameLineFilterTest, APatternFillsTheLineAndNoSizeGivesNoImage) {
     // Gaps of −5 on a 6-pixel-wide image with a line of 2: 6 + 2 (−5 + 2) = 0 pixels.
     const Image none = run(source, {.x = -5, .size = 2});
     EXPECT_EQ(none.width, 0u);
+}
+
+// A frame that would grow the image past the largest side is held there, and the image stays in its middle
+// with the frame round it, both sides cut alike: each end of a long strip's frame (サイズ 10 on 16380
+// pixels: 16384, not 16400) is that of a short strip's, moved by the half of the growth that was cut.
+TEST(FrameLineFilterTest, AFrameHeldAtTheLargestSideStaysRoundTheImage) {
+    const ShaderTest::Px colour{0.3f, 0.5f, 0.7f, 1};
+    const Frame f{.size = 10, .rgb = 0xff8000};
+    const Image longOne = run(ShaderTest::filledImage(16380, 2, colour), f);
+    const Image shortOne = run(ShaderTest::filledImage(60, 2, colour), f);
+    ASSERT_EQ(longOne.width, Media::ResourceBuffer::kMaxSize);
+    ASSERT_EQ(shortOne.width, 80u);
+    const std::uint32_t cut = (16400 - Media::ResourceBuffer::kMaxSize) / 2, n = 30;
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    EXPECT_TRUE(imagesMatch(FilterTest::columnsOf(longOne, 0, n), FilterTest::columnsOf(shortOne, cut, n), tolerance));
+    EXPECT_TRUE(imagesMatch(FilterTest::columnsOf(longOne, longOne.width - n, n),
+                            FilterTest::columnsOf(shortOne, shortOne.width - cut - n, n), tolerance));
+}
+
+// A line width a script moves below 0 draws no line, as 0 does (it cut into the image instead), and one
+// that is no number or infinite below the range likewise.
+TEST(FrameLineFilterTest, ALineWidthBelowZeroDrawsNoLine) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    Image source = ShaderTest::filledImage(10, 6, {0.3f, 0.5f, 0.7f, 1});
+    source.set(0, 0, 0, 0, 0, 0);
+    const std::function<void(FrameLineFilter&)> prepare = [](FrameLineFilter& filter) {
+        filter.x.setValue(2, 0);
+        filter.y.setValue(1, 0);
+    };
+    FilterTest::expectMovedValuesActAs<FrameLineFilter>(source, &FrameLineFilter::size,
+                                                        {{-3, 0}, {4, 4}, {nan, 0}, {-inf, 0}, {-1e300, 0}}, prepare,
+                                                        Tolerance::absolute(3.0f / 1024, 1.0f / 1024));
 }
 
 }  // namespace

@@ -178,13 +178,15 @@ TEST(GlowFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) 
         filter.spread.setValue(4, 0);
         filter.threshold.setValue(50, 0);
     };
-    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::strength, {{nan, 0}, {inf, 500}, {-inf, 0}},
-                                                   prepare, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::strength,
+                                                   {{nan, 0}, {inf, 500}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, prepare,
+                                                   GpuTest::kHalfRelative);
 }
 
 // A script may give the streaks' 角度, 比率 and しきい値 any number: an angle that is no number or
-// infinite draws the streaks as 0 does; a ratio or threshold that is no number draws as 0 does, an
-// infinite one as the nearer end of the range.
+// infinite draws the streaks as 0 does, and one past any float keeps its direction; a ratio or threshold
+// that is no number draws as 0 does, an infinite one as the nearer end of the range, and a threshold below
+// 0 as 0 does (it lit the transparent pixels too).
 TEST(GlowFilterTest, AnAngleRatioOrThresholdThatIsNoNumberOrInfiniteActsAsASoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(GlowFilter&)> prepare = [](GlowFilter& filter) {
@@ -197,7 +199,9 @@ TEST(GlowFilterTest, AnAngleRatioOrThresholdThatIsNoNumberOrInfiniteActsAsASound
     {
         SCOPED_TRACE("angle");
         FilterTest::expectMovedValuesActAs<GlowFilter>(
-            scene(), &GlowFilter::angle, {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}}, prepare, GpuTest::kHalfRelative);
+            scene(), &GlowFilter::angle,
+            {{nan, 0}, {30, 30}, {inf, 0}, {-inf, 0}, {1e40, std::fmod(1e40, 360.0)}, {-3e39, std::fmod(-3e39, 360.0)}},
+            prepare, GpuTest::kHalfRelative);
     }
     {
         SCOPED_TRACE("ratio");
@@ -206,8 +210,38 @@ TEST(GlowFilterTest, AnAngleRatioOrThresholdThatIsNoNumberOrInfiniteActsAsASound
     }
     // しきい値 likewise: far below the range a black pixel gave the brightest light.
     SCOPED_TRACE("threshold");
-    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::threshold, {{nan, 0}, {inf, 200}, {-inf, 0}},
-                                                   prepare, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<GlowFilter>(scene(), &GlowFilter::threshold,
+                                                   {{nan, 0}, {inf, 200}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, prepare,
+                                                   GpuTest::kHalfRelative);
+}
+
+// 強さ far past the range but finite (past any float once scaled): the light is held at the brightest a
+// light filter makes, so every pixel stays a number, at least as bright as at the range's end.
+TEST(GlowFilterTest, AStrengthPastAnyFloatStaysANumber) {
+    const Image source = scene();
+    const auto glow = [&](int shape) {
+        auto filter = FilterTest::instance<GlowFilter>();
+        filter->spread.setValue(4, 0);
+        filter->threshold.setValue(50, 0);
+        filter->blur.setValue(0, 0);
+        filter->shape.value = shape;
+        return filter;
+    };
+    for (const int shape : {0, 1}) {
+        SCOPED_TRACE(shape);
+        auto plain = glow(shape);
+        plain->strength.setValue(500, 0);
+        const Image brightest = FilterTest::filter(*plain, source);
+        auto bright = glow(shape);
+        const FilterTest::FixedMovement script(1e300);
+        bright->strength.assignMovement(script);
+        const Image out = FilterTest::filter(*bright, source);
+        ASSERT_EQ(out.width, brightest.width);
+        for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out.pixels[i])) << i;
+            ASSERT_GE(out.pixels[i], brightest.pixels[i] * (1 - 1.0f / 512)) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/MaskFilter.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
@@ -25,6 +27,9 @@ const Image kSource = ShaderTest::filledImage(8, 8, {0.5f, 0.25f, 1, 1});
 
 struct Mask {
     Image image;
+    // A track-bar script's value for one row (its address in the filter), as it may give any number.
+    Effect::EffectItemNumber MaskFilter::*moved = nullptr;
+    double movedValue = 0;
     double size = 8, aspect = 0, x = 0, y = 0, rotation = 0, blur = 0;
     bool invert = false, fit = false;
     const wchar_t* name = L"*mask";
@@ -45,6 +50,8 @@ Image run(const Mask& m) {
     filter->blur.setValue(m.blur, 0);
     filter->invert.value = m.invert ? 1 : 0;
     filter->fitImage.value = m.fit ? 1 : 0;
+    const FilterTest::FixedMovement script(m.movedValue);
+    if (m.moved) (filter.get()->*m.moved).assignMovement(script);
     return FilterTest::filter(*filter, kSource, section);
 }
 
@@ -121,6 +128,50 @@ TEST(MaskFilterTest, BlurSoftensTheMaskEdge) {
     EXPECT_GT(soft.at(0, 3)[3], sharp.at(0, 3)[3]);  // the blurred mask reaches further out
     EXPECT_LT(soft.at(3, 3)[3], 1.0f);               // and is no longer full in the middle
     EXPECT_GT(soft.at(3, 3)[3], soft.at(0, 3)[3]);
+}
+
+// A script may move a row to any number: one that is no number places, turns and softens as 0 does, one
+// far past the range places the mask far out and turns it by the same angle modulo a turn, instead of
+// putting NaN into the shader's constants, and an infinite size or blur is the row's largest, instead of a
+// mask of the largest side an image may have or one grown by millions of pixels (gigabytes for a frame).
+TEST(MaskFilterTest, ARowAScriptMovesFarOutActsAsASoundValue) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Effect::EffectItemNumber MaskFilter::*row;
+        double moved;
+        Mask reference;
+    };
+    const Mask plain{.image = kSmallWhite, .size = 4};
+    const std::vector<Case> cases = {
+        {"X no number", &MaskFilter::x, kNaN, plain},
+        {"Y no number", &MaskFilter::y, kNaN, plain},
+        {"X infinite", &MaskFilter::x, kInf, {.image = kSmallWhite, .size = 4, .x = 5000}},
+        {"Y far out", &MaskFilter::y, -1e300, {.image = kSmallWhite, .size = 4, .y = -5000}},
+        {"回転 no number", &MaskFilter::rotation, kNaN, plain},
+        {"回転 infinite", &MaskFilter::rotation, -kInf, plain},
+        {"回転 many turns",
+         &MaskFilter::rotation,
+         360.0 * 1e12 + 90,
+         {.image = kSmallWhite, .size = 4, .rotation = 90}},
+        {"ぼかし no number", &MaskFilter::blur, kNaN, plain},
+        {"ぼかし infinite", &MaskFilter::blur, kInf, {.image = kSmallWhite, .size = 4, .blur = 1000}},
+        {"縦横比 no number", &MaskFilter::aspect, kNaN, plain},
+        // Placed off the image's centre, a mask of the row's largest size still leaves the centre out.
+        {"サイズ infinite", &MaskFilter::size, kInf, {.image = kSmallWhite, .size = 4000, .x = 2100}},
+        {"サイズ no number", &MaskFilter::size, kNaN, {.image = kSmallWhite, .size = 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mask moved = plain;
+        moved.x = c.reference.x;
+        moved.moved = c.row;
+        moved.movedValue = c.moved;
+        const Image expected = run(c.reference);
+        ASSERT_EQ(expected.width, 8u);
+        EXPECT_EQ(alphas(run(moved)), alphas(expected));
+    }
 }
 
 }  // namespace

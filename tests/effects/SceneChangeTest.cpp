@@ -299,19 +299,39 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
 
 // A script may move the wipe's blur anywhere: no number and far below zero soften as 0, far above the
 // range as the most a count is held at (a wrapping conversion turned -1e12 into a blur of hundreds of
-// millions of pixels and 1e12 into a negative one).
+// millions of pixels and 1e12 into a negative one), and an infinite one as the row's largest.
 TEST_F(SceneChangeRenderTest, AWipeBlurFarPastTheRangeActsAsTheNearestSoundOne) {
     effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
     struct Case {
         double moved, reference;
     };
-    for (const Case& c :
-         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0},
+                          Case{std::numeric_limits<double>::infinity(), 100}}) {
         SCOPED_TRACE(c.moved);
         const FilterTest::FixedMovement script(c.moved), reference(c.reference);
         effect->blur.assignMovement(reference);
         const Image expected = renderFrame(15);
         effect->blur.assignMovement(script);
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(15), expected, GpuTest::kHalfAbsolute));
+    }
+}
+
+// A script may move スライド's angle anywhere: one that is no number or infinite slides as 0 does, and one
+// of many turns slides the way its angle modulo a turn points (held at a count, it slid another way).
+TEST_F(SceneChangeRenderTest, ASlideAngleFarPastTheRangeSlidesTheWayItPoints) {
+    effect->type.value = 5;
+    ASSERT_EQ(std::wstring(SceneChange::transitions()[5].name), L"スライド");
+    struct Case {
+        double moved, reference;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{kNaN, 0}, Case{kInf, 0}, Case{360.0 * 1e12 + 90, 90}, Case{-360.0 * 1e9 - 90, 270}}) {
+        SCOPED_TRACE(c.moved);
+        const FilterTest::FixedMovement script(c.moved), reference(c.reference);
+        effect->angle.assignMovement(reference);
+        const Image expected = renderFrame(15);
+        EXPECT_NEAR(share(expected, kBefore), 0.5f, 0.1f) << "half way the before image has slid half out";
+        effect->angle.assignMovement(script);
         EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(15), expected, GpuTest::kHalfAbsolute));
     }
 }

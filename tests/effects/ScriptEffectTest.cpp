@@ -93,6 +93,19 @@ TEST_F(ScriptEffectTest, FilesAreCutIntoScripts) {
     EXPECT_EQ(log.ofType("WARN")[0].message.rfind("script file load faild.\n", 0), 0u);
 }
 
+// A file whose size needs more than 32 bits cannot be read in one block: it is refused with a warning,
+// never taken as its first bytes followed by zeros up to its size.
+TEST_F(ScriptEffectTest, AFileTooLargeForOneReadIsRefused) {
+    const std::wstring path = write("Huge.anm2", "--track0:A,0,1\n");
+    std::filesystem::resize_file(System::wideToUtf8(path), (std::uintmax_t{1} << 32) + 16);  // sparse
+    ::Test::LogCapture log;
+    EXPECT_TRUE(ScriptFileParser::loadScriptFile(path, false, false).empty());
+    ASSERT_EQ(log.count("WARN"), 1u);
+    const std::string message = log.ofType("WARN")[0].message;
+    EXPECT_EQ(message.rfind("script file load faild.\n", 0), 0u) << message;
+    EXPECT_NE(message.find("file too large."), std::string::npos) << message;
+}
+
 TEST_F(ScriptEffectTest, ACodePage932FileReadsLikeItsUtf8Twin) {
     // "--track0:サイズ,0,100,50" in Shift-JIS and in UTF-8.
     const std::string sjis = "--track0:\x83\x54\x83\x43\x83\x59,0,100,50\r\n";

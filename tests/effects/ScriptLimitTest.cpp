@@ -91,6 +91,13 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
          Plugin::ScriptLimits::kTimeMessage},
         {"a loop after the hook was removed", "debug.sethook()\nwhile true do end\n",
          Plugin::ScriptLimits::kTimeMessage},
+        // A handler reached by the limit's own error runs while the engine is still in the hook.
+        {"a loop in the handler of the script's xpcall",
+         "xpcall(function() while true do end end, function() while true do end end)\n",
+         Plugin::ScriptLimits::kTimeMessage},
+        {"a handler that loops on a script error",
+         "xpcall(function() error('first') end, function() while true do end end)\n",
+         Plugin::ScriptLimits::kTimeMessage},
         {"a loop in a coroutine whose hook was removed",
          "local co = coroutine.create(function() while true do end end)\ndebug.sethook(co)\n"
          "print(coroutine.resume(co))\nwhile true do end\n",
@@ -107,6 +114,17 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
         expectLeftOut(c.what);
         expectNextRunWorks(c.what);
     }
+    // Within the limit a handler runs as ever.
+    clearObjects();
+    EXPECT_EQ(run("local ok, m = xpcall(function() error('e', 0) end, function(m) return 'handled ' .. m end)\n"
+                  "print(tostring(ok) .. ' ' .. m)\n"),
+              Lines{"false handled e"});
+    // And where the engine lets a coroutine yield inside xpcall, it still may.
+    clearObjects();
+    EXPECT_EQ(run("local co = coroutine.wrap(function()\n"
+                  "  return xpcall(function() coroutine.yield('yielded') end, print)\n"
+                  "end)\nprint(jit and co() or 'yielded')\n"),
+              Lines{"yielded"});
 }
 
 TEST_P(ScriptLimitTest, ARunCannotSwitchTheBoundOffForLaterRuns) {
@@ -203,13 +221,16 @@ TEST_F(ScriptControlLimitTest, ALoopingTextTagStopsWithinTheLimit) {
     service().runTimeLimit = 1;
     Effect::TextInput text;
     text.createResource();
-    text.text.text = L"a<?while true do end?>b";
     Render::RenderSection section;
-    ::Test::LogCapture log;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(text.expandText(section), L"ab");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1 + kMargin);
-    EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kTimeMessage), 1u);
+    for (const wchar_t* tag :
+         {L"while true do end", L"xpcall(function() while true do end end, function() while true do end end)"}) {
+        text.text.text = std::wstring(L"a<?") + tag + L"?>b";
+        ::Test::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(text.expandText(section), L"ab");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1 + kMargin);
+        EXPECT_EQ(warningsWith(log, Plugin::ScriptLimits::kTimeMessage), 1u);
+    }
     text.text.text = L"<?mes('ok')?>";
     EXPECT_EQ(text.expandText(section), L"ok");
 }

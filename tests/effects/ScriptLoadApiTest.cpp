@@ -138,6 +138,21 @@ TEST_P(ScriptLoadApiTest, RangesBeyondTheBuffersOrNoNumbersLandInThem) {
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
 }
 
+// The frame buffer of a scene without a background is transparent: copied through its conversion it comes
+// opaque, copied as it is (a last flag alone or after the four range numbers) it keeps alpha 0. A flag in
+// any other place is no flag.
+TEST_P(ScriptLoadApiTest, TheFrameBufferIsCopiedUnconvertedOnlyWithTheFlagInItsPlace) {
+    scene().background = {0, 0, 0, 0};
+    const Lines lines = run(
+        "local function alpha(...)\n"
+        "    obj.load('framebuffer', ...)\n"
+        "    return obj.w .. 'x' .. obj.h .. ' ' .. select(2, obj.getpixel(0, 0))\n"
+        "end\n"
+        "print(alpha(), alpha(true), alpha(false), alpha(1, 1, 4, 4, true), alpha(1, 1, 4, 4), alpha(0, 0, true))\n");
+    const std::string frame = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    EXPECT_EQ(lines, (Lines{frame + " 1 " + frame + " 0 " + frame + " 1 4x4 0 4x4 1 " + frame + " 1"}));
+}
+
 TEST_P(ScriptLoadApiTest, SetfontChangesTheMeasuredText) {
     const Lines lines = run(
         "local w1 = obj.load('textlayout', 'Wide')\n"
@@ -414,6 +429,33 @@ TEST_P(ScriptLoadMediaTest, ProjectTextDoesNotReadTheWorkingFolder) {
     const Lines lines = printed();
     std::filesystem::current_path(started);
     EXPECT_EQ(lines, (Lines{"/", "0", "0", "0 0"}));
+}
+
+// A picture wider or taller than the largest image loads as its top-left part, as a plane of that size
+// is limited, instead of failing the script with the device's refusal.
+TEST_P(ScriptLoadMediaTest, PicturesBeyondTheLargestImageKeepTheirTopLeftPart) {
+    // Green up to the largest side, red beyond it.
+    constexpr std::uint32_t kLong = Media::ResourceBuffer::kMaxSize + 6;
+    std::vector<std::uint8_t> pixels(std::size_t(kLong) * 4, 255);
+    for (std::uint32_t i = 0; i < kLong; ++i) {
+        const bool beyond = i >= Media::ResourceBuffer::kMaxSize;
+        pixels[i * 4] = beyond ? 255 : 0;
+        pixels[i * 4 + 1] = beyond ? 0 : 255;
+        pixels[i * 4 + 2] = 0;
+    }
+    Media::ImageService().saveToFile((folder / "wide.png").wstring(), pixels.data(), kLong, 1, kLong * 4,
+                                     Media::ImageService::SourceFormat::RGBA32, Media::ImageService::Container::Png);
+    Media::ImageService().saveToFile((folder / "tall.png").wstring(), pixels.data(), 1, kLong, 4,
+                                     Media::ImageService::SourceFormat::RGBA32, Media::ImageService::Container::Png);
+    addObject(0, small(), L"標準描画",
+              {fileScript("local function show(path, x, y)\n"
+                          "    local ok, e = pcall(obj.load, 'image', path)\n"
+                          "    print(ok and 'ok' or e, obj.w, obj.h, string.format('%06x', obj.getpixel(0, 0) or 0),\n"
+                          "          string.format('%06x', obj.getpixel(x, y) or 0))\n"
+                          "end\n"
+                          "show('wide.png', 16383, 0)\n"
+                          "show('tall.png', 0, 16383)\n")});
+    EXPECT_EQ(printed(), (Lines{"ok 16384 1 00ff00 00ff00", "ok 1 16384 00ff00 00ff00"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptLoadMediaTest, ::testing::Values("lua", "luaJIT"));

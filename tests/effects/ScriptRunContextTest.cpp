@@ -1,6 +1,8 @@
 // The run context of script filters on both engines: a script that replaces the global obj table fails its
-// own run, and the scripts that run after it on the same engine still find their obj.
+// own run, and the scripts that run after it on the same engine still find their obj; any number a script
+// leaves in the placement leaves the frame defined.
 #include <algorithm>
+#include <cmath>
 
 #include "ScriptApiFixture.h"
 #include "effects/ScriptPlugin.h"
@@ -86,6 +88,33 @@ TEST_P(ScriptRunContextTest, ANestedRunKeepsItsPixelOptionsToItself) {
     // applied: the inner filter runs once more after the outer one, on its own again.
     EXPECT_EQ(printed(),
               (std::vector<std::string>{"inner before 2", "inner 2", "outer 4", "inner before 2", "inner 2"}));
+}
+
+// A script may leave any number in the placement: no number (0/0) or one beyond every float is drawn
+// somewhere or nowhere, but no pixel of the frame becomes undefined.
+TEST_P(ScriptRunContextTest, PlacementsOfNoNumberOrBeyondEveryFloatLeaveTheFrameDefined) {
+    const char* const cases[] = {"obj.ox = 0/0",        "obj.oz = -1e300",     "obj.rz = 0/0",     "obj.rx = 1e300",
+                                 "obj.cx = -math.huge", "obj.zoom = 0/0",      "obj.zoom = 1e300", "obj.sx = 0/0",
+                                 "obj.aspect = 0/0",    "obj.aspect = -1e300", "obj.alpha = 0/0",  "obj.alpha = 1e300"};
+    std::int32_t start = 0;
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        auto object = scene().createEmptyObject(0, start, start + 9);
+        auto input = std::make_shared<DrawTest::PictureInput>(small());
+        inputs.push_back(input);
+        object->effects = {input, make(L"標準描画"), scriptFilter(std::string(text) + "\n")};
+        refreshLanes();
+        const DrawTest::Image frame = renderFrame(start);
+        start += 10;
+        ASSERT_EQ(frame.width, kWidth);
+        std::size_t undefined = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const DrawTest::Px p = DrawTest::pixelOf(frame, x, y);
+                undefined += std::count_if(p.begin(), p.end(), [](float v) { return !std::isfinite(v); });
+            }
+        EXPECT_EQ(undefined, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptRunContextTest, ::testing::Values("lua", "luaJIT"));

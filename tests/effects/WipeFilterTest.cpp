@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ class WipeFilterTest : public DrawTest::Drawing {
 protected:
     // The wipe on a 16 × 16 image of a 3-second object (frames 0 to 90 at 30 fps) at a frame.
     Image wipe(double frame, std::int32_t type, bool invertIn = false, double blur = 0,
-               const Effect::MovementBase* blurScript = nullptr) {
+               const Effect::MovementBase* blurScript = nullptr, const std::function<void(WipeFilter&)>& adjust = {}) {
         auto filter = std::dynamic_pointer_cast<WipeFilter>(make(WipeFilter::registryName));
         EXPECT_NE(filter, nullptr);
         if (!filter) return Image();
@@ -58,6 +59,7 @@ protected:
         filter->blur.setValue(blur, 0);
         if (blurScript) filter->blur.assignMovement(*blurScript);
         filter->invertIn.value = invertIn ? 1 : 0;
+        if (adjust) adjust(*filter);
         Render::RenderSection section;
         section.scene = &scene();
         section.object.firstFrame = 0;
@@ -118,13 +120,13 @@ TEST_F(WipeFilterTest, AShapeOfNoSizeHidesTheImageWithoutAMask) {
 
 // A script may move the blur anywhere: no number softens as 0 does and far below zero as 0 (it wrapped
 // round to a blur of hundreds of millions of pixels); far above the range it softens as the most a count
-// is held at, rather than wrapping round to a negative blur.
+// is held at, rather than wrapping round to a negative blur, and an infinite one as the row's largest.
 TEST_F(WipeFilterTest, ABlurFarPastTheRangeActsAsTheNearestSoundOne) {
     struct Case {
         double moved, reference;
     };
-    for (const Case& c :
-         {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0}}) {
+    for (const Case& c : {Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{-1.0e12, 0}, Case{1.0e12, 16777216.0},
+                          Case{std::numeric_limits<double>::infinity(), 100}}) {
         SCOPED_TRACE(c.moved);
         const FilterTest::FixedMovement script(c.moved), reference(c.reference);
         for (const std::int32_t type : {kCircle, kHorizontal}) {
@@ -139,6 +141,37 @@ TEST_F(WipeFilterTest, ABlurFarPastTheRangeActsAsTheNearestSoundOne) {
 TEST_F(WipeFilterTest, ATypeOutsideTheListLeavesTheImage) {
     const auto outside = static_cast<std::int32_t>(resources->transitions.size());
     EXPECT_TRUE(GpuTest::imagesMatch(wipe(7.5, outside), kSource, GpuTest::kHalfAbsolute));
+}
+
+// A script may move イン or アウト to any number: one that is no number is no period, as 0 is, and an
+// infinite one lasts as long as the row's end, rather than hiding the object for its whole length.
+TEST_F(WipeFilterTest, AnInOrOutPeriodAScriptMovesFarOutActsAsASoundOne) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Effect::EffectItemNumber WipeFilter::*row;
+        double moved, reference;
+        double frame;
+    };
+    const std::vector<Case> cases = {
+        {"イン no number", &WipeFilter::in, kNaN, 0, 7.5},
+        {"イン infinite", &WipeFilter::in, kInf, 10, 45},
+        {"イン infinite below zero", &WipeFilter::in, -kInf, 0, 7.5},
+        {"アウト no number", &WipeFilter::out, kNaN, 0, 82.5},
+        {"アウト infinite", &WipeFilter::out, kInf, 10, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.moved);
+        const Image moved = wipe(c.frame, kHorizontal, false, 0, nullptr,
+                                 [&](WipeFilter& filter) { (filter.*c.row).assignMovement(script); });
+        const Image expected = wipe(c.frame, kHorizontal, false, 0, nullptr,
+                                    [&](WipeFilter& filter) { (filter.*c.row).setValue(c.reference, 0); });
+        ASSERT_EQ(expected.width, 16u);
+        EXPECT_GT(meanAlpha(expected), 0.05f) << "the reference shows something";
+        EXPECT_TRUE(GpuTest::imagesMatch(moved, expected, GpuTest::kHalfAbsolute));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/ShaderSetFixture.h"
 #include "media/YUVformat.h"
@@ -242,6 +243,43 @@ TEST_F(ResourceConvertTest, APicturePastTheTextureLimitConvertsItsTopLeftPart) {
             for (std::uint32_t x = 0; x < limit; ++x)
                 expected.set(x, y, value(x, y) / 65535.0f, (y * 64) / 65535.0f, 0, 1);
         EXPECT_TRUE(imagesMatch(MediaTest::readImage(destination), expected, kHalfRelative));
+    }
+}
+
+// A picture wider or taller than the largest texture keeps its top-left part, whether it is uploaded as it
+// is (the pixel format) or converted: the device refuses a texture of its whole size.
+TEST_F(ResourceConvertTest, PicturesBeyondTheLargestTextureKeepTheirTopLeftPart) {
+    constexpr std::uint32_t kMost = Media::ResourceBuffer::kMaxSize, kLong = kMost + 2;
+    for (const std::uint32_t format : {Format::kHalfFloat, Format::kBGRA}) {
+        for (const bool wide : {true, false}) {
+            SCOPED_TRACE(std::to_string(format) + (wide ? " wide" : " tall"));
+            const std::uint32_t w = wide ? kLong : 1, h = wide ? 1 : kLong;
+            // Green within the largest side, red beyond it.
+            auto image = ImageBuffer::makeShared(format, w, h);
+            for (std::uint32_t i = 0; i < kLong; ++i) {
+                const bool beyond = i >= kMost;
+                std::uint8_t* p =
+                    wide ? image->data() + std::size_t(i) * (format == Format::kBGRA ? 4 : 8) : image->row(i);
+                if (format == Format::kBGRA) {
+                    const std::uint8_t bgra[4] = {0, std::uint8_t(beyond ? 0 : 255), std::uint8_t(beyond ? 255 : 0),
+                                                  255};
+                    std::memcpy(p, bgra, 4);
+                } else {
+                    const std::uint16_t zero = GpuTest::toHalf(0), one = GpuTest::toHalf(1);
+                    const std::uint16_t rgba[4] = {beyond ? one : zero, beyond ? zero : one, zero, one};
+                    std::memcpy(p, rgba, 8);
+                }
+            }
+            Media::ResourceBuffer buffer(*image, Media::ConvertOptions{});
+            ASSERT_EQ(buffer.width, wide ? kMost : 1u);
+            ASSERT_EQ(buffer.height, wide ? 1u : kMost);
+            const Image read = MediaTest::readImage(buffer);
+            for (const std::uint32_t i : {0u, kMost - 1}) {
+                const float* p = read.at(wide ? i : 0, wide ? 0 : i);
+                EXPECT_NEAR(p[0], 0, 0.01) << i;
+                EXPECT_NEAR(p[1], 1, 0.01) << i;
+            }
+        }
     }
 }
 

@@ -30,6 +30,7 @@
 #include "menu/EditMenuRules.h"
 #include "menu/PluginMenus.h"
 #include "menu/SettingDialogs.h"
+#include "menu/dialog/ShortcutKeyDialog.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
@@ -920,6 +921,103 @@ TEST_F(MainMenuTest, AKeySetInTheKeyDialogSurvivesTheLanguageDialogsRebuildAndTh
         const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "keyboard.ini");
         EXPECT_NE(ini.find("name=" + System::wideToUtf8(name) + "\r\ncode=" + std::to_string(f9)), std::string::npos)
             << ini;
+    });
+}
+
+// The key dialog through its own window, as the Setting menu opens it: keys pressed into the rows as the
+// keyboard sends them, a key another command holds, a key cleared with the right button; OK writes
+// keyboard.ini, and the keys work at once from the main window.
+TEST_F(MainMenuTest, KeysSetInTheKeyDialogsWindowWorkAtOnceAndReachKeyboardIni) {
+    run([this](Component::EditComponent&) {
+        const std::wstring dialogCommand = L"設定:ショートカットキーの設定";
+        const std::wstring save = L"ファイル:プロジェクトを保存", split = L"編集:オブジェクトを分割";
+        ASSERT_EQ(codeOf(save), 0x4053u);
+        ASSERT_EQ(codeOf(split), 0x53u);
+        constexpr std::uint32_t f9 = Ui::VirtualKey::F1 + 8;
+        constexpr int qtF9 = 0x01000038;
+        const auto rowOf = [](const std::wstring& name) {
+            const auto& shortcuts = Window::ShortcutTable::instance()->shortcuts;
+            for (std::size_t i = 0; i < shortcuts.size(); ++i)
+                if (shortcuts[i].name == name) return static_cast<int>(i);
+            return -1;
+        };
+        const int dialogRow = rowOf(dialogCommand), saveRow = rowOf(save), splitRow = rowOf(split);
+        ASSERT_GE(dialogRow, 0);
+        ASSERT_GE(saveRow, 0);
+        ASSERT_GE(splitRow, 0);
+        std::vector<std::wstring> shown;
+        std::wstring cue;
+        const auto cellText = [](Ui::ControlHandle list, int row) {
+            auto* item = reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(list, row));
+            return std::wstring(item->getText(1));
+        };
+        const auto openCell = [](Ui::ControlHandle list, int row) {
+            // The row scrolled to the top of the list, whole.
+            Ui::listScroll(list, Ui::listRowRect(list, row).y - Ui::listClientRect(list).y);
+            const Ui::Rect cell = Ui::listCellRect(list, row, 1);
+            ASSERT_GE(cell.y, 0);
+            Ui::Testing::clickControl(list, cell.x + cell.width / 2, cell.y + cell.height / 2);
+            Ui::processPendingMessages();
+        };
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle list = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            // Ctrl+S, which saving holds: both rows are marked once the edit ends (Escape ends it).
+            openCell(list, dialogRow);
+            cue = Ui::controlText(Ui::focusedControl());
+            Ui::Testing::pressKey(Ui::VirtualKey::Control, false, true);
+            Ui::Testing::pressKey('S', false, true);
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            Ui::processPendingMessages();
+            shown.push_back(cellText(list, dialogRow));
+            shown.push_back(cellText(list, saveRow));
+            // Enter and Tab are keys like any other here (the dialog neither closes nor moves the focus);
+            // F9 then: the markers go from both rows.
+            openCell(list, dialogRow);
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+            Ui::Testing::pressKey(Ui::VirtualKey::Tab);
+            shown.push_back(Ui::controlText(Ui::focusedControl()));
+            Ui::Testing::pressKey(f9);
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            Ui::processPendingMessages();
+            shown.push_back(cellText(list, dialogRow));
+            shown.push_back(cellText(list, saveRow));
+            // A right click into the editor takes the key of splitting away.
+            openCell(list, splitRow);
+            Ui::Testing::clickControl(Ui::focusedControl(), -1, -1, true);
+            Ui::processPendingMessages();
+            shown.push_back(cellText(list, splitRow));
+            DialogTest::pressOk(dialog);
+        });
+        ASSERT_TRUE(choose(L"設定/ショートカットキーの設定"));
+        EXPECT_TRUE(cue.empty());
+        EXPECT_EQ(shown,
+                  (std::vector<std::wstring>{L"Ctrl+S (重複)", L"Ctrl+S (重複)", L"Tab", L"F9", L"Ctrl+S", L""}));
+        EXPECT_EQ(codeOf(dialogCommand), f9);
+        EXPECT_EQ(codeOf(split), 0u);
+        EXPECT_EQ(codeOf(save), 0x4053u);
+        const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "keyboard.ini");
+        EXPECT_NE(ini.find("name=" + System::wideToUtf8(dialogCommand) + "\r\ncode=" + std::to_string(f9)),
+                  std::string::npos)
+            << ini;
+        EXPECT_NE(ini.find("name=" + System::wideToUtf8(split) + "\r\ncode=0\r\n"), std::string::npos) << ini;
+        const BarLine* item = find(bar(), L"設定/ショートカットキーの設定");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->key, L"F9");
+
+        // F9 from the main window opens the dialog at once; it is cancelled and nothing changes.
+        Ui::Testing::takeDialogs();
+        bool opened = false;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            opened = true;
+            Ui::Testing::closeDialog(dialog);
+        });
+        Ui::Testing::sendKeyEvent(mainWindow, true, qtF9, 0, L"", false);
+        Ui::processPendingMessages();
+        Ui::Testing::sendKeyEvent(mainWindow, false, qtF9, 0, L"", false);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"ショートカットキーの設定"});
+        EXPECT_EQ(codeOf(dialogCommand), f9);
     });
 }
 

@@ -60,6 +60,8 @@ struct Seen {
     OBJECT_INFO audioObject;
     int buttonTrackSeen;
     int overlap;
+    int framebufferTexture[2];
+    int imageTexture[2];
 };
 
 constexpr std::uint32_t kWidth = 64, kHeight = 36;

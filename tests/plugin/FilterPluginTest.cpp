@@ -2,8 +2,10 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "app/ProgramRun.h"
 #include "component/setting/EffectItemFileControls.h"
@@ -24,6 +26,19 @@
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
+
+// Allocations of the thread while it counts them. Out of line, so that the compiler does not pair the
+// malloc and free inside with the new and delete of their callers.
+thread_local bool tCounting = false;
+thread_local int tAllocations = 0;
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    if (tCounting) ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -409,6 +424,29 @@ TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsSta
     EXPECT_NEAR(last[2], 1.0f, 0.02f);
 }
 
+// A plug-in that draws the image into the frame buffer holds both texture records at once: each keeps
+// describing its own texture. An input effect, which has no image, gets neither.
+TEST_F(FilterPluginTest, TheImageAndFrameBufferTexturesAreTwoRecords) {
+    install("fixture_filter.mbf2");
+    install("fixture_filter_object.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    addObject({registry->createEffect(L"Fixture object")}, false, L"標準描画", 1);
+    mode(8, 0);
+    mode(8, 0, "fixture_filter_object.mbf2");
+    renderFrame(0);
+    const Seen& filter = seen();
+    ASSERT_EQ(filter.videoCalls, 1);
+    EXPECT_EQ(filter.framebufferTexture[0], static_cast<int>(kWidth));
+    EXPECT_EQ(filter.framebufferTexture[1], static_cast<int>(kHeight));
+    EXPECT_EQ(filter.imageTexture[0], 4);
+    EXPECT_EQ(filter.imageTexture[1], 2);
+    const Seen& input = seen("fixture_filter_object.mbf2");
+    ASSERT_EQ(input.videoCalls, 1);
+    EXPECT_EQ(input.framebufferTexture[0], -1);
+    EXPECT_EQ(input.imageTexture[0], -1);
+}
+
 TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
     install("fixture_filter.mbf2");
     start();
@@ -435,6 +473,38 @@ TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
     mode(0, 1);
     const std::vector<float> none = renderSound(3, 0);
     for (float sample : none) ASSERT_EQ(sample, 0.0f);
+}
+
+// The host's share of a call allocates nothing once the first call has sized its buffers: the texts the
+// plug-in's items point at are written into the buffers of the call before, also when they are long.
+TEST_F(FilterPluginTest, AnAudioCallAllocatesNothingThePluginDidNotAskFor) {
+    install("fixture_filter.mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    ASSERT_NE(effect, nullptr);
+    effect->items[5]->to<Effect::EffectItemText>().text = L"a note of several words\nand a second line";
+    effect->items[6]->to<Effect::EffectItemString>().setText(L"a title longer than a short text");
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.setCurrentObject(scene().createEmptyObject(1, 0, 9));
+    section.sampleRange.sampleCount = 1600;
+    mode(0, 0);
+    std::vector<int> allocations;
+    for (int call = 0; call < 3; ++call) {
+        auto in = std::make_unique<Media::AudioBuffer>();
+        in->allocate(1600, 2);
+        std::unique_ptr<Media::AudioBuffer> out;
+        tAllocations = 0;
+        tCounting = true;
+        effect->filterAudio(out, section, std::move(in));
+        tCounting = false;
+        ASSERT_NE(out, nullptr);
+        allocations.push_back(tAllocations);
+    }
+    EXPECT_EQ(seen().audioCalls, 3);
+    EXPECT_EQ(Plugin::fromUtf16(seen().string), L"a title longer than a short text");
+    EXPECT_EQ(allocations[1], 0);
+    EXPECT_EQ(allocations[2], 0);
 }
 
 TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo) {

@@ -172,7 +172,10 @@ TEST_P(ScriptVariablesTest, EvaluatedValuesKeepEveryDigit) {
 }
 
 TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
-    auto effect = instance("obj.ox = 10 obj.oy = nil obj.zoom = 2 obj.aspect = 0.5\n");
+    // The position, the size and the time are the script's to read only.
+    auto effect = instance(
+        "obj.ox = 10 obj.oy = nil obj.zoom = 2 obj.aspect = 0.5\n"
+        "obj.x, obj.y, obj.z, obj.w, obj.h, obj.time, obj.frame = 50, 60, 70, 80, 90, 5, 150\n");
     section.view.values[Effect::OutputView::kScaleX] = 1;
     section.view.values[Effect::OutputView::kScaleY] = 1;
     section.view.values[Effect::OutputView::kScaleZ] = 1;
@@ -183,6 +186,23 @@ TEST_P(ScriptVariablesTest, ThePlacementIsReadBack) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], 1);  // 2 halved by the aspect
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], 2);
     EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], 2);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionZ], 0);
+}
+
+// A field read back is taken as the engine converts a value to a number: numeric text is its number, any
+// other value none (0), whatever the field held before.
+TEST_P(ScriptVariablesTest, ThePlacementTakesOnlyNumbersAndNumericText) {
+    struct Case {
+        const char* value;
+        float read;
+    };
+    for (const Case& c : {Case{"'12'", 12}, Case{"' 0x10 '", 16}, Case{"'1e2'", 100}, Case{"'abc'", 0}, Case{"true", 0},
+                          Case{"{}", 0}, Case{"print", 0}, Case{"'12px'", 0}}) {
+        SCOPED_TRACE(c.value);
+        section.view.values[Effect::OutputView::kPositionX] = 7;
+        run(*instance(std::string("obj.ox = ") + c.value + "\n"));
+        EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], c.read);
+    }
 }
 
 TEST_P(ScriptVariablesTest, ObjectFieldsDescribeTheSectionAndTheObjectDrawn) {

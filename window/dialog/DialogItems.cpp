@@ -317,7 +317,8 @@ void DialogItemKeyCode::setKey(std::uint32_t virtualKey, bool ctrl, bool shift, 
         Ui::setControlFocus(0);
         return;
     }
-    if (virtualKey == Vk::Shift || virtualKey == Vk::Control || virtualKey == Vk::Menu || virtualKey == 0) return;
+    if (virtualKey == Vk::Shift || virtualKey == Vk::Control || virtualKey == Vk::Menu) return;
+    // A key the desktop reports without a virtual key (0) has no name either: the field then holds no key.
     std::uint32_t code = virtualKey & Window::Shortcut::kKeyMask;
     const bool named = Window::keyNames().count(code) != 0;
     if (ctrl) code |= Window::Shortcut::kCtrl;

@@ -30,6 +30,9 @@ namespace {
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 using Effect::EffectBase;
 
+// The audio track whose selection fails, as a media input fails that cannot open the track (-1: none).
+std::int32_t failingTrack = -1;
+
 // A media input: the picture size and the audio tracks it reports are set on each instance; the audio
 // track that the item command selects lands in its item "トラック" (-1 until one is selected).
 class MediaInput : public EffectBase {
@@ -49,6 +52,8 @@ public:
         EXPECT_NE(request.section, nullptr);
         EXPECT_EQ(request.effect.get(), this);
         EXPECT_EQ(request.object->effects.front().get(), this);
+        if (static_cast<std::int32_t>(request.track) == failingTrack)
+            throw System::Exception::fromMessage("MediaInput::itemCommand", "track not found.", nullptr);
         track.value = static_cast<std::int32_t>(request.track);
         return true;
     }
@@ -169,6 +174,8 @@ public:
         EXPECT_EQ(text(), before);
         EXPECT_EQ(history().steps.size(), steps);
     }
+
+    ~MediaCommands() override { failingTrack = -1; }
 
     MediaRegistry registry;
     EditTest::Services services;
@@ -466,7 +473,8 @@ TEST_F(MediaCommands, EachAudioTrackGetsACopyOnTheNextFreeLayerBelowInOneStep) {
 }
 
 // Layers past the last lane count as free and are opened; past the highest layer a project file can hold
-// there is no room, and the movie then keeps its sound.
+// there is no room. A separation without a free layer for every track is refused as a whole: the movie
+// keeps its sound and no track is split off.
 TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
     const ObjectPtr movie = place(L"動画ファイル", 2, 0, 9);
     ASSERT_EQ(scene().getLaneCount(), 3);
@@ -477,13 +485,69 @@ TEST_F(MediaCommands, SeparationOpensNewLayersButNotBeyondTheLastFileLayer) {
     ASSERT_TRUE(audio);
     EXPECT_EQ(effectNames(audio), (std::vector<std::wstring>{L"動画ファイル", L"音声再生"}));
 
-    edit().clearSelection(false);
-    const ObjectPtr last = place(L"動画ファイル", Edit::LayerObjectManager::kMaxLayer, 0, 9);
-    select({last});
-    ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
-    expectNothing([] { Edit::EditCommand::separateAudioObject(); });
-    EXPECT_EQ(effectNames(last), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
-    EXPECT_EQ(scene().getLaneCount(), Edit::LayerObjectManager::kMaxLayer + 1);
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    const struct {
+        const char* what;
+        std::int32_t layer;
+        std::uint32_t tracks;
+    } cases[] = {
+        {"one track on the last layer", kLast, 1},
+        {"three tracks with two free layers below", kLast - 3, 3},
+        {"more tracks than there are layers", 100, 0xFFFFFFFFu},
+    };
+    place(L"画像ファイル", kLast - 1, 5, 5);  // leaves kLast - 2 and kLast free below kLast - 3
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit().clearSelection(false);
+        const ObjectPtr refused = place(L"動画ファイル", c.layer, 0, 9);
+        input(refused).audioTracks = c.tracks;
+        select({refused});
+        ASSERT_TRUE(Edit::EditCommand::canSeparateAudio());
+        const auto counter = Edit::EditService::editCounter;
+        ::Test::LogCapture log;
+        expectNothing([] {
+            try {
+                Edit::EditCommand::separateAudioObject();
+                ADD_FAILURE() << "not refused";
+            } catch (const std::exception& error) {
+                EXPECT_NE(std::string(error.what()).find("invalid layer index."), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("Edit::EditCommand::separateAudioObject"), std::string::npos)
+                    << error.what();
+            }
+        });
+        EXPECT_EQ(effectNames(refused), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        EXPECT_EQ(Edit::EditService::editCounter, counter) << "refused before the edit";
+        EXPECT_EQ(Edit::heldSectionCount(), 0);
+        const auto lines = log.ofType("INFO");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].message, "separate audio layer=" + std::to_string(c.layer));
+        refused->layer = -1;
+        scene().updateLayerLanes();
+    }
+}
+
+// A track the input cannot select stops the separation with its error; the copies made before go with it,
+// so the movie keeps its sound, no object is left outside the undo history and no step is recorded.
+TEST_F(MediaCommands, ATrackThatCannotBeSelectedLeavesTheSceneAsItWas) {
+    const ObjectPtr movie = place(L"動画ファイル", 0, 0, 9);
+    input(movie).audioTracks = 3;
+    scene().ensureLayer(4);
+    select({movie});
+    failingTrack = 1;
+    const std::string before = text();
+    const std::size_t steps = history().steps.size();
+    try {
+        Edit::EditCommand::separateAudioObject();
+        ADD_FAILURE() << "the failure did not pass on";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("track not found."), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Edit::heldSectionCount(), 0);
+    scene().updateLayerLanes();
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(effectNames(movie), (std::vector<std::wstring>{L"動画ファイル", L"映像再生"}));
+    EXPECT_EQ(history().steps.size(), steps);
 }
 
 }  // namespace

@@ -149,6 +149,26 @@ TEST_F(ShortcutKeyDialogTest, TheClickThatEndsACaptureDoesItsOwnWorkOnOkAndOnThe
     EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', kF9, kF10}));
 }
 
+// A key the desktop gives no virtual key for (a media key, say) has no name: the row is left without a
+// key instead of keeping the one it had.
+TEST_F(ShortcutKeyDialogTest, AKeyWithoutAVirtualKeyLeavesTheRowWithoutAKey) {
+    constexpr std::uint32_t kMediaPlay = 0xB3;  // reaches the editor as a key Qt does not know
+    Dialog::ShortcutKeyDialog dialog;
+    std::wstring shown = L"unset";
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
+        const Ui::Rect cell = Ui::listCellRect(list.control, 1, 1);
+        realClick(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+        Ui::Testing::pressKey(kMediaPlay);
+        Ui::processPendingMessages();
+        shown = Ui::controlText(Ui::focusedControl());
+        realClick(buttonTitled(handle, L"OK"));
+    });
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(shown, L"");
+    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', 0, Vk::Space}));
+}
+
 TEST_F(ShortcutKeyDialogTest, TheResetsSetTheDefaultsWithoutMarkersAndCancelKeepsEveryKey) {
     Window::ShortcutTable& t = shortcuts();
     t.shortcuts[0].code = kCtrl | 'O';

@@ -271,4 +271,46 @@ TEST_F(CommandDialogViews, MovementParametersAreOneNumberRowEachWithoutAnOkButto
     EXPECT_EQ(values, (std::vector<double>{1.23456789, 4.25}));
 }
 
+// Typed as the user types: a row takes the 32-bit range and no more, every row must hold a number before
+// Enter closes the dialog, and with fewer names than values every row reads 設定値.
+TEST_F(CommandDialogViews, MovementRowsTakeTypedNumbersWithinThe32BitRange) {
+    Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
+    Dialog::MovementSettingDialog dialog;
+    dialog.title = L"振動";
+    std::vector<double> values = {1.0, 2.0, 3.0};
+    std::vector<std::wstring> labels;
+    std::wstring title;
+    std::vector<std::wstring> tips;
+    std::vector<bool> open;
+    const auto enter = [&](Ui::ControlHandle shown, Ui::ControlHandle edit, const std::wstring& typed) {
+        Window::ToolTips::hide();
+        Ui::setControlFocus(edit);
+        Ui::selectAll(edit, true);
+        Ui::Testing::typeText(typed);
+        Ui::Testing::pressKey(Vk::Return);
+        open.push_back(Ui::isControlVisible(shown));
+        tips.push_back(Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+    };
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle shown) {
+        title = Ui::controlText(shown);
+        for (Ui::ControlHandle control : Ui::Testing::childControls(shown))
+            if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+        const auto edits = editsOf(shown);
+        ASSERT_EQ(edits.size(), 3u);
+        enter(shown, edits[0], L"2147483648");
+        enter(shown, edits[1], L"x");
+        enter(shown, edits[0], L"-2147483648");
+        enter(shown, edits[1], L"2147483647");
+        if (Ui::isControlVisible(shown)) Ui::Testing::pressKey(Vk::Escape);
+    });
+    EXPECT_TRUE(dialog.input(0, {L"周期", L"幅"}, values));
+    Dialog::MovementSettingDialog::presenter = nullptr;
+    EXPECT_EQ(title, L"振動");
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"設定値", L"設定値", L"設定値"}));
+    const std::wstring refused = L"値が不正です (-2147483648 - 2147483647)";
+    EXPECT_EQ(tips, (std::vector<std::wstring>{refused, refused, refused, L""}));
+    EXPECT_EQ(open, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(values, (std::vector<double>{-2147483648.0, 2147483647.0, 3.0}));
+}
+
 }  // namespace

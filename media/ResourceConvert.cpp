@@ -95,13 +95,17 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
         service_.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
     }
     PixelShader& shader = shaders_.pixelShader(shaderNumber);
+    // Only the top-left part that the destination holds goes up: a texture is at most 16384 a side, so a
+    // wider or taller picture would fail whole. The source rows keep the image's pitch. A packed-pair
+    // texture needs an even width; the rows of an odd-width YUY2 picture already hold its last pair whole,
+    // and the passes read the source texel under each destination pixel, so the extra column is never read.
+    const std::uint32_t sourceWidth = sourceFormat == kPackedPairs ? (width + 1) & ~std::uint32_t{1} : width;
     const std::uint32_t rows = bandRows(image.pitch, height);
-    // A picture beyond the largest texture goes up in bands of its top-left part, the part the destination
-    // holds: the whole of it would be refused by the device.
-    const bool cut = width != image.width || height != image.height;
-    if (rows >= height && !cut) {
-        ResourceBuffer source(0, 0);
-        source.uploadImage(image);
+    if (rows >= height) {
+        ResourceBuffer source(0, 0, sourceFormat);
+        source.width = sourceWidth;
+        source.height = height;
+        source.createTexture2D(image.data(), image.pitch);
         shader.drawNoConstant(destination, source, nullptr);
         return;
     }
@@ -111,14 +115,14 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& destinat
     destination.ownTexture();
     // One source and one converted band serve every band, so that no storage is left over per band.
     ResourceBuffer source(0, 0, sourceFormat);
-    source.width = width;
+    source.width = sourceWidth;
     source.height = rows;
     source.createTexture2D(image.data(), image.pitch);
     const std::unique_ptr<ResourceBuffer> band = ResourceBuffer::makeOverwritten(width, rows);
     for (std::uint32_t top = 0; top < height; top += rows) {
         const std::uint32_t count = std::min(rows, height - top);
         if (top != 0) {
-            const Platform::Gpu::Box rowsBox{0, 0, 0, width, count, 1};
+            const Platform::Gpu::Box rowsBox{0, 0, 0, sourceWidth, count, 1};
             service_.context->updateSubresource(source.texture, 0, &rowsBox,
                                                 image.data() + std::size_t(top) * image.pitch, image.pitch, 0);
         }

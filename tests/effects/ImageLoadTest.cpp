@@ -154,6 +154,53 @@ TEST_F(ImageLoadTest, TheTooltipNamesSizeFileCountAndReader) {
     EXPECT_FALSE(image->canDropFile({L"/a/b/clip.wav"}));
 }
 
+// A picture wider or taller than a texture may be (16384 a side) draws its top-left 16384 × 16384 part:
+// the columns and rows past the limit, red here, never reach the frame or the VRAM cache.
+TEST_F(ImageLoadTest, APictureBeyondTheTextureLimitDrawsItsTopLeftPart) {
+    constexpr std::uint32_t kLimit = 16384;
+    const auto level = [](std::uint32_t x, std::uint32_t y) { return std::uint8_t((x * 7 + y * 13) % 251); };
+    struct Case {
+        std::uint32_t width, height;
+    };
+    std::shared_ptr<Effect::ImageLoad> image;
+    for (const Case& c : {Case{16385, 2}, Case{20000, 8}, Case{4, 16390}}) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> pixels(std::size_t(c.width) * c.height * 4);
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                std::uint8_t* p = &pixels[(std::size_t(y) * c.width + x) * 4];
+                const bool beyond = x >= kLimit || y >= kLimit;
+                p[0] = beyond ? 255 : level(x, y);
+                p[1] = p[2] = beyond ? 0 : level(x, y);
+                p[3] = 255;
+            }
+        const std::wstring path = (registry->dir.path() / ("wide_" + size + ".png")).wstring();
+        Media::ImageService().saveToFile(path, pixels.data(), c.width, c.height, c.width * 4,
+                                         Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+        if (!image) {
+            image = addImage(path);
+        } else {
+            ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, path));
+        }
+        const std::uint32_t w = std::min(c.width, kLimit), h = std::min(c.height, kLimit);
+        const Image part = picture(w, h, [&](std::uint32_t x, std::uint32_t y) {
+            const float v = level(x, y) / 255.0f;
+            return Px{v, v, v, 1};
+        });
+        const ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), centred(part), kHalfRelative));
+        EXPECT_TRUE(log.ofType("WARN").empty()) << log.ofType("WARN").front().message;
+
+        const std::unique_ptr<Media::ResourceBuffer> held =
+            Cache::CacheService::instance()->vram.createImageResource(path);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->width, w);
+        EXPECT_EQ(held->height, h);
+    }
+}
+
 // Numbered files drawn through the program's readers and image cache: the object fitted to img_0098 to
 // img_0102 shows each frame's file, and the frame that falls on the missing img_0100 shows img_0099.
 TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {

@@ -377,3 +377,24 @@ TEST_F(MovieLoadTest, AYc48FileGreysTheEmptyRangeMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// A YUY2 file of odd width (3 × 4, each row two pairs, the second half used) draws in limited-range white.
+TEST_F(MovieLoadTest, AYuy2FileOfOddWidthIsDrawn) {
+    installColourTable();
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(3, 4, 16, Fixture::fcc("YUY2"));
+    s.rate = 30;
+    std::string frame;
+    for (std::uint32_t i = 0; i < 4 * 2; ++i) frame += {char(235), char(128), char(235), char(128)};
+    s.frames.push_back(frame);
+    addMovie(writeFile("odd.avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1)));
+    const ::Test::LogCapture log;
+    const Image drawn = renderFrame(0);
+    for (const ::Test::LogEntry& e : log.entries()) EXPECT_EQ(e.message.find("CreateTexture2D"), std::string::npos);
+    const Px centre = pixelOf(drawn, kWidth / 2, kHeight / 2);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(centre[c], 1.0f, 0.02f) << c;
+}
+
+}  // namespace

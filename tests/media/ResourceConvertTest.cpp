@@ -102,6 +102,22 @@ TEST_F(ResourceConvertTest, Yuy2UsesTheChosenMatrixAndRange) {
     EXPECT_NEAR(out.at(1, 0)[3], 1, 2e-3);
 }
 
+// A YUY2 picture of odd width holds its last pixel in a half-used pair; it converts to its own width.
+TEST_F(ResourceConvertTest, AnOddWidthYuy2PictureConvertsToItsOwnWidth) {
+    const std::uint8_t pairs[8] = {16, 128, 235, 128, 81, 90, 200, 240};
+    auto image = ImageBuffer::makeShared(Format::kYUY2, 3, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) std::memcpy(image->row(y), pairs, sizeof pairs);
+    const auto& block = Media::YUVformat::yuvToRgbTable()[0].limited8;
+    Image expected(3, 2);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x) {
+            const std::uint8_t* pair = &pairs[(x / 2) * 4];
+            const Px p = toRgb(block, {pair[1] / 255.0f, pair[x % 2 == 0 ? 0 : 2] / 255.0f, pair[3] / 255.0f, 0});
+            expected.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    EXPECT_TRUE(imagesMatch(convert(*image), expected, kHalfRelative));
+}
+
 TEST_F(ResourceConvertTest, SixteenBitYuvUsesTheSixteenBitBlock) {
     auto image = ImageBuffer::makeShared(Format::kYC48, 2, 1);
     const std::int16_t values[8] = {4096, 0, 0, 0, 2048, 1024, -1024, 0};  // white; grey with chroma
@@ -170,6 +186,64 @@ TEST_F(ResourceConvertTest, ABigPictureConvertsInBandsToTheSamePixels) {
         for (std::uint32_t x = 0; x < w; ++x)
             expected.set(x, y, value(x, y) / 65535.0f, (y * 31) / 65535.0f, (x * 16) / 65535.0f, 1);
     EXPECT_TRUE(imagesMatch(convert(*image), expected, kHalfRelative));
+}
+
+// A picture past the texture limit (16384 a side) converts its top-left part, whether it goes up whole or
+// in bands; what lies past the limit is never read.
+TEST_F(ResourceConvertTest, APicturePastTheTextureLimitConvertsItsTopLeftPart) {
+    constexpr std::uint32_t limit = Media::ResourceBuffer::kMaxSize;
+    {
+        // YUY2, uploaded whole: the pairs past the limit are white, the ones inside carry the column.
+        std::vector<std::uint8_t> pairs(std::size_t(limit + 2) * 2);
+        for (std::uint32_t x = 0; x < limit + 2; x += 2) {
+            const bool past = x >= limit;
+            const std::uint8_t y0 = past ? 235 : std::uint8_t(16 + x % 200),
+                               y1 = past ? 235 : std::uint8_t(20 + x % 190);
+            const std::uint8_t u = past ? 128 : std::uint8_t(100 + x % 50), v = past ? 128 : std::uint8_t(90 + x % 70);
+            std::uint8_t* pair = &pairs[std::size_t(x) * 2];
+            pair[0] = y0, pair[1] = u, pair[2] = y1, pair[3] = v;
+        }
+        auto image = yuy2(2, pairs);
+        const auto& block = Media::YUVformat::yuvToRgbTable()[0].limited8;
+        Image expected(limit, 2);
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < limit; ++x) {
+                const std::uint8_t* pair = &pairs[std::size_t(x / 2) * 4];
+                const Px p = toRgb(block, {pair[1] / 255.0f, pair[x % 2 == 0 ? 0 : 2] / 255.0f, pair[3] / 255.0f, 0});
+                expected.set(x, y, p[0], p[1], p[2], p[3]);
+            }
+        Media::ResourceBuffer destination(1, 1);
+        Media::ResourceConvert().convert(*image, destination, {});
+        EXPECT_EQ(destination.width, limit);
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(destination), expected, kHalfRelative));
+    }
+    {
+        // 16-bit RGBA wide enough to go up in bands of rows.
+        constexpr std::uint32_t w = 20000, h = 500;
+        auto image = ImageBuffer::makeShared(Format::kUNorm16, w, h);
+        ASSERT_LT(Media::ResourceConvert::bandRows(image->pitch, h), h) << "the picture must take bands";
+        const auto value = [](std::uint32_t x, std::uint32_t y) {
+            return static_cast<std::uint16_t>((x * 3 + y * 97) * 16);
+        };
+        for (std::uint32_t y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(image->data() + std::size_t(y) * image->pitch);
+            for (std::uint32_t x = 0; x < w; ++x) {
+                row[4 * x] = x >= limit ? 65535 : value(x, y);
+                row[4 * x + 1] = static_cast<std::uint16_t>(y * 64);
+                row[4 * x + 2] = 0;
+                row[4 * x + 3] = 65535;
+            }
+        }
+        Media::ResourceBuffer destination(1, 1);
+        Media::ResourceConvert().convert(*image, destination, {});
+        EXPECT_EQ(destination.width, limit);
+        EXPECT_EQ(destination.height, h);
+        Image expected(limit, h);
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < limit; ++x)
+                expected.set(x, y, value(x, y) / 65535.0f, (y * 64) / 65535.0f, 0, 1);
+        EXPECT_TRUE(imagesMatch(MediaTest::readImage(destination), expected, kHalfRelative));
+    }
 }
 
 // A picture wider or taller than the largest texture keeps its top-left part, whether it is uploaded as it

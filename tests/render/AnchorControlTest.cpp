@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -394,6 +395,58 @@ TEST_F(AnchorDrawingTest, TheCameraIconShowsTheViewModesColour) {
         EXPECT_EQ(Anchor::AnchorControl::imageResource(icons, c.image), c.expected);
     }
     EXPECT_EQ(Anchor::AnchorControl::imageResource(icons, 5), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen projection of a 64 × 64 frame with no camera: one local unit is one pixel at depth 0, the
+// camera stands at z = -1024 and the near plane at z = -972.8.
+Media::Matrix4 screen64() {
+    Media::Matrix4 m;
+    m.m[0][0] = 32;
+    m.m[1][1] = -32;
+    m.m[2][3] = 1;
+    m.m[3][2] = 51.2f;
+    m.m[3][3] = 1024;
+    return m;
+}
+
+// Anchors made from points at the far ends of the number range: what is not a number or lies behind
+// the camera adds nothing, and an outline reaching ten million pixels past the frame is drawn cut at the
+// view's edges, with no edge folded back into the view.
+TEST_F(AnchorDrawingTest, FarAndNonFinitePointsAreDroppedOrCutAtTheViewsEdges) {
+    const Media::Matrix4 m = screen64();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Anchor::AnchorList list;
+    for (const Media::Float4& p : {Media::Float4{nan, 0, 0, 1}, Media::Float4{0, inf, 0, 1},
+                                   Media::Float4{0, 0, -inf, 1}, Media::Float4{0, 0, -1e38f, 1}}) {
+        SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
+        EXPECT_EQ(list.addObjectPoint(nullptr, nullptr, 0, p, m, 0).kind, 0u);
+        const Media::Float4 clip = Media::transformVector4(p, m);
+        list.addPositionPoint(nullptr, clip, nullptr);
+        list.addPathPoint(nullptr, clip);
+        const Media::Float4 path[] = {clip, Media::transformVector4({5, 5, 0, 1}, m), clip};
+        list.addPath(nullptr, path, nullptr);
+        list.addCornerHandles(nullptr, nullptr, 0, p.x, p.y + 20, {0, 0, 0, 1}, {}, m, m, m, 0);
+        EXPECT_TRUE(list.empty());
+    }
+
+    // Right edge at pixel 42, top and bottom at 22 and 42, left edge ten million pixels to the left.
+    const Media::Float4 corners[4] = {{-1e7f, -10, 0, 1}, {10, -10, 0, 1}, {10, 10, 0, 1}, {-1e7f, 10, 0, 1}};
+    ASSERT_EQ(list.addRect(nullptr, nullptr, 3, corners, m, 0).points.size(), 4u);
+    const ::Test::LogCapture log;
+    draw(list);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    for (const int x : {0, 10, 30}) {
+        EXPECT_GT(at(x, 22).a, 100) << x;
+        EXPECT_GT(at(x, 42).a, 100) << x;
+        EXPECT_EQ(at(x, 32).a, 0) << x << ": an edge folded back into the view";
+    }
+    EXPECT_GT(at(42, 32).a, 100);
+    EXPECT_EQ(at(52, 22).a, 0);
+    EXPECT_EQ(at(52, 32).a, 0);
 }
 
 }  // namespace

@@ -47,10 +47,13 @@ void CacheService::sceneSwitch() {
 }
 
 void CacheService::clearCaches() {
+    // Running and queued waveform builds stop at once rather than being waited for: their result would be
+    // dropped below anyway, and a long file's build would hold the command (and the edit lock) for its
+    // whole read.
+    waveform.quiesce();
     image.store.flush();
     audio.store.flush();
     model.store.flush();
-    waveform.store.flush();
     image.store.clear();
     audio.store.clear();
     model.store.clear();

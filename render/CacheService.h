@@ -50,7 +50,8 @@ public:
 
     // The scene switch: running and queued waveform builds stop, scene images and scene audio go.
     void sceneSwitch();
-    // The refresh command: every loader worker is flushed, then every entry and counter goes.
+    // The refresh command: waveform builds stop, every loader worker is flushed, then every entry and
+    // counter goes.
     void clearCaches();
     // Shut-down, before the application-end handlers: the waveform builds stop for good.
     void stopWaveforms();

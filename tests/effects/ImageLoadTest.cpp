@@ -318,6 +318,23 @@ TEST_F(ImageLoadTest, APictureLeavesTheCachesWhenItsObjectShowsAnotherFile) {
     EXPECT_EQ(caches.vram.heldBytes(), vramHeld);
 }
 
+// A picture held in the caches is drawn as it was read, also after its file changed on disk, until the
+// caches are discarded: the next frame then shows the file as it is now.
+TEST_F(ImageLoadTest, AChangedFileIsReadAgainOnlyAfterTheCachesAreDiscarded) {
+    Cache::CacheService& caches = *Cache::CacheService::instance();
+    const std::wstring path = writeGreyPng("photo.png", 4, 4, 200);
+    addImage(path);
+    const Image before = renderFrame();
+    ASSERT_TRUE(caches.vram.holds({path, 0}));
+    writeGreyPng("photo.png", 4, 4, 40);
+    EXPECT_TRUE(imagesMatch(renderFrame(), before, kHalfRelative)) << "the held picture was read again";
+
+    edit().refreshAll();
+    EXPECT_FALSE(caches.vram.holds({path, 0}));
+    EXPECT_EQ(caches.image.store.heldCount(), 0u);
+    EXPECT_FALSE(imagesMatch(renderFrame(), before, kHalfRelative)) << "the changed file was not read again";
+}
+
 // Resident memory of the process: what is held now and the most held since the last reset, in MiB.
 struct ResidentMemory {
     std::uint64_t now = 0, peak = 0;

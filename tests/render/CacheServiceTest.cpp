@@ -331,6 +331,36 @@ TEST(CacheServiceTest, AWaveformLargerThanTheCacheIsNotBuilt) {
     }
 }
 
+// The refresh command drops every waveform: builds that run or wait when it comes stop at the second they
+// are in instead of reading their whole file first, and waveforms are built again afterwards.
+TEST(CacheServiceTest, TheRefreshStopsWaveformBuildsInsteadOfWaitingForThem) {
+    CacheTest::RampFixture ramp(8, 64);
+    std::promise<void> release;
+    ramp.file->gate = release.get_future().share();
+    Services services;
+    Cache::WaveformCache& waveforms = services.caches().waveform;
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));  // runs, and waits in its first read
+    while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
+    for (std::uint32_t track = 1; track <= 3; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
+
+    auto refresh = std::async(std::launch::async, [] { Edit::ViewCommandHooks::instance().clearCaches(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!waveforms.cancel.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(waveforms.cancel.load());
+    release.set_value();
+    ASSERT_EQ(refresh.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    EXPECT_EQ(ramp.file->audioReads.load(), 1);  // the running build's first second, and nothing more
+    EXPECT_FALSE(waveforms.cancel.load());
+    EXPECT_EQ(waveforms.store.heldCount(), 0u);
+    EXPECT_EQ(services.caches().audio.store.heldCount(), 0u);
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    waveforms.store.flush();
+    const auto waveform = waveforms.getWaveform(L"ramp.wav", 0);
+    ASSERT_TRUE(waveform);
+    EXPECT_EQ(waveform->columns, 64 * 128);
+}
+
 TEST(CacheServiceTest, ModelsGoThroughTheInstalledReader) {
     Services services;
     Cache::ModelCache& models = services.caches().model;

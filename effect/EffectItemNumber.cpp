@@ -353,6 +353,9 @@ double EffectItemNumber::getSectionPosition(const FrameContext& context, double 
 double EffectItemNumber::mapTimeCurve(double t) const {
     const std::size_t n = timeCurve.size();
     if (!movement_->timeControl || n < 4 || n % 4 != 0) return t;
+    // A curve with a value that is not finite (a project's "nan" or "inf") is no curve: time runs straight, as
+    // the time setting window shows it.
+    if (!std::all_of(timeCurve.begin(), timeCurve.end(), [](double v) { return std::isfinite(v); })) return t;
     constexpr double kTolerance = 1e-6;
     if (n == 4) {
         const double x1 = timeCurve[0], y1 = timeCurve[1], x2 = timeCurve[2], y2 = timeCurve[3];

@@ -5,7 +5,9 @@
 namespace System::Math {
 namespace {
 
-double clampUnit(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// A value that is not a number (an overflowed normalisation, a control value read as "nan") counts as 0, so
+// that the solver starts from and returns a number.
+double clampUnit(double v) { return !(v > 0) ? 0 : (v > 1 ? 1 : v); }
 
 double distance(const Point3& a, const Point3& b) {
     const double dx = b.x - a.x;

@@ -13,7 +13,9 @@ struct Point3 {
 // The parameter t at which the x coordinate of a cubic Bezier timing curve with the control x values
 // x0..x3 reaches x: the target and the inner controls are normalised to the segment and clamped to 0..1,
 // then at most 64 Newton steps run from t = the normalised target, stopping when the error is below the
-// tolerance or the slope is exactly 0. The result is not clamped. A segment with x3 <= x0 gives 0.5.
+// tolerance or the slope is exactly 0. The result is not clamped. A segment with x3 <= x0 gives 0.5. A
+// normalised value that is not a number (NaN among the inputs, or a segment so long that it overflows)
+// clamps to 0, so the result is always a number.
 double solveCubicBezierX(double x0, double x1, double x2, double x3, double x, double tolerance);
 
 // A cubic curve from p1 (ratio 0) to p2 (ratio 1) whose tangents follow the neighbours p0 and p3, scaled

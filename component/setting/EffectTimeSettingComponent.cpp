@@ -303,15 +303,36 @@ void EffectTimeSettingControl::procCaptureEnd() {
 
 void EffectTimeSettingControl::procContextMenu(int x, int y) {
     const double cx = plot.toCurveX(x), cy = plot.toCurveY(y);
+    // The pointer may rest where an edit (a point added or deleted from this menu) has changed what lies
+    // under it; the window system sends no move for a pointer that has not moved, so the hover is brought
+    // up to date here, and again after a curve edit.
+    const auto rehover = [this, x, y] {
+        if (dragPart == TimeCurve::kNone) procMouseMove(x, y);
+    };
+    rehover();
     const TimeCurve::Hit at = hover;
     const bool has = static_cast<bool>(target);
     Window::PopupMenu menu;
-    Window::BaseMenu::enableItem(menu.insertItem(L"制御点を追加", [this, cx, cy] { addControlPoint(cx, cy); }), has);
-    Window::BaseMenu::enableItem(menu.insertItem(L"制御点を削除", [this, at] { deleteControlPoint(at.index); }),
+    Window::BaseMenu::enableItem(menu.insertItem(L"制御点を追加",
+                                                 [this, cx, cy, rehover] {
+                                                     addControlPoint(cx, cy);
+                                                     rehover();
+                                                 }),
+                                 has);
+    Window::BaseMenu::enableItem(menu.insertItem(L"制御点を削除",
+                                                 [this, at, rehover] {
+                                                     deleteControlPoint(at.index);
+                                                     rehover();
+                                                 }),
                                  has && at.part == TimeCurve::kMiddlePoint);
     menu.insertSeparator();
     Window::BaseMenu::enableItem(menu.insertItem(L"コピー", [this] { copyBuffer = getControlValues(); }), has);
-    Window::BaseMenu::enableItem(menu.insertItem(L"貼り付け", [this] { setControlValues(copyBuffer); }), has);
+    Window::BaseMenu::enableItem(menu.insertItem(L"貼り付け",
+                                                 [this, rehover] {
+                                                     setControlValues(copyBuffer);
+                                                     rehover();
+                                                 }),
+                                 has);
     menu.insertSeparator();
     if (owner) owner->fillWindowMenu(menu);
     menu.show();

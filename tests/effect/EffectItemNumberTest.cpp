@@ -431,6 +431,17 @@ TEST(EffectItemNumber, TimeCurve) {
         item.timeCurve = ignored;
         EXPECT_EQ(item.mapTimeCurve(0.3), 0.3);
     }
+    // A curve read from a project with a value that is no number runs time straight, as the time window
+    // shows it, instead of turning the item's value into NaN.
+    for (const char* text :
+         {"0,100,直線移動(時間制御),0|nan,0.1,0.3,0.4", "0,100,直線移動(時間制御),0|0,0,inf,0,1,1,0.1,0"}) {
+        item.fromString(text);
+        ASSERT_EQ(item.timeCurve.size() % 4, 0u) << text;
+        ASSERT_FALSE(item.timeCurve.empty()) << text;
+        EXPECT_EQ(item.mapTimeCurve(0.3), 0.3) << text;
+        const TestObject object{0, 100, {}};
+        EXPECT_DOUBLE_EQ(item.getValue(object.at(30)), 30) << text;
+    }
     item.timeCurve = {0.25, 0.1, 0.25, 0.1};
     item.assignMovement(mode(L"直線移動"));
     EXPECT_EQ(item.mapTimeCurve(0.3), 0.3) << "only time-controlled movements use the curve";

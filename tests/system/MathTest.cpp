@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "system/Math.h"
 
@@ -41,6 +42,31 @@ TEST(Math, BezierSolverFindsTheParameterOfX) {
         EXPECT_GE(t, -1e-6);
         EXPECT_LE(t, 1 + 1e-6);
     }
+}
+
+// Inputs that are not numbers, or a segment so long that its normalisation overflows, still give a number:
+// the solver's result feeds curve points and item values directly.
+TEST(Math, BezierSolverReturnsANumberForInputsThatAreNone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x0, x1, x2, x3, x;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, nan, 0.5, 1, 0.5, "first inner control NaN"},
+        {0, 0.2, nan, 1, 0.5, "second inner control NaN"},
+        {0, 0.2, 0.5, 1, nan, "target NaN"},
+        {-inf, 0.2, 0.5, 1, 0.5, "start at minus infinity"},
+        {-1e308, -inf, 1e308, 1e308, 0.5, "a segment whose length overflows"},
+    };
+    for (const auto& c : cases) {
+        const double t = System::Math::solveCubicBezierX(c.x0, c.x1, c.x2, c.x3, c.x, 1e-6);
+        EXPECT_TRUE(std::isfinite(t)) << c.what << ": " << t;
+    }
+    // A NaN inner control counts as 0: the curve with that control at the start.
+    EXPECT_NEAR(System::Math::solveCubicBezierX(0, nan, 0.5, 1, 0.3, 1e-6),
+                System::Math::solveCubicBezierX(0, 0, 0.5, 1, 0.3, 1e-6), 1e-12);
 }
 
 TEST(Math, BezierSolverStopsAtAFlatSlope) {

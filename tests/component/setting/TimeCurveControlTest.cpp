@@ -106,6 +106,41 @@ TEST_F(TimeCurveControlTest, TheMenuDeletesOnlyMiddlePointsAndPastesTheStraightC
     });
 }
 
+// The menu offers to delete what the pointer is over when it opens, also when the pointer has not moved
+// since a menu edit changed the points under it.
+TEST_F(TimeCurveControlTest, TheMenuDeletesWhatThePointerIsOverAfterAnEditUnderARestingPointer) {
+    run([&] {
+        auto& x = openTimedX();
+        edit->setCurrentFrame(500);  // no marker
+        ASSERT_GE(curve().plot.w, 80);
+        const int cx = px(0.3), cy = py(0.3);
+        const auto deletable = [&](bool choose) {
+            const Platform::Ui::MenuItem* item =
+                entry(contextMenu(cx, cy, choose ? L"制御点を削除" : L""), L"制御点を削除");
+            return item && item->enabled;
+        };
+        const std::vector<double> one{0, 0, 0.1, 0, 0.6, 0.6, 0.1, 0, 1, 1, 0.1, 0};
+
+        // Deleting the point under the pointer leaves nothing there: the next point in the list is not
+        // offered in its place.
+        curve().setControlValues({0, 0, 0.1, 0, 0.3, 0.3, 0.1, 0, 0.6, 0.6, 0.1, 0, 1, 1, 0.1, 0});
+        mouse(T::MouseEventKind::Move, cx, cy);
+        ASSERT_EQ(curve().hover.part, Component::TimeCurve::kMiddlePoint);
+        EXPECT_TRUE(deletable(true));
+        EXPECT_EQ(x.timeCurve, one);
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kNone) << "no highlight on the point at 0.6";
+        EXPECT_FALSE(deletable(true));
+        EXPECT_EQ(x.timeCurve, one);
+
+        // A point added under the pointer is highlighted and can be deleted at once.
+        contextMenu(cx, cy, L"制御点を追加");
+        ASSERT_EQ(x.timeCurve.size(), 16u);
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kMiddlePoint);
+        EXPECT_TRUE(deletable(true));
+        EXPECT_EQ(x.timeCurve, one);
+    });
+}
+
 // The marker shows the cursor frame only inside the object; a dragged point snaps its time to it even with
 // the midpoint times off.
 TEST_F(TimeCurveControlTest, TheMarkerFollowsTheCursorInsideTheObjectAndDraggedTimesSnapToIt) {

@@ -43,6 +43,16 @@ TEST(TimeCurveTest, ValueListsReadAsPointsAndMalformedListsAsTheStraightCurve) {
     EXPECT_NEAR(Curve::evaluate(kStraight, 0.5), 0.5, 1e-6);
 }
 
+// Lists of finite values so large that the segment arithmetic overflows still evaluate to numbers: the
+// control draws and snaps from these samples.
+TEST(TimeCurveTest, HugeValuesEvaluateToNumbers) {
+    // The first handle reaches minus infinity and the segment's length is infinite.
+    const std::vector<double> values{-1e308, 0, -1e308, 0, 1e308, 1, 0, 0};
+    const std::vector<ControlAnchor> points = Curve::fromValues(values);
+    ASSERT_EQ(Curve::toValues(points), values) << "kept as loaded";
+    for (int i = 0; i <= 20; ++i) EXPECT_TRUE(std::isfinite(Curve::evaluate(points, i / 20.0))) << i / 20.0;
+}
+
 TEST(TimeCurveTest, DragsKeepEveryPartInsideItsLimits) {
     const Curve::Plot plot{100, 100};
     const std::vector<ControlAnchor> start = {{0, 0, 0.2, 0.2}, {0.5, 0.5, 0.2, 0.2}, {1, 1, 0.2, 0.2}};

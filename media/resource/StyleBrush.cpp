@@ -11,6 +11,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace Resource {
 
@@ -68,13 +69,16 @@ void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
     // Read afresh: this happens once per member and window at most, and only for a broken file.
     System::IniFile installed;
     installed.loadFile(L"%AppInstall%/style.conf", false, false);
+    // Named by its path: a missing or unreadable installed file is a broken installation, not a broken key.
+    const bool installedRead = installed.sectionCount() != 0;
     std::string installedReason;
     if (pick(installed.findOrAddValue("Color", key), index, out, installedReason, false)) {
         System::Log::warn(kPlace, "style.conf [Color] %s: %s; the installed colour is used", key, reason);
         return;
     }
-    System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file: %s; a fixed grey is used", key, reason,
-                      installedReason);
+    if (!installedRead) installedReason = "cannot be read";
+    System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file %s: %s; a fixed grey is used", key, reason,
+                      System::wideToUtf8(installed.path), installedReason);
     std::copy(kFixedColor, kFixedColor + 4, out);
 }
 

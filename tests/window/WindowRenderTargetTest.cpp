@@ -557,15 +557,18 @@ TEST_F(StyleBrushTest, AnUnreadableOrMissingStyleFileIsNamed) {
 // The colours are those read at start-up: a style file edited while the program runs changes neither the
 // brushes already made nor those of a window opened afterwards, and each window has brushes of its own.
 TEST_F(StyleBrushTest, AStyleFileEditedWhileRunningChangesNoBrush) {
-    start(std::string(kLayout) + "[Color]\nText=00ff00\nGrouping=0000ff\n", "[Color]\nText=ff0000\n");
+    // Border is broken in the user's file: its fallback is the installed colour of start-up too.
+    start(std::string(kLayout) + "[Color]\nText=00ff00\nGrouping=0000ff\nBorder=00ffff\n",
+          "[Color]\nText=ff0000\nBorder=zz\n");
     const Draw2d::SolidColorBrush* made = set.Text.createResource().get();
     folder.writeUser("style.conf", "[Color]\nText=ffffff\nGrouping=ffffff\n");
-    folder.writeInstall("style.conf", std::string(kLayout) + "[Color]\nText=ffffff\nGrouping=ffffff\n");
+    folder.writeInstall("style.conf", std::string(kLayout) + "[Color]\nText=ffffff\nGrouping=ffffff\nBorder=ffffff\n");
     RenderTargetWindow floating;
     expectColor(colorOf(set.Text), 1, 0, 0, 1);
     EXPECT_EQ(set.Text.createResource().get(), made);
     expectColor(colorOf(floating.brushSet.Text), 1, 0, 0, 1);
     expectColor(colorOf(floating.brushSet.Grouping), 0, 0, 1, 1);
+    expectColor(colorOf(floating.brushSet.Border), 0, 1, 1, 1);
     EXPECT_NE(floating.brushSet.Text.createResource().get(), made);
 }
 

@@ -29,12 +29,6 @@ std::vector<SettingService::ReloadCallback>& reloadCallbacks() {
     return callbacks;
 }
 
-// Reads a user file and then the installation's file of the same name into one document.
-void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
-    document.loadFile(std::wstring(L"%AppData%/") + name, false, false);
-    document.loadFile(std::wstring(L"%AppInstall%/") + name, true, false);
-}
-
 std::int32_t atLeastOne(int value) { return value < 1 ? 1 : value; }
 
 // value * scale to the nearest integer, halves away from zero, at least 1 and at most the largest size
@@ -57,6 +51,23 @@ bool presentButUnreadable(const std::wstring& path) {
         return false;
     }
     return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
+}
+
+// Reads a user file and then the installation's file of the same name into one document. A file that is
+// there but cannot be read is said by its path: a hand-edited file the program leaves aside without a word
+// looks as if its values were ignored.
+void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
+    const auto load = [&](const wchar_t* folder, bool append) {
+        std::wstring path = std::wstring(folder) + name;
+        document.loadFile(path, append, false);
+        ::System::FileName::expand(path);
+        if (presentButUnreadable(path)) {
+            ::System::Log::warn("Setting::SettingService", L"cannot read %s; its settings are not used in this run.",
+                                path);
+        }
+    };
+    load(L"%AppData%/", false);
+    load(L"%AppInstall%/", true);
 }
 
 }  // namespace

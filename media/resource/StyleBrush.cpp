@@ -11,6 +11,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace Resource {
 
@@ -56,25 +57,48 @@ bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4],
     return true;
 }
 
+// The installed style.conf as it was when the settings were read: the fallback of a broken user colour
+// follows the start-up state like every other colour, and painting reads no file. Main thread only.
+struct InstalledStyle {
+    System::IniFile document;
+    bool read = false;  // whether the file gave anything (lookups add sections afterwards)
+
+    void load() {
+        document.loadFile(L"%AppInstall%/style.conf", false, false);
+        read = document.sectionCount() != 0;
+    }
+};
+InstalledStyle& installedStyle() {
+    static InstalledStyle style;
+    return style;
+}
+const bool installedStyleBound =
+    (Setting::SettingService::addReloadCallback([](Setting::SettingService&) { installedStyle().load(); }), true);
+
 }  // namespace
 
 void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
     std::string reason;
+    InstalledStyle fresh;
+    InstalledStyle* installedFile = &installedStyle();
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
         if (pick(settings->color.findOrAddValue(key), index, out, reason, true)) return;
     } else {
+        // Without settings there is no start-up state to keep: the file as it is now.
         reason = "no settings";
+        fresh.load();
+        installedFile = &fresh;
     }
-    // Read afresh: this happens once per member and window at most, and only for a broken file.
-    System::IniFile installed;
-    installed.loadFile(L"%AppInstall%/style.conf", false, false);
+    System::IniFile& installed = installedFile->document;
     std::string installedReason;
     if (pick(installed.findOrAddValue("Color", key), index, out, installedReason, false)) {
         System::Log::warn(kPlace, "style.conf [Color] %s: %s; the installed colour is used", key, reason);
         return;
     }
-    System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file: %s; a fixed grey is used", key, reason,
-                      installedReason);
+    // Named by its path: a missing or unreadable installed file is a broken installation, not a broken key.
+    if (!installedFile->read) installedReason = "cannot be read";
+    System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file %s: %s; a fixed grey is used", key, reason,
+                      System::wideToUtf8(installed.path), installedReason);
     std::copy(kFixedColor, kFixedColor + 4, out);
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "media/ImageService.h"
 #include "media/RenderTargetWindow.h"
 #include "media/resource/ResourceService.h"
+#include "platform/os/FileStream.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/LogCapture.h"
@@ -295,6 +299,277 @@ TEST_F(StyleBrushTest, ShippedStyleDefinesEveryBrushAndFont) {
     for (const char* key : {"Control", "EditControl", "LayerObject", "PreviewTime", "TimeGauge", "LevelMeter", "Footer",
                             "TextEdit", "Log"})
         EXPECT_GT(s.font.findOrAddValue(key).toInt(), 0) << key;
+}
+
+// The brushes as the window set lists them, each against its own key and form, and each colour against the
+// shipped file's text read here on its own.
+TEST_F(StyleBrushTest, EveryMemberTakesItsOwnKeyAndShippedColour) {
+    const std::string shipped = shippedStyle();
+    ASSERT_FALSE(shipped.empty());
+    start(shipped, "");
+    using Kind = RenderTargetWindow::BrushSet::Kind;
+    struct Row {
+        const char* name;
+        const char* key;
+        char form;  // s solid, 0/1 list colour, f alpha x 0.5, g first to last, d fade of the last
+    };
+    const Row rows[] = {
+        {"Background", "Background", 's'},
+        {"WindowBorder", "WindowBorder", 's'},
+        {"WindowSeparator", "WindowSeparator", 's'},
+        {"Grouping", "Grouping", 's'},
+        {"GroupingHover", "GroupingHover", 's'},
+        {"GroupingSelect", "GroupingSelect", 's'},
+        {"Border", "Border", 's'},
+        {"BorderFocus", "BorderFocus", 's'},
+        {"BorderSelect", "BorderSelect", 's'},
+        {"BorderFaint", "Border", 'f'},
+        {"Footer", "Footer", 's'},
+        {"FooterProgress0", "FooterProgress", '0'},
+        {"FooterProgress1", "FooterProgress", '1'},
+        {"TitleHeader", "TitleHeader", 's'},
+        {"Text", "Text", 's'},
+        {"TextDisable", "TextDisable", 's'},
+        {"TextSelect", "TextSelect", 's'},
+        {"ButtonBody", "ButtonBody", 's'},
+        {"ButtonBodyHover", "ButtonBodyHover", 's'},
+        {"ButtonBodyPress", "ButtonBodyPress", 's'},
+        {"ButtonBodyDisable", "ButtonBodyDisable", 's'},
+        {"ButtonBodySelect", "ButtonBodySelect", 's'},
+        {"SliderCursor", "SliderCursor", 's'},
+        {"SliderThumbBody", "SliderThumbBody", 's'},
+        {"SliderThumbBodyFocus", "SliderThumbBodyFocus", 's'},
+        {"SliderThumbBorder", "SliderThumbBorder", 's'},
+        {"TrackBarRange", "TrackBarRange", 's'},
+        {"ZoomGauge", "ZoomGauge", 's'},
+        {"ZoomGaugeHover", "ZoomGaugeHover", 's'},
+        {"ZoomGaugeOff", "ZoomGaugeOff", 's'},
+        {"ZoomGaugeOffHover", "ZoomGaugeOffHover", 's'},
+        {"Layer", "Layer", 's'},
+        {"LayerHeader", "LayerHeader", 's'},
+        {"LayerHover", "LayerHover", 's'},
+        {"LayerDisable", "LayerDisable", 's'},
+        {"LayerSelect", "LayerSelect", 's'},
+        {"LayerRange", "LayerRange", 's'},
+        {"LayerRangeFrame", "LayerRangeFrame", 's'},
+        {"ObjectVideo", "ObjectVideo", 'g'},
+        {"ObjectVideoSelect", "ObjectVideoSelect", 's'},
+        {"ObjectVideoFilter", "ObjectVideoFilter", 'g'},
+        {"ObjectVideoFilterSelect", "ObjectVideoFilterSelect", 's'},
+        {"ObjectVideoEffect", "ObjectVideoEffect", 'g'},
+        {"ObjectVideoEffectSelect", "ObjectVideoEffectSelect", 's'},
+        {"ObjectAudio", "ObjectAudio", 'g'},
+        {"ObjectAudioSelect", "ObjectAudioSelect", 's'},
+        {"ObjectAudioFilter", "ObjectAudioFilter", 'g'},
+        {"ObjectAudioFilterSelect", "ObjectAudioFilterSelect", 's'},
+        {"ObjectAudioEffect", "ObjectAudioEffect", 'g'},
+        {"ObjectAudioEffectSelect", "ObjectAudioEffectSelect", 's'},
+        {"ObjectControl", "ObjectControl", 'g'},
+        {"ObjectControlSelect", "ObjectControlSelect", 's'},
+        {"ObjectAudioFade", "ObjectAudio", 'd'},
+        {"ObjectVideoFade", "ObjectVideo", 'd'},
+        {"ClippingObjectFade", "ClippingObject", 'd'},
+        {"ObjectTempBufferFade", "ObjectTempBuffer", 'd'},
+        {"ObjectHover", "ObjectHover", 's'},
+        {"ObjectSection", "ObjectSection", 's'},
+        {"ObjectWaveform0", "ObjectWaveform", '0'},
+        {"ObjectWaveform1", "ObjectWaveform", '1'},
+        {"FrameRangeSelect", "FrameRangeSelect", 's'},
+        {"FrameRangeOutside", "FrameRangeOutside", 's'},
+        {"FrameCursor", "FrameCursor", 's'},
+        {"FrameCursorWide", "FrameCursorWide", 's'},
+        {"PlayerCursor", "PlayerCursor", 's'},
+        {"GuideLine", "GuideLine", 's'},
+        {"GridLine", "GridLine", 's'},
+        {"Anchor", "Anchor", 's'},
+        {"AnchorLine", "AnchorLine", 's'},
+        {"AnchorIn", "AnchorIn", 's'},
+        {"AnchorOut", "AnchorOut", 's'},
+        {"AnchorSelect", "AnchorSelect", 's'},
+        {"AnchorHover", "AnchorHover", 's'},
+        {"AnchorEdge", "AnchorEdge", 's'},
+        {"HandleX", "HandleX", 's'},
+        {"HandleY", "HandleY", 's'},
+        {"HandleZ", "HandleZ", 's'},
+        {"HandleXHover", "HandleXHover", 's'},
+        {"HandleYHover", "HandleYHover", 's'},
+        {"HandleZHover", "HandleZHover", 's'},
+        {"OutsideDisplay", "OutsideDisplay", 's'},
+        {"LevelMeterRed0", "LevelMeterRed", '0'},
+        {"LevelMeterRed1", "LevelMeterRed", '1'},
+        {"LevelMeterYellow0", "LevelMeterYellow", '0'},
+        {"LevelMeterYellow1", "LevelMeterYellow", '1'},
+        {"LevelMeterGreen0", "LevelMeterGreen", '0'},
+        {"LevelMeterGreen1", "LevelMeterGreen", '1'},
+    };
+    ASSERT_EQ(std::size(rows), RenderTargetWindow::BrushSet::memberCount);
+
+    // Section Color of the shipped text, key by key.
+    std::map<std::string, std::vector<std::string>> colours;
+    std::istringstream lines(shipped);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') section = line;
+        const std::size_t eq = line.find('=');
+        if (section != "[Color]" || line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+        std::vector<std::string>& list = colours[line.substr(0, eq)];
+        std::istringstream parts(line.substr(eq + 1));
+        for (std::string part; std::getline(parts, part, ',');) list.push_back(part);
+    }
+    const auto rgba = [](const std::string& hex) {
+        EXPECT_TRUE(hex.size() == 6 || hex.size() == 8) << hex;
+        std::array<float, 4> c{0, 0, 0, 1};
+        for (std::size_t i = 0; i + 1 < hex.size() && i < 8; i += 2)
+            c[i / 2] = static_cast<float>(std::stoi(hex.substr(i, 2), nullptr, 16)) / 255.0f;
+        return c;
+    };
+    const auto expectStop = [](const Draw2d::Color& c, const std::array<float, 4>& e) {
+        expectColor(c, e[0], e[1], e[2], e[3]);
+    };
+
+    ::Test::LogCapture log;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const RenderTargetWindow::BrushSet::Member& member = RenderTargetWindow::BrushSet::members[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(member.name, row.name);
+        EXPECT_STREQ(member.key, row.key);
+        ASSERT_TRUE(colours.count(row.key)) << "the shipped style.conf lacks " << row.key;
+        const std::vector<std::string>& list = colours[row.key];
+        const Draw2d::Brush& brush = set.brush(i);
+        switch (row.form) {
+            case 's':
+                EXPECT_EQ(member.kind, Kind::Solid);
+                ASSERT_EQ(list.size(), 1u);
+                expectStop(static_cast<const Draw2d::SolidColorBrush&>(brush).color(), rgba(list[0]));
+                break;
+            case 'f': {
+                EXPECT_EQ(member.kind, Kind::Faint);
+                std::array<float, 4> half = rgba(list[0]);
+                half[3] *= 0.5f;
+                expectStop(static_cast<const Draw2d::SolidColorBrush&>(brush).color(), half);
+                break;
+            }
+            case '0':
+            case '1': {
+                EXPECT_EQ(member.kind, Kind::List);
+                const std::size_t at = std::min<std::size_t>(row.form - '0', list.size() - 1);
+                expectStop(static_cast<const Draw2d::SolidColorBrush&>(brush).color(), rgba(list[at]));
+                break;
+            }
+            case 'g':
+            case 'd': {
+                EXPECT_EQ(member.kind, row.form == 'g' ? Kind::Gradient : Kind::Fade);
+                const auto& stops = static_cast<const Draw2d::LinearGradientBrush&>(brush).stops();
+                ASSERT_EQ(stops.size(), 2u);
+                std::array<float, 4> first = rgba(row.form == 'g' ? list.front() : list.back());
+                if (row.form == 'd') first[3] = 0;
+                expectStop(stops[0].color, first);
+                expectStop(stops[1].color, rgba(list.back()));
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(log.count("WARN"), 0u);
+}
+
+// Odd hand-written texts: what the conversion refuses falls back to the installed colour, said in a WARN
+// naming the key; what it takes is used as written.
+TEST_F(StyleBrushTest, OddColourTextsAreTakenOrRefusedAsTheConversionRules) {
+    start(std::string(kLayout) +
+              "[Color]\nText=0000ff\nBorder=0000ff\nFooter=0000ff\nTitleHeader=0000ff\nButtonBody=0000ff\n"
+              "ButtonBodyHover=0000ff\nButtonBodyPress=0000ff\nButtonBodyDisable=0000ff\nButtonBodySelect=0000ff\n"
+              "SliderCursor=0000ff\nLayer=0000ff\nFooterProgress=0000ff,0000ff\nObjectWaveform=0000ff,0000ff\n",
+          "[Color]\nText=fff\nBorder=ff0000,00ff00\nFooter=nan\nTitleHeader=-10000\nButtonBody=ffffffffff\n"
+          "ButtonBodyHover=\nButtonBodyPress= FF8000 \nButtonBodyDisable=ff000000\nButtonBodySelect=ff000080ff\n"
+          "SliderCursor=#ff0000\nLayer=FfEe00\nFooterProgress=00ff00,\nObjectWaveform=,00ff00,ff0000\n");
+    struct Case {
+        Media::ComResource<Draw2d::SolidColorBrush>* member;
+        const char* text;
+        float r, g, b, a;
+        bool refused;
+    };
+    const float o = 1.0f;
+    const Case cases[] = {
+        {&set.Text, "fff (too short)", 0, 0, o, o, true},
+        {&set.Border, "a list where one colour is read", 0, 0, o, o, true},
+        {&set.Footer, "nan", 0, 0, o, o, true},
+        {&set.TitleHeader, "-10000", 0, 0, o, o, true},
+        {&set.ButtonBody, "ten digits", 0, 0, o, o, true},
+        {&set.ButtonBodyHover, "empty", 0, 0, o, o, true},
+        {&set.ButtonBodyPress, "blanks around", 1, 128 / 255.0f, 0, 1, false},
+        {&set.ButtonBodyDisable, "alpha 00", 1, 0, 0, 0, false},
+        {&set.ButtonBodySelect, "too many digits", 0, 0, o, o, true},
+        {&set.SliderCursor, "#ff0000", 0, 0, o, o, true},
+        {&set.Layer, "mixed case", 1, 238 / 255.0f, 0, 1, false},
+        {&set.FooterProgress0, "first of a list that ends in an empty colour", 0, 1, 0, 1, false},
+        {&set.FooterProgress1, "empty last colour", 0, 0, o, o, true},
+        {&set.ObjectWaveform0, "empty first colour", 0, 0, o, o, true},
+        {&set.ObjectWaveform1, "second of three", 0, 1, 0, 1, false},
+    };
+    std::size_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ::Test::LogCapture log;
+        expectColor(colorOf(*c.member), c.r, c.g, c.b, c.a);
+        EXPECT_EQ(log.count("WARN"), c.refused ? 1u : 0u);
+        if (c.refused && log.count("WARN")) {
+            EXPECT_NE(log.ofType("WARN")[0].message.find("the installed colour is used"), std::string::npos);
+        }
+        refused += c.refused;
+    }
+    EXPECT_GT(refused, 0u);
+}
+
+// A style file that is there but cannot be read is named in a WARN, and the colours come from the other
+// file; without an installed file, a key the user's file lacks is drawn grey with a WARN naming that file.
+TEST_F(StyleBrushTest, AnUnreadableOrMissingStyleFileIsNamed) {
+    folder.writeInstall("style.conf", std::string(kLayout) + "[Color]\nText=00ff00\n");
+    folder.writeUser("style.conf", "[Color]\nText=ff0000\n");
+    {
+        Platform::Os::FileStream writer;
+        ASSERT_EQ(writer.open(folder.data("style.conf").string(), Platform::Os::FileStream::Mode::Replace), 0);
+        ::Test::LogCapture log;
+        settings.emplace();
+        writer.discard();
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].message,
+                  "cannot read " + folder.data("style.conf").string() + "; its settings are not used in this run.");
+        expectColor(colorOf(set.Text), 0, 1, 0, 1);
+    }
+    settings.reset();
+    std::filesystem::remove(folder.install("style.conf"));
+    folder.writeUser("style.conf", std::string(kLayout) + "[Color]\nText=ff0000\n");
+    settings.emplace();
+    RenderTargetWindow other;
+    ::Test::LogCapture log;
+    expectColor(colorOf(other.brushSet.Text), 1, 0, 0, 1);
+    expectColor(colorOf(other.brushSet.Grouping), 0.5f, 0.5f, 0.5f, 1);
+    const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("installed file " + folder.install("style.conf").string() + ": cannot be read"),
+              std::string::npos)
+        << warnings[0].message;
+}
+
+// The colours are those read at start-up: a style file edited while the program runs changes neither the
+// brushes already made nor those of a window opened afterwards, and each window has brushes of its own.
+TEST_F(StyleBrushTest, AStyleFileEditedWhileRunningChangesNoBrush) {
+    // Border is broken in the user's file: its fallback is the installed colour of start-up too.
+    start(std::string(kLayout) + "[Color]\nText=00ff00\nGrouping=0000ff\nBorder=00ffff\n",
+          "[Color]\nText=ff0000\nBorder=zz\n");
+    const Draw2d::SolidColorBrush* made = set.Text.createResource().get();
+    folder.writeUser("style.conf", "[Color]\nText=ffffff\nGrouping=ffffff\n");
+    folder.writeInstall("style.conf", std::string(kLayout) + "[Color]\nText=ffffff\nGrouping=ffffff\nBorder=ffffff\n");
+    RenderTargetWindow floating;
+    expectColor(colorOf(set.Text), 1, 0, 0, 1);
+    EXPECT_EQ(set.Text.createResource().get(), made);
+    expectColor(colorOf(floating.brushSet.Text), 1, 0, 0, 1);
+    expectColor(colorOf(floating.brushSet.Grouping), 0, 0, 1, 1);
+    expectColor(colorOf(floating.brushSet.Border), 0, 1, 1, 1);
+    EXPECT_NE(floating.brushSet.Text.createResource().get(), made);
 }
 
 TEST(StyleBrushList, ObjectBarBrushesByType) {

@@ -1,6 +1,7 @@
 // The start of a screenshot probe: the work folder made the program's folder (its system.conf copied from
 // the program folder, its own style.conf with the colours of the checked rectangles replaced by ones a
-// pixel tells apart), then the program's own service table with the probe's row last, run to its end.
+// pixel tells apart, one of them in the user's style.conf instead), then the program's own service table
+// with the probe's row last, run to its end.
 #pragma once
 
 #include <cstdio>
@@ -22,7 +23,11 @@ inline void makeWorkFolder(const std::filesystem::path& programFolder, const std
     fs::create_directories(workFolder / "data");
     fs::copy_file(programFolder / "system.conf", workFolder / "system.conf", fs::copy_options::overwrite_existing);
     const std::vector<std::pair<std::string, std::string>> colours = {
-        {"Background", "000080"}, {"WindowSeparator", "00ff00"}, {"Footer", "ff0000"}, {"Grouping", "ffff00"}};
+        {"Background", "000080"}, {"WindowSeparator", "00ff00"}, {"Footer", "ff0000"}};
+    // The panels' colour stands in the user's own file, as a hand edit would: the installed file keeps the
+    // shipped one, so a panel drawn in it would show that the user's file was not read.
+    std::ofstream user(workFolder / "data" / "style.conf");
+    user << "; edited by hand\r\n[Color]\r\nGrouping=ffff00\r\n";
     std::ifstream shipped(programFolder / "style.conf");
     std::ofstream style(workFolder / "style.conf");
     std::string line, section;

@@ -94,13 +94,16 @@ void EffectItemText::fromTxoString(const std::string& value, const std::string& 
         if (unit == 0) break;
         units += unit;
     }
-    // UTF-16 units to code points (a lone surrogate stays as it is).
+    // UTF-16 units to code points. A lone surrogate is no character: it becomes U+FFFD here, as it would
+    // on the first save, so that the text read is the text written back.
     std::wstring decoded;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char32_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             decoded += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            decoded += L'\uFFFD';
         } else {
             decoded += static_cast<wchar_t>(u);
         }

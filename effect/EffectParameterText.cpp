@@ -137,7 +137,10 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
                                       L"unknown option [%s] of item [%s] in [%s]: the item keeps [%s]",
                                       System::utf8ToWide(text), item->name, name, System::utf8ToWide(item->toString()));
             } catch (const std::exception& e) {
-                System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "%s", e.what());
+                // The conversion's own message alone ("invalid stoi argument") does not say which of a
+                // project's many values it was: the item and its effect are named with it.
+                System::Log::warn("Effect::EffectBase::loadIniSectionParameter", L"%s: item [%s] in [%s] keeps [%s]",
+                                  System::utf8ToWide(e.what()), item->name, name, System::utf8ToWide(item->toString()));
             }
         }
         const System::IniFile::VALUE* hide = findWritten(section, key + ".hide", part);

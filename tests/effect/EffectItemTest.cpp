@@ -150,6 +150,13 @@ TEST(EffectItemText, PredecessorHexText) {
     EXPECT_EQ(text.text, L"\u3042A") << "low byte first";
     text.fromTxoString("3dd800de", "text", L"テキスト", false);
     EXPECT_EQ(text.text, std::wstring(1, static_cast<wchar_t>(0x1F600))) << "a surrogate pair";
+    // Lone surrogates (a high one before a letter, a low one at the end) are no characters: what is read
+    // must be what a save writes back.
+    text.fromTxoString("00d8410000dc", "text", L"テキスト", false);
+    EXPECT_EQ(text.text, L"\uFFFDA\uFFFD");
+    EffectItemText reread(list, L"テキスト");
+    reread.fromString(text.toString());
+    EXPECT_TRUE(reread.equals(text));
     text.fromTxoString("plain\\ntext", "other", L"テキスト", false);
     EXPECT_EQ(text.text, L"plain\ntext") << "other keys read as text";
 }

@@ -226,6 +226,35 @@ TEST(EffectParameterText, ReadingKeepsWhatTheSectionLacksAndSkipsBadValues) {
     EXPECT_EQ(effect.saturate.folded, 0) << "an absent .hide unfolds";
 }
 
+// A hand-edited value an item cannot read is reported with the item and effect it belongs to, and the
+// item keeps what it held while the items around it are read.
+TEST(EffectParameterText, UnreadableValuesNameTheirItem) {
+    ::Test::LogCapture log;
+    System::IniFile document;
+    ColorCorrection effect;
+    effect.color.fromString("102030");
+    effect.loadIniSectionParameter(section(document,
+                                           "effect.name=色調補正\r\n"
+                                           "明るさ=x\r\n"
+                                           "合成=加算\r\n"
+                                           "色=fff\r\n"
+                                           "テキスト=a\\nb\r\n"
+                                           "飽和する=yes\r\n"));
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 3u);
+    const char* const expected[] = {
+        "invalid stod argument: item [明るさ] in [色調補正] keeps [100.00]",
+        "RGB argument is invalid.: item [色] in [色調補正] keeps [102030]",
+        "invalid stoi argument: item [飽和する] in [色調補正] keeps [0]",
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(warnings[i].place, "Effect::EffectBase::loadIniSectionParameter");
+        EXPECT_EQ(warnings[i].message, expected[i]);
+    }
+    EXPECT_EQ(effect.blend.value, 1);
+    EXPECT_EQ(effect.text.text, L"a\nb");
+}
+
 TEST(EffectParameterText, FlagsThatAreNoIntegerFailTheSection) {
     for (const char* text : {"effect.disable=yes\r\n", "display.hide=x\r\n", "明るさ.hide=?\r\n"}) {
         System::IniFile document;

@@ -195,6 +195,9 @@ bool setObjectItemValue(OBJECT_HANDLE handle, const char16_t* effect, const char
         if (scene().getFocusObject() == object) section().refreshSettingValues = 1;
         recordEffect(owner);
         found->fromString(value);
+        // The text may carry any number of points; the item keeps one per section boundary of the object,
+        // as it does when the object is read from a file, so that what is shown is what is saved.
+        found->setSectionCount(static_cast<std::uint32_t>(object->sections.size()) + 1);
         // Not every effect listens to the notice below (an image sequence does not): what the effect
         // derived from its items is rebuilt as after an undo.
         owner->changed = 1;

@@ -39,6 +39,9 @@ void setDisplayLayerFrame(std::int32_t layer, std::int32_t frame) {
 
 void setSelectRange(std::int32_t start, std::int32_t end) {
     runVoid("Plugin::CommonEditSection::set_select_range", [&] {
+        // Any negative end is an open one: the timeline and the summary know only -1 for it.
+        start = std::max(start, -1);
+        end = std::max(end, -1);
         if (const auto& set = CommonEditSection::timeline().setSelectRange) return set(start, end);
         if (start >= 0 && end >= 0 && end < start) std::swap(start, end);
         scene().selectFrameStart = start;

@@ -32,6 +32,8 @@ public:
     virtual void captureAfter() = 0;
     virtual void undo(Edit::UpdateSection& section) = 0;
     virtual void redo(Edit::UpdateSection& section) = 0;
+    // What the record restores (an object, effect or layer), or null for a record of no one target.
+    virtual const void* targetAddress() const { return nullptr; }
 
 protected:
     UndoItem() = default;
@@ -52,6 +54,7 @@ public:
     void captureAfter() override { after.capture(*target); }
     void undo(Edit::UpdateSection& section) override { before.restore(section, target); }
     void redo(Edit::UpdateSection& section) override { after.restore(section, target); }
+    const void* targetAddress() const override { return target.get(); }
 
     std::shared_ptr<Target> target;
     Change before;

@@ -1,5 +1,7 @@
 #include "edit/undo/UndoService.h"
 
+#include <set>
+
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -38,13 +40,37 @@ void UndoService::rollBack(Edit::UpdateSection& section) {
     }
 }
 
+namespace {
+
+// The objects that the group made (their first record is their creation) and that are off the timeline
+// again at its end. Such an object never showed outside the group: its creation record compares equal and
+// drops, so its other records (a move, the deletion) must drop with it, or undoing the step would put back
+// an object that was not there before it.
+std::set<const void*> objectsMadeAndRemoved(const std::vector<std::unique_ptr<UndoItem>>& records) {
+    using CreateRecord = UndoItemTemplate<Edit::Object, Edit::ObjectUndoCreateDelete>;
+    std::set<const void*> seen;
+    std::set<const void*> removed;
+    for (const std::unique_ptr<UndoItem>& record : records) {
+        const void* target = record->targetAddress();
+        if (!target || !seen.insert(target).second) continue;
+        const auto* create = dynamic_cast<const CreateRecord*>(record.get());
+        if (create && create->before.layer == -1 && create->target->layer < 0) removed.insert(target);
+    }
+    return removed;
+}
+
+}  // namespace
+
 void UndoService::commit() {
     groupOpen = 0;
     UndoStep step;
     std::vector<std::unique_ptr<UndoItem>> records = std::move(pending);
     pending.clear();
-    for (std::unique_ptr<UndoItem>& record : records)
+    const std::set<const void*> transient = objectsMadeAndRemoved(records);
+    for (std::unique_ptr<UndoItem>& record : records) {
+        if (const void* target = record->targetAddress(); target && transient.count(target)) continue;
         if (record->commit()) step.push_back(std::move(record));
+    }
     records.clear();
     if (step.empty()) return;
     if (history) {

@@ -709,4 +709,81 @@ TEST_F(CommonEditSectionTest, TheProjectFilePathIsEmptyUntilTheProjectHasAFile) 
     EXPECT_EQ(pathSeen(), u"");
 }
 
+// An object a callback makes and deletes again never showed: undoing the callback's step leaves it gone,
+// while the step still takes back what else the callback changed, and redo brings that back.
+TEST_F(CommonEditSectionTest, AnObjectMadeAndDeletedInOneCallbackStaysGoneAfterUndo) {
+    const auto kept = add(0, 0, 9);
+    std::shared_ptr<Edit::Object> passing;
+    inSection([&](EDIT_SECTION* e) {
+        OBJECT_HANDLE made = e->create_object(u"図形", 2, 0, 10);
+        ASSERT_NE(made, nullptr);
+        passing = scene().getLayerLane(2).findObject(0);
+        EXPECT_TRUE(e->move_object(made, 2, 50));
+        e->set_object_name(made, u"passing");
+        e->delete_object(made);
+        EXPECT_TRUE(e->move_object(e->find_object(0, 0), 0, 100));
+    });
+    ASSERT_TRUE(passing);
+    EXPECT_EQ(passing->layer, -1);
+    const auto objectsOn = [&](std::int32_t layer) {
+        return layer < scene().getLaneCount() ? scene().getLayerLane(layer).objects.size() : 0u;
+    };
+    Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    undo->undo();
+    EXPECT_EQ(kept->start, 0);
+    EXPECT_EQ(objectsOn(2), 0u);
+    EXPECT_EQ(passing->layer, -1);
+    undo->redo();
+    EXPECT_EQ(kept->start, 100);
+    EXPECT_EQ(objectsOn(2), 0u);
+}
+
+// A value text with more or fewer points than the object has section ends is fitted to them, as when the
+// object is read from a file: what the plug-in reads back is what a saved project reads back.
+TEST_F(CommonEditSectionTest, AnItemValueKeepsOnePointPerSectionEndOfTheObject) {
+    const auto object = add(0, 0, 9);
+    struct Case {
+        const char* value;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"10,20,30,直線移動,0", "10,30,直線移動,0"},
+        {"10,直線移動,0", "10,10,直線移動,0"},
+        {"10,30,直線移動,0", "10,30,直線移動,0"},
+    };
+    const std::wstring path = System::utf8ToWide((dir.path() / "points.mbp").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string read;
+        inSection([&](EDIT_SECTION* e) {
+            OBJECT_HANDLE h = e->find_object(0, 0);
+            ASSERT_TRUE(e->set_object_item_value(h, u"図形", u"サイズ", c.value));
+            read = e->get_object_item_value(h, u"図形", u"サイズ");
+        });
+        EXPECT_EQ(read, c.kept);
+        Edit::ProjectFile::saveFile(edit->project, path);
+        Edit::Project loaded;
+        Edit::ProjectFile::loadFile(loaded, path, false);
+        const auto back = loaded.findOrCreateScene(0)->getLayerLane(0).findObject(0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->effects[0]->findItem(L"サイズ")->toString(), read);
+    }
+    EXPECT_EQ(object->effects[0]->findItem(L"サイズ")->toString(), cases[2].kept);
+}
+
+// A negative end of the selected range is an open one, whatever its number: the summary shows -1.
+TEST_F(CommonEditSectionTest, ANegativeEndOfTheSelectedRangeIsAnOpenEnd) {
+    EDIT_INFO info{};
+    inSection([](EDIT_SECTION* e) { e->set_select_range(5, 9); });
+    inSection([](EDIT_SECTION* e) { e->set_select_range(-5, -7); });
+    inSection([&](EDIT_SECTION* e) { info = *e->info; });
+    EXPECT_EQ(info.select_range_start, -1);
+    EXPECT_EQ(info.select_range_end, -1);
+    EXPECT_EQ(scene().selectFrameStart, -1);
+    EXPECT_EQ(scene().selectFrameEnd, -1);
+    inSection([](EDIT_SECTION* e) { e->set_select_range(30, 20); });
+    EXPECT_EQ(scene().selectFrameStart, 20);
+    EXPECT_EQ(scene().selectFrameEnd, 30);
+}
+
 }  // namespace

@@ -81,7 +81,13 @@ struct WalkThreadMark {
 // Marks the worker's object thread for its whole life: every fill mixes there, so a wait there cannot end.
 thread_local const RenderAudioWorker::PreInputQueue* objectThreadQueue = nullptr;
 
+// Tasks of a frame on other threads whose walk holds the shared side for them (WalkHoldScope).
+thread_local std::int32_t walkHoldDepth = 0;
+
 }  // namespace
+
+RenderAudioWorker::WalkHoldScope::WalkHoldScope() { ++walkHoldDepth; }
+RenderAudioWorker::WalkHoldScope::~WalkHoldScope() { --walkHoldDepth; }
 
 std::int64_t firstSampleOfFrame(std::uint32_t audioRate, std::int32_t videoRate, std::int32_t videoScale,
                                 std::int64_t frame) {
@@ -537,7 +543,7 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestPr
     entry.buffer = buffer;
     entry.scene = edit_->project.findScene(scene.id);
     entry.frame = frame;
-    entry.requesterHolds = Edit::heldSectionCount() != 0;
+    entry.requesterHolds = Edit::heldSectionCount() != 0 || walkHoldDepth > 0;
     if (!entry.scene) {
         buffer->set();
         return buffer;

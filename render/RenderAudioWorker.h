@@ -7,7 +7,9 @@
 // pre-input buffers that other renders wait for.
 //
 // Pre-input buffers and the edit lock. A buffer is requested by a render that holds the shared side of
-// the edit lock for its frame and is then waited for, maybe on another thread of that render. The wait
+// the edit lock for its frame and is then waited for, maybe on another thread of that render (a request
+// made on such a thread, as a script's on the video worker's object thread, counts as made under the
+// hold: WalkHoldScope). The wait
 // lets go of nothing: giving up a lock that another thread took would let an edit write the model while
 // that thread still walks it. Instead the fill never needs the lock to be free:
 // - the fill walks under a shared side of its own when it gets one at once, or otherwise while a waiter
@@ -64,6 +66,17 @@ public:
 
     private:
         std::shared_ptr<PreInputQueue> queue_;
+    };
+
+    // Marks the calling thread, while it lives, as running a task of a frame whose walk holds the shared
+    // side of the edit lock and cannot end before the task does (the video worker's object tasks): a
+    // buffer requested there is filled under that hold, also while an edit waits for the lock.
+    class WalkHoldScope {
+    public:
+        WalkHoldScope();
+        ~WalkHoldScope();
+        WalkHoldScope(const WalkHoldScope&) = delete;
+        WalkHoldScope& operator=(const WalkHoldScope&) = delete;
     };
 
     explicit RenderAudioWorker(Edit::EditService& edit);

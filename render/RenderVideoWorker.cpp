@@ -14,6 +14,7 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "platform/gpu/PassProfile.h"
+#include "render/RenderAudioWorker.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -261,6 +262,8 @@ bool RenderVideoWorker::reportObjectError(const RenderSection& section, const ch
 
 void RenderVideoWorker::postObjectTask(RenderSection section) {
     objectThread_.postUntagged([this, section = std::move(section)]() mutable {
+        // The frame's walk holds the shared side of the edit lock until this task has run.
+        const RenderAudioWorker::WalkHoldScope hold;
         try {
             section.renderObject(previousObjectImage_);
         } catch (const std::bad_alloc&) {
@@ -273,6 +276,7 @@ void RenderVideoWorker::postObjectTask(RenderSection section) {
 
 void RenderVideoWorker::postControlTask(RenderSection section) {
     objectThread_.postUntagged([this, section = std::move(section)]() mutable {
+        const RenderAudioWorker::WalkHoldScope hold;
         previousObjectImage_.reset();
         if (!section.currentObject || section.currentObject->effects.empty()) return;
         Effect::EffectBase& effect = *section.currentObject->effects.front();

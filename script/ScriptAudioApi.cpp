@@ -62,7 +62,9 @@ std::unique_ptr<Media::AudioBuffer> fileSound(const ScriptPluginInstance& instan
 int getaudio(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
-    const bool intoTable = m.lua_type(L, 1) == Lua::LUA_TTABLE;
+    // Values go into a given table, or into a new one for nil; anything else cannot hold them.
+    const bool intoTable = m.lua_type(L, 1) > Lua::LUA_TNIL;
+    if (intoTable) LuaBoundary::checkType(L, 1, Lua::LUA_TTABLE);
     const std::string source = LuaBoundary::checkString(L, 2);
     std::string type = LuaBoundary::checkString(L, 3);
     // An integer, so that a NaN (read as 0) asks for nothing as a size below 1 does.

@@ -78,6 +78,25 @@ TEST_P(ScriptAudioApiTest, SizesFarOutOfRangeOrNaN) {
     EXPECT_EQ(lines, (Lines{"0", "1600 1024", "0"}));
 }
 
+// A buffer that is neither nil nor a table cannot take the values: the call fails as a mistyped
+// argument, before any sound is read, and does not hand back a table of its own instead.
+TEST_P(ScriptAudioApiTest, ABufferThatIsNoTableIsRefused) {
+    const Lines lines = run("local path = '" + path +
+                            "'\n"
+                            "for _, b in ipairs({5, 'abc', true, false}) do\n"
+                            "  print(pcall(obj.getaudio, b, path, 'pcm'))\n"
+                            "end\n"
+                            "print(pcall(obj.getaudio, 0, '/missing.wav', 'spectrum'))\n");
+    const Lines expected = {
+        "false bad argument #1 to '?' (table expected, got number)",
+        "false bad argument #1 to '?' (table expected, got string)",
+        "false bad argument #1 to '?' (table expected, got boolean)",
+        "false bad argument #1 to '?' (table expected, got boolean)",
+        "false bad argument #1 to '?' (table expected, got number)",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAudioApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

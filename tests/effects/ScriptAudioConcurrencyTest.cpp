@@ -3,9 +3,14 @@
 // complete, on both engines, and the script reads the mixed samples. The waiting run keeps its state: the
 // walk's runs take another one, so a global the walk sets is not seen by the waiting script.
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <future>
+#include <thread>
 
 #include "ScriptApiFixture.h"
+#include "edit/UpdateSection.h"
 #include "effects/AudioOutput.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
@@ -46,6 +51,45 @@ TEST_P(ScriptAudioConcurrencyTest, TheMixIsFilledWhileTheScriptWaits) {
     // 1600 samples of frame 0; the ramp's left and right cancel out in (left + right).
     EXPECT_EQ(lines, Lines{"1600 48000 0 0 filter"});
     EXPECT_GT(movementRuns.load(), 0);
+}
+
+// A script waits for the frame's mix while the audio walk is still busy with a player request; an edit
+// then asks for the edit lock, which waits for the frame. The mix is filled all the same (under the
+// frame's own hold), so the frame ends and the edit runs after it, instead of all three waiting for good.
+TEST_P(ScriptAudioConcurrencyTest, AnEditWaitingBehindAScriptWaitingForTheMix) {
+    scene().audioRate = 48000;
+    auto ramp = std::make_shared<AudioTest::RampInput>();
+    std::promise<void> playerBusy, letPlayerGo;
+    std::shared_future<void> released = letPlayerGo.get_future().share();
+    std::atomic<bool> first{true};
+    ramp->onPreInput = [&](Render::RenderSection&) {
+        if (!first.exchange(false)) return;
+        playerBusy.set_value();
+        released.wait_for(std::chrono::seconds(20));
+    };
+    auto audio = scene().createEmptyObject(1, 0, 99);
+    audio->effects = {ramp, make(L"音声再生")};
+    addScript("local n, rate = obj.getaudio(nil, 'audiobuffer', 'pcm')\nprint(n, rate)\n");
+    std::promise<void> played;
+    render->audio().requestRenderingAudio(Render::kTaskPlayerEdit, scene().id, 5,
+                                          [&](std::int32_t, Media::AudioBuffer&) { played.set_value(); });
+    playerBusy.get_future().wait();
+    auto frame = std::async(std::launch::async, [&] { return printed(); });
+    // Time for the script to reach its wait, then for the edit to queue for the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto edited = std::async(std::launch::async, [&] { Edit::UpdateSection section = edit().beginUpdateSection(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    letPlayerGo.set_value();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    if (frame.wait_until(bound) != std::future_status::ready || edited.wait_until(bound) != std::future_status::ready) {
+        ADD_FAILURE() << "the frame or the edit hangs";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(played.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    // The run read the mix (a run cut short for the edit is run again when the frame is drawn again).
+    const Lines lines = frame.get();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "1600 48000");
 }
 
 // The waits the way obj.getaudio waits (the lock given up): A waits, B takes a state on another thread

@@ -153,6 +153,29 @@ TEST_P(ScriptQueryApiTest, LayerNumbersAtTheEndsOfTheRange) {
     EXPECT_NE(lines[1].find("stoi argument out of range"), std::string::npos) << lines[1];
 }
 
+// A script in an object of filter effects alone reads the placement of the object its chain works on. A
+// layer counts only for an enabled picture at the frame: not for one whose object is such a filter chain,
+// one with nothing at the frame, or one whose picture is switched off.
+TEST_P(ScriptQueryApiTest, FilterChainsAndLayersWithoutAPicture) {
+    auto below = addObject(0, small());
+    setNumber(*below, L"X", 12);
+    auto later = scene().createEmptyObject(3, 50, 99);
+    later->effects = {std::make_shared<DrawTest::PictureInput>(small()), make(L"標準描画")};
+    auto off = addObject(4, small());
+    off->effects.front()->disable = 1;
+    auto chain = scene().createEmptyObject(1, 0, 99);
+    chain->effects = {scriptFilter("local r = {obj.getvalue('x'), obj.getvalue('frame_e')}\n"
+                                   "for _, n in ipairs({2, 4, 5}) do\n"
+                                   "  r[#r + 1] = tostring(obj.getvalue('layer' .. n))\n"
+                                   "  r[#r + 1] = select('#', obj.getvalue('layer' .. n .. '.x'))\n"
+                                   "end\n"
+                                   "print(table.concat(r, ' '))\n"),
+                      make(L"標準描画")};
+    refreshLanes();
+    const Lines lines = printed();
+    EXPECT_EQ(lines, Lines{"12 99 false 0 false 0 false 0"});
+}
+
 TEST_P(ScriptQueryApiTest, EffectItemFormReadsTheNamedEffectsItem) {
     auto object = addScript(std::string(kFailure) +
                             "print(obj.getvalue('標準描画', 'X'), obj.getvalue('標準描画:0', 'X'), "

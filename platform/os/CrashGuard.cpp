@@ -14,7 +14,8 @@
 namespace Platform::Os {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+// SIGABRT: foreign code that calls abort() (a failed assertion, a terminate) ends only its call, as a fault does.
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 
 // One guarded call on the stack of its thread; frames of nested calls are chained.
 struct Frame {
@@ -106,6 +107,8 @@ std::uint32_t codeOf(int signal, int code) {
             }
         case SIGTRAP:
             return code == TRAP_TRACE ? kExceptionSingleStep : kExceptionBreakpoint;
+        case SIGABRT:
+            return kExceptionFatalAppExit;
         default:
             return 0;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Runs foreign code (plug-ins, codecs, script modules) so that a hardware fault inside it does not end the
-// process: SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP (a breakpoint left in the code) raised on the calling thread
-// while the call runs become a CrashRecord with a Windows-style exception code and the address of the faulting
-// instruction.
+// process: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP (a breakpoint left in the code) and SIGABRT (abort(), a failed
+// assertion) raised on the calling thread while the call runs become a CrashRecord with a Windows-style exception
+// code and the address of the faulting instruction (for SIGABRT, the instruction that raised it).
 //
 //     Platform::Os::CrashRecord record;
 //     if (!Platform::Os::CrashGuard::run(call, record)) report(record);
@@ -37,6 +37,8 @@ inline constexpr std::uint32_t kExceptionFltUnderflow = 0xC0000093;
 inline constexpr std::uint32_t kExceptionArrayBoundsExceeded = 0xC000008C;
 inline constexpr std::uint32_t kExceptionBreakpoint = 0x80000003;
 inline constexpr std::uint32_t kExceptionSingleStep = 0x80000004;
+// abort(): the code under which an aborting program is reported.
+inline constexpr std::uint32_t kExceptionFatalAppExit = 0x40000015;
 
 struct CrashRecord {
     std::uint32_t code = 0;             // Windows-style exception code

@@ -471,6 +471,39 @@ TEST_F(ExternalInputPluginTest, AFaultInAFileCallIsReportedAndTheReaderGoesOn) {
     EXPECT_EQ(fixture().lastStart, 48000);
 }
 
+// A plug-in whose call fails an assertion (abort()) ends only that call: the guard reports it like a fault,
+// and the editor and the reader go on, also after a second abort.
+TEST_F(ExternalInputPluginTest, AnAbortInAFileCallIsReportedAndTheReaderGoesOn) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_input.mbi2");
+    start();
+    const auto abortAt = control<void (*)(int)>("fixture_input_abort", "fixture_input.mbi2");
+    abortAt(1);
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_TRUE(
+        logged("table.func_open() structured exception in Plugin::ExternalInputPlugin::ExternalInputFile::open() "
+               "[Code: 0x40000015 Address: 0x"));
+    EXPECT_TRUE(logged("Plugin: Fixture input information]"));
+
+    reset();
+    std::shared_ptr<Plugin::InputFile> media = open();
+    ASSERT_NE(media, nullptr);
+    abortAt(4);
+    for (int round = 0; round < 2; ++round) {
+        try {
+            media->readVideo(1);
+            ADD_FAILURE() << "an aborted read gave a frame";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr("table.func_read_video() structured exception\n\n[Note]\n"
+                                                         "Code: 0x40000015\nAddress 0x"));
+            EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("Module: unknown")));
+        }
+    }
+    abortAt(0);
+    ASSERT_NE(media->readVideo(2), nullptr);
+    EXPECT_EQ(fixture().lastFrame, 2);
+}
+
 // Calls into one plug-in meet inside it only when the table allows concurrent calls: a video read with an
 // audio read, or with an open. Otherwise the reader's mutex keeps the second out until the first returned.
 // Two reads of one kind wait for each other on the scratch buffer of their kind in any case.

@@ -440,4 +440,43 @@ TEST_F(InputServiceTest, AnAviStreamNothingDecodesIsNamedWithItsFile) {
     }
 }
 
+// A file without the asked kind is refused with the kind it lacks, naming the file as it is (a "%s" in
+// the name is no format); once the file is cached, asking for the missing kind is refused without a line.
+TEST_F(InputServiceTest, AFileWithoutTheAskedKindIsRefused) {
+    Fixture::AviStreams silent;
+    silent.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+    silent.frames.assign(3, std::string(16, '\0'));
+    Fixture::AviStreams soundOnly;  // the video stream cannot be decoded, the sound can
+    soundOnly.handler = Fixture::fcc("ZZZZ");
+    soundOnly.compressed = true;
+    soundOnly.videoFormat = Fixture::bitmapHeader(4, 3, 24, Fixture::fcc("ZZZZ"));
+    soundOnly.frames.assign(3, std::string(40, 'x'));
+    Fixture::addSilentSecond(soundOnly);
+    const struct {
+        const char* name;
+        const Fixture::AviStreams& streams;
+        std::uint32_t asked, has;
+        const char* message;
+    } cases[] = {
+        {"silent %s%n.avi", silent, 2, 1, "file is no audio."},
+        {"mute %d.AVI", soundOnly, 1, 2, "file is no video."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = write(c.name, Fixture::avi(c.streams, Fixture::AviIndex::RelativeIdx1));
+        capture.clear();
+        EXPECT_FALSE(service().getInputFile(path, c.asked));
+        const std::vector<::Test::LogEntry> errors = capture.ofType("ERROR");
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back().message,
+                  std::string(c.message) + " in Plugin::InputService::openFile() [" + System::wideToUtf8(path) + "]");
+        const std::shared_ptr<InputFile> file = service().getInputFile(path, c.has);
+        ASSERT_TRUE(file);
+        capture.clear();
+        EXPECT_FALSE(service().getInputFile(path, c.asked));
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_EQ(service().getInputFile(path, c.has), file);
+    }
+}
+
 }  // namespace

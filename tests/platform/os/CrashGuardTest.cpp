@@ -202,6 +202,13 @@ TEST(CrashGuardDeathTest, FaultsOutsideAGuardKeepTheirPreviousBehaviour) {
             writeNull();
         },
         "");
+    // abort() outside a guarded call still ends the process as it did.
+    EXPECT_DEATH(
+        {
+            CrashGuard::install();
+            std::abort();
+        },
+        "");
     // A fault on a thread without a guard is not caught by another thread's guard.
     EXPECT_DEATH(
         {

@@ -63,6 +63,7 @@
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/control/ControlText.h"
@@ -1460,6 +1461,30 @@ TEST_F(SettingBlocksTest, EditKeysTypedWhileABlockIsHeldActOnItsEffectAndSpareTh
         EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"モザイク"}));
         undo->undo();
         EXPECT_EQ(filterNames(*object), (Names{L"モザイク", L"モザイク", L"反転", L"モザイク"}));
+    });
+}
+
+// The keys go through the shortcut table: with the copy command moved from Ctrl+C to Ctrl+K, Ctrl+K copies
+// the held block's effect and Ctrl+C no longer does.
+TEST_F(SettingBlocksTest, AnEditCommandMovedToAnotherKeyActsOnTheHeldBlockByItsNewKey) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        Window::ShortcutTable* table = Window::ShortcutTable::instance();
+        ASSERT_NE(table, nullptr);
+        const auto copy = std::find_if(table->shortcuts.begin(), table->shortcuts.end(), [](const Window::Shortcut& s) {
+            return s.defaultCode == (Window::Shortcut::kCtrl | 'C');
+        });
+        ASSERT_NE(copy, table->shortcuts.end());
+        ASSERT_EQ(Window::Shortcut::getCommandId(Window::Shortcut::kCtrl | 'K'), 0u) << "Ctrl+K is free";
+        const std::uint32_t was = copy->code;
+        copy->code = Window::Shortcut::kCtrl | 'K';
+        window->clipboard.clear();
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {'C'}, true);
+        EXPECT_TRUE(window->clipboard.empty());
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {'K'}, true);
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        EXPECT_EQ(std::wstring(window->clipboard[0]->name), L"ぼかし");
+        copy->code = was;
     });
 }
 

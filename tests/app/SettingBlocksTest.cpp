@@ -13,7 +13,10 @@
 // saved defaults and their removal reach new objects; a reset brings back the default output and moves a
 // layer control's control range with its layer range; the rest
 // copied is shared until pasted; a held block's cursor tells whether it can move; the block menu greys what
-// a block cannot do, cuts the rest in one step and pastes with a point for each section point.
+// a block cannot do, cuts the rest in one step and pastes with a point for each section point; it shows its
+// entries in order with the window's menu after them, and its fold item folds or opens every block; the
+// clipboard commands and the reset log their lines; a default file that cannot be written or removed is
+// reported and the editor goes on.
 
 #include <gtest/gtest.h>
 
@@ -54,12 +57,14 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "plugin/AviFixture.h"
+#include "support/LogCapture.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/control/ControlText.h"
@@ -1460,6 +1465,30 @@ TEST_F(SettingBlocksTest, EditKeysTypedWhileABlockIsHeldActOnItsEffectAndSpareTh
     });
 }
 
+// The keys go through the shortcut table: with the copy command moved from Ctrl+C to Ctrl+K, Ctrl+K copies
+// the held block's effect and Ctrl+C no longer does.
+TEST_F(SettingBlocksTest, AnEditCommandMovedToAnotherKeyActsOnTheHeldBlockByItsNewKey) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        Window::ShortcutTable* table = Window::ShortcutTable::instance();
+        ASSERT_NE(table, nullptr);
+        const auto copy = std::find_if(table->shortcuts.begin(), table->shortcuts.end(), [](const Window::Shortcut& s) {
+            return s.defaultCode == (Window::Shortcut::kCtrl | 'C');
+        });
+        ASSERT_NE(copy, table->shortcuts.end());
+        ASSERT_EQ(Window::Shortcut::getCommandId(Window::Shortcut::kCtrl | 'K'), 0u) << "Ctrl+K is free";
+        const std::uint32_t was = copy->code;
+        copy->code = Window::Shortcut::kCtrl | 'K';
+        window->clipboard.clear();
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {'C'}, true);
+        EXPECT_TRUE(window->clipboard.empty());
+        typeWhileHeld(mainWindow, *window->blocks[2]->header, {'K'}, true);
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        EXPECT_EQ(std::wstring(window->clipboard[0]->name), L"ぼかし");
+        copy->code = was;
+    });
+}
+
 TEST_F(SettingBlocksTest, GroupLabelsHideTheItemsOfACollapsedGroupUnlessTheyAreSwitchedOff) {
     {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
@@ -1918,6 +1947,155 @@ TEST_F(SettingBlocksTest, APartialFilterTakesFiltersFromItsBlockMenu) {
         EXPECT_TRUE(menuHas(L"フィルタ効果を追加", L"クロマキー"));
         EXPECT_EQ(filterNames(*object), std::vector<std::wstring>{L"ぼかし"});
         EXPECT_EQ(std::wstring(object->effects.front()->name), L"部分フィルタ");
+    });
+}
+
+// The block menu as the window system shows it, from a right click on a header's name: its entries in
+// order, and after them the window's own menu; a media block adds the input and output switches. Its fold
+// item folds every block while one is open and opens them all when none is, with no undo step.
+TEST_F(SettingBlocksTest, TheBlockMenuShowsItsEntriesInOrderAndItsFoldItemFoldsOrOpensEveryBlock) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        namespace T = Ui::Testing;
+        // "-" stands for a separator; a sub-menu's text ends in "/".
+        const auto shownTexts = [](const Ui::MenuItems& items) {
+            std::vector<std::wstring> texts;
+            for (const Ui::MenuItem& item : items) {
+                if (item.kind == Ui::MenuItem::Kind::Separator)
+                    texts.push_back(L"-");
+                else
+                    texts.push_back(item.kind == Ui::MenuItem::Kind::SubMenu ? item.text + L"/" : item.text);
+            }
+            return texts;
+        };
+        // The menu of the block, and the top-level entry whose text is leaf chosen (none when empty).
+        const auto rightClick = [&](std::size_t block, const std::wstring& leaf) {
+            Ui::MenuItems shown;
+            T::scriptPopupMenuChoice([&shown, leaf](const Ui::MenuItems& items) -> std::uint32_t {
+                shown = items;
+                for (const Ui::MenuItem& item : items)
+                    if (!leaf.empty() && item.text == leaf) return item.id;
+                return 0;
+            });
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            const int x = header.nameText.controlRect.left + 4, y = centreY(header.nameText);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+            return shown;
+        };
+        using Texts = std::vector<std::wstring>;
+        const Texts head{L"フィルタ効果を追加/", L"フィルタ効果を削除", L"-", L"切り取り", L"コピー", L"貼り付け", L"-",
+                         L"以降を切り取り",      L"以降をコピー",       L"-"};
+        const Texts switches{L"オブジェクトの入力切替/", L"オブジェクトの出力切替/", L"-"};
+        const Texts tail{
+            L"設定を初期化", L"設定を保存/", L"-", L"エイリアスを作成", L"-", L"全ての項目を折りたたみ/展開", L"-"};
+        Texts windowMenu;
+        {
+            Window::PopupMenu own;
+            window->fillWindowMenu(own);
+            for (const Window::MenuEntry& entry : own.model().entries)
+                windowMenu.push_back(entry.type == Window::MenuEntry::Type::kSeparator ? L"-"
+                                     : entry.subMenu                                   ? entry.text + L"/"
+                                                                                       : entry.text);
+        }
+        ASSERT_FALSE(windowMenu.empty());
+        const auto joined = [](std::initializer_list<const Texts*> parts) {
+            Texts all;
+            for (const Texts* part : parts) all.insert(all.end(), part->begin(), part->end());
+            return all;
+        };
+        const Ui::MenuItems media = rightClick(0, L"");
+        EXPECT_EQ(shownTexts(media), joined({&head, &switches, &tail, &windowMenu}));
+        const Ui::MenuItems filter = rightClick(2, L"");
+        EXPECT_EQ(shownTexts(filter), joined({&head, &tail, &windowMenu}));
+        const auto save = std::find_if(filter.begin(), filter.end(),
+                                       [](const Ui::MenuItem& item) { return item.text == L"設定を保存"; });
+        ASSERT_NE(save, filter.end());
+        EXPECT_EQ(shownTexts(save->children), (Texts{L"現在の設定を初期値にする", L"-", L"初期値を標準に戻す"}));
+
+        // One block open: the item folds them all; then, none open, it opens them all.
+        window->blocks.at(2)->toggleFold();
+        ASSERT_FALSE(window->blocks.at(2)->itemControls.empty());
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        const auto foldedFlags = [&] {
+            std::vector<int> flags;
+            for (const auto& effect : object->effects) flags.push_back(effect->displayHide ? 1 : 0);
+            return flags;
+        };
+        const std::vector<int> allFolded(object->effects.size(), 1), allOpen(object->effects.size(), 0);
+        rightClick(1, L"全ての項目を折りたたみ/展開");
+        EXPECT_EQ(foldedFlags(), allFolded);
+        for (const auto& block : window->blocks) EXPECT_TRUE(block->itemControls.empty());
+        rightClick(3, L"全ての項目を折りたたみ/展開");
+        EXPECT_EQ(foldedFlags(), allOpen);
+        for (const auto& block : window->blocks) EXPECT_FALSE(block->itemControls.empty());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    });
+}
+
+// Each clipboard command and the reset log their line at the command's place.
+TEST_F(SettingBlocksTest, TheClipboardCommandsAndTheResetLogTheirLines) {
+    runWithWindow([this] {
+        foldedFigureWithThreeFilters();
+        ::Test::LogCapture log;
+        const struct {
+            std::size_t block;
+            const wchar_t* item;
+            const char* place;
+            const char* message;
+        } cases[] = {
+            {2, L"コピー", "Component::EffectSetting::copyEffect", "copy effect"},
+            {1, L"貼り付け", "Component::EffectSetting::pasteEffect", "paste effect"},
+            {2, L"以降をコピー", "Component::EffectSetting::copyAfterEffect", "copy after effect"},
+            {2, L"切り取り", "Component::EffectSetting::cutEffect", "cut effect"},
+            {2, L"以降を切り取り", "Component::EffectSetting::cutAfterEffect", "cut after effect"},
+            {1, L"設定を初期化", "Component::EffectSetting::setDefaultSetting", "initialize effect [ぼかし]"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.place);
+            log.clear();
+            const Component::EffectSettingHeader& header = *window->blocks.at(c.block)->header;
+            chooseInNextMenu(L"", c.item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+            std::vector<std::pair<std::string, std::string>> lines;
+            for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+                if (entry.place.rfind("Component::EffectSetting::", 0) == 0)
+                    lines.emplace_back(entry.place, entry.message);
+            EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::string>>{{c.place, c.message}}));
+        }
+    });
+}
+
+// A default file that cannot be written or removed (a folder stands in its place): each command shows its
+// error, the folder stays, and the block's next command still works.
+TEST_F(SettingBlocksTest, ADefaultFileThatCannotBeWrittenOrRemovedIsReportedAndTheEditorGoesOn) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        const std::filesystem::path file = System::wideToUtf8(System::FileName::expanded(L"%Default%\\反転.effect"));
+        std::filesystem::create_directories(file / "inner");
+        Ui::Testing::takeMessageBoxes();
+        const auto choose = [this](const std::wstring& under, const wchar_t* item) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
+            chooseInNextMenu(under, item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        for (const auto& [item, error] : {std::pair{L"現在の設定を初期値にする", L"failed to open file."},
+                                          std::pair{L"初期値を標準に戻す", L"failed to delete file."}}) {
+            SCOPED_TRACE(System::wideToUtf8(item));
+            choose(L"設定を保存", item);
+            const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].request.text.find(error), std::wstring::npos);
+            EXPECT_TRUE(std::filesystem::is_directory(file / "inner"));
+        }
+        choose(L"", L"コピー");
+        choose(L"", L"貼り付け");
+        EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"反転", L"ぼかし", L"モザイク"}));
+        EXPECT_TRUE(Ui::Testing::takeMessageBoxes().empty());
+        std::filesystem::remove_all(file);
     });
 }
 

@@ -739,6 +739,51 @@ TEST_F(FilterPluginTest, ADroppedFileGoesToTheFileItemOnlyWhenTheFileSetIsOneIts
     EXPECT_EQ(results[1].field, L"shot.png");
 }
 
+// The filter of both media, copied from its block's menu, is pasted from the menu of the first block of a
+// sound object and of another figure alike.
+TEST_F(FilterPluginTest, AFilterOfBothMediaIsPastedOntoASoundAsWellAsOntoAPicture) {
+    install("fixture_filter.mbf2");
+    std::vector<std::vector<std::wstring>> filtersAfterPaste;
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        namespace T = Ui::Testing;
+        auto* edit = System::Singleton<Edit::EditService>::instance();
+        ASSERT_NE(edit, nullptr);
+        // A right click on the block's header by the window system's own events, choosing the item.
+        const auto choose = [&](std::size_t block, const std::wstring& text) {
+            window.blocks.front()->toggleFoldAll();
+            window.scrollTo(0);
+            T::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            const Component::EffectSettingHeader& header = *window.blocks.at(block)->header;
+            const int x = header.nameText.controlRect.left + 4, y = header.nameText.controlRect.top + 4;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        };
+        ASSERT_EQ(window.blocks.size(), 2u);
+        choose(1, L"コピー");
+        ASSERT_EQ(window.clipboard.size(), 1u);
+        int layer = 3;
+        for (const wchar_t* kind : {L"音声ファイル", L"図形"}) {
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(kind, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->setFocusObject(object);
+            choose(0, L"貼り付け");
+            std::vector<std::wstring> filters;
+            for (const auto& effect : object->effects)
+                if (effect->kind == Effect::EffectBase::kFilter) filters.push_back(effect->name);
+            filtersAfterPaste.push_back(filters);
+        }
+    });
+    const std::vector<std::wstring> pasted{L"Fixture filter"};
+    EXPECT_EQ(filtersAfterPaste, (std::vector<std::vector<std::wstring>>{pasted, pasted}));
+}
+
 // The button row of the installed setting window, clicked: the plug-in's callback runs; when it faults, the
 // fault is shown as the callback's own, with the plug-in's module, and the editor goes on.
 TEST_F(FilterPluginTest, AClickedButtonRunsTheCallbackAndItsFaultIsShownAsThePluginsOwn) {

@@ -26,6 +26,9 @@ Platform::Ui::MenuItems toMenuItems(const MenuModel& menu) {
                 break;
             case MenuEntry::Type::kSubMenu:
                 item.kind = Platform::Ui::MenuItem::Kind::SubMenu;
+                // A sub-menu's entry may carry the mark of the choice it holds.
+                item.checked = entry.checked;
+                item.radioCheck = entry.radioCheck;
                 if (entry.subMenu) item.children = toMenuItems(*entry.subMenu);
                 break;
         }

@@ -39,7 +39,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= int(rows.size())) return {};
         const Row& row = rows[std::size_t(index.row())];
-        if (role == Qt::DisplayRole) return Detail::toQString(textOf(index.row(), index.column()));
+        if (role == Qt::DisplayRole) return oneLine(Detail::toQString(textOf(index.row(), index.column())));
         if (role == Qt::CheckStateRole && ticks_ && index.column() == 0)
             return row.ticked ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::BackgroundRole && (row.selected || row.highlighted)) {
@@ -54,6 +54,16 @@ public:
         Qt::ItemFlags result = Qt::ItemIsEnabled;
         if (ticks_ && index.column() == 0) result |= Qt::ItemIsUserCheckable;
         return result;
+    }
+
+    // Every row shows its cells on one line: a line break inside a text (a name read from a hand-edited
+    // file) shows as a space instead of making the row, and with it every row, taller.
+    static QString oneLine(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (QChar& ch : text) {
+            if (ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator) ch = u' ';
+        }
+        return text;
     }
 
     std::wstring textOf(int row, int column) const {

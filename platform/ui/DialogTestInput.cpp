@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTreeView>
 
@@ -173,7 +174,18 @@ void wheel(ControlHandle control, int delta) {
 }
 
 void clickHeader(ControlHandle list, int column) {
-    if (auto* view = widgetAs<QTreeView>(list)) emit view->header()->sectionClicked(column);
+    auto* view = widgetAs<QTreeView>(list);
+    if (!view) return;
+    QHeaderView* header = view->header();
+    QWidget* target = header->viewport();
+    const QPointF local(header->sectionViewportPosition(column) + header->sectionSize(column) / 2.0,
+                        target->height() / 2.0);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 std::vector<std::uint32_t> grabDialog(ControlHandle dialog, int* width, int* height) {

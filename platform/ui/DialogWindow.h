@@ -251,7 +251,7 @@ void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);
 void wheel(ControlHandle control, int delta);
-// Clicks a list view's column header.
+// Clicks a list view's column header with the mouse, at the middle of the column's section.
 void clickHeader(ControlHandle list, int column);
 // The font a control shows, as a text that is equal for equal fonts.
 std::wstring controlFontName(ControlHandle control);

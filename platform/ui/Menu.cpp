@@ -45,6 +45,15 @@ void fillMenu(QMenu& menu, const MenuItems& items, const std::function<void(QAct
             case MenuItem::Kind::SubMenu: {
                 QMenu* sub = menu.addMenu(Detail::toQString(item.text));
                 sub->setEnabled(item.enabled);
+                // The entry itself can show a mark (the group that holds the current choice).
+                if (item.checked || item.radioCheck) {
+                    sub->menuAction()->setCheckable(true);
+                    sub->menuAction()->setChecked(item.checked);
+                }
+                if (item.radioCheck) {
+                    if (!radios) radios = new QActionGroup(&menu);
+                    radios->addAction(sub->menuAction());
+                }
                 fillMenu(*sub, item.children, onAction);
                 break;
             }
@@ -79,6 +88,8 @@ MenuItems readMenu(const QMenu& menu) {
         } else if (QMenu* sub = action->menu()) {
             item.kind = MenuItem::Kind::SubMenu;
             item.enabled = sub->isEnabled() && action->isEnabled();
+            item.checked = action->isChecked();
+            item.radioCheck = action->actionGroup() != nullptr;
             item.children = readMenu(*sub);
         } else {
             item.kind = MenuItem::Kind::Command;

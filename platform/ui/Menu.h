@@ -26,7 +26,7 @@ struct MenuItem {
     std::wstring text;
     std::uint32_t id = 0;  // the command id of a Command item (not 0)
     bool enabled = true;
-    bool checked = false;
+    bool checked = false;            // a SubMenu entry too (the group that holds the current choice)
     bool radioCheck = false;         // the check mark is a radio button
     std::vector<MenuItem> children;  // the items of a SubMenu
 };

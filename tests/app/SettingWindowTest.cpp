@@ -1006,6 +1006,79 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
     });
 }
 
+// The entry at the path of texts in a menu as the window built it.
+const Ui::MenuItem* shownAt(const Ui::MenuItems& items, const std::vector<std::wstring>& path, std::size_t depth = 0) {
+    for (const Ui::MenuItem& item : items) {
+        if (item.text != path[depth]) continue;
+        if (depth + 1 == path.size()) return &item;
+        if (const Ui::MenuItem* found = shownAt(item.children, path, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+// The movement menu as the window shows it: the current movement in a one-level group marks that group's
+// entry as well; in a deeper group only the movement itself is marked.
+TEST_F(SettingWindowTest, TheMovementMenuMarksTheGroupOfTheCurrentMovementOnlyOneLevelDeep) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        Effect::MovementDefine& linear = Effect::EffectService::instance()->findMovement(L"直線移動");
+        const struct {
+            const wchar_t* label;
+            std::vector<std::wstring> path;
+            bool groupMarked;
+        } cases[] = {
+            {L"G", {L"G", L"直線移動"}, true},
+            {L"G\\H", {L"G", L"H", L"直線移動"}, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.label));
+            linear.label = c.label;
+            Ui::MenuItems shown;
+            const auto open = [&](bool choose) {
+                Ui::Testing::scriptPopupMenuChoice([&shown, &c, choose](const Ui::MenuItems& items) -> std::uint32_t {
+                    shown = items;
+                    const Ui::MenuItem* item = shownAt(items, c.path);
+                    return choose && item ? item->id : 0;
+                });
+                Component::EffectItemNumberControl* x = numberRow(L"X");
+                ASSERT_NE(x, nullptr);
+                scrollIntoView(*x);
+                clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+            };
+            open(true);
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            ASSERT_EQ(x->item->movement(), linear.movement.get());
+            open(false);
+            const Ui::MenuItem* item = shownAt(shown, c.path);
+            const Ui::MenuItem* group = shownAt(shown, {L"G"});
+            ASSERT_NE(item, nullptr);
+            ASSERT_NE(group, nullptr);
+            EXPECT_TRUE(item->checked && item->radioCheck);
+            EXPECT_EQ(group->kind, Ui::MenuItem::Kind::SubMenu);
+            EXPECT_EQ(group->checked, c.groupMarked);
+            EXPECT_EQ(group->radioCheck, c.groupMarked);
+            if (const Ui::MenuItem* inner = shownAt(shown, {L"G", L"H"})) {
+                EXPECT_FALSE(inner->checked);
+            }
+            // The movement that was current before sits at the top, unmarked now.
+            const Ui::MenuItem* none = shownAt(shown, {L"移動無し"});
+            ASSERT_NE(none, nullptr);
+            EXPECT_FALSE(none->checked);
+            // Back to no movement for the next case.
+            Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+                const Ui::MenuItem* found = shownAt(items, {L"移動無し"});
+                return found ? found->id : 0;
+            });
+            x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+            ASSERT_EQ(numberRow(L"X")->item->movement(), Effect::EffectService::instance()->noMove->movement.get());
+        }
+        linear.label = L"";
+    });
+}
+
 TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWithTheirEndMarks) {
     runWithWindow([this] {
         const auto objects = makeSelected(1, L"図形", L"");

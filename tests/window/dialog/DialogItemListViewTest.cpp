@@ -185,6 +185,43 @@ TEST_F(ListView, GridLinesRuleEveryRowHeightAndColumnEnd) {
     EXPECT_GE(tallest, 6 * rowHeight);
 }
 
+// A cell text with line breaks (a name from a hand-edited file) stays on its row's one line: the rows keep
+// the height of rows of plain texts, and the whole text is drawn along the row.
+TEST_F(ListView, TextsWithLineBreaksStayOnOneLine) {
+    const auto measure = [](const std::wstring& first, int& rowHeight, int& inkWidth) {
+        ListDialog view({first, L"b"}, false, false);
+        view.list->header = 0;  // the rows start right below the list's frame
+        run(view.dialog, [&](Ui::ControlHandle handle) {
+            const Ui::Rect cell = view.cell(0, 0);
+            rowHeight = cell.height;
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Ui::Testing::grabDialog(handle, &width, &height);
+            const Ui::Rect list = Ui::controlRect(view.list->control);
+            // The dark pixels of the first row's first cell.
+            int left = -1, right = -1;
+            for (int y = list.y + 1 + cell.y + 1; y < list.y + 1 + cell.y + cell.height - 1; ++y)
+                for (int x = list.x + 1 + cell.x + 1; x < list.x + 1 + cell.x + cell.width - 2; ++x) {
+                    const std::uint32_t p = pixels[std::size_t(y * width + x)];
+                    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60) {
+                        if (left < 0 || x < left) left = x;
+                        right = std::max(right, x);
+                    }
+                }
+            inkWidth = left < 0 ? 0 : right - left;
+        });
+    };
+    int plainHeight = 0, plainInk = 0, brokenHeight = 0, brokenInk = 0, firstLineInk = 0, unused = 0;
+    measure(L"one two three", plainHeight, plainInk);
+    measure(L"one\ntwo\r\nthree", brokenHeight, brokenInk);
+    measure(L"one", unused, firstLineInk);
+    ASSERT_GT(plainHeight, 0);
+    ASSERT_GT(firstLineInk, 0);
+    ASSERT_GT(plainInk, firstLineInk);
+    EXPECT_EQ(brokenHeight, plainHeight);
+    // Each break shows as one space: the row reads as the plain one.
+    EXPECT_EQ(brokenInk, plainInk);
+}
+
 TEST_F(ListView, ThePointerSelectsAClickChangesNothingAndTheFocusStaysOff) {
     ListDialog view({L"a", L"b", L"c"}, false, false);
     bool selectedByHover = false, othersClear = false;

@@ -725,4 +725,50 @@ TEST_F(ScenePreviewTest, AHandEditedNegativeSceneLinkIsOffAsItsMenuShowsIt) {
     });
 }
 
+// Read back from the window: while the scene preview plays, its pane draws the moving frames and the edit
+// preview's pane stays as it was; while the edit scene plays, the other way round.
+TEST_F(ScenePreviewTest, EachPaneDrawsOnlyItsOwnPlayback) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> figure = movingFigure(0, -800, 800);
+        ASSERT_TRUE(figure);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*figure, 300);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const auto shown = [this](const Window::WindowControl& pane) {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels =
+                Platform::Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            std::vector<std::uint32_t> out;
+            const Window::ControlRect& r = pane.controlRect;
+            for (int y = r.top; y < r.top + r.height && y < height; ++y)
+                for (int x = r.left; x < r.left + r.width && x < width; ++x)
+                    out.push_back(pixels[static_cast<std::size_t>(y) * width + x]);
+            return out;
+        };
+        Render::MoviePlayer& player = render->player();
+        for (const Render::RenderTaskType mode : {Render::kTaskPlayerScene, Render::kTaskPlayerEdit}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            const std::vector<std::uint32_t> editBefore = shown(preview->preview), sceneBefore = shown(panel->preview);
+            ASSERT_FALSE(sceneBefore.empty());
+            player.play(mode, false);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (player.isPlaying() && scene().playPosition.load() < 60 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                Platform::Ui::processPendingMessages();
+            }
+            ASSERT_GE(scene().playPosition.load(), 60);
+            const bool scenePlays = mode == Render::kTaskPlayerScene;
+            EXPECT_EQ(shown(panel->preview) != sceneBefore, scenePlays);
+            EXPECT_EQ(shown(preview->preview) != editBefore, !scenePlays);
+            player.stop(true);
+            settle();
+        }
+    });
+}
+
 }  // namespace

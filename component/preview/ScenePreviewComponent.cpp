@@ -210,7 +210,8 @@ void ScenePreviewComponent::updateScene() {
     requestRenderFrame(scene_->previewFrame);
     linked_.clear();
     const Edit::Scene* edited = edit->getCurrentScene().get();
-    if (linkSceneFrame == 0 || !edited) return;
+    // On as the menu shows it: a hand-edited negative value reads as off there, so it links nothing either.
+    if (linkSceneFrame <= 0 || !edited) return;
     for (std::int32_t layer = 0; layer < scene_->getLaneCount(); ++layer)
         for (const std::shared_ptr<Edit::Object>& object : scene_->getLayerLane(layer).objects)
             for (const auto& effect : object->effects)
@@ -230,7 +231,7 @@ void ScenePreviewComponent::followCursor(std::int32_t frame) {
         requestRenderFrame(frame);
         return;
     }
-    if (linkSceneFrame == 0) return;
+    if (linkSceneFrame <= 0) return;
     const std::int32_t g = findLinkSceneFrame();
     if (g != -1) requestRenderFrame(g);
 }

@@ -37,6 +37,21 @@ protected:
         settle();
         return panel;
     }
+    // A scene object of the edited scene on the layer, over start .. start + 99, that shows scene 1 from its
+    // start at one second a second (scene 1 at 30 frames a second).
+    std::shared_ptr<Edit::Object> sceneObjectShowingSceneOne(std::int32_t layer, std::int32_t start) {
+        auto object = Edit::EditCommand::createObject(L"シーン", layer, start);
+        EXPECT_TRUE(object);
+        if (!object) return object;
+        object->end = start + 99;
+        auto* load = dynamic_cast<Effect::SceneLoad*>(object->effects.front().get());
+        EXPECT_NE(load, nullptr);
+        if (!load) return nullptr;
+        load->scene.value = 1;
+        load->position.setValue(0.0, 0);
+        load->position.setValue(100.0, 1);
+        return object;
+    }
     // A figure over frames 0 .. 1000 of the edited scene, which makes the scene that long.
     std::shared_ptr<Edit::Object> longFigure() {
         const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"図形", 0, 0);
@@ -619,15 +634,8 @@ TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCurs
         edited->length = 299;
         std::vector<std::shared_ptr<Edit::Object>> linked;
         for (const std::int32_t start : {0, 100}) {
-            const std::int32_t layer = start / 100;
-            auto object = Edit::EditCommand::createObject(L"シーン", layer, start);
+            auto object = sceneObjectShowingSceneOne(start / 100, start);
             ASSERT_TRUE(object);
-            object->end = start + 99;
-            auto* load = dynamic_cast<Effect::SceneLoad*>(object->effects.front().get());
-            ASSERT_NE(load, nullptr);
-            load->scene.value = 1;
-            load->position.setValue(0.0, 0);
-            load->position.setValue(100.0, 1);
             linked.push_back(object);
         }
         Edit::Scene& preview = scene();
@@ -673,6 +681,93 @@ TEST_F(ScenePreviewTest, FindLinkSceneFramePicksTheNearestShowingOfTheEditedCurs
         edit->setCurrentFrame(150);  // shown by neither object
         settle();
         EXPECT_EQ(panel->scene()->previewFrame, 110);
+    });
+}
+
+// A link setting edited by hand to a negative value is off, as the right-click menu shows it: the scene
+// objects that show the edited scene are not collected and the edit cursor leaves the preview alone.
+TEST_F(ScenePreviewTest, AHandEditedNegativeSceneLinkIsOffAsItsMenuShowsIt) {
+    dir.write("data/mobrix2.ini", "[Window.scene.preview]\r\nLinkSceneFrame=-1\r\n");
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Scene> edited = edit->project.findOrCreateScene(1);
+        edited->videoRate = 30;
+        edited->videoScale = 1;
+        edited->length = 299;
+        ASSERT_TRUE(sceneObjectShowingSceneOne(0, 100));
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->linkSceneFrame.value(), -1);
+
+        std::vector<bool> checks;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) checks.push_back(entry.checked);
+            return 0;
+        });
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        Platform::Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        ASSERT_GE(checks.size(), 2u);
+        EXPECT_FALSE(checks[1]);
+
+        System::Singleton<Edit::ProjectCommands>::instance()->scenes.setCurrentScene(1);
+        settle();
+        ASSERT_EQ(panel->scene()->id, 0u);
+        EXPECT_TRUE(panel->linkedObjects().empty());
+        panel->requestRenderFrame(5);
+        edit->setCurrentFrame(10);
+        settle();
+        EXPECT_EQ(panel->scene()->previewFrame, 5);
+    });
+}
+
+// Read back from the window: while the scene preview plays, its pane draws the moving frames and the edit
+// preview's pane stays as it was; while the edit scene plays, the other way round.
+TEST_F(ScenePreviewTest, EachPaneDrawsOnlyItsOwnPlayback) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> figure = movingFigure(0, -800, 800);
+        ASSERT_TRUE(figure);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*figure, 300);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const auto shown = [this](const Window::WindowControl& pane) {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels =
+                Platform::Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            std::vector<std::uint32_t> out;
+            const Window::ControlRect& r = pane.controlRect;
+            for (int y = r.top; y < r.top + r.height && y < height; ++y)
+                for (int x = r.left; x < r.left + r.width && x < width; ++x)
+                    out.push_back(pixels[static_cast<std::size_t>(y) * width + x]);
+            return out;
+        };
+        Render::MoviePlayer& player = render->player();
+        for (const Render::RenderTaskType mode : {Render::kTaskPlayerScene, Render::kTaskPlayerEdit}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            const std::vector<std::uint32_t> editBefore = shown(preview->preview), sceneBefore = shown(panel->preview);
+            ASSERT_FALSE(sceneBefore.empty());
+            player.play(mode, false);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (player.isPlaying() && scene().playPosition.load() < 60 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                Platform::Ui::processPendingMessages();
+            }
+            ASSERT_GE(scene().playPosition.load(), 60);
+            const bool scenePlays = mode == Render::kTaskPlayerScene;
+            EXPECT_EQ(shown(panel->preview) != sceneBefore, scenePlays);
+            EXPECT_EQ(shown(preview->preview) != editBefore, !scenePlays);
+            player.stop(true);
+            settle();
+        }
     });
 }
 

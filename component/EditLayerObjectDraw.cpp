@@ -443,9 +443,11 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
 
 void EditLayerObjectControl::drawSectionMark(std::int32_t x, std::int32_t xMin, std::int32_t xMax,
                                              const Draw2d::Brush& brush) {
-    const std::int32_t S = sectionStripHeight;
-    const Draw2d::Point points[3] = {{static_cast<float>(std::max(xMin, x - S)), 2.0f},
-                                     {static_cast<float>(std::min(x + 1 + S, xMax)), 2.0f},
+    // In 64 bits: a point far along the axis stands at the clamped edge of the 32-bit x range, where the
+    // marker's corners would wrap round to the far left and paint it across the whole strip.
+    const std::int64_t S = sectionStripHeight, at = x;
+    const Draw2d::Point points[3] = {{static_cast<float>(std::max<std::int64_t>(xMin, at - S)), 2.0f},
+                                     {static_cast<float>(std::min<std::int64_t>(at + 1 + S, xMax)), 2.0f},
                                      {static_cast<float>(x) + 0.5f, static_cast<float>(S + 2)}};
     fillPath(points, brush);
 }
@@ -456,7 +458,8 @@ std::int32_t EditLayerObjectControl::getSectionPointX(const RowView& row, const 
     if (point <= 0) return row.x(object.start);
     if (point >= n + 1) return row.x(std::int64_t{object.end} + 1);
     const std::int32_t frame = object.getPointFrame(point);
-    return (row.wideCursor ? row.midX(frame) : row.x(frame)) + offset;
+    // Held to 32 bits: the x of a point far along the axis is already at the range's edge.
+    return clampToInt(std::int64_t{row.wideCursor ? row.midX(frame) : row.x(frame)} + offset);
 }
 
 bool EditLayerObjectControl::restoreOverlay() {

@@ -122,7 +122,7 @@ void EditLayerObjectControl::procPaint() {
     // Everything under a saved overlay strip is drawn anew, so the strip must never be put back.
     overlayActive = false;
     const std::int32_t top = scene->displayLayer;
-    for (std::int32_t layer = top, rows = visibleRowCount(); layer < top + rows; ++layer) drawLayer(layer);
+    for (std::int32_t layer = top, rows = visibleRowCount(); layer < top + rows; ++layer) drawRow(layer);
     if (rubberBand.width != 0 && rubberBand.height != 0) {
         drawRectangle(rubberBand.left, rubberBand.top, rubberBand.right, rubberBand.bottom,
                       made(brushSet->BorderSelect), 2, strokeStyles ? strokeStyles->get(kDashedStroke).get() : nullptr);
@@ -130,6 +130,25 @@ void EditLayerObjectControl::procPaint() {
 }
 
 void EditLayerObjectControl::drawLayer(std::int32_t layer) {
+    if (!overlayActive) {
+        drawRow(layer);
+        return;
+    }
+    // The saved picture under a cursor line holds this row as it was: put back now, it would later bring
+    // back the old row there (a hover outline that is gone, a bar before its move). The line goes back
+    // over the new row.
+    const bool drop = overlayIsDrop;
+    const std::int32_t dropFrame = overlayDropFrame;
+    restoreOverlay();
+    drawRow(layer);
+    if (drop) {
+        drawDropCursor(dropFrame);
+    } else {
+        drawPlayerCursor();
+    }
+}
+
+void EditLayerObjectControl::drawRow(std::int32_t layer) {
     if (!canDraw() || layerHeight < 1) return;
     const Edit::Scene* scene = owner->scene();
     const std::int32_t top = scene->displayLayer;
@@ -489,6 +508,7 @@ void EditLayerObjectControl::drawPlayerCursor() {
     if (saveRight <= saveLeft) return;
     overlayImage.pushImage(*this, controlRect.data(), saveLeft, saveRight - saveLeft, height);
     overlayActive = true;
+    overlayIsDrop = false;
     const LaneScope scope(*this);
     const Draw2d::SolidColorBrush& brush = made(brushSet->PlayerCursor);
     if (x2 - x < 2 || owner->displayFrameCursorWide.value() == 0) {
@@ -513,6 +533,8 @@ void EditLayerObjectControl::drawDropCursor(std::int32_t frame) {
     if (x < 0 || x >= w) return;
     overlayImage.pushImage(*this, controlRect.data(), x, 1, height);
     overlayActive = true;
+    overlayIsDrop = true;
+    overlayDropFrame = frame;
     const LaneScope scope(*this);
     drawLine(x, 1, x, height, made(brushSet->GuideLine), 1, nullptr);
 }

@@ -130,7 +130,7 @@ void EditLayerObjectControl::procPaint() {
 }
 
 void EditLayerObjectControl::drawLayer(std::int32_t layer) {
-    if (!overlayActive) {
+    if (!overlayActive || !canDraw()) {
         drawRow(layer);
         return;
     }

@@ -225,6 +225,9 @@ public:
     std::int32_t headerHoverLayer = -1;
     // Whether overlayImage holds the picture under a play or drop cursor line that is on screen.
     bool overlayActive = false;
+    // Which line that is, and the frame of a drop line: a row drawn on its own puts the line back.
+    bool overlayIsDrop = false;
+    std::int32_t overlayDropFrame = 0;
 
 private:
     // EditLayerObjectDraw.cpp
@@ -245,6 +248,7 @@ private:
     // Shown, with a target, a non-empty rectangle and a scene.
     bool canDraw() const;
     std::int32_t visibleRowCount() const;
+    void drawRow(std::int32_t layer);
     void drawObject(const RowView& row, const Edit::Object& object, bool layerHidden, std::int32_t xs, std::int32_t xe);
     void drawRowObjects(const RowView& row, const Edit::LayerLane& lane, bool layerHidden);
     void drawRowCursor(const RowView& row);

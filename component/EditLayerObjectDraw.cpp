@@ -122,7 +122,7 @@ void EditLayerObjectControl::procPaint() {
     // Everything under a saved overlay strip is drawn anew, so the strip must never be put back.
     overlayActive = false;
     const std::int32_t top = scene->displayLayer;
-    for (std::int32_t layer = top, rows = visibleRowCount(); layer < top + rows; ++layer) drawLayer(layer);
+    for (std::int32_t layer = top, rows = visibleRowCount(); layer < top + rows; ++layer) drawRow(layer);
     if (rubberBand.width != 0 && rubberBand.height != 0) {
         drawRectangle(rubberBand.left, rubberBand.top, rubberBand.right, rubberBand.bottom,
                       made(brushSet->BorderSelect), 2, strokeStyles ? strokeStyles->get(kDashedStroke).get() : nullptr);
@@ -130,6 +130,25 @@ void EditLayerObjectControl::procPaint() {
 }
 
 void EditLayerObjectControl::drawLayer(std::int32_t layer) {
+    if (!overlayActive || !canDraw()) {
+        drawRow(layer);
+        return;
+    }
+    // The saved picture under a cursor line holds this row as it was: put back now, it would later bring
+    // back the old row there (a hover outline that is gone, a bar before its move). The line goes back
+    // over the new row.
+    const bool drop = overlayIsDrop;
+    const std::int32_t dropFrame = overlayDropFrame;
+    restoreOverlay();
+    drawRow(layer);
+    if (drop) {
+        drawDropCursor(dropFrame);
+    } else {
+        drawPlayerCursor();
+    }
+}
+
+void EditLayerObjectControl::drawRow(std::int32_t layer) {
     if (!canDraw() || layerHeight < 1) return;
     const Edit::Scene* scene = owner->scene();
     const std::int32_t top = scene->displayLayer;
@@ -443,9 +462,11 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
 
 void EditLayerObjectControl::drawSectionMark(std::int32_t x, std::int32_t xMin, std::int32_t xMax,
                                              const Draw2d::Brush& brush) {
-    const std::int32_t S = sectionStripHeight;
-    const Draw2d::Point points[3] = {{static_cast<float>(std::max(xMin, x - S)), 2.0f},
-                                     {static_cast<float>(std::min(x + 1 + S, xMax)), 2.0f},
+    // In 64 bits: a point far along the axis stands at the clamped edge of the 32-bit x range, where the
+    // marker's corners would wrap round to the far left and paint it across the whole strip.
+    const std::int64_t S = sectionStripHeight, at = x;
+    const Draw2d::Point points[3] = {{static_cast<float>(std::max<std::int64_t>(xMin, at - S)), 2.0f},
+                                     {static_cast<float>(std::min<std::int64_t>(at + 1 + S, xMax)), 2.0f},
                                      {static_cast<float>(x) + 0.5f, static_cast<float>(S + 2)}};
     fillPath(points, brush);
 }
@@ -456,7 +477,8 @@ std::int32_t EditLayerObjectControl::getSectionPointX(const RowView& row, const 
     if (point <= 0) return row.x(object.start);
     if (point >= n + 1) return row.x(std::int64_t{object.end} + 1);
     const std::int32_t frame = object.getPointFrame(point);
-    return (row.wideCursor ? row.midX(frame) : row.x(frame)) + offset;
+    // Held to 32 bits: the x of a point far along the axis is already at the range's edge.
+    return clampToInt(std::int64_t{row.wideCursor ? row.midX(frame) : row.x(frame)} + offset);
 }
 
 bool EditLayerObjectControl::restoreOverlay() {
@@ -486,6 +508,7 @@ void EditLayerObjectControl::drawPlayerCursor() {
     if (saveRight <= saveLeft) return;
     overlayImage.pushImage(*this, controlRect.data(), saveLeft, saveRight - saveLeft, height);
     overlayActive = true;
+    overlayIsDrop = false;
     const LaneScope scope(*this);
     const Draw2d::SolidColorBrush& brush = made(brushSet->PlayerCursor);
     if (x2 - x < 2 || owner->displayFrameCursorWide.value() == 0) {
@@ -510,6 +533,8 @@ void EditLayerObjectControl::drawDropCursor(std::int32_t frame) {
     if (x < 0 || x >= w) return;
     overlayImage.pushImage(*this, controlRect.data(), x, 1, height);
     overlayActive = true;
+    overlayIsDrop = true;
+    overlayDropFrame = frame;
     const LaneScope scope(*this);
     drawLine(x, 1, x, height, made(brushSet->GuideLine), 1, nullptr);
 }

@@ -720,4 +720,42 @@ TEST_F(EditLayerObjectDrawTest, PlayAndDropCursorsPutBackWhatTheyCovered) {
     EXPECT_EQ(column(120), scrolled);
 }
 
+TEST_F(EditLayerObjectDrawTest, MarksOfAPointFarAlongTheAxisStayOffTheLane) {
+    // Ten pixels per frame: the point at frame 300000000 lies beyond the 32-bit x range, the object starts
+    // in view and reaches past it.
+    scene().frameZoom.zoom = 100000;
+    auto object = addObject(L"図形", 0, 0, 400000000);
+    {
+        Edit::UpdateSection section = editService().beginUpdateSection();
+        section.refreshLanes = 1;
+        object->insertSection(300000000, nullptr);
+    }
+    ASSERT_EQ(object->getPointFrame(1), 300000000);
+    timeline->displayFrameCursorWide = 0;
+    const Rgba strip = styleColor("LayerSelect");
+    const auto stripPixelsChanged = [&](int y) {
+        int changed = 0;
+        for (int x = 0; x < 200; ++x) changed += !near(rowPixel(0, x, y), strip);
+        return changed;
+    };
+    paint();
+    EXPECT_EQ(stripPixelsChanged(2), 0) << "section mark";
+
+    lane->hoverMark.object = object;
+    lane->hoverMark.zone = EditLayerObjectControl::SectionPoint;
+    lane->hoverMark.point = 1;
+    paint();
+    EXPECT_EQ(stripPixelsChanged(2), 0) << "hovered section point";
+    lane->hoverMark.object.reset();
+
+    // Section 1 starts off the lane; section 0 covers all of it.
+    lane->focusMark.object = object;
+    lane->focusMark.zone = 1;
+    paint();
+    EXPECT_EQ(stripPixelsChanged(3), 0) << "focused section 1";
+    lane->focusMark.zone = 0;
+    paint();
+    EXPECT_TRUE(near(rowPixel(0, 100, 3), styleColor("ObjectVideoSelect"), 1)) << "focused section 0";
+}
+
 }  // namespace

@@ -717,4 +717,37 @@ TEST_F(LaneTest, MovesAndTrimsByRealMouseEventsGoBothWaysInOneStepEach) {
 }
 
 }  // namespace
+TEST_F(LaneTest, ARowRedrawnUnderThePlayCursorLeavesNothingOfItsOldPictureBehind) {
+    setView(0, 0, 10000);
+    ObjectPtr object = add(0, 20, 119);
+    lane->procPaint();
+    const auto column = [&](int x) {
+        const auto& bitmap = windows->windowTarget()->target();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < lane->layerHeight; ++y) {
+            const std::uint8_t* p = bitmap->pixels() + static_cast<std::size_t>(cy(y)) * bitmap->stride() + cx(x) * 4;
+            pixels.push_back((std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]);
+        }
+        return pixels;
+    };
+    // The pointer rests on the bar (outlined) while the player shows frame 40; then it leaves, and the row
+    // is drawn again without the outline while the line stands over it.
+    hover(60, 15);
+    ASSERT_EQ(lane->hoverMark.object, object);
+    scene().playPosition.store(40);
+    events->callListeners(events->renderVideoHandlers, 3, 40);
+    const std::vector<std::uint32_t> withLine = column(40);
+    hover(60, 5 * lane->layerHeight + 15);
+    ASSERT_EQ(lane->hoverMark.object, nullptr);
+    EXPECT_EQ(column(40)[15], withLine[15]) << "the play line stands over the new row";
+
+    // The player moves on: the column it leaves shows the row as it is now.
+    scene().playPosition.store(80);
+    events->callListeners(events->renderVideoHandlers, 3, 80);
+    const std::vector<std::uint32_t> left = column(40), leftNext = column(41);
+    lane->procPaint();
+    EXPECT_EQ(left, column(40));
+    EXPECT_EQ(leftNext, column(41));
+}
+
 }  // namespace LaneTest

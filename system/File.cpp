@@ -100,6 +100,10 @@ void sortByName(std::vector<File::FileInfo>& list) {
                      [](const File::FileInfo& a, const File::FileInfo& b) { return nameLess(a.path, b.path); });
 }
 
+// A name the program can give back to the file system: paths are wide text with "\" as a separator, so a
+// name whose bytes are no UTF-8, or that holds a "\", would come back as the path of another file.
+bool isAddressable(const std::string& name) { return isValidUtf8(name) && name.find('\\') == std::string::npos; }
+
 File::FileInfo infoOf(const Platform::Os::DirectoryEntry& entry, std::wstring path) {
     File::FileInfo info;
     info.path = std::move(path);
@@ -281,7 +285,8 @@ std::vector<File::FileInfo> File::findFiles(const std::wstring& pattern, const w
             if (prefix.empty() || prefix.back() != L'/') prefix += L'/';
         }
         for (const auto& entry : listing.entries) {
-            if (entry.directory) continue;
+            // Only files: a pipe, socket or device named like one would block or mislead whoever opens it.
+            if (!entry.regular || !isAddressable(entry.name)) continue;
             const std::wstring name = utf8ToWide(entry.name);
             if (extensionLength(name) != wanted || !wildcardMatch(listing.namePattern, name)) continue;
             list.push_back(infoOf(entry, folder ? prefix + name : name));
@@ -305,7 +310,7 @@ std::vector<File::FileInfo> File::findDirectories(const std::wstring& pattern) {
         Listing listing;
         if (!listPattern(pattern, listing)) return list;
         for (const auto& entry : listing.entries) {
-            if (!entry.directory || entry.name.empty() || entry.name[0] == '.') continue;
+            if (!entry.directory || entry.name.empty() || entry.name[0] == '.' || !isAddressable(entry.name)) continue;
             const std::wstring name = utf8ToWide(entry.name);
             if (!wildcardMatch(listing.namePattern, name)) continue;
             list.push_back(infoOf(entry, name));

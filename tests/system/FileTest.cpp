@@ -2,7 +2,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -507,6 +509,50 @@ TEST(FileTest, FindFilesListsMatchingFilesInNameOrder) {
     ASSERT_EQ(viaVariable.size(), 1u);
     EXPECT_EQ(viaVariable[0].path, folder + L"/e.txt");
     System::FileName::clearVariableList();
+}
+
+// A listing holds files the program can open by the listed path: a pipe, socket or device named like a
+// plug-in would block the start-up that opens it, and a name that is no UTF-8 or holds a "\" would come
+// back as the path of another file.
+TEST(FileTest, ListingsHoldOnlyWhatTheirPathsOpen) {
+    ::Test::TempDir dir;
+    const fs::path x = dir.path() / "x";
+    dir.write("x/a.mbx2", "plug-in");
+    fs::create_symlink(x / "a.mbx2", x / "link.mbx2");
+    ASSERT_EQ(mkfifo((x / "pipe.mbx2").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", x / "device.mbx2");
+    fs::create_symlink(x / "missing", x / "broken.mbx2");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (x / "socket.mbx2").string();
+    bool haveSocket = socketPath.size() < sizeof address.sun_path;
+    if (haveSocket) {
+        std::strcpy(address.sun_path, socketPath.c_str());
+        haveSocket = bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    dir.write("x/\xff\xfe.mbx2", "");
+    dir.write("x/back\\slash.mbx2", "");
+    fs::create_directories(x / "plug\\in");
+    fs::create_directories(x / "\xff");
+    fs::create_directories(x / "real");
+    fs::create_symlink(x / "real", x / "linked");
+
+    const std::wstring folder = wide(x);
+    std::vector<std::wstring> names;
+    for (const auto& info : File::findFiles(folder + L"/*.mbx2")) names.push_back(info.path);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a.mbx2", L"link.mbx2"})) << (haveSocket ? "" : "(no socket made)");
+    const auto full = File::findFilesOfPattern(folder + L"/*.mbx2");
+    ASSERT_EQ(full.size(), 2u);
+    std::wstring text;
+    EXPECT_TRUE(File::read(full[1].path, text));
+    EXPECT_EQ(text, L"plug-in");
+
+    names.clear();
+    for (const auto& info : File::findDirectories(folder + L"/*")) names.push_back(info.path);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"linked", L"real"}));
+    close(sock);
 }
 
 // The file time of a listing for times before 1970, before 1601 and beyond what a file time holds.

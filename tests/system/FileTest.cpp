@@ -261,6 +261,34 @@ TEST(FileTest, ReplacingWritesNeverDestroyThePreviousFile) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"project.mbp2"});  // no temporary file is left
 }
 
+// A path with a NUL in it names no file: cut at the NUL it would name another one, so every mode refuses
+// it and nothing is created, replaced or removed.
+TEST(FileTest, APathWithANulNamesNoFile) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("a.txt", "kept");
+    std::wstring odd = wide(path);
+    odd += L'\0';
+    odd += L"b";
+    ::Test::LogCapture log;
+    for (std::int32_t mode = File::kRead; mode <= File::kScratch; ++mode) {
+        SCOPED_TRACE(mode);
+        File file;
+        EXPECT_EQ(file.tryOpen(odd, mode), 123);
+        const std::string text = thrownText([&] { file.open(odd, mode); });
+        EXPECT_NE(text.find("failed to open file."), std::string::npos);
+        EXPECT_FALSE(file.isOpen());
+    }
+    EXPECT_FALSE(File::exists(odd));
+    EXPECT_NE(File::deleteFile(odd), 0);
+    EXPECT_NE(File::copyFile(wide(path), odd), 0);
+    EXPECT_NE(File::copyFile(odd, wide(dir.file("c.txt"))), 0);
+    EXPECT_NE(thrownText([&] { File::createDirectory(wide(dir.file("d")) + L'\0' + L"e"); }), "");
+    std::wstring text;
+    EXPECT_FALSE(File::read(odd, text));
+    EXPECT_EQ(::Test::TempDir::read(path), "kept");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
 TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The dying child runs this test again from its start: it takes the parent's file from the environment,

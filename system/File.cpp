@@ -18,8 +18,14 @@ namespace {
 
 using Platform::Os::FileStream;
 
-// A NUL ends a path for the system, so a path holding one would name another file: it names none.
-bool holdsNul(std::wstring_view path) { return path.find(L'\0') != std::wstring_view::npos; }
+// A path the system cannot be given as it is would name another file, so it names none: a NUL ends a path
+// for the system, and a value that is no Unicode character (a lone surrogate) would turn into U+FFFD.
+bool unnamable(std::wstring_view path) {
+    return std::any_of(path.begin(), path.end(), [](wchar_t c) {
+        const auto cp = static_cast<std::uint32_t>(c);
+        return cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
+    });
+}
 
 std::string nativePath(std::wstring_view path) {
     std::wstring text(path);
@@ -89,7 +95,7 @@ struct Listing {
 };
 
 bool listPattern(const std::wstring& pattern, Listing& listing) {
-    if (holdsNul(pattern)) return false;
+    if (unnamable(pattern)) return false;
     std::wstring path = pattern;
     FileName::expand(path);
     const std::size_t slash = path.find_last_of(L'/');
@@ -148,7 +154,7 @@ std::int32_t File::tryOpen(const std::wstring& path, std::int32_t mode) {
     path_ = path;
     exceptionsAtOpen_ = std::uncaught_exceptions();
     std::int32_t error = Platform::Os::ERROR_INVALID_PARAMETER;
-    if (holdsNul(path))
+    if (unnamable(path))
         error = Platform::Os::ERROR_INVALID_NAME;
     else if (mode >= kRead && mode <= kScratch)
         error = stream_.open(nativePath(path), static_cast<FileStream::Mode>(mode));
@@ -263,7 +269,7 @@ Exception::Error File::createDirectoryError(std::int32_t result) {
 }
 
 void File::createDirectory(const std::wstring& path) {
-    if (holdsNul(path)) throw createDirectoryError(Platform::Os::ERROR_INVALID_NAME);
+    if (unnamable(path)) throw createDirectoryError(Platform::Os::ERROR_INVALID_NAME);
     const std::int32_t result = Platform::Os::createDirectories(nativePath(path));
     if (result == Platform::Os::ERROR_SUCCESS || result == Platform::Os::ERROR_ALREADY_EXISTS) return;
     throw createDirectoryError(result);
@@ -339,24 +345,24 @@ std::vector<const File::FileInfo*> File::sortFileList(const std::vector<FileInfo
     return sorted;
 }
 
-bool File::exists(const std::wstring& path) { return !holdsNul(path) && Platform::Os::exists(nativePath(path)); }
+bool File::exists(const std::wstring& path) { return !unnamable(path) && Platform::Os::exists(nativePath(path)); }
 
 bool File::isDirectory(const std::wstring& path) {
-    return !holdsNul(path) && Platform::Os::isDirectory(nativePath(path));
+    return !unnamable(path) && Platform::Os::isDirectory(nativePath(path));
 }
 
 std::int32_t File::deleteFile(const std::wstring& path) {
-    if (holdsNul(path)) return Platform::Os::ERROR_INVALID_NAME;
+    if (unnamable(path)) return Platform::Os::ERROR_INVALID_NAME;
     return Platform::Os::removeFile(nativePath(path));
 }
 
 std::int32_t File::copyFile(const std::wstring& from, const std::wstring& to) {
-    if (holdsNul(from) || holdsNul(to)) return Platform::Os::ERROR_INVALID_NAME;
+    if (unnamable(from) || unnamable(to)) return Platform::Os::ERROR_INVALID_NAME;
     return Platform::Os::copyFile(nativePath(from), nativePath(to));
 }
 
 std::size_t File::removeAbandonedTemporaries(const std::wstring& folder) {
-    if (holdsNul(folder)) return 0;
+    if (unnamable(folder)) return 0;
     const std::wstring expanded = FileName::expanded(folder);
     const std::size_t removed = FileStream::removeAbandonedTemporaries(nativePath(expanded));
     if (removed > 0)

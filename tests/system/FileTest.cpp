@@ -261,32 +261,34 @@ TEST(FileTest, ReplacingWritesNeverDestroyThePreviousFile) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"project.mbp2"});  // no temporary file is left
 }
 
-// A path with a NUL in it names no file: cut at the NUL it would name another one, so every mode refuses
-// it and nothing is created, replaced or removed.
-TEST(FileTest, APathWithANulNamesNoFile) {
+// A path with a NUL or a lone surrogate in it names no file: cut at the NUL, or with U+FFFD for the
+// surrogate, it would name another one, so every mode refuses it and nothing is created, replaced or removed.
+TEST(FileTest, APathTheSystemCannotBeGivenNamesNoFile) {
     ::Test::TempDir dir;
     const fs::path path = dir.write("a.txt", "kept");
-    std::wstring odd = wide(path);
-    odd += L'\0';
-    odd += L"b";
-    ::Test::LogCapture log;
-    for (std::int32_t mode = File::kRead; mode <= File::kScratch; ++mode) {
-        SCOPED_TRACE(mode);
-        File file;
-        EXPECT_EQ(file.tryOpen(odd, mode), 123);
-        const std::string text = thrownText([&] { file.open(odd, mode); });
-        EXPECT_NE(text.find("failed to open file."), std::string::npos);
-        EXPECT_FALSE(file.isOpen());
+    dir.write("\xEF\xBF\xBD.txt", "kept too");  // U+FFFD, what a lone surrogate would become
+    const std::wstring base = wide(dir.path()) + L"/";
+    for (const std::wstring& odd : {wide(path) + L'\0' + L"b", base + static_cast<wchar_t>(0xD800) + L".txt"}) {
+        SCOPED_TRACE(System::wideToUtf8(odd));
+        ::Test::LogCapture log;
+        for (std::int32_t mode = File::kRead; mode <= File::kScratch; ++mode) {
+            SCOPED_TRACE(mode);
+            File file;
+            EXPECT_EQ(file.tryOpen(odd, mode), 123);
+            EXPECT_NE(thrownText([&] { file.open(odd, mode); }).find("failed to open file."), std::string::npos);
+            EXPECT_FALSE(file.isOpen());
+        }
+        EXPECT_FALSE(File::exists(odd));
+        EXPECT_NE(File::deleteFile(odd), 0);
+        EXPECT_NE(File::copyFile(wide(path), odd), 0);
+        EXPECT_NE(File::copyFile(odd, wide(dir.file("c.txt"))), 0);
+        EXPECT_NE(thrownText([&] { File::createDirectory(odd + L"/d"); }), "");
+        std::wstring text;
+        EXPECT_FALSE(File::read(odd, text));
     }
-    EXPECT_FALSE(File::exists(odd));
-    EXPECT_NE(File::deleteFile(odd), 0);
-    EXPECT_NE(File::copyFile(wide(path), odd), 0);
-    EXPECT_NE(File::copyFile(odd, wide(dir.file("c.txt"))), 0);
-    EXPECT_NE(thrownText([&] { File::createDirectory(wide(dir.file("d")) + L'\0' + L"e"); }), "");
-    std::wstring text;
-    EXPECT_FALSE(File::read(odd, text));
     EXPECT_EQ(::Test::TempDir::read(path), "kept");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(::Test::TempDir::read(dir.file("\xEF\xBF\xBD.txt")), "kept too");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.txt", "\xEF\xBF\xBD.txt"}));
 }
 
 TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {

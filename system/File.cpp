@@ -18,6 +18,15 @@ namespace {
 
 using Platform::Os::FileStream;
 
+// A path the system cannot be given as it is would name another file, so it names none: a NUL ends a path
+// for the system, and a value that is no Unicode character (a lone surrogate) would turn into U+FFFD.
+bool unnamable(std::wstring_view path) {
+    return std::any_of(path.begin(), path.end(), [](wchar_t c) {
+        const auto cp = static_cast<std::uint32_t>(c);
+        return cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
+    });
+}
+
 std::string nativePath(std::wstring_view path) {
     std::wstring text(path);
     FileName::normalizeSeparators(text);
@@ -86,6 +95,7 @@ struct Listing {
 };
 
 bool listPattern(const std::wstring& pattern, Listing& listing) {
+    if (unnamable(pattern)) return false;
     std::wstring path = pattern;
     FileName::expand(path);
     const std::size_t slash = path.find_last_of(L'/');
@@ -99,6 +109,10 @@ void sortByName(std::vector<File::FileInfo>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const File::FileInfo& a, const File::FileInfo& b) { return nameLess(a.path, b.path); });
 }
+
+// A name the program can give back to the file system: paths are wide text with "\" as a separator, so a
+// name whose bytes are no UTF-8, or that holds a "\", would come back as the path of another file.
+bool isAddressable(const std::string& name) { return isValidUtf8(name) && name.find('\\') == std::string::npos; }
 
 File::FileInfo infoOf(const Platform::Os::DirectoryEntry& entry, std::wstring path) {
     File::FileInfo info;
@@ -140,7 +154,10 @@ std::int32_t File::tryOpen(const std::wstring& path, std::int32_t mode) {
     path_ = path;
     exceptionsAtOpen_ = std::uncaught_exceptions();
     std::int32_t error = Platform::Os::ERROR_INVALID_PARAMETER;
-    if (mode >= kRead && mode <= kScratch) error = stream_.open(nativePath(path), static_cast<FileStream::Mode>(mode));
+    if (unnamable(path))
+        error = Platform::Os::ERROR_INVALID_NAME;
+    else if (mode >= kRead && mode <= kScratch)
+        error = stream_.open(nativePath(path), static_cast<FileStream::Mode>(mode));
     return error;
 }
 
@@ -252,6 +269,7 @@ Exception::Error File::createDirectoryError(std::int32_t result) {
 }
 
 void File::createDirectory(const std::wstring& path) {
+    if (unnamable(path)) throw createDirectoryError(Platform::Os::ERROR_INVALID_NAME);
     const std::int32_t result = Platform::Os::createDirectories(nativePath(path));
     if (result == Platform::Os::ERROR_SUCCESS || result == Platform::Os::ERROR_ALREADY_EXISTS) return;
     throw createDirectoryError(result);
@@ -281,7 +299,8 @@ std::vector<File::FileInfo> File::findFiles(const std::wstring& pattern, const w
             if (prefix.empty() || prefix.back() != L'/') prefix += L'/';
         }
         for (const auto& entry : listing.entries) {
-            if (entry.directory) continue;
+            // Only files: a pipe, socket or device named like one would block or mislead whoever opens it.
+            if (!entry.regular || !isAddressable(entry.name)) continue;
             const std::wstring name = utf8ToWide(entry.name);
             if (extensionLength(name) != wanted || !wildcardMatch(listing.namePattern, name)) continue;
             list.push_back(infoOf(entry, folder ? prefix + name : name));
@@ -305,7 +324,7 @@ std::vector<File::FileInfo> File::findDirectories(const std::wstring& pattern) {
         Listing listing;
         if (!listPattern(pattern, listing)) return list;
         for (const auto& entry : listing.entries) {
-            if (!entry.directory || entry.name.empty() || entry.name[0] == '.') continue;
+            if (!entry.directory || entry.name.empty() || entry.name[0] == '.' || !isAddressable(entry.name)) continue;
             const std::wstring name = utf8ToWide(entry.name);
             if (!wildcardMatch(listing.namePattern, name)) continue;
             list.push_back(infoOf(entry, name));
@@ -326,17 +345,24 @@ std::vector<const File::FileInfo*> File::sortFileList(const std::vector<FileInfo
     return sorted;
 }
 
-bool File::exists(const std::wstring& path) { return Platform::Os::exists(nativePath(path)); }
+bool File::exists(const std::wstring& path) { return !unnamable(path) && Platform::Os::exists(nativePath(path)); }
 
-bool File::isDirectory(const std::wstring& path) { return Platform::Os::isDirectory(nativePath(path)); }
+bool File::isDirectory(const std::wstring& path) {
+    return !unnamable(path) && Platform::Os::isDirectory(nativePath(path));
+}
 
-std::int32_t File::deleteFile(const std::wstring& path) { return Platform::Os::removeFile(nativePath(path)); }
+std::int32_t File::deleteFile(const std::wstring& path) {
+    if (unnamable(path)) return Platform::Os::ERROR_INVALID_NAME;
+    return Platform::Os::removeFile(nativePath(path));
+}
 
 std::int32_t File::copyFile(const std::wstring& from, const std::wstring& to) {
+    if (unnamable(from) || unnamable(to)) return Platform::Os::ERROR_INVALID_NAME;
     return Platform::Os::copyFile(nativePath(from), nativePath(to));
 }
 
 std::size_t File::removeAbandonedTemporaries(const std::wstring& folder) {
+    if (unnamable(folder)) return 0;
     const std::wstring expanded = FileName::expanded(folder);
     const std::size_t removed = FileStream::removeAbandonedTemporaries(nativePath(expanded));
     if (removed > 0)

@@ -107,7 +107,9 @@ public:
     static std::wstring getSystemDirectory();
 
     // Every file matching pattern (a folder and a name with "*" and "?", compared without case) whose
-    // extension has the pattern's length ("*" and "*.*" list nothing), in name order. path is folder + "/" +
+    // extension has the pattern's length ("*" and "*.*" list nothing), in name order. Files are regular files
+    // and links to them (no pipes, sockets or devices), with names that a path can give back (UTF-8, no
+    // "\"). path is folder + "/" +
     // name when a folder (path variables allowed) is given, the name alone otherwise. Never fails: a missing
     // folder or a bad pattern gives an empty list.
     static std::vector<FileInfo> findFiles(const std::wstring& pattern, const wchar_t* folder = nullptr);
@@ -115,7 +117,7 @@ public:
     // or the name alone for a pattern without a folder.
     static std::vector<FileInfo> findFilesOfPattern(const std::wstring& pattern);
     // The sub-folders matching pattern, each with its name alone, in name order; names beginning with "."
-    // are left out.
+    // are left out, and so are names that a path cannot give back (as for findFiles).
     static std::vector<FileInfo> findDirectories(const std::wstring& pattern);
     // Pointers into list in the order of path (code units of UTF-16, so "B" before "a"). The list must
     // outlive them.

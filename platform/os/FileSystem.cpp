@@ -49,6 +49,7 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& entri
         DirectoryEntry out;
         out.name = entry->d_name;
         out.directory = S_ISDIR(st.st_mode);
+        out.regular = S_ISREG(st.st_mode);
         out.size = static_cast<std::uint64_t>(st.st_size);
         out.lastWriteTime = fileTime(st.st_mtim);
         entries.push_back(std::move(out));

@@ -12,6 +12,7 @@ namespace Platform::Os {
 struct DirectoryEntry {
     std::string name;
     bool directory = false;
+    bool regular = false;  // a regular file: not a folder, pipe, socket or device
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;  // 100-nanosecond units since 1601-01-01 UTC
 };

@@ -2,7 +2,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +261,36 @@ TEST(FileTest, ReplacingWritesNeverDestroyThePreviousFile) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"project.mbp2"});  // no temporary file is left
 }
 
+// A path with a NUL or a lone surrogate in it names no file: cut at the NUL, or with U+FFFD for the
+// surrogate, it would name another one, so every mode refuses it and nothing is created, replaced or removed.
+TEST(FileTest, APathTheSystemCannotBeGivenNamesNoFile) {
+    ::Test::TempDir dir;
+    const fs::path path = dir.write("a.txt", "kept");
+    dir.write("\xEF\xBF\xBD.txt", "kept too");  // U+FFFD, what a lone surrogate would become
+    const std::wstring base = wide(dir.path()) + L"/";
+    for (const std::wstring& odd : {wide(path) + L'\0' + L"b", base + static_cast<wchar_t>(0xD800) + L".txt"}) {
+        SCOPED_TRACE(System::wideToUtf8(odd));
+        ::Test::LogCapture log;
+        for (std::int32_t mode = File::kRead; mode <= File::kScratch; ++mode) {
+            SCOPED_TRACE(mode);
+            File file;
+            EXPECT_EQ(file.tryOpen(odd, mode), 123);
+            EXPECT_NE(thrownText([&] { file.open(odd, mode); }).find("failed to open file."), std::string::npos);
+            EXPECT_FALSE(file.isOpen());
+        }
+        EXPECT_FALSE(File::exists(odd));
+        EXPECT_NE(File::deleteFile(odd), 0);
+        EXPECT_NE(File::copyFile(wide(path), odd), 0);
+        EXPECT_NE(File::copyFile(odd, wide(dir.file("c.txt"))), 0);
+        EXPECT_NE(thrownText([&] { File::createDirectory(odd + L"/d"); }), "");
+        std::wstring text;
+        EXPECT_FALSE(File::read(odd, text));
+    }
+    EXPECT_EQ(::Test::TempDir::read(path), "kept");
+    EXPECT_EQ(::Test::TempDir::read(dir.file("\xEF\xBF\xBD.txt")), "kept too");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.txt", "\xEF\xBF\xBD.txt"}));
+}
+
 TEST(FileTest, ACrashWhileSavingLeavesThePreviousFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The dying child runs this test again from its start: it takes the parent's file from the environment,
@@ -507,6 +539,50 @@ TEST(FileTest, FindFilesListsMatchingFilesInNameOrder) {
     ASSERT_EQ(viaVariable.size(), 1u);
     EXPECT_EQ(viaVariable[0].path, folder + L"/e.txt");
     System::FileName::clearVariableList();
+}
+
+// A listing holds files the program can open by the listed path: a pipe, socket or device named like a
+// plug-in would block the start-up that opens it, and a name that is no UTF-8 or holds a "\" would come
+// back as the path of another file.
+TEST(FileTest, ListingsHoldOnlyWhatTheirPathsOpen) {
+    ::Test::TempDir dir;
+    const fs::path x = dir.path() / "x";
+    dir.write("x/a.mbx2", "plug-in");
+    fs::create_symlink(x / "a.mbx2", x / "link.mbx2");
+    ASSERT_EQ(mkfifo((x / "pipe.mbx2").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", x / "device.mbx2");
+    fs::create_symlink(x / "missing", x / "broken.mbx2");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (x / "socket.mbx2").string();
+    bool haveSocket = socketPath.size() < sizeof address.sun_path;
+    if (haveSocket) {
+        std::strcpy(address.sun_path, socketPath.c_str());
+        haveSocket = bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    dir.write("x/\xff\xfe.mbx2", "");
+    dir.write("x/back\\slash.mbx2", "");
+    fs::create_directories(x / "plug\\in");
+    fs::create_directories(x / "\xff");
+    fs::create_directories(x / "real");
+    fs::create_symlink(x / "real", x / "linked");
+
+    const std::wstring folder = wide(x);
+    std::vector<std::wstring> names;
+    for (const auto& info : File::findFiles(folder + L"/*.mbx2")) names.push_back(info.path);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a.mbx2", L"link.mbx2"})) << (haveSocket ? "" : "(no socket made)");
+    const auto full = File::findFilesOfPattern(folder + L"/*.mbx2");
+    ASSERT_EQ(full.size(), 2u);
+    std::wstring text;
+    EXPECT_TRUE(File::read(full[1].path, text));
+    EXPECT_EQ(text, L"plug-in");
+
+    names.clear();
+    for (const auto& info : File::findDirectories(folder + L"/*")) names.push_back(info.path);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"linked", L"real"}));
+    close(sock);
 }
 
 // The file time of a listing for times before 1970, before 1601 and beyond what a file time holds.

@@ -445,11 +445,9 @@ std::wstring EffectColorPaletteControl::currentKey() const { return palette ? pa
 void EffectColorPaletteControl::setCurrentPalette(const std::wstring& key) {
     Effect::PaletteManager* manager = paletteManager();
     if (!manager) return;
+    // A key that names no palette (a stale setting) falls back to the palette read first.
     std::shared_ptr<Effect::Palette> found = manager->findPalette(key);
-    if (!found) {
-        const std::vector<Effect::PaletteManager::PaletteLabel> sorted = manager->getSortedPalettes();
-        if (!sorted.empty() && sorted.front().define) found = sorted.front().define->palette;
-    }
+    if (!found) found = manager->firstPalette();
     palette = found;
     owner->selectPalette = palette ? palette->name : std::wstring();
 }

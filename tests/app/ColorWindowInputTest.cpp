@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +389,36 @@ TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesN
         EXPECT_FALSE(undo->isGroupOpen());
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
         EXPECT_NE((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 0, 0}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A setting that names no palette shows the palette the folder lists first, where letters sort without
+// case ("apple" before "Bright", though "B" comes before "a" in the menu's code order), and the setting
+// takes that palette's name at once.
+TEST_F(ColorWindowInputTest, AStaleSelectedPaletteFallsBackToThePaletteReadFirst) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Bright.palette", std::ios::binary) << "0=ffffff\r\n";
+    std::ofstream(folder / "apple.palette", std::ios::binary) << "0=00ff00\r\n";
+    std::ofstream(dir.path() / "data" / "mobrix2.ini", std::ios::binary)
+        << "[Window.setting.color]\r\nSelectPalette=gone\r\n";
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        EXPECT_EQ(w.palette.currentKey(), L"apple");
+        EXPECT_EQ(std::wstring(w.selectPalette), L"apple");
+        // The grid takes the colours of that palette.
+        Effect::EffectItemColor* target = targetNewText(w, {1, 2, 3});
+        ASSERT_NE(target, nullptr);
+        const auto& box = w.palette.controlRect;
+        mouse(Kind::Move, box.left + 2, box.top + 2);
+        mouse(Kind::Press, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
+        mouse(Kind::Release, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), (std::array<int, 3>{0, 255, 0}));
     });
 }
 

@@ -587,7 +587,12 @@ void EffectColorPaletteControl::renamePalette() {
     for (;;) {
         if (!ask(L"パレット名を変更", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
-        if (key == oldKey) return;
+        if (key == oldKey) {
+            // The same name is accepted as it stands: there is no file to move.
+            System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
+            setCurrentPalette(key);
+            return;
+        }
         bool accepted = false;
         // A move that fails is reported by the manager, which reads the palettes again all the same.
         manager->renamePalette(oldKey, key, [&key, &accepted] {

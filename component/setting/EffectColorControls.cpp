@@ -452,7 +452,10 @@ void EffectColorPaletteControl::setCurrentPalette(const std::wstring& key) {
     owner->selectPalette = palette ? palette->name : std::wstring();
 }
 
-void EffectColorPaletteControl::procContextMenu(int, int) {
+void EffectColorPaletteControl::procContextMenu(int x, int y) {
+    // The pointer may rest on a cell since the last menu closed, which cleared the hover; the window system
+    // sends no move for a pointer that has not moved, so the cell under the click is taken here.
+    if (x >= 0 && y >= 0 && x < fullRect.width && y < fullRect.height) procMouseMove(x, y);
     if (hoveredCell < 0 || !palette) {
         Window::PopupMenu menu;
         owner->fillWindowMenu(menu);

@@ -536,3 +536,34 @@ TEST_F(ColorWindowInputTest, APickOnTheScreenTakesTheColourUnderThePointerAndEsc
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer rests on a cell after its menu closed (nothing moved it): a second right click there opens the
+// same cell's menu again, not the window menu, and its commands act on that cell.
+TEST_F(ColorWindowInputTest, ASecondRightClickOnTheCellWherePointerRestsOpensItsMenuAgain) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        const auto& box = palette.controlRect;
+        const int x = box.left + box.width / 8 + 2, y = box.top + box.height / 8 + 2;  // cell 9
+        mouse(Kind::Move, x, y);
+        w.setColor({10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+        std::vector<std::wstring> firstItems;
+        for (const wchar_t* command : {L"現在の色を登録", L"コピー"}) {
+            Ui::Testing::scriptPopupMenuChoice([&, command](const Ui::MenuItems& items) {
+                firstItems.push_back(items.empty() ? L"" : items.front().text);
+                return commandAt(items, command);
+            });
+            rightClick(x, y);
+        }
+        EXPECT_EQ(firstItems, (std::vector<std::wstring>{L"現在の色を登録", L"現在の色を登録"}));
+        EXPECT_EQ(w.clipboardColor, palette.palette->colors[9].color);
+        const System::Color::Bytes copied =
+            System::Color::toBytes(w.clipboardColor[0], w.clipboardColor[1], w.clipboardColor[2]);
+        EXPECT_EQ((std::array<int, 3>{copied.red, copied.green, copied.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+}  // namespace

@@ -638,7 +638,8 @@ void EffectColorPaletteControl::procPaint() {
                     if (target) {
                         const Point a = draw.at(x0 + 1, band), b = draw.at(x1, y1);
                         target->pushAxisAlignedClip({a.x, a.y, b.x, b.y}, Platform::Draw2d::AntialiasMode::Aliased);
-                        drawTextLayout(*layout, x0 + 1, band, Control::brushOf(brushSet->Text));
+                        // One pixel in from the band's left edge.
+                        drawTextLayout(*layout, x0 + 2, band, Control::brushOf(brushSet->Text));
                         target->popAxisAlignedClip();
                     }
                 }

@@ -30,6 +30,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -563,6 +564,50 @@ TEST_F(ColorWindowInputTest, ASecondRightClickOnTheCellWherePointerRestsOpensIts
         const System::Color::Bytes copied =
             System::Color::toBytes(w.clipboardColor[0], w.clipboardColor[1], w.clipboardColor[2]);
         EXPECT_EQ((std::array<int, 3>{copied.red, copied.green, copied.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A grid large enough to print preset names: the name stands one pixel in from the dark band's left edge,
+// so the band shows between the cell's edge and the name's first ink.
+TEST_F(ColorWindowInputTest, APresetNameIsPrintedOnePixelInsideItsBand) {
+    runWithWindow([&] {
+        showColorWindow().setFloating(true);
+        auto& w = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_TRUE(w.isFloating());
+        const Ui::WindowHandle window = w.floatingWindow()->window();
+        ASSERT_TRUE(Ui::resizeWindow(window, 700, 900));
+        Ui::processPendingMessages();
+        Effect::PaletteManager& manager = Effect::EffectService::instance()->palettes;
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        // A white cell named with full blocks, whose ink begins at the text's origin.
+        manager.setColor(*palette.palette, 9, {1, 1, 1, 1});
+        ASSERT_TRUE(manager.setColorName(*palette.palette, 9, std::wstring(L"\u2588\u2588\u2588")));
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        Ui::processPendingMessages();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(window, &width, &height);
+        const auto& box = palette.controlRect;
+        const int x0 = box.left + box.width / 8, x1 = box.left + 2 * box.width / 8;
+        const int y0 = box.top + box.height / 8, y1 = box.top + 2 * box.height / 8;
+        ASSERT_LE(x1, width);
+        ASSERT_LE(y1, height);
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        // A row of the band the name's ink crosses: the band (black at half alpha over white) at the cell's
+        // right, a lighter ink a few pixels in.
+        int row = -1;
+        for (int y = y1 - 1; y > y0 && row < 0; --y)
+            if (at(x1 - 1, y) == 0x7f7f7fu && at(x0 + 4, y) != 0x7f7f7fu && at(x0 + 4, y) != 0xffffffu) row = y;
+        ASSERT_GE(row, 0) << "no printed name in the band";
+        EXPECT_EQ(at(x0 + 1, row), 0x7f7f7fu) << "the band's first column";
+        EXPECT_EQ(at(x0 + 2, row), at(x0 + 4, row)) << "the name's first column";
+        w.setFloating(false);
     });
 }
 

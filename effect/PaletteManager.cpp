@@ -178,6 +178,7 @@ std::wstring PaletteManager::getPaletteFilePath(const std::wstring& paletteName)
 
 void PaletteManager::loadPalettes() {
     palettes.clear();
+    loadOrder.clear();
     const std::vector<System::File::FileInfo> files =
         System::File::findFiles(std::wstring(L"%Default%/*.") + kExtension, L"%Default%");
     for (const System::File::FileInfo& file : files) registerPalette(file.path);
@@ -186,6 +187,7 @@ void PaletteManager::loadPalettes() {
         palette->name = L"default";
         palette->setDefaultColors();
         palettes[palette->name].palette = palette;
+        loadOrder.push_back(palette->name);
         savePalette(*palette);
     }
     reloadPresetColor();
@@ -212,6 +214,7 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     palette->name = name;
     palette->colors = std::move(colors);
     palettes[name].palette = std::move(palette);
+    loadOrder.push_back(name);
     System::Log::info("Effect::PaletteManager::registerPalette", L"register palette [%s]", name);
 }
 
@@ -271,6 +274,14 @@ std::vector<std::wstring> PaletteManager::getPresetColorLabelList() const {
 std::shared_ptr<Palette> PaletteManager::findPalette(const std::wstring& paletteName) const {
     const auto found = palettes.find(paletteName);
     return found == palettes.end() ? nullptr : found->second.palette;
+}
+
+std::shared_ptr<Palette> PaletteManager::firstPalette() const {
+    for (const std::wstring& name : loadOrder)
+        if (std::shared_ptr<Palette> palette = findPalette(name)) return palette;
+    // Palettes put in by hand rather than read: the first in menu order.
+    const std::vector<PaletteLabel> sorted = getSortedPalettes();
+    return !sorted.empty() && sorted.front().define ? sorted.front().define->palette : nullptr;
 }
 
 bool PaletteManager::acceptTargetName(const std::wstring& paletteName, const wchar_t* failure) const {

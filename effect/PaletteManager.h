@@ -107,6 +107,9 @@ public:
     std::vector<std::wstring> getPresetColorLabelList() const;
     // The palette of that name, or null.
     std::shared_ptr<Palette> findPalette(const std::wstring& paletteName) const;
+    // The palette read first (the folder's listing order), which stands in for a name that is gone; null
+    // when there is none.
+    std::shared_ptr<Palette> firstPalette() const;
 
     // A new palette with the source's colours and no entry names. A name that is not usable as a file name
     // is refused; an existing palette of that name is replaced only when the user confirms. accepted runs
@@ -126,6 +129,8 @@ public:
     bool savePalette(const Palette& palette);
 
     std::unordered_map<std::wstring, PaletteDefine> palettes;
+    // The names of palettes in the order they were read.
+    std::vector<std::wstring> loadOrder;
     std::unordered_map<std::wstring, PresetColorDefine> presetColors;
     std::uint32_t nextColorOrder = 0;
 

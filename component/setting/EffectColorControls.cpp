@@ -445,16 +445,17 @@ std::wstring EffectColorPaletteControl::currentKey() const { return palette ? pa
 void EffectColorPaletteControl::setCurrentPalette(const std::wstring& key) {
     Effect::PaletteManager* manager = paletteManager();
     if (!manager) return;
+    // A key that names no palette (a stale setting) falls back to the palette read first.
     std::shared_ptr<Effect::Palette> found = manager->findPalette(key);
-    if (!found) {
-        const std::vector<Effect::PaletteManager::PaletteLabel> sorted = manager->getSortedPalettes();
-        if (!sorted.empty() && sorted.front().define) found = sorted.front().define->palette;
-    }
+    if (!found) found = manager->firstPalette();
     palette = found;
     owner->selectPalette = palette ? palette->name : std::wstring();
 }
 
-void EffectColorPaletteControl::procContextMenu(int, int) {
+void EffectColorPaletteControl::procContextMenu(int x, int y) {
+    // The pointer may rest on a cell since the last menu closed, which cleared the hover; the window system
+    // sends no move for a pointer that has not moved, so the cell under the click is taken here.
+    if (x >= 0 && y >= 0 && x < fullRect.width && y < fullRect.height) procMouseMove(x, y);
     if (hoveredCell < 0 || !palette) {
         Window::PopupMenu menu;
         owner->fillWindowMenu(menu);
@@ -589,7 +590,12 @@ void EffectColorPaletteControl::renamePalette() {
     for (;;) {
         if (!ask(L"パレット名を変更", name, label, manager->getPaletteLabelList())) return;
         const std::wstring key = paletteKey(name, label);
-        if (key == oldKey) return;
+        if (key == oldKey) {
+            // The same name is accepted as it stands: there is no file to move.
+            System::Log::info("Component::EffectColorPaletteControl::renamePalette", L"rename palette : %s", key);
+            setCurrentPalette(key);
+            return;
+        }
         bool accepted = false;
         // A move that fails is reported by the manager, which reads the palettes again all the same.
         manager->renamePalette(oldKey, key, [&key, &accepted] {
@@ -632,7 +638,8 @@ void EffectColorPaletteControl::procPaint() {
                     if (target) {
                         const Point a = draw.at(x0 + 1, band), b = draw.at(x1, y1);
                         target->pushAxisAlignedClip({a.x, a.y, b.x, b.y}, Platform::Draw2d::AntialiasMode::Aliased);
-                        drawTextLayout(*layout, x0 + 1, band, Control::brushOf(brushSet->Text));
+                        // One pixel in from the band's left edge.
+                        drawTextLayout(*layout, x0 + 2, band, Control::brushOf(brushSet->Text));
                         target->popAxisAlignedClip();
                     }
                 }

@@ -1,12 +1,15 @@
 // The colour setting window as the program installs it, driven by the window system's own mouse and key
 // events: a right click on the window opens its window menu with the circle's base angle, the palette's
 // cell menu stores colours and names cells, values typed into the slider rows reach the item (an emptied
-// field returns to the colour the window started with), and a ring
-// drag ends cleanly when its capture is taken away.
+// field returns to the colour the window started with), a ring drag ends cleanly when its capture is taken
+// away, the title bar's buttons switch palettes and pick a colour from the screen, and a stale palette
+// setting falls back to the palette read first.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +25,12 @@
 #include "media/ResourceBuffer.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
+#include "support/LogCapture.h"
 #include "system/Color.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -35,6 +41,7 @@ using Kind = Ui::Testing::MouseEventKind;
 constexpr int kQtKeyReturn = 0x01000004;
 constexpr int kQtKeyBackspace = 0x01000003;
 constexpr int kQtKeyTab = 0x01000001;
+constexpr int kQtKeyEscape = 0x01000000;
 
 // The id of the command at the path ("オプション/…") of a shown menu; 0 when it is not offered.
 std::uint32_t commandAt(const Ui::MenuItems& items, const std::wstring& path, const std::wstring& prefix = L"") {
@@ -387,6 +394,220 @@ TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesN
         EXPECT_FALSE(undo->isGroupOpen());
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
         EXPECT_NE((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{255, 0, 0}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A setting that names no palette shows the palette the folder lists first, where letters sort without
+// case ("apple" before "Bright", though "B" comes before "a" in the menu's code order), and the setting
+// takes that palette's name at once.
+TEST_F(ColorWindowInputTest, AStaleSelectedPaletteFallsBackToThePaletteReadFirst) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Bright.palette", std::ios::binary) << "0=ffffff\r\n";
+    std::ofstream(folder / "apple.palette", std::ios::binary) << "0=00ff00\r\n";
+    std::ofstream(dir.path() / "data" / "mobrix2.ini", std::ios::binary)
+        << "[Window.setting.color]\r\nSelectPalette=gone\r\n";
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        EXPECT_EQ(w.palette.currentKey(), L"apple");
+        EXPECT_EQ(std::wstring(w.selectPalette), L"apple");
+        // The grid takes the colours of that palette.
+        Effect::EffectItemColor* target = targetNewText(w, {1, 2, 3});
+        ASSERT_NE(target, nullptr);
+        const auto& box = w.palette.controlRect;
+        mouse(Kind::Move, box.left + 2, box.top + 2);
+        mouse(Kind::Press, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
+        mouse(Kind::Release, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), (std::array<int, 3>{0, 255, 0}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The title bar's switch button opens the palette menu; a labelled palette chosen there fills the grid, whose
+// hover information names it with its label, and the choice is what the settings file keeps.
+TEST_F(ColorWindowInputTest, TheSwitchButtonChoosesAPaletteThatTheGridShowsAndTheSettingsKeep) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "one.palette", std::ios::binary) << "0=ffffff\r\n";
+    std::ofstream(folder / "grp.two.palette", std::ios::binary) << "0=102030\r\n1=405060|深い青\r\n";
+    std::wstring tip;
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_EQ(w.palette.currentKey(), L"grp.two");  // the folder lists it first
+        w.palette.setCurrentPalette(L"one");
+        ASSERT_FALSE(w.title.bitmapButtons.empty());
+        const Window::WindowControl& button = *w.title.bitmapButtons.front();
+        EXPECT_EQ(static_cast<const Control::BitmapButtonControl&>(button).tooltipText, L"パレットを切替");
+        Ui::MenuItems shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) {
+            shown = items;
+            return commandAt(items, L"grp/two");
+        });
+        const ::Test::LogCapture log;
+        const int x = centreX(button), y = centreY(button);
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().text, L"grp");
+        EXPECT_EQ(w.palette.currentKey(), L"grp.two");
+        EXPECT_EQ(std::wstring(w.selectPalette), L"grp.two");
+        bool logged = false;
+        for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+            logged |= entry.place == "Component::EffectColorPaletteControl::selectPalette" &&
+                      entry.message == "change palette : grp.two";
+        EXPECT_TRUE(logged);
+        // Cell 1 at the pointer: its preset name, the palette with its label, the bytes.
+        const auto& box = w.palette.controlRect;
+        const int cx = box.left + box.width / 8 + box.width / 16, cy = box.top + box.height / 16;
+        hoverAt(cx, cy);
+        EXPECT_EQ(w.palette.hoveredCell, 1);
+        tip = Window::ToolTips::text();
+    });
+    EXPECT_EQ(tip, L"プリセット名 : 深い青\nパレット : two (grp)\nR : 64\nG : 80\nB : 96");
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    const std::size_t section = ini.find("[Window.setting.color]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(ini.find("SelectPalette=grp.two", section), std::string::npos) << ini;
+}
+
+}  // namespace
+
+namespace {
+
+// The pipette on the title bar: the title asks for a click, a click on the screen takes the colour under the
+// pointer (here a palette cell's) into the item as one step and restores the title; Escape ends a pick
+// with nothing taken.
+TEST_F(ColorWindowInputTest, APickOnTheScreenTakesTheColourUnderThePointerAndEscapeTakesNothing) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "one.palette", std::ios::binary) << "2=20c040\r\n";
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {1, 2, 3});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        const std::wstring label = w.title.titleText.text;
+        const Control::BitmapButtonControl& pipette = *w.title.bitmapButtons.back();
+        ASSERT_EQ(pipette.tooltipText, L"画面上から色を取得");
+        const auto startPick = [&] {
+            const int x = centreX(pipette), y = centreY(pipette);
+            mouse(Kind::Move, x, y);
+            mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+            mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+            Ui::processPendingMessages();
+        };
+        startPick();
+        EXPECT_EQ(w.title.titleText.text, L"マウスクリックで色を取得");
+        const auto& box = w.palette.controlRect;
+        const int cx = box.left + 2 * box.width / 8 + box.width / 16, cy = box.top + box.height / 16;
+        mouse(Kind::Move, cx, cy);
+        int sx = cx, sy = cy;
+        ASSERT_TRUE(Ui::clientToScreen(mainWindow, sx, sy));
+        ASSERT_TRUE(Ui::setCursorPos(sx, sy));
+        ASSERT_EQ(pixel(cx, cy), 0x20c040u);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Press, cx, cy, Ui::Testing::LeftButton);
+        mouse(Kind::Release, cx, cy, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{32, 192, 64}));
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_EQ(w.title.titleText.text, label);
+
+        startPick();
+        Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyEscape, 0, L"\x1b", false);
+        Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyEscape, 0, {}, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(w.title.titleText.text, label);
+        mouse(Kind::Press, cx, cy, Ui::Testing::LeftButton);
+        mouse(Kind::Release, cx, cy, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_EQ((std::array<int, 3>{item.red, item.green, item.blue}), (std::array<int, 3>{32, 192, 64}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer rests on a cell after its menu closed (nothing moved it): a second right click there opens the
+// same cell's menu again, not the window menu, and its commands act on that cell.
+TEST_F(ColorWindowInputTest, ASecondRightClickOnTheCellWherePointerRestsOpensItsMenuAgain) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        const auto& box = palette.controlRect;
+        const int x = box.left + box.width / 8 + 2, y = box.top + box.height / 8 + 2;  // cell 9
+        mouse(Kind::Move, x, y);
+        w.setColor({10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+        std::vector<std::wstring> firstItems;
+        for (const wchar_t* command : {L"現在の色を登録", L"コピー"}) {
+            Ui::Testing::scriptPopupMenuChoice([&, command](const Ui::MenuItems& items) {
+                firstItems.push_back(items.empty() ? L"" : items.front().text);
+                return commandAt(items, command);
+            });
+            rightClick(x, y);
+        }
+        EXPECT_EQ(firstItems, (std::vector<std::wstring>{L"現在の色を登録", L"現在の色を登録"}));
+        EXPECT_EQ(w.clipboardColor, palette.palette->colors[9].color);
+        const System::Color::Bytes copied =
+            System::Color::toBytes(w.clipboardColor[0], w.clipboardColor[1], w.clipboardColor[2]);
+        EXPECT_EQ((std::array<int, 3>{copied.red, copied.green, copied.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A grid large enough to print preset names: the name stands one pixel in from the dark band's left edge,
+// so the band shows between the cell's edge and the name's first ink.
+TEST_F(ColorWindowInputTest, APresetNameIsPrintedOnePixelInsideItsBand) {
+    runWithWindow([&] {
+        showColorWindow().setFloating(true);
+        auto& w = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_TRUE(w.isFloating());
+        const Ui::WindowHandle window = w.floatingWindow()->window();
+        ASSERT_TRUE(Ui::resizeWindow(window, 700, 900));
+        Ui::processPendingMessages();
+        Effect::PaletteManager& manager = Effect::EffectService::instance()->palettes;
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        // A white cell named with full blocks, whose ink begins at the text's origin.
+        manager.setColor(*palette.palette, 9, {1, 1, 1, 1});
+        ASSERT_TRUE(manager.setColorName(*palette.palette, 9, std::wstring(L"\u2588\u2588\u2588")));
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        Ui::processPendingMessages();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(window, &width, &height);
+        const auto& box = palette.controlRect;
+        const int x0 = box.left + box.width / 8, x1 = box.left + 2 * box.width / 8;
+        const int y0 = box.top + box.height / 8, y1 = box.top + 2 * box.height / 8;
+        ASSERT_LE(x1, width);
+        ASSERT_LE(y1, height);
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        // A row of the band the name's ink crosses: the band (black at half alpha over white) at the cell's
+        // right, a lighter ink a few pixels in.
+        int row = -1;
+        for (int y = y1 - 1; y > y0 && row < 0; --y)
+            if (at(x1 - 1, y) == 0x7f7f7fu && at(x0 + 4, y) != 0x7f7f7fu && at(x0 + 4, y) != 0xffffffu) row = y;
+        ASSERT_GE(row, 0) << "no printed name in the band";
+        EXPECT_EQ(at(x0 + 1, row), 0x7f7f7fu) << "the band's first column";
+        EXPECT_EQ(at(x0 + 2, row), at(x0 + 4, row)) << "the name's first column";
+        w.setFloating(false);
     });
 }
 

@@ -96,6 +96,15 @@ TEST_F(ColorPaletteTest, CreateAsksOnceForATakenNameAndRenameAcceptsACaseOnlyCha
         EXPECT_EQ(palette.currentKey(), L"a.B");
         EXPECT_TRUE(paletteFileExists(L"a.B"));
         EXPECT_EQ(paletteLog(log).back(), "renamePalette: rename palette : a.B");
+        // The same name again: accepted without a question, and logged.
+        const std::size_t logged = paletteLog(log).size();
+        names.answers.push_back({L"B", L"a"});
+        palette.renamePalette();
+        EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
+        EXPECT_EQ(palette.currentKey(), L"a.B");
+        EXPECT_TRUE(paletteFileExists(L"a.B"));
+        ASSERT_EQ(paletteLog(log).size(), logged + 1);
+        EXPECT_EQ(paletteLog(log).back(), "renamePalette: rename palette : a.B");
 
         // A key of more than two parts is shown whole as the name; one of one part has no label.
         for (const wchar_t* key : {L"x.y.z", L"plain"}) {

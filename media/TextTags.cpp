@@ -4,6 +4,7 @@
 
 #include "media/TextTags.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
@@ -33,10 +34,12 @@ float readFloat(const std::wstring& text) {
     return static_cast<float>(value);
 }
 
-// "+k" and "-k" move from the current value, a plain number replaces it.
+// "+k" and "-k" move from the current value, a plain number replaces it. Moves that add up past the range of
+// a float stop at its end: an infinite pen would leave no text image to draw the text before it in.
 float readCoordinate(const std::wstring& text, float current) {
     const float value = readFloat(text);
-    return (text[0] == L'+' || text[0] == L'-') ? current + value : value;
+    if (text[0] != L'+' && text[0] != L'-') return value;
+    return std::clamp(current + value, -FLT_MAX, FLT_MAX);
 }
 
 int hexDigit(wchar_t c) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
@@ -30,7 +31,9 @@ double readDouble(const std::wstring& text) {
 
 float readFloat(const std::wstring& text) {
     const double value = readDouble(text);
-    if (value > FLT_MAX || value < -FLT_MAX) throw std::out_of_range("number out of range");
+    // Too large, or too small to be told from 0, for a float: as for a double, no number.
+    if (value > FLT_MAX || value < -FLT_MAX || (value != 0 && std::fabs(value) < FLT_MIN))
+        throw std::out_of_range("number out of range");
     return static_cast<float>(value);
 }
 

@@ -28,6 +28,7 @@ TEST(TextTags, TagsAreAppliedAndMalformedTagsAreText) {
     };
     const std::wstring huge = L"<s" + std::wstring(45, L'9') + L">a";
     const std::wstring longWait = L"<w1" + std::wstring(400, L'0') + L">a";
+    const std::wstring tiny = L"<s0." + std::wstring(45, L'0') + L"1>a";  // below any float but 0
     const Case cases[] = {
         // Size: absolute, relative, scaled, limited to 1 to 1000, and back to the object's size.
         {L"<s40>a<s+10>b<s*0.5>c<s-100>d<s>e", L"abcde", {40, 50, 25, 1, 20}, {}, 0},
@@ -60,6 +61,8 @@ TEST(TextTags, TagsAreAppliedAndMalformedTagsAreText) {
         {L"<w>a", L"<w>a", {}, {}, 0},
         {L"<w*>a", L"<w*>a", {}, {}, 0},
         {longWait, longWait, {}, {}, 0},  // beyond a double
+        {tiny, tiny, {}, {}, 0},
+        {L"<s0.000>a", L"a", {1}, {}, 0},
         {L"<c*>a", L"<c*>a", {}, {}, 0},
         {L"<r-1>a", L"<r-1>a", {}, {}, 0},
         {L"<#ff0000", L"<#ff0000", {}, {}, 0},

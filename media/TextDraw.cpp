@@ -192,7 +192,20 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
     size = limitedSize(newSize);
     // An undefined border width is none: it would leave the block without its margin.
     borderWidth = std::fmax(newBorderWidth, 0.0f);
-    face_.setFont(family, size, isBold, isItalic, isStrike, vertical_);
+    // A registry lookup costs far more than a glyph (most for a family that is not installed, which falls
+    // back to the default): a text with thousands of font or size tags reuses the faces it looked up. The
+    // faces are bounded, so a text naming ever new families keeps no more than a few.
+    constexpr std::size_t kMaxFaces = 64;
+    const std::tuple<std::wstring, bool, bool> key{family, isBold, isItalic};
+    auto known = faces_.find(key);
+    if (known == faces_.end()) {
+        Resource::FontFace looked;
+        looked.setFont(family, size, isBold, isItalic, isStrike, vertical_);
+        if (faces_.size() >= kMaxFaces) faces_.clear();
+        known = faces_.emplace(key, std::move(looked)).first;
+    }
+    face_ = known->second;
+    face_.resize(size, isStrike, vertical_);
     strokeStyle_ = roundJoin_ ? roundStrokeStyle() : nullptr;
     shadowOffset = shadowFactor_ > 0 ? size * 0.05f : 0.0f;
     margin_ = borderWidth * 0.5f + 1.0f;

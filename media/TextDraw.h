@@ -19,8 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/TextTags.h"
@@ -219,6 +221,8 @@ private:
     const wchar_t* cursor_ = nullptr;
     TagScanner tags_;
     Resource::FontFace face_;
+    // The faces this object looked up, by family, bold and italic, reused by later tags and passes.
+    std::map<std::tuple<std::wstring, bool, bool>, Resource::FontFace> faces_;
     Resource::FontGlyph glyph_;
     float margin_ = 1, shadowMargin_ = 1;
     float lineOffset_ = 0, lineLength_ = 0;

@@ -4,8 +4,10 @@
 
 #include "media/TextTags.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
@@ -29,14 +31,18 @@ double readDouble(const std::wstring& text) {
 
 float readFloat(const std::wstring& text) {
     const double value = readDouble(text);
-    if (value > FLT_MAX || value < -FLT_MAX) throw std::out_of_range("number out of range");
+    // Too large, or too small to be told from 0, for a float: as for a double, no number.
+    if (value > FLT_MAX || value < -FLT_MAX || (value != 0 && std::fabs(value) < FLT_MIN))
+        throw std::out_of_range("number out of range");
     return static_cast<float>(value);
 }
 
-// "+k" and "-k" move from the current value, a plain number replaces it.
+// "+k" and "-k" move from the current value, a plain number replaces it. Moves that add up past the range of
+// a float stop at its end: an infinite pen would leave no text image to draw the text before it in.
 float readCoordinate(const std::wstring& text, float current) {
     const float value = readFloat(text);
-    return (text[0] == L'+' || text[0] == L'-') ? current + value : value;
+    if (text[0] != L'+' && text[0] != L'-') return value;
+    return std::clamp(current + value, -FLT_MAX, FLT_MAX);
 }
 
 int hexDigit(wchar_t c) {

@@ -5,6 +5,7 @@
 // once for the whole run; setting a font is a lookup, never a file read.
 // Thread-compatible: each user owns its object.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,11 @@ public:
     // the name is not registered). Vertical faces have ascent = size / 2 and line height = size. Throws
     // when there is no registry or the face cannot be opened.
     void setFont(const std::wstring& family, float size, bool bold, bool italic, bool strikeout, bool vertical);
+    // Keeps the face and sets the metrics for another size, strike-out and writing direction: no lookup.
+    void resize(float size, bool strikeout, bool vertical);
+    // Faces looked up in the registry (setFont calls) so far in the run, over all objects and threads: lets
+    // a test see whether a user looked a face up again or reused the one it had.
+    static std::uint64_t lookups();
 
     const Platform::Text::Font* font = nullptr;
     std::shared_ptr<Platform::Text::FontFace> face;

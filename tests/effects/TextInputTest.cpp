@@ -891,7 +891,12 @@ TEST_F(TextInputTest, APenMovedBeyondAnyImageSizeStillShowsThePartInTheFrame) {
     const Image expected = renderFrame();
     removeObject();
     ASSERT_GT(changedPixels(expected), 20);
-    for (const wchar_t* text : {L"A<p+100000000000000000000,0>A", L"A<p+10000000000000,0>A"}) {
+    // Two moves that add up past the range of a float keep the pen at its end.
+    const std::wstring far = L"<p+300000000000000000000000000000000000000,0>";
+    const std::wstring beyond[] = {L"A<p+100000000000000000000,0>A", L"A<p+10000000000000,0>A",
+                                   L"A" + far + far + L"A"};
+    for (const std::wstring& each : beyond) {
+        const wchar_t* text = each.c_str();
         SCOPED_TRACE(System::wideToUtf8(text));
         addText(text, 0);
         EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));

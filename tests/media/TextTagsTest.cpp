@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/TextTags.h"
+#include "media/resource/FontFace.h"
 #include "system/Utf8.h"
 #include "tests/media/TextFixture.h"
 
@@ -27,6 +28,7 @@ TEST(TextTags, TagsAreAppliedAndMalformedTagsAreText) {
     };
     const std::wstring huge = L"<s" + std::wstring(45, L'9') + L">a";
     const std::wstring longWait = L"<w1" + std::wstring(400, L'0') + L">a";
+    const std::wstring tiny = L"<s0." + std::wstring(45, L'0') + L"1>a";  // below any float but 0
     const Case cases[] = {
         // Size: absolute, relative, scaled, limited to 1 to 1000, and back to the object's size.
         {L"<s40>a<s+10>b<s*0.5>c<s-100>d<s>e", L"abcde", {40, 50, 25, 1, 20}, {}, 0},
@@ -59,6 +61,8 @@ TEST(TextTags, TagsAreAppliedAndMalformedTagsAreText) {
         {L"<w>a", L"<w>a", {}, {}, 0},
         {L"<w*>a", L"<w*>a", {}, {}, 0},
         {longWait, longWait, {}, {}, 0},  // beyond a double
+        {tiny, tiny, {}, {}, 0},
+        {L"<s0.000>a", L"a", {1}, {}, 0},
         {L"<c*>a", L"<c*>a", {}, {}, 0},
         {L"<r-1>a", L"<r-1>a", {}, {}, 0},
         {L"<#ff0000", L"<#ff0000", {}, {}, 0},
@@ -345,6 +349,81 @@ TEST(TextTags, ScannerAgreesWithThePatternsOnEveryShortText) {
             ASSERT_EQ(scanned(scanner, p + 1), Oracle::expected(p + 1, end)) << (p - all.c_str());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ink pixels of the bitmap whose colour is mostly the given channel (0 blue, 1 green, 2 red).
+int inkOf(const Platform::Draw2d::Bitmap& bitmap, int channel) {
+    int count = 0;
+    for (std::uint32_t y = 0; y < bitmap.height(); ++y) {
+        const std::uint8_t* row = bitmap.pixels() + y * bitmap.stride();
+        for (std::uint32_t x = 0; x < bitmap.width(); ++x) {
+            const std::uint8_t* p = row + 4 * x;
+            if (p[3] > 200 && p[channel] > 200 && p[(channel + 1) % 3] < 60 && p[(channel + 2) % 3] < 60) ++count;
+        }
+    }
+    return count;
+}
+
+// Thousands of size and font tags, also in families that are not installed, look each face up once for
+// the whole layout, and every tag, odd or not, is drawn as the tags say.
+TEST(TextTags, ManyTagsReuseTheirFacesAndDrawAsTheySay) {
+    std::wstring text;
+    for (int i = 0; i < 1000; ++i) {
+        text += L"<s" + std::to_wstring(10 + i % 30) + L">a<s" + std::to_wstring(12 + i % 7) +
+                L",No Such Family>b<@Unknown Family>c<s,,B>d<@DejaVu Serif>e<@>";
+        if (i % 40 == 39) text += L"\n";
+    }
+    const std::uint64_t before = Resource::FontFace::lookups();
+    Options o;
+    o.size = 20;
+    auto draw = measure(text.c_str(), o);
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*draw);
+    ASSERT_TRUE(bitmap);
+    draw->drawToBitmap(bitmap);
+    // The object's face, and one each for the size tag's family, the font tag's family, that family in
+    // bold, and the serif family.
+    EXPECT_EQ(Resource::FontFace::lookups() - before, 5u);
+    ASSERT_EQ(draw->placements.size(), 5000u);
+    const auto& p = draw->placements;
+    for (std::size_t i : {0u, 2500u, 4995u}) {
+        EXPECT_FLOAT_EQ(p[i].size, static_cast<float>(10 + (i / 5) % 30)) << i;
+        EXPECT_FLOAT_EQ(p[i + 1].size, static_cast<float>(12 + (i / 5) % 7)) << i;
+        EXPECT_EQ(englishFamily(p[i].font), L"DejaVu Sans") << i;
+        EXPECT_EQ(p[i + 3].font->weight(), Platform::Text::kWeightBold) << i;
+        // The size tag without a family keeps the font tag's, here one that is not installed.
+        EXPECT_EQ(p[i + 3].font, &fonts().getFont(L"Unknown Family", true, false)) << i;
+        EXPECT_EQ(englishFamily(p[i + 4].font), L"DejaVu Serif") << i;
+        // A family that is not installed is drawn in the default font, at the tag's size.
+        EXPECT_EQ(p[i + 1].font, &fonts().getFont(L"No Such Family", false, false)) << i;
+        EXPECT_EQ(p[i + 2].font, &fonts().getFont(L"Unknown Family", false, false)) << i;
+        EXPECT_FLOAT_EQ(p[i + 2].size, p[i + 1].size) << i;
+    }
+    int white = 0;
+    for (std::uint32_t y = 0; y < bitmap->height(); ++y)
+        for (std::uint32_t x = 0; x < bitmap->width(); ++x)
+            white += bitmap->pixels()[y * bitmap->stride() + 4 * x + 3] > 200 ? 1 : 0;
+    EXPECT_GT(white, 5000);
+}
+
+// Colour tags read back from the drawn pixels, with odd tags among them: a tag inside a colour is part of
+// the colour's text (no colour, so the object's own), and an unclosed tag is drawn as text.
+TEST(TextTags, ColourTagsAndOddTagsInTheDrawnPixels) {
+    Options o;
+    o.size = 30;
+    auto draw = measure(L"<#ff0000>a<s1e9>a<#00ff00<s10>b<#0000ff>c<snan><#00ff00", o);
+    ASSERT_EQ(laidOut(*draw), L"a<s1e9>abc<snan><#00ff00");
+    const std::shared_ptr<Platform::Draw2d::Bitmap> bitmap = bitmapFor(*draw);
+    ASSERT_TRUE(bitmap);
+    draw->drawToBitmap(bitmap);
+    EXPECT_GT(inkOf(*bitmap, 2), 20);  // red
+    EXPECT_GT(inkOf(*bitmap, 0), 20);  // blue
+    EXPECT_EQ(inkOf(*bitmap, 1), 0);   // no green: neither tag naming it was a colour
+    EXPECT_FLOAT_EQ(draw->placements[8].size, 30.0f);
+    EXPECT_EQ(draw->placements[8].color, (Media::TextDraw::Color{1, 1, 1, 1}));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(BasicPlacementTest, FiltersChangeTheSectionViewAndAddUp) {
     }
 }
 
-// A script may move any item of 拡大率 or 回転 to any number. No number scales by 0 or turns by none, an
+// A script may move any item of 拡大率, 透明度 or 回転 to any number. No number scales by 0 or turns by none, an
 // infinite factor is the nearer end of its item's range and a product past any sensible scale is held, an
 // infinite turn is none and one past any float keeps its direction: the view the output draws from stays
 // finite.
@@ -146,6 +146,15 @@ TEST(BasicPlacementTest, ItemsMovedToAnyNumberLeaveTheViewFinite) {
         EXPECT_FLOAT_EQ(view.values[i], 0.0f) << "no number scales by 0, value " << i;
     view = runFilters({zeroTimesEndless});
     EXPECT_FLOAT_EQ(view.values[OutputView::kScaleX], 0.0f) << "0 % of the largest factor";
+
+    // 透明度 far past its end: the alpha is held where it is still a number, so that a later 透明度 100
+    // still leaves nothing of it rather than no number.
+    auto faded = fading(0);
+    faded->transparency.assignMovement(far);
+    view = runFilters({faded, fading(100)});
+    EXPECT_FLOAT_EQ(view.values[OutputView::kAlpha], 0.0f);
+    view = runFilters({faded});
+    EXPECT_TRUE(std::isfinite(view.values[OutputView::kAlpha]));
 
     auto turned = turning(0, 0, 0);
     turned->x.assignMovement(noNumber);

@@ -1,5 +1,6 @@
 #include "effects/BasicAngle.h"
 
+#include "effects/ControlMath.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 
@@ -7,10 +8,12 @@ namespace Effect {
 
 void BasicAngle::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
+    // A turn a script moves to no finite number is none, and one past any float is taken a whole number of
+    // turns nearer 0, as the output takes its own, so that the placement's rotation stays a number.
     auto& v = section.view.values;
-    v[OutputView::kRotationX] += static_cast<float>(x.getValue(section));
-    v[OutputView::kRotationY] += static_cast<float>(y.getValue(section));
-    v[OutputView::kRotationZ] += static_cast<float>(z.getValue(section));
+    v[OutputView::kRotationX] += ControlMath::heldAngle(x.getValue(section));
+    v[OutputView::kRotationY] += ControlMath::heldAngle(y.getValue(section));
+    v[OutputView::kRotationZ] += ControlMath::heldAngle(z.getValue(section));
     out = std::move(in);
 }
 

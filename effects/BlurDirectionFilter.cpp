@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -37,7 +38,8 @@ void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& ou
     if (!in) return;
     // A script may move the items to any number. A range that is no number blurs nothing, as 0 does; one
     // past kFarRange is held there, where every step already leaves any image, so that the grown sides
-    // stay countable. An angle that is no number, or too large for a float, blurs vertically, as 0 does.
+    // stay countable. An angle that is no finite number blurs vertically, as 0 does; one past the item's
+    // turns keeps its direction, a whole number of turns nearer 0.
     const double moved = range.getValue(section);
     const auto r = moved > 0 ? static_cast<float>(std::min(moved, kFarRange)) : 0.0f;
     if (r <= 0) {
@@ -51,8 +53,7 @@ void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& ou
     }
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
-    float a = static_cast<float>(angle.getValue(section)) * 0.017453292f;
-    if (!std::isfinite(a)) a = 0;
+    const float a = FilterPasses::turnAngle(angle.getValue(section)) * 0.017453292f;
     const float sx = -std::sin(a) * r, sy = std::cos(a) * r;
     const float w = static_cast<float>(in->width), h = static_cast<float>(in->height);
     std::uint32_t outWidth = in->width, outHeight = in->height;

@@ -5,6 +5,7 @@
 
 #include "effect/OutputView.h"
 #include "effectShaders.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -15,7 +16,6 @@ namespace Effect {
 namespace {
 
 constexpr const char* kPlace = "Effect::BlurFilter::execute";
-constexpr float kFarOffset = 16777216.0f;
 
 }  // namespace
 
@@ -39,8 +39,9 @@ void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     const bool keep = keepSize.value || section.filterObjectMode;
     std::array<float, 2> correction{section.view.values[OutputView::kCenterX],
                                     section.view.values[OutputView::kCenterY]};
-    out = execute(*in, correction, static_cast<float>(range.getValue(section)), static_cast<float>(x.getValue(section)),
-                  static_cast<float>(y.getValue(section)), keep);
+    // A range a script moves to infinity is the item's end, one that is no number none (see execute).
+    out = execute(*in, correction, static_cast<float>(FilterPasses::finiteValue(range, section)),
+                  static_cast<float>(x.getValue(section)), static_cast<float>(y.getValue(section)), keep);
     section.view.values[OutputView::kCenterX] = correction[0];
     section.view.values[OutputView::kCenterY] = correction[1];
     in.reset();
@@ -57,10 +58,11 @@ std::unique_ptr<Media::ResourceBuffer> BlurFilter::execute(Media::ResourceBuffer
     const auto wi = static_cast<std::int32_t>(input.width), hi = static_cast<std::int32_t>(input.height);
     // A centre a script moves to no number stays at the image centre; one far past any image is held where
     // the grown sides still fit in 32 bits.
-    auto heldOffset = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kFarOffset, kFarOffset); };
-    const float cx = 0.5f * w + heldOffset(x), cy = 0.5f * h + heldOffset(y);
-    // Range 100 would grow without end; the item stops at 80 (a factor of 5).
-    const float k = 100.0f / (100.0f - std::min(range, 99.0f));
+    const float cx = 0.5f * w + FilterPasses::pixelPosition(x), cy = 0.5f * h + FilterPasses::pixelPosition(y);
+    // Range 100 would grow without end; the item stops at 80 (a factor of 5). A range past 99 (one beyond
+    // any float included) is taken as 99 for the streaks too, so that their steps stay numbers.
+    range = std::min(range, 99.0f);
+    const float k = 100.0f / (100.0f - range);
     std::int32_t left = std::min(static_cast<std::int32_t>(std::trunc(cx - k * cx - 0.5f)), 0);
     std::int32_t top = std::min(static_cast<std::int32_t>(std::trunc(cy - k * cy - 0.5f)), 0);
     std::int32_t right = std::max(wi, static_cast<std::int32_t>(std::trunc(cx - (cx - w) * k + 0.5f)));

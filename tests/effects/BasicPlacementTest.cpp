@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "effects/BasicAngle.h"
 #include "effects/BasicMove.h"
 #include "effects/BasicScale.h"
+#include "effects/FixedMovement.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "render/AnchorList.h"
@@ -117,6 +120,54 @@ TEST(BasicPlacementTest, FiltersChangeTheSectionViewAndAddUp) {
         const Render::SectionView view = runFilters(c.filters, c.prepare);
         for (const auto& [index, value] : c.expected) EXPECT_FLOAT_EQ(view.values[index], value) << "value " << index;
     }
+}
+
+// A script may move any item of 拡大率, 透明度 or 回転 to any number. No number scales by 0 or turns by none, an
+// infinite factor is the nearer end of its item's range and a product past any sensible scale is held, an
+// infinite turn is none and one past any float keeps its direction: the view the output draws from stays
+// finite.
+TEST(BasicPlacementTest, ItemsMovedToAnyNumberLeaveTheViewFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const FilterTest::FixedMovement noNumber(nan), endless(inf), belowAll(-inf), far(1.0e300);
+    auto scaled = scaling(100, 100, 100, 100);
+    scaled->x.assignMovement(endless);
+    scaled->y.assignMovement(far);
+    scaled->z.assignMovement(belowAll);
+    Render::SectionView view = runFilters({scaled});
+    EXPECT_FLOAT_EQ(view.values[OutputView::kScaleX], 100.0f) << "the item's end, 10000 %";
+    EXPECT_FLOAT_EQ(view.values[OutputView::kScaleY], 65536.0f) << "held where it is still a number";
+    EXPECT_FLOAT_EQ(view.values[OutputView::kScaleZ], 0.0f) << "the item's start, 0 %";
+    auto none = scaling(100, 100, 100, 100);
+    none->zoom.assignMovement(noNumber);
+    auto zeroTimesEndless = scaling(0, 100, 100, 100);
+    zeroTimesEndless->x.assignMovement(endless);
+    view = runFilters({none});
+    for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ})
+        EXPECT_FLOAT_EQ(view.values[i], 0.0f) << "no number scales by 0, value " << i;
+    view = runFilters({zeroTimesEndless});
+    EXPECT_FLOAT_EQ(view.values[OutputView::kScaleX], 0.0f) << "0 % of the largest factor";
+
+    // 透明度 far past its end: the alpha is held where it is still a number, so that a later 透明度 100
+    // still leaves nothing of it rather than no number.
+    auto faded = fading(0);
+    faded->transparency.assignMovement(far);
+    view = runFilters({faded, fading(100)});
+    EXPECT_FLOAT_EQ(view.values[OutputView::kAlpha], 0.0f);
+    view = runFilters({faded});
+    EXPECT_TRUE(std::isfinite(view.values[OutputView::kAlpha]));
+
+    auto turned = turning(0, 0, 0);
+    turned->x.assignMovement(noNumber);
+    turned->y.assignMovement(endless);
+    turned->z.assignMovement(far);
+    view = runFilters({turned}, [](Render::SectionView& v) {
+        v.values[OutputView::kRotationX] = 10;
+        v.values[OutputView::kRotationY] = -20;
+    });
+    EXPECT_FLOAT_EQ(view.values[OutputView::kRotationX], 10.0f);
+    EXPECT_FLOAT_EQ(view.values[OutputView::kRotationY], -20.0f);
+    EXPECT_FLOAT_EQ(view.values[OutputView::kRotationZ], static_cast<float>(std::fmod(1.0e300, 360.0)))
+        << "a whole number of turns nearer 0";
 }
 
 TEST(BasicPlacementTest, ItemsAreReadAtTheSectionTime) {

@@ -139,7 +139,8 @@ TEST(BlurDirectionFilterTest, RangeZeroGivesAnEqualNewImage) {
 }
 
 // A script may move 範囲 or 角度 to any number: no number blurs nothing (range) or blurs vertically
-// (angle), and a range far past any image acts as one whose steps already leave it.
+// (angle), a range far past any image acts as one whose steps already leave it, and an angle past the
+// item's turns blurs along its own direction.
 TEST(BlurDirectionFilterTest, ItemsMovedPastTheirRangeActAsSoundValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const Image source = FilterTest::texturedImage(12, 10);
@@ -168,7 +169,8 @@ TEST(BlurDirectionFilterTest, ItemsMovedPastTheirRangeActAsSoundValues) {
     const std::uint32_t top = (Media::ResourceBuffer::kMaxSize - 10) / 2;
     EXPECT_NEAR(held.at(5, top + 4)[3], source.at(5, 4)[3] / weights, 2e-3f);
     FilterTest::expectMovedValuesActAs<BlurDirectionFilter>(
-        source, &BlurDirectionFilter::angle, {{90.0, 90.0}, {nan, 0}, {inf, 0}, {-inf, 0}, {1.0e300, 0}},
+        source, &BlurDirectionFilter::angle,
+        {{90.0, 90.0}, {nan, 0}, {inf, 0}, {-inf, 0}, {1.0e300, 0}, {1.0e10, 280}, {-1.0e20, -280}},
         [](BlurDirectionFilter& f) { f.range.setValue(4, 0); }, kHalfAbsolute);
 }
 

@@ -192,4 +192,25 @@ TEST(BlurFilterTest, RangeMovedPastItsEndStaysFinite) {
     }
 }
 
+// An infinite 範囲 is the item's end and no number blurs nothing; past 99 every range, 1e300 (no float)
+// included, takes streaks as long as 99 does, the length the growth already stops at.
+TEST(BlurFilterTest, RangeMovedToAnyNumberActsAsASoundRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Image source = FilterTest::texturedImage(12, 10);
+    FilterTest::expectMovedValuesActAs<BlurFilter>(source, &BlurFilter::range, {{inf, 80}, {nan, 0}}, nullptr,
+                                                   kHalfAbsolute);
+    auto scripted = [&](double moved) {
+        auto filter = FilterTest::instance<BlurFilter>();
+        const FilterTest::FixedMovement script(moved);
+        filter->range.assignMovement(script);
+        return FilterTest::filter(*filter, source);
+    };
+    const Image longest = scripted(99);
+    EXPECT_EQ(longest.width, 1200u);
+    for (const double moved : {150.0, 1.0e300}) {
+        SCOPED_TRACE(moved);
+        EXPECT_TRUE(imagesMatch(scripted(moved), longest, kHalfAbsolute));
+    }
+}
+
 }  // namespace

@@ -515,17 +515,18 @@ void EffectTimeSettingComponent::recreateClient() {
 
 void EffectTimeSettingComponent::updateTarget(const std::shared_ptr<Edit::Object>& object) {
     if (!isHidden() && object && !object->effects.empty()) {
-        // A media object's own effect is its input: its output effect is searched instead.
-        const std::size_t at =
-            object->effects.front()->kind == Effect::EffectBase::kInput && object->effects.size() > 1 ? 1 : 0;
-        const std::shared_ptr<Effect::EffectBase>& effect = object->effects[at];
-        for (Effect::EffectItem* candidate : effect->items)
-            if (timeControlled(candidate)) {
-                curve.setTarget({object, effect, candidate});
-                showCursorFrame();
-                updateTitle();
-                return;
-            }
+        // A media object's own effect is its input: its output effect is searched instead, and one read
+        // without an output effect has nothing to search.
+        const std::size_t at = object->effects.front()->kind == Effect::EffectBase::kInput ? 1 : 0;
+        const std::shared_ptr<Effect::EffectBase> effect = at < object->effects.size() ? object->effects[at] : nullptr;
+        if (effect)
+            for (Effect::EffectItem* candidate : effect->items)
+                if (timeControlled(candidate)) {
+                    curve.setTarget({object, effect, candidate});
+                    showCursorFrame();
+                    updateTitle();
+                    return;
+                }
     }
     if (curve.resetTarget()) updateTitle();
 }

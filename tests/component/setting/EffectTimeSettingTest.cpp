@@ -18,6 +18,8 @@
 #include "system/FileName.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
+#include "window/ToolTips.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -292,6 +294,121 @@ TEST_F(TimeWindowTest, ThePresetPopupFollowsTheMenuSettingsOfEachPreset) {
                                                     L"現在の設定でプリセットを作成"}));
         EXPECT_NE(chosen, 0u);
         EXPECT_EQ(x.timeCurve, (std::vector<double>{0, 0, 1, 1}));
+    });
+}
+
+// The panel's options, as the curve's right-click menu ends with them: the exact labels in order, a check
+// mark only for a value above 0, and a choice that stores 1 or 0 whatever odd value the settings held.
+TEST_F(TimeWindowTest, TheWindowMenuChecksAndTogglesItsThreeOptions) {
+    namespace T = Platform::Ui::Testing;
+    run([&] {
+        auto& window = timeWindow();
+        openTimedX();
+        window.displaySectionTime = -1;
+        const Window::ControlRect& at = window.curve.controlRect;
+        const int cx = at.left + at.width / 2, cy = at.top + at.height / 2;
+        // Right-clicks the curve and chooses the entry the path leads to (empty: none).
+        const auto rightClick = [&](const std::vector<std::wstring>& path) {
+            Platform::Ui::MenuItems shown;
+            T::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                shown = items;
+                const Platform::Ui::MenuItems* level = &items;
+                for (std::size_t k = 0; k < path.size(); ++k) {
+                    const auto found =
+                        std::find_if(level->begin(), level->end(), [&](const auto& e) { return e.text == path[k]; });
+                    if (found == level->end()) return 0;
+                    if (k + 1 == path.size()) return found->id;
+                    level = &found->children;
+                }
+                return 0;
+            });
+            const Platform::Ui::WindowHandle handle = window.controlWindow();
+            T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, cy, T::RightButton, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, cy, T::RightButton, 0);
+            Platform::Ui::processPendingMessages();
+            return shown;
+        };
+        const std::wstring position = L"中間点の位置を表示", time = L"中間点の時間を表示";
+        const std::wstring options = L"オプション", show = L"時間制御の設定対象へ変更した時にウィンドウを表示";
+
+        Platform::Ui::MenuItems menu = rightClick({});
+        const auto first = std::find_if(menu.begin(), menu.end(), [&](const auto& e) { return e.text == position; });
+        ASSERT_NE(first, menu.end());
+        ASSERT_GE(menu.end() - first, 4);
+        EXPECT_TRUE(first[0].checked);
+        EXPECT_EQ(first[1].text, time);
+        EXPECT_FALSE(first[1].checked) << "-1 is on for drawing, but the mark is for a value above 0";
+        EXPECT_EQ(first[2].kind, Platform::Ui::MenuItem::Kind::Separator);
+        EXPECT_EQ(first[3].kind, Platform::Ui::MenuItem::Kind::SubMenu);
+        EXPECT_EQ(first[3].text, options);
+        ASSERT_EQ(first[3].children.size(), 1u);
+        EXPECT_EQ(first[3].children[0].text, show);
+        EXPECT_TRUE(first[3].children[0].checked);
+
+        rightClick({position});
+        rightClick({time});
+        rightClick({options, show});
+        EXPECT_EQ(window.displaySectionPosition, 0);
+        EXPECT_EQ(window.displaySectionTime, 1);
+        EXPECT_EQ(window.showWindowTargetMovement, 0);
+        EXPECT_FALSE(Component::showsTimeSettingOnMovement());
+        menu = rightClick({});
+        const auto again = std::find_if(menu.begin(), menu.end(), [&](const auto& e) { return e.text == position; });
+        ASSERT_GE(menu.end() - again, 4);
+        EXPECT_FALSE(again[0].checked);
+        EXPECT_TRUE(again[1].checked);
+        EXPECT_FALSE(again[3].children.at(0).checked);
+    });
+}
+
+// The title's popup and the preset button tell by a tooltip why they have nothing to show.
+TEST_F(TimeWindowTest, TheTitleAndThePresetButtonTipWhenThereIsNothingToList) {
+    namespace T = Platform::Ui::Testing;
+    run([&] {
+        auto& window = timeWindow();
+        if (window.isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        const Platform::Ui::WindowHandle handle = window.controlWindow();
+        const auto click = [&](const Window::ControlRect& r, int dx) {
+            Window::ToolTips::hide();
+            T::takePopupMenus();
+            const int x = r.left + dx, y = r.top + r.height / 2;
+            T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            Platform::Ui::processPendingMessages();
+            EXPECT_TRUE(T::takePopupMenus().empty());
+            return Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+        };
+        ASSERT_FALSE(window.title.iconButtons.empty());
+        const Window::ControlRect& presets = window.title.iconButtons.front()->controlRect;
+        edit->setFocusObject(nullptr);
+        EXPECT_EQ(click(window.title.controlRect, 20), L"設定対象のオブジェクトをフォーカスすると表示されます");
+        EXPECT_EQ(click(presets, presets.width / 2), L"時間制御の設定対象を選択すると表示されます");
+        edit->setFocusObject(createObject(L"テキスト", 0));
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(click(window.title.controlRect, 20), L"時間制御の設定対象の項目がありません");
+        Window::ToolTips::hide();
+    });
+}
+
+// A media object read without its output effect (an odd project file) has only its input effect, whose
+// items the automatic choice never takes.
+TEST_F(TimeWindowTest, AMediaObjectWithoutItsOutputEffectOffersNoAutomaticTarget) {
+    run([&] {
+        auto& window = timeWindow();
+        if (window.isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        const auto text = createObject(L"テキスト", 0);
+        auto& size = SettingProgram::item<Effect::EffectItemNumber>(*text, L"テキスト", L"サイズ");
+        timeControl(*text, size);
+        ASSERT_EQ(text->effects.size(), 2u);
+        ASSERT_EQ(text->effects.front()->kind, Effect::EffectBase::kInput);
+        text->effects.pop_back();
+        edit->setFocusObject(text);
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(window.title.titleText.text, L"時間制御");
+        // The popup still lists it.
+        EXPECT_EQ(Component::EffectTimeSettingComponent::getTargetList(text).size(), 1u);
     });
 }
 

@@ -294,6 +294,10 @@ void ScenePreviewComponent::procPaint() {
 }
 
 void ScenePreviewComponent::setVisible(bool visible) {
+    // Closing the window while it plays ends its playback there: nothing would show it, its sound would go
+    // on, and the position reached would be lost with the frame requests a hidden window drops.
+    if (!visible && moviePlayer && moviePlayer->isPlaying() && moviePlayer->mode() == Render::kTaskPlayerScene)
+        moviePlayer->stop(false);
     WindowClientRenderTarget::setVisible(visible);
     hiddenFlag().store(visible ? 0 : 1, std::memory_order_release);
     updateRect(true);

@@ -771,4 +771,35 @@ TEST_F(ScenePreviewTest, EachPaneDrawsOnlyItsOwnPlayback) {
     });
 }
 
+// Closing the window while it plays its scene, as its close button and the menu do, stops that playback;
+// a playback of the edit scene goes on.
+TEST_F(ScenePreviewTest, ClosingTheWindowStopsItsOwnPlaybackOnly) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Object> figure = movingFigure(0, -800, 800);
+        ASSERT_TRUE(figure);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*figure, 3000);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        Render::MoviePlayer& player = render->player();
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        ASSERT_NE(windows, nullptr);
+        for (const Render::RenderTaskType mode : {Render::kTaskPlayerScene, Render::kTaskPlayerEdit}) {
+            SCOPED_TRACE(static_cast<int>(mode));
+            Component::ScenePreviewComponent* panel = showScenePreview();
+            ASSERT_NE(panel, nullptr);
+            player.play(mode, false);
+            ASSERT_TRUE(player.isPlaying());
+            windows->toggleClient(panel);
+            settle();
+            ASSERT_TRUE(panel->isHidden());
+            EXPECT_EQ(player.isPlaying(), mode == Render::kTaskPlayerEdit);
+            player.stop(true);
+            settle();
+        }
+    });
+}
+
 }  // namespace

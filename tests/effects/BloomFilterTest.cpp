@@ -130,11 +130,7 @@ TEST(BloomFilterTest, AStrengthPastAnyFloatStaysANumber) {
     const FilterTest::FixedMovement script(1e300);
     bright->strength.assignMovement(script);
     const Image out = FilterTest::filter(*bright, source);
-    ASSERT_EQ(out.width, brightest.width);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(out.pixels[i])) << i;
-        ASSERT_GE(out.pixels[i], brightest.pixels[i] * (1 - 1.0f / 512)) << i;
-    }
+    FilterTest::expectFiniteAndAtLeast(out, brightest);
 }
 
 }  // namespace

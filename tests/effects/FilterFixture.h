@@ -121,6 +121,16 @@ void expectMovedValuesActAs(const Image& source, Effect::EffectItemNumber T::*it
     EXPECT_FALSE(GpuTest::imagesMatch(sound[0], sound[1], tolerance));
 }
 
+// Every channel of out is a number and no less than floor's, to half-float rounding (a filter whose strength
+// a script moved past any float draws at least as it does at the item's end).
+inline void expectFiniteAndAtLeast(const Image& out, const Image& floor) {
+    ASSERT_EQ(out.width, floor.width);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.pixels[i])) << i;
+        ASSERT_GE(out.pixels[i], floor.pixels[i] * (1 - 1.0f / 512)) << i;
+    }
+}
+
 // The columns from `from` (count of them) of an image, to hold the ends of a filter's result on an image
 // held at the largest side against those on a short one.
 inline Image columnsOf(const Image& image, std::uint32_t from, std::uint32_t count) {

@@ -8,20 +8,8 @@
 #include <stdexcept>
 
 #include "plugin/CommonPluginService.h"
+#include "support/CountingNew.h"
 #include "support/LogCapture.h"
-
-// Allocations of the thread while it counts them. Out of line, so that the compiler does not pair the
-// malloc and free inside with the new and delete of their callers.
-thread_local bool tCounting = false;
-thread_local int tAllocations = 0;
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    if (tCounting) ++tAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

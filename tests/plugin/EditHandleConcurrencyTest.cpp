@@ -16,7 +16,16 @@
 
 namespace {
 
-class EditHandleConcurrencyTest : public PluginTesting::InstalledProgramTest {};
+class EditHandleConcurrencyTest : public PluginTesting::InstalledProgramTest {
+protected:
+    // The edit handle of the one common plug-in the started program loaded, or null.
+    EDIT_HANDLE* fixtureHandle() {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        if (!service || service->plugins().size() != 1) return nullptr;
+        using HandleOf = EDIT_HANDLE* (*)();
+        return library(service->plugins().front()->library.filePath()).function<HandleOf>("fixture_edit_handle")();
+    }
+};
 
 struct Listed {
     std::vector<const char16_t*> names;
@@ -37,12 +46,7 @@ TEST_F(EditHandleConcurrencyTest, TheFirstEffectListingFromTwoThreadsGivesBothTh
     trust += "[wipe.scn2]\r\ntrust=1\r\n[trans\\slide.scn2]\r\ntrust=1\r\n[labelled.scn2]\r\ntrust=1\r\n";
     dir.write("data/module.ini", trust);
     startServices();
-    Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
-    ASSERT_NE(service, nullptr);
-    ASSERT_EQ(service->plugins().size(), 1u);
-    using HandleOf = EDIT_HANDLE* (*)();
-    EDIT_HANDLE* handle =
-        library(service->plugins().front()->library.filePath()).function<HandleOf>("fixture_edit_handle")();
+    EDIT_HANDLE* handle = fixtureHandle();
     ASSERT_NE(handle, nullptr);
     Listed first, second;
     std::thread a([&] { handle->enum_effect_name(&first, &collect); });
@@ -78,13 +82,9 @@ void countCommon(void* param, MODULE_INFO* info) {
 TEST_F(EditHandleConcurrencyTest, TheModuleListIsGatheredOnSeveralThreadsAtOnce) {
     install("fixture_common.mbx2");
     startServices();
-    Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
-    ASSERT_NE(service, nullptr);
-    ASSERT_EQ(service->plugins().size(), 1u);
-    using HandleOf = EDIT_HANDLE* (*)();
-    EDIT_HANDLE* handle =
-        library(service->plugins().front()->library.filePath()).function<HandleOf>("fixture_edit_handle")();
+    EDIT_HANDLE* handle = fixtureHandle();
     ASSERT_NE(handle, nullptr);
+    const Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
     constexpr int kRounds = 3000;
     std::vector<CommonRows> counted(4);
     std::vector<std::thread> threads;

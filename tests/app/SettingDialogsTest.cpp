@@ -1,12 +1,15 @@
 // The settings, input reader and language dialogs over the services the program installs: values in, OK,
 // the live parameters out; Cancel changes nothing.
 
+#include <fstream>
+
 #include "app/ProgramFixture.h"
 #include "effects/InputMovieEffect.h"
 #include "menu/dialog/InputPluginDialog.h"
 #include "menu/dialog/LanguageDialog.h"
 #include "menu/dialog/MenuDefineDialogs.h"
 #include "menu/dialog/SettingDialogs.h"
+#include "platform/ui/ForeignWindow.h"
 #include "script/ScriptService.h"
 #include "window/model/PopupMenu.h"
 
@@ -226,10 +229,15 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     std::wstring firstDefault, storedExt, storedRow, storedKept;
     std::int32_t firstPriority = -1;
     bool advanced = false;
+    bool fileClosed = false;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService& input = *Plugin::InputService::instance();
         for (const auto& reader : input.readers()) before.push_back(reader->name);
+        dir.write("open.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(16000, '\1')));
+        const std::weak_ptr<Plugin::InputFile> file =
+            input.getInputFile(System::utf8ToWide((dir.path() / "open.wav").string()), 2);
+        ASSERT_FALSE(file.expired());
         ASSERT_GE(before.size(), 3u);
         // A list stored in capitals (a settings file edited by hand) is shown and kept as it stands.
         input.readers()[1]->extText = L"AVI,Mov";
@@ -268,6 +276,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
         ASSERT_TRUE(dialog.show());
         // The media inputs read their files' facts again through the changed readers.
         advanced = Effect::InputMovieEffect::informationGeneration() != generation;
+        fileClosed = file.expired();
         Window::PopupMenu::setTracker({});
         for (const auto& reader : input.readers()) after.push_back(reader->name);
         storedExt = input.readers().front()->extText.value();
@@ -287,6 +296,161 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     EXPECT_EQ(storedKept, L"AVI,Mov");
     EXPECT_EQ(firstPriority, 0);
     EXPECT_TRUE(advanced);
+    // The open files are closed, so that they are read again through the new order.
+    EXPECT_TRUE(fileClosed);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader with its own settings dialog, which notes the parent window it was opened over.
+class SettingReader : public Plugin::InputPlugin {
+public:
+    SettingReader() {
+        name = L"設定つき";
+        using namespace std::string_literals;
+        fileFilter = L"Zzz (*.zzz)\0*.zzz\0\0"s;
+        flags = kVideo | kSetting;
+    }
+    std::shared_ptr<Plugin::InputFile> open(const std::wstring&, std::uint32_t) override { return {}; }
+    void showSetting(void* parent) override { parents.push_back(reinterpret_cast<std::uintptr_t>(parent)); }
+    std::vector<std::uintptr_t> parents;
+};
+
+// "プラグインの設定" follows the row under the pointer when the menu opens (a point off the rows leaves it as
+// it was), opens the reader's own dialog over the list at once, and does nothing for a reader without one;
+// Cancel then leaves every reader's priority and extensions and the open files as they were.
+TEST_F(ProgramLifecycleTest, TheReaderSettingsItemFollowsTheRowAndCancelKeepsTheReaders) {
+    std::vector<std::string> states;
+    std::vector<std::uintptr_t> opened;
+    std::uintptr_t listWindow = 1;
+    bool openWhileShown = false;
+    bool cancelled = false;
+    std::vector<std::pair<std::int32_t, std::wstring>> before, after;
+    bool fileKept = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        auto reader = std::make_shared<SettingReader>();
+        ASSERT_TRUE(input.registerPlugin(reader));
+        input.updateExtTypeList();
+        dir.write("kept.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(16000, '\1')));
+        const std::weak_ptr<Plugin::InputFile> file =
+            input.getInputFile(System::utf8ToWide((dir.path() / "kept.wav").string()), 2);
+        ASSERT_FALSE(file.expired());
+        for (const auto& r : input.readers()) before.emplace_back(r->priority.value(), r->extText.value());
+
+        bool choose = false;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                if (entry.text != L"プラグインの設定") continue;
+                states.push_back(entry.enabled ? "enabled" : "greyed");
+                return choose ? entry.id : 0;
+            }
+            return 0;
+        });
+        Dialog::InputPluginDialog dialog;
+        dialog.title = Dialog::InputPluginDialog::kTitle;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+            Dialog::InputPluginDialog::ListView& list = *dialog.list;
+            listWindow = Ui::ForeignWindow::nativeIdOfControl(list.control);
+            const int count = Ui::listRowCount(list.control);
+            const int own = list.getItemLine(list.getItemViewList().back());
+            ASSERT_EQ(list.getItemViewList().back()->reader, reader.get());
+            const auto rightClick = [&](int row) {
+                const Ui::Rect cell = Ui::listCellRect(list.control, row, 0);
+                Ui::Testing::clickControl(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
+            };
+            const auto rightClickBelowRows = [&] {
+                const Ui::Rect last = Ui::listRowRect(list.control, count - 1);
+                const Ui::Rect view = Ui::controlRect(list.control);
+                ASSERT_LT(last.y + last.height + 10, view.height - 10);
+                Ui::Testing::clickControl(list.control, 10, view.height - 10, true);
+            };
+            rightClick(0);
+            rightClickBelowRows();
+            rightClick(own);
+            rightClickBelowRows();
+            choose = true;
+            rightClick(own);
+            openWhileShown = !reader->parents.empty() && Ui::isControlVisible(handle);
+            rightClickBelowRows();  // still enabled, but no row: nothing opens
+            rightClick(0);          // greyed: nothing opens
+            // An edit that Cancel throws away.
+            const Ui::Rect cell = Ui::listCellRect(list.control, 0, 1);
+            Ui::Testing::clickControl(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+            Ui::setControlText(Ui::focusedControl(), L"xyz");
+            list.endCellEdit();
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        cancelled = !dialog.show();
+        Window::PopupMenu::setTracker({});
+        opened = reader->parents;
+        for (const auto& r : input.readers()) after.emplace_back(r->priority.value(), r->extText.value());
+        fileKept = !file.expired();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"greyed", "greyed", "enabled", "enabled", "enabled", "enabled", "greyed"}));
+    EXPECT_EQ(opened, std::vector<std::uintptr_t>{listWindow});
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fileKept);
+}
+
+// The list holds "Default" and each language once (a file that adds to a language lists no entry of its
+// own), starts on the current language, and OK applies the chosen one at once; "Default" stores "" and
+// brings the built-in texts back.
+TEST_F(ProgramLifecycleTest, TheLanguageDialogListsTheLanguagesAndAppliesTheChoiceAtOnce) {
+    struct Round {
+        std::vector<std::wstring> items;
+        int shown = -1;
+        std::wstring stored;
+        std::wstring label;
+    };
+    std::vector<Round> rounds;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const std::filesystem::path languages(System::FileName::expanded(L"%Language%"));
+        std::filesystem::create_directories(languages);
+        std::ofstream(languages / "English.mbl2", std::ios::binary) << "[Dialog]\n言語=Language\n";
+        std::ofstream(languages / "Zeta.mbl2", std::ios::binary) << "[Dialog]\n言語=Zeta language\n";
+        std::ofstream(languages / "Zeta.extra.mbl2", std::ios::binary) << "[Dialog]\n名前=Zeta name\n";
+        translate.language = L"Zeta";
+        translate.applyLanguage();
+        // Each round moves the choice one entry up: from Zeta to English, then to Default.
+        for (int round = 0; round < 2; ++round) {
+            Round seen;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle choice = controlsOf(dialog, Ui::ControlKind::ComboBox).at(0);
+                seen.items = Ui::comboItems(choice);
+                seen.shown = Ui::comboSelection(choice);
+                Ui::setControlFocus(choice);
+                Ui::Testing::pressKey(Ui::VirtualKey::Up);
+                pressOk(dialog);
+            });
+            EXPECT_TRUE(Dialog::showLanguageDialog());
+            seen.stored = translate.language.value();
+            seen.label = translate.translateDialog(std::wstring(L"言語"));
+            rounds.push_back(seen);
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(rounds.size(), 2u);
+    const std::vector<std::wstring> items{L"Default", L"English", L"Zeta"};
+    EXPECT_EQ(rounds[0].items, items);
+    EXPECT_EQ(rounds[0].shown, 2);
+    EXPECT_EQ(rounds[0].stored, L"English");
+    EXPECT_EQ(rounds[0].label, L"Language");
+    EXPECT_EQ(rounds[1].items, items);
+    EXPECT_EQ(rounds[1].shown, 1);
+    EXPECT_EQ(rounds[1].stored, L"");
+    EXPECT_EQ(rounds[1].label, L"言語");
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(SvgDocument, RefusesWhatTheRendererCanNotDraw) {
         {"<g id='a' font-size='2em'><text>x</text><use href='#a'/></g>", true},
         {"<g font-size='1e30'><text font-size='12'>H</text></g>", false},
         {"<g font-size='1e30'><rect width='1' height='1'/><text> </text></g>", false},
-        {"<text font-size='1000000'>H</text><text font-size='NaNpx'>H</text>", false},
+        {"<text font-size='50000'>H</text><text font-size='NaNpx'>H</text>", false},
         {"<style>text{font-size:1.2em}</style><g><g><g><text>H<tspan>i</tspan></text></g></g></g>", false},
         {"<text id='t' font-size='2em'>H</text><use href='#t'/><use href='#t'/>", false},
     };

@@ -1000,7 +1000,8 @@ TEST_F(MainMenuTest, KeysSetInTheKeyDialogsWindowWorkAtOnceAndReachKeyboardIni) 
                   std::string::npos)
             << ini;
         EXPECT_NE(ini.find("name=" + System::wideToUtf8(split) + "\r\ncode=0\r\n"), std::string::npos) << ini;
-        const BarLine* item = find(bar(), L"設定/ショートカットキーの設定");
+        const auto lines = bar();
+        const BarLine* item = find(lines, L"設定/ショートカットキーの設定");
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->key, L"F9");
 

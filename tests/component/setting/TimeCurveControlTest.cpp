@@ -115,8 +115,8 @@ TEST_F(TimeCurveControlTest, TheMenuDeletesWhatThePointerIsOverAfterAnEditUnderA
         ASSERT_GE(curve().plot.w, 80);
         const int cx = px(0.3), cy = py(0.3);
         const auto deletable = [&](bool choose) {
-            const Platform::Ui::MenuItem* item =
-                entry(contextMenu(cx, cy, choose ? L"制御点を削除" : L""), L"制御点を削除");
+            const auto menu = contextMenu(cx, cy, choose ? L"制御点を削除" : L"");
+            const Platform::Ui::MenuItem* item = entry(menu, L"制御点を削除");
             return item && item->enabled;
         };
         const std::vector<double> one{0, 0, 0.1, 0, 0.6, 0.6, 0.1, 0, 1, 1, 0.1, 0};

@@ -34,7 +34,10 @@ namespace {
 
 constexpr const char* kPlace = "Plugin::CommonEditHandle::call_edit_section";
 
-std::atomic<bool> gAccepting{false};
+// Requests are refused until start-up is over and again once the host shuts down; the two are told apart
+// in the refusal's text, since a plug-in asking while it registers is not seeing a shutdown.
+enum class Accepting { kNotYet, kYes, kNoMore };
+std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
 
@@ -45,7 +48,14 @@ struct InFlight {
 
 // Why a request cannot run now; null when it can.
 const char* refusal() {
-    if (!gAccepting.load()) return "the host is shutting down";
+    switch (gAccepting.load()) {
+        case Accepting::kNotYet:
+            return "start-up is not over";
+        case Accepting::kNoMore:
+            return "the host is shutting down";
+        case Accepting::kYes:
+            break;
+    }
     if (const auto* output = System::Singleton<OutputService>::instance(); output && output->isOutputting())
         return "an export runs";
     if (Edit::heldSectionCount() > 0) return "this thread holds an edit section";
@@ -118,10 +128,12 @@ std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
 
 }  // namespace
 
-void CommonEditHandle::startAccepting() { gAccepting.store(true); }
+void CommonEditHandle::refuseUntilStarted() { gAccepting.store(Accepting::kNotYet); }
+
+void CommonEditHandle::startAccepting() { gAccepting.store(Accepting::kYes); }
 
 void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
-    gAccepting.store(false);
+    gAccepting.store(Accepting::kNoMore);
     while (gInFlight.load() > 0) {
         if (pump) pump();
         std::this_thread::yield();

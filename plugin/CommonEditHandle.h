@@ -37,7 +37,9 @@ public:
     static void connect(Event::EventService& events);
     // Runs a request on the main thread; its result is written into the request.
     static void run(Request& request);
-    // Accepts requests (the service's start).
+    // Refuses requests as start-up not being over (a service's construction, before its plug-ins register).
+    static void refuseUntilStarted();
+    // Accepts requests (the end of the service's start-up).
     static void startAccepting();
     // Refuses every request from now on and lets the requests already on their way finish (refused),
     // handling the main thread's messages with pump until none is left (the service's release).

@@ -381,6 +381,7 @@ CommonPluginService* CommonPluginService::instance() { return gService; }
 CommonPluginService::CommonPluginService() {
     gService = this;
     gInitializationOver = false;
+    CommonEditHandle::refuseUntilStarted();
     CommonEditSection::setMainThread();
     fillHostTable(hostTable);
     for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbx2"))

@@ -1027,6 +1027,34 @@ TEST_F(CommonPluginHostTest, TheEditHandleRefusesASectionWhileAnExportRuns) {
     EXPECT_EQ(ran, 1);
 }
 
+// A section asked for while the plug-in registers is refused and its callback never runs; the log says
+// start-up is not over, not that the host shuts down. Once the host has gone, the same handle is refused
+// for that reason.
+TEST_F(CommonPluginHostTest, TheEditHandleTellsStartUpFromShutdownWhenItRefuses) {
+    install("fixture_startup_section.mbx2");
+    start();
+    EXPECT_EQ(counter("startup section"), 0);
+    EXPECT_EQ(counter("calls"), 0);
+    const auto logged = [](const char* why) {
+        const std::vector<std::string> all = ::Test::loggedLines();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) {
+            return l.find("[Plugin::CommonEditHandle::call_edit_section] refused (" + std::string(why) + ")") !=
+                   std::string::npos;
+        });
+    };
+    EXPECT_EQ(logged("start-up is not over"), 1);
+    EXPECT_EQ(logged("the host is shutting down"), 0);
+
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->call_edit_section(+[](EDIT_SECTION*) {}));
+    stop();
+    ::Test::LogCapture capture;
+    EXPECT_FALSE(handle->call_edit_section(+[](EDIT_SECTION*) {}));
+    ASSERT_EQ(capture.count("WARN"), 1u);
+    EXPECT_EQ(capture.ofType("WARN")[0].message, "refused (the host is shutting down)");
+}
+
 // A plug-in whose enumeration callback fails is told as a failing section callback is: the failure is shown
 // with the callback and the place of the enumeration, and the editor goes on.
 TEST_F(CommonPluginHostTest, AFailingEnumerationCallbackIsShown) {

@@ -282,7 +282,12 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
 bool SceneCommands::saveScene(std::uint32_t id) {
     const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
     if (!scene) return false;
-    std::wstring path = System::FileName::expanded(scene->name + L".scene");
+    // The name proposes a file, not a place: a separator in it would open the dialog in a folder of that
+    // name (or fail when there is none).
+    std::wstring fileName = scene->name;
+    std::replace_if(
+        fileName.begin(), fileName.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
+    std::wstring path = System::FileName::expanded(fileName + L".scene");
     if (!EditDialogs::saveFile(path, kSceneFileFilter)) return false;
     const std::wstring target = System::FileName::expanded(path);
     try {

@@ -354,6 +354,17 @@ TEST_F(SceneCommands, SceneFilesLoadIntoANewSceneAndAFailedReadLeavesNothing) {
     EXPECT_FALSE(scenes().saveScene(2));
     EXPECT_TRUE(errorLogged("シーンの保存に失敗しました"));
     EXPECT_FALSE(scenes().saveScene(77));
+
+    // A separator in the name does not turn the proposed file into a folder.
+    Platform::Ui::Testing::takeFileDialogs();
+    for (const auto& [name, proposed] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"Intro/Outro", L"Intro_Outro.scene"}, {L"..\\up", L".._up.scene"}, {L"/", L"_.scene"}}) {
+        current().name = name;
+        ASSERT_FALSE(scenes().saveScene(2));  // cancelled
+        const auto asked = Platform::Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].request.fileName, proposed);
+    }
 }
 
 TEST_F(SceneCommands, ASavedSceneFileLoadsBackAsANewSceneInItsOwnFormat) {

@@ -29,7 +29,8 @@ protected:
 
 TEST_F(TempBufferOutputTest, LaterObjectsReadTheImageThatWasNotDrawn) {
     const Image first = columns();
-    const Image second = uniform(4, 2, {1, 0.5f, 0, 1});
+    // Half transparent: the reused buffer takes it as it is, not over the first image.
+    const Image second = uniform(4, 2, {0.5f, 0.25f, 0, 0.5f});
     addObject(0, first, L"仮想バッファ出力");
     std::shared_ptr<Media::ResourceBuffer> seen1, seen2;
     addReader(1, -20, &seen1);

@@ -137,4 +137,29 @@ TEST_F(TempDrawTest, ALargerImageIsCroppedAboutItsCentre) {
     EXPECT_TRUE(imagesMatch(renderFrame(), cropped, kHalfRelative));
 }
 
+// On a group control's further effects the filter runs while the group is the current object; the drawing
+// is still the grouped object's, placed by its own output and the group, and the group is current again for
+// the effects after it.
+TEST_F(TempDrawTest, OnAGroupItDrawsTheGroupedObject) {
+    addShiftingGroup(0);
+    const std::shared_ptr<Edit::Object> group = scene().getLayerLane(0).objects.front();
+    group->effects.push_back(make(L"オフスクリーン描画"));
+    Image seen;
+    std::shared_ptr<Edit::Object> currentAfter;
+    group->effects.push_back(
+        std::make_shared<WatchFilter>([&](Media::ResourceBuffer& image, Render::RenderSection& section) {
+            seen = MediaTest::readImage(image);
+            currentAfter = section.currentObject;
+        }));
+    auto object = addObject(1, columns(), L"標準描画");
+    setNumber(*object, L"X", 10);
+    setNumber(*object, L"Z軸回転", 90);
+    const Image frame = renderFrame();
+    // The group moves it 10 further right than X 10 alone (41, 16).
+    EXPECT_TRUE(
+        imagesMatch(seen, placedOver(uniform(kWidth, kHeight, {0, 0, 0, 0}), turnedColumns(), 51, 16), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(frame, placedOver(backgroundImage(), turnedColumns(), 51, 16), kHalfRelative));
+    EXPECT_EQ(currentAfter, group);
+}
+
 }  // namespace

@@ -394,6 +394,63 @@ TEST(ViewMatrixTest, ControlsChooseTheProjection) {
     EXPECT_THROW(Render::getLightMatrix(plain, {}), std::exception) << "a light needs a camera";
 }
 
+class FakeComposite : public Effect::EffectBase, public Render::CompositeMatrices {
+public:
+    std::shared_ptr<EffectBase> newInstance() const override { return nullptr; }
+    const Media::Matrix4& compositePlacement() const override { return ca; }
+    const Media::Matrix4& compositeProjection() const override { return cb; }
+    const Media::Matrix4& compositeWorld() const override { return cc; }
+    Media::Matrix4 ca = Media::Matrix4::translation(0, 7, 0);
+    Media::Matrix4 cb = Media::Matrix4::scaling(4, 5, 6);
+    Media::Matrix4 cc = Media::Matrix4::translation(0, 0, 9);
+};
+
+// The placement prefers the composite to the group, the projection the group to the composite; the
+// world of a composite is its own world matrix before the projection in force.
+TEST(ViewMatrixTest, ACompositeTakesThePlacementAndTheGroupTheProjection) {
+    Edit::Scene scene(1, 0);
+    auto camera = controlObject(scene, 0);
+    auto group = controlObject(scene, 1);
+    auto composite = scene.createEmptyObject(2, 0, 10);
+    composite->effects.push_back(std::make_shared<FakeComposite>());
+    const auto& g = static_cast<const FakeControl&>(*group->effects[0]);
+    const auto& c = static_cast<const FakeComposite&>(*composite->effects[0]);
+    Media::RenderBuffer target;
+    target.width = 64;
+    target.height = 36;
+    auto layer = std::make_shared<Media::LayerMatrix>();
+    layer->matrix = Media::Matrix4::translation(0.5f, 0, 0);
+    struct Case {
+        const char* name;
+        bool group, camera;
+        Media::Matrix4 projection;
+    };
+    const Case cases[] = {
+        {"composite alone", false, false, Media::multiplyMatrix(c.cb, layer->matrix)},
+        {"composite and group", true, false, Media::multiplyMatrix(g.gb, layer->matrix)},
+        {"composite and camera", false, true, g.v},
+        {"composite, group and camera", true, true, g.v},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SectionView view = SectionView::initial();
+        view.target = &target;
+        view.values[SectionView::kPositionX] = 3;
+        view.setLayerMatrix(layer);
+        view.setCompositeObject(composite);
+        if (k.group) view.setGroupObject(group);
+        if (k.camera) view.setCameraObject(camera);
+        // Whatever else is in force, the composite's placement follows the object's.
+        expectMatrix(Render::getGroupMatrix(view), Media::multiplyMatrix(Render::getObjectMatrix(view), c.ca),
+                     "group matrix");
+        expectMatrix(Render::getCameraMatrix(view), k.projection, "camera matrix");
+        expectMatrix(Render::getWorldMatrix(view), Media::multiplyMatrix(c.cc, k.projection), "world matrix");
+        expectMatrix(Render::getCameraDepth(view),
+                     Media::multiplyMatrix(Media::multiplyMatrix(Render::getObjectMatrix(view), c.ca), k.projection),
+                     "camera depth");
+    }
+}
+
 TEST(ViewMatrixTest, LightMatrixLooksFromTheLightAtTheTarget) {
     Edit::Scene scene(1, 0);
     auto camera = controlObject(scene, 0);

@@ -113,7 +113,8 @@ float ParticleOutput::uniform(std::uint64_t x) { return static_cast<float>(x % 4
 void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
     section.fixedSize = 1;
-    if (!in || !section.currentObject) return;
+    // A script's list of coloured polygons comes without an image: its particles are copies of the list.
+    if ((!in && !section.customVertexList) || !section.currentObject) return;
     const double f = std::min(soundValue(rate.getValue(section), rate), kRateLimit);
     if (!(f > 0)) return;
 
@@ -137,7 +138,7 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
     v[OutputView::kPositionY] -= py;
     v[OutputView::kPositionZ] -= pz;
     try {
-        drawObject(section, frame, *in);
+        drawObject(section, frame, in.get());
     } catch (...) {
         std::copy(saved, saved + 3, &v[OutputView::kPositionX]);
         throw;

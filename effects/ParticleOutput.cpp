@@ -56,9 +56,21 @@ constexpr double kRateLimit = 1e9;
 // Particle numbers from here on can no longer be told apart in double precision.
 constexpr double kCountLimit = 4503599627370496.0;  // 2^52
 
-double secondsPerFrame(const Render::RenderSection& section) {
+// The scene's frame rate as rate / scale frames a second. Frames become seconds by × scale / rate and
+// seconds frames by × rate / scale, in that order: the one quotient taken first (seconds per frame) is
+// rounded, and a particle emitted on a frame (15 a second at 30 frames, frame 62) then came out a hair
+// later, missing from its own frame and, at the end of emission, dropped.
+struct FrameRate {
+    double rate = 30, scale = 1;
+
+    double seconds(double frames) const { return frames * scale / rate; }
+    double frames(double seconds) const { return seconds * rate / scale; }
+};
+
+FrameRate frameRateOf(const Render::RenderSection& section) {
     const Edit::Scene* scene = section.scene;
-    return scene && scene->videoRate > 0 ? double(scene->videoScale) / scene->videoRate : 1.0 / 30;
+    if (!scene || scene->videoRate <= 0 || scene->videoScale <= 0) return {};
+    return {double(scene->videoRate), double(scene->videoScale)};
 }
 
 }  // namespace
@@ -101,7 +113,8 @@ float ParticleOutput::uniform(std::uint64_t x) { return static_cast<float>(x % 4
 void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
     section.fixedSize = 1;
-    if (!in || !section.currentObject) return;
+    // A script's list of coloured polygons comes without an image: its particles are copies of the list.
+    if ((!in && !section.customVertexList) || !section.currentObject) return;
     const double f = std::min(soundValue(rate.getValue(section), rate), kRateLimit);
     if (!(f > 0)) return;
 
@@ -125,7 +138,7 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
     v[OutputView::kPositionY] -= py;
     v[OutputView::kPositionZ] -= pz;
     try {
-        drawObject(section, frame, *in);
+        drawObject(section, frame, in.get());
     } catch (...) {
         std::copy(saved, saved + 3, &v[OutputView::kPositionX]);
         throw;
@@ -137,16 +150,16 @@ void ParticleOutput::emitParticles(Render::RenderSection& section,
                                    const std::shared_ptr<Media::VertexList>& templateList, double f) {
     section.customVertexList = templateList->newInstance();
     const Edit::Object& object = *section.currentObject;
-    const double spf = secondsPerFrame(section);
-    const double elapsed = (section.time - object.start) * spf;
+    const FrameRate fps = frameRateOf(section);
+    const double elapsed = fps.seconds(section.time - object.start);
     const double n = elapsed * f;
     if (!(n >= 0) || !(n < kCountLimit)) return;
     const auto newest = static_cast<std::int64_t>(std::floor(n));
     const double newestAge = (n - std::floor(n)) / f;
-    const double endFrame = object.end + 1 - soundValue(endAdjust.getValue(section), endAdjust) / spf;
+    const double endFrame = object.end + 1 - fps.frames(soundValue(endAdjust.getValue(section), endAdjust));
     for (std::int64_t i = 0; i < kMaxParticles && newest - i >= 0; ++i) {
         const std::int64_t k = newest - i;
-        const double te = double(k) / f / spf + object.start;
+        const double te = fps.frames(double(k) / f) + object.start;
         if (te <= endFrame) emitParticle(section, templateList, k, te, double(i) / f + newestAge);
     }
 }
@@ -182,7 +195,7 @@ void ParticleOutput::emitParticle(Render::RenderSection& section,
         // The range is read at the emission time like every other item here, so that an animated
         // 出力終了調整 never moves a particle already emitted.
         const double endFrame = s.currentObject->end + 1 -
-                                soundValue(endAdjust.getValueAtTime(section, te), endAdjust) / secondsPerFrame(s);
+                                frameRateOf(s).frames(soundValue(endAdjust.getValueAtTime(section, te), endAdjust));
         r = nextValue(r);
         const double start = s.currentObject->start;
         at = static_cast<float>(start + (endFrame - start) * uniform(r));

@@ -31,7 +31,8 @@ public:
     const EffectDefine* getDefaultInputEffect() const override;
 
     // Emits the live particles of the section's time into one vertex list and draws it once. At most
-    // kMaxParticles are considered, newest first.
+    // kMaxParticles are considered, newest first. Each particle is a copy of the image's quad, or of the
+    // section's own vertex list when a script gave one (with or without an image).
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override;
     // The section's view moved by the position row (unless already placed), with the blend mode and the

@@ -117,6 +117,15 @@ TEST_F(ParticleOutputTest, CountsFollowRateLifeEndAndTheLimit) {
     setNumber(*object, L"透過速度", 0);
     setNumber(*object, L"拡大速度", -100);
     EXPECT_EQ(countAt(object, 60), 20u);
+    setNumber(*object, L"拡大速度", 0);
+    // 15 a second at 30 frames a second: a particle every second frame, each on its own frame. Frame 62
+    // has its new particle (k 0 to 31), and with 出力終了調整 1.8 s emission ends at frame 946 with the
+    // particle of that frame (k 0 to 473).
+    setNumber(*object, L"出力頻度", 15);
+    EXPECT_EQ(countAt(object, 62), 32u);
+    EXPECT_EQ(countAt(object, 61), 31u);
+    setNumber(*object, L"出力終了調整", 1.8);
+    EXPECT_EQ(countAt(object, 999), 474u);
 }
 
 // The generator's values are part of every saved particle object's look: a few worked out apart from the

@@ -235,6 +235,25 @@ TEST_P(ScriptDrawApiTest, PolygonsReplaceTheImageOnTheOutputsPixelCopyPaths) {
     }
 }
 
+// パーティクル出力 takes a script's list as each particle's shape, a list of colours without an image too:
+// 10 a second at 300 pixels a second to the left, so at frame 3 the first square has flown 30 pixels and
+// the second has just left the object's place.
+TEST_P(ScriptDrawApiTest, AColourListWithoutAnImageIsTheShapeOfTheParticles) {
+    auto object = addObject(0, small(), L"パーティクル出力", {scriptFilter(std::string(kEmptied) + kColourSquare)});
+    setNumber(*object, L"出力頻度", 10);
+    setNumber(*object, L"出力速度", 300);
+    setNumber(*object, L"出力方向", 90);
+    setNumber(*object, L"拡散角度", 0);
+    const DrawTest::Image frame = renderFrame(3);
+    for (const std::uint32_t left : {32u, 2u}) {
+        SCOPED_TRACE(left);
+        expectPixel(pixelOf(frame, left + 5, 18 + 5), kBlue, "the square's corner");
+        expectPixel(pixelOf(frame, left + 11, 18 + 11), kBlue, "its other corner");
+        expectPixel(pixelOf(frame, left + 13, 18 + 8), background, "beside the square");
+    }
+    expectPixel(pixelOf(frame, 32 - 15 + 8, 18 + 8), background, "no particle between the two");
+}
+
 TEST_P(ScriptDrawApiTest, AFilterObjectAndASceneChangeDrawThroughTheirOwnShaderOutput) {
     const Px before = {0.75f, 0.25f, 0, 1}, after = {0, 0.25f, 0.75f, 1};
     addBackdrop(0, 9, before);

@@ -1,5 +1,5 @@
 // 基本出力 through the render service: a pixel copy whenever nothing needs resampling, the full drawing
-// otherwise, and never a group's placement.
+// otherwise, never a group's placement nor a camera, and the layer's offset either way.
 
 #include <cmath>
 #include <limits>
@@ -103,6 +103,41 @@ TEST_F(SimpleOutputTest, IgnoresTheGroupBothWays) {
     auto scaled = addObject(1, checker(8, 8), L"基本出力");
     setNumber(*scaled, L"拡大率", 50);
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16),
+                            kHalfRelative));
+}
+
+// A camera seen from the side shows a flat object edge on, that is not at all: 基本出力 is drawn as if there
+// were no camera, copied and scaled alike.
+TEST_F(SimpleOutputTest, IgnoresTheCameraBothWays) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    setNumber(*camera, L"X", 1024, 0);
+    setNumber(*camera, L"Z", 0, 0);
+    auto edgeOn = addObject(1, columns());
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative)) << "the camera looks from the side";
+    scene().detachObject(*edgeOn);
+    auto copied = addObject(1, columns(), L"基本出力");
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+    scene().detachObject(*copied);
+    auto scaled = addObject(1, checker(8, 8), L"基本出力");
+    setNumber(*scaled, L"拡大率", 50);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16),
+                            kHalfRelative));
+}
+
+// The layer's own X and Y offset moves the object either way: the copy by whole pixels, the drawing by the
+// layer's translation.
+TEST_F(SimpleOutputTest, FollowsTheLayerOffsetBothWays) {
+    auto copied = addObject(0, columns(), L"基本出力");
+    scene().updateLayerLanes();
+    scene().findLayerLane(0)->layer->x = 5;
+    scene().findLayerLane(0)->layer->y = 3;
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 35, 20), kHalfRelative));
+    scene().detachObject(*copied);
+    auto scaled = addObject(0, checker(8, 8), L"基本出力");
+    setNumber(*scaled, L"拡大率", 50);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 35, 19),
                             kHalfRelative));
 }
 

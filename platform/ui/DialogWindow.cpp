@@ -237,6 +237,16 @@ int runDialog(ControlHandle dialogHandle) {
     return result;
 }
 
+void discardDialog(ControlHandle dialogHandle) {
+    DialogWidget* dialog = widgetAs<DialogWidget>(dialogHandle);
+    if (!dialog) return;
+    dialog->ended = true;
+    dialog->call(DialogMessage::Destroy, 0, 0);
+    tellFiltersOfDestroy(dialogHandle);
+    forget(dialogHandle);
+    delete dialog;
+}
+
 void endDialog(ControlHandle dialog, int result) {
     if (DialogWidget* widget = widgetAs<DialogWidget>(dialog)) widget->done(result);
 }

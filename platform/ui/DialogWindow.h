@@ -125,6 +125,9 @@ ControlHandle createDialog(const std::wstring& title, WindowHandle owner, Dialog
 // Shows the dialog modally and returns the value endDialog gave (0 when closed otherwise), then destroys it.
 // An exception thrown by the procedure or a filter ends the dialog and is rethrown here.
 int runDialog(ControlHandle dialog);
+// Destroys a dialog that runDialog never showed (its layout failed): the procedure and the control filters
+// hear Destroy as at the end of runDialog, and the dialog and its controls are gone.
+void discardDialog(ControlHandle dialog);
 void endDialog(ControlHandle dialog, int result);
 void setDialogFont(const std::wstring& family, int pixelSize, bool bold);
 // The width and height of the text in the controls' font (bold: its bold variant).

@@ -228,6 +228,14 @@ bool DialogTemplate::create(std::int32_t minimumWidth, Ui::WindowHandle owner) {
     int result = 0;
     try {
         layout(made);
+    } catch (...) {
+        // A layout that failed leaves no half-made dialog behind: it and the controls made so far go, and
+        // the item filters hear of it as they would at the end of the dialog.
+        Ui::discardDialog(made);
+        dialog = 0;
+        throw;
+    }
+    try {
         result = Ui::runDialog(made);
     } catch (...) {
         dialog = 0;

@@ -320,6 +320,49 @@ TEST_F(DialogLayout, ADialogIsPlacedAgainstItsOwnerAsItStandsMaximised) {
     EXPECT_NEAR(corner.y + corner.height, standing.y + standing.height, 8);
 }
 
+// An item that keeps the dialog it was made in.
+class ParentKeepingItem : public Dialog::DialogItemText {
+public:
+    ParentKeepingItem() : DialogItemText(nullptr, L"", false) {}
+    void create(Ui::ControlHandle madeIn, int x, int y, int cellWidth, int cellHeight) override {
+        parent = madeIn;
+        DialogItemText::create(madeIn, x, y, cellWidth, cellHeight);
+    }
+    Ui::ControlHandle parent = 0;
+};
+
+// An item type that provides none of the operations.
+class BareItem : public Dialog::DialogItem {
+public:
+    using DialogItem::DialogItem;
+};
+
+TEST_F(DialogLayout, ALayoutThatFailsTakesItsDialogAndTheControlsMadeSoFarWithIt) {
+    DialogTemplate dialog;
+    dialog.title = L"失敗";
+    auto* first = dialog.addItem<ParentKeepingItem>();
+    int destroyHeard = 0;
+    first->messageFilter = [&](Ui::ControlHandle, const Ui::ControlEvent& event) {
+        if (event.kind == Ui::ControlEvent::Kind::Destroy) ++destroyHeard;
+        return false;
+    };
+    dialog.addItem<BareItem>(L"項目");
+    std::string error;
+    try {
+        dialog.create();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("not implement."), std::string::npos) << error;
+    EXPECT_NE(error.find("Dialog::DialogItem::create"), std::string::npos) << error;
+    ASSERT_NE(first->parent, 0u);
+    EXPECT_FALSE(Ui::isControl(first->parent));
+    EXPECT_FALSE(Ui::isControl(first->control));
+    EXPECT_EQ(destroyHeard, 1);
+    EXPECT_EQ(first->subclass.window(), 0u);
+    EXPECT_EQ(dialog.dialog, 0u);
+}
+
 TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {
     DialogTemplate dialog;
     dialog.title = L"無人";

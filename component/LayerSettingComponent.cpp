@@ -56,6 +56,8 @@ LayerSettingComponent::LayerSettingComponent()
       separator(&controls, 0, itemHeight, 0, 2),
       valueArea(&controls, margin, itemHeight + margin + 2, -margin, -margin) {
     hidden = isHidden();
+    // A right click on the panel outside its sliders opens the window menu, the one way to its option.
+    acceptContextMenu = true;
     lockButton = title.addCheckBitmapButton(bitmapSet ? &bitmapSet->IconLock : nullptr,
                                             bitmapSet ? &bitmapSet->IconUnlock : nullptr);
     lockButton->tooltipText = L"レイヤーのロック";

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "PanelProgramFixture.h"
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerHeaderControl.h"
 #include "component/LayerSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
@@ -24,11 +28,13 @@
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
@@ -40,6 +46,7 @@
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
 #include "window/WindowFloating.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
@@ -446,6 +453,191 @@ TEST_F(LayerSettingPanelTest, SliderRepeatButtonsShowAMinusAndAPlusDrawnTowardsT
     EXPECT_GE(longest, h * 45 / 100);
     EXPECT_TRUE(ink(plus, w - 1, h / 2));
     EXPECT_FALSE(ink(plus, upright, h * 15 / 100));
+}
+
+// Layer clicks on the timeline's header, as the user makes them: with the option off the panel stays on its
+// layer (and its lock button locks that layer, not the clicked one); with it on, the clicked layer becomes
+// the target, hidden or not.
+TEST_F(LayerSettingPanelTest, HeaderClicksMoveTheTargetOnlyWithTheOptionOn) {
+    runWithPanel([this] {
+        auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_FALSE(timeline->isHidden());
+        Component::EditLayerHeaderControl& header = *timeline->getHeader();
+        ASSERT_GT(header.controlRect.height, 4 * header.rowHeight);
+        const int hx = header.controlRect.left + header.controlRect.width / 2;
+        const auto rowY = [&header](int row) {
+            return header.controlRect.top + row * header.rowHeight + header.rowHeight / 2;
+        };
+        ASSERT_GT(edit->currentScene->getLaneCount(), 3);
+
+        clickAt(hx, rowY(3), true);
+        ASSERT_EQ(edit->currentScene->cursorLayer, 3);
+        EXPECT_EQ(panel->targetIndex(), 0);
+        EXPECT_EQ(panel->title.titleText.text, L"Layer1");
+        Control::CheckBitmapButtonControl& lock = *panel->lockButton;
+        hoverAt(centreX(lock), centreY(lock));
+        EXPECT_EQ(Window::ToolTips::text(), L"レイヤーのロック");
+        clickAt(centreX(lock), centreY(lock), true);
+        EXPECT_EQ(lane(0).lock, 1);
+        EXPECT_EQ(lane(3).lock, 0);
+        EXPECT_TRUE(lock.isChecked);
+
+        panel->clickLayerChangeTarget = 1;
+        clickAt(hx, rowY(2), true);
+        ASSERT_EQ(edit->currentScene->cursorLayer, 2);
+        EXPECT_EQ(panel->targetIndex(), 2);
+        EXPECT_EQ(panel->targetLayer(), edit->currentScene->getLayerLane(2).layer);
+        EXPECT_EQ(panel->title.titleText.text, L"Layer3");
+        EXPECT_FALSE(lock.isChecked);
+        EXPECT_EQ(lane(2).hide, 1);  // the header's click hid it; the panel edits it all the same
+        dragFace(*panel->sliders[LayerSettingComponent::kBalance], 30);
+        EXPECT_GT(lane(2).balance, 0.0f);
+        EXPECT_EQ(lane(0).balance, 0.0f);
+        // The timeline's own lock command on that layer shows on the button.
+        Edit::EditCommand::toggleCurrentLayerLock();
+        EXPECT_EQ(lane(2).lock, 1);
+        EXPECT_TRUE(lock.isChecked);
+
+        // Closed by its close button, the panel follows nothing; shown again, it takes the current layer.
+        panel->clickLayerChangeTarget = 0;
+        ASSERT_EQ(panel->title.iconButtons.size(), 1u);
+        const Window::WindowControl& close = *panel->title.iconButtons.front();
+        clickAt(centreX(close), centreY(close), true);
+        ASSERT_TRUE(panel->isHidden());
+        clickAt(hx, rowY(1), true);
+        ASSERT_EQ(edit->currentScene->cursorLayer, 1);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(panel);
+        ASSERT_FALSE(panel->isHidden());
+        EXPECT_EQ(panel->targetIndex(), 1);
+        EXPECT_EQ(panel->title.titleText.text, L"Layer2");
+        EXPECT_FALSE(lock.isChecked);
+    });
+}
+
+// Tab and Shift+Tab in a typed value move among the four fields, round at either end.
+TEST_F(LayerSettingPanelTest, TabMovesTheTypedValueAmongTheFourFields) {
+    runWithPanel([this] {
+        const auto& s = panel->sliders;
+        clickAt(centreX(s[LayerSettingComponent::kX]->face), centreY(s[LayerSettingComponent::kX]->face));
+        ASSERT_TRUE(s[LayerSettingComponent::kX]->edit.visible);
+        const auto typing = [&s] {
+            int open = -1, count = 0;
+            for (int r = 0; r < int(LayerSettingComponent::kRowCount); ++r)
+                if (s[r]->edit.visible) open = r, ++count;
+            return count == 1 ? open : -count;
+        };
+        // Keys as the desktop delivers them: the key with the text it types.
+        const auto key = [this](int qtKey, int modifiers, const std::wstring& typed) {
+            for (const bool press : {true, false}) {
+                Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, modifiers, typed, false);
+                Ui::processPendingMessages();
+            }
+        };
+        constexpr int kQtTab = 0x01000001, kQtBacktab = 0x01000002;
+        const auto tab = [&key](bool shift) {
+            if (shift) Ui::Testing::setKeyDown(VK::Shift, true);
+            key(shift ? kQtBacktab : kQtTab, shift ? Ui::Testing::ShiftModifier : 0, L"\t");
+            if (shift) Ui::Testing::setKeyDown(VK::Shift, false);
+        };
+        tab(false);
+        EXPECT_EQ(typing(), LayerSettingComponent::kY);
+        key('-', 0, L"-");
+        key('7', 0, L"7");
+        tab(false);
+        EXPECT_EQ(typing(), LayerSettingComponent::kVolume);
+        EXPECT_EQ(lane(0).y, -7);
+        tab(false);
+        tab(false);
+        EXPECT_EQ(typing(), LayerSettingComponent::kX);
+        tab(true);
+        EXPECT_EQ(typing(), LayerSettingComponent::kBalance);
+    });
+}
+
+// A layer's name stands in the title as it is, however long; an empty name shows the numbered one. Values
+// past the rows' ranges (a script may set any number, NaN included) show at the nearest limit and are
+// written only when the user changes that very row.
+TEST_F(LayerSettingPanelTest, TitleShowsTheNameAndOddValuesStayUntilTheirRowIsEdited) {
+    runWithPanel([this] {
+        const std::wstring longName(400, L'長');
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyLayerUpdated = 1;
+            Edit::Layer& layer = *section.scene->getLayerLane(0).layer;
+            layer.name = longName;
+            layer.x = 50000;
+            layer.y = -2147483647 - 1;
+            layer.volume = std::numeric_limits<float>::quiet_NaN();
+            layer.balance = std::numeric_limits<float>::infinity();
+        }
+        EXPECT_EQ(panel->title.titleText.text, longName);
+        EXPECT_LE(panel->title.titleText.controlRect.left + panel->title.titleText.controlRect.width,
+                  panel->lockButton->controlRect.left);
+        const auto& s = panel->sliders;
+        EXPECT_EQ(s[LayerSettingComponent::kX]->getValue(), 10000.0);
+        EXPECT_EQ(s[LayerSettingComponent::kY]->getValue(), -10000.0);
+        EXPECT_EQ(s[LayerSettingComponent::kBalance]->getValue(), 100.0);
+        const double shownVolume = s[LayerSettingComponent::kVolume]->getValue();
+        EXPECT_TRUE(shownVolume >= 0.0 && shownVolume <= 1000.0) << shownVolume;
+        dragFace(*s[LayerSettingComponent::kVolume], 30);
+        EXPECT_GT(lane(0).volume, 0.0f);
+        EXPECT_EQ(lane(0).x, 50000);
+        EXPECT_EQ(lane(0).y, -2147483647 - 1);
+        EXPECT_TRUE(std::isinf(lane(0).balance));
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyLayerUpdated = 1;
+            section.scene->getLayerLane(0).layer->name.clear();
+        }
+        EXPECT_EQ(panel->title.titleText.text, L"Layer1");
+    });
+}
+
+// The option, chosen in the menu that a right click on the panel opens, is kept in the panel's own section of
+// mobrix2.ini beside its placement, and read back by the next run.
+TEST_F(LayerSettingPanelTest, TheOptionChosenByARightClickIsKeptInThePanelsSectionOfTheSettingsFile) {
+    runWithPanel([this] {
+        const auto commandAt = [](const Ui::MenuItems& items, const std::wstring& path) -> std::uint32_t {
+            for (const Ui::MenuItem& entry : items)
+                for (const Ui::MenuItem& item : entry.children)
+                    if (entry.text + L"/" + item.text == path) return item.id;
+            return 0;
+        };
+        // Below the last row, on the panel itself.
+        const Window::ControlRect area = panel->valueArea.controlRect;
+        const Window::ControlRect last = panel->sliders[LayerSettingComponent::kBalance]->controlRect;
+        const int x = area.left + area.width / 2, y = area.top + area.height - 2;
+        ASSERT_GT(y, last.top + last.height);
+        Ui::Testing::resetMenus();
+        for (int round = 0; round < 2; ++round) {
+            Ui::Testing::scriptPopupMenuChoice([&commandAt](const Ui::MenuItems& items) {
+                return commandAt(items, L"オプション/レイヤー選択時に設定対象レイヤーを変更");
+            });
+            rightClickAt(x, y);
+            const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+            ASSERT_EQ(menus.size(), 1u);
+            ASSERT_GT(menus[0].size(), 1u);
+            ASSERT_EQ(menus[0][0].text, L"オプション");
+            ASSERT_EQ(menus[0][0].children.size(), 1u);
+            EXPECT_EQ(menus[0][0].children[0].checked, round == 1);
+            EXPECT_EQ(panel->clickLayerChangeTarget.value(), round == 0 ? 1 : 0);
+        }
+        panel->clickLayerChangeTarget = 1;
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    const std::size_t section = ini.find("[Window.layer.setting]");
+    ASSERT_NE(section, std::string::npos) << ini;
+    const std::size_t next = ini.find("\n[", section);
+    const std::string body = ini.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(body.find("ClickLayerChangeTarget=1"), std::string::npos) << body;
+    ::Test::endProgramRun(mainWindow);
+    System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+    runWithPanel([this] {
+        EXPECT_EQ(panel->clickLayerChangeTarget.value(), 1);
+        edit->setCurrentLayer(2);
+        EXPECT_EQ(panel->targetIndex(), 2);
+    });
 }
 
 }  // namespace

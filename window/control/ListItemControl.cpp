@@ -156,7 +156,13 @@ void ListItemControl::setScrollPosition(std::int32_t y) {
         scrollBar.updateLayout();
         // The arrows and the thumb follow the new size at once, not only at the next layout of the list.
         scrollBar.procMove();
-        scrollBar.step = rows.empty() ? 1 : 2 * contentHeight / static_cast<std::int32_t>(rows.size());
+        // Twice the content of rows a billion pixels tall (a row height edited by hand into the style) is
+        // past an int: the step is held to the largest one instead of turning negative and reversing the wheel.
+        scrollBar.step =
+            rows.empty() ? 1
+                         : static_cast<std::int32_t>(std::min<std::int64_t>(
+                               2 * static_cast<std::int64_t>(contentHeight) / static_cast<std::int64_t>(rows.size()),
+                               std::numeric_limits<std::int32_t>::max()));
         layoutItems();
     }
 }

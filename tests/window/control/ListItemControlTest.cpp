@@ -122,6 +122,35 @@ TEST_F(ListItemControlTest, WheelBarAndRightDragScrollTheRowsWithinTheContent) {
     }
 }
 
+TEST_F(ListItemControlTest, WheelOverRowsTallerThanHalfAnIntScrollsForward) {
+    namespace T = Platform::Ui::Testing;
+    // Rows this tall come from a row height edited by hand into the style: twice their content is past an
+    // int, and the wheel toward the user must still scroll on, to the end, not stand still or go back.
+    struct Case {
+        int rows, height;
+    };
+    const Case cases[] = {{1, 1'500'000'000}, {2, 800'000'000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        ListItemControl& l = makeList();
+        for (int i = 0; i < c.rows; ++i) {
+            l.rows.push_back(std::make_unique<Row>(l, c.height, i, false));
+        }
+        l.layoutItems();
+        l.setScrollPosition(0);
+        ASSERT_TRUE(l.isScrollBarShown());
+        EXPECT_GT(l.scrollBar.step, 0);
+        now += 1000;
+        ASSERT_TRUE(T::sendWheelEvent(window, 50, 50, -120, 0));
+        EXPECT_EQ(l.scrollBar.first, c.rows * c.height - 200);
+        EXPECT_EQ(l.rowsContainer.offsetY, c.rows * c.height - 200);
+        now += 1000;
+        ASSERT_TRUE(T::sendWheelEvent(window, 50, 50, 120, 0));
+        EXPECT_EQ(l.scrollBar.first, 0);
+        list.reset();
+    }
+}
+
 TEST_F(ListItemControlTest, DraggedRowSwapsPastTheThresholdAndFixedRowsStay) {
     ListItemControl& l = makeList();
     std::vector<Row*> rows = addRows(5);  // rows at y 10, 30, 50, 70, 90

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Clipboard.h"
 #include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
@@ -84,6 +85,64 @@ TEST_F(DialogItems, EveryItemShowsItsValueAndReadsBackWhatWasEntered) {
     EXPECT_EQ(size->sizeWidth, 1280);
     EXPECT_EQ(size->sizeHeight, 720);
     EXPECT_EQ(colour->color, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(DialogItems, ALongTextLeftAsItWasComesBackWholeAndTypedTextStaysAsTyped) {
+    // Longer than what a user may type into a field: a value the dialog gives stands whole.
+    const std::wstring longText = std::wstring(40000, L'x') + L"end";
+    DialogTemplate dialog;
+    dialog.title = L"長文";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", longText, false);
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+    auto* typed = dialog.addItem<Dialog::DialogItemText>(L"入力", L"", false);
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        Ui::setControlText(combo->control, longText);
+        // Full-width letters and digits and a character beyond the basic plane, typed without an input method.
+        Ui::setControlFocus(typed->control);
+        Ui::Testing::typeText(L"ＡＢＣ１２３😀");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    // Compared by size and as a whole, so that a failure does not print forty thousand characters.
+    EXPECT_EQ(text->text.size(), longText.size());
+    EXPECT_TRUE(text->text == longText);
+    EXPECT_EQ(combo->text.size(), longText.size());
+    EXPECT_TRUE(combo->text == longText);
+    EXPECT_EQ(typed->text, L"ＡＢＣ１２３😀");
+}
+
+TEST_F(DialogItems, APasteIntoAOneLineFieldStopsAtTheFirstLineBreak) {
+    DialogTemplate dialog;
+    dialog.title = L"貼り付け";
+    auto* name = dialog.addItem<Dialog::DialogItemNameText>(L"名前", L"ab");
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+    combo->list = {L"一\n二"};
+    // A value the dialog gives with a line break in it is the dialog's: it comes back as it was.
+    auto* given = dialog.addItem<Dialog::DialogItemText>(L"既定", L"行1\r\n行2", false);
+    std::wstring picked;
+    const bool ok = run(dialog, [&](Ui::ControlHandle handle) {
+        const auto paste = [&](const std::wstring& text) {
+            ASSERT_TRUE(Ui::Clipboard::open(handle));
+            Ui::Clipboard::setText(text);
+            Ui::Clipboard::close();
+            Ui::Testing::pressKey('V', false, true);
+        };
+        Ui::setControlFocus(name->control);
+        Ui::Testing::pressKey(Vk::Left);
+        paste(L"素材\r\n二行目");
+        // An entry of the list is taken whole when picked.
+        Ui::comboSetSelection(combo->control, 0);
+        picked = Ui::controlText(combo->control);
+        Ui::setControlFocus(combo->control);
+        Ui::selectAll(combo->control, true);
+        paste(L"\nx");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(name->text, L"a素材b");
+    EXPECT_EQ(picked, L"一\n二");
+    EXPECT_EQ(combo->text, L"");
+    EXPECT_EQ(given->text, L"行1\r\n行2");
 }
 
 // One item in a dialog of its own: the text typed, whether Enter closed the dialog, and the tip shown.

@@ -246,6 +246,61 @@ protected:
     }
 };
 
+// A one-line field takes one line of what the user puts in: a pasted or dropped text stops at its first line
+// break, as the desktop's own one-line fields take it, so that no name or value picks up a line break the
+// field cannot show. What the program sets, and an entry picked from a combo box's list, stand as given.
+class OneLineValidator : public QValidator {
+public:
+    explicit OneLineValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+
+    void setByProgram(bool byProgram) { byProgram_ = byProgram; }
+
+    State validate(QString& input, int& pos) const override {
+        if (!byProgram_ && !isListEntry(input)) {
+            // What the edit put in is the part that differs from the text before it.
+            const qsizetype common = std::min(input.size(), last_.size());
+            qsizetype head = 0;
+            while (head < common && input[head] == last_[head]) ++head;
+            qsizetype tail = 0;
+            while (tail < common - head && input[input.size() - 1 - tail] == last_[last_.size() - 1 - tail]) ++tail;
+            const qsizetype end = input.size() - tail;
+            for (qsizetype i = head; i < end; ++i) {
+                if (input[i] == u'\r' || input[i] == u'\n') {
+                    input.remove(i, end - i);
+                    pos = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        last_ = input;
+        return Acceptable;
+    }
+
+private:
+    bool isListEntry(const QString& input) const {
+        auto* combo = qobject_cast<QComboBox*>(edit_->parentWidget());
+        return combo && combo->findText(input, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+    }
+
+    QLineEdit* edit_;
+    bool byProgram_ = false;
+    mutable QString last_;
+};
+
+void takeOneLine(QLineEdit* edit) { edit->setValidator(new OneLineValidator(edit)); }
+
+// A text the program gives a one-line field stands whole, however long and whatever it holds: the typing
+// limit only holds back what the user adds, so a value longer than it comes back unchanged when the field is
+// left as it was.
+void setWholeText(QLineEdit* edit, const QString& text) {
+    if (text.size() > edit->maxLength()) edit->setMaxLength(static_cast<int>(text.size()));
+    // A plain class of its own (no meta-object), so the dynamic cast tells it from the digits-only validator.
+    auto* oneLine = dynamic_cast<OneLineValidator*>(const_cast<QValidator*>(edit->validator()));
+    if (oneLine) oneLine->setByProgram(true);
+    edit->setText(text);
+    if (oneLine) oneLine->setByProgram(false);
+}
+
 // What a factory gets: the Qt parent, the new control's handle, its style and text.
 struct ControlSpec {
     QWidget* parent = nullptr;
@@ -276,10 +331,14 @@ QWidget* makeEdit(ControlSpec& spec) {
         watch(edit->viewport(), handle);
         return edit;
     }
-    auto* edit = new QLineEdit(spec.text, spec.parent);
+    auto* edit = new QLineEdit(spec.parent);
     edit->setReadOnly(style & StyleReadOnly);
-    if (style & StyleNumberOnly)
+    if (style & StyleNumberOnly) {
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    } else {
+        takeOneLine(edit);
+    }
+    setWholeText(edit, spec.text);
     if (!(style & StyleBorder)) edit->setFrame(false);
     QObject::connect(edit, &QLineEdit::textChanged, [handle] { notifyParent(handle, NotifyTextChanged); });
     return edit;
@@ -291,7 +350,8 @@ QWidget* makeComboBox(ControlSpec& spec) {
     combo->setEditable(spec.style & StyleEditable);
     if (combo->lineEdit()) {
         combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->lineEdit()->setText(spec.text);
+        takeOneLine(combo->lineEdit());
+        setWholeText(combo->lineEdit(), spec.text);
         combo->setCompleter(nullptr);
         watch(combo->lineEdit(), handle);
         QObject::connect(combo, &QComboBox::editTextChanged, [handle] { notifyParent(handle, NotifyTextChanged); });
@@ -492,11 +552,11 @@ void setControlText(ControlHandle control, const std::wstring& text) {
     const QString qtext = Detail::toQString(text);
     QWidget* widget = record->widget;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(qtext);
+        setWholeText(edit, qtext);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
         plain->setPlainText(qtext);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        if (combo->lineEdit()) combo->lineEdit()->setText(qtext);
+        if (combo->lineEdit()) setWholeText(combo->lineEdit(), qtext);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(qtext);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -585,7 +645,7 @@ void comboClear(ControlHandle control) {
     if (auto* combo = widgetAs<QComboBox>(control)) {
         const QString text = combo->currentText();
         combo->clear();
-        if (combo->lineEdit()) combo->lineEdit()->setText(text);
+        if (combo->lineEdit()) setWholeText(combo->lineEdit(), text);
     }
 }
 
@@ -596,7 +656,7 @@ void comboAdd(ControlHandle control, const std::wstring& text) {
     const QString typed = combo->lineEdit() ? combo->lineEdit()->text() : QString();
     combo->addItem(Detail::toQString(text));
     if (combo->lineEdit()) {
-        combo->lineEdit()->setText(typed);
+        setWholeText(combo->lineEdit(), typed);
     } else if (combo->count() == 1) {
         combo->setCurrentIndex(-1);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Clipboard.h"
 #include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
@@ -84,6 +85,133 @@ TEST_F(DialogItems, EveryItemShowsItsValueAndReadsBackWhatWasEntered) {
     EXPECT_EQ(size->sizeWidth, 1280);
     EXPECT_EQ(size->sizeHeight, 720);
     EXPECT_EQ(colour->color, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(DialogItems, ALongTextLeftAsItWasComesBackWholeAndTypedTextStaysAsTyped) {
+    // Longer than what a user may type into a field: a value the dialog gives stands whole.
+    const std::wstring longText = std::wstring(40000, L'x') + L"end";
+    DialogTemplate dialog;
+    dialog.title = L"長文";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", longText, false);
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+    auto* typed = dialog.addItem<Dialog::DialogItemText>(L"入力", L"", false);
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        Ui::setControlText(combo->control, longText);
+        // Full-width letters and digits and a character beyond the basic plane, typed without an input method.
+        Ui::setControlFocus(typed->control);
+        Ui::Testing::typeText(L"ＡＢＣ１２３😀");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    // Compared by size and as a whole, so that a failure does not print forty thousand characters.
+    EXPECT_EQ(text->text.size(), longText.size());
+    EXPECT_TRUE(text->text == longText);
+    EXPECT_EQ(combo->text.size(), longText.size());
+    EXPECT_TRUE(combo->text == longText);
+    EXPECT_EQ(typed->text, L"ＡＢＣ１２３😀");
+}
+
+TEST_F(DialogItems, APasteIntoAOneLineFieldStopsAtTheFirstLineBreak) {
+    DialogTemplate dialog;
+    dialog.title = L"貼り付け";
+    auto* name = dialog.addItem<Dialog::DialogItemNameText>(L"名前", L"ab");
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+    combo->list = {L"一\n二"};
+    // A value the dialog gives with a line break in it is the dialog's: it comes back as it was.
+    auto* given = dialog.addItem<Dialog::DialogItemText>(L"既定", L"行1\r\n行2", false);
+    std::wstring picked;
+    const bool ok = run(dialog, [&](Ui::ControlHandle handle) {
+        const auto paste = [&](const std::wstring& text) {
+            ASSERT_TRUE(Ui::Clipboard::open(handle));
+            Ui::Clipboard::setText(text);
+            Ui::Clipboard::close();
+            Ui::Testing::pressKey('V', false, true);
+        };
+        Ui::setControlFocus(name->control);
+        Ui::Testing::pressKey(Vk::Left);
+        paste(L"素材\r\n二行目");
+        // An entry of the list is taken whole when picked.
+        Ui::comboSetSelection(combo->control, 0);
+        picked = Ui::controlText(combo->control);
+        Ui::setControlFocus(combo->control);
+        Ui::selectAll(combo->control, true);
+        paste(L"\nx");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(name->text, L"a素材b");
+    EXPECT_EQ(picked, L"一\n二");
+    EXPECT_EQ(combo->text, L"");
+    EXPECT_EQ(given->text, L"行1\r\n行2");
+}
+
+TEST_F(DialogItems, DisabledItemsFiltersAndListsFollowTheDialogsFields) {
+    DialogTemplate dialog;
+    dialog.title = L"設定";
+    dialog.mode = DialogTemplate::NeverOk;
+    auto* required = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", true);
+    // The filter sees each typed character first and keeps out the ones it consumes.
+    auto* filtered = dialog.addItem<Dialog::DialogItemText>(L"入力", L"", false);
+    filtered->messageFilter = [](Ui::ControlHandle, const Ui::ControlEvent& event) {
+        return event.kind == Ui::ControlEvent::Kind::Char && event.ch == L'x';
+    };
+    std::vector<Dialog::DialogItem*> off{
+        dialog.addItem<Dialog::DialogItemText>(L"a", L"", true),
+        dialog.addItem<Dialog::DialogItemComboBox>(L"b", L""),
+        dialog.addItem<Dialog::DialogItemInteger>(L"c", 1, 0, 5),
+        dialog.addNumber(L"d", 1.0, 0.0, 5.0),
+        dialog.addListBox(L"e", 0),
+        dialog.addItem<Dialog::DialogItemCheckBox>(L"f", L"x", false),
+        dialog.addItem<Dialog::DialogItemStaticText>(L"g", L"x"),
+    };
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"h", 1, 1);
+    auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"i", std::array<float, 4>{0, 0, 0, 0});
+    for (Dialog::DialogItem* item : off) item->enabled = 0;
+    size->enabled = 0;
+    colour->enabled = 0;
+    // A provider refills the list on update; the typed text stays. Duplicates stay as given.
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"j", L"keep");
+    combo->list = {L"old"};
+    combo->listProvider = [](std::vector<std::wstring>& entries) { entries = {L"n", L"n", L"m"}; };
+    // The first equal entry is selected; a text that no entry equals changes nothing.
+    auto* list = dialog.addListBox(L"k", 0);
+    for (const wchar_t* entry : {L"p", L"q", L"q"}) list->addString(entry);
+    list->selectString(L"q");
+    list->selectString(L"none");
+    std::vector<bool> enabled;
+    std::vector<std::wstring> entries;
+    std::wstring filteredText, comboText, tip;
+    Ui::ControlHandle focusAfterRefusal = 0;
+    int listShown = -9;
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        for (Dialog::DialogItem* item : off) enabled.push_back(Ui::isControlEnabled(item->control));
+        for (Ui::ControlHandle control : {size->widthControl, size->heightControl, colour->control, colour->swatch})
+            enabled.push_back(Ui::isControlEnabled(control));
+        listShown = Ui::comboSelection(list->control);
+        combo->update();
+        entries = Ui::comboItems(combo->control);
+        comboText = Ui::controlText(combo->control);
+        Ui::setControlFocus(filtered->control);
+        Ui::Testing::typeText(L"axb");
+        filteredText = Ui::controlText(filtered->control);
+        // A refusal keeps the dialog open with the focus where it was; the disabled required text never
+        // holds it.
+        Ui::setControlFocus(required->control);
+        Ui::Testing::pressKey(Vk::Return);
+        focusAfterRefusal = Ui::focusedControl();
+        if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+        Ui::setControlText(required->control, L"v");
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(enabled, std::vector<bool>(off.size() + 4, false));
+    EXPECT_EQ(listShown, 1);
+    EXPECT_EQ(list->selected, 1);
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"n", L"n", L"m"}));
+    EXPECT_EQ(comboText, L"keep");
+    EXPECT_EQ(filteredText, L"ab");
+    EXPECT_EQ(focusAfterRefusal, required->control);
+    EXPECT_EQ(tip, L"必須項目です");
 }
 
 // One item in a dialog of its own: the text typed, whether Enter closed the dialog, and the tip shown.

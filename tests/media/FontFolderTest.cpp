@@ -134,10 +134,11 @@ const Test::TempDir& fontFolder() {
         // A file cut short and one that is no font.
         dir->write("fonts/cut.ttf", madeFont(family(u"Zq Cut", u"Regular"), 400, false).substr(0, 2000));
         dir->write("fonts/broken.ttf", std::string(4096, '\x5A'));
-        const std::string conf = "<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                                 "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" +
-                                 (dir->path() / "fonts").string() + "</dir>\n<cachedir>" +
-                                 (dir->path() / "cache").string() + "</cachedir>\n</fontconfig>\n";
+        const std::string conf =
+            "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+            "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" +
+            (dir->path() / "fonts").string() + "</dir>\n<cachedir>" + (dir->path() / "cache").string() +
+            "</cachedir>\n</fontconfig>\n";
         setenv("FONTCONFIG_FILE", dir->write("fonts.conf", conf).c_str(), 1);
         return dir;
     }();

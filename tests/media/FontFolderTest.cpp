@@ -190,8 +190,20 @@ TEST(FontFolder, TwoFamiliesUnderOneLegacyNameGiveOneEntryAndAGapInTheOrder) {
     EXPECT_EQ(after->order.value(), twin->order.value() + 2);
 }
 
+// Each entry is logged as it is made, with a star for a name in the user's language.
+bool logged(const ::Test::LogCapture& log, const std::string& message) {
+    for (const ::Test::LogEntry& e : log.entries())
+        if (e.message == message && e.place == "Media::FontManager::registerFont") return true;
+    return false;
+}
+
 TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
-    const Media::FontManager japanese(fonts(), "ja-jp");
+    const auto collection = fonts();
+    ::Test::LogCapture log;
+    const Media::FontManager japanese(collection, "ja-jp");
+    EXPECT_TRUE(logged(log, "register font [ズク明朝]*"));
+    EXPECT_TRUE(logged(log, "register font [Zq Pair] "));
+    EXPECT_FALSE(logged(log, "register font [Zq Slanted] "));
     const Media::FontDefine* mincho = japanese.find(L"ズク明朝");
     ASSERT_NE(mincho, nullptr);
     EXPECT_FALSE(mincho->isHidden());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,9 @@ const Test::TempDir& fontFolder() {
         dir->write("fonts/twin-a.ttf", madeFont(family(u"Zq Twin", u"Regular", u"Zq Twin A"), 400, false));
         dir->write("fonts/twin-b.ttf", madeFont(family(u"Zq Twin", u"Regular", u"Zq Twin B"), 400, false));
         dir->write("fonts/twin-c.ttf", madeFont(family(u"Zq Twin C", u"Regular"), 400, false));
+        // Numbered families, for the natural order of the pick lists.
+        dir->write("fonts/number-2.ttf", madeFont(family(u"Zq Number 2", u"Regular"), 400, false));
+        dir->write("fonts/number-10.ttf", madeFont(family(u"Zq Number 10", u"Regular"), 400, false));
         // Japanese and English names.
         std::vector<Name> mincho = family(u"Zq Mincho", u"Regular");
         mincho.push_back({1, 0x0411, u"ズク明朝"});
@@ -188,6 +192,14 @@ TEST(FontFolder, TwoFamiliesUnderOneLegacyNameGiveOneEntryAndAGapInTheOrder) {
     const Media::FontDefine* after = registry.find(L"Zq Twin C");
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->order.value(), twin->order.value() + 2);
+}
+
+TEST(FontFolder, PickListsCountDigitRunsAsNumbers) {
+    const Media::FontManager registry(fonts(), "");
+    const std::vector<std::wstring> names = registry.sortedFamilyNames();
+    const auto at = [&](const wchar_t* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    ASSERT_LT(at(L"Zq Number 10"), static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_EQ(at(L"Zq Number 2") + 1, at(L"Zq Number 10"));
 }
 
 // Each entry is logged as it is made, with a star for a name in the user's language.

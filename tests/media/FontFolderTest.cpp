@@ -112,8 +112,9 @@ std::vector<Name> family(const std::u16string& legacy, const std::u16string& sty
 
 // The folder of made fonts, added to the font configuration once, before anything lists the fonts.
 const Test::TempDir& fontFolder() {
-    static const Test::TempDir* folder = [] {
-        auto* dir = new Test::TempDir();
+    static const Test::TempDir folder;
+    static const bool made = [] {
+        const Test::TempDir* dir = &folder;
         const std::u16string nul(1, u'\0');
         // A legacy family name padded with zeros, as some font tools write them.
         dir->write("fonts/padded.ttf", madeFont(family(u"Zq Padded" + nul + nul, u"Regular"), 400, false));
@@ -144,9 +145,10 @@ const Test::TempDir& fontFolder() {
             (dir->path() / "fonts").string() + "</dir>\n<cachedir>" + (dir->path() / "cache").string() +
             "</cachedir>\n</fontconfig>\n";
         setenv("FONTCONFIG_FILE", dir->write("fonts.conf", conf).c_str(), 1);
-        return dir;
+        return true;
     }();
-    return *folder;
+    EXPECT_TRUE(made);
+    return folder;
 }
 
 std::shared_ptr<const Platform::Text::FontCollection> fonts() {

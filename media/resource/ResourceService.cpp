@@ -127,6 +127,10 @@ std::shared_ptr<const Text::TextFormat> TextFormat::createFromStyle(const char* 
 
 std::shared_ptr<const Text::TextFormat> TextFormat::get() {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!format_ && !generator_) {
+        throw System::Exception::fromMessage("Media::ComResource<struct IDWriteTextFormat>::createResource",
+                                             "resource generator not set.", nullptr);
+    }
     if (!format_) format_ = generator_();
     return format_;
 }

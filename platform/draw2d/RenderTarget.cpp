@@ -660,10 +660,18 @@ HResult WindowTarget::create(std::uint32_t width, std::uint32_t height, Presente
     return S_OK;
 }
 
+namespace {
+// The longest side Bitmap::create makes.
+constexpr std::uint32_t kMaxBufferSide = 16384;
+}  // namespace
+
 HResult WindowTarget::resize(std::uint32_t width, std::uint32_t height) {
     if (drawing()) return E_WRONG_STATE;
+    // A window larger than a bitmap can be (spread over many screens) keeps a buffer of the largest size:
+    // it shows what fits from its top left, instead of failing to draw at all.
     std::shared_ptr<Bitmap> buffer;
-    HResult hr = Bitmap::create(std::max(width, 1u), std::max(height, 1u), SurfaceFormat::Bgra32Premultiplied, &buffer);
+    HResult hr = Bitmap::create(std::clamp(width, 1u, kMaxBufferSide), std::clamp(height, 1u, kMaxBufferSide),
+                                SurfaceFormat::Bgra32Premultiplied, &buffer);
     if (failed(hr)) return hr;
     setTarget(std::move(buffer));
     fresh_ = true;

@@ -90,7 +90,13 @@ LocalizedStrings readNames(FT_Face face, unsigned nameId) {
             if ((pass == 0) != english) continue;
             const char* locale = localeOf(name.language_id);
             if (!locale) continue;
-            out.add(locale, utf16be(name.string, name.string_len));
+            // A name ends at its first zero: some font tools pad names with zeros, and every user of a
+            // name takes it as a C string (a text object keeps its font by name), so a padded name would
+            // never be found again. A name that is nothing but zeros counts as missing.
+            std::wstring text = utf16be(name.string, name.string_len);
+            text.erase(std::min(text.find(L'\0'), text.size()));
+            if (text.empty()) continue;
+            out.add(locale, std::move(text));
         }
     }
     return out;

@@ -246,6 +246,47 @@ TEST_F(WindowFrameworkTest, AFloatingWindowCannotBeMadeSmallerThan128Pixels) {
     });
 }
 
+// A window spread wider than the largest back buffer (many screens side by side) is drawn as far as the
+// buffer reaches and the program goes on; it was a failed resize that ended the program.
+TEST_F(WindowFrameworkTest, AWindowWiderThanTheLargestBackBufferIsDrawnAndTheProgramGoesOn) {
+    run([this] {
+        ProbePanel& floating = addPanel("Window.test.huge", true);
+        ASSERT_NE(floating.floatingWindow(), nullptr);
+        struct Case {
+            Ui::WindowHandle window;
+            Media::RenderTargetWindow* target;
+        };
+        for (const Case& c : {Case{mainWindow, windows},
+                              Case{floating.floatingWindow()->window(), &floating.floatingWindow()->renderTarget}}) {
+            SCOPED_TRACE(c.window == mainWindow ? "main window" : "floating window");
+            const Ui::Testing::PaintRecord before = Ui::Testing::paintRecord(c.window);
+            Ui::resizeWindow(c.window, 20000, 300);
+            settle();
+            const Ui::Rect client = Ui::clientRect(c.window);
+            ASSERT_EQ(client.width, 20000);
+            EXPECT_EQ(c.target->rect.width, 20000) << "the panels lay out over the whole window";
+            const Platform::Draw2d::Bitmap& buffer = *c.target->windowTarget()->target();
+            EXPECT_EQ(buffer.width(), 16384u);
+            EXPECT_EQ(buffer.height(), static_cast<std::uint32_t>(client.height));
+            windows->updateLayout();
+            settle();
+            EXPECT_GT(Ui::Testing::paintRecord(c.window).procPaints, before.procPaints);
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> shown = Ui::Testing::grabWindow(c.window, &w, &h);
+            ASSERT_EQ(w, 20000);
+            ASSERT_GT(h, 10);
+            const auto* row = reinterpret_cast<const std::uint32_t*>(buffer.pixels() + 10 * buffer.stride());
+            int wrong = 0;
+            for (int x = 0; x < 16384; x += 97) wrong += shown[10 * static_cast<std::size_t>(w) + x] != row[x];
+            EXPECT_EQ(wrong, 0) << "what the buffer holds is shown";
+
+            Ui::resizeWindow(c.window, 640, 300);
+            settle();
+            EXPECT_EQ(c.target->windowTarget()->target()->width(), 640u);
+        }
+    });
+}
+
 TEST_F(WindowFrameworkTest, FloatingPanelsHaveTheirOwnerAndLandOnTheRightRectangles) {
     run([this] {
         // Floating a docked panel opens its window where the panel was on the screen: below the bar.

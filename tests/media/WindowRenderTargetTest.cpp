@@ -11,8 +11,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "media/ComResource.h"
 #include "media/Direct2DService.h"
 #include "media/RenderTarget.h"
+#include "media/resource/ResourceService.h"
 
 namespace {
 
@@ -391,6 +393,40 @@ TEST(WindowRenderTarget, AFailedEndThrows) {
         EXPECT_NE(std::string(e.what()).find("target->EndDraw"), std::string::npos) << e.what();
     }
     EXPECT_EQ(window.presents, 0);
+}
+
+std::string messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+template <typename T>
+void useEmptyHolder() {
+    Media::ComResource<T> holder;
+    holder.createResource();
+}
+
+// A drawing holder without a generator names its own interface when it is first used.
+TEST(WindowRenderTarget, HoldersWithoutAGeneratorNameTheirInterface) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"ID2D1SolidColorBrush", &useEmptyHolder<SolidColorBrush>},
+        {"ID2D1LinearGradientBrush", &useEmptyHolder<LinearGradientBrush>},
+        {"ID2D1StrokeStyle", &useEmptyHolder<StrokeStyle>},
+        {"ID2D1Bitmap", &useEmptyHolder<Bitmap>},
+        {"ID2D1GeometrySink", &useEmptyHolder<GeometrySink>},
+        {"ID2D1PathGeometry", &useEmptyHolder<PathGeometry>},
+        {"IDWriteTextFormat", [] { Resource::TextFormat{Resource::TextFormat::Generator{}}.get(); }},
+    };
+    for (const auto& [name, use] : cases) {
+        const std::string text = messageOf(use);
+        EXPECT_NE(text.find("resource generator not set."), std::string::npos) << name << ": " << text;
+        EXPECT_NE(text.find(std::string("Media::ComResource<struct ") + name + ">::createResource"), std::string::npos)
+            << text;
+    }
 }
 
 TEST(WindowRenderTarget, GeometryOutlineFirstThenFill) {

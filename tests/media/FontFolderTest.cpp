@@ -1,0 +1,235 @@
+// The font registry over a folder of made fonts next to the installed ones: copies of an installed font
+// with their name and style tables replaced, so that each holds one odd case (a name padded with zeros,
+// a family of italics only, two families under one legacy name, Japanese names, the same file twice, a
+// cut or broken file). The folder is added to the font configuration before the first font is listed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/FontManager.h"
+#include "platform/text/FontCollection.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/Utf8.h"
+
+namespace {
+
+using Platform::Text::FontStyle;
+
+constexpr const char* kSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Name {
+    std::uint16_t nameId;
+    std::uint16_t language;  // Windows language id
+    std::u16string text;
+};
+
+std::uint16_t read16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]));
+}
+std::uint32_t read32(const std::string& b, std::size_t at) {
+    return (std::uint32_t{read16(b, at)} << 16) | read16(b, at + 2);
+}
+void put16(std::string& b, std::uint16_t v) {
+    b += static_cast<char>(v >> 8);
+    b += static_cast<char>(v & 0xFF);
+}
+void put32(std::string& b, std::uint32_t v) {
+    put16(b, static_cast<std::uint16_t>(v >> 16));
+    put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+void set16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v >> 8);
+    b[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// A name table of Windows Unicode names.
+std::string nameTable(const std::vector<Name>& names) {
+    std::string records, strings;
+    for (const Name& n : names) {
+        put16(records, 3);
+        put16(records, 1);
+        put16(records, n.language);
+        put16(records, n.nameId);
+        put16(records, static_cast<std::uint16_t>(n.text.size() * 2));
+        put16(records, static_cast<std::uint16_t>(strings.size()));
+        for (char16_t c : n.text) put16(strings, static_cast<std::uint16_t>(c));
+    }
+    std::string table;
+    put16(table, 0);
+    put16(table, static_cast<std::uint16_t>(names.size()));
+    put16(table, static_cast<std::uint16_t>(6 + records.size()));
+    return table + records + strings;
+}
+
+// The installed font with its name table replaced, and its weight class and italic flag set.
+std::string madeFont(const std::vector<Name>& names, std::uint16_t weight, bool italic) {
+    const std::string source = Test::TempDir::read(kSource);
+    if (source.size() < 12) return {};
+    const std::uint16_t count = read16(source, 4);
+    std::vector<std::pair<std::uint32_t, std::string>> tables;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::size_t record = 12 + 16 * std::size_t{i};
+        const std::uint32_t tag = read32(source, record);
+        std::string data = source.substr(read32(source, record + 8), read32(source, record + 12));
+        if (tag == 0x6E616D65) data = nameTable(names);  // 'name'
+        if (tag == 0x4F532F32) {                         // 'OS/2'
+            set16(data, 4, weight);
+            std::uint16_t selection = read16(data, 62) & ~std::uint16_t{0x0061};  // italic, bold, regular
+            selection |= italic ? 0x0001 : weight >= 700 ? 0x0020 : 0x0040;
+            set16(data, 62, selection);
+        }
+        if (tag == 0x68656164) set16(data, 44, italic ? 2 : 0);  // 'head' macStyle
+        tables.emplace_back(tag, std::move(data));
+    }
+    std::string out = source.substr(0, 12);
+    std::size_t offset = 12 + 16 * tables.size();
+    std::string body;
+    for (const auto& [tag, data] : tables) {
+        put32(out, tag);
+        put32(out, 0);
+        put32(out, static_cast<std::uint32_t>(offset + body.size()));
+        put32(out, static_cast<std::uint32_t>(data.size()));
+        body += data;
+        body.resize((body.size() + 3) & ~std::size_t{3}, '\0');
+    }
+    return out + body;
+}
+
+std::vector<Name> family(const std::u16string& legacy, const std::u16string& style,
+                         const std::u16string& typographic = {}) {
+    std::vector<Name> names{{1, 0x0409, legacy}, {2, 0x0409, style}, {4, 0x0409, legacy + u" " + style}};
+    if (!typographic.empty()) names.push_back({16, 0x0409, typographic});
+    return names;
+}
+
+// The folder of made fonts, added to the font configuration once, before anything lists the fonts.
+const Test::TempDir& fontFolder() {
+    static const Test::TempDir folder;
+    static const bool made = [] {
+        const Test::TempDir* dir = &folder;
+        const std::u16string nul(1, u'\0');
+        // A legacy family name padded with zeros, as some font tools write them.
+        dir->write("fonts/padded.ttf", madeFont(family(u"Zq Padded" + nul + nul, u"Regular"), 400, false));
+        // A family of italics only.
+        dir->write("fonts/slanted.ttf", madeFont(family(u"Zq Slanted", u"Italic"), 400, true));
+        // A family with a regular and an italic face; the same regular file twice.
+        const std::string pairRegular = madeFont(family(u"Zq Pair", u"Regular"), 400, false);
+        dir->write("fonts/pair.ttf", pairRegular);
+        dir->write("fonts/pair-copy.ttf", pairRegular);
+        dir->write("fonts/pair-italic.ttf", madeFont(family(u"Zq Pair", u"Italic"), 400, true));
+        // Two typographic families under one legacy name.
+        dir->write("fonts/twin-a.ttf", madeFont(family(u"Zq Twin", u"Regular", u"Zq Twin A"), 400, false));
+        dir->write("fonts/twin-b.ttf", madeFont(family(u"Zq Twin", u"Regular", u"Zq Twin B"), 400, false));
+        dir->write("fonts/twin-c.ttf", madeFont(family(u"Zq Twin C", u"Regular"), 400, false));
+        // Numbered families, for the natural order of the pick lists.
+        dir->write("fonts/number-2.ttf", madeFont(family(u"Zq Number 2", u"Regular"), 400, false));
+        dir->write("fonts/number-10.ttf", madeFont(family(u"Zq Number 10", u"Regular"), 400, false));
+        // Japanese and English names.
+        std::vector<Name> mincho = family(u"Zq Mincho", u"Regular");
+        mincho.push_back({1, 0x0411, u"ズク明朝"});
+        dir->write("fonts/mincho.ttf", madeFont(mincho, 400, false));
+        // A file cut short and one that is no font.
+        dir->write("fonts/cut.ttf", madeFont(family(u"Zq Cut", u"Regular"), 400, false).substr(0, 2000));
+        dir->write("fonts/broken.ttf", std::string(4096, '\x5A'));
+        const std::string conf =
+            "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+            "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" +
+            (dir->path() / "fonts").string() + "</dir>\n<cachedir>" + (dir->path() / "cache").string() +
+            "</cachedir>\n</fontconfig>\n";
+        setenv("FONTCONFIG_FILE", dir->write("fonts.conf", conf).c_str(), 1);
+        return true;
+    }();
+    EXPECT_TRUE(made);
+    return folder;
+}
+
+std::shared_ptr<const Platform::Text::FontCollection> fonts() {
+    EXPECT_TRUE(std::filesystem::exists(kSource)) << "the made fonts are copies of it";
+    fontFolder();
+    std::shared_ptr<const Platform::Text::FontCollection> collection;
+    EXPECT_EQ(Platform::Text::FontCollection::system(&collection), Platform::Text::S_OK);
+    return collection;
+}
+
+std::string fileOf(const Platform::Text::Font& font) {
+    return std::filesystem::path(font.filePath()).filename().string();
+}
+
+TEST(FontFolder, UprightFacesRegisterOnceAndItalicOnlyFamiliesNot) {
+    const Media::FontManager registry(fonts(), "");
+    const Media::FontDefine* pair = registry.find(L"Zq Pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->font->style(), FontStyle::Normal);
+    EXPECT_NE(fileOf(*pair->font), "pair-italic.ttf");
+    EXPECT_EQ(registry.find(L"Zq Slanted"), nullptr);
+    EXPECT_EQ(registry.find(L"Zq Cut"), nullptr);
+    EXPECT_EQ(registry.getFont(L"Zq Pair", false, true).style(), FontStyle::Italic);
+}
+
+TEST(FontFolder, ANamePaddedWithZerosIsRegisteredAndFoundWithoutThem) {
+    const Media::FontManager registry(fonts(), "");
+    const Media::FontDefine* padded = registry.find(L"Zq Padded");
+    ASSERT_NE(padded, nullptr);
+    EXPECT_EQ(padded->section, "Font.Zq Padded");
+    EXPECT_EQ(fileOf(registry.getFont(L"Zq Padded", false, false)), "padded.ttf");
+    for (const std::wstring& name : registry.sortedFamilyNames())
+        EXPECT_EQ(name.find(L'\0'), std::wstring::npos) << System::wideToUtf8(name);
+}
+
+TEST(FontFolder, TwoFamiliesUnderOneLegacyNameGiveOneEntryAndAGapInTheOrder) {
+    const Media::FontManager registry(fonts(), "");
+    const Media::FontDefine* twin = registry.find(L"Zq Twin");
+    ASSERT_NE(twin, nullptr);
+    // The families sort by their names: A's font came first and holds the entry; B's took the next number,
+    // so C's is two on.
+    EXPECT_EQ(fileOf(*twin->font), "twin-a.ttf");
+    const Media::FontDefine* after = registry.find(L"Zq Twin C");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->order.value(), twin->order.value() + 2);
+}
+
+TEST(FontFolder, PickListsCountDigitRunsAsNumbers) {
+    const Media::FontManager registry(fonts(), "");
+    const std::vector<std::wstring> names = registry.sortedFamilyNames();
+    const auto at = [&](const wchar_t* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    ASSERT_LT(at(L"Zq Number 10"), static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_EQ(at(L"Zq Number 2") + 1, at(L"Zq Number 10"));
+}
+
+// Each entry is logged as it is made, with a star for a name in the user's language.
+bool logged(const ::Test::LogCapture& log, const std::string& message) {
+    for (const ::Test::LogEntry& e : log.entries())
+        if (e.message == message && e.place == "Media::FontManager::registerFont") return true;
+    return false;
+}
+
+TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
+    const auto collection = fonts();
+    ::Test::LogCapture log;
+    const Media::FontManager japanese(collection, "ja-jp");
+    EXPECT_TRUE(logged(log, "register font [ズク明朝]*"));
+    EXPECT_TRUE(logged(log, "register font [Zq Pair] "));
+    EXPECT_FALSE(logged(log, "register font [Zq Slanted] "));
+    const Media::FontDefine* mincho = japanese.find(L"ズク明朝");
+    ASSERT_NE(mincho, nullptr);
+    EXPECT_FALSE(mincho->isHidden());
+    EXPECT_EQ(mincho->section, "Font.ズク明朝");
+    EXPECT_EQ(japanese.find(L"Zq Mincho"), nullptr);
+    const Media::FontDefine* english = japanese.find(L"Zq Pair");
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(english->isHidden());
+
+    const Media::FontManager plain(fonts(), "en-us");
+    EXPECT_NE(plain.find(L"Zq Mincho"), nullptr);
+    EXPECT_FALSE(plain.find(L"Zq Mincho")->isHidden());
+}
+
+}  // namespace

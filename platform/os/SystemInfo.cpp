@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +52,26 @@ std::string processorName() {
     return cpuinfoModelName();
 }
 
+std::optional<std::uint64_t> memoryBlocksKilobytes(const std::string& folder) {
+    std::ifstream sizeFile(folder + "/block_size_bytes");
+    std::string hex;
+    if (!(sizeFile >> hex)) return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long blockBytes = std::strtoull(hex.c_str(), &end, 16);
+    if (blockBytes == 0 || end == hex.c_str() || *end != '\0') return std::nullopt;
+    std::uint64_t blocks = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), last; !error && entry != last;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() > 6 && name.compare(0, 6, "memory") == 0 &&
+            name.find_first_not_of("0123456789", 6) == std::string::npos)
+            ++blocks;
+    }
+    if (blocks == 0) return std::nullopt;
+    return blocks * (static_cast<std::uint64_t>(blockBytes) / 1024u);
+}
+
 std::optional<std::uint64_t> installedMemoryKilobytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
@@ -57,7 +79,11 @@ std::optional<std::uint64_t> installedMemoryKilobytes() {
         if (errno == 0) errno = ENOSYS;
         return std::nullopt;
     }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
+    const std::uint64_t managed = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
+    // The kernel keeps part of the memory for itself and the firmware; the blocks it lists are what is
+    // installed. Without them (a kernel without memory hot-plug) the managed pages stand in.
+    const std::optional<std::uint64_t> blocks = memoryBlocksKilobytes("/sys/devices/system/memory");
+    return blocks && *blocks > managed ? *blocks : managed;
 }
 
 std::optional<std::uint64_t> processResidentBytes() {

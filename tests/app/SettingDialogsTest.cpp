@@ -9,8 +9,10 @@
 #include "menu/dialog/LanguageDialog.h"
 #include "menu/dialog/MenuDefineDialogs.h"
 #include "menu/dialog/SettingDialogs.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/ui/ForeignWindow.h"
 #include "script/ScriptService.h"
+#include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -510,6 +512,306 @@ TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSetti
     const std::string body = ini.substr(at, ini.find("\n[", at + 1) - at);
     EXPECT_NE(body.find("hide=1"), std::string::npos) << body;
     EXPECT_NE(body.find("order=0"), std::string::npos) << body;
+}
+
+}  // namespace
+
+namespace {
+
+// The id of the bar's item whose text starts with the label, opening each bar menu as a click does.
+std::uint32_t settingItemId(Ui::WindowHandle window, const std::wstring& label) {
+    std::uint32_t id = 0;
+    const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
+        for (const Ui::MenuItem& item : items) {
+            if (!id && item.kind == Ui::MenuItem::Kind::Command && item.text.rfind(label, 0) == 0) id = item.id;
+            find(item.children);
+        }
+    };
+    for (int index = 0; !id; ++index) {
+        const auto shown = Ui::Testing::openMenuBarMenu(window, index);
+        if (!shown) break;
+        find(*shown);
+    }
+    return id;
+}
+
+// Replaces a field's text as the user does: focus, select all, erase, type.
+void retype(Ui::ControlHandle field, const std::wstring& text) {
+    Ui::setControlFocus(field);
+    Ui::Testing::pressKey('A', false, true);
+    Ui::Testing::pressKey(Ui::VirtualKey::Back);
+    Ui::Testing::typeText(text);
+}
+
+// Moves a list's choice by steps with the arrow keys.
+void step(Ui::ControlHandle list, int steps) {
+    Ui::setControlFocus(list);
+    for (int i = 0; i < std::abs(steps); ++i)
+        Ui::Testing::pressKey(steps > 0 ? Ui::VirtualKey::Down : Ui::VirtualKey::Up);
+}
+
+// What a dialog shows: its title, then each label, field, list (choice: entries) and button in order.
+std::vector<std::wstring> shownRows(Ui::ControlHandle dialog) {
+    std::vector<std::wstring> rows{Ui::dialogTitle(dialog)};
+    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+        std::wstring row = Ui::controlText(control);
+        if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) {
+            row = std::to_wstring(Ui::comboSelection(control)) + L":";
+            for (const std::wstring& entry : Ui::comboItems(control)) row += L" " + entry;
+        } else if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+            row = L"[" + row + L"]";
+        }
+        if (Ui::kindOf(control) != Ui::ControlKind::Separator) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The body of a section of the saved settings, "key=value" lines ended by "\n".
+std::string iniSection(std::string ini, const std::string& section) {
+    ini.erase(std::remove(ini.begin(), ini.end(), '\r'), ini.end());
+    const std::size_t at = ini.find("[" + section + "]\n");
+    if (at == std::string::npos) return {};
+    const std::size_t end = ini.find("\n[", at + 1);
+    return ini.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+}
+
+// The four settings dialogs of the Setting menu, driven by keys: each shows its rows with the defaults, a
+// typed change that is cancelled (Escape or the close box) leaves every setting as it was, and the values
+// confirmed with OK are written to mobrix2.ini under their sections and keys. "ダイアログをEnterキーで決定"
+// set to "する" lets Enter confirm the next dialog that is opened.
+TEST_F(ProgramLifecycleTest, TheSettingMenusDialogsShowTheDefaultsAndWriteOnlyWhatOkConfirms) {
+    std::vector<std::vector<std::wstring>> shown;
+    std::vector<std::string> states;
+    std::vector<std::wstring> tips;
+    std::vector<std::string> closedByEnter;
+    std::wstring spaceName;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        Edit::EditOptions& o = System::Singleton<Edit::EditService>::instance()->options();
+        Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        // The settings of the four dialogs as they stand.
+        const auto state = [&] {
+            std::string text;
+            for (const std::int32_t value : {caches.image.cacheSize.value(),
+                                             caches.audio.cacheSize.value(),
+                                             caches.waveform.cacheSize.value(),
+                                             caches.model.cacheSize.value(),
+                                             caches.vram.cacheSize.value(),
+                                             input.fileHandleMax.value(),
+                                             render.player().bufferTime.value(),
+                                             o.moveFrameSelectRangeMode.value(),
+                                             settings.enableEnterSubmit.value(),
+                                             o.altLeftClickToRightClick.value(),
+                                             settings.dragAutoScrollRatio.value(),
+                                             o.mediaMoveDelta.value(),
+                                             o.mediaZoomDelta.value(),
+                                             o.mediaRotateDelta.value(),
+                                             gpu.outputYUVColorRange.value(),
+                                             logger.viewLogLevel.value(),
+                                             logger.fileLogLevel.value(),
+                                             logger.debuggerLogLevel.value(),
+                                             logger.maxViewLine.value(),
+                                             logger.maxFileNum.value()})
+                text += std::to_string(value) + ",";
+            for (const std::wstring& value :
+                 {o.customMoveFrameA.value(), o.customMoveFrameB.value(), o.customMoveFrameC.value(),
+                  o.customMoveFrameD.value(), o.outputCompleteSoundFile.value(), gpu.outputYUVColorSpace.value()})
+                text += System::wideToUtf8(value) + ",";
+            return text;
+        };
+        const std::string before = state();
+        spaceName = Dialog::OutputFileSettingDialog::colorSpaceEntries().at(2);
+        const std::wstring sound = System::utf8ToWide((dir.path() / "done.wav").string());
+
+        // Each dialog's changes; confirm: OK (or Enter), else Escape or the close box.
+        const auto cacheRows = [&](Ui::ControlHandle dialog) {
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+            int i = 0;
+            for (const std::wstring typed : {L"1000", L"20", L"30", L"40", L"0", L"7", L"2500"})
+                retype(edits.at(i++), typed);
+        };
+        const auto generalRows = [&](Ui::ControlHandle dialog) {
+            const auto lists = controlsOf(dialog, Ui::ControlKind::ComboBox);
+            step(lists.at(0), -1);
+            step(lists.at(1), 1);
+            step(lists.at(2), 1);
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+            int i = 0;
+            for (const std::wstring typed : {L"77", L"2", L"3", L"4", L"1.5", L"2f", L"10", L"0"})
+                retype(edits.at(i++), typed);
+        };
+        const auto outputRows = [&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle button : controlsOf(dialog, Ui::ControlKind::Button))
+                if (Ui::controlText(button) == L"ファイル") {
+                    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, sound});
+                    Ui::Testing::clickControl(button);
+                }
+            const auto lists = controlsOf(dialog, Ui::ControlKind::ComboBox);
+            step(lists.at(0), 2);
+            step(lists.at(1), 1);
+        };
+        const auto logRows = [&](Ui::ControlHandle dialog) {
+            const auto lists = controlsOf(dialog, Ui::ControlKind::ComboBox);
+            step(lists.at(0), 1);
+            step(lists.at(1), -1);
+            step(lists.at(2), 1);
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);
+            retype(edits.at(0), L"50");
+            retype(edits.at(1), L"9");
+        };
+        struct Opened {
+            const wchar_t* label;
+            std::function<void(Ui::ControlHandle)> rows;
+        };
+        const std::vector<Opened> dialogs{{L"キャッシュサイズの設定", cacheRows},
+                                          {L"共通操作の設定", generalRows},
+                                          {L"ファイル出力の設定", outputRows},
+                                          {L"ログの設定", logRows}};
+        enum Answer { Escape, CloseBox, Ok };
+        for (const Answer answer : {Escape, CloseBox, Ok}) {
+            for (const Opened& opened : dialogs) {
+                const std::uint32_t id = settingItemId(mainWindow, opened.label);
+                ASSERT_NE(id, 0u) << System::wideToUtf8(opened.label);
+                Ui::Testing::scriptDialogAnswer([&, answer](Ui::ControlHandle dialog) {
+                    if (answer == Escape) shown.push_back(shownRows(dialog));
+                    opened.rows(dialog);
+                    if (answer == Escape) {
+                        Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                    } else if (answer == CloseBox) {
+                        Ui::Testing::closeDialog(dialog);
+                    } else {
+                        // Enter, which confirms only once the general dialog has allowed it.
+                        Ui::Testing::pressKey(Ui::VirtualKey::Return);
+                        const bool closed = !Ui::isControlVisible(dialog);
+                        if (closed) {
+                            closedByEnter.push_back(System::wideToUtf8(opened.label));
+                        } else {
+                            EXPECT_TRUE(pressOk(dialog));
+                        }
+                    }
+                });
+                EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+                Ui::processPendingMessages();
+            }
+            states.push_back(state() == before ? "unchanged" : "changed");
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::wstring levels = L" NONE VERBOSE INFO WARN ERROR";
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0],
+              (std::vector<std::wstring>{L"キャッシュサイズの設定", L"画像キャッシュサイズ [MB]", L"[768]",
+                                         L"音声キャッシュサイズ [MB]", L"[64]", L"音声波形キャッシュサイズ [MB]",
+                                         L"[64]", L"モデルデータキャッシュサイズ [MB]", L"[64]",
+                                         L"VRAMデータキャッシュサイズ [MB]", L"[384]", L"ファイルハンドルキャッシュ数",
+                                         L"[20]", L"プレビュー再生のバッファリング時間 [ms]", L"[500]", L"OK"}));
+    // The script bounds follow the note; this test leaves them alone.
+    ASSERT_GE(shown[1].size(), 25u);
+    EXPECT_EQ(std::vector<std::wstring>(shown[1].begin(), shown[1].begin() + 25),
+              (std::vector<std::wstring>{L"共通操作の設定",
+                                         L"フレーム移動時の範囲選択",
+                                         L"1: しない Shiftキーを押しながらフレーム移動した時",
+                                         L"ダイアログをEnterキーで決定",
+                                         L"0: 決定ボタンが無い時のみ する",
+                                         L"Alt+左クリックドラックで右クリックドラック操作",
+                                         L"0: しない する",
+                                         L"ドラッグ時の自動スクロール速度",
+                                         L"[50]",
+                                         L"メディア移動量(ショートカットキー)",
+                                         L"[1]",
+                                         L"メディア拡大量(ショートカットキー)",
+                                         L"[1]",
+                                         L"メディア回転量(ショートカットキー)",
+                                         L"[1]",
+                                         L"カスタムフレーム移動A",
+                                         L"[5f]",
+                                         L"カスタムフレーム移動B",
+                                         L"[1]",
+                                         L"カスタムフレーム移動C",
+                                         L"[30]",
+                                         L"カスタムフレーム移動D",
+                                         L"[60]",
+                                         L"移動量は秒数もしくはフレーム数(\"5f\")で指定出来ます",
+                                         L"スクリプトの実行時間の上限 [秒]"}));
+    std::wstring spaces = L"0:";
+    for (const std::wstring& entry : Dialog::OutputFileSettingDialog::colorSpaceEntries()) spaces += L" " + entry;
+    EXPECT_EQ(shown[2], (std::vector<std::wstring>{L"ファイル出力の設定", L"ファイル出力完了時のサウンド", L"[]",
+                                                   L"ファイル", L"YUV色空間", spaces, L"YUVレンジ", L"0: Limited Full",
+                                                   L"ファイル出力時にYUVが利用される場合の設定です", L"OK"}));
+    EXPECT_EQ(shown[3],
+              (std::vector<std::wstring>{
+                  L"ログの設定", L"ログウィンドウの表示対象レベル", L"2:" + levels, L"ログファイルの記録対象レベル",
+                  L"4:" + levels, L"OutputDebugStringの出力対象レベル", L"0:" + levels, L"ログウィンドウの最大行数",
+                  L"[200]", L"ログファイルの最大ファイル数", L"[5]", L"OK"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"unchanged", "unchanged", "changed"}));
+    EXPECT_EQ(closedByEnter,
+              (std::vector<std::string>{System::wideToUtf8(L"ファイル出力の設定"), System::wideToUtf8(L"ログの設定")}));
+
+    const std::string ini = savedIni();
+    const auto holds = [&](const std::string& section, const std::vector<std::string>& lines) {
+        const std::string body = iniSection(ini, section);
+        for (const std::string& line : lines) EXPECT_NE(body.find("\n" + line + "\n"), std::string::npos) << line;
+    };
+    holds("Cache",
+          {"ImageCacheSize=1000", "AudioCacheSize=20", "WaveformCacheSize=30", "ModelCacheSize=40", "VramCacheSize=0"});
+    holds("Input", {"FileHandleMax=7"});
+    holds("Player", {"BufferTime=2500"});
+    holds("Edit", {"MoveFrameSelectRangeMode=0", "EnableEnterSubmit=1", "AltLeftClickToRightClick=1",
+                   "DragAutoScrollRatio=77", "MediaMoveDelta=2", "MediaZoomDelta=3", "MediaRotateDelta=4",
+                   "CustomMoveFrameA=1.5", "CustomMoveFrameB=2f", "CustomMoveFrameC=10", "CustomMoveFrameD=0",
+                   "OutputCompleteSoundFile=" + (dir.path() / "done.wav").string()});
+    holds("Direct3D", {"OutputYUVColorSpace=" + System::wideToUtf8(spaceName), "OutputYUVColorRange=1"});
+    holds("Logger", {"ViewLogLevel=3", "FileLogLevel=3", "DebuggerLogLevel=1", "MaxViewLine=50", "MaxFileNum=9"});
+}
+
+// The cache items reach up to the installed memory as the machine's memory blocks add it up (at least
+// 16384 MB), which is more than the kernel leaves to programs. One more, an empty field and letters (which
+// the field does not take) are refused under the field with the range, for 3000 ms.
+TEST_F(ProgramLifecycleTest, TheCacheDialogReachesUpToTheInstalledMemory) {
+    std::int64_t limit = 0;
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        const auto blocks = Platform::Os::memoryBlocksKilobytes("/sys/devices/system/memory");
+        const std::int64_t installed = blocks
+                                           ? static_cast<std::int64_t>(*blocks / 1024)
+                                           : System::Singleton<Setting::SettingService>::instance()->system.memorySize;
+        limit = std::max<std::int64_t>(16384, installed);
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        const std::uint32_t id = settingItemId(mainWindow, L"キャッシュサイズの設定");
+        for (const std::wstring& typed :
+             {std::to_wstring(limit + 1), std::wstring(), std::wstring(L"abc"), std::to_wstring(limit)}) {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle image = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+                retype(image, typed);
+                const std::wstring field = Ui::controlText(image);
+                const bool closed = pressOk(dialog);
+                std::string result = "[" + System::wideToUtf8(field) + "]:" + (closed ? "ok" : "refused");
+                if (!closed) {
+                    result += ":" + System::wideToUtf8(Window::ToolTips::text()) + ":" +
+                              std::to_string(Window::ToolTips::time());
+                    Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                }
+                results.push_back(result + ":" + std::to_string(caches.image.cacheSize.value()));
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        }
+        results.push_back("limit:" + std::to_string(caches.image.store.limitBytes() >> 20));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    const std::string range = System::wideToUtf8(L"値が不正です") + " (100 - " + std::to_string(limit) + "):3000:768";
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"[" + std::to_string(limit + 1) + "]:refused:" + range, "[]:refused:" + range,
+                                        "[]:refused:" + range, "[" + std::to_string(limit) + "]:ok:768",
+                                        "limit:" + std::to_string(limit)}));
 }
 
 }  // namespace

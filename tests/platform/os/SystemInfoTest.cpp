@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os/SystemInfo.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,13 +20,44 @@ std::uint64_t memTotalKilobytes() {
     return 0;
 }
 
-TEST(SystemInfo, InstalledMemoryMatchesTheKernelsCount) {
+// The installed memory is what the memory blocks add up to: more than the pages the kernel leaves to
+// programs, which a machine with 8 GB installed shows as somewhat less than 8 GB.
+TEST(SystemInfo, InstalledMemoryIsTheMemoryBlocksNeverLessThanTheKernelsCount) {
     const auto installed = Platform::Os::installedMemoryKilobytes();
     ASSERT_TRUE(installed.has_value());
     const std::uint64_t total = memTotalKilobytes();
     ASSERT_GT(total, 0u);
-    // Both count the same pages; they may differ only by rounding.
-    EXPECT_NEAR(static_cast<double>(*installed), static_cast<double>(total), 8.0);
+    EXPECT_GE(*installed + 8, total);
+    const auto blocks = Platform::Os::memoryBlocksKilobytes("/sys/devices/system/memory");
+    if (blocks && *blocks > total) {
+        EXPECT_EQ(*installed, *blocks);
+    } else {
+        EXPECT_NEAR(static_cast<double>(*installed), static_cast<double>(total), 8.0);
+    }
+}
+
+// A 32 GB machine in 128 MB blocks, one of them offline: 32768 MB; what is no block is not counted, and a
+// folder without a readable block size or without blocks tells nothing.
+TEST(SystemInfo, MemoryBlocksAddUpEveryListedBlock) {
+    ::Test::TempDir machine;
+    machine.write("block_size_bytes", "8000000\n");
+    for (int block = 0; block < 256; ++block)
+        machine.write("memory" + std::to_string(block) + "/state", block == 7 ? "offline\n" : "online\n");
+    for (const char* other : {"auto_online_blocks", "memory_tiers/x", "memoryX/state", "memory/state", "probe"})
+        machine.write(other, "online\n");
+    EXPECT_EQ(Platform::Os::memoryBlocksKilobytes(machine.path().string()),
+              std::optional<std::uint64_t>(32768u * 1024u));
+
+    for (const char* size : {"", "zz", "0", "8000000x"}) {
+        ::Test::TempDir odd;
+        if (*size) odd.write("block_size_bytes", size);
+        odd.write("memory0/state", "online\n");
+        EXPECT_EQ(Platform::Os::memoryBlocksKilobytes(odd.path().string()), std::nullopt) << size;
+    }
+    ::Test::TempDir empty;
+    empty.write("block_size_bytes", "8000000\n");
+    EXPECT_EQ(Platform::Os::memoryBlocksKilobytes(empty.path().string()), std::nullopt);
+    EXPECT_EQ(Platform::Os::memoryBlocksKilobytes((empty.path() / "absent").string()), std::nullopt);
 }
 
 TEST(SystemInfo, ProcessorNameIsTheBrandText) {

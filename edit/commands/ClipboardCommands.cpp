@@ -47,15 +47,6 @@ void closeClipboardGaps(UpdateSection& section, const ObjectList& clipboard) {
     ranges.closeGaps(section);
 }
 
-// Empties the selection with its marks. The removals have taken their objects out of it already, which
-// would leave the marks of what was added (the highest layer, a layer-controlling object) behind.
-void clearSelectionAfterRemoval(EditService& edit, Scene& scene) {
-    edit.clearSelection(false);
-    scene.selection.ctrlAnchor = nullptr;
-    scene.selection.controlsLayers = 0;
-    scene.selection.maxLayer = 0;
-}
-
 void notifyFrameRangeCleared(EditService& edit) {
     if (Event::EventService* events = edit.eventService())
         events->callListeners(events->changeSelectFrameHandlers, -1, -1);

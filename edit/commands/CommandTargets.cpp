@@ -30,6 +30,13 @@ void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object)
     section.scene->detachObject(*object);
 }
 
+void clearSelectionAfterRemoval(EditService& edit, Scene& scene) {
+    edit.clearSelection(false);
+    scene.selection.ctrlAnchor = nullptr;
+    scene.selection.controlsLayers = 0;
+    scene.selection.maxLayer = 0;
+}
+
 void setObjectListFlags(UpdateSection& section) {
     section.refreshLanes = 1;
     section.refreshTimeSetting = 1;

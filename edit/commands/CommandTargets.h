@@ -42,6 +42,11 @@ std::vector<std::shared_ptr<Object>> getTargetObjects(const Scene& scene);
 // The lanes drop it when the section closes.
 void removeObject(UpdateSection& section, const std::shared_ptr<Object>& object);
 
+// Empties the selection with its marks, after a command removed objects. The removals have taken their
+// objects out of it already, which would leave the marks of what was added (the highest layer, a
+// layer-controlling object) behind.
+void clearSelectionAfterRemoval(EditService& edit, Scene& scene);
+
 // The change flags most commands share.
 // Objects were added or removed: the lanes, the time window and the object-updated event.
 void setObjectListFlags(UpdateSection& section);

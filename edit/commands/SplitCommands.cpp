@@ -63,7 +63,7 @@ void SplitCommands::splitObject(std::int32_t frame) {
             section.notifyFocusChanged = 1;
         }
     }
-    edit.clearSelection(false);
+    clearSelectionAfterRemoval(edit, scene);
 }
 
 // range [a, b], a' = b + 1:
@@ -109,7 +109,7 @@ void SplitCommands::trimObject() {
             }
             if (startCuts && kept.size() == 1) moves.push_back({kept.front(), s});
         }
-        edit.clearSelection(false);
+        clearSelectionAfterRemoval(edit, scene);
         scene.updateLayerLanes();
 
         Undo::UndoService& undo = section.openUndoGroup();

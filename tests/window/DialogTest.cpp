@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
 #include "support/TestLanguage.h"
@@ -21,6 +22,7 @@
 #include "window/ModalDisabler.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "window/dialog/DialogTemplate.h"
 
 namespace {
 
@@ -227,6 +229,23 @@ TEST_F(DialogTest, AClosingDisablerGivesTheForegroundBackToTheWindowThatWasActiv
         EXPECT_EQ(Platform::Ui::foregroundWindow(), active);
     }
     Platform::Ui::destroyWindow(other);
+}
+
+// A dialog whose run ends by an exception still gives the windows back: the main window was held while it
+// was open and takes input again once the failure leaves the dialog.
+TEST_F(DialogTest, ADialogEndedByAnExceptionEnablesTheWindowsAgain) {
+    const Window::WindowHandle main = createMainWindow();
+    Dialog::DialogTemplate dialog;
+    dialog.title = L"壊れる";
+    dialog.addConfirmButton(L"OK", L"キャンセル");
+    bool heldMeanwhile = false;
+    Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle) {
+        heldMeanwhile = !Platform::Ui::isWindowEnabled(main);
+        throw std::runtime_error("broken");
+    });
+    EXPECT_THROW(dialog.create(), std::runtime_error);
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
 }
 
 TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {

@@ -212,6 +212,34 @@ TEST_F(SplitCommands, GroupMembersSplitIntoANewLeftAndANewRightGroup) {
     EXPECT_EQ(a->group, first);
 }
 
+// The pieces replace every selected object, so the selection ends empty with its marks (the highest layer,
+// a layer-controlling object) reset, as an emptied selection has them.
+TEST_F(SplitCommands, BothCommandsLeaveAnEmptySelectionWithoutItsMarks) {
+    const struct {
+        const char* what;
+        void (*run)();
+    } cases[] = {
+        {"split", [] { Edit::EditCommand::splitObject(25); }},
+        {"trim", [] { Edit::EditCommand::trimObject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().clear();
+        setRange(25, 27);
+        const ObjectPtr low = add(1, 20, 29);
+        const ObjectPtr control = scene().createObject(L"画像合成(オブジェクト)", 3, 20, 29);
+        scene().updateLayerLanes();
+        ASSERT_EQ(control->controlsLayers, 1);
+        select({low, control});
+        ASSERT_EQ(scene().selection.maxLayer, 3);
+        c.run();
+        ASSERT_EQ(control->layer, -1);
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(scene().selection.maxLayer, 0);
+        EXPECT_EQ(scene().selection.controlsLayers, 0);
+    }
+}
+
 TEST_F(SplitCommands, OnlyInputEffectsHearWhichObjectTheyWereSplitFrom) {
     const ObjectPtr figure = add(0, 0, 99);
     const ObjectPtr control = scene().createObject(L"グループ制御", 1, 0, 99);

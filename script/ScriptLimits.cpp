@@ -164,6 +164,7 @@ void throwIfYieldRequested() {
 bool isYield(const std::string& message) { return message.find(kYieldMessage) != std::string::npos; }
 
 RunClock::RunClock() {
+    if (tRuns >= kMaxNestedRuns) throw std::runtime_error(kNestingMessage);
     if (tRuns++ == 0)
         tDeadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));

@@ -34,6 +34,10 @@ inline constexpr const char* kTimeMessage = "script run time limit exceeded.";
 inline constexpr const char* kAbortMessage = "script run aborted.";
 inline constexpr const char* kYieldMessage = "script run ended for an edit.";
 inline constexpr const char* kFaultMessage = "script run ended by a fault.";
+inline constexpr const char* kNestingMessage = "script runs nested too deeply.";
+// Runs inside runs on one thread (a script that runs a script filter through obj.effect, which runs
+// another ...): a script that runs itself would otherwise nest until the thread's stack overflows.
+inline constexpr int kMaxNestedRuns = 64;
 
 // An expression that could not have the engine within its wait (a run holds it in a long host call).
 class EngineBusy : public std::runtime_error {
@@ -70,7 +74,8 @@ void throwIfYieldRequested();
 // The message of a run that ended for an edit.
 bool isYield(const std::string& message);
 
-// Held over each run: the outermost one on a thread sets the thread's deadline.
+// Held over each run: the outermost one on a thread sets the thread's deadline. A run nested
+// kMaxNestedRuns deep throws kNestingMessage instead of starting.
 class RunClock {
 public:
     RunClock();

@@ -274,3 +274,37 @@ TEST_F(ScriptControlLimitTest, ALoopingScriptControlLeavesItsObjectOut) {
 }
 
 }  // namespace
+
+// A script control whose text runs itself again through obj.effect: the innermost run past the bound
+// fails, so the frame leaves the object out with that one warning instead of overflowing the worker's
+// stack, and the engine is free afterwards for the main thread's expressions and the next frame.
+TEST_F(ScriptControlLimitTest, AScriptControlThatRunsItselfStopsAtTheNestingBound) {
+    const wchar_t* selfRunning =
+        L"local s = \"local s = %q obj.effect('スクリプト制御', 'スクリプト', string.format(s, s))\"\n"
+        L"obj.effect('スクリプト制御', 'スクリプト', string.format(s, s))";
+    auto control = make(L"スクリプト制御");
+    ASSERT_NE(control, nullptr);
+    static_cast<Effect::ScriptEdit&>(*control).script.text = selfRunning;
+    addObject(0, DrawTest::uniform(4, 4, {1, 0, 0, 1}), L"標準描画", {control});
+    {
+        ::Test::LogCapture log;
+        const Px drawn = pixelOf(renderFrame(), 31, 17);
+        EXPECT_NEAR(drawn[0], background[0], 0.01);
+        EXPECT_EQ(log.count("ERROR"), 0u) << "no fault";
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::ScriptEdit::filterVideo");
+        EXPECT_EQ(warnings[0].message, std::string("script exception: ") + Plugin::ScriptLimits::kNestingMessage);
+    }
+    EXPECT_EQ(service().executeCalc(L"1+2"), 3.0);
+
+    // Nesting below the bound runs as ever.
+    clearObjects();
+    control = make(L"スクリプト制御");
+    static_cast<Effect::ScriptEdit&>(*control).script.text =
+        L"obj.effect('スクリプト制御', 'スクリプト', \"obj.effect('スクリプト制御', 'スクリプト', 'obj.ox = 10')\")";
+    addObject(0, DrawTest::uniform(4, 4, {1, 0, 0, 1}), L"標準描画", {control});
+    ::Test::LogCapture log;
+    EXPECT_NEAR(pixelOf(renderFrame(), 41, 17)[0], 1, 0.01);
+    EXPECT_EQ(log.count("WARN"), 0u);
+}

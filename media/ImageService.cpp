@@ -1,9 +1,11 @@
 #include "media/ImageService.h"
 
+#include <exception>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/imaging/ImageCodec.h"
@@ -44,6 +46,23 @@ std::int32_t hresultOf(const ImagingError& error) {
 
 [[noreturn]] void callFailed(const char* call, const char* place, const std::wstring& path, const ImagingError& error) {
     callFailed(call, place, path, hresultOf(error), error.what());
+}
+
+// An error's text with the file it met as the last line of its note, unless the text names it already.
+std::string namingFile(const std::string& text, const std::string& file) {
+    if (text.find(file) != std::string::npos) return text;
+    constexpr std::string_view kNote = "\n\n[Note]\n", kPlace = "\n\n[Place]\n";
+    std::string out = text;
+    std::size_t at = out.find(kPlace);
+    if (at == std::string::npos) at = out.size();
+    out.insert(at, out.find(kNote) < at ? "\n" + file : std::string(kNote) + file);
+    if (out.size() > System::Exception::kTextLimit) {
+        // Cut as every error text is, without leaving half a character.
+        out.resize(System::Exception::kTextLimit);
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    }
+    return out;
 }
 
 // The bytes of an image file. The decoder is made from the file, so a file that cannot be opened or read
@@ -172,8 +191,14 @@ void ImageService::writeEncoded(const std::wstring& path, const std::vector<std:
         callFailed("stream->InitializeFromFilename", "Media::ImageService::saveToFile", path, hresult,
                    System::Exception::messageOf(hresult).c_str());
     }
-    file.write(encoded.data(), static_cast<std::uint32_t>(encoded.size()));
-    file.commit();
+    try {
+        file.write(encoded.data(), static_cast<std::uint32_t>(encoded.size()));
+        file.commit();
+    } catch (const std::exception& e) {
+        // A write that fails (a full disk) names no file by itself; a writer of many files (a numbered
+        // sequence) must say which one failed.
+        throw System::Exception::Error(namingFile(e.what(), System::wideToUtf8(path)));
+    }
 }
 
 void ImageService::saveToFile(const std::wstring& path, const std::uint8_t* pixels, std::uint32_t width,

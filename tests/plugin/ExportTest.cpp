@@ -1038,6 +1038,64 @@ TEST_F(ExportTest, ParallelPngSequenceWritesTheFramesInOrder) {
     }
 }
 
+// An image file that cannot be made or written ends the run with a box that names that file and says why,
+// for a numbered sequence the frame's own file; nothing is left behind, no temporary file either. A disk
+// that fills is a limit on the size of the files written.
+TEST_F(ExportTest, AnImageThatCannotBeWrittenEndsTheRunNamingItsFileAndTheReason) {
+    std::vector<std::string> shown;
+    service->ui.showError = [&](const std::exception& error) { shown.push_back(error.what()); };
+    scene().length = 3;
+    const std::string noFolder = "The system cannot find the path specified.";
+    const std::string full = "The file size exceeds the limit allowed and cannot be saved.";
+    const struct {
+        const char* name;
+        int writer;  // 0 PNG, 1 JPEG, 2 sequence
+        bool diskFull;
+        const std::string& reason;
+    } cases[] = {{"png-missing", 0, false, noFolder},
+                 {"jpeg-missing", 1, false, noFolder},
+                 {"sequence-missing", 2, false, noFolder},
+                 {"png-full", 0, true, full},
+                 {"jpeg-full", 1, true, full},
+                 {"sequence-full", 2, true, full}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring folder = dir.path() + L"/" + System::utf8ToWide(c.name);
+        std::filesystem::create_directory(std::filesystem::path(folder));
+        const std::wstring target = folder + (c.diskFull ? L"" : L"/gone") + (c.writer == 1 ? L"/f.jpg" : L"/f.png");
+        std::shared_ptr<Plugin::OutputFile> file;
+        std::wstring failing = target;
+        if (c.writer == 0) file = std::make_shared<Plugin::PngFileSaveFile>(target, scene(), service.get(), true);
+        if (c.writer == 1) file = std::make_shared<Plugin::JpgFileSaveFile>(target, scene(), service.get(), 90);
+        if (c.writer == 2) {
+            auto sequence = std::make_shared<Plugin::SequentialFileSaveFile>(target, scene(), service.get(), false, 90);
+            ASSERT_TRUE(sequence->prepareFileNames());
+            failing = sequence->fileName(0);
+            file = sequence;
+        }
+        shown.clear();
+        if (c.diskFull) {
+            rlimit before{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+            rlimit small = before;
+            small.rlim_cur = 512;
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            run(file);
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        } else {
+            run(file);
+        }
+        EXPECT_FALSE(service->lastResult().finished);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(("\n" + shown[0] + "\n").find("\n" + System::wideToUtf8(failing) + "\n"), std::string::npos)
+            << shown[0];
+        EXPECT_NE(shown[0].find(c.reason), std::string::npos) << shown[0];
+        EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(folder)));
+    }
+}
+
 // The encoder pool grows with the cores a software rasterizer leaves free, never below two threads nor
 // above eight, and large frames shrink it so that the frames in flight stay within the memory budget.
 TEST(SequenceEncodeThreads, FollowTheCoresWithinTheFramesMemory) {

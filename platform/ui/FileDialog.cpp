@@ -35,7 +35,8 @@ const char* kindName(FileDialogKind kind) {
 }
 
 // "Description (*.a *.b)": a description that already ends in a pattern list in parentheses loses it, so
-// the list is shown once and is the one the dialog filters by.
+// the list is shown once and is the one the dialog filters by. "*.*" means every file, as it always has in
+// these filters; the toolkit reads it literally and would hide the names without a dot.
 QString qtFilter(const FileFilter& filter) {
     QString description = Detail::toQString(filter.description).trimmed();
     if (description.endsWith(QLatin1Char(')'))) {
@@ -43,7 +44,8 @@ QString qtFilter(const FileFilter& filter) {
         if (open >= 0) description = description.left(open).trimmed();
     }
     QStringList patterns;
-    for (const std::wstring& pattern : filter.patterns) patterns << Detail::toQString(pattern);
+    for (const std::wstring& pattern : filter.patterns)
+        patterns << (pattern == L"*.*" ? QStringLiteral("*") : Detail::toQString(pattern));
     if (patterns.isEmpty()) patterns << QStringLiteral("*");
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }

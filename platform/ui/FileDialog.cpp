@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -13,6 +14,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogPanel.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Unattended.h"
 
@@ -49,6 +51,39 @@ QString qtFilter(const FileFilter& filter) {
     if (patterns.isEmpty()) patterns << QStringLiteral("*");
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
+
+// The toolkit's dialog refuses a name in a folder that does not exist, as the desktop's own dialogs do; the
+// toolkit would take it and leave the failure to whoever then writes or reads the file. The refusal is a
+// box over the dialog, which stays open for another name.
+class CheckedFileDialog : public QFileDialog {
+public:
+    explicit CheckedFileDialog(const FileDialogRequest& request)
+        : QFileDialog(nullptr, Detail::toQString(request.title)), boxOwner_(request.owner) {}
+
+    void accept() override {
+        // A native dialog has checked the name itself and is closed already: its answer stands.
+        if (!testAttribute(Qt::WA_DontShowOnScreen) && fileMode() != QFileDialog::Directory) {
+            const QStringList chosen = selectedFiles();
+            if (!chosen.isEmpty()) {
+                const QFileInfo file(chosen.front());
+                if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                    MessageBoxRequest box;
+                    box.text = Detail::fromQString(QDir::toNativeSeparators(file.absolutePath())) +
+                               L"\nThe folder does not exist.\nCheck the path and try again.";
+                    box.caption = Detail::fromQString(windowTitle());
+                    box.icon = MessageBoxIcon::Warning;
+                    box.owner = boxOwner_;
+                    messageBox(box);
+                    return;
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    WindowHandle boxOwner_;
+};
 
 void configure(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -107,7 +142,7 @@ QWidget* acceptButtonOf(const QFileDialog& dialog) {
 // The window system's own save dialog with the caller's panel under its controls. The dialog is the
 // toolkit's own (not the desktop's), since only that one can hold a widget of ours.
 FileDialogResult runWithPanel(const FileDialogRequest& request) {
-    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    CheckedFileDialog dialog(request);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     configure(dialog, request);
     Detail::setTransientOwner(&dialog, request.owner);
@@ -188,7 +223,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
         return answer;
     }
 
-    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    CheckedFileDialog dialog(request);
     configure(dialog, request);
     Detail::setTransientOwner(&dialog, request.owner);
     int accepted = QDialog::Rejected;

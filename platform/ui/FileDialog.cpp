@@ -61,8 +61,10 @@ public:
         : QFileDialog(nullptr, Detail::toQString(request.title)), boxOwner_(request.owner) {}
 
     void accept() override {
-        // A native dialog has checked the name itself and is closed already: its answer stands.
-        if (!testAttribute(Qt::WA_DontShowOnScreen) && fileMode() != QFileDialog::Directory) {
+        // Only the toolkit's own dialog on screen is checked. A native one (this dialog then stays hidden, or
+        // is kept off the screen) has checked the name itself and is closed already: its answer stands.
+        const bool ownOnScreen = isVisible() && !testAttribute(Qt::WA_DontShowOnScreen);
+        if (ownOnScreen && fileMode() != QFileDialog::Directory) {
             const QStringList chosen = selectedFiles();
             if (!chosen.isEmpty()) {
                 const QFileInfo file(chosen.front());

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -13,6 +14,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogPanel.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Unattended.h"
 
@@ -35,7 +37,8 @@ const char* kindName(FileDialogKind kind) {
 }
 
 // "Description (*.a *.b)": a description that already ends in a pattern list in parentheses loses it, so
-// the list is shown once and is the one the dialog filters by.
+// the list is shown once and is the one the dialog filters by. "*.*" means every file, as it always has in
+// these filters; the toolkit reads it literally and would hide the names without a dot.
 QString qtFilter(const FileFilter& filter) {
     QString description = Detail::toQString(filter.description).trimmed();
     if (description.endsWith(QLatin1Char(')'))) {
@@ -43,10 +46,46 @@ QString qtFilter(const FileFilter& filter) {
         if (open >= 0) description = description.left(open).trimmed();
     }
     QStringList patterns;
-    for (const std::wstring& pattern : filter.patterns) patterns << Detail::toQString(pattern);
+    for (const std::wstring& pattern : filter.patterns)
+        patterns << (pattern == L"*.*" ? QStringLiteral("*") : Detail::toQString(pattern));
     if (patterns.isEmpty()) patterns << QStringLiteral("*");
     return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
+
+// The toolkit's dialog refuses a name in a folder that does not exist, as the desktop's own dialogs do; the
+// toolkit would take it and leave the failure to whoever then writes or reads the file. The refusal is a
+// box over the dialog, which stays open for another name.
+class CheckedFileDialog : public QFileDialog {
+public:
+    explicit CheckedFileDialog(const FileDialogRequest& request)
+        : QFileDialog(nullptr, Detail::toQString(request.title)), boxOwner_(request.owner) {}
+
+    void accept() override {
+        // Only the toolkit's own dialog on screen is checked. A native one (this dialog then stays hidden, or
+        // is kept off the screen) has checked the name itself and is closed already: its answer stands.
+        const bool ownOnScreen = isVisible() && !testAttribute(Qt::WA_DontShowOnScreen);
+        if (ownOnScreen && fileMode() != QFileDialog::Directory) {
+            const QStringList chosen = selectedFiles();
+            if (!chosen.isEmpty()) {
+                const QFileInfo file(chosen.front());
+                if (!file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                    MessageBoxRequest box;
+                    box.text = Detail::fromQString(QDir::toNativeSeparators(file.absolutePath())) +
+                               L"\nThe folder does not exist.\nCheck the path and try again.";
+                    box.caption = Detail::fromQString(windowTitle());
+                    box.icon = MessageBoxIcon::Warning;
+                    box.owner = boxOwner_;
+                    messageBox(box);
+                    return;
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    WindowHandle boxOwner_;
+};
 
 void configure(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -105,7 +144,7 @@ QWidget* acceptButtonOf(const QFileDialog& dialog) {
 // The window system's own save dialog with the caller's panel under its controls. The dialog is the
 // toolkit's own (not the desktop's), since only that one can hold a widget of ours.
 FileDialogResult runWithPanel(const FileDialogRequest& request) {
-    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    CheckedFileDialog dialog(request);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     configure(dialog, request);
     Detail::setTransientOwner(&dialog, request.owner);
@@ -186,7 +225,7 @@ FileDialogResult runFileDialog(const FileDialogRequest& request) {
         return answer;
     }
 
-    QFileDialog dialog(nullptr, Detail::toQString(request.title));
+    CheckedFileDialog dialog(request);
     configure(dialog, request);
     Detail::setTransientOwner(&dialog, request.owner);
     int accepted = QDialog::Rejected;

@@ -1,6 +1,7 @@
 #pragma once
-// The open-file, save-file and folder dialogs of the window system. Unattended runs (Application.h) never
-// show one: it takes its scripted answer (TestHooks.h), else it is cancelled, and logs its request.
+// The open-file, save-file and folder dialogs of the window system. A name typed in a folder that does not
+// exist is refused with a box and the dialog stays open. Unattended runs (Application.h) never show one:
+// it takes its scripted answer (TestHooks.h), else it is cancelled, and logs its request.
 // Main thread only.
 
 #include <functional>

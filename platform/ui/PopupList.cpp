@@ -23,7 +23,10 @@ public:
     ListWindow() {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setFrameStyle(QFrame::Box | QFrame::Plain);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A scroll bar only when the lines do not fit, and none across: a line longer than the list is cut,
+        // so that a list sized for its lines shows every one of them.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setMouseTracking(true);
         viewport()->setMouseTracking(true);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,11 +33,21 @@ namespace Platform::Ui {
 
 namespace {
 
+// The column titles, the same words as the view menu's sort entries.
+constexpr const char* kColumnTitles[] = {"名前", "サイズ", "種類", "更新日時"};
+
 // Folders before files, names in the program's natural order (clip1, Clip2, clip10), the other columns by
 // their values with the name deciding ties.
 class NaturalOrder : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < FileBrowser::kColumnCount)
+            return QString::fromUtf8(kColumnTitles[section]);
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
@@ -74,6 +86,7 @@ struct FileBrowser::Impl {
     QPointer<QWidget> box;
     QFileSystemModel* model = nullptr;
     NaturalOrder* order = nullptr;
+    QFileSystemWatcher* watcher = nullptr;
     QTreeView* tree = nullptr;
     QListView* list = nullptr;
     QString loadedFolder;  // the last folder the model finished reading
@@ -221,6 +234,13 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
                      [impl = impl_.get()] { impl->applyColumns(); });
     QObject::connect(impl_->model, &QFileSystemModel::directoryLoaded, impl_->box,
                      [impl = impl_.get()] { impl->applyColumns(); });
+    // The folder shown may be deleted or renamed behind the browser's back: the view would go on showing
+    // what the model last knew of it (or its top level, "/") while the browser still named the old folder.
+    // The folder and the one holding it are watched, and the browser moves to the nearest folder that is
+    // still there, once the change has been delivered.
+    impl_->watcher = new QFileSystemWatcher(impl_->box);
+    QObject::connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, impl_->box,
+                     [this] { QTimer::singleShot(0, impl_->box, [this] { leaveVanishedFolder(); }); });
     impl_->columns = {kName, kSize, kType, kDateModified};
     impl_->widths.assign(impl_->columns.size(), 0);
     impl_->list->setWrapping(true);
@@ -245,8 +265,10 @@ void FileBrowser::showContextMenu(int x, int y) {
         });
     }
     QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
-    const std::pair<const char*, int> columns[] = {
-        {"名前", kName}, {"サイズ", kSize}, {"種類", kType}, {"更新日時", kDateModified}};
+    const std::pair<const char*, int> columns[] = {{kColumnTitles[kName], kName},
+                                                   {kColumnTitles[kSize], kSize},
+                                                   {kColumnTitles[kType], kType},
+                                                   {kColumnTitles[kDateModified], kDateModified}};
     for (const auto& [text, column] : columns) {
         QAction* action = sortMenu->addAction(QString::fromUtf8(text));
         action->setCheckable(true);
@@ -286,6 +308,11 @@ bool FileBrowser::show(const std::wstring& folder, bool record) {
         forward_.clear();
     }
     folder_ = target;
+    if (const QStringList watched = impl_->watcher->directories(); !watched.isEmpty())
+        impl_->watcher->removePaths(watched);
+    const QString shown = QString::fromStdWString(folder_);
+    impl_->watcher->addPath(shown);
+    if (!QDir(shown).isRoot()) impl_->watcher->addPath(QFileInfo(shown).absolutePath());
     const QModelIndex root = impl_->root(folder_);
     impl_->tree->setRootIndex(root);
     impl_->list->setRootIndex(root);
@@ -294,6 +321,14 @@ bool FileBrowser::show(const std::wstring& folder, bool record) {
 }
 
 bool FileBrowser::navigate(const std::wstring& path) { return show(path, true); }
+
+void FileBrowser::leaveVanishedFolder() {
+    if (!impl_->alive() || impl_->frozen || folder_.empty() || isFolder(folder_)) return;
+    QString up = QString::fromStdWString(folder_);
+    while (!QFileInfo(up).isDir() && !QDir(up).isRoot()) up = QFileInfo(up).absolutePath();
+    // Not a step of the user's: the history keeps the folders as they were visited.
+    Detail::runGuarded([&] { show(up.toStdWString(), false); });
+}
 
 bool FileBrowser::goBack() {
     if (back_.empty()) return false;

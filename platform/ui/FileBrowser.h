@@ -4,7 +4,8 @@
 // history, a parent step, sorting, the visible columns and their widths. Items drag out as file URLs, which
 // the program's file drops take as path lists; Enter or a double click opens a folder, or hands a file to
 // the owner. The browser's own context menu switches the view, the sort and refreshes. A path that is
-// empty or names no folder opens the desktop folder ($HOME where there is none). Main thread only.
+// empty or names no folder opens the desktop folder ($HOME where there is none); a folder deleted or renamed
+// while it is shown gives way to the nearest folder above it that is left. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ public:
 
 private:
     bool show(const std::wstring& folder, bool record);
+    // The shown folder is gone from the file system: shows the nearest folder above it that is left.
+    void leaveVanishedFolder();
     // The views' menu (view modes, sort columns, refresh) at a screen point.
     void showContextMenu(int x, int y);
 

@@ -1,19 +1,27 @@
-// The file browser's sort as the user picks it with the pointer: a click on a column header of the details
-// view is the sort the browser reports, which its owner stores and shows again in the next folder.
+// The file browser through its own widgets: a click on a column header of the details view is the sort the
+// browser reports, which its owner stores and shows again in the next folder; a folder that goes away while
+// it is shown gives way to the folder above it.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPoint>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeView>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileBrowser.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Window.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -50,6 +58,12 @@ TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
         ASSERT_FALSE(header.isSectionHidden(FileBrowser::kSize));
         ASSERT_EQ(browser.sortColumn(), -1);
 
+        // The headers carry the words of the browser's sort menu.
+        std::vector<std::wstring> titles;
+        for (int logical = 0; logical < header.count(); ++logical)
+            titles.push_back(header.model()->headerData(logical, Qt::Horizontal).toString().toStdWString());
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"名前", L"サイズ", L"種類", L"更新日時"}));
+
         clickSection(header, FileBrowser::kSize);
         EXPECT_EQ(header.sortIndicatorSection(), FileBrowser::kSize);
         EXPECT_EQ(browser.sortColumn(), FileBrowser::kSize);
@@ -67,6 +81,67 @@ TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
         browser.setSort(FileBrowser::kType, 1);
         EXPECT_EQ(browser.sortColumn(), FileBrowser::kType);
         EXPECT_EQ(browser.sortDirection(), 1);
+    }
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
+}
+
+// The names the details view shows at its root, in its order.
+std::vector<std::wstring> namesInView(const QTreeView& tree) {
+    std::vector<std::wstring> names;
+    const QAbstractItemModel& model = *tree.model();
+    for (int row = 0; row < model.rowCount(tree.rootIndex()); ++row)
+        names.push_back(model.index(row, 0, tree.rootIndex()).data().toString().toStdWString());
+    return names;
+}
+
+TEST(FileBrowserTest, AFolderThatGoesAwayWhileShownGivesWayToTheNearestFolderAboveIt) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    ::Test::TempDir dir;
+    const std::filesystem::path media = dir.path() / "media";
+    struct Case {
+        const char* what;
+        std::filesystem::path shown;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"deleted", media / "a", [&] { std::filesystem::remove(media / "a"); }},
+        {"renamed", media / "b", [&] { std::filesystem::rename(media / "b", media / "renamed"); }},
+        {"deleted with the folder holding it", media / "c" / "inner",
+         [&] { std::filesystem::remove_all(media / "c"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(c.shown);
+        std::ofstream(media / "clip.txt") << "x";
+        FileBrowser browser(window);
+        browser.setRect(0, 0, 600, 400);
+        std::vector<std::wstring> completed;
+        browser.onNavigationComplete = [&](const std::wstring& folder) { completed.push_back(folder); };
+        ASSERT_TRUE(browser.navigate(c.shown.wstring()));
+        browser.shownNames();
+        completed.clear();
+        c.change();
+        QElapsedTimer waited;
+        waited.start();
+        while (browser.currentFolder() == c.shown.wstring() && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(browser.currentFolder(), media.wstring());
+        // Reported as a navigation, so the owner's path box and stored folder follow.
+        EXPECT_EQ(completed, std::vector<std::wstring>{media.wstring()});
+        const std::vector<std::wstring> names = browser.shownNames();
+        auto* tree = Ui::Detail::widgetOf(window)->findChild<QTreeView*>();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(namesInView(*tree), names);
+        EXPECT_NE(std::find(names.begin(), names.end(), L"clip.txt"), names.end());
+        // The way back still leads to the folders as they were visited.
+        EXPECT_FALSE(browser.goBack());
     }
     Ui::destroyWindow(window);
     Ui::processPendingMessages();

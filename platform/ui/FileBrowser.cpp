@@ -55,8 +55,10 @@ protected:
         const bool leftDir = files->isDir(left), rightDir = files->isDir(right);
         // Folders stay first in both directions.
         if (leftDir != rightDir) return (sortOrder() == Qt::AscendingOrder) == leftDir;
+        // The name is the first column's text: the others' texts are the size, type or date shown.
         const auto byName = [&] {
-            return compareNaturalText(files->fileName(left).toStdWString(), files->fileName(right).toStdWString());
+            return compareNaturalText(files->fileName(left.siblingAtColumn(0)).toStdWString(),
+                                      files->fileName(right.siblingAtColumn(0)).toStdWString());
         };
         int result = 0;
         switch (left.column()) {

@@ -95,6 +95,52 @@ std::vector<std::wstring> namesInView(const QTreeView& tree) {
     return names;
 }
 
+// Entries equal in the sorted column come in the natural order of their names (reversed with the order),
+// whatever the sort before and whatever order the file system lists them in.
+TEST(FileBrowserTest, EntriesEqualInTheSortedColumnAreOrderedByName) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    ::Test::TempDir dir;
+    const std::filesystem::path media = dir.path() / "media";
+    std::filesystem::create_directories(media / "sub");
+    const auto when = std::filesystem::file_time_type::clock::now();
+    for (const char* name : {"clip10.txt", "Clip2.txt", "clip1.txt", "big.txt"}) {
+        std::ofstream(media / name) << std::string(name == std::string("big.txt") ? 5000 : 1, 'x');
+        std::filesystem::last_write_time(media / name, when);
+    }
+    struct Case {
+        int column, direction;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {FileBrowser::kSize, 1, {L"sub", L"clip1.txt", L"Clip2.txt", L"clip10.txt", L"big.txt"}},
+        {FileBrowser::kSize, -1, {L"sub", L"big.txt", L"clip10.txt", L"Clip2.txt", L"clip1.txt"}},
+        {FileBrowser::kType, 1, {L"sub", L"big.txt", L"clip1.txt", L"Clip2.txt", L"clip10.txt"}},
+        {FileBrowser::kDateModified, -1, {L"sub", L"clip10.txt", L"Clip2.txt", L"clip1.txt", L"big.txt"}},
+        {FileBrowser::kDateModified, 1, {L"sub", L"big.txt", L"clip1.txt", L"Clip2.txt", L"clip10.txt"}},
+        {FileBrowser::kType, -1, {L"sub", L"clip10.txt", L"Clip2.txt", L"clip1.txt", L"big.txt"}},
+    };
+    {
+        FileBrowser browser(window);
+        browser.setRect(0, 0, 600, 400);
+        ASSERT_TRUE(browser.navigate(media.wstring()));
+        browser.shownNames();
+        auto* tree = Ui::Detail::widgetOf(window)->findChild<QTreeView*>();
+        ASSERT_NE(tree, nullptr);
+        for (const Case& c : cases) {
+            browser.setSort(c.column, c.direction);
+            EXPECT_EQ(namesInView(*tree), c.names) << c.column << " " << c.direction;
+        }
+    }
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
+}
+
 TEST(FileBrowserTest, AFolderThatGoesAwayWhileShownGivesWayToTheNearestFolderAboveIt) {
     ASSERT_TRUE(Ui::ensureApplication());
     const Ui::WindowHandle window = Ui::createWindow(

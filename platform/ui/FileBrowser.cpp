@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/NaturalCompare.h"
 #include "platform/ui/QtSupport.h"
 
@@ -225,6 +226,12 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
         if (QApplication::mouseButtons() != Qt::NoButton) impl->takeUserChange();
     });
     QObject::connect(header, &QHeaderView::sectionMoved, impl_->box, [impl = impl_.get()] { impl->takeUserChange(); });
+    // A right click on the headers chooses the columns shown.
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QWidget::customContextMenuRequested, impl_->box, [this, header](const QPoint& at) {
+        const QPoint global = header->mapToGlobal(at);
+        showColumnMenu(global.x(), global.y());
+    });
     // A click on a column header sorts the view: that is the browser's sort from then on, the one its owner
     // keeps for the next folder.
     QObject::connect(header, &QHeaderView::sortIndicatorChanged, impl_->box, [this](int column, Qt::SortOrder order) {
@@ -282,6 +289,34 @@ void FileBrowser::showContextMenu(int x, int y) {
                      [this] { show(folder_, false); });
     Detail::ModalScope modal([&menu] { menu.close(); });
     menu.exec(QPoint(x, y));
+}
+
+void FileBrowser::showColumnMenu(int x, int y) {
+    MenuItems items;
+    for (int column = kName; column < kColumnCount; ++column) {
+        MenuItem item;
+        item.text = QString::fromUtf8(kColumnTitles[column]).toStdWString();
+        item.id = static_cast<std::uint32_t>(column + 1);
+        item.checked = std::find(impl_->columns.begin(), impl_->columns.end(), column) != impl_->columns.end();
+        // Every entry needs its name: that column cannot be taken away.
+        item.enabled = column != kName;
+        items.push_back(std::move(item));
+    }
+    const std::uint32_t chosen = trackPopupMenu(items, x, y, impl_->window);
+    if (chosen == 0 || !impl_->alive()) return;
+    const int column = static_cast<int>(chosen) - 1;
+    std::vector<int> columns = impl_->columns;
+    std::vector<int> widths = impl_->widths;
+    const auto shown = std::find(columns.begin(), columns.end(), column);
+    if (shown != columns.end()) {
+        widths.erase(widths.begin() + (shown - columns.begin()));
+        columns.erase(shown);
+    } else {
+        // A column taken in comes last, at the view's own width.
+        columns.push_back(column);
+        widths.push_back(0);
+    }
+    setColumns(columns, widths);
 }
 
 FileBrowser::~FileBrowser() {

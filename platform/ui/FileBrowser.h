@@ -3,7 +3,8 @@
 // details view (name, size, type, date modified) or a list or icon view, with its own back and forward
 // history, a parent step, sorting, the visible columns and their widths. Items drag out as file URLs, which
 // the program's file drops take as path lists; Enter or a double click opens a folder, or hands a file to
-// the owner. The browser's own context menu switches the view, the sort and refreshes. A path that is
+// the owner. The browser's own context menu switches the view, the sort and refreshes; the headers' menu
+// shows or hides the columns. A path that is
 // empty or names no folder opens the desktop folder ($HOME where there is none); a folder deleted or renamed
 // while it is shown gives way to the nearest folder above it that is left. Main thread only.
 
@@ -77,6 +78,8 @@ private:
     void leaveVanishedFolder();
     // The views' menu (view modes, sort columns, refresh) at a screen point.
     void showContextMenu(int x, int y);
+    // The headers' menu, which shows or hides each column but the name.
+    void showColumnMenu(int x, int y);
 
     std::unique_ptr<Impl> impl_;
     std::wstring folder_;

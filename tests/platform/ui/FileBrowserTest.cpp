@@ -6,6 +6,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPoint>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -19,6 +20,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/FileBrowser.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/QtSupport.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -81,6 +83,72 @@ TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
         browser.setSort(FileBrowser::kType, 1);
         EXPECT_EQ(browser.sortColumn(), FileBrowser::kType);
         EXPECT_EQ(browser.sortDirection(), 1);
+    }
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
+}
+
+// The headers' own menu, opened with the pointer, shows and hides columns; the name column always stays.
+TEST(FileBrowserTest, TheHeadersMenuShowsAndHidesColumns) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    {
+        FileBrowser browser(window);
+        browser.setRect(0, 0, 600, 400);
+        ASSERT_TRUE(browser.navigate(std::filesystem::temp_directory_path().wstring()));
+        browser.setColumns({FileBrowser::kName, FileBrowser::kSize}, {150, 90});
+        auto* tree = Ui::Detail::widgetOf(window)->findChild<QTreeView*>();
+        ASSERT_NE(tree, nullptr);
+        QHeaderView& header = *tree->header();
+        Ui::Testing::takePopupMenus();
+        // A right click on a header, then the entry of that text in the menu that opens.
+        const auto choose = [&](const std::wstring& text) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            const QPoint at(header.sectionViewportPosition(FileBrowser::kName) + 5, header.height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(header.viewport(), &event);
+            QApplication::processEvents();
+        };
+        const auto shownSections = [&] {
+            std::vector<int> shown;
+            for (int visual = 0; visual < header.count(); ++visual)
+                if (!header.isSectionHidden(header.logicalIndex(visual))) shown.push_back(header.logicalIndex(visual));
+            return shown;
+        };
+
+        choose(L"種類");
+        EXPECT_EQ(browser.visibleColumns(),
+                  (std::vector<int>{FileBrowser::kName, FileBrowser::kSize, FileBrowser::kType}));
+        EXPECT_EQ(shownSections(), browser.visibleColumns());
+        EXPECT_EQ(browser.columnWidths()[1], 90);
+        choose(L"サイズ");
+        EXPECT_EQ(browser.visibleColumns(), (std::vector<int>{FileBrowser::kName, FileBrowser::kType}));
+        EXPECT_EQ(shownSections(), browser.visibleColumns());
+        EXPECT_EQ(browser.columnWidths()[0], 150);
+        choose(L"名前");  // cannot be chosen: nothing changes
+        EXPECT_EQ(browser.visibleColumns(), (std::vector<int>{FileBrowser::kName, FileBrowser::kType}));
+
+        const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 3u);
+        std::vector<std::wstring> texts;
+        std::vector<bool> checked, enabled;
+        for (const Ui::MenuItem& item : menus[2]) {
+            texts.push_back(item.text);
+            checked.push_back(item.checked);
+            enabled.push_back(item.enabled);
+        }
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"名前", L"サイズ", L"種類", L"更新日時"}));
+        EXPECT_EQ(checked, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true}));
     }
     Ui::destroyWindow(window);
     Ui::processPendingMessages();

@@ -1,5 +1,7 @@
 #include "platform/ui/FileBrowser.h"
 
+#include <dirent.h>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -7,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
@@ -150,11 +153,18 @@ struct FileBrowser::Impl {
 
 namespace {
 
-bool isFolder(const std::wstring& path) {
-    if (path.empty()) return false;
-    const QFileInfo info(QString::fromStdWString(path));
-    return info.exists() && info.isDir();
+// A folder the browser can show: one that exists and whose entries can be read. A folder that cannot be
+// read would show as an empty one.
+bool isFolder(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
+    // Asked by opening it: the permission bits alone do not tell what this process may read.
+    DIR* entries = ::opendir(QFile::encodeName(path).constData());
+    if (!entries) return false;
+    ::closedir(entries);
+    return true;
 }
+
+bool isFolder(const std::wstring& path) { return isFolder(QString::fromStdWString(path)); }
 
 std::wstring cleanFolder(const std::wstring& path) {
     return QDir::cleanPath(QFileInfo(QString::fromStdWString(path)).absoluteFilePath()).toStdWString();
@@ -204,7 +214,11 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
             const QModelIndex index = impl_->source(shown);
             const QString path = impl_->model->filePath(index);
             if (impl_->model->isDir(index)) {
-                navigate(path.toStdWString());
+                // A folder that cannot be read stays closed: the browser does not leave the folder shown.
+                if (isFolder(path))
+                    navigate(path.toStdWString());
+                else
+                    QApplication::beep();
             } else if (onOpenFile) {
                 Detail::runGuarded([&] { onOpenFile(path.toStdWString()); });
             }
@@ -243,10 +257,10 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
                      [impl = impl_.get()] { impl->applyColumns(); });
     QObject::connect(impl_->model, &QFileSystemModel::directoryLoaded, impl_->box,
                      [impl = impl_.get()] { impl->applyColumns(); });
-    // The folder shown may be deleted or renamed behind the browser's back: the view would go on showing
-    // what the model last knew of it (or its top level, "/") while the browser still named the old folder.
-    // The folder and the one holding it are watched, and the browser moves to the nearest folder that is
-    // still there, once the change has been delivered.
+    // The folder shown may be deleted, renamed or closed to reading behind the browser's back: the view
+    // would go on showing what the model last knew of it (or its top level, "/") while the browser still
+    // named the old folder. The folder and the one holding it are watched, and the browser moves to the
+    // nearest folder that can be shown, once the change has been delivered.
     impl_->watcher = new QFileSystemWatcher(impl_->box);
     QObject::connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, impl_->box,
                      [this] { QTimer::singleShot(0, impl_->box, [this] { leaveVanishedFolder(); }); });
@@ -362,7 +376,7 @@ bool FileBrowser::navigate(const std::wstring& path) { return show(path, true); 
 void FileBrowser::leaveVanishedFolder() {
     if (!impl_->alive() || impl_->frozen || folder_.empty() || isFolder(folder_)) return;
     QString up = QString::fromStdWString(folder_);
-    while (!QFileInfo(up).isDir() && !QDir(up).isRoot()) up = QFileInfo(up).absolutePath();
+    while (!isFolder(up) && !QDir(up).isRoot()) up = QFileInfo(up).absolutePath();
     // Not a step of the user's: the history keeps the folders as they were visited.
     Detail::runGuarded([&] { show(up.toStdWString(), false); });
 }

@@ -3,6 +3,9 @@
 // it is shown gives way to the folder above it.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPoint>
@@ -12,9 +15,11 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeView>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,109 @@ std::vector<std::wstring> namesInView(const QTreeView& tree) {
     for (int row = 0; row < model.rowCount(tree.rootIndex()); ++row)
         names.push_back(model.index(row, 0, tree.rootIndex()).data().toString().toStdWString());
     return names;
+}
+
+// A double click on the row of that name, as the window system delivers it to the view.
+bool doubleClickRow(QTreeView& tree, const std::wstring& name) {
+    const QAbstractItemModel& model = *tree.model();
+    for (int row = 0; row < model.rowCount(tree.rootIndex()); ++row) {
+        const QModelIndex index = model.index(row, 0, tree.rootIndex());
+        if (index.data().toString().toStdWString() != name) continue;
+        const QPoint at = tree.visualRect(index).center();
+        QWidget* viewport = tree.viewport();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+// While it lives, this thread reads files as any user does: the file's permissions hold even for the
+// superuser, whose capability to pass over them is set aside (and given back at the end).
+class PermissionsHold {
+public:
+    PermissionsHold() { held_ = setPassOver(false); }
+    ~PermissionsHold() {
+        if (held_) setPassOver(true);
+    }
+    PermissionsHold(const PermissionsHold&) = delete;
+    PermissionsHold& operator=(const PermissionsHold&) = delete;
+
+private:
+    static bool setPassOver(bool on) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &head, data) != 0) return false;
+        const std::uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        if ((data[0].permitted & bits) == 0) return false;  // an ordinary user: nothing to set aside
+        data[0].effective = on ? data[0].effective | bits : data[0].effective & ~bits;
+        return syscall(SYS_capset, &head, data) == 0;
+    }
+    bool held_ = false;
+};
+
+// A folder that cannot be read is never shown as an empty one: asked for by path it is a folder that
+// cannot be browsed (the desktop opens), a double click on it leaves the browser where it is, and a shown
+// folder closed to reading gives way to the folder above it.
+TEST(FileBrowserTest, AFolderThatCannotBeReadIsNotShownAsAnEmptyOne) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = Ui::createWindow(
+        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
+            return Ui::defaultWindowProc(w, m, wp, lp);
+        });
+    ASSERT_NE(window, 0u);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    ::Test::TempDir dir;
+    const std::filesystem::path media = dir.path() / "media";
+    const std::filesystem::path locked = media / "locked", open = media / "open";
+    std::filesystem::create_directories(locked);
+    std::filesystem::create_directories(open);
+    std::ofstream(locked / "secret.txt") << "x";
+    std::ofstream(open / "clip.txt") << "x";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // The folders open again at the end, whatever happens, so that the temporary folder can go.
+    const std::unique_ptr<void, std::function<void(void*)>> reopen(&dir, [&](void*) {
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(open, std::filesystem::perms::owner_all);
+    });
+    std::wstring byPath, afterDoubleClick, afterClosing;
+    std::vector<std::wstring> shownAfterClosing;
+    {
+        const PermissionsHold hold;
+        FileBrowser browser(window);
+        browser.setRect(0, 0, 600, 400);
+        browser.setSort(FileBrowser::kName, 1);
+        ASSERT_TRUE(browser.navigate(locked.wstring()));
+        byPath = browser.currentFolder();
+
+        ASSERT_TRUE(browser.navigate(media.wstring()));
+        browser.shownNames();
+        auto* tree = Ui::Detail::widgetOf(window)->findChild<QTreeView*>();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(doubleClickRow(*tree, L"locked"));
+        afterDoubleClick = browser.currentFolder();
+
+        ASSERT_TRUE(doubleClickRow(*tree, L"open"));
+        ASSERT_EQ(browser.currentFolder(), open.wstring());
+        std::filesystem::permissions(open, std::filesystem::perms::none);
+        QElapsedTimer waited;
+        waited.start();
+        while (browser.currentFolder() == open.wstring() && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        afterClosing = browser.currentFolder();
+        shownAfterClosing = namesInView(*tree);
+    }
+    EXPECT_EQ(byPath, FileBrowser::desktopFolder());
+    EXPECT_EQ(afterDoubleClick, media.wstring());
+    EXPECT_EQ(afterClosing, media.wstring());
+    EXPECT_EQ(shownAfterClosing, (std::vector<std::wstring>{L"locked", L"open"}));
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
 }
 
 // Entries equal in the sorted column come in the natural order of their names (reversed with the order),

@@ -1,5 +1,7 @@
 #include "platform/ui/FileBrowser.h"
 
+#include <dirent.h>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -7,8 +9,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -16,6 +20,7 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,6 +29,7 @@
 #include <memory>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/NaturalCompare.h"
 #include "platform/ui/QtSupport.h"
 
@@ -31,11 +37,21 @@ namespace Platform::Ui {
 
 namespace {
 
+// The column titles, the same words as the view menu's sort entries.
+constexpr const char* kColumnTitles[] = {"名前", "サイズ", "種類", "更新日時"};
+
 // Folders before files, names in the program's natural order (clip1, Clip2, clip10), the other columns by
 // their values with the name deciding ties.
 class NaturalOrder : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < FileBrowser::kColumnCount)
+            return QString::fromUtf8(kColumnTitles[section]);
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
@@ -43,8 +59,10 @@ protected:
         const bool leftDir = files->isDir(left), rightDir = files->isDir(right);
         // Folders stay first in both directions.
         if (leftDir != rightDir) return (sortOrder() == Qt::AscendingOrder) == leftDir;
+        // The name is the first column's text: the others' texts are the size, type or date shown.
         const auto byName = [&] {
-            return compareNaturalText(files->fileName(left).toStdWString(), files->fileName(right).toStdWString());
+            return compareNaturalText(files->fileName(left.siblingAtColumn(0)).toStdWString(),
+                                      files->fileName(right.siblingAtColumn(0)).toStdWString());
         };
         int result = 0;
         switch (left.column()) {
@@ -74,6 +92,7 @@ struct FileBrowser::Impl {
     QPointer<QWidget> box;
     QFileSystemModel* model = nullptr;
     NaturalOrder* order = nullptr;
+    QFileSystemWatcher* watcher = nullptr;
     QTreeView* tree = nullptr;
     QListView* list = nullptr;
     QString loadedFolder;  // the last folder the model finished reading
@@ -134,11 +153,18 @@ struct FileBrowser::Impl {
 
 namespace {
 
-bool isFolder(const std::wstring& path) {
-    if (path.empty()) return false;
-    const QFileInfo info(QString::fromStdWString(path));
-    return info.exists() && info.isDir();
+// A folder the browser can show: one that exists and whose entries can be read. A folder that cannot be
+// read would show as an empty one.
+bool isFolder(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
+    // Asked by opening it: the permission bits alone do not tell what this process may read.
+    DIR* entries = ::opendir(QFile::encodeName(path).constData());
+    if (!entries) return false;
+    ::closedir(entries);
+    return true;
 }
+
+bool isFolder(const std::wstring& path) { return isFolder(QString::fromStdWString(path)); }
 
 std::wstring cleanFolder(const std::wstring& path) {
     return QDir::cleanPath(QFileInfo(QString::fromStdWString(path)).absoluteFilePath()).toStdWString();
@@ -188,7 +214,11 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
             const QModelIndex index = impl_->source(shown);
             const QString path = impl_->model->filePath(index);
             if (impl_->model->isDir(index)) {
-                navigate(path.toStdWString());
+                // A folder that cannot be read stays closed: the browser does not leave the folder shown.
+                if (isFolder(path))
+                    navigate(path.toStdWString());
+                else
+                    QApplication::beep();
             } else if (onOpenFile) {
                 Detail::runGuarded([&] { onOpenFile(path.toStdWString()); });
             }
@@ -210,6 +240,12 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
         if (QApplication::mouseButtons() != Qt::NoButton) impl->takeUserChange();
     });
     QObject::connect(header, &QHeaderView::sectionMoved, impl_->box, [impl = impl_.get()] { impl->takeUserChange(); });
+    // A right click on the headers chooses the columns shown.
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QWidget::customContextMenuRequested, impl_->box, [this, header](const QPoint& at) {
+        const QPoint global = header->mapToGlobal(at);
+        showColumnMenu(global.x(), global.y());
+    });
     // A click on a column header sorts the view: that is the browser's sort from then on, the one its owner
     // keeps for the next folder.
     QObject::connect(header, &QHeaderView::sortIndicatorChanged, impl_->box, [this](int column, Qt::SortOrder order) {
@@ -221,6 +257,13 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
                      [impl = impl_.get()] { impl->applyColumns(); });
     QObject::connect(impl_->model, &QFileSystemModel::directoryLoaded, impl_->box,
                      [impl = impl_.get()] { impl->applyColumns(); });
+    // The folder shown may be deleted, renamed or closed to reading behind the browser's back: the view
+    // would go on showing what the model last knew of it (or its top level, "/") while the browser still
+    // named the old folder. The folder and the one holding it are watched, and the browser moves to the
+    // nearest folder that can be shown, once the change has been delivered.
+    impl_->watcher = new QFileSystemWatcher(impl_->box);
+    QObject::connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, impl_->box,
+                     [this] { QTimer::singleShot(0, impl_->box, [this] { leaveVanishedFolder(); }); });
     impl_->columns = {kName, kSize, kType, kDateModified};
     impl_->widths.assign(impl_->columns.size(), 0);
     impl_->list->setWrapping(true);
@@ -245,8 +288,10 @@ void FileBrowser::showContextMenu(int x, int y) {
         });
     }
     QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
-    const std::pair<const char*, int> columns[] = {
-        {"名前", kName}, {"サイズ", kSize}, {"種類", kType}, {"更新日時", kDateModified}};
+    const std::pair<const char*, int> columns[] = {{kColumnTitles[kName], kName},
+                                                   {kColumnTitles[kSize], kSize},
+                                                   {kColumnTitles[kType], kType},
+                                                   {kColumnTitles[kDateModified], kDateModified}};
     for (const auto& [text, column] : columns) {
         QAction* action = sortMenu->addAction(QString::fromUtf8(text));
         action->setCheckable(true);
@@ -258,6 +303,34 @@ void FileBrowser::showContextMenu(int x, int y) {
                      [this] { show(folder_, false); });
     Detail::ModalScope modal([&menu] { menu.close(); });
     menu.exec(QPoint(x, y));
+}
+
+void FileBrowser::showColumnMenu(int x, int y) {
+    MenuItems items;
+    for (int column = kName; column < kColumnCount; ++column) {
+        MenuItem item;
+        item.text = QString::fromUtf8(kColumnTitles[column]).toStdWString();
+        item.id = static_cast<std::uint32_t>(column + 1);
+        item.checked = std::find(impl_->columns.begin(), impl_->columns.end(), column) != impl_->columns.end();
+        // Every entry needs its name: that column cannot be taken away.
+        item.enabled = column != kName;
+        items.push_back(std::move(item));
+    }
+    const std::uint32_t chosen = trackPopupMenu(items, x, y, impl_->window);
+    if (chosen == 0 || !impl_->alive()) return;
+    const int column = static_cast<int>(chosen) - 1;
+    std::vector<int> columns = impl_->columns;
+    std::vector<int> widths = impl_->widths;
+    const auto shown = std::find(columns.begin(), columns.end(), column);
+    if (shown != columns.end()) {
+        widths.erase(widths.begin() + (shown - columns.begin()));
+        columns.erase(shown);
+    } else {
+        // A column taken in comes last, at the view's own width.
+        columns.push_back(column);
+        widths.push_back(0);
+    }
+    setColumns(columns, widths);
 }
 
 FileBrowser::~FileBrowser() {
@@ -286,6 +359,11 @@ bool FileBrowser::show(const std::wstring& folder, bool record) {
         forward_.clear();
     }
     folder_ = target;
+    if (const QStringList watched = impl_->watcher->directories(); !watched.isEmpty())
+        impl_->watcher->removePaths(watched);
+    const QString shown = QString::fromStdWString(folder_);
+    impl_->watcher->addPath(shown);
+    if (!QDir(shown).isRoot()) impl_->watcher->addPath(QFileInfo(shown).absolutePath());
     const QModelIndex root = impl_->root(folder_);
     impl_->tree->setRootIndex(root);
     impl_->list->setRootIndex(root);
@@ -294,6 +372,14 @@ bool FileBrowser::show(const std::wstring& folder, bool record) {
 }
 
 bool FileBrowser::navigate(const std::wstring& path) { return show(path, true); }
+
+void FileBrowser::leaveVanishedFolder() {
+    if (!impl_->alive() || impl_->frozen || folder_.empty() || isFolder(folder_)) return;
+    QString up = QString::fromStdWString(folder_);
+    while (!isFolder(up) && !QDir(up).isRoot()) up = QFileInfo(up).absolutePath();
+    // Not a step of the user's: the history keeps the folders as they were visited.
+    Detail::runGuarded([&] { show(up.toStdWString(), false); });
+}
 
 bool FileBrowser::goBack() {
     if (back_.empty()) return false;

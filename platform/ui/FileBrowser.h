@@ -3,8 +3,11 @@
 // details view (name, size, type, date modified) or a list or icon view, with its own back and forward
 // history, a parent step, sorting, the visible columns and their widths. Items drag out as file URLs, which
 // the program's file drops take as path lists; Enter or a double click opens a folder, or hands a file to
-// the owner. The browser's own context menu switches the view, the sort and refreshes. A path that is
-// empty or names no folder opens the desktop folder ($HOME where there is none). Main thread only.
+// the owner; a folder that cannot be read does not open. The browser's own context menu switches the view,
+// the sort and refreshes; the headers' menu shows or hides the columns. A path that is empty or names no
+// folder that can be read opens the desktop folder ($HOME where there is none); a folder deleted, renamed
+// or closed to reading while it is shown gives way to the nearest folder above it that can be shown. Main
+// thread only.
 
 #include <functional>
 #include <memory>
@@ -72,8 +75,12 @@ public:
 
 private:
     bool show(const std::wstring& folder, bool record);
+    // The shown folder is gone or can no longer be read: shows the nearest folder above it that can be.
+    void leaveVanishedFolder();
     // The views' menu (view modes, sort columns, refresh) at a screen point.
     void showContextMenu(int x, int y);
+    // The headers' menu, which shows or hides each column but the name.
+    void showColumnMenu(int x, int y);
 
     std::unique_ptr<Impl> impl_;
     std::wstring folder_;

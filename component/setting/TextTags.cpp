@@ -131,6 +131,9 @@ std::vector<WordItem> parseWordList(std::string_view bytes) {
             s.replace(at, 2, L"\n");
         return s;
     };
+    // A word file saved with a byte-order mark: the mark is no part of the first line, which may be a
+    // comment.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::size_t begin = 0;
     while (begin <= bytes.size()) {
         std::size_t stop = bytes.find('\n', begin);

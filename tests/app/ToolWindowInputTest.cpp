@@ -173,7 +173,8 @@ TEST_F(ToolWindowInputTest, TagKeysWrapTheSelectionAndCtrlZTakesTheLastOneBack) 
     });
 }
 
-// Ctrl+Space beside no tag offers the word file's phrases, "label<Tab>text"; a three-field line puts its
+// Ctrl+Space beside no tag offers the word file's phrases, "label<Tab>text" (comments, also a first one
+// behind a byte-order mark, are no phrases); a three-field line puts its
 // text (with "\\n" as a line feed) before the selection and its after-text behind it. The inserted text, or
 // a tag's parameters, is selected with the caret at its start, so Shift+Right takes its first character off.
 TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection) {
@@ -181,7 +182,9 @@ TEST_F(ToolWindowInputTest, CtrlSpaceOffersTheWordFilesPhrasesAroundTheSelection
         const std::wstring folder = System::FileName::getVariable(L"%Default%");
         ASSERT_FALSE(folder.empty());
         const std::string wordFile = System::wideToUtf8(folder) + "/default.word";
-        std::ofstream(wordFile, std::ios::binary) << "; phrases\r\n\r\nnothing\r\na|b\\nc|d\r\n色|<#ff0000>\r\n";
+        // Saved with a byte-order mark before its first line, a comment.
+        std::ofstream(wordFile, std::ios::binary)
+            << "\xEF\xBB\xBF; label|phrase\r\n\r\nnothing\r\na|b\\nc|d\r\n色|<#ff0000>\r\n";
         auto& text = show<Component::EffectTextSettingComponent>();
         Effect::EffectItemText& item = typeAndSelectAB(text);
 

@@ -122,6 +122,13 @@ TEST(TextTagTest, TheWordListParserTakesTwoAndThreeFieldLines) {
     EXPECT_EQ(words[0], (Tags::WordItem{L"a", L"b\nc", L"d"}));
     EXPECT_EQ(words[1], (Tags::WordItem{L"label", L"text", L""}));
     EXPECT_EQ(words[2], (Tags::WordItem{L"色", L"<#ff0000>", L""}));
+
+    // Saved with a byte-order mark: the first line is still a comment, and the first label has no mark.
+    EXPECT_EQ(Tags::parseWordList("\xEF\xBB\xBF; a|b|c\r\n色|x\r\n"),
+              (std::vector<Tags::WordItem>{{L"色", L"x", L""}}));
+    EXPECT_EQ(Tags::parseWordList("\xEF\xBB\xBF"
+                                  "色|x"),
+              (std::vector<Tags::WordItem>{{L"色", L"x", L""}}));
 }
 
 Component::EffectTextSettingComponent& textWindow() {

@@ -112,6 +112,27 @@ bool sameSeparatorFreeChar(wchar_t a, wchar_t b) {
     return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
 }
 
+// Values that are not UTF-8 text (a file saved by a text editor in another encoding, a file cut off inside
+// a character) are read with their bad bytes replaced, and the next save writes the replacements: the
+// user hears of it, with the first such value's place, before saving over the file. Plug-in data is left
+// out: it is the plug-ins' own bytes, kept as they gave them.
+void warnTextNotUtf8(const System::IniFile& document) {
+    const System::IniFile::VALUE* first = nullptr;
+    std::size_t count = 0;
+    for (const System::IniFile::Section* section : document.sections()) {
+        if (section->name().starts_with("plugin.")) continue;
+        for (const System::IniFile::Entry& entry : *section) {
+            if (System::isValidUtf8(entry.value.text.view())) continue;
+            if (!first) first = &entry.value;
+            ++count;
+        }
+    }
+    if (!first) return;
+    std::wstring what = L"text is not UTF-8, unreadable characters replaced";
+    if (count > 1) what += L" (" + std::to_wstring(count) + L" values)";
+    IniValueCheck::warn(kLoadPlace, what.c_str(), *first);
+}
+
 // The expanded folder of a path, followed by a separator.
 std::wstring folderOf(const std::wstring& path) {
     std::wstring folder = System::FileName::getDirectory(System::FileName::expanded(path));
@@ -246,6 +267,7 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
     document.clear();
     document.loadMemory(text, target);
     document.path = target;
+    warnTextNotUtf8(document);
 }
 
 ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,

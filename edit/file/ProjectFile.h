@@ -76,7 +76,9 @@ public:
 
     // Shared with the scene file:
     // Reads a whole file into the document (path set, a leading byte-order mark skipped). Throws when the
-    // file cannot be opened or read.
+    // file cannot be opened or read. Values that are not UTF-8 (outside the plug-in sections) are read with
+    // replaced characters and reported once, with the first one's place (a WARN and a line of the
+    // thread's Edit::IniValueCheck::Report).
     static void readDocument(System::IniFile& document, const std::wstring& path);
     // The bytes of a whole file (path expanded into `target`); place names the reader in the size error.
     static std::string readFileBytes(const std::wstring& path, std::wstring& target, const char* place);

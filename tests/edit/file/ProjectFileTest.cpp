@@ -682,6 +682,60 @@ TEST_F(ProjectFileTest, BadLinesAndDuplicateKeysAreLoggedWithTheFile) {
     }
 }
 
+// Text in another encoding (Shift-JIS saved by a text editor) or cut off inside a character reads with
+// replaced characters; the user is told once, with the first such value's place, before a save writes the
+// replacements over the file. Plug-in data is the plug-ins' own bytes and raises nothing.
+TEST_F(ProjectFileTest, TextThatIsNotUtf8IsReadAndReportedOnceWithItsPlace) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const std::string sjisName = "\x83\x65\x83\x58\x83\x67";  // "テスト" in Shift-JIS
+    const struct {
+        const char* name;
+        std::string text;
+        const char* where;  // empty: no box
+    } cases[] = {
+        {"sjis.mbp2",
+         "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "name=" + sjisName +
+             "\n[layer.0]\nlayer=0\nname=" + sjisName + "\n",
+         "(line 9) section=scene.0 key=name"},
+        {"sjis.scene", "[scene]\n" + video + "name=" + sjisName + "\n", "(line 6) section=scene key=name"},
+        {"cut.mbp2", "[project]\n[scene.0]\nscene=0\n" + video + "name=\xE4\xBD", "(line 8) section=scene.0 key=name"},
+        {"plugin.mbp2", "[project]\n[scene.0]\nscene=0\n" + video + "[plugin.0]\nplugin.name=P\nk=" + sjisName + "\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, c.text).string();
+        ::Test::LogCapture log;
+        Edit::Project project;
+        Edit::Scene scene(1, 0);
+        if (std::string_view(c.name).ends_with(".scene")) {
+            Edit::SceneFile::loadSceneFile(wide(path), scene);
+        } else {
+            ProjectFile::loadFile(project, wide(path));
+            ASSERT_TRUE(project.findScene(0));
+        }
+        std::vector<std::string> boxes;
+        for (const auto& entry : log.ofType("ERROR"))
+            if (entry.message.find("値が不正です") != std::string::npos) boxes.push_back(entry.message);
+        if (!*c.where) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(project.pluginData["P"]["k"], sjisName) << "kept as the plug-in gave it";
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("file=" + path + c.where), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("text is not UTF-8"), std::string::npos) << boxes[0];
+        const std::wstring name = project.scenes.empty() ? scene.name : project.findScene(0)->name;
+        EXPECT_NE(name.find(L'\uFFFD'), std::wstring::npos) << "the scene is still read";
+    }
+    // Both names of the first file are counted in its one box.
+    ::Test::LogCapture log;
+    Edit::Project project;
+    ProjectFile::loadFile(project, wide(dir.file("sjis.mbp2")));
+    EXPECT_EQ(log.count("ERROR"), 1u);
+    EXPECT_NE(log.ofType("ERROR")[0].message.find("(2 values)"), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, OverlappingObjectsAreKeptOnTheFirstFreeLayer) {
     const auto path = dir.write("o.mbp2",
                                 "[project]\n"

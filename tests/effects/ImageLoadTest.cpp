@@ -1,10 +1,12 @@
 // 画像ファイル through the program's input service and caches: a PNG with transparency written by the test
 // drawn into the frame over the background, numbered files drawn frame by frame, its information tooltip
-// with and without numbered files, and the drop check against the readers' image filter.
+// with and without numbered files, the drop check against the readers' image filter, PNG files of every
+// colour type, and damaged or odd files chosen in the setting window.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "MediaFileFixture.h"
 #include "effects/ImageLoad.h"
@@ -152,6 +154,138 @@ TEST_F(ImageLoadTest, TheTooltipNamesSizeFileCountAndReader) {
 
     EXPECT_TRUE(image->canDropFile({L"/a/b/Photo.PNG"}));
     EXPECT_FALSE(image->canDropFile({L"/a/b/clip.wav"}));
+}
+
+std::string bigEndian32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// One PNG chunk: length, type, data and the CRC of type and data.
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : type + data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return bigEndian32(std::uint32_t(data.size())) + type + data + bigEndian32(~crc);
+}
+
+// A PNG file as another program may write it: the bit depth and colour type given, every row alike, the
+// extra chunks (PLTE, tRNS) before the image data, the data stored without compression.
+std::string pngFile(std::uint8_t depth, std::uint8_t colourType, const std::string& row, const std::string& chunks = {},
+                    std::uint32_t width = 2, std::uint32_t height = 2) {
+    std::string raw;
+    for (std::uint32_t y = 0; y < height; ++y) raw += '\0' + row;  // filter type 0
+    std::uint32_t a = 1, b = 0;
+    for (const unsigned char byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+    const auto length = static_cast<std::uint16_t>(raw.size());
+    const auto inverse = static_cast<std::uint16_t>(~length);
+    const std::string stored =
+        std::string{'\x78', '\x01', '\x01', char(length), char(length >> 8), char(inverse), char(inverse >> 8)} + raw +
+        bigEndian32((b << 16) | a);
+    const std::string header =
+        bigEndian32(width) + bigEndian32(height) + char(depth) + char(colourType) + '\0' + '\0' + '\0';
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + chunks + pngChunk("IDAT", stored) + pngChunk("IEND", "");
+}
+
+struct ColourCase {
+    const char* name;
+    std::string file;
+    Px left, right;  // the two pixels of each row, premultiplied
+};
+
+// Every colour type and bit depth a PNG may have draws its own colours: grey and palette pictures become
+// RGB, 16-bit samples keep their value (they are not taken as linear light), and a palette's transparency
+// or a grey picture's alpha channel lets the background through.
+TEST_F(ImageLoadTest, PngFilesOfEveryColourTypeDrawTheirColours) {
+    using namespace std::string_literals;
+    const float half = 128.0f / 255.0f;
+    const float quarter = 64.0f / 255.0f;
+    const ColourCase cases[] = {
+        {"grey 8-bit", pngFile(8, 0, "\x80\xff"), {half, half, half, 1}, {1, 1, 1, 1}},
+        {"grey 16-bit", pngFile(16, 0, "\x40\x00\xff\xff"s), {quarter, quarter, quarter, 1}, {1, 1, 1, 1}},
+        {"grey 4-bit", pngFile(4, 0, "\x8f"), {8 / 15.0f, 8 / 15.0f, 8 / 15.0f, 1}, {1, 1, 1, 1}},
+        {"grey with alpha", pngFile(8, 4, "\xff\x80\x00\xff"s), {half, half, half, half}, {0, 0, 0, 1}},
+        {"1-bit palette with transparency",
+         pngFile(1, 3, "\x40", pngChunk("PLTE", "\xff\x00\x00\x00\x00\xff"s) + pngChunk("tRNS", "\x80\xff")),
+         {half, 0, 0, half},
+         {0, 0, 1, 1}},
+        {"RGB 16-bit",
+         pngFile(16, 2, "\x00\x00\x00\x00\xff\xff\x80\x00\x80\x00\x80\x00"s),
+         {0, 0, 1, 1},
+         {half, half, half, 1}},
+        {"RGBA 16-bit",
+         pngFile(16, 6, "\xff\xff\x00\x00\x00\x00\x80\x00\x00\x00\xff\xff\x00\x00\xff\xff"s),
+         {half, 0, 0, half},
+         {0, 1, 0, 1}},
+    };
+    auto image = addInput<Effect::ImageLoad>(L"画像ファイル");
+    int index = 0;
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of its own for each: the caches hold a picture by its path.
+        const std::wstring path = writeFile("colour" + std::to_string(index++) + ".png", c.file);
+        ASSERT_TRUE(choose(image, path));
+        EXPECT_EQ(image->getSourceSize(), 2u * 65536 + 2);
+        const Image expected = picture(2, 2, [&](std::uint32_t x, std::uint32_t) { return x == 0 ? c.left : c.right; });
+        EXPECT_TRUE(imagesMatch(renderFrame(), centred(expected), kHalfRelative));
+    }
+}
+
+// Damaged and odd files chosen in the setting window. A file no reader opens is refused with the box that
+// names it and says why, and the object keeps the picture it had; the content, not the extension, tells
+// the format; an animated GIF shows its first picture; a PNG whose data was cut short behind an intact header
+// is taken, draws nothing and says so in the log, naming the file.
+TEST_F(ImageLoadTest, DamagedAndOddFilesChosenInTheSettingWindow) {
+    using namespace std::string_literals;
+    const std::string redPng = pngFile(8, 2, "\xff\x00\x00\xff\x00\x00"s);
+    auto image = addImage(writePng("shown.png"));
+    const std::wstring shown = image->file.path();
+    const Image shownFrame = renderFrame();
+
+    struct Refused {
+        const char* name;
+        std::string bytes;
+        const wchar_t* reason;
+    };
+    const Refused refused[] = {
+        {"empty.png", "", L"\nファイルが空です (0 バイト)"},
+        {"nopixels.png", pngFile(8, 2, "", {}, 0, 2), L"\nファイルが途中で切れているか、壊れています"},
+        {"text.png", "a text file, not a picture", L"\nファイルが途中で切れているか、壊れています"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::wstring> posted;
+        Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
+        const std::wstring path = writeFile(c.name, c.bytes);
+        EXPECT_FALSE(choose(image, path));
+        Effect::InputMovieEffect::setErrorPoster(nullptr);
+        EXPECT_EQ(image->file.path(), shown);
+        EXPECT_EQ(posted, std::vector<std::wstring>{L"このファイルには対応していません\n\n" + path + c.reason});
+        EXPECT_TRUE(imagesMatch(renderFrame(), shownFrame, kHalfRelative));
+    }
+
+    static const char kTwoPictureGif[] =
+        "GIF89a\x02\x00\x02\x00\x81\x00\x00\xff\x00\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00"
+        "\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+        "\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x04\x80\x02\x00"
+        "\x21\xf9\x04\x00\x0a\x00\x00\x00\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x4c\x92\x02\x00\x3b";
+    const std::pair<const char*, std::string> red[] = {
+        {"png-named.jpg", redPng},
+        {"animated.gif", std::string(kTwoPictureGif, sizeof(kTwoPictureGif) - 1)},
+    };
+    for (const auto& [name, bytes] : red) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(choose(image, writeFile(name, bytes)));
+        EXPECT_TRUE(imagesMatch(renderFrame(), centred(uniform(2, 2, {1, 0, 0, 1})), kHalfRelative));
+    }
+
+    const std::wstring cut = writeFile("cut.png", redPng.substr(0, redPng.size() - 20));
+    EXPECT_TRUE(choose(image, cut));
+    const ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+    std::size_t named = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        named += entry.message.find(System::wideToUtf8(cut)) != std::string::npos;
+    EXPECT_GE(named, 1u) << "the log names the damaged file";
 }
 
 // A picture wider or taller than a texture may be (16384 a side) draws its top-left 16384 × 16384 part:

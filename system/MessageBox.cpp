@@ -1,5 +1,8 @@
 #include "system/MessageBox.h"
 
+#include <new>
+
+#include "platform/os/HResult.h"
 #include "platform/ui/TerminationSignals.h"
 #include "system/EventCommandType.h"
 #include "system/Exception.h"
@@ -65,6 +68,12 @@ bool runUserCommand(const std::function<void()>& command) {
         return true;
     } catch (const System::Exception::Error& error) {
         showException(error);
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out for what the command asked (a size or a file too large for this machine): the
+        // command failed, the program did not, and the editor goes on.
+        showException(
+            System::Exception::fromHResult("operator new", "Dialog::runUserCommand", Platform::Os::E_OUTOFMEMORY));
         return false;
     }
 }

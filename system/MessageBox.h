@@ -76,8 +76,8 @@ void showException(const std::exception& exception);
 // Runs a command the user started (a menu entry, a press or key on a panel, a dialog button). A failure the
 // system reports as its own error (System::Exception::Error, which covers what the platform layer throws
 // for files) is shown like showException and the editor goes on: whatever edit section the command had
-// open was closed as one undo step on the way out. Other exceptions are faults of the program and pass on
-// to the main loop's guard. False when the command failed.
+// open was closed as one undo step on the way out. Memory running out is shown the same way. Other exceptions
+// are faults of the program and pass on to the main loop's guard. False when the command failed.
 bool runUserCommand(const std::function<void()>& command);
 
 // The form the main loop's guard uses before the program backs the project up and ends: the text with the

@@ -59,6 +59,7 @@ public:
         press();
         if (throwOnPress) throw std::logic_error("press faulted");
         if (failOnPress) throw System::Exception::fromMessage("Probe::procLeftDown", "press failed.", "probe.txt");
+        if (exhaustOnPress) throw std::bad_alloc();
     }
     void procLeftUp(int x, int y) override { note("LeftUp", x, y); }
     void procRightDown(int x, int y) override {
@@ -120,8 +121,9 @@ public:
     int moveCursorBelowX = 0;
     bool takeCaptureKeys = false;
     bool acceptDrag = false;
-    bool throwOnPress = false;  // a fault of the program's own
-    bool failOnPress = false;   // an error of the command the press starts
+    bool throwOnPress = false;    // a fault of the program's own
+    bool failOnPress = false;     // an error of the command the press starts
+    bool exhaustOnPress = false;  // the command the press starts runs out of memory
     bool wantsIme = false;
     // Run when the object loses the focus, the hover or the file drag (a field that commits its value and
     // so rebuilds the panel around it).
@@ -592,6 +594,17 @@ TEST_F(WindowMouseServiceTest, DispatchGuardStopsReentrantDispatchAndIsClearedWh
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].request.text.find(L"press failed."), std::wstring::npos);
     a.failOnPress = false;
+    at(Message::LButtonUp, 10, 10);
+    take();
+    // Memory that runs out for a command is that command's failure too.
+    a.exhaustOnPress = true;
+    now += 1000;
+    EXPECT_NO_THROW(at(Message::LButtonDown, 10, 10));
+    EXPECT_FALSE(dispatcher->isDispatchGuarded());
+    const auto exhausted = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(exhausted.size(), 1u);
+    EXPECT_NE(exhausted[0].request.text.find(L"Dialog::runUserCommand"), std::wstring::npos);
+    a.exhaustOnPress = false;
     at(Message::LButtonUp, 10, 10);
     take();
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -143,6 +144,12 @@ Rect currentClientGeometry(WindowHandle window) {
     const int top = Detail::clientTop(window);
     const QRect g = target->geometry();
     return Rect{g.x(), g.y() + top, g.width(), std::max(g.height() - top, 0)};
+}
+
+std::wstring shownWindowTitle(WindowHandle window) {
+    QWidget* target = Detail::widgetOf(window);
+    const QWindow* shown = target ? target->windowHandle() : nullptr;
+    return shown ? Detail::fromQString(shown->title()) : std::wstring();
 }
 
 PaintRecord paintRecord(WindowHandle window) { return Detail::paintRecord(window); }

@@ -65,6 +65,8 @@ PaintRecord paintRecord(WindowHandle window);
 std::vector<std::uint32_t> windowIcon(WindowHandle window, int* width, int* height);
 // The window's client area in screen coordinates as the window system has it now (maximised too).
 Rect currentClientGeometry(WindowHandle window);
+// The caption the window system shows for the window (empty for an unknown or never shown window).
+std::wstring shownWindowTitle(WindowHandle window);
 // Drops scripted answers and records and lets the clipboard go.
 void reset();
 

@@ -54,6 +54,16 @@ std::atomic<WindowHandle> theMainWindow{0};
 bool theClassCursorSet = false;
 const QCursor* theClassCursor = nullptr;
 
+// The toolkit reads "[*]" in a window title as the place of its modified mark and leaves it out of the
+// caption; a doubled one stands for the text itself. The program's titles are file and panel names, shown
+// as they are, so every "[*]" is doubled on the way in and halved on the way out.
+constexpr QLatin1StringView kTitleMark("[*]");
+constexpr QLatin1StringView kEscapedTitleMark("[*][*]");
+
+QString toTitle(const std::wstring& text) { return Detail::toQString(text).replace(kTitleMark, kEscapedTitleMark); }
+
+std::wstring fromTitle(QString title) { return Detail::fromQString(title.replace(kEscapedTitleMark, kTitleMark)); }
+
 // The characters a key press types, as the program's key handling expects them: the Delete key types
 // nothing (fields delete on its key-down; its character as well would delete twice), Ctrl+Backspace
 // types DEL, and Shift+Tab (which the window system reports as a key of its own, with no text) types a
@@ -592,7 +602,7 @@ WindowHandle createWindow(const WindowOptions& options, WindowProc proc) {
         created->setWindowFlags(created->windowFlags() | Qt::FramelessWindowHint);
         created->setFrameless(true);
     }
-    created->setWindowTitle(Detail::toQString(options.title));
+    created->setWindowTitle(toTitle(options.title));
     if (theClassCursorSet) created->setCursor(theClassCursor ? *theClassCursor : QCursor(Qt::BlankCursor));
     created->setMinimumSize(options.minimumWidth, options.minimumHeight);
     // A place at the end of the number range: the far edge must still be a number, or the toolkit shrinks
@@ -691,13 +701,13 @@ bool isMinimized(WindowHandle window) {
 bool setWindowText(WindowHandle window, const std::wstring& text) {
     QWidget* target = widget(window);
     if (!target) return false;
-    target->setWindowTitle(Detail::toQString(text));
+    target->setWindowTitle(toTitle(text));
     return true;
 }
 
 std::wstring windowText(WindowHandle window) {
     QWidget* target = widget(window);
-    return target ? Detail::fromQString(target->windowTitle()) : std::wstring();
+    return target ? fromTitle(target->windowTitle()) : std::wstring();
 }
 
 Rect windowRect(WindowHandle window) {

@@ -31,6 +31,7 @@
 #include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/Utf8.h"
 #include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
 
@@ -280,6 +281,39 @@ TEST_F(ProgramLifecycleTest, ClosingWithAModifiedProjectAsksAndCancelKeepsTheWin
     EXPECT_EQ(savePrompts(), 1u);
     EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
     EXPECT_TRUE(backupFiles("AutoBackup_").empty());
+}
+
+TEST_F(ProgramLifecycleTest, ClosingWithAModifiedUntitledProjectAndYesClosesOnlyOnceItIsSaved) {
+    const fs::path saved = dir.path() / "closing.mbp2";
+    bool keptWithoutAName = false;
+    bool closedBeforeTheEnd = false;
+    std::vector<Platform::Ui::Testing::FileDialogRecord> dialogs;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        markModified();
+        // Yes, and the save dialog is cancelled: nothing is saved and the window stays.
+        Platform::Ui::Testing::scriptMessageBoxAnswer(Platform::Ui::MessageBoxResult::Yes);
+        Platform::Ui::Testing::scriptFileDialogAnswer({Platform::Ui::FileDialogStatus::Cancelled, L""});
+        Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+        keptWithoutAName = Platform::Ui::isWindow(mainWindow);
+        // Yes again, with a name: the project is written there and then the window closes.
+        Platform::Ui::Testing::scriptMessageBoxAnswer(Platform::Ui::MessageBoxResult::Yes);
+        Platform::Ui::Testing::scriptFileDialogAnswer(
+            {Platform::Ui::FileDialogStatus::Chosen, System::utf8ToWide(saved.string())});
+        Platform::Ui::postMessage(mainWindow, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    };
+    Probe::end = [&] {
+        closedBeforeTheEnd = !Platform::Ui::isWindow(mainWindow);
+        dialogs = Platform::Ui::Testing::takeFileDialogs();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(keptWithoutAName);
+    EXPECT_TRUE(closedBeforeTheEnd);
+    EXPECT_EQ(savePrompts(), 2u);
+    EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
 }
 
 TEST_F(ProgramLifecycleTest, TerminationSignalWritesAModifiedProjectToABackupWithoutAsking) {

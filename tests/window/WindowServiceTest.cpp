@@ -134,6 +134,20 @@ TEST_F(WindowServiceTest, MainWindowTakesItsSettingsAndIsTheUserMessageTarget) {
     EXPECT_EQ(Platform::Ui::windowText(windows.mainWindow), L"Mobrix Tavlek2");
 }
 
+TEST_F(WindowServiceTest, TheCaptionShowsTheTitleTextAsItStands) {
+    WindowService& windows = create();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(T::shownWindowTitle(windows.mainWindow), L"Mobrix Tavlek2");
+    // File names are the title: the marks a toolkit may read in a caption are shown as they are typed.
+    const std::wstring longName = std::wstring(300, L'\u3042') + L".mbp2*";
+    for (const std::wstring& text : {std::wstring(L"take[*]1.mbp2*"), std::wstring(L"[*][*]"), std::wstring(L"[*"),
+                                     std::wstring(L"a&b [*] %s.mbp2"), longName}) {
+        windows.setTitle(text.c_str());
+        EXPECT_EQ(Platform::Ui::windowText(windows.mainWindow), text);
+        EXPECT_EQ(T::shownWindowTitle(windows.mainWindow), text);
+    }
+}
+
 TEST_F(WindowServiceTest, SizeAndStateAreKeptAndWrittenBack) {
     setWindowKey("x", "30");
     setWindowKey("y", "40");

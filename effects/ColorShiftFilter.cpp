@@ -15,6 +15,8 @@ namespace Effect {
 
 namespace {
 constexpr std::size_t kLinearTransparentBorder = 0;
+// The farthest 強さ mixes beyond the shift: a difference of a whole unit then still fits a half float.
+constexpr double kStrongestMix = 16384.0;
 }  // namespace
 
 std::shared_ptr<const EffectItemSelect::SharedList> ColorShiftFilter::typeList() {
@@ -54,7 +56,9 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     double degrees = FilterPasses::finiteValue(angle, section);
     if (!std::isfinite(static_cast<float>(degrees * 3.141592653589793 / 180.0))) degrees = std::fmod(degrees, 360.0);
     const auto theta = static_cast<float>(degrees * 3.141592653589793 / 180.0);
-    const auto d = static_cast<float>(FilterPasses::finiteValue(width, section));
+    // A width past any image is held far out (every shifted channel then falls outside), so that it stays a
+    // float and its product with a sine of 0 a number.
+    const float d = FilterPasses::pixelPosition(FilterPasses::finiteValue(width, section));
     const float dx = -std::sin(theta) * d, dy = std::cos(theta) * d;
     // The growth on each side, held where the grown image still has the largest side an image can have
     // (the input stays centred, and the shifted channels show where they still fall inside it).
@@ -75,7 +79,8 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     c.inverseSize[1] = 1 / h;
     c.offset[0] = static_cast<float>(-ex);
     c.offset[1] = static_cast<float>(-ey);
-    c.alpha = static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01);
+    // A strength far past the range is held where the mix of two pixels stays within a half float.
+    c.alpha = ControlMath::heldWithin(FilterPasses::finiteValue(strength, section) * 0.01, kStrongestMix);
     c.mode = kind / 3;
     const float sx = dx / w, sy = dy / h;
     const bool redFirst = kind % 3 != 2, greenSecond = kind % 3 == 0;  // 赤緑, 赤青: red first; 赤緑: green second

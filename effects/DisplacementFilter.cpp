@@ -97,7 +97,10 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
                                      std::unique_ptr<Media::ResourceBuffer>&& in) {
     out = std::move(in);
     if (!out) return;
-    const double r = rotation.getValue(section) * std::numbers::pi / 180;
+    // A script may move any item to any number. A turn that is no number or infinite turns nothing.
+    double degrees = rotation.getValue(section);
+    if (!std::isfinite(degrees)) degrees = 0;
+    const double r = degrees * std::numbers::pi / 180;
     const std::int32_t mapSize = FilterPasses::pixelExtent(size.getValue(section));
     const auto a = static_cast<float>(aspect.getValue(section) * 0.01);
     const bool fit = fitImage.value != 0;
@@ -133,26 +136,36 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
     } else if (a < 0) {
         mh *= 1 + a;
     }
+    // The other items: one that is no number counts 0 and an infinite one the nearer end of its range. The
+    // map centre is held far out, past any image, and so is the farthest a pixel can move (for the scale
+    // method the movement is the length times the pixel's distance from the map centre): a move or turn
+    // the shader cannot hold in a float puts no number, or a texel the sampler cannot address, into the
+    // image, while any held one already takes the pixel far outside the image.
+    const auto value = [&section](const EffectItemNumber& item) { return FilterPasses::finiteValue(item, section); };
+    constexpr double kFarthestMove = 16777216.0;
     Constants& c = shared->constants.data;
     c.type = kind;
-    c.offset[0] = static_cast<float>(-w / 2 - x.getValue(section));
-    c.offset[1] = static_cast<float>(-h / 2 - y.getValue(section));
+    c.offset[0] = FilterPasses::pixelPosition(-w / 2 - value(x));
+    c.offset[1] = FilterPasses::pixelPosition(-h / 2 - value(y));
     c.inverseMaskSize[0] = 1 / mw;
     c.inverseMaskSize[1] = 1 / mh;
     c.angleS = static_cast<float>(std::sin(r));
     c.angleC = static_cast<float>(std::cos(r));
     if (kind == kMove) {
-        c.len[0] = static_cast<float>(2 * moveX.getValue(section));
-        c.len[1] = static_cast<float>(2 * moveY.getValue(section));
+        c.len[0] = ControlMath::heldWithin(2 * value(moveX), kFarthestMove);
+        c.len[1] = ControlMath::heldWithin(2 * value(moveY), kFarthestMove);
     } else if (kind == kScale) {
-        float sx = static_cast<float>(scale.getValue(section) / 100), sy = sx;
-        const auto e = static_cast<float>(scaleAspect.getValue(section) / 100);
+        float sx = static_cast<float>(value(scale) / 100), sy = sx;
+        const float e = ControlMath::heldWithin(value(scaleAspect) / 100, 1.0e30);
         if (e > 0) sx *= 1 - e;
         if (e < 0) sy *= 1 + e;
-        c.len[0] = scaleLength(sx);
-        c.len[1] = scaleLength(sy);
+        // The farthest a pixel of the output lies from the map centre, along each axis.
+        const double reachX = std::max({std::fabs(c.offset[0]), std::fabs(c.offset[0] + w), 1.0f});
+        const double reachY = std::max({std::fabs(c.offset[1]), std::fabs(c.offset[1] + h), 1.0f});
+        c.len[0] = ControlMath::heldWithin(scaleLength(sx), kFarthestMove / reachX);
+        c.len[1] = ControlMath::heldWithin(scaleLength(sy), kFarthestMove / reachY);
     } else {
-        c.len[0] = static_cast<float>(turn.getValue(section) / 100 * (-4 * std::numbers::pi));
+        c.len[0] = ControlMath::heldWithin(value(turn) / 100 * (-4 * std::numbers::pi), kFarthestMove);
     }
     shared->constants.update();
     auto output = Media::ResourceBuffer::makeOverwritten(out->width, out->height);

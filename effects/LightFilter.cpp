@@ -8,6 +8,7 @@
 #include "effectShaders.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FilterPasses.h"
+#include "effects/LightPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
@@ -53,8 +54,11 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
-    // A strength moved to infinity counts as the item's far end: an infinite light times an empty box is NaN.
-    const float a = static_cast<float>(FilterPasses::finiteValue(strength, section)) * 0.01f;
+    // A strength moved to infinity counts as the item's far end, and one past it is held at the brightest
+    // light: an infinite light times an empty box is NaN.
+    const float a =
+        ControlMath::heldWithin(FilterPasses::finiteValue(strength, section), 100.0 * LightPasses::kBrightestLight) *
+        0.01f;
     float inner = a, outer = a;
     // A spread below zero (a script's) spreads nothing.
     const std::int32_t r = std::max(0, FilterPasses::pixelCount(spread.getValue(section)));

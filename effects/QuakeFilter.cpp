@@ -90,9 +90,10 @@ void QuakeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const std::array<double, 3> d =
         offset(seed, frames, n, FilterPasses::finiteValue(x, section), FilterPasses::finiteValue(y, section),
                FilterPasses::finiteValue(z, section), randomStrength.value != 0, complex.value != 0);
-    section.view.values[OutputView::kPositionX] += static_cast<float>(d[0]);
-    section.view.values[OutputView::kPositionY] += static_cast<float>(d[1]);
-    section.view.values[OutputView::kPositionZ] += static_cast<float>(d[2]);
+    // A strength past any float (finite, so kept) shakes the object far out, held there as a move is.
+    section.view.values[OutputView::kPositionX] += ControlMath::heldPosition(d[0]);
+    section.view.values[OutputView::kPositionY] += ControlMath::heldPosition(d[1]);
+    section.view.values[OutputView::kPositionZ] += ControlMath::heldPosition(d[2]);
 }
 
 }  // namespace Effect

@@ -65,7 +65,8 @@ void RippleFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     c.center[0] = ControlMath::heldPosition(in->width * 0.5 + FilterPasses::finiteValue(centerX, section));
     c.center[1] = ControlMath::heldPosition(in->height * 0.5 + FilterPasses::finiteValue(centerY, section));
     c.multiply[0] = static_cast<float>(1.0 / (2.0 * ringWidth));
-    c.multiply[1] = static_cast<float>(FilterPasses::finiteValue(height, section) * 0.5);
+    // A wave past any image moves the pixels far outside it; held, it stays a float.
+    c.multiply[1] = FilterPasses::pixelPosition(FilterPasses::finiteValue(height, section) * 0.5);
     c.offset = static_cast<float>(front);
     c.interval = every;
     c.rippleNum = held(std::int64_t{count.value} * every);

@@ -142,6 +142,38 @@ TEST(ColorShiftFilterTest, AStrengthPast100MixesBeyondTheShift) {
     }
 }
 
+// Values past any float: a width is held far out, past any image (both shifted channels fall outside it,
+// also where a sine of 0 meets it), and a strength where the mix stays a half float; each acts as the
+// held value does and every pixel stays a number.
+TEST(ColorShiftFilterTest, ValuesPastAnyFloatActAsHeldOnes) {
+    const Image source = scene();
+    struct Case {
+        const char* name;
+        Effect::EffectItemNumber ColorShiftFilter::*item;
+        double angle, moved, held;
+    };
+    const Case cases[] = {
+        {"width, vertical shift", &ColorShiftFilter::width, 0, 1e300, 4194304},
+        {"width, horizontal shift", &ColorShiftFilter::width, 90, -1e300, -4194304},
+        {"strength", &ColorShiftFilter::strength, 90, 1e300, 1638400},
+        {"strength below", &ColorShiftFilter::strength, 90, -1e300, -1638400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto moved = [&](double value) {
+            auto filter = FilterTest::instance<ColorShiftFilter>();
+            filter->angle.setValue(c.angle, 0);
+            const FilterTest::FixedMovement script(value);
+            ((*filter).*c.item).assignMovement(script);
+            return FilterTest::filter(*filter, source);
+        };
+        const Image far = moved(c.moved), held = moved(c.held);
+        ASSERT_GT(far.width, 0u);
+        for (const float v : far.pixels) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_TRUE(imagesMatch(far, held, ShaderTest::kHalfAbsolute));
+    }
+}
+
 TEST(ColorShiftFilterTest, GrowthFollowsTheShiftExceptInAFilterObject) {
     const Image source = scene();
     struct Case {

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "effects/DisplacementFilter.h"
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -58,7 +60,8 @@ Image halfMap() {
     return map;
 }
 
-Image run(const Image& source, const Map& m) {
+// prepare may put movements on the items after their values are set.
+Image run(const Image& source, const Map& m, const std::function<void(DisplacementFilter&)>& prepare = {}) {
     static Render::ResourceCache* cache = [] {
         auto* made = new Render::ResourceCache(1 << 20);
         made->insert("grey",
@@ -86,6 +89,7 @@ Image run(const Image& source, const Map& m) {
     filter->blur.setValue(m.blur, 0);
     filter->fitImage.value = m.fit ? 1 : 0;
     filter->map.setFilePath(m.map);
+    if (prepare) prepare(*filter);
     Render::RenderSection section;
     section.resourceCache = cache;
     return FilterTest::filter(*filter, source, section);
@@ -279,6 +283,82 @@ TEST(DisplacementFilterTest, AMapOfItsOwnSizeMovesOnlyThePixelsItCovers) {
             }
         }
         EXPECT_GE(moved, 3);
+    }
+}
+
+// A script may move any item to any number: one that is no number acts as 0, an infinite one as the nearer
+// end of its range (a turn as none), and one past any float moves the pixels far outside the image (or
+// puts the map there), in every method; the image stays a number everywhere.
+TEST(DisplacementFilterTest, MovedValuesOutsideTheRangesActAsSoundOnes) {
+    const Image source = ramp();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    using Item = Effect::EffectItemNumber DisplacementFilter::*;
+    const Map moving{.moveX = 6, .moveY = 3, .map = L"*red"},
+        scaling{.method = DisplacementFilter::kScale, .scale = 40, .map = L"*red"},
+        turning{.method = DisplacementFilter::kRotate, .turn = 2, .map = L"*red"};
+    struct Case {
+        const char* name;
+        Map base;
+        Item item;
+        double moved;
+        Map sound;
+    };
+    const auto with = [](Map m, const std::function<void(Map&)>& change) {
+        change(m);
+        return m;
+    };
+    const Case cases[] = {
+        {"X no number", moving, &DisplacementFilter::x, nan, moving},
+        {"Y no number", moving, &DisplacementFilter::y, nan, moving},
+        {"X infinite: the map far off", moving, &DisplacementFilter::x, inf, with(moving, [](Map& m) { m.x = 5000; })},
+        {"回転 no number", moving, &DisplacementFilter::rotation, nan, moving},
+        {"回転 infinite", turning, &DisplacementFilter::rotation, -inf, turning},
+        {"変形X no number", moving, &DisplacementFilter::moveX, nan, with(moving, [](Map& m) { m.moveX = 0; })},
+        {"変形Y infinite", moving, &DisplacementFilter::moveY, inf, with(moving, [](Map& m) { m.moveY = 5000; })},
+        {"拡大変形 no number", scaling, &DisplacementFilter::scale, nan, with(scaling, [](Map& m) { m.scale = 0; })},
+        {"拡大変形 infinite", scaling, &DisplacementFilter::scale, -inf,
+         with(scaling, [](Map& m) { m.scale = -5000; })},
+        {"回転変形 no number", turning, &DisplacementFilter::turn, nan, with(turning, [](Map& m) { m.turn = 0; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.moved);
+        const Image moved = run(source, c.base, [&](DisplacementFilter& f) { (f.*c.item).assignMovement(script); });
+        const Image sound = run(source, c.sound);
+        ASSERT_EQ(moved.width, source.width);
+        EXPECT_TRUE(imagesMatch(moved, sound, kHalfAbsolute));
+    }
+    // Far past any float: a move or scale takes every pixel away from inside the image (transparent there),
+    // a turn or a map centre stays a number.
+    const struct {
+        const char* name;
+        Map base;
+        Item item;
+        double moved;
+        bool cleared;
+    } far[] = {
+        {"X", moving, &DisplacementFilter::x, 1e300, false},
+        {"Y", scaling, &DisplacementFilter::y, -1e300, false},
+        {"変形X", moving, &DisplacementFilter::moveX, 1e300, true},
+        {"変形Y", moving, &DisplacementFilter::moveY, -1e12, true},
+        {"拡大変形", scaling, &DisplacementFilter::scale, -1e300, true},
+        {"拡大縦横", scaling, &DisplacementFilter::scaleAspect, 1e300, true},
+        {"回転変形", turning, &DisplacementFilter::turn, 1e300, false},
+    };
+    for (const auto& c : far) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.moved);
+        const Image out = run(source, c.base, [&](DisplacementFilter& f) { (f.*c.item).assignMovement(script); });
+        ASSERT_EQ(out.width, source.width);
+        for (std::uint32_t y = 0; y < out.height; ++y) {
+            for (std::uint32_t x = 0; x < out.width; ++x) {
+                for (int k = 0; k < 4; ++k) ASSERT_TRUE(std::isfinite(out.at(x, y)[k])) << x << "," << y;
+                // Only the map's blended border (the outer pixels) can pull a pixel from inside.
+                if (c.cleared && x > 1 && y > 1 && x + 2 < out.width && y + 2 < out.height) {
+                    ASSERT_NEAR(out.at(x, y)[3], 0, 1e-3f) << x << "," << y;
+                }
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/LightFilter.h"
 #include "media/ResourceBuffer.h"
 
@@ -150,6 +151,21 @@ TEST(LightFilterTest, SpreadZeroAddsHalfTheColourInsideAndHidesTheOuterLight) {
     EXPECT_NEAR(p[1], 0.3f + 0.5f * 128 / 255, 2e-3f);
     EXPECT_NEAR(p[2], 0.1f, 2e-3f);
     EXPECT_FLOAT_EQ(p[3], 1.0f);
+}
+
+// A script may move 強さ past any float: it lights at least as the range's end does, and no pixel of the
+// image, lit or not, becomes infinite or no number (an infinite strength times an empty box).
+TEST(LightFilterTest, AStrengthPastAnyFloatStaysANumber) {
+    const Image source = scene();
+    for (const double ratio : {0.0, 100.0, -100.0}) {
+        SCOPED_TRACE(ratio);
+        auto filter = FilterTest::instance<LightFilter>();
+        filter->spread.setValue(2, 0);
+        filter->ratio.setValue(ratio, 0);
+        const FilterTest::FixedMovement script(1e300);
+        filter->strength.assignMovement(script);
+        FilterTest::expectFiniteAndAtLeast(FilterTest::filter(*filter, source), run(source, {300, 2, ratio}));
+    }
 }
 
 TEST(LightFilterTest, StrengthZeroLeavesTheImage) {

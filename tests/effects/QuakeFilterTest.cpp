@@ -138,6 +138,15 @@ TEST(QuakeFilterTest, AStrengthThatIsNoNumberOrInfiniteShakesAsASoundOne) {
     }
     // The sound values shake differently, so the match shows which was used.
     EXPECT_NE(run({.time = 17, .x = 0}), run({.time = 17, .x = 500}));
+    // One past any float is kept (it is finite) and shakes the object far out, held there as a move is:
+    // where the wave is not at 0 the object lies that far off, either way.
+    for (const double far : {1e300, -1e300}) {
+        SCOPED_TRACE(far);
+        const FilterTest::FixedMovement script(far);
+        const float moved = run({.time = 15}, &script)[0];
+        ASSERT_TRUE(std::isfinite(moved));
+        EXPECT_FLOAT_EQ(std::fabs(moved), 1.0e9f);
+    }
 }
 
 }  // namespace

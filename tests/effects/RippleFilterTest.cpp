@@ -185,6 +185,8 @@ TEST(RippleFilterTest, MovedValuesOutsideTheRangesActAsSoundOnes) {
     // float cannot hold: the image stays finite.
     for (const auto& far : {std::pair<Item, double>{&RippleFilter::centerX, 1e30},
                             {&RippleFilter::speed, 1e300},
+                            {&RippleFilter::height, 1e300},
+                            {&RippleFilter::height, -1e300},
                             {&RippleFilter::width, 1e-300}}) {
         SCOPED_TRACE(far.second);
         const FilterTest::FixedMovement script(far.second);

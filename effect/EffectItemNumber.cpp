@@ -71,6 +71,13 @@ std::vector<double> parseList(const std::string& text) {
     return list;
 }
 
+// Whether two lists hold the same numbers, a NaN (which a file may hold as "nan") being the same as a NaN:
+// a copy of an item equals the item, so an unchanged item is never taken for a changed one.
+bool sameList(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
 std::string printList(const std::vector<double>& list) {
     std::string text;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -136,7 +143,7 @@ void EffectItemNumber::copyFrom(const EffectItem& other) {
 
 bool EffectItemNumber::equals(const EffectItem& other) const {
     const auto& source = same<EffectItemNumber>(other);
-    return values_ == source.values_ && timeCurve == source.timeCurve && params == source.params &&
+    return values_ == source.values_ && sameList(timeCurve, source.timeCurve) && sameList(params, source.params) &&
            default_ == source.default_ && minimum_ == source.minimum_ && maximum_ == source.maximum_ &&
            scale_ == source.scale_ && movement_ == source.movement_ && flags == source.flags;
 }

@@ -303,6 +303,35 @@ TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
     EXPECT_EQ(history().undone, 0u);
 }
 
+// A parameter read as "nan" (an odd project file) is still the value its copy holds: an unchanged item
+// keeps no copy, so a step of another item stays that item's alone, a no-op records nothing, and the text
+// window's undo key still acts on its text.
+TEST_F(Undoing, AnItemReadWithANanParameterCountsAsUnchanged) {
+    const ObjectPtr object = create(0, 0, 99);
+    const auto effect = makeText(object);
+    Effect::EffectItemText& text = *EditTest::as(effect).text;
+    Effect::EffectItemNumber& number = *EditTest::as(effect).x;
+    for (const char* read : {"0,10,ランダム移動,0|nan", "0,10,ランダム移動,0|-nan"}) {
+        SCOPED_TRACE(read);
+        number.fromString(read);
+        ASSERT_EQ(number.params.size(), 1u);
+        const std::size_t steps = history().steps.size();
+        const std::size_t live = steps - history().undone;
+        command([&](UpdateSection&, Undo::UndoService& u) { u.pushEffectUpdate(effect); });
+        EXPECT_EQ(history().steps.size(), steps) << "nothing changed: no step";
+        text.text = L"ab";
+        command([&](UpdateSection&, Undo::UndoService& u) {
+            u.pushEffectUpdate(effect);
+            text.text = L"abc";
+        });
+        ASSERT_EQ(history().steps.size(), live + 1);
+        EXPECT_TRUE(Undo::UndoService::isSingleEffectItemStep(history().steps[0], &text));
+        undo().undoText(&text);
+        EXPECT_EQ(text.text, L"ab");
+        EXPECT_EQ(number.params.size(), 1u);
+    }
+}
+
 // The text window's own undo runs the step like any undo, but of the setting windows only the text window
 // takes its target again: the others would lose what the user is looking at for a change they do not show.
 TEST_F(Undoing, TheTextWindowsUndoRefreshesOnlyTheTextWindow) {

@@ -130,6 +130,9 @@ void UndoService::replayAt(std::uint64_t index, bool forward, bool textOnly) {
         if (commitCount_ == commits) replayed->undone = undoneBefore;
         throw;
     }
+    // The project now differs from what was last saved: an undo after a save is work a close must ask
+    // about, or the file keeps the change the user took back.
+    setModified(true);
 }
 
 void UndoService::undo() {

@@ -552,7 +552,8 @@ TEST_F(Undoing, AStepThatChangedNothingLeavesNoTrace) {
     modifiedEvents.clear();
     undo().undo();
     ASSERT_EQ(history().undone, 1u);
-    rename(object, L"a");  // the same name again
+    undo().setModified(false);  // saved after the undo
+    rename(object, L"a");       // the same name again
     EXPECT_EQ(history().undone, 1u) << "the redo tail stays";
     EXPECT_TRUE(undo().canRedo());
     EXPECT_FALSE(undo().modified);
@@ -572,6 +573,22 @@ TEST_F(Undoing, TheModifiedFlagIsAnnouncedOncePerSeries) {
     undo().setModified(false);
     rename(object, L"d");
     EXPECT_EQ(modifiedEvents, (std::vector<bool>{true, false, true}));
+}
+
+// An undo or a redo after a save changes the project from what the file holds: closing must ask, or the
+// file keeps the change the user took back.
+TEST_F(Undoing, UndoAndRedoAfterASaveMarkTheProjectModified) {
+    const ObjectPtr object = create(0, 0, 10);
+    rename(object, L"a");
+    undo().setModified(false);
+    modifiedEvents.clear();
+    undo().undo();
+    EXPECT_TRUE(undo().modified);
+    undo().setModified(false);
+    undo().redo();
+    EXPECT_TRUE(undo().modified);
+    EXPECT_EQ(modifiedEvents, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(object->name, L"a");
 }
 
 TEST_F(Undoing, TheHistoryKeepsUndoMaxSteps) {

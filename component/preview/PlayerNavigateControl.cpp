@@ -53,8 +53,19 @@ void showPlayButtonState(Control::IconButtonControl& play, bool isPlaying) {
     play.procPaint();
 }
 
+// The tips of a bar's buttons in the language loaded now; the play button's follows its icon (pause while
+// playback runs).
+template <std::size_t N>
+void translateButtonTips(std::array<std::unique_ptr<Control::IconButtonControl>, N>& buttons,
+                         Control::ButtonControl& volume, Control::ButtonControl& zoom) {
+    for (std::size_t i = 0; i < N; ++i) buttons[i]->tooltipText = menuText(kButtons[i].tooltip);
+    if (buttons[0]->icon == &Shape::Pause) buttons[0]->tooltipText = menuText(L"プレビュー一時停止");
+    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
+    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
+}
+
 // The first buttons of the table side by side in the row (the scene bar takes the first four), each with
-// its icon and tooltip; the frame steps repeat while held.
+// its icon (the tips come from translateButtonTips); the frame steps repeat while held.
 template <std::size_t N>
 void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
                  std::array<std::unique_ptr<Control::IconButtonControl>, N>& buttons) {
@@ -69,7 +80,6 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
         // Framed like the frame steps: the icon in Text, in TextDisable while disabled. A flat icon button
         // takes the body colours for its icon, which on the bar's background reads as disabled.
         buttons[i]->framed = true;
-        buttons[i]->tooltipText = menuText(kButtons[i].tooltip);
     }
 }
 
@@ -96,8 +106,7 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
       zoom(pane, &rightArea.inner, h - 14, h - 20) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
-    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
+    translateTexts();
     const auto cursorStep = [this](std::int32_t step) {
         if (Edit::EditService* edit = editService())
             if (edit->getCurrentScene()) edit->setCurrentFrame(edit->getCurrentScene()->getCursorFrame() + step);
@@ -246,6 +255,8 @@ void PlayerNavigateControl::togglePlay() {
 
 void PlayerNavigateControl::showPlayState(bool isPlaying) { showPlayButtonState(*buttons[kPlay], isPlaying); }
 
+void PlayerNavigateControl::translateTexts() { translateButtonTips(buttons, volume, zoom); }
+
 void PlayerNavigateControl::procMove() { children.procMove(); }
 
 void PlayerNavigateControl::procPaint() {
@@ -294,9 +305,7 @@ SceneNavigateControl::SceneNavigateControl(ScenePreviewComponent& owner, Preview
       sceneButton(&rightArea.inner, 2 * h - 28, 0, h - 20, 0, &Shape::List) {
     acceptContextMenu = true;
     makeButtons(buttonPanel.inner, h, buttons);
-    volume.tooltipText = menuText(L"プレビュー再生の音量を変更");
-    zoom.tooltipText = menuText(L"プレビュー表示の拡大率を変更");
-    sceneButton.tooltipText = menuText(L"シーンを選択");
+    translateTexts();
     const auto step = [this](std::int32_t delta) {
         if (this->owner.scene()) this->owner.requestRenderFrame(this->owner.scene()->previewFrame + delta);
     };
@@ -341,11 +350,15 @@ void SceneNavigateControl::update() {
     const std::int32_t frame =
         playsIn(current, Render::kTaskPlayerScene) ? current->playPosition.load() : scene->previewFrame;
     const std::int32_t length = scene->length;
-    if (track.maximum == length && track.position == std::clamp(frame, 0, std::max(length, 0))) return;
-    track.setMaximum(length);
-    track.setPosition(std::clamp(frame, 0, std::max(length, 0)));
-    track.procPaint();
-    time.procPaint();
+    const std::int32_t position = std::clamp(frame, 0, std::max(length, 0));
+    if (track.maximum != length || track.position != position) {
+        track.setMaximum(length);
+        track.setPosition(position);
+        track.procPaint();
+        time.procPaint();
+    }
+    // The steps follow the frame even when the track showed it already: the bar starts on frame 0 of 0,
+    // which a one-frame scene shows without moving the track, and its steps must not stay enabled there.
     const std::pair<Button, bool> wanted[] = {{kPreviousFrame, frame != 0}, {kNextFrame, frame != length}};
     for (const auto& [button, enabled] : wanted) {
         if (buttons[button]->enabled == enabled) continue;
@@ -355,6 +368,11 @@ void SceneNavigateControl::update() {
 }
 
 void SceneNavigateControl::togglePlay() { owner.togglePlay(); }
+
+void SceneNavigateControl::translateTexts() {
+    translateButtonTips(buttons, volume, zoom);
+    sceneButton.tooltipText = menuText(L"シーンを選択");
+}
 
 void SceneNavigateControl::procMove() { children.procMove(); }
 

@@ -56,6 +56,8 @@ public:
     void setRangeStart();
     void setRangeEnd();
     void togglePlay();
+    // The tooltips in the language loaded now (at construction and after a language switch).
+    void translateTexts();
 
     void procPaint() override;
     void procMove() override;
@@ -95,6 +97,8 @@ public:
     // buttons; nothing when the track bar shows it already.
     void update();
     void togglePlay();
+    // The tooltips in the language loaded now (at construction and after a language switch).
+    void translateTexts();
 
     void procPaint() override;
     void procMove() override;

@@ -91,9 +91,12 @@ PreviewEditComponent::PreviewEditComponent()
     acceptFileDrop = true;
     hidden.store(isHidden() ? 1 : 0, std::memory_order_release);
     registerListeners();
-    // A language switch lays the panel out again (the player bar's texts are read as they are shown).
+    // A language switch gives the player bar's tips the new language and lays the panel out again.
     if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
-        translate->addRebuildStep(this, [this] { procMove(); });
+        translate->addRebuildStep(this, [this] {
+            playerBar.translateTexts();
+            procMove();
+        });
     procMove();
 }
 

@@ -92,10 +92,12 @@ ScenePreviewComponent::ScenePreviewComponent()
     registerListeners();
     if (Edit::EditService* edit = editService()) setScene(edit->project.previewSceneId);
     if (scene_) title.setTitle(scene_->name);
-    // A language switch retitles the bar (the scene's name stays) and lays the panel out again.
+    // A language switch retitles the bar (the scene's name stays), gives the player bar's tips the new
+    // language and lays the panel out again.
     if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
         translate->addRebuildStep(this, [this] {
             if (scene_) title.setTitle(scene_->name);
+            navigator.translateTexts();
             procMove();
         });
     procMove();

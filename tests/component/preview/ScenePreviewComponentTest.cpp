@@ -17,9 +17,11 @@
 #include "effects/SceneLoad.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
+#include "support/ProgramState.h"
 #include "system/EventService.h"
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
+#include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -799,6 +801,93 @@ TEST_F(ScenePreviewTest, ClosingTheWindowStopsItsOwnPlaybackOnly) {
             player.stop(true);
             settle();
         }
+    });
+}
+
+// An empty scene, whose last frame is its first, in both bars: there is nowhere to step, so both frame steps
+// are disabled from the moment the bar shows it, and a click on either stays on frame 0.
+TEST_F(ScenePreviewTest, OnASceneWithoutFramesToStepNeitherBarOffersAFrameStep) {
+    runWithPreview([this] {
+        ASSERT_EQ(scene().length, 0);
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->scene()->length, 0);
+        namespace Testing = Platform::Ui::Testing;
+        const auto click = [&](const Window::WindowControl& control) {
+            const Window::ControlRect& r = control.controlRect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+            settle();
+        };
+        using SceneBar = Component::SceneNavigateControl;
+        using EditBar = Component::PlayerNavigateControl;
+        SceneBar& sceneBar = panel->navigator;
+        EditBar& editBar = preview->playerBar;
+        EXPECT_FALSE(sceneBar.buttons[SceneBar::kPreviousFrame]->enabled);
+        EXPECT_FALSE(sceneBar.buttons[SceneBar::kNextFrame]->enabled);
+        EXPECT_FALSE(editBar.buttons[EditBar::kPreviousFrame]->enabled);
+        EXPECT_FALSE(editBar.buttons[EditBar::kNextFrame]->enabled);
+        for (const auto button : {SceneBar::kNextFrame, SceneBar::kPreviousFrame}) click(*sceneBar.buttons[button]);
+        for (const auto button : {EditBar::kNextFrame, EditBar::kPreviousFrame}) click(*editBar.buttons[button]);
+        EXPECT_EQ(panel->scene()->previewFrame, 0);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        EXPECT_EQ(sceneBar.track.position, 0);
+        EXPECT_EQ(editBar.track.position, 0);
+        EXPECT_EQ(sceneBar.time.valueCallback(), 0.0);
+        EXPECT_EQ(editBar.time.valueCallback(), 0.0);
+    });
+}
+
+// A language chosen while the program runs reaches the tips of both bars as the pointer rests on their
+// buttons, read through the Menu table like the bars' menu labels.
+TEST_F(ScenePreviewTest, ALanguageChosenWhileRunningReachesBothBarsTips) {
+    runWithPreview([this] {
+        ASSERT_TRUE(longFigure());  // every step enabled: a disabled button shows no tip
+        edit->setCurrentFrame(20);
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        panel->requestRenderFrame(10);
+        settle();
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            writeFile("Bar.mbl2",
+                      "[Menu]\nプレビュー再生=Play preview\nプレビュー停止=Stop preview\n"
+                      "次のフレームに移動=Next frame\n"
+                      "範囲選択の終了フレームに設定=Set range end\n"
+                      "プレビュー再生の音量を変更=Preview volume\nシーンを選択=Choose scene\n"));
+        (void)errorBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        namespace Testing = Platform::Ui::Testing;
+        // The tip shown after the pointer rests on the control.
+        const auto tipOf = [&](const Window::WindowControl& control) {
+            Window::ToolTips::hide();
+            const Window::ControlRect& r = control.controlRect;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, r.left + r.width / 2,
+                                    r.top + r.height / 2, 0, 0);
+            ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+            const std::wstring text = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+            Window::ToolTips::hide();
+            return text;
+        };
+        using SceneBar = Component::SceneNavigateControl;
+        using EditBar = Component::PlayerNavigateControl;
+        const EditBar& editBar = preview->playerBar;
+        const SceneBar& sceneBar = panel->navigator;
+        const std::vector<std::wstring> tips{
+            tipOf(*editBar.buttons[EditBar::kPlay]),         tipOf(*editBar.buttons[EditBar::kStop]),
+            tipOf(*editBar.buttons[EditBar::kRangeEnd]),     tipOf(editBar.volume),
+            tipOf(*sceneBar.buttons[SceneBar::kNextFrame]),  tipOf(sceneBar.sceneButton),
+            tipOf(*editBar.buttons[EditBar::kPreviousFrame])};
+        translate->language = L"";
+        translate->applyLanguage();
+        EXPECT_EQ(tips,
+                  (std::vector<std::wstring>{L"Play preview", L"Stop preview", L"Set range end", L"Preview volume",
+                                             L"Next frame", L"Choose scene", L"前のフレームに移動"}));
+        // Back in the program's own language.
+        EXPECT_EQ(tipOf(*editBar.buttons[EditBar::kStop]), L"プレビュー停止");
     });
 }
 

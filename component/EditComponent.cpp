@@ -96,7 +96,7 @@ EditComponent::EditComponent()
     };
     verticalBar_->scrollCallback = [this](Control::ScrollBarControl&, int position) {
         if (Edit::Scene* scene = this->scene())
-            setScrollPosition(std::clamp(position, 0, std::max(totalLayers_ - visibleLayers_, 0)), scene->displayFrame);
+            setScrollPosition(std::clamp(position, 0, lastTopLayer_), scene->displayFrame);
     };
     zoomGauge_->changeCallback = [this](Control::ZoomGaugeControl&, Edit::FrameZoom& zoom) {
         if (Edit::Scene* scene = this->scene()) setFrameZoom(zoom, scene->getCursorFrame(), false);
@@ -194,9 +194,15 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
                                             Edit::LayerObjectManager::kMaxLayer + 1);
     if (candidate > totalLayers_ || recompute) totalLayers_ = candidate;
     ensureLayerLanes();
-    const std::int32_t top = std::clamp(layer, 0, std::max(totalLayers_ - visibleLayers_, 0));
+    // A lane as high as a whole number of rows counts one row below its edge among the visible layers:
+    // where the rows stop at the last layer, that layer would never come into the lane.
+    lastTopLayer_ = std::max(totalLayers_ - visibleLayers_, 0);
+    if (totalLayers_ == Edit::LayerObjectManager::kMaxLayer + 1 && height >= 1)
+        lastTopLayer_ = std::clamp(Edit::LayerObjectManager::kMaxLayer - (height - 1) / std::max(1, layerHeight_),
+                                   lastTopLayer_, totalLayers_);
+    const std::int32_t top = std::clamp(layer, 0, lastTopLayer_);
     s->displayLayer = top;
-    return setBar(*verticalBar_, totalLayers_, top, top + visibleLayers_);
+    return setBar(*verticalBar_, totalLayers_, top, top + std::min(visibleLayers_, totalLayers_ - lastTopLayer_));
 }
 
 void EditComponent::applyFrameZoom(const Edit::FrameZoom& zoom) {

@@ -451,8 +451,7 @@ void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
         left += delta > 0 ? -step : step;
         left = std::clamp<std::int64_t>(left, 0, owner->getLastLeftFrame());
     } else {
-        top = std::clamp(top + (delta >= 1 ? -1 : 1), 0,
-                         std::max(0, owner->getTotalLayers() - owner->getVisibleLayers()));
+        top = std::clamp(top + (delta >= 1 ? -1 : 1), 0, owner->getLastTopLayer());
     }
     owner->setScrollPosition(top, static_cast<std::int32_t>(left));
 }

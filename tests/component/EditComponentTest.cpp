@@ -763,6 +763,44 @@ TEST_F(EditComponentTest, TheLastFrameOfASceneAtTheFrameLimitCanBeScrolledIntoVi
     }
 }
 
+// An object on the last layer there is: the bar's thumb dragged to its end, the wheel over the header and
+// (scrolling layers) over the lane bring that layer's row into the lane, also when the lane is as high as a
+// whole number of rows (the visible layers then count one row below its edge).
+TEST_F(EditComponentTest, TheLastLayerCanBeScrolledIntoViewWhateverTheLanesHeight) {
+    namespace T = Ui::Testing;
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    for (const int height : {400, 404}) {
+        SCOPED_TRACE(height);
+        run([&](EditComponent& panel) {
+            panel.rect[3] = height;
+            panel.procMove();
+            addObject(kLast, 0, 10);
+            panel.refreshView();
+            const Component::EditLayerObjectControl& lane = *panel.getLane();
+            const auto lastShown = [&] { return scene().displayLayer + (lane.controlRect.height - 1) / 30; };
+            const Control::ScrollBarControl& bar = *panel.getVerticalScrollBar();
+            const int x = bar.thumb.rect[0] + bar.thumb.rect[2] / 2;
+            const int y = bar.thumb.rect[1] + bar.thumb.rect[3] / 2;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y + 2000, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y + 2000, T::LeftButton, 0);
+            EXPECT_EQ(lastShown(), kLast);
+            EXPECT_EQ(bar.first, scene().displayLayer);
+            const int laneY = lane.controlRect.top + 10;
+            panel.layerWheelMode = 1;
+            for (const int wheelX : {50, lane.controlRect.left + 100}) {
+                panel.setScrollPosition(kLast - 40, 0);
+                ASSERT_LT(lastShown(), kLast);
+                now += 1000;
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, wheelX, laneY, 0, 0);
+                for (int i = 0; i < 60; ++i) T::sendWheelEvent(mainWindow, wheelX, laneY, -120, 0);
+                EXPECT_EQ(lastShown(), kLast) << wheelX;
+            }
+        });
+    }
+}
+
 // Floating the timeline from its window menu rebuilds it in a window of its own: the new panel shows the
 // same scene view, keeps the settings and answers the edit events; docking it again rebuilds it once more.
 TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSettings) {

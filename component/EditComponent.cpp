@@ -92,11 +92,11 @@ EditComponent::EditComponent()
 
     horizontalBar_->scrollCallback = [this](Control::ScrollBarControl&, int position) {
         if (Edit::Scene* scene = this->scene())
-            setScrollPosition(scene->displayLayer, std::clamp(position, 0, std::max(totalFrames_ - visibleFrames_, 0)));
+            setScrollPosition(scene->displayLayer, std::clamp(position, 0, lastLeftFrame_));
     };
     verticalBar_->scrollCallback = [this](Control::ScrollBarControl&, int position) {
         if (Edit::Scene* scene = this->scene())
-            setScrollPosition(std::clamp(position, 0, std::max(totalLayers_ - visibleLayers_, 0)), scene->displayFrame);
+            setScrollPosition(std::clamp(position, 0, lastTopLayer_), scene->displayFrame);
     };
     zoomGauge_->changeCallback = [this](Control::ZoomGaugeControl&, Edit::FrameZoom& zoom) {
         if (Edit::Scene* scene = this->scene()) setFrameZoom(zoom, scene->getCursorFrame(), false);
@@ -163,7 +163,14 @@ bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
     const std::int64_t wanted = std::max<std::int64_t>(visibleFrames_, std::int64_t(s->length) + visibleFrames_ / 2);
     const auto candidate = static_cast<std::int32_t>(std::min<std::int64_t>(wanted, INT32_MAX));
     if (candidate >= totalFrames_ || recompute) totalFrames_ = candidate;
-    const std::int32_t left = std::clamp(frame, 0, std::max(totalFrames_ - visibleFrames_, 0));
+    // The visible count takes in the frame cut by the right edge and the one beyond it. Where the total
+    // stops at the last frame the axis holds, total less visible would leave the scene's last frames
+    // right of the lane for good: there the scroll goes on until the last frame is under the last pixel.
+    std::int64_t lastLeft = std::max(totalFrames_ - visibleFrames_, 0);
+    if (totalFrames_ == INT32_MAX && width >= 1)
+        lastLeft = std::clamp<std::int64_t>(s->length - LaneScale::of(*s).framesIn(width - 1), lastLeft, totalFrames_);
+    lastLeftFrame_ = static_cast<std::int32_t>(lastLeft);
+    const std::int32_t left = std::clamp(frame, 0, lastLeftFrame_);
     const bool moved = left != s->displayFrame || visibleFrames_ != reportedVisibleFrames_;
     s->displayFrame = left;
     reportedVisibleFrames_ = visibleFrames_;
@@ -171,7 +178,10 @@ bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
         if (Event::EventService* events = eventService())
             events->callListeners(events->changeDisplayFrameHandlers, left, visibleFrames_);
     }
-    return setBar(*horizontalBar_, totalFrames_, left, left + visibleFrames_);
+    // The bar's span is what lies between the last left frame and the total, so that its own end is the
+    // last left frame too (the visible frames but at the end of the frame axis).
+    const std::int32_t span = std::min(visibleFrames_, totalFrames_ - lastLeftFrame_);
+    return setBar(*horizontalBar_, totalFrames_, left, left + span);
 }
 
 bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
@@ -184,9 +194,15 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
                                             Edit::LayerObjectManager::kMaxLayer + 1);
     if (candidate > totalLayers_ || recompute) totalLayers_ = candidate;
     ensureLayerLanes();
-    const std::int32_t top = std::clamp(layer, 0, std::max(totalLayers_ - visibleLayers_, 0));
+    // A lane as high as a whole number of rows counts one row below its edge among the visible layers:
+    // where the rows stop at the last layer, that layer would never come into the lane.
+    lastTopLayer_ = std::max(totalLayers_ - visibleLayers_, 0);
+    if (totalLayers_ == Edit::LayerObjectManager::kMaxLayer + 1 && height >= 1)
+        lastTopLayer_ = std::clamp(Edit::LayerObjectManager::kMaxLayer - (height - 1) / std::max(1, layerHeight_),
+                                   lastTopLayer_, totalLayers_);
+    const std::int32_t top = std::clamp(layer, 0, lastTopLayer_);
     s->displayLayer = top;
-    return setBar(*verticalBar_, totalLayers_, top, top + visibleLayers_);
+    return setBar(*verticalBar_, totalLayers_, top, top + std::min(visibleLayers_, totalLayers_ - lastTopLayer_));
 }
 
 void EditComponent::applyFrameZoom(const Edit::FrameZoom& zoom) {
@@ -365,7 +381,7 @@ std::int32_t EditComponent::getAutoScrollFrame(std::int32_t x) const {
     if (x >= 0 && x < width) return s->displayFrame;
     const double step = x < 0 ? -std::round(ratio * scale.exactFramesIn(-x) / 100.0)
                               : std::round(ratio * scale.exactFramesIn(x - width) / 100.0);
-    const double maxLeft = static_cast<double>(std::max(totalFrames_ - visibleFrames_, 0));
+    const double maxLeft = static_cast<double>(lastLeftFrame_);
     return static_cast<std::int32_t>(std::clamp(s->displayFrame + step, 0.0, maxLeft));
 }
 

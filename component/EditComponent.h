@@ -119,6 +119,13 @@ public:
     std::int32_t getVisibleFrames() const { return visibleFrames_; }
     std::int32_t getVisibleLayers() const { return visibleLayers_; }
     std::int32_t getTotalFrames() const { return totalFrames_; }
+    // The furthest left frame the frames can be scrolled to: total less visible frames, or, for a scene
+    // that reaches the end of the frame axis, where the scene's last frame stands under the lane's last
+    // pixel.
+    std::int32_t getLastLeftFrame() const { return lastLeftFrame_; }
+    // The furthest top layer likewise: total less visible layers, or, when the rows stop at the last layer
+    // an object may stand on, where that layer's row is the lane's last.
+    std::int32_t getLastTopLayer() const { return lastTopLayer_; }
     std::int32_t getTotalLayers() const { return totalLayers_; }
     std::int32_t getMinLayerHeight() const { return minLayerHeight_; }
     std::int32_t getMaxLayerHeight() const { return maxLayerHeight_; }
@@ -175,6 +182,8 @@ private:
     std::int32_t visibleFrames_ = 0;
     std::int32_t totalLayers_ = 0;
     std::int32_t totalFrames_ = 0;
+    std::int32_t lastLeftFrame_ = 0;
+    std::int32_t lastTopLayer_ = 0;
     std::int32_t rulerHeight_ = 0;
     std::int32_t headerWidth_ = 0;
     std::int32_t defaultLayerHeight_ = 0;

@@ -219,8 +219,7 @@ void EditLayerHeaderControl::procMouseWheel(int, int, std::int32_t delta) {
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
     const std::int32_t top = scene->displayLayer + (delta > 0 ? -1 : 1);
-    owner->setScrollPosition(std::clamp(top, 0, std::max(owner->getTotalLayers() - owner->getVisibleLayers(), 0)),
-                             scene->displayFrame);
+    owner->setScrollPosition(std::clamp(top, 0, owner->getLastTopLayer()), scene->displayFrame);
 }
 
 void EditLayerHeaderControl::procMouseHover() {

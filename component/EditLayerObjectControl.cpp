@@ -449,10 +449,9 @@ void EditLayerObjectControl::procMouseWheel(int x, int, std::int32_t delta) {
         // A wheel step scrolls the frames of 100 pixels.
         const std::int64_t step = LaneScale::of(*scene).framesIn(100);
         left += delta > 0 ? -step : step;
-        left = std::clamp<std::int64_t>(left, 0, std::max(0, owner->getTotalFrames() - owner->getVisibleFrames()));
+        left = std::clamp<std::int64_t>(left, 0, owner->getLastLeftFrame());
     } else {
-        top = std::clamp(top + (delta >= 1 ? -1 : 1), 0,
-                         std::max(0, owner->getTotalLayers() - owner->getVisibleLayers()));
+        top = std::clamp(top + (delta >= 1 ? -1 : 1), 0, owner->getLastTopLayer());
     }
     owner->setScrollPosition(top, static_cast<std::int32_t>(left));
 }

@@ -95,8 +95,8 @@ void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
             const std::int32_t h = std::max(1, layerHeight);
             const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(scene).framesIn(x);
             const std::int32_t top = drag.topLayer - y / h;
-            const std::int32_t maxTop = std::max(0, owner->getTotalLayers() - owner->getVisibleLayers());
-            const std::int64_t maxLeft = std::max(0, owner->getTotalFrames() - owner->getVisibleFrames());
+            const std::int32_t maxTop = owner->getLastTopLayer();
+            const std::int64_t maxLeft = owner->getLastLeftFrame();
             owner->setScrollPosition(std::clamp(top, 0, maxTop),
                                      static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, maxLeft)));
             break;

@@ -718,6 +718,89 @@ TEST_F(EditComponentTest, AutoScrollMovesByHalfTheDistanceBeyondTheLanesEdges) {
     });
 }
 
+// A scene that reaches the end of the frame axis: the bar's thumb dragged to its end, the wheel and a
+// cursor set at the last frame all bring that frame into the lane.
+TEST_F(EditComponentTest, TheLastFrameOfASceneAtTheFrameLimitCanBeScrolledIntoView) {
+    namespace T = Ui::Testing;
+    for (const std::int32_t end :
+         {std::numeric_limits<std::int32_t>::max() - 1, std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(end);
+        run([&](EditComponent& panel) {
+            addObject(0, 0, end);
+            panel.refreshView();
+            ASSERT_EQ(scene().length, end);
+            const auto lastShown = [&] {
+                const Component::LaneScale scale = Component::LaneScale::of(scene());
+                return scale.frameAtX(kLaneWidth - 1);
+            };
+            // The thumb dragged far past the bar's right end.
+            const Control::ScrollBarControl& bar = *panel.getHorizontalScrollBar();
+            const int y = bar.thumb.rect[1] + bar.thumb.rect[3] / 2;
+            const int x = bar.thumb.rect[0] + bar.thumb.rect[2] / 2;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + 2000, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 2000, y, T::LeftButton, 0);
+            EXPECT_GE(lastShown(), end);
+            EXPECT_EQ(bar.first, scene().displayFrame);
+            // Back a little, then the wheel over the lane scrolls on to the end and no further.
+            panel.setScrollPosition(0, end - 5000);
+            ASSERT_LT(lastShown(), end);
+            const int laneX = panel.getLane()->controlRect.left + 100, laneY = panel.getLane()->controlRect.top + 10;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, laneX, laneY, 0, 0);
+            for (int i = 0; i < 100; ++i) T::sendWheelEvent(mainWindow, laneX, laneY, -120, 0);
+            EXPECT_GE(lastShown(), end);
+            EXPECT_LE(Component::LaneScale::of(scene()).xOfFrame(end), kLaneWidth - 1);
+            // A drag held far right of the lane scrolls there too.
+            panel.setScrollPosition(0, end - 5000);
+            EXPECT_EQ(panel.getAutoScrollFrame(kLaneWidth + 100000), panel.getLastLeftFrame());
+            EXPECT_EQ(Component::LaneScale(panel.getLastLeftFrame(), 10000).frameAtX(kLaneWidth - 1), end);
+            // The cursor set to the last frame from the start of the scene comes into view.
+            panel.setScrollPosition(0, 0);
+            edit().setCurrentFrame(end);
+            EXPECT_GE(lastShown(), end);
+        });
+    }
+}
+
+// An object on the last layer there is: the bar's thumb dragged to its end, the wheel over the header and
+// (scrolling layers) over the lane bring that layer's row into the lane, also when the lane is as high as a
+// whole number of rows (the visible layers then count one row below its edge).
+TEST_F(EditComponentTest, TheLastLayerCanBeScrolledIntoViewWhateverTheLanesHeight) {
+    namespace T = Ui::Testing;
+    constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
+    for (const int height : {400, 404}) {
+        SCOPED_TRACE(height);
+        run([&](EditComponent& panel) {
+            panel.rect[3] = height;
+            panel.procMove();
+            addObject(kLast, 0, 10);
+            panel.refreshView();
+            const Component::EditLayerObjectControl& lane = *panel.getLane();
+            const auto lastShown = [&] { return scene().displayLayer + (lane.controlRect.height - 1) / 30; };
+            const Control::ScrollBarControl& bar = *panel.getVerticalScrollBar();
+            const int x = bar.thumb.rect[0] + bar.thumb.rect[2] / 2;
+            const int y = bar.thumb.rect[1] + bar.thumb.rect[3] / 2;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y + 2000, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y + 2000, T::LeftButton, 0);
+            EXPECT_EQ(lastShown(), kLast);
+            EXPECT_EQ(bar.first, scene().displayLayer);
+            const int laneY = lane.controlRect.top + 10;
+            panel.layerWheelMode = 1;
+            for (const int wheelX : {50, lane.controlRect.left + 100}) {
+                panel.setScrollPosition(kLast - 40, 0);
+                ASSERT_LT(lastShown(), kLast);
+                now += 1000;
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, wheelX, laneY, 0, 0);
+                for (int i = 0; i < 60; ++i) T::sendWheelEvent(mainWindow, wheelX, laneY, -120, 0);
+                EXPECT_EQ(lastShown(), kLast) << wheelX;
+            }
+        });
+    }
+}
+
 // Floating the timeline from its window menu rebuilds it in a window of its own: the new panel shows the
 // same scene view, keeps the settings and answers the edit events; docking it again rebuilds it once more.
 TEST_F(EditComponentTest, FloatingAndDockingRebuildTheTimelineWithItsViewAndSettings) {

@@ -109,7 +109,7 @@ TEST_F(LaneTest, AtTheLastFramesTheLanesRightEdgeStillFindsObjectsAndKeepsTheCur
     const ObjectPtr last = add(0, INT32_MAX - 3000, INT32_MAX - 1);
     setView(INT32_MAX, 0, 10000);
     const int w = lane->controlRect.width;
-    ASSERT_EQ(lane->xOfFrame(last->end + 1), w + 1) << "the view ends at the object's end";
+    ASSERT_EQ(lane->xOfFrame(last->end + 1), w) << "the view ends at the object's end";
     EXPECT_EQ(lane->frameAtX(w + 8), INT32_MAX);
     EXPECT_EQ(lane->frameAtX(INT32_MAX), INT32_MAX);
     struct Case {

@@ -32,6 +32,9 @@ namespace {
 
 // Main thread only, except the queue counts (posting threads).
 std::array<bool, 256> keyTable{};
+// Counts the changes the windows report to keyTable: a posted key's state holds until the next one.
+std::uint64_t keyTableChanges = 0;
+Detail::PostedKeyState* postedKeyState = nullptr;
 WindowHandle theCapture = 0;
 WindowHandle lastMouseWindow = 0;
 
@@ -245,12 +248,14 @@ Qt::MouseButton qtButton(int button) {
 namespace Detail {
 
 void noteModifiers(Qt::KeyboardModifiers modifiers) {
+    ++keyTableChanges;
     keyTable[VirtualKey::Shift] = modifiers.testFlag(Qt::ShiftModifier);
     keyTable[VirtualKey::Control] = modifiers.testFlag(Qt::ControlModifier);
     keyTable[VirtualKey::Menu] = modifiers.testFlag(Qt::AltModifier);
 }
 
 void noteKey(std::uint32_t virtualKey, bool down) {
+    ++keyTableChanges;
     if (virtualKey < keyTable.size()) keyTable[virtualKey] = down;
 }
 
@@ -265,6 +270,25 @@ std::uint64_t noteKeyPosted(WindowHandle window, Message message, std::uintptr_t
     std::lock_guard lock(queueMutex);
     if (isKeyMessage(message)) ++queuedKeyDowns[{window, static_cast<std::uint32_t>(wParam)}];
     return isPressOrChar(message) ? ++keysPosted : 0;
+}
+
+std::shared_ptr<const std::array<bool, 256>> keyStateForPost(Message message) {
+    if (!isPressOrChar(message) && message != Message::KeyUp && message != Message::SysKeyUp) return nullptr;
+    if (!isMainThread()) return nullptr;
+    return std::make_shared<const std::array<bool, 256>>(keyTable);
+}
+
+PostedKeyState::PostedKeyState(std::shared_ptr<const std::array<bool, 256>> keys)
+    : keys_(std::move(keys)), seen_(keyTableChanges), outer_(postedKeyState) {
+    postedKeyState = this;
+}
+
+PostedKeyState::~PostedKeyState() { postedKeyState = outer_; }
+
+const std::array<bool, 256>* PostedKeyState::current() {
+    for (const PostedKeyState* state = postedKeyState; state; state = state->outer_)
+        if (state->seen_ == keyTableChanges) return state->keys_ ? state->keys_.get() : nullptr;
+    return nullptr;
 }
 
 bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam, std::uint64_t sequence) {
@@ -316,7 +340,13 @@ std::uint32_t virtualKeyFromQtKey(int qtKey, bool keypad) {
     return 0;
 }
 
-bool isKeyDown(std::uint32_t virtualKey) { return virtualKey < keyTable.size() && keyTable[virtualKey]; }
+bool isKeyDown(std::uint32_t virtualKey) {
+    // A queued key is handled with the keys held when it was typed: Shift let go before a busy window
+    // got to a Shift+arrow still selects.
+    const std::array<bool, 256>* posted = Detail::PostedKeyState::current();
+    const std::array<bool, 256>& table = posted ? *posted : keyTable;
+    return virtualKey < table.size() && table[virtualKey];
+}
 
 bool setCapture(WindowHandle window) {
     QWidget* target = widgetOf(window);
@@ -553,7 +583,10 @@ void blockPointerWarp(bool blocked) { pointerWarpBlocked = blocked; }
 
 void setKeyDown(std::uint32_t virtualKey, bool down) { Detail::noteKey(virtualKey, down); }
 
-void clearKeyState() { keyTable.fill(false); }
+void clearKeyState() {
+    ++keyTableChanges;
+    keyTable.fill(false);
+}
 
 bool showsCursor(WindowHandle window, CursorHandle handle) {
     const QWidget* target = widgetOf(window);

@@ -65,7 +65,8 @@ inline constexpr std::uint32_t Back = 0x08, Tab = 0x09, Clear = 0x0C, Return = 0
 std::uint32_t virtualKeyFromQtKey(int qtKey, bool keypad);
 
 // Whether the key is held now, as far as the program's windows have seen (the modifiers follow every
-// input event).
+// input event). While a queued key message is handled, and no newer input has come in meanwhile, it is
+// whether the key was held when that key was typed.
 bool isKeyDown(std::uint32_t virtualKey);
 
 // The mouse capture: every mouse message goes to the capturing window. releaseCapture sends

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,8 @@ public:
     std::intptr_t lParam;
     std::shared_ptr<SendReply> reply;
     std::uint64_t keySequence = 0;  // of a posted key press or character (Detail::noteKeyPosted), else 0
+    // The keys held when a key message was posted: what isKeyDown answers while it is handled.
+    std::shared_ptr<const std::array<bool, 256>> keyState;
 };
 
 // Main-thread object that receives the layer's queued events and drives the thread timers.
@@ -136,6 +139,25 @@ void noteKey(std::uint32_t virtualKey, bool down);
 void noteMouseWindow(WindowHandle window);
 // The number a posted key press or character carries (0 for any other message).
 std::uint64_t noteKeyPosted(WindowHandle window, Message message, std::uintptr_t wParam);
+// The keys held now, for a key message being posted (null off the main thread or for other messages).
+std::shared_ptr<const std::array<bool, 256>> keyStateForPost(Message message);
+// While it lives, isKeyDown answers from the keys held when the message being handled was posted, as long
+// as no newer input has been seen (a nested loop that takes new input answers from the keys held now).
+class PostedKeyState {
+public:
+    explicit PostedKeyState(std::shared_ptr<const std::array<bool, 256>> keys);
+    ~PostedKeyState();
+    PostedKeyState(const PostedKeyState&) = delete;
+    PostedKeyState& operator=(const PostedKeyState&) = delete;
+
+    // The innermost live state that still holds, or null.
+    static const std::array<bool, 256>* current();
+
+private:
+    std::shared_ptr<const std::array<bool, 256>> keys_;
+    std::uint64_t seen_;
+    PostedKeyState* outer_;
+};
 // False for a message that discardQueuedChars or discardQueuedKeys dropped.
 bool noteKeyDelivered(WindowHandle window, Message message, std::uintptr_t wParam, std::uint64_t sequence);
 void setImeResult(WindowHandle window, const std::wstring& text);

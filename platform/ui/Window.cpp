@@ -523,6 +523,7 @@ void deliverMessage(MessageEvent& event) {
         if (event.reply) event.reply->finish(0);
         return;
     }
+    const PostedKeyState keys(event.keyState);
     std::intptr_t result = callProc(event.window, event.message, event.wParam, event.lParam);
     if (event.reply) event.reply->finish(result);
 }
@@ -850,6 +851,7 @@ bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, st
     if (!target) return false;
     auto* event = new Detail::MessageEvent(window, message, wParam, lParam, nullptr);
     event->keySequence = Detail::noteKeyPosted(window, message, wParam);
+    event->keyState = Detail::keyStateForPost(message);
     QCoreApplication::postEvent(target, event);
     return true;
 }

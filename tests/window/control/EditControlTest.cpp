@@ -143,6 +143,54 @@ TEST_F(EditControlTest, DesktopKeysDeleteOnceAndShiftTabGoesBack) {
     second.group.reset();
 }
 
+// Keys that pile up while the window is busy: each is handled with the modifiers held when it was typed,
+// not those of the moment the window gets to it.
+TEST_F(EditControlTest, QueuedKeysKeepTheModifiersTheyWereTypedWith) {
+    constexpr int kQtShift = 0x01000020, kQtControl = 0x01000021, kQtHome = 0x01000010, kQtLeft = 0x01000012,
+                  kQtBacktab = 0x01000002;
+    const auto queue = [this](bool press, int qtKey, int modifiers, const std::wstring& typed = L"") {
+        Ui::Testing::sendKeyEvent(window, press, qtKey, modifiers, typed, false);
+    };
+    start(L"hello world");
+    queue(true, kQtShift, 0);
+    for (int i = 0; i < 2; ++i) {
+        queue(true, kQtLeft, Ui::Testing::ShiftModifier);
+        queue(false, kQtLeft, Ui::Testing::ShiftModifier);
+    }
+    queue(false, kQtShift, Ui::Testing::ShiftModifier);
+    Ui::processPendingMessages();
+    EXPECT_EQ(field->caret, 9);
+    EXPECT_EQ(field->selectionStart, 9);
+    EXPECT_EQ(field->selectionEnd, 11);
+
+    start(L"ab\ncd");
+    queue(true, kQtControl, 0);
+    queue(true, kQtHome, Ui::Testing::ControlModifier);
+    queue(false, kQtHome, Ui::Testing::ControlModifier);
+    queue(false, kQtControl, Ui::Testing::ControlModifier);
+    queue(true, kQtLeft, 0);  // typed after Control was let go: a plain move
+    Ui::processPendingMessages();
+    EXPECT_EQ(field->caret, 0);
+    EXPECT_FALSE(field->hasSelection());
+
+    Control::EditControl first(&*container, 10, 80, 200, 30), third(&*container, 10, 120, 200, 30);
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    first.setGroup(group);
+    field->setGroup(group);
+    third.setGroup(group);
+    start(L"");
+    queue(true, kQtShift, 0);
+    queue(true, kQtBacktab, Ui::Testing::ShiftModifier);
+    queue(false, kQtBacktab, Ui::Testing::ShiftModifier);
+    queue(false, kQtShift, Ui::Testing::ShiftModifier);
+    Ui::processPendingMessages();
+    EXPECT_EQ(dispatcher->focus(), &first);  // backwards, not on to the third
+    group->clear();
+    first.group.reset();
+    field->group.reset();
+    third.group.reset();
+}
+
 // A field whose top is scrolled out of its panel (the clip cuts its first 20 pixels): a click and a drag
 // land on the character drawn under the pointer, and the input method's candidates appear at the caret as
 // drawn.

@@ -1,12 +1,15 @@
 // obj.draw and obj.drawpoly of a script filter on both engines, on a 4 × 4 red object centred in the
 // 64 × 36 frame: the object drawn moved by the call and not drawn again at the end of the run, a quad of
-// the argument form, and the table forms' errors; the filter object and the scene-change script drawing
-// the frame, and a scene-change script that fails after drawing.
+// the argument form, the table forms' errors and the numbers every argument must be; the filter object and
+// the scene-change script drawing the frame, a scene-change script that fails after drawing, and the shadow
+// a coloured polygon casts under a camera's light.
 
 #include <cmath>
 
 #include "ScriptApiFixture.h"
 #include "effect/EffectItemInteger.h"
+#include "effects/CameraLight.h"
+#include "media/Direct3DService.h"
 
 namespace {
 
@@ -127,6 +130,44 @@ TEST_P(ScriptDrawApiTest, TableFormsCheckTheirElements) {
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << i << ": " << lines[i];
+}
+
+// Every number the calls read is checked as the Lua library checks it: nil, a table or a word where a
+// number is due is the library's argument error (not a silent 0), a numeric string is its number, and a
+// vertex that is no table or holds a key beyond its numbers is a vertex of the wrong length.
+TEST_P(ScriptDrawApiTest, DrawingCallsTakeNumbersWhereNumbersAreDue) {
+    const struct {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"obj.draw, nil", "bad argument #1 "},
+        {"obj.draw, 0, 'abc'", "bad argument #2 "},
+        {"obj.draw, 0, 0, 0, {}", "bad argument #4 "},
+        {"obj.draw, '10', '0'", "ok"},
+        {"obj.drawpoly, nil", "bad argument #1 "},
+        {"obj.drawpoly, {v, v, v}, nil", "bad argument #2 "},
+        {"obj.drawpoly, {v, v, v}, 3, 'opaque'", "bad argument #3 "},
+        {"obj.drawpoly, {v, v, v}, '3', '1'", "ok"},
+        {"obj.drawpoly, {q}, 'opaque'", "bad argument #2 "},
+        {"obj.drawpoly, {v, v, {0, 0, 0, 0, 'abc'}}, 3", "bad argument #"},
+        {"obj.drawpoly, {v, v, {0, 0, 0, 0, '1'}}, 3", "ok"},
+        {"obj.drawpoly, {v, v, 5}, 3", "invalid number of argument"},
+        {"obj.drawpoly, {v, v, {0, 0, 0, 0, 0, x = 1}}, 3", "invalid number of argument"},
+    };
+    std::string text =
+        "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+        "local v = {0, 0, 0, 0, 0}\n"
+        "local q = {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0, 0, 0, 4, 0, 4, 4, 0, 4}\n";
+    for (const auto& c : cases) text += std::string("print(fails(") + c.call + "))\n";
+    const Lines lines = run(text);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(cases[i].call);
+        if (std::string(cases[i].result) == "ok")
+            EXPECT_EQ(lines[i], "ok");
+        else
+            EXPECT_NE(lines[i].find(cases[i].result), std::string::npos) << lines[i];
+    }
 }
 
 TEST_P(ScriptDrawApiTest, ColourListsDrawWithoutAnImage) {
@@ -361,6 +402,58 @@ TEST_P(ScriptDrawApiTest, DrawingCallsGivenNoNumberOrPastAnySceneDrawAsTheNeares
         EXPECT_EQ(nans, 0u);
         expectPixel(pixelOf(lastFrame, 31, 17), c.atCentre, "the centre");
     }
+}
+
+// Under a shadowed light a script's coloured polygon casts its shadow by its vertices' own alpha, whatever
+// the object's opacity: a quad of alpha 1 on an object at obj.alpha 0.4 darkens the plane behind it, one of
+// vertex alpha 0.4 does not, though both are drawn.
+TEST_P(ScriptDrawApiTest, AColourPolygonCastsItsShadowByItsVertexAlpha) {
+    auto& d3d = Media::Direct3DService::Get();
+    const std::uint32_t savedShadowSize = d3d.shadowBufferSize;
+    d3d.shadowBufferSize = 512;
+    struct Case {
+        const char* name;
+        const char* objectAlpha;
+        const char* vertexAlpha;
+        bool shadow;
+    };
+    const Case cases[] = {{"opaque", "1", "1", true},
+                          {"object at alpha 0.4", "0.4", "1", true},
+                          {"vertices at alpha 0.4", "1", "0.4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto camera = scene().createEmptyObject(0, 0, 99);
+        camera->effects = {make(L"カメラ制御"), make(L"環境光(カメラ制御)"), make(L"並行光源(カメラ制御)")};
+        setNumber(*camera, L"明るさ", 0, 1);
+        auto& light = dynamic_cast<Effect::CameraLight&>(*camera->effects[2]);
+        light.latitude.setValue(10, 0);
+        light.brightness.setValue(100, 0);
+        light.shadow.value = 1;
+        light.shadowRange.value = 1000;
+        auto plane = addObject(1, DrawTest::uniform(64, 36, {0.5f, 0.5f, 0.5f, 1}));
+        setNumber(*plane, L"Z", 20);
+        auto blocker = addObject(
+            2, small(), L"標準描画",
+            {scriptFilter(std::string("obj.alpha = ") + c.objectAlpha + "\nlocal c = {1, 0, 0, " + c.vertexAlpha +
+                          "}\n"
+                          "obj.drawpoly({{-6, -6, 0, unpack(c)}, {6, -6, 0, unpack(c)},"
+                          " {6, 6, 0, unpack(c)}, {-6, 6, 0, unpack(c)}})\n")});
+        setNumber(*blocker, L"Z", -20);
+        const DrawTest::Image lit = renderFrame();
+        light.shadow.value = 0;
+        const DrawTest::Image unshadowed = renderFrame();
+        // The shadow falls in a band of rows beside the quad (rows 12 to 23), in its columns.
+        int darker = 0;
+        for (std::uint32_t y = 0; y < 36; ++y)
+            for (std::uint32_t x = 28; x < 36; ++x) darker += lit.at(x, y)[1] < unshadowed.at(x, y)[1] * 0.6f;
+        if (c.shadow)
+            EXPECT_GT(darker, 4);
+        else
+            EXPECT_EQ(darker, 0);
+        EXPECT_GT(lit.at(31, 17)[0], unshadowed.at(31, 17)[1]) << "the quad is drawn";
+    }
+    d3d.shadowBufferSize = savedShadowSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptDrawApiTest, ::testing::Values("lua", "luaJIT"));

@@ -275,8 +275,11 @@ void EditLayerHeaderControl::paintLayer(std::int32_t layer) {
     drawRectangle(0, 0, width, rowHeight + 1, Control::brushOf(brushSet->Border), 2, nullptr);
 }
 
-void EditLayerHeaderControl::procContextMenu(int, int) {
+void EditLayerHeaderControl::procContextMenu(int, int y) {
     Edit::EditService* edit = editService();
+    // The row under the pointer, as for a press: a deletion takes the hover away, and a pointer that has
+    // not moved since brings no move to give it back.
+    setHoverLayer(rowAt(y));
     if (hoveredLayer == -1 || !edit || !edit->currentScene) return;
     const std::int32_t layer = hoveredLayer;
     if (edit->setCurrentLayer(layer)) owner->redraw({.lane = true, .layers = true});

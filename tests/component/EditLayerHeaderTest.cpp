@@ -508,6 +508,31 @@ TEST_F(EditLayerHeaderTest, TheContextMenuListsTheLayerItemsInOrder) {
     });
 }
 
+// Deleting a layer takes the hover away from its row; the row under a pointer that has not moved since
+// still opens its menu on the next right click, and that menu acts on the layer now there.
+TEST_F(EditLayerHeaderTest, TheRowUnderAStillPointerOpensItsMenuAgainAfterADeletion) {
+    run([&](EditComponent&) {
+        nameLayers();
+        choose = L"レイヤーを削除";
+        rightClick(kX, rowY(1));
+        ASSERT_EQ(order().substr(0, 4), L"ACDE");
+        rightClick(kX, rowY(1));
+        EXPECT_EQ(shownMenus.size(), 2u);
+        EXPECT_EQ(order().substr(0, 3), L"ADE");
+
+        // The same after the key of object deletion removed the held row's layer.
+        press(kX, rowY(1));
+        key(Ui::VirtualKey::Delete);
+        release(kX, rowY(1));
+        ASSERT_EQ(order().substr(0, 2), L"AE");
+        choose = L"レイヤーのロック";
+        rightClick(kX, rowY(1));
+        EXPECT_EQ(shownMenus.size(), 3u);
+        EXPECT_EQ(layer(1).name, L"E");
+        EXPECT_EQ(layer(1).lock, 1);
+    });
+}
+
 TEST_F(EditLayerHeaderTest, WithoutLayerHeightEntriesTheHeightSubMenuIsDisabled) {
     std::string style = styleText();
     const std::string first = "LayerHeightMenu0=small,20";

@@ -215,12 +215,16 @@ bool EditLayerHeaderControl::procCaptureKey(std::uint32_t virtualKey) {
     return false;
 }
 
-void EditLayerHeaderControl::procMouseWheel(int, int, std::int32_t delta) {
+void EditLayerHeaderControl::procMouseWheel(int x, int y, std::int32_t delta) {
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
     const std::int32_t top = scene->displayLayer + (delta > 0 ? -1 : 1);
     owner->setScrollPosition(std::clamp(top, 0, std::max(owner->getTotalLayers() - owner->getVisibleLayers(), 0)),
                              scene->displayFrame);
+    // The layers moved under a still pointer: the hover (and a tooltip to come) goes to the layer now under
+    // it. A wheel turned on from the header may still reach it with the pointer elsewhere.
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height && setHoverLayer(rowAt(y)))
+        trackMouseEvent();
 }
 
 void EditLayerHeaderControl::procMouseHover() {

@@ -243,6 +243,29 @@ TEST_F(EditLayerHeaderTest, TheWheelScrollsLayersWithinTheRange) {
     });
 }
 
+// Scrolled by the wheel under a still pointer, the row under it shows the hover and its tooltip names the
+// layer now in that row, not the one that was there before the scroll.
+TEST_F(EditLayerHeaderTest, AfterAWheelScrollTheHoverAndTooltipFollowTheLayerUnderThePointer) {
+    run([&](EditComponent& panel) {
+        nameLayers();
+        addObject(40, 0, 10);
+        panel.refreshView();
+        at(Message::MouseMove, kX, rowY(2));
+        int sx = kX, sy = rowY(2);
+        Ui::clientToScreen(mainWindow, sx, sy);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(sx, sy));
+        ASSERT_EQ(scene().displayLayer, 1);
+        EXPECT_EQ(panel.getHeader()->hoveredLayer, 3);
+        EXPECT_EQ(pixel(100, rowY(2)), kLayerHover);
+        EXPECT_NE(pixel(100, rowY(1)), kLayerHover);
+        at(Message::MouseHover, kX, rowY(2));
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text().substr(0, 2), L"D\n");
+        Window::ToolTips::hide();
+    });
+}
+
 TEST_F(EditLayerHeaderTest, TheContextMenuCarriesTheLayerCommandsAndTheHeightList) {
     run([&](EditComponent& panel) {
         nameLayers();

@@ -215,11 +215,15 @@ bool EditLayerHeaderControl::procCaptureKey(std::uint32_t virtualKey) {
     return false;
 }
 
-void EditLayerHeaderControl::procMouseWheel(int, int, std::int32_t delta) {
+void EditLayerHeaderControl::procMouseWheel(int x, int y, std::int32_t delta) {
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
     const std::int32_t top = scene->displayLayer + (delta > 0 ? -1 : 1);
     owner->setScrollPosition(std::clamp(top, 0, owner->getLastTopLayer()), scene->displayFrame);
+    // The layers moved under a still pointer: the hover (and a tooltip to come) goes to the layer now under
+    // it. A wheel turned on from the header may still reach it with the pointer elsewhere.
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height && setHoverLayer(rowAt(y)))
+        trackMouseEvent();
 }
 
 void EditLayerHeaderControl::procMouseHover() {
@@ -274,8 +278,11 @@ void EditLayerHeaderControl::paintLayer(std::int32_t layer) {
     drawRectangle(0, 0, width, rowHeight + 1, Control::brushOf(brushSet->Border), 2, nullptr);
 }
 
-void EditLayerHeaderControl::procContextMenu(int, int) {
+void EditLayerHeaderControl::procContextMenu(int, int y) {
     Edit::EditService* edit = editService();
+    // The row under the pointer, as for a press: a deletion takes the hover away, and a pointer that has
+    // not moved since brings no move to give it back.
+    setHoverLayer(rowAt(y));
     if (hoveredLayer == -1 || !edit || !edit->currentScene) return;
     const std::int32_t layer = hoveredLayer;
     if (edit->setCurrentLayer(layer)) owner->redraw({.lane = true, .layers = true});

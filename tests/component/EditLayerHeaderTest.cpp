@@ -243,6 +243,29 @@ TEST_F(EditLayerHeaderTest, TheWheelScrollsLayersWithinTheRange) {
     });
 }
 
+// Scrolled by the wheel under a still pointer, the row under it shows the hover and its tooltip names the
+// layer now in that row, not the one that was there before the scroll.
+TEST_F(EditLayerHeaderTest, AfterAWheelScrollTheHoverAndTooltipFollowTheLayerUnderThePointer) {
+    run([&](EditComponent& panel) {
+        nameLayers();
+        addObject(40, 0, 10);
+        panel.refreshView();
+        at(Message::MouseMove, kX, rowY(2));
+        int sx = kX, sy = rowY(2);
+        Ui::clientToScreen(mainWindow, sx, sy);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(sx, sy));
+        ASSERT_EQ(scene().displayLayer, 1);
+        EXPECT_EQ(panel.getHeader()->hoveredLayer, 3);
+        EXPECT_EQ(pixel(100, rowY(2)), kLayerHover);
+        EXPECT_NE(pixel(100, rowY(1)), kLayerHover);
+        at(Message::MouseHover, kX, rowY(2));
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text().substr(0, 2), L"D\n");
+        Window::ToolTips::hide();
+    });
+}
+
 TEST_F(EditLayerHeaderTest, TheContextMenuCarriesTheLayerCommandsAndTheHeightList) {
     run([&](EditComponent& panel) {
         nameLayers();
@@ -508,6 +531,31 @@ TEST_F(EditLayerHeaderTest, TheContextMenuListsTheLayerItemsInOrder) {
     });
 }
 
+// Deleting a layer takes the hover away from its row; the row under a pointer that has not moved since
+// still opens its menu on the next right click, and that menu acts on the layer now there.
+TEST_F(EditLayerHeaderTest, TheRowUnderAStillPointerOpensItsMenuAgainAfterADeletion) {
+    run([&](EditComponent&) {
+        nameLayers();
+        choose = L"レイヤーを削除";
+        rightClick(kX, rowY(1));
+        ASSERT_EQ(order().substr(0, 4), L"ACDE");
+        rightClick(kX, rowY(1));
+        EXPECT_EQ(shownMenus.size(), 2u);
+        EXPECT_EQ(order().substr(0, 3), L"ADE");
+
+        // The same after the key of object deletion removed the held row's layer.
+        press(kX, rowY(1));
+        key(Ui::VirtualKey::Delete);
+        release(kX, rowY(1));
+        ASSERT_EQ(order().substr(0, 2), L"AE");
+        choose = L"レイヤーのロック";
+        rightClick(kX, rowY(1));
+        EXPECT_EQ(shownMenus.size(), 3u);
+        EXPECT_EQ(layer(1).name, L"E");
+        EXPECT_EQ(layer(1).lock, 1);
+    });
+}
+
 TEST_F(EditLayerHeaderTest, WithoutLayerHeightEntriesTheHeightSubMenuIsDisabled) {
     std::string style = styleText();
     const std::string first = "LayerHeightMenu0=small,20";
@@ -606,3 +654,80 @@ TEST_F(EditLayerHeaderTest, ALockedRowShowsTheLockMarkAtItsRightEnd) {
 }
 
 }  // namespace
+
+// A right press on a row is the lane's own: dragged it scrolls the layers, with Ctrl it sets the layer
+// height; a right click without moving still opens the header's menu.
+TEST_F(EditLayerHeaderTest, ARightDragOnARowScrollsTheLayersAndWithCtrlSetsTheirHeight) {
+    run([&](EditComponent& panel) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.refreshLanes = 1;
+            section.scene->createObject(L"図形", 30, 0, 999);
+        }
+        panel.refreshView();
+        const auto rightDrag = [&](std::uintptr_t ctrl) {
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Control, ctrl != 0);
+            now += 1000;
+            at(Message::MouseMove, kX, rowY(2));
+            at(Message::RButtonDown, kX, rowY(2), Ui::MouseRight | ctrl);
+            for (int y = rowY(2) + 10; y <= rowY(5); y += 10) at(Message::MouseMove, kX, y, Ui::MouseRight | ctrl);
+            at(Message::RButtonUp, kX, rowY(5), ctrl);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        };
+        panel.setScrollPosition(5, 0);
+        rightDrag(0);
+        EXPECT_EQ(scene().displayLayer, 2) << "three rows down scroll three layers up";
+        EXPECT_EQ(panel.getLayerHeight(), 30);
+        EXPECT_TRUE(shownMenus.empty()) << "a drag opens no menu";
+
+        rightDrag(Ui::MouseControl);
+        EXPECT_EQ(scene().displayLayer, 2);
+        EXPECT_GT(panel.getLayerHeight(), 30);
+        EXPECT_TRUE(shownMenus.empty());
+        panel.setLayerHeight(30);
+
+        rightClick(kX, rowY(1));
+        ASSERT_FALSE(shownMenus.empty());
+        EXPECT_EQ(shownMenus.back().front().text, L"レイヤーのロック");
+        EXPECT_EQ(scene().cursorLayer, 3);
+    });
+}
+
+// A hidden layer's name is drawn in the disabled text colour, the others' in the text colour, each inside
+// its own row even when the name is far longer than the header is wide.
+TEST_F(EditLayerHeaderTest, AHiddenLayersNameIsDrawnInTheDisabledTextColour) {
+    dir.write("data/style.conf", styleText() + "Text=ffffff\nTextDisable=00ffff\n");
+    run([&](EditComponent& panel) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->ensureLayer(3);
+            section.scene->getLayerLane(1).layer->name = std::wstring(200, L'W');
+            section.scene->getLayerLane(2).layer->name = L"WWWW";
+            section.scene->getLayerLane(2).layer->hide = 1;
+            // A long scene, so that the lane's rows show their own colours.
+            section.refreshLanes = 1;
+            section.scene->createObject(L"図形", 8, 0, 999);
+        }
+        at(Message::MouseMove, 400, 300);
+        panel.procPaint();
+        // Pixels of a row (or of the lane beside it) close to pure white and to pure cyan.
+        const auto count = [](int row, int x0, int x1, std::uint32_t colour) {
+            int n = 0;
+            for (int y = 24 + 30 * row; y < 24 + 30 * row + 30; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t p = pixel(x, y);
+                    int distance = 0;
+                    for (int shift : {0, 8, 16})
+                        distance += std::abs(static_cast<int>((p >> shift) & 0xff) -
+                                             static_cast<int>((colour >> shift) & 0xff));
+                    n += distance < 0x30;
+                }
+            return n;
+        };
+        EXPECT_GT(count(1, 0, 112, 0xffffff), 20);
+        EXPECT_EQ(count(1, 0, 112, 0x00ffff), 0);
+        EXPECT_GT(count(2, 0, 112, 0x00ffff), 20);
+        EXPECT_EQ(count(2, 0, 112, 0xffffff), 0);
+        EXPECT_EQ(count(1, 112, 400, 0xffffff), 0) << "the long name stays inside the header";
+    });
+}

@@ -415,8 +415,10 @@ void PreviewEditComponent::addObjectItems(Window::BaseMenu& menu) {
     const bool canCreate = Edit::SceneQuery::anySelected(*scene, [cursor](const auto& object) {
         return object && Edit::EditCommand::canCreateSectionAt(*object, cursor);
     });
+    // As in the Edit menu: the point must stand at the cursor and the sections from there to the end must
+    // leave room for a point, so a tail packed with one-frame sections offers no removal.
     const bool canDelete = Edit::SceneQuery::anySelected(*scene, [cursor](const auto& object) {
-        return object && Edit::EditCommand::canDeleteSectionAt(*object, cursor);
+        return object && Edit::EditCommand::canDeleteSectionAt(*object, cursor) && object->canAddSection(cursor);
     });
     Window::BaseMenu::enableItem(
         menu.insertItem(L"中間点を追加", [cursor] { Edit::EditCommand::createSection(cursor); }), canCreate);

@@ -193,7 +193,8 @@ TEST_F(PreviewEditTest, MenuOffersTheSharedEditAndGroupEntries) {
 }
 
 // The preview's point entries follow the cursor frame over the selection: adding where a point may stand,
-// removing where a point 1..k stands exactly; each chosen entry changes the selected objects at the cursor.
+// removing where a point 1..k stands exactly and a section from there on has room for a point; each chosen
+// entry changes the selected objects at the cursor.
 TEST_F(PreviewEditTest, ThePointEntriesFollowTheCursorFrameAndChangeTheSelectedObjects) {
     runWithPreview([this] {
         const auto first = Edit::EditCommand::createObject(L"図形", 0, 0);
@@ -235,6 +236,24 @@ TEST_F(PreviewEditTest, ThePointEntriesFollowTheCursorFrameAndChangeTheSelectedO
         EXPECT_EQ(second->sections, (std::vector<std::int32_t>{20}));
         // Past both objects nothing applies.
         EXPECT_EQ(pointEntries(500, L""), (Entries{L"-中間点を追加", L"-中間点を削除"}));
+        // Points at 1 and 2 of an object 0..3: every section is one frame long, so the points there are
+        // offered neither for adding nor for removal.
+        const auto packed = Edit::EditCommand::createObject(L"図形", 2, 0);
+        ASSERT_TRUE(packed);
+        Edit::EditCommand::createSection(packed, 1);
+        Edit::EditCommand::createSection(packed, 2);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*packed, 4);
+            section.refreshLanes = 1;
+        }
+        ASSERT_EQ(packed->sections, (std::vector<std::int32_t>{1, 2}));
+        ASSERT_EQ(packed->end, 3);
+        edit->clearSelection(true);
+        edit->selectObject(packed, true);
+        EXPECT_EQ(pointEntries(1, L"中間点を削除"), (Entries{L"-中間点を追加", L"-中間点を削除"}));
+        EXPECT_EQ(pointEntries(2, L"中間点を削除"), (Entries{L"-中間点を追加", L"-中間点を削除"}));
+        EXPECT_EQ(packed->sections, (std::vector<std::int32_t>{1, 2}));
     });
 }
 

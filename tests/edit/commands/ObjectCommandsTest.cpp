@@ -507,7 +507,7 @@ TEST_F(ObjectCommands, SectionMenuEnableTests) {
         EXPECT_EQ(EditCommand::canCreateSectionAt(**c.object, c.frame), c.create) << c.frame;
         EXPECT_EQ(EditCommand::canDeleteSectionAt(**c.object, c.frame), c.remove) << c.frame;
     }
-    // The entry is offered for every point the command removes, also where no section has room left.
+    // The command removes every point standing at the frame, also where no section has room left.
     select({full});
     EditCommand::deleteSection(2);
     EXPECT_EQ(pointFrames(*full), (Frames{1}));

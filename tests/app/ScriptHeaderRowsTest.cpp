@@ -251,4 +251,58 @@ TEST_F(ScriptHeaderRowsTest, ATrackAtTheLargestValueShowsItsNumber) {
     });
 }
 
+// A track whose step is no power of ten (a half, a twentieth) shows its values with the decimals the step
+// needs, and what the open edit holds reads back as the same value: a wheel notch over it steps from there,
+// and a typed value is read in the same units.
+TEST_F(ScriptHeaderRowsTest, ATrackWithAStepOfAHalfShowsAndTakesBackItsOwnValues) {
+    writeScript("@刻み\n--track@h:Half,0,10,2.5,0.5\n--track@t:Twentieth,0,1,0.2,0.05\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"刻み");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto cellOf = [&](const wchar_t* item) -> Control::SliderInputControl* {
+            const auto* number = row<Component::EffectItemNumberControl>(item);
+            if (!number) return nullptr;
+            scrollIntoView(*number);
+            number = row<Component::EffectItemNumberControl>(item);
+            return number ? const_cast<Control::SliderInputControl*>(&number->startCell) : nullptr;
+        };
+        const auto valueOf = [&](const wchar_t* item) {
+            return itemOf<Effect::EffectItemNumber>(*objects[0], item).pointValue(0);
+        };
+        const struct {
+            const wchar_t* item;
+            const wchar_t* shown;
+            const char16_t* typed;
+            double value;
+            const wchar_t* shownAfter;
+        } cases[] = {{L"Half", L"2.5", u"3.5", 3.5, L"3.5"}, {L"Twentieth", L"0.20", u"0.35", 0.35, L"0.35"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            Control::SliderInputControl* cell = cellOf(c.item);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->valueText, c.shown);
+            clickAt(centreX(cell->face), centreY(cell->face));
+            ASSERT_TRUE(cell->edit.visible);
+            EXPECT_EQ(cell->edit.text, c.shown);
+            Ui::sendMessage(mainWindow, Ui::Message::Char, u'\b', 0);
+            for (const char16_t* ch = c.typed; *ch; ++ch) Ui::sendMessage(mainWindow, Ui::Message::Char, *ch, 0);
+            Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Ui::Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(valueOf(c.item), c.value);
+            cell = cellOf(c.item);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->valueText, c.shownAfter);
+        }
+        // The open edit holds 3.5: a notch away from the user over it takes a wheel step (1.0) off that.
+        Control::SliderInputControl* half = cellOf(L"Half");
+        ASSERT_NE(half, nullptr);
+        clickAt(centreX(half->face), centreY(half->face));
+        ASSERT_TRUE(half->edit.visible);
+        wheelAt(centreX(half->edit), centreY(half->edit), 120, false);
+        Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_DOUBLE_EQ(valueOf(L"Half"), 2.5);
+    });
+}
+
 }  // namespace

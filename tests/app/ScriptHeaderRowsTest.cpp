@@ -16,6 +16,7 @@
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectItemTextControls.h"
+#include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
@@ -302,6 +303,36 @@ TEST_F(ScriptHeaderRowsTest, ATrackWithAStepOfAHalfShowsAndTakesBackItsOwnValues
         Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
         send(Ui::Message::MouseMove, 1, 1);
         EXPECT_DOUBLE_EQ(valueOf(L"Half"), 2.5);
+    });
+}
+
+// A track declared with its minimum above its maximum can hold only its maximum: the row shows that value,
+// not the minimum, and a value typed into it changes nothing and leaves no step.
+TEST_F(ScriptHeaderRowsTest, ATrackWithItsLimitsTheWrongWayRoundShowsTheValueItHolds) {
+    writeScript("@逆\n--track@r:R,10,0,5,1\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"逆");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto& item = itemOf<Effect::EffectItemNumber>(*objects[0], L"R");
+        ASSERT_EQ(item.pointValue(0), 0.0);
+        auto* number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        scrollIntoView(*number);
+        number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.valueText, L"0");
+        const std::size_t before = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(number->startCell.face), centreY(number->startCell.face));
+        ASSERT_TRUE(number->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Ui::Message::Char, u'\b', 0);
+        Ui::sendMessage(mainWindow, Ui::Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_EQ(item.pointValue(0), 0.0);
+        number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.valueText, L"0");
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before);
     });
 }
 

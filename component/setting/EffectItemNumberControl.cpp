@@ -324,8 +324,11 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
         }
         if (this->item) {
             const double scale = this->item->scale();
-            cell->setRange(this->item->defaultValue() / scale, this->item->minimum() / scale,
-                           this->item->maximum() / scale, 1.0 / scale);
+            // An item whose minimum lies above its maximum (a script may declare it so) can hold only its
+            // maximum: the cell takes that alone, and shows what the object holds instead of the minimum.
+            const std::int32_t maximum = this->item->maximum();
+            const std::int32_t minimum = std::min(this->item->minimum(), maximum);
+            cell->setRange(this->item->defaultValue() / scale, minimum / scale, maximum / scale, 1.0 / scale);
             // A ratio that is no number (a script header may say "nan") has no place in the range: the bar
             // then moves at the plain ratio of 1, instead of showing and setting every position as the start.
             const double ratio = std::isnan(this->item->dragRatio) ? 1.0 : this->item->dragRatio;

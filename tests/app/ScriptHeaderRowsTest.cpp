@@ -16,6 +16,7 @@
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectItemTextControls.h"
+#include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
@@ -248,6 +249,90 @@ TEST_F(ScriptHeaderRowsTest, ATrackAtTheLargestValueShowsItsNumber) {
         EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*objects[0], L"H").values()[0], 2147483647);
         EXPECT_EQ(number->startCell.valueText, L"2147483647");
         EXPECT_EQ(number->startCell.edit.text, L"2147483647");
+    });
+}
+
+// A track whose step is no power of ten (a half, a twentieth) shows its values with the decimals the step
+// needs, and what the open edit holds reads back as the same value: a wheel notch over it steps from there,
+// and a typed value is read in the same units.
+TEST_F(ScriptHeaderRowsTest, ATrackWithAStepOfAHalfShowsAndTakesBackItsOwnValues) {
+    writeScript("@刻み\n--track@h:Half,0,10,2.5,0.5\n--track@t:Twentieth,0,1,0.2,0.05\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"刻み");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto cellOf = [&](const wchar_t* item) -> Control::SliderInputControl* {
+            const auto* number = row<Component::EffectItemNumberControl>(item);
+            if (!number) return nullptr;
+            scrollIntoView(*number);
+            number = row<Component::EffectItemNumberControl>(item);
+            return number ? const_cast<Control::SliderInputControl*>(&number->startCell) : nullptr;
+        };
+        const auto valueOf = [&](const wchar_t* item) {
+            return itemOf<Effect::EffectItemNumber>(*objects[0], item).pointValue(0);
+        };
+        const struct {
+            const wchar_t* item;
+            const wchar_t* shown;
+            const char16_t* typed;
+            double value;
+            const wchar_t* shownAfter;
+        } cases[] = {{L"Half", L"2.5", u"3.5", 3.5, L"3.5"}, {L"Twentieth", L"0.20", u"0.35", 0.35, L"0.35"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            Control::SliderInputControl* cell = cellOf(c.item);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->valueText, c.shown);
+            clickAt(centreX(cell->face), centreY(cell->face));
+            ASSERT_TRUE(cell->edit.visible);
+            EXPECT_EQ(cell->edit.text, c.shown);
+            Ui::sendMessage(mainWindow, Ui::Message::Char, u'\b', 0);
+            for (const char16_t* ch = c.typed; *ch; ++ch) Ui::sendMessage(mainWindow, Ui::Message::Char, *ch, 0);
+            Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+            send(Ui::Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(valueOf(c.item), c.value);
+            cell = cellOf(c.item);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->valueText, c.shownAfter);
+        }
+        // The open edit holds 3.5: a notch away from the user over it takes a wheel step (1.0) off that.
+        Control::SliderInputControl* half = cellOf(L"Half");
+        ASSERT_NE(half, nullptr);
+        clickAt(centreX(half->face), centreY(half->face));
+        ASSERT_TRUE(half->edit.visible);
+        wheelAt(centreX(half->edit), centreY(half->edit), 120, false);
+        Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_DOUBLE_EQ(valueOf(L"Half"), 2.5);
+    });
+}
+
+// A track declared with its minimum above its maximum can hold only its maximum: the row shows that value,
+// not the minimum, and a value typed into it changes nothing and leaves no step.
+TEST_F(ScriptHeaderRowsTest, ATrackWithItsLimitsTheWrongWayRoundShowsTheValueItHolds) {
+    writeScript("@逆\n--track@r:R,10,0,5,1\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"逆");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto& item = itemOf<Effect::EffectItemNumber>(*objects[0], L"R");
+        ASSERT_EQ(item.pointValue(0), 0.0);
+        auto* number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        scrollIntoView(*number);
+        number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.valueText, L"0");
+        const std::size_t before = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(number->startCell.face), centreY(number->startCell.face));
+        ASSERT_TRUE(number->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Ui::Message::Char, u'\b', 0);
+        Ui::sendMessage(mainWindow, Ui::Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_EQ(item.pointValue(0), 0.0);
+        number = row<Component::EffectItemNumberControl>(L"R");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.valueText, L"0");
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before);
     });
 }
 

@@ -37,6 +37,18 @@ std::int32_t roundUnits(double v) {
     return static_cast<std::int32_t>(r);
 }
 
+// The decimals a value of this scale needs: those of a power of ten, and for another scale (a step of a
+// half or a twentieth) the fewest whose power of ten the scale divides, so that every value shows exactly;
+// a step without an exact decimal form (a third) gets the digits of its scale, at most nine.
+std::int32_t decimalsFor(std::int32_t scale) {
+    std::int64_t power = 1;
+    for (std::int32_t d = 0; d <= 9; ++d, power *= 10)
+        if (power % scale == 0) return d;
+    std::int32_t d = 0;
+    for (power = 1; power < scale && d < 9; power *= 10) ++d;
+    return d;
+}
+
 bool shiftHeld() { return Ui::isKeyDown(VK::Shift); }
 bool altHeld() { return Ui::isKeyDown(VK::Menu); }
 bool controlHeld() { return Ui::isKeyDown(VK::Control); }
@@ -398,7 +410,7 @@ void SliderInputControl::setRange(double initial, double low, double high, doubl
     minimum = roundUnits(low / step);
     maximum = std::max(minimum, roundUnits(high / step));
     scale = std::max(roundUnits(1.0 / step), 1);
-    decimals = static_cast<std::int32_t>(std::log10(static_cast<double>(scale)));
+    decimals = decimalsFor(scale);
     setValue(initial);
     // setValue rebuilds the text only for other units; the scale may have changed all the same, and the
     // units may be the largest i32 that stands for no value yet.
@@ -426,7 +438,16 @@ void SliderInputControl::updateValueText() {
         valueText.clear();
         return;
     }
-    const std::int64_t units = value;
+    std::int64_t units = value;
+    // The shown digits count tenths, hundredths ... of the value: units of a scale that is no power of ten
+    // are turned into them first (at most 10^9 times the largest i32: within 64 bits).
+    std::int64_t power = 1;
+    for (std::int32_t d = 0; d < decimals; ++d) power *= 10;
+    if (power != scale && scale > 0) {
+        const std::int64_t scaled = units * power;
+        const std::int64_t half = scale / 2;
+        units = scaled >= 0 ? (scaled + half) / scale : -((-scaled + half) / scale);
+    }
     std::wstring digits = std::to_wstring(units < 0 ? -units : units);
     if (decimals > 0) {
         const auto d = static_cast<std::size_t>(decimals);

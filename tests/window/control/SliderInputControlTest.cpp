@@ -87,8 +87,18 @@ TEST_F(SliderInputControlTest, ValueTextShowsTheScaledUnits) {
         const wchar_t* shown;
     };
     const Case cases[] = {
-        {0.001, -0.005, L"", L"-0.005"}, {0.001, 12.345, L"", L"12.345"}, {0.1, 0.0, L"", L"0.0"},
-        {1, -42, L"", L"-42"},           {0.01, 0.0, L"なし", L""},       {0.01, 3.0, L"なし", L"3.00"},
+        {0.001, -0.005, L"", L"-0.005"},
+        {0.001, 12.345, L"", L"12.345"},
+        {0.1, 0.0, L"", L"0.0"},
+        {1, -42, L"", L"-42"},
+        {0.01, 0.0, L"なし", L""},
+        {0.01, 3.0, L"なし", L"3.00"},
+        // A step that is no power of ten shows the value, not its units, with the decimals it needs.
+        {0.5, -2.5, L"", L"-2.5"},
+        {0.05, 0.35, L"", L"0.35"},
+        {0.25, 99.75, L"", L"99.75"},
+        {1.0 / 3, 2.0 / 3, L"", L"0.7"},
+        {1e-9 / 3, -1e-9, L"", L"-0.000000001"},
     };
     for (const Case& c : cases) {
         auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);

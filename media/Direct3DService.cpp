@@ -100,8 +100,9 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
     std::string reason;
     const Platform::Gpu::HResult hr = Platform::Gpu::Device::create(&device, &reason);
     if (Platform::Gpu::failed(hr)) {
+        // The code alone tells a user nothing; the layer's reason says what the machine lacks.
         System::Log::error(kPlace, "%s", reason);
-        throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, hr);
+        throw System::Exception::fromHResult("D3D11CreateDevice", kPlace, hr, reason);
     }
     context = &device->immediateContext();
     d2dContext = Platform::Draw2d::RenderTarget::create();

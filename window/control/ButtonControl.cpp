@@ -136,14 +136,16 @@ RepeatClickButtonControl::~RepeatClickButtonControl() {
     }
 }
 
+// The desktop's keyboard settings span a delay of 250 to 1000 ms and an interval of 30 to 500 ms; a value the
+// desktop reports beyond them (a repeat rate of 1000 a second, or of 1) is held to the nearest bound.
 std::int32_t RepeatClickButtonControl::repeatDelay() {
     const auto* settings = System::Singleton<Setting::SettingService>::instance();
-    return settings ? settings->system.keyRepeatDelay : 500;
+    return std::clamp(settings ? settings->system.keyRepeatDelay : 500, 250, 1000);
 }
 
 std::int32_t RepeatClickButtonControl::repeatInterval() {
     const auto* settings = System::Singleton<Setting::SettingService>::instance();
-    return std::max(settings ? settings->system.keyRepeatInterval : 100, 1);
+    return std::clamp(settings ? settings->system.keyRepeatInterval : 100, 30, 500);
 }
 
 void RepeatClickButtonControl::click() {
@@ -154,9 +156,12 @@ void RepeatClickButtonControl::procLeftDown(int, int) {
     if (pressCallback) pressCallback(*this);
     holdPress();
     procPaint();
+    held_ = true;
     click();
-    repeatTimer.set(static_cast<std::uint32_t>(std::max(repeatDelay(), 1)), [this] {
-        if (!repeatClick()) return;
+    // The click's command may have ended the press (a message box takes the activation): no repeating then.
+    if (!held_) return;
+    repeatTimer.set(static_cast<std::uint32_t>(repeatDelay()), [this] {
+        if (!repeatClick() || !held_) return;
         repeatTimer.set(static_cast<std::uint32_t>(repeatInterval()), [this] { repeatClick(); });
     });
 }
@@ -176,6 +181,7 @@ bool RepeatClickButtonControl::repeatClick() {
 }
 
 void RepeatClickButtonControl::procCaptureEnd() {
+    held_ = false;
     repeatTimer.clear();
     procPaint();
     if (releaseCallback) releaseCallback(*this);

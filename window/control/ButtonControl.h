@@ -96,6 +96,9 @@ private:
     void click();
     // A click of the timer; false when it failed (the error is shown and the timer stopped).
     bool repeatClick();
+
+    // From the press until its end: the timer runs only meanwhile.
+    bool held_ = false;
 };
 
 class CheckButtonControl : public ButtonControl {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ControlFixture.h"
@@ -120,6 +123,53 @@ TEST_F(ButtonControlTest, ARepeatButtonWhosePressIsTakenAwayStopsAsOnRelease) {
     T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(releases, 1);
+}
+
+// A click that ends the press itself (its command takes the activation away, as a message box does) stops
+// the repeating there: neither the press nor the delay's tick may start the timer again after the release.
+TEST_F(ButtonControlTest, ARepeatButtonWhoseClickEndsThePressDoesNotRepeatAfterwards) {
+    namespace T = Ui::Testing;
+    for (const int losingClick : {1, 2}) {
+        Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+        int clicks = 0, releases = 0;
+        button.clickCallback = [&](Control::ButtonControl&) {
+            if (++clicks == losingClick) T::sendActivationEvent(window, false);
+        };
+        button.releaseCallback = [&](Control::ButtonControl&) { ++releases; };
+        T::sendActivationEvent(window, true);
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 15, 15, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 15, 15, T::LeftButton, T::NoModifier);
+        if (losingClick == 2) System::Timer::timerProc(button.repeatTimer.id());
+        EXPECT_EQ(clicks, losingClick);
+        EXPECT_EQ(releases, 1) << losingClick;
+        EXPECT_EQ(button.repeatTimer.id(), 0u) << "the timer runs on after the press ended, click " << losingClick;
+        T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
+        EXPECT_EQ(clicks, losingClick);
+    }
+}
+
+// The repeat timing comes from the desktop's keyboard settings; whatever the desktop reports, a held button
+// waits 250 to 1000 ms before repeating and then repeats every 30 to 500 ms.
+TEST_F(ButtonControlTest, RepeatTimingStaysWithinTheKeyboardSettingsRange) {
+    auto& system = System::Singleton<Setting::SettingService>::instance()->system;
+    const auto saved = std::pair{system.keyRepeatDelay, system.keyRepeatInterval};
+    struct Case {
+        std::int32_t delay, interval, wantDelay, wantInterval;
+    };
+    const Case cases[] = {
+        {500, 100, 500, 100},       // inside the range: as reported
+        {0, 1, 250, 30},            // a rate of 1000 a second
+        {-7, 0, 250, 30},           // nonsense from the desktop
+        {100000, 1000, 1000, 500},  // a rate of one a second
+        {INT32_MIN, INT32_MAX, 250, 500},
+    };
+    for (const Case& c : cases) {
+        system.keyRepeatDelay = c.delay;
+        system.keyRepeatInterval = c.interval;
+        EXPECT_EQ(Control::RepeatClickButtonControl::repeatDelay(), c.wantDelay) << c.delay;
+        EXPECT_EQ(Control::RepeatClickButtonControl::repeatInterval(), c.wantInterval) << c.interval;
+    }
+    std::tie(system.keyRepeatDelay, system.keyRepeatInterval) = saved;
 }
 
 TEST_F(ButtonControlTest, TextCheckButtonShowsItsStateByTheLabelColourOnly) {

@@ -771,4 +771,139 @@ TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
 }
 
+// With more scenes than the list shows, a click and a drop on a row of the scrolled list still act on the
+// scene drawn there: the row under the point is counted from the scrolled content, not from the list's top.
+TEST_F(SceneListTest, AScrolledListClicksAndDropsOnTheRowUnderThePointer) {
+    std::int32_t scrolled = 0;
+    std::uint32_t clickedScene = 99, shown = 98, droppedOnScene = 97, sceneAfterLoaded = 96;
+    runProgram([&] {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.notifySceneChanged = 1;
+            for (std::uint32_t id = 1; id <= 40; ++id)
+                edit().project.findOrCreateScene(id)->name = L"s" + std::to_wstring(id);
+        }
+        const Window::ControlRect l = panel().list.controlRect;
+        for (int notch = 0; notch < 5; ++notch) Ui::Testing::sendWheelEvent(window, l.left + 30, l.top + 20, -120, 0);
+        Ui::processPendingMessages();
+        scrolled = panel().list.rowsContainer.offsetY;
+        // The first row wholly inside the list as it is scrolled now (rows out of sight keep no height).
+        const auto firstShown = [&] {
+            std::size_t i = 0;
+            while (i < panel().list.rows.size() &&
+                   row(i).controlRect.height < Component::SceneButtonControl::rowHeight())
+                ++i;
+            return i;
+        };
+        std::size_t i = firstShown();
+        ASSERT_LT(i + 1, panel().list.rows.size());
+        clickedScene = row(i).scene->id;
+        clickCentre(row(i).controlRect);
+        shown = edit().project.displaySceneId;
+
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const fs::path sceneFile = dir.path() / "saved.scene";
+        commands.files.saveSceneFile(System::utf8ToWide(sceneFile.string()), edit().project.findScene(2));
+        const std::wstring url = System::utf8ToWide("file://" + sceneFile.string());
+        i = firstShown() + 1;
+        ASSERT_LT(i, panel().list.rows.size());
+        droppedOnScene = row(i).scene->id;
+        const Window::ControlRect d = row(i).controlRect;
+        Ui::Testing::dragEnter(window, {url}, d.left + 30, d.top + 5);
+        Ui::Testing::dragDrop(window, {url}, d.left + 30, d.top + 5);
+        const std::vector<std::uint32_t> ids = modelIds();
+        const auto loaded = std::find(ids.begin(), ids.end(), edit().project.displaySceneId);
+        if (loaded != ids.end() && loaded + 1 != ids.end()) sceneAfterLoaded = *(loaded + 1);
+    });
+    ASSERT_GT(scrolled, 0);
+    EXPECT_EQ(shown, clickedScene);
+    // The loaded scene takes the place of the row it was dropped on.
+    EXPECT_EQ(sceneAfterLoaded, droppedOnScene);
+}
+
+// Files the drag-over lets through by their extension but that no reader or the scene reader can take are
+// reported on the drop and add no scene; a folder and a file without an extension are refused at once.
+TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
+    struct Case {
+        std::string name;
+        std::string content;   // a folder when empty and the name has no content
+        bool accepted;         // at drag-over
+        std::wstring message;  // the first line of the error shown on the drop
+    };
+    const std::vector<Case> cases = {
+        {"junk.wav", std::string("RIFF\xff\xff\xff\xffWAVEjunk", 16), true, L"このファイルには対応していません"},
+        {"bad.SCENE", "\xff\xfe not a scene [[[", true, L"シーンの読み込みに失敗しました"},
+        {"folder.mp4", "", false, L""},
+        {"noext", "hello", false, L""},
+    };
+    std::vector<bool> accepted, dropped;
+    std::vector<std::wstring> messages;
+    std::vector<std::size_t> scenes;
+    runProgram([&] {
+        addScenes();
+        Ui::processPendingMessages();
+        Ui::Testing::takeMessageBoxes();
+        for (const Case& c : cases) {
+            const fs::path path = dir.path() / c.name;
+            if (c.content.empty())
+                fs::create_directories(path);
+            else
+                std::ofstream(path, std::ios::binary) << c.content;
+            const std::wstring url = System::utf8ToWide("file://" + path.string());
+            const Window::ControlRect r = row(1).controlRect;
+            accepted.push_back(Ui::Testing::dragEnter(window, {url}, r.left + 30, r.top + 5).copy);
+            dropped.push_back(Ui::Testing::dragDrop(window, {url}, r.left + 30, r.top + 5).accepted);
+            Ui::processPendingMessages();
+            const auto boxes = Ui::Testing::takeMessageBoxes();
+            const std::wstring text = boxes.empty() ? L"" : boxes.front().request.text;
+            messages.push_back(text.substr(0, text.find(L'\n')));
+            scenes.push_back(edit().project.scenes.size());
+            Window::ToolTips::hide();
+        }
+    });
+    ASSERT_EQ(accepted.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(accepted[i], cases[i].accepted);
+        EXPECT_FALSE(dropped[i]);
+        EXPECT_EQ(messages[i], cases[i].message);
+        EXPECT_EQ(scenes[i], 3u);
+    }
+}
+
+// With more objects than the list shows, the toggles of a row of the scrolled list act on that row's object.
+TEST_F(ObjectListTest, TheTogglesOfAScrolledRowActOnItsObject) {
+    std::int32_t scrolled = 0;
+    std::size_t rows = 0;
+    std::uint8_t disabled = 0, locked = 0, othersChanged = 1;
+    runProgram([&] {
+        for (std::int32_t layer = 0; layer < 30; ++layer) Edit::ObjectCommands::createObject(L"テキスト", layer, 0);
+        edit().setCurrentFrame(10);
+        rows = panel().list.rows.size();
+        const Window::ControlRect l = panel().list.controlRect;
+        for (int notch = 0; notch < 5; ++notch) Ui::Testing::sendWheelEvent(window, l.left + 30, l.top + 20, -120, 0);
+        Ui::processPendingMessages();
+        scrolled = panel().list.rowsContainer.offsetY;
+        std::size_t i = 0;
+        // Rows scrolled out of sight keep no height of their own.
+        while (i < panel().list.rows.size() && row(i).controlRect.height < Component::ObjectButtonControl::rowHeight())
+            ++i;
+        ASSERT_LT(i, panel().list.rows.size());
+        const std::shared_ptr<Edit::Object> object = row(i).object;
+        clickCentre(row(i).enableButton.controlRect);
+        clickCentre(row(i).lockButton.controlRect);
+        disabled = object->effects[0]->disable;
+        locked = object->effects[0]->displayLock;
+        othersChanged = 0;
+        for (std::size_t k = 0; k < panel().list.rows.size(); ++k)
+            if (row(k).object != object)
+                othersChanged |= row(k).object->effects[0]->disable | row(k).object->effects[0]->displayLock;
+    });
+    EXPECT_EQ(rows, 30u);
+    ASSERT_GT(scrolled, 0);
+    EXPECT_EQ(disabled, 1);
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(othersChanged, 0);
+}
+
 }  // namespace

@@ -226,6 +226,29 @@ TEST_F(Palettes, PresetColorSettingsSurviveReload) {
     EXPECT_THAT(presetColorNames(), ElementsAre(L"赤", L"青"));
 }
 
+TEST_F(Palettes, PresetColorOrderFollowsTheFolderNotTheHashMap) {
+    // Hand-edited files naming one colour in several palettes: the first palette listed gives it, and the
+    // colours come in listing order; enough palettes that a hash map's order would differ.
+    std::vector<std::wstring> expected;
+    for (int p = 0; p < 12; ++p) {
+        const std::string hex = p < 10 ? "0000" + std::string(1, static_cast<char>('0' + p)) + "0" : "00ff00";
+        writePalette("p" + std::string(1, static_cast<char>('a' + p)) + ".palette",
+                     "0=" + hex + "|shared\n1=ffffff|own" + std::to_string(p) + "\n");
+        if (p == 0) expected.push_back(L"shared");
+        expected.push_back(L"own" + std::to_wstring(p));
+    }
+    manager->loadPalettes();
+    ASSERT_EQ(manager->presetColors.count(L"shared"), 1u);
+    EXPECT_EQ(manager->presetColors.at(L"shared").color, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(presetColorNames(), expected);
+
+    // Equal order values in the settings: ties keep the order in which the colours were made.
+    for (auto& [name, define] : manager->presetColors) define.order = 7;
+    manager->reloadPresetColor();
+    ASSERT_EQ(manager->presetColors.at(L"own5").order, 7);
+    EXPECT_EQ(presetColorNames(), expected);
+}
+
 TEST_F(Palettes, CreatedPaletteHasNoNamesAndAsksBeforeReplacing) {
     manager->loadPalettes();
     const auto source = manager->findPalette(L"default");

@@ -249,6 +249,24 @@ TEST_F(Palettes, PresetColorOrderFollowsTheFolderNotTheHashMap) {
     EXPECT_EQ(presetColorNames(), expected);
 }
 
+TEST_F(Palettes, AFolderThatCannotBeWrittenGivesTheSaveErrorAndKeepsTheColours) {
+    // The palette folder is a plain file: nothing can be listed or written there.
+    std::filesystem::remove_all(defaultFolder);
+    dir.write("data/Default", "not a folder");
+    manager->loadPalettes();
+    ASSERT_EQ(errorTexts.size(), 1u);
+    EXPECT_EQ(errorTexts[0], L"パレットの保存に失敗しました");
+    const auto palette = manager->findPalette(L"default");
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(manager->presetColors.size(), 8u) << "the default palette is still used";
+
+    manager->setColor(*palette, 1, {1, 0, 0, 1});
+    ASSERT_EQ(errorTexts.size(), 2u);
+    EXPECT_EQ(errorTexts[1], L"パレットの保存に失敗しました");
+    EXPECT_FLOAT_EQ(palette->colors[1].color[1], 0.0f) << "the change stays in the running program";
+    EXPECT_EQ(::Test::TempDir::read(defaultFolder), "not a folder");
+}
+
 TEST_F(Palettes, CreatedPaletteHasNoNamesAndAsksBeforeReplacing) {
     manager->loadPalettes();
     const auto source = manager->findPalette(L"default");

@@ -221,8 +221,19 @@ void PaletteManager::registerPalette(const std::wstring& path) {
 void PaletteManager::reloadPresetColor() {
     // The old entries write their settings back before the new ones read them.
     presetColors.clear();
-    for (const auto& [key, define] : palettes) {
-        for (const PaletteColor& entry : define.palette->colors) {
+    // The folder's listing order, not the hash map's: which palette's colour a duplicated name takes, and the
+    // default menu order, must not change from run to run.
+    std::vector<const Palette*> ordered;
+    for (const std::wstring& name : loadOrder)
+        if (const auto found = palettes.find(name); found != palettes.end() && found->second.palette)
+            if (std::find(ordered.begin(), ordered.end(), found->second.palette.get()) == ordered.end())
+                ordered.push_back(found->second.palette.get());
+    for (const PaletteLabel& entry : getSortedPalettes())
+        if (entry.define && entry.define->palette &&
+            std::find(ordered.begin(), ordered.end(), entry.define->palette.get()) == ordered.end())
+            ordered.push_back(entry.define->palette.get());
+    for (const Palette* palette : ordered) {
+        for (const PaletteColor& entry : palette->colors) {
             if (entry.name.empty()) continue;
             const std::uint32_t order = nextColorOrder++;
             if (presetColors.count(entry.name)) continue;
@@ -257,8 +268,12 @@ std::vector<std::wstring> PaletteManager::getPaletteLabelList() const {
 std::vector<const PresetColorDefine*> PaletteManager::getPresetColorList() const {
     std::vector<const PresetColorDefine*> list;
     for (const auto& [key, define] : presetColors) list.push_back(&define);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const PresetColorDefine* a, const PresetColorDefine* b) { return a->order < b->order; });
+    // Equal order values (a hand-edited settings file) keep the sequence in which the colours were made,
+    // not the hash map's.
+    std::sort(list.begin(), list.end(), [](const PresetColorDefine* a, const PresetColorDefine* b) {
+        if (a->order != b->order) return a->order < b->order;
+        return a->order.defaultValue < b->order.defaultValue;
+    });
     return list;
 }
 

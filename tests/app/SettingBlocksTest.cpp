@@ -78,6 +78,7 @@ using Ui::Message;
 
 class SettingBlocksTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
+    void foldFirstBlock();
     void TearDown() override {
         Window::PopupMenu::setTracker({});
         Ui::Testing::resetDialogs();
@@ -461,6 +462,91 @@ TEST_F(SettingBlocksTest, TheEnableChecksTooltipNamesTheObjectOnlyOnTheFirstBloc
         ASSERT_GE(window->blocks.size(), 2u);
         EXPECT_EQ(window->blocks[0]->header->enableCheck->tooltipText, L"オブジェクトの表示・非表示");
         EXPECT_EQ(window->blocks[1]->header->enableCheck->tooltipText, L"フィルタ効果の有効・無効");
+    });
+}
+
+// Folds the first block with a click on its fold button, so that the next block's header is in view; the
+// fold is no edit.
+void SettingBlocksTest::foldFirstBlock() {
+    Component::EffectSetting& first = *window->blocks.front();
+    const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+    ASSERT_EQ(first.effect->displayHide, 0);
+    clickCheck(mainWindow, first.header->foldButton);
+    EXPECT_EQ(window->blocks.front()->effect->displayHide, 1);
+    EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+    ASSERT_GE(window->blocks.size(), 2u);
+    const Window::ControlRect& next = window->blocks[1]->header->controlRect;
+    ASSERT_GT(next.height, 0) << "the second block's header is out of view";
+}
+
+// Every header button shows its own tooltip when the pointer rests on it.
+TEST_F(SettingBlocksTest, TheHeaderButtonsShowTheirTooltipsUnderThePointer) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        makeSelected(1, L"図形", L"反転");
+        ASSERT_GE(window->blocks.size(), 2u);
+        foldFirstBlock();
+        const Component::EffectSettingHeader& media = *window->blocks[0]->header;
+        const Component::EffectSettingHeader& filter = *window->blocks[1]->header;
+        const Component::SettingHeader& top = *window->header;
+        const struct {
+            const Window::WindowControl* button;
+            const wchar_t* tip;
+        } cases[] = {
+            {media.enableCheck.get(), L"オブジェクトの表示・非表示"},
+            {media.lockCheck.get(), L"プレビュー編集の操作をロック"},
+            {media.switchButton.get(), L"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます"},
+            {media.presetButton.get(), L"プリセットを適用"},
+            {media.clippingCheck.get(),
+             L"クリッピングオブジェクトの有効・無効\n下位レイヤーのオブジェクトを切り抜きする"},
+            {media.groupCheck.get(), L"グループ制御の対象"},
+            {media.cameraCheck.get(), L"カメラ制御の対象"},
+            {filter.enableCheck.get(), L"フィルタ効果の有効・無効"},
+            {filter.switchButton.get(), L"フィルタ効果を切替\n同じラベルのフィルタに切り替えます"},
+            {filter.groupCheck.get(), L"上位のグループ制御の対象"},
+            {&top.presetButton, L"プリセットを適用"},
+            {&top.addButton, L"フィルタ効果を追加"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.tip));
+            ASSERT_TRUE(c.button);
+            Window::ToolTips::hide();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, centreX(*c.button), centreY(*c.button), T::NoButton,
+                              0);
+            ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+            EXPECT_TRUE(Window::ToolTips::isVisible());
+            EXPECT_EQ(Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"", c.tip);
+        }
+        Window::ToolTips::hide();
+    });
+}
+
+// Either group check of an object (its media block's and a filter's) sets the object's group flag in one
+// undo step, and both rebuilt checks show it.
+TEST_F(SettingBlocksTest, AGroupCheckClickIsOneUndoStep) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        foldFirstBlock();
+        // An undone step gives way to the next one: each click leaves one step more than at the start.
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        for (const std::size_t block : {0u, 1u}) {
+            SCOPED_TRACE(block);
+            const auto check = [this](std::size_t b) -> Component::EffectSettingHeader& {
+                return *window->blocks.at(b)->header;
+            };
+            ASSERT_TRUE(check(block).groupCheck);
+            const std::int32_t before = object->groupControl;
+            clickCheck(mainWindow, *check(block).groupCheck);
+            EXPECT_EQ(object->groupControl, before ? 0 : 1);
+            EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+            EXPECT_EQ(check(0).groupCheck->isChecked, before == 0);
+            EXPECT_EQ(check(1).groupCheck->isChecked, before == 0);
+            undo->undo();
+            EXPECT_EQ(object->groupControl, before);
+            EXPECT_EQ(check(0).groupCheck->isChecked, before != 0);
+            EXPECT_EQ(check(1).groupCheck->isChecked, before != 0);
+        }
     });
 }
 

@@ -226,6 +226,47 @@ TEST_F(Palettes, PresetColorSettingsSurviveReload) {
     EXPECT_THAT(presetColorNames(), ElementsAre(L"赤", L"青"));
 }
 
+TEST_F(Palettes, PresetColorOrderFollowsTheFolderNotTheHashMap) {
+    // Hand-edited files naming one colour in several palettes: the first palette listed gives it, and the
+    // colours come in listing order; enough palettes that a hash map's order would differ.
+    std::vector<std::wstring> expected;
+    for (int p = 0; p < 12; ++p) {
+        const std::string hex = p < 10 ? "0000" + std::string(1, static_cast<char>('0' + p)) + "0" : "00ff00";
+        writePalette("p" + std::string(1, static_cast<char>('a' + p)) + ".palette",
+                     "0=" + hex + "|shared\n1=ffffff|own" + std::to_string(p) + "\n");
+        if (p == 0) expected.push_back(L"shared");
+        expected.push_back(L"own" + std::to_wstring(p));
+    }
+    manager->loadPalettes();
+    ASSERT_EQ(manager->presetColors.count(L"shared"), 1u);
+    EXPECT_EQ(manager->presetColors.at(L"shared").color, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(presetColorNames(), expected);
+
+    // Equal order values in the settings: ties keep the order in which the colours were made.
+    for (auto& [name, define] : manager->presetColors) define.order = 7;
+    manager->reloadPresetColor();
+    ASSERT_EQ(manager->presetColors.at(L"own5").order, 7);
+    EXPECT_EQ(presetColorNames(), expected);
+}
+
+TEST_F(Palettes, AFolderThatCannotBeWrittenGivesTheSaveErrorAndKeepsTheColours) {
+    // The palette folder is a plain file: nothing can be listed or written there.
+    std::filesystem::remove_all(defaultFolder);
+    dir.write("data/Default", "not a folder");
+    manager->loadPalettes();
+    ASSERT_EQ(errorTexts.size(), 1u);
+    EXPECT_EQ(errorTexts[0], L"パレットの保存に失敗しました");
+    const auto palette = manager->findPalette(L"default");
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(manager->presetColors.size(), 8u) << "the default palette is still used";
+
+    manager->setColor(*palette, 1, {1, 0, 0, 1});
+    ASSERT_EQ(errorTexts.size(), 2u);
+    EXPECT_EQ(errorTexts[1], L"パレットの保存に失敗しました");
+    EXPECT_FLOAT_EQ(palette->colors[1].color[1], 0.0f) << "the change stays in the running program";
+    EXPECT_EQ(::Test::TempDir::read(defaultFolder), "not a folder");
+}
+
 TEST_F(Palettes, CreatedPaletteHasNoNamesAndAsksBeforeReplacing) {
     manager->loadPalettes();
     const auto source = manager->findPalette(L"default");

@@ -431,6 +431,35 @@ TEST_F(LaneTest, ControlReleasedDuringAControlDragEndsItAsOneUndoStep) {
     EXPECT_FALSE(undo->canUndo());
 }
 
+// A press that selected nothing (the object's layer is locked) drags only the not-allowed cursor and
+// leaves no undo step; a trim shows its time tip from the press to the release. Real mouse events.
+TEST_F(LaneTest, ADragThatSelectedNothingShowsTheNoCursorAndATrimItsTipForThePress) {
+    namespace T = Ui::Testing;
+    const ObjectPtr free = add(0, 100, 199);
+    const ObjectPtr held = add(1, 100, 199);
+    add(3, 0, 2000);
+    lock(1);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    mouse(T::MouseEventKind::Move, 150, kRow + kBarY, 0);
+    mouse(T::MouseEventKind::Press, 150, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::Move);
+    mouse(T::MouseEventKind::Move, 170, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::no);
+    mouse(T::MouseEventKind::Release, 170, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(held->start, 100);
+    EXPECT_FALSE(undo->canUndo());
+    mouse(T::MouseEventKind::Move, 105, kBarY, 0);
+    mouse(T::MouseEventKind::Press, 105, kBarY, T::LeftButton);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    mouse(T::MouseEventKind::Move, 125, kBarY, T::LeftButton);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    mouse(T::MouseEventKind::Release, 125, kBarY, T::LeftButton);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    EXPECT_EQ(free->start, 120);
+}
+
 TEST_F(LaneTest, AMovePinnedAtFrameZeroStillShowsTheViewItScrolledTo) {
     const ObjectPtr a = add(0, 0, 199);
     add(3, 5000, 5100);  // a long scene, so that the view can stand right of frame 0

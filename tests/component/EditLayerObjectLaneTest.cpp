@@ -272,6 +272,194 @@ TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
     EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
 }
 
+// The cursor follows the zone under the resting pointer, and each press kind takes its own for the press.
+// Real mouse events.
+TEST_F(LaneTest, TheCursorShowsTheZoneUnderThePointerAndThePressKind) {
+    namespace T = Ui::Testing;
+    using C = Window::CursorResource;
+    const ObjectPtr a = add(0, 100, 199);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int button, int modifiers) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(kBarY), button, modifiers);
+        return dispatcher->cursor.appliedCursor;
+    };
+    EXPECT_EQ(mouse(T::MouseEventKind::Move, 105, 0, 0), &C::sizeWE);
+    EXPECT_EQ(mouse(T::MouseEventKind::Move, 150, 0, 0), &C::arrow);
+    key(VK::Control, true);  // with Control an edge is grabbed as the body
+    EXPECT_EQ(mouse(T::MouseEventKind::Move, 106, 0, T::ControlModifier), &C::arrow);
+    key(VK::Control, false);
+    mouse(T::MouseEventKind::Move, 105, 0, 0);
+    EXPECT_EQ(mouse(T::MouseEventKind::Press, 105, T::LeftButton, 0), &C::sizeWE);
+    // Over the body the grabbed edge keeps its cursor and the mark its zone for the whole press.
+    EXPECT_EQ(mouse(T::MouseEventKind::Move, 125, T::LeftButton, 0), &C::sizeWE);
+    EXPECT_EQ(lane->hoverMark.zone, Lane::StartEdge);
+    mouse(T::MouseEventKind::Release, 125, T::LeftButton, 0);
+    EXPECT_EQ(a->start, 120);
+    mouse(T::MouseEventKind::Move, 150, 0, 0);
+    EXPECT_EQ(mouse(T::MouseEventKind::Press, 150, T::LeftButton, 0), &C::arrow);
+    mouse(T::MouseEventKind::Release, 150, T::LeftButton, 0);
+    mouse(T::MouseEventKind::Move, 300, 0, 0);
+    EXPECT_EQ(mouse(T::MouseEventKind::Press, 300, T::RightButton, 0), &C::sizeAll);
+    mouse(T::MouseEventKind::Move, 310, T::RightButton, 0);
+    mouse(T::MouseEventKind::Release, 310, T::RightButton, 0);
+}
+
+TEST_F(LaneTest, TheGroupAndFocusOptionsDecideWhatAClickSelectsAndFocuses) {
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr b = add(1, 100, 199);
+    const ObjectPtr lockedPartner = add(2, 100, 199);
+    group({a, b, lockedPartner});
+    lock(2);
+    const auto selectedDuringPress = [this](int x, int y) {
+        press(x, y);
+        std::vector<std::uint64_t> during = selectedIds();
+        release(x, y);
+        std::sort(during.begin(), during.end());
+        return during;
+    };
+    EXPECT_EQ(selectedDuringPress(150, kBarY), ids({a, b}));  // the group, less its locked member
+    edit->options().clickLayerObjectSelectGroup = 0;
+    EXPECT_EQ(selectedDuringPress(150, kBarY), ids({a}));
+    EXPECT_TRUE(scene().selection.objects.empty());
+    // Without single-click focus only a double click focuses.
+    edit->setFocusObject(nullptr);
+    edit->options().singleClickFocusLayerObject = 0;
+    click(150, kRow + kBarY);
+    EXPECT_EQ(scene().getFocusObject(), nullptr);
+    doubleClick(150, kRow + kBarY);
+    EXPECT_EQ(scene().getFocusObject(), b);
+    edit->options().singleClickFocusLayerObject = 1;
+    edit->options().clickLayerObjectSelectGroup = 1;
+}
+
+// A double click on the time ruler clears the frame-range selection; its first press moves the cursor.
+// Real mouse events on the ruler.
+TEST_F(LaneTest, ADoubleClickOnTheRulerClearsTheFrameRange) {
+    namespace T = Ui::Testing;
+    add(3, 0, 999);
+    std::vector<std::pair<int, int>> announced;
+    Event::EventInstance listener;
+    events->addListener(events->changeSelectFrameHandlers, &listener,
+                        [&](int start, int end) { announced.emplace_back(start, end); });
+    scene().selectFrameStart = 10;
+    scene().selectFrameEnd = 50;
+    const int x = cx(200), y = cy(-10);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    EXPECT_EQ(scene().getCursorFrame(), 200);
+    EXPECT_EQ(scene().selectFrameStart, 10);
+    EXPECT_TRUE(announced.empty());
+    now += 10;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::DoubleClick, x, y, T::LeftButton, 0);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);  // nothing to drag
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    EXPECT_EQ(scene().selectFrameStart, -1);
+    EXPECT_EQ(scene().selectFrameEnd, -1);
+    EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{-1, -1}}));
+}
+
+// A band drawn up and to the left past the lane's top-left corner, then down and right past its far
+// corner, takes what it meets within the lane. Real mouse events.
+TEST_F(LaneTest, ARubberBandDrawnBackwardsAndPastTheLanesEdgesSelectsWithinTheLane) {
+    namespace T = Ui::Testing;
+    const ObjectPtr corner = add(0, 0, 9);
+    const ObjectPtr near = add(1, 300, 349);
+    const ObjectPtr far = add(3, 600, 649);
+    const auto step = [this](T::MouseEventKind kind, int x, int y) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), kind == T::MouseEventKind::Move ? T::LeftButton : 0,
+                          T::ControlModifier);
+    };
+    key(VK::Control, true);
+    const int x0 = 400, y0 = kRow + 10;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, cx(x0), cy(y0), 0, T::ControlModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, cx(x0), cy(y0), T::LeftButton, T::ControlModifier);
+    step(T::MouseEventKind::Move, x0 - 20, y0 - 5);
+    step(T::MouseEventKind::Move, -40, -20);
+    EXPECT_EQ(lane->rubberBand.left, -40);
+    EXPECT_EQ(lane->rubberBand.top, -20);
+    EXPECT_EQ(lane->rubberBand.right, x0);
+    EXPECT_EQ(lane->rubberBand.bottom, y0);
+    EXPECT_EQ(lane->rubberBand.width, -40 - x0);
+    EXPECT_EQ(selectedIds(), ids({corner, near}));
+    const int w = lane->controlRect.width, h = lane->controlRect.height;
+    step(T::MouseEventKind::Move, w + 50, h + 50);
+    EXPECT_TRUE(far->selected);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, cx(w + 50), cy(h + 50), T::LeftButton,
+                      T::ControlModifier);
+    EXPECT_EQ(lane->rubberBand.width, 0);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    releaseControl();
+    EXPECT_TRUE(scene().selection.objects.empty());
+}
+
+// While an object holds the keyboard focus, what Control clicks selected outlives Control and goes when
+// the focus is released; a plain click still selects for its press only.
+TEST_F(LaneTest, AKeyboardFocusHolderKeepsTheControlSelectionUntilItLetsGo) {
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr b = add(1, 100, 199);
+    dispatcher->setKeyboardFocus(lane);
+    click(150, kBarY);
+    EXPECT_TRUE(scene().selection.objects.empty());
+    key(VK::Control, true);
+    click(150, kBarY);
+    click(150, kRow + kBarY);
+    releaseControl();
+    EXPECT_EQ(selectedIds(), ids({a, b}));
+    EXPECT_EQ(dispatcher->keyWatchCode(), Window::WindowMouseService::kFocusReleaseWatch);
+    dispatcher->releaseKeyboardFocus(nullptr);
+    EXPECT_TRUE(scene().selection.objects.empty());
+}
+
+// Control going up in the middle of a Control drag ends the drag there: one undo step, and the rest of
+// the press moves nothing.
+TEST_F(LaneTest, ControlReleasedDuringAControlDragEndsItAsOneUndoStep) {
+    const ObjectPtr a = add(0, 100, 199);
+    add(3, 0, 2000);
+    key(VK::Control, true);
+    press(150, kBarY);
+    dragTo(160, kBarY);
+    dragTo(170, kBarY);
+    releaseControl();
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_FALSE(undo->isGroupOpen());
+    EXPECT_TRUE(scene().selection.objects.empty());
+    dragTo(200, kBarY);
+    release(200, kBarY);
+    EXPECT_EQ(a->start, 120);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// A press that selected nothing (the object's layer is locked) drags only the not-allowed cursor and
+// leaves no undo step; a trim shows its time tip from the press to the release. Real mouse events.
+TEST_F(LaneTest, ADragThatSelectedNothingShowsTheNoCursorAndATrimItsTipForThePress) {
+    namespace T = Ui::Testing;
+    const ObjectPtr free = add(0, 100, 199);
+    const ObjectPtr held = add(1, 100, 199);
+    add(3, 0, 2000);
+    lock(1);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    mouse(T::MouseEventKind::Move, 150, kRow + kBarY, 0);
+    mouse(T::MouseEventKind::Press, 150, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::Move);
+    mouse(T::MouseEventKind::Move, 170, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::no);
+    mouse(T::MouseEventKind::Release, 170, kRow + kBarY, T::LeftButton);
+    EXPECT_EQ(held->start, 100);
+    EXPECT_FALSE(undo->canUndo());
+    mouse(T::MouseEventKind::Move, 105, kBarY, 0);
+    mouse(T::MouseEventKind::Press, 105, kBarY, T::LeftButton);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    mouse(T::MouseEventKind::Move, 125, kBarY, T::LeftButton);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+    mouse(T::MouseEventKind::Release, 125, kBarY, T::LeftButton);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    EXPECT_EQ(free->start, 120);
+}
+
 TEST_F(LaneTest, AMovePinnedAtFrameZeroStillShowsTheViewItScrolledTo) {
     const ObjectPtr a = add(0, 0, 199);
     add(3, 5000, 5100);  // a long scene, so that the view can stand right of frame 0

@@ -17,6 +17,7 @@
 #include "../effects/DrawingFixture.h"
 #include "edit/Scene.h"
 #include "media/ImageService.h"
+#include "media/YUVformat.h"
 #include "platform/imaging/ImageCodec.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/AviFileSave.h"
@@ -696,6 +697,11 @@ TEST_F(ExportTest, FailedAndCancelledRunsAreNotComplete) {
     EXPECT_EQ(service->lastResult().error.rfind("WriteFile", 0), 0u) << service->lastResult().error;
     EXPECT_FALSE(balloon);
     EXPECT_EQ(readAll(System::wideToUtf8(path)).size(), 3u);
+    // Nothing of the failed run is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dirGuard.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.avi"});
 }
 
 // At the most pieces the super indexes list, the run fails with the reason, and the file holds those pieces,
@@ -1322,3 +1328,125 @@ TEST(ExportProgress, TextShowsRemainingTimeOnlyAfterFifteenSeconds) {
 }
 
 }  // namespace
+
+// An odd frame width: every format's rows are padded to four bytes, each frame's chunk holds the whole
+// padded bitmap, and the frames hold the scene's colour rather than stand-ins (YUY2 repeats the luma of
+// its last, unpaired pixel).
+TEST_F(ExportTest, AnOddFrameWidthStoresEveryPaddedFrame) {
+    System::IniFile tables;
+    tables.loadMemory(
+        "[YUV2RGB]\n0=BT.601,0,1.0,0.0,1.402,1.0,-0.344136,-0.714136,1.0,1.772,0.0\n[RGB2YUV]\n"
+        "0=BT.601,0,0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312\n");
+    Media::YUVformat::InitializeColorTable(tables);
+    constexpr std::uint32_t kOddWidth = 33, kOddHeight = 5;
+    scene().width = kOddWidth;
+    scene().height = kOddHeight;
+    addObject(1, uniform(kOddWidth, kOddHeight, Px{1, 0, 0, 1}));
+    scene().length = 2;
+    scene().outputAudio = 0;
+    const struct {
+        const wchar_t* type;
+        std::uint32_t rowBytes;
+    } cases[] = {{L"RGB24bit", 100}, {L"RGBA32bit", 132}, {L"YUY2", 68}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.type));
+        const std::wstring path = dir.path() + L"/odd.avi";
+        ::Test::LogCapture log;
+        run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), c.type, L"PCM16bit"));
+        ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        for (const ::Test::LogEntry& e : log.ofType("WARN")) ADD_FAILURE() << e.place << ": " << e.message;
+        const std::vector<std::uint8_t> b = readAll(System::wideToUtf8(path));
+        const std::vector<Chunk> top = chunksIn(b, 0, b.size());
+        ASSERT_EQ(top.size(), 1u);
+        const Chunk& hdrl = top[0].children.at(0);
+        EXPECT_EQ(u32(b, hdrl.children.at(0).data() + 32), kOddWidth);
+        const std::size_t vf = hdrl.children.at(1).children.at(1).data();
+        EXPECT_EQ(u32(b, vf + 4), kOddWidth);
+        EXPECT_EQ(u32(b, vf + 20), c.rowBytes * kOddHeight);
+        const Chunk* movi = top[0].find("movi");
+        ASSERT_TRUE(movi);
+        ASSERT_EQ(movi->children.size(), 3u) << shape(top);
+        for (const Chunk& frame : movi->children) {
+            ASSERT_EQ(frame.size, c.rowBytes * kOddHeight);
+            for (std::uint32_t y = 0; y < kOddHeight; ++y) {
+                const std::uint8_t* row = b.data() + frame.data() + y * c.rowBytes;
+                if (c.rowBytes == 68) {
+                    // Y U Y V for every pair: red is a mid luma, blue-difference below and red-difference
+                    // above the middle.
+                    for (std::uint32_t x = 0; x < 68; x += 4) {
+                        ASSERT_EQ(row[x], row[0]) << x << ", " << y;
+                        ASSERT_EQ(row[x + 2], row[0]) << x << ", " << y;
+                        ASSERT_LT(row[x + 1], 112) << x << ", " << y;
+                        ASSERT_GT(row[x + 3], 200) << x << ", " << y;
+                    }
+                    ASSERT_GT(row[0], 60) << y;
+                    ASSERT_LT(row[0], 100) << y;
+                    continue;
+                }
+                const std::uint32_t step = c.rowBytes == 100 ? 3 : 4;
+                for (std::uint32_t x = 0; x < kOddWidth; ++x) {
+                    ASSERT_EQ(row[x * step + 2], 255) << x << ", " << y;
+                    ASSERT_EQ(row[x * step] | row[x * step + 1], 0) << x << ", " << y;
+                }
+                for (std::uint32_t x = kOddWidth * step; x < c.rowBytes; ++x) ASSERT_EQ(row[x], 0) << x << ", " << y;
+            }
+        }
+        Plugin::AviFileInput input;
+        ASSERT_TRUE(input.open(path));
+        ASSERT_EQ(input.videoIndex.size(), 3u);
+        const std::shared_ptr<Media::ImageBuffer> image = input.readVideo(2);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, kOddWidth);
+        EXPECT_EQ(image->height, kOddHeight);
+    }
+}
+
+// Float audio: the stream's block is 8 bytes (two 32-bit floats), its header and format say so, and each
+// frame's chunk holds the scene's samples, left and right interleaved, as they were rendered.
+TEST_F(ExportTest, FloatAudioStoresTheRenderedSamplesInEightByteBlocks) {
+    scene().audioRate = 48000;
+    scene().outputAudio = 1;
+    service->audioRenderer = [](std::uint32_t, std::int32_t frame) {
+        auto audio = std::make_unique<Media::AudioBuffer>();
+        audio->allocate(1600, 2);
+        const std::vector<float> left(1600, 0.25f + float(frame) / 64), right(1600, -0.5f);
+        std::memcpy(audio->left.data(), left.data(), 1600 * 4);
+        std::memcpy(audio->right.data(), right.data(), 1600 * 4);
+        return audio;
+    };
+    const std::wstring path = dir.path() + L"/float.avi";
+    run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM(float)32bit"));
+    ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
+    const std::vector<std::uint8_t> b = readAll(System::wideToUtf8(path));
+    const std::vector<Chunk> top = chunksIn(b, 0, b.size());
+    ASSERT_EQ(top.size(), 1u);
+    const Chunk& strl = top[0].children.at(0).children.at(2);
+    const std::size_t ah = strl.children.at(0).data();
+    EXPECT_EQ(code(b, ah), "auds");
+    EXPECT_EQ(u32(b, ah + 4), 3u);
+    EXPECT_EQ(u32(b, ah + 20), 8u);
+    EXPECT_EQ(u32(b, ah + 24), 8u * 48000);
+    EXPECT_EQ(u32(b, ah + 32), 6u * 1600);
+    EXPECT_EQ(u32(b, ah + 36), 8u * 1600);
+    EXPECT_EQ(u32(b, ah + 44), 8u);
+    const std::size_t af = strl.children.at(1).data();
+    const std::vector<std::uint8_t> wave(b.begin() + std::ptrdiff_t(af), b.begin() + std::ptrdiff_t(af + 18));
+    const std::vector<std::uint8_t> expected = {3, 0, 2, 0, 0x80, 0xBB, 0, 0, 0x00, 0xDC, 5, 0, 8, 0, 32, 0, 0, 0};
+    EXPECT_EQ(wave, expected);
+    const Chunk* movi = top[0].find("movi");
+    ASSERT_TRUE(movi);
+    std::int32_t frame = 0;
+    for (const Chunk& c : movi->children) {
+        if (c.code != "01wb") continue;
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(c.size, 8u * 1600);
+        for (std::uint32_t s = 0; s < 1600; ++s) {
+            float lr[2];
+            std::memcpy(lr, b.data() + c.data() + s * 8, 8);
+            ASSERT_EQ(lr[0], 0.25f + float(frame) / 64) << s;
+            ASSERT_EQ(lr[1], -0.5f) << s;
+        }
+        ++frame;
+    }
+    EXPECT_EQ(frame, 6);
+}

@@ -114,6 +114,12 @@ const Row& rowOf(const std::array<Row, N>& table, std::int32_t value) {
 
 constexpr std::size_t kShownCharacters = 100;
 
+// A control character: C0, DEL and C1. Any of them would show in the timeline as a box or nothing at all.
+bool isControl(wchar_t c) {
+    const auto code = static_cast<std::uint32_t>(c);
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+}
+
 // The tags of a text are replaced one after another in the whole text while tags × the text's length stays
 // within this many characters searched (some milliseconds a frame); a longer text expands in one pass.
 constexpr std::size_t kReplacementBudget = std::size_t(1) << 24;
@@ -687,7 +693,7 @@ std::wstring TextInput::getDisplayName() const {
     for (wchar_t& c : shown) {
         if (c == L'\n')
             c = L'\u23ce';
-        else if (static_cast<std::uint32_t>(c) < 0x20)
+        else if (isControl(c))
             c = L' ';
     }
     if (!whole) shown += L"...";

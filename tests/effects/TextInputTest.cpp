@@ -567,6 +567,7 @@ TEST_F(TextInputTest, DisplayNameShowsTheTextShortened) {
     const Case cases[] = {
         {L"", L"テキスト"},
         {L"ab\ncd\te", L"ab\u23cecd e"},
+        {L"a\u007fb\u0085c\u009fd\u00a0e", L"a b c d\u00a0e"},
         {hundred, hundred},
         {hundred + L"yz", hundred + L"..."},
         {L"a\n" + hundred, L"a\u23ce" + hundred.substr(0, 98) + L"..."},

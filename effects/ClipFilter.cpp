@@ -15,16 +15,23 @@
 
 namespace Effect {
 
+namespace {
+
+// A margin in whole pixels. A movement (a track-bar script) may give a value outside the items' range: one
+// below zero or no number cuts nothing, rather than asking for a copy from outside the image, and a huge
+// one (infinite included) cuts everything while staying a number.
+std::int32_t margin(const EffectItemNumber& item, const FrameContext& context) {
+    const double value = item.getValue(context);
+    if (!(value > 0)) return 0;
+    return static_cast<std::int32_t>(std::lround(std::min(value, 1.0e9)));
+}
+
+}  // namespace
+
 void ClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // A movement (a track-bar script) may give a value outside the items' range: a negative margin cuts
-    // nothing, rather than asking for a copy from outside the image, and a huge one cuts everything.
-    auto nearest = [&](const EffectItemNumber& item) {
-        const double value = item.getValue(section);
-        if (!(value > 0)) return std::int32_t{0};
-        return static_cast<std::int32_t>(std::lround(std::min(value, 1.0e9)));
-    };
-    const std::int32_t t = nearest(top), b = nearest(bottom), l = nearest(left), r = nearest(right);
+    const std::int32_t t = margin(top, section), b = margin(bottom, section), l = margin(left, section),
+                       r = margin(right, section);
     if (!in || (t == 0 && b == 0 && l == 0 && r == 0)) {
         out = std::move(in);
         return;
@@ -93,20 +100,19 @@ void ClipFilter::createAnchor(Render::RenderSection& section, std::uint32_t widt
     if (!entry) return;
     const Media::Matrix4 matrix = AnchorEffects::placementMatrix(section);
     const float w = static_cast<float>(width) / 2, h = static_cast<float>(height) / 2;
-    // Inside a filter object the image keeps its size, so the markers stand on the cut lines within it.
+    // Inside a filter object the image keeps its size, so the markers stand on the cut lines within it,
+    // where the filter cuts.
     const bool inFrame = section.filterObjectMode != 0;
-    auto margin = [&](const EffectItemNumber& item) {
-        return inFrame ? std::max(0.0f, static_cast<float>(std::round(item.getValue(section)))) : 0.0f;
-    };
+    auto cut = [&](const EffectItemNumber& item) { return inFrame ? static_cast<float>(margin(item, section)) : 0.0f; };
     const struct {
         const EffectItemNumber* item;
         float x, y;
         std::uint32_t edge;
     } markers[] = {
-        {&left, margin(left) - w, 0, kLeftEdge},
-        {&top, 0, margin(top) - h, kTopEdge},
-        {&right, w - margin(right), 0, kRightEdge},
-        {&bottom, 0, h - margin(bottom), kBottomEdge},
+        {&left, cut(left) - w, 0, kLeftEdge},
+        {&top, 0, cut(top) - h, kTopEdge},
+        {&right, w - cut(right), 0, kRightEdge},
+        {&bottom, 0, h - cut(bottom), kBottomEdge},
     };
     const std::uint32_t index = pointAt(section);
     for (const auto& m : markers) {

@@ -13,6 +13,7 @@
 #include "effects/AnchorEffects.h"
 #include "effects/BasicOutput.h"
 #include "effects/ClipFilter.h"
+#include "effects/FixedMovement.h"
 #include "effects/LineClipFilter.h"
 #include "media/resource/ResourceService.h"
 #include "render/AnchorControl.h"
@@ -325,6 +326,45 @@ TEST_F(PlacementAnchors, ClippingMarkersStandOnTheCutLines) {
         }
         EXPECT_EQ(markers, 4u);
     }
+}
+
+// A track-bar script may move a margin to any number: inside a filter object's frame the markers then stand
+// where the cut the filter makes lies, one that is no number or below zero on the frame's edge and one past
+// any frame far off, never at a point that is no number.
+TEST_F(PlacementAnchors, ClippingMarkersOfMovedMarginsStayNumbers) {
+    static const FilterTest::FixedMovement none(std::nan("")), infinite(HUGE_VAL), below(-1.0e300), beyond(1.0e300);
+    std::shared_ptr<Edit::Object> owner = scene().createEmptyObject(1, 0, 99);
+    owner->effects.push_back(make(L"フィルタオブジェクト"));
+    edit().setFocusObject(owner);
+    owner->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(owner->effects.back());
+    ASSERT_NE(clip, nullptr);
+    clip->left.assignMovement(none);
+    clip->top.assignMovement(below);
+    clip->right.assignMovement(infinite);
+    clip->bottom.assignMovement(beyond);
+    refreshLanes();
+    renderAnchors();
+    std::size_t markers = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind != Kind::kMarkerPoint || item.effectKey != clip.get()) continue;
+        ++markers;
+        const std::uint32_t edge = item.flags & 0x1E0;
+        ASSERT_FALSE(item.screen.empty());
+        const float x = item.screen[0].x, y = item.screen[0].y;
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << "edge " << std::hex << edge;
+        // The 64 × 36 frame: 左 and 上 cut nothing, 右 and 下 reach far past the frame's other side.
+        if (edge == 0x20) {
+            EXPECT_NEAR(x, 0, 0.01);
+        } else if (edge == 0x80) {
+            EXPECT_NEAR(y, 0, 0.01);
+        } else if (edge == 0x40) {
+            EXPECT_LT(x, -1.0e6);
+        } else {
+            EXPECT_LT(y, -1.0e6);
+        }
+    }
+    EXPECT_EQ(markers, 4u);
 }
 
 TEST_F(PlacementAnchors, GroupControlStandsAtItsOwnPosition) {

@@ -197,6 +197,8 @@ TEST_F(ScriptEffectTest, LeftOutFieldsTakeTheirDefaults) {
         {"--folder:", "@local folder", 23, L"", ""},
         {"--value@v:V,\"a\";rest", "@local v", 8, L"V", "a"},
         {"--track0:Size", "track0", 1, L"Size", "0.0"},
+        // Numbers that are no value (a hostile header) still make an item, at 0.
+        {"--track@n:N,nan,inf,nan,nan,,nan", "@local n", 1, L"N", "0"},
     };
     for (const Case& c : cases) {
         auto effect = filter(c.line + "\n");

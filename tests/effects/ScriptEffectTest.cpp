@@ -171,6 +171,49 @@ TEST_F(ScriptEffectTest, DirectivesMakeTheirItems) {
     EXPECT_EQ(static_cast<const Effect::EffectItemColor*>(dialog->findVariable("@c"))->rgb(), 0xff0000u);
 }
 
+// The lesser forms of the directives: defaults left out or not in their list, labels that hold '=', the
+// short forms' keys, and names taken exactly as written.
+TEST_F(ScriptEffectTest, LeftOutFieldsTakeTheirDefaults) {
+    struct Case {
+        std::string line;
+        std::string key;
+        int type;
+        std::wstring label;
+        std::string value;  // the whole text form of the item
+    };
+    const Case cases[] = {
+        {"--check@b:Flag,false", "@local b", 5, L"Flag", "0"},
+        {"--check@b:Flag", "@local b", 103, L"Flag", "0"},
+        {"--checksection@cs:CS,1", "@local cs", 24, L"CS", "0"},
+        // A default not among the options is the smallest option.
+        {"--select@s:Mode,A=3,B=2", "@local s", 11, L"Mode", "B"},
+        {"--select@s:a=b=c,A=1", "@local s", 11, L"a=b=c", "A"},
+        {"--group:G,false", "group.0G", 203, L"G", ""},
+        {"--data:4", "data.data", 21, L"data.data", "00000000"},
+        {"--color:", "@local color", 16, L"色", ""},
+        {"--color@c:Colour,ff8000", "@local c", 10, L"Colour", "ff8000"},
+        {"--param: a=1;b=2", " a", 100, L" a", "1"},
+        {"--dialog:Flag/chk,local f=1;", "@f", 103, L"Flag", "1"},
+        {"--folder:", "@local folder", 23, L"", ""},
+        {"--value@v:V,\"a\";rest", "@local v", 8, L"V", "a"},
+        {"--track0:Size", "track0", 1, L"Size", "0.0"},
+        // Numbers that are no value (a hostile header) still make an item, at 0.
+        {"--track@n:N,nan,inf,nan,nan,,nan", "@local n", 1, L"N", "0"},
+    };
+    for (const Case& c : cases) {
+        auto effect = filter(c.line + "\n");
+        const Effect::EffectItem* item = effect->findVariable(c.key);
+        ASSERT_NE(item, nullptr) << c.line;
+        EXPECT_EQ(item->type, c.type) << c.line;
+        EXPECT_EQ(item->name, c.label) << c.line;
+        EXPECT_EQ(item->toString(), c.value) << c.line;
+    }
+    auto group = filter("--group:G,false\n--group:G,true\n");
+    EXPECT_EQ(group->findVariable("group.0G")->folded, 1);
+    EXPECT_EQ(group->findVariable("group.1G")->folded, 0);
+    EXPECT_NE(filter("--param: a=1;b=2\n")->findVariable("b"), nullptr);
+}
+
 TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     auto comments =
         filter("-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n");

@@ -20,6 +20,7 @@
 #include "effects/ScriptEffectKinds.h"
 #include "effects/ScriptMovement.h"
 #include "effects/ScriptRegistration.h"
+#include "media/Direct3DFixture.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
@@ -243,6 +244,36 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     EXPECT_EQ(filter(service, L"共@pair")->resource->text, "x=11\n");
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"同@pair")->movement).source.text,
               "return 11\n");
+}
+
+// The refresh drops a script's compiled shader sections: the next use compiles the file's new text, under
+// the source name of the file's own folder.
+TEST_F(ScriptRegistrationTest, TheRefreshCompilesEditedShaderSectionsAgain) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const std::string shader = "float4 NAME(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n";
+    auto section = [&](const std::string& name) {
+        std::string text = "--[[pixelshader@" + name + ":\n" + shader;
+        text.replace(text.find("NAME"), 4, name);
+        return text;
+    };
+    dir.write("data/Script/Glow.anm2", section("first") + "x=1\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    Effect::ScriptFilter* glow = filter(service, L"Glow");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_NE(glow->resource->getPixelShader("first"), nullptr);
+
+    dir.write("data/Script/Glow.anm2",
+              section("second") + "--[[pixelshader@broken:\nfloat4 broken() : SV_Target { return nothing; }\n]]\n");
+    Edit::ViewCommandHooks::instance().registerScriptFiles();
+    ::Test::LogCapture log;
+    EXPECT_NE(glow->resource->getPixelShader("second"), nullptr);
+    EXPECT_EQ(glow->resource->getPixelShader("first"), nullptr);
+    EXPECT_EQ(glow->resource->getPixelShader("broken"), nullptr);
+    ASSERT_EQ(log.count("WARN"), 1u);
+    const std::string warning = log.ofType("WARN")[0].message;
+    EXPECT_EQ(warning.rfind("script shader load faild [Glow]\nD3DCompile() failed", 0), 0u) << warning;
+    EXPECT_NE(warning.find((dir.path() / "data/Script/Glow.broken").string()), std::string::npos) << warning;
 }
 
 // A scene-change script is a control of the video that works on the frame drawn so far, as the built-in

@@ -123,4 +123,27 @@ TEST(ScriptShaderSectionTest, ASectionWhoseIncludeNeverEndsFailsAndLeavesTheEarl
     EXPECT_EQ(MediaTest::readImage(*target).at(1, 1)[0], 0.5f);
 }
 
+// Section names as they are written: spaces around them, no ':' (and a comment in Japanese), the source on the header
+// line, line ends of either kind; a compute and a pixel section of one name keep the first; what follows a "]]" on its
+// line is no section.
+TEST(ScriptShaderSectionTest, SectionNamesAndBoundaries) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    ::Test::LogCapture log;
+    auto resource = resourceOf(
+        "--[[pixelshader@ spaced :\r\nfloat4 spaced(float4 p : SV_Position) : SV_Target { return 1; }\r\n]]\r\n"
+        "--[[pixelshader@bare\n// 明るさ\nfloat4 bare(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n"
+        "--[[pixelshader@sameline:float4 sameline(float4 p : SV_Position) : SV_Target { return 1; }]] "
+        "--[[pixelshader@hidden:\nfloat4 hidden(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n"
+        "--[[computeshader@both:\n[numthreads(1, 1, 1)] void both(uint3 id : SV_DispatchThreadID) { }\n]]\n"
+        "--[[pixelshader@both:\nfloat4 both(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n"
+        "--[[computeshader:\n[numthreads(1, 1, 1)] void computeshader(uint3 id : SV_DispatchThreadID) { }\n]]\n");
+    EXPECT_NE(resource->getPixelShader("spaced"), nullptr);
+    EXPECT_NE(resource->getPixelShader("bare"), nullptr);
+    EXPECT_NE(resource->getPixelShader("sameline"), nullptr);
+    EXPECT_EQ(resource->getPixelShader("hidden"), nullptr);
+    EXPECT_NE(resource->getComputeShader("both"), nullptr);
+    EXPECT_EQ(resource->getPixelShader("both"), nullptr);
+    EXPECT_NE(resource->getComputeShader("computeshader"), nullptr);
+    EXPECT_EQ(log.count("WARN"), 0u) << log.ofType("WARN")[0].message;
+}
 }  // namespace

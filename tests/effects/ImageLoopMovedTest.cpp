@@ -27,15 +27,14 @@ TEST(ImageLoopMovedTest, ValuesMovedOutOfRangeActAsTheNearestSoundOne) {
     using Effect::ImageLoop;
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     FilterTest::expectMovedValuesActAs<ImageLoop>(columns(), &ImageLoop::columns,
-                                                  {{inf, 100}, {nan, 1}, {1e300, 100}, {-inf, 1}, {-1e300, 1}},
-                                                  nullptr, GpuTest::kHalfRelative);
+                                                  {{inf, 100}, {nan, 1}, {1e300, 100}, {-inf, 1}, {-1e300, 1}}, nullptr,
+                                                  GpuTest::kHalfRelative);
     FilterTest::expectMovedValuesActAs<ImageLoop>(columns(), &ImageLoop::rows, {{1e300, 100}, {nan, 1}}, nullptr,
                                                   GpuTest::kHalfRelative);
-    FilterTest::expectMovedValuesActAs<ImageLoop>(columns(), &ImageLoop::offsetX,
-                                                  {{inf, 10000}, {nan, 0}, {-inf, -10000}}, nullptr,
+    FilterTest::expectMovedValuesActAs<ImageLoop>(
+        columns(), &ImageLoop::offsetX, {{inf, 10000}, {nan, 0}, {-inf, -10000}}, nullptr, GpuTest::kHalfRelative);
+    FilterTest::expectMovedValuesActAs<ImageLoop>(columns(), &ImageLoop::offsetY, {{-inf, -10000}, {nan, 0}}, nullptr,
                                                   GpuTest::kHalfRelative);
-    FilterTest::expectMovedValuesActAs<ImageLoop>(columns(), &ImageLoop::offsetY, {{-inf, -10000}, {nan, 0}},
-                                                  nullptr, GpuTest::kHalfRelative);
 }
 
 }  // namespace

@@ -337,6 +337,11 @@ bool EffectPresetManager::loadMultiEffectPresetFile(const std::wstring& path, Pr
                                                     const std::shared_ptr<EffectBase>& effect) {
     constexpr const char* kPlace = "Effect::EffectPresetManager::loadMultiEffectPresetFile";
     try {
+        // The ini reader takes a missing file for an empty one, which would only say that "target" is
+        // undefined; a preset deleted after the menu listed it is reported by its path.
+        const std::wstring expanded = System::FileName::expanded(path);
+        if (!System::File::exists(expanded) || System::File::isDirectory(expanded))
+            throw System::Exception::fromMessage(kPlace, "file not found.", System::wideToUtf8(expanded));
         System::IniFile document;
         document.loadFile(path, false, false);
         const std::string target = document.getSection("Preset").getValue("target").text.str();

@@ -48,7 +48,7 @@ struct Entry {
 }  // namespace
 
 MovementParamsDefine::MovementParamsDefine(const std::wstring& key, std::vector<double> values, std::uint32_t order)
-    : MenuDefineBase("Params", key, order, L"", true), values(std::move(values)), name(key) {}
+    : MenuDefineBase("Params", key, order, L"", true), values(std::move(values)), name(key), registration(order) {}
 
 std::vector<double> MovementParamsDefine::parseValues(const std::string& text) {
     std::vector<double> values;
@@ -135,8 +135,10 @@ std::vector<const MovementParamsDefine*> MovementParamsManager::getParamsList() 
     std::vector<const MovementParamsDefine*> list;
     list.reserve(presets.size());
     for (const auto& [key, define] : presets) list.push_back(&define);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const MovementParamsDefine* a, const MovementParamsDefine* b) { return a->order < b->order; });
+    std::sort(list.begin(), list.end(), [](const MovementParamsDefine* a, const MovementParamsDefine* b) {
+        if (a->order != b->order) return a->order < b->order;
+        return a->registration < b->registration;
+    });
     return list;
 }
 

@@ -35,6 +35,10 @@ public:
 
     std::vector<double> values;
     std::wstring name;
+    // The registration number the entry was made with; it orders entries whose stored order is the same
+    // (hand-edited settings, or an older run that numbered its files differently), so such ties keep the
+    // order in which the files were read rather than the map's.
+    std::uint32_t registration;
 };
 
 class MovementParamsManager {
@@ -50,7 +54,7 @@ public:
     // Reads one file; a missing file gives nothing and no message. shipped: the file is preset.params.
     void registerMovementParams(const std::wstring& path, bool shipped);
 
-    // All presets by their order, ascending.
+    // All presets by their order, ascending; equal orders by registration.
     std::vector<const MovementParamsDefine*> getParamsList() const;
     // The distinct non-empty labels, in the order of getParamsList.
     std::vector<std::wstring> getParamsLabelList() const;

@@ -29,6 +29,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
@@ -627,8 +628,9 @@ void EffectTimeSettingComponent::createPreset() {
     try {
         Effect::MovementParamsDefine::saveMovementParamsFile(path, curve.getControlValues());
     } catch (const std::exception& e) {
+        // The file layer's text names the file and the reason.
         System::Log::error("Component::EffectTimeSettingComponent::createPreset", "%s", std::string(e.what()));
-        Dialog::showError(L"プリセットの保存に失敗しました");
+        Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") + System::utf8ToWide(e.what()));
     }
     registry->movementParams.loadMovementParams();
     for (auto& [key, preset] : registry->movementParams.presets)

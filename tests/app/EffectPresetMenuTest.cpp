@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -177,6 +178,33 @@ TEST_F(EffectPresetMenuTest, WithALanguageLoadedTheMenuShowsPresetNamesAndLabels
 
         EXPECT_EQ(shown, (Texts{L"基本", L"基本/強", L"-", L"Create a preset"}));
         EXPECT_EQ(valueOf(*object, L"範囲"), 44);
+    });
+}
+
+// A hand-edited preset, or one saved by another version of the effect: a value that is no number and an
+// item the effect does not have. Applying takes the good values and leaves the rest as they were.
+TEST_F(EffectPresetMenuTest, AHandEditedPresetTakesItsGoodValuesAndKeepsTheRest) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = focusedBlur(0, 5, 50);
+        ASSERT_TRUE(object);
+        std::filesystem::create_directories(presetFile(L"").parent_path());
+        std::ofstream(presetFile(L"ぼかし.手.preset"), std::ios::binary) << System::wideToUtf8(
+            L"[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=ぼかし\r\n範囲=12\r\n縦横比=nan\r\n"
+            L"旧項目=3\r\n");
+        Ui::Testing::takeMessageBoxes();
+        chooseInNextMenu(L"手");
+        pressBlockPresetButton();
+        const auto& range = itemOf<Effect::EffectItemNumber>(*object, L"範囲");
+        const auto& aspect = itemOf<Effect::EffectItemNumber>(*object, L"縦横比");
+        EXPECT_EQ(valueOf(*object, L"範囲"), 12);
+        EXPECT_EQ(valueOf(*object, L"縦横比"), 50) << "no number: the item keeps its value";
+        for (const Effect::EffectItemNumber* item : {&range, &aspect}) {
+            for (std::int32_t value : item->values()) {
+                EXPECT_GE(value, item->minimum());
+                EXPECT_LE(value, item->maximum());
+            }
+        }
+        for (const auto& box : Ui::Testing::takeMessageBoxes()) ADD_FAILURE() << System::wideToUtf8(box.request.text);
     });
 }
 

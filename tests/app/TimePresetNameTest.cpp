@@ -108,4 +108,45 @@ TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
     });
 }
 
+TEST_F(TimePresetNameTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
+    // A plain file in the place of the user's folder: no preset file can be created in it.
+    const std::filesystem::path folder = System::wideToUtf8(System::FileName::expanded(L"%Default%"));
+    std::filesystem::remove_all(folder);
+    dir.write(std::filesystem::relative(folder, dir.path()).string(), "not a folder");
+    runWithWindow([this] {
+        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        ASSERT_NE(times, nullptr);
+        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
+        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(times->curve.target.item, &x);
+        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
+
+        bool answered = false;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            answered = true;
+            Ui::setControlText(firstOf(dialog, Ui::ControlKind::Edit), L"blocked");
+            Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
+        });
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"現在の設定でプリセットを作成") return item.id;
+            return 0;
+        });
+        Ui::Testing::takeMessageBoxes();
+        click(centreX(presetButton), centreY(presetButton));
+        Ui::processPendingMessages();
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        EXPECT_TRUE(answered);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::wstring& text = boxes[0].request.text;
+        EXPECT_EQ(text.rfind(L"プリセットの保存に失敗しました", 0), 0u) << System::wideToUtf8(text);
+        EXPECT_NE(text.find(L"blocked.params"), std::wstring::npos) << System::wideToUtf8(text);
+    });
+}
+
 }  // namespace

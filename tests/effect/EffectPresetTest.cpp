@@ -357,6 +357,16 @@ TEST_F(Presets, BadPresetFilesShowTheLoadError) {
         EXPECT_THAT(errorDetails[0], HasSubstr(c.message));
     }
 
+    // The file went away after the menu listed it: the message names it.
+    {
+        errorDetails.clear();
+        FakeObject object(*registry);
+        object.add(L"映像").add(L"標準描画").add(L"ぼかし");
+        EXPECT_FALSE(manager->loadMultiEffectPresetFile(presetFolder + L"/ぼかし.gone.preset", object, object.list[2]));
+        ASSERT_EQ(errorDetails.size(), 1u);
+        EXPECT_THAT(errorDetails[0], HasSubstr("ぼかし.gone.preset"));
+    }
+
     // The effect is no longer in the object: applying and saving both refuse.
     FakeObject object(*registry);
     object.add(L"映像").add(L"標準描画");

@@ -113,6 +113,26 @@ TEST_F(MovementParams, ReloadNumbersGrowAndLabelsAreDistinct) {
     EXPECT_EQ(std::wstring(m.presets.at(L"x").getDisplayName()), L"x");
 }
 
+TEST_F(MovementParams, EqualStoredOrdersKeepTheFileOrder) {
+    // Settings from another run can give several presets the same order; the list must not then follow
+    // the map's arbitrary order.
+    std::string text;
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 12; ++i) {
+        text += "p" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        expected.push_back(L"p" + std::to_wstring(i));
+    }
+    writeShipped(text);
+    MovementParamsManager m = manager();
+    m.loadMovementParams();
+    for (auto& [key, define] : m.presets) define.order = 3;
+    EXPECT_EQ(keys(m), expected);
+    m.presets.at(L"p5").order = 2;
+    expected.erase(expected.begin() + 5);
+    expected.insert(expected.begin(), L"p5");
+    EXPECT_EQ(keys(m), expected);
+}
+
 TEST_F(MovementParams, FailuresAreReportedAndReadingGoesOn) {
     writeDefault("bad.params", "a=1\nb=2,x\nc=3\n");
     writeDefault("dup.params", "k=1\nk=2\n");

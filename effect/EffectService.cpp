@@ -54,8 +54,13 @@ PaletteManager::Ui paletteUi() {
 EffectService* current = nullptr;
 
 template <typename Entry>
+// Equal order values (a hand-edited settings file) keep the registration order, which is each entry's default
+// order, not the order of the hash map the entries come from.
 void sortByOrder(std::vector<Entry*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::sort(list.begin(), list.end(), [](const Entry* a, const Entry* b) {
+        if (a->order != b->order) return a->order < b->order;
+        return a->order.defaultValue < b->order.defaultValue;
+    });
 }
 
 bool contains(const std::vector<std::wstring>& list, const std::wstring& text) {

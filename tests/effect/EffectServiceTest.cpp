@@ -251,6 +251,21 @@ TEST_F(Registry, MenuListsFollowTheStoredOrderAndLeaveOutTheFilterObject) {
               (std::vector<std::wstring>{L"second", L"third", L"holder", L"first"}));
 }
 
+// Entries whose stored orders are equal (a hand-edited settings file) keep the order they were registered
+// in, whatever order the registry's map holds them in.
+TEST_F(Registry, EqualStoredOrdersKeepTheRegistrationOrder) {
+    std::vector<std::wstring> declared;
+    declared.reserve(24);  // the declarations keep pointers to the names
+    for (int i = 0; i < 24; ++i) {
+        declared.push_back(L"entry" + std::to_wstring(i));
+        declare({declared.back().c_str()});
+    }
+    for (const std::wstring& name : declared)
+        document().findOrAddValue("Effect." + System::wideToUtf8(name), "order").text = "7";
+    EffectService& service = build();
+    EXPECT_EQ(names(service.getEffectMenuList(0, 0)), declared);
+}
+
 TEST_F(Registry, AliasesAreListedWithEffectsAndAnswerFromTheirFile) {
     declare({L"filter", EffectBase::kFilter, EffectBase::kVideo, 1, L"", true});
     declare({L"sound", EffectBase::kInput, EffectBase::kAudio, 2});

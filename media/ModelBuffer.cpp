@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -370,10 +371,12 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
                 throw System::Exception::fromMessage(kLoadPlace, "material not found", group.material);
             }
             const Material& material = it->second;
-            mesh.colour[0] = material.red;
-            mesh.colour[1] = material.green;
-            mesh.colour[2] = material.blue;
-            mesh.colour[3] = material.alpha;
+            // A colour or opacity the file writes past 0 to 1 (infinite, or no number at all) would carry
+            // into every pixel the mesh covers and on through the frame: it is held to that range, and
+            // one that is no number counts 0.
+            const float written[4] = {material.red, material.green, material.blue, material.alpha};
+            for (int c = 0; c < 4; ++c)
+                mesh.colour[c] = std::isnan(written[c]) ? 0.0f : std::clamp(written[c], 0.0f, 1.0f);
             if (!material.texture.empty()) {
                 const std::wstring path = System::FileName::expanded(directory_ + nameToWide(material.texture));
                 if (filter_(System::FileName::getExtension(path)) && System::File::exists(path)) {

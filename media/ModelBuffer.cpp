@@ -115,6 +115,14 @@ std::wstring nameToWide(std::string_view name) {
     return System::ansiToWide(name);
 }
 
+// A texture coordinate as the sampler can take it: one that is no number is 0 and one past 65536 turns of
+// the texture either way is held there (a coordinate that large has no fraction left in single precision,
+// and an infinite one would sample no texel at all and carry a NaN into the frame).
+float heldCoordinate(float value) {
+    if (std::isnan(value)) return 0;
+    return std::clamp(value, -65536.0f, 65536.0f);
+}
+
 bool readBytes(const std::wstring& path, std::string& out) {
     // Only a regular file is read: a folder reads as nothing, a pipe waits for a writer for ever and a
     // device such as /dev/zero never ends (a name in a file may lead to any of them).
@@ -400,8 +408,8 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
             const auto& nrm = normals_[static_cast<std::size_t>(index.normal)];
             float u = 0, v = 0;
             if (index.texture >= 0) {
-                u = texcoords_[static_cast<std::size_t>(index.texture)][0];
-                v = texcoords_[static_cast<std::size_t>(index.texture)][1];
+                u = heldCoordinate(texcoords_[static_cast<std::size_t>(index.texture)][0]);
+                v = heldCoordinate(texcoords_[static_cast<std::size_t>(index.texture)][1]);
             }
             ModelBuffer::Vertex out;
             if (adjust_) {

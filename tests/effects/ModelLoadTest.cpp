@@ -4,7 +4,7 @@
 // file drawing nothing; texture indices that name no coordinate; a textured model read with its TGA
 // texture through the input service, repeating the texture and at its material's opacity, a video file as
 // a texture, and a texture that gives no image drawing its mesh in the material's colour; numbers past
-// their range in the files leaving the frame finite.
+// their range in the files (colours, opacities, positions, texture coordinates) leaving the frame finite.
 
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
@@ -325,6 +325,22 @@ TEST_F(ModelLoadTest, NumbersBeyondTheirRangeInTheFilesLeaveTheFrameFinite) {
         scene().detachObject(*object);
         refreshLanes();
     }
+}
+
+TEST_F(TexturedModelTest, TextureCoordinatesBeyondTheirRangeLeaveTheFrameFinite) {
+    writeFile("tex.tga", redBlueTga());
+    writeFile("quad.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.tga\nnewmtl green\nKd 0 1 0\n");
+    std::string obj = quadObj("quad.mtl");
+    obj.replace(obj.find("vt 2 0"), 6, "vt nan inf");
+    obj.replace(obj.find("vt 2 1"), 6, "vt 3e38 -inf");
+    const Image frame = renderModel(writeFile("quad.obj", obj));
+    ASSERT_EQ(frame.width, kWidth);
+    std::size_t bad = 0;
+    for (float v : frame.pixels) bad += !std::isfinite(v);
+    EXPECT_EQ(bad, 0u);
+    const float* plain = frame.at(10, 18);
+    EXPECT_NEAR(plain[1], 1.0f, 0.03f) << "the plain mesh beside it";
+    EXPECT_NEAR(plain[0], 0.0f, 0.03f);
 }
 
 }  // namespace

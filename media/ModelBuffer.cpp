@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,14 @@ std::wstring nameToWide(std::string_view name) {
     std::wstring wide;
     if (Platform::Os::decodeCodePage(name, 932, wide)) return wide;
     return System::ansiToWide(name);
+}
+
+// A texture coordinate as the sampler can take it: one that is no number is 0 and one past 65536 turns of
+// the texture either way is held there (a coordinate that large has no fraction left in single precision,
+// and an infinite one would sample no texel at all and carry a NaN into the frame).
+float heldCoordinate(float value) {
+    if (std::isnan(value)) return 0;
+    return std::clamp(value, -65536.0f, 65536.0f);
 }
 
 bool readBytes(const std::wstring& path, std::string& out) {
@@ -370,10 +379,12 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
                 throw System::Exception::fromMessage(kLoadPlace, "material not found", group.material);
             }
             const Material& material = it->second;
-            mesh.colour[0] = material.red;
-            mesh.colour[1] = material.green;
-            mesh.colour[2] = material.blue;
-            mesh.colour[3] = material.alpha;
+            // A colour or opacity the file writes past 0 to 1 (infinite, or no number at all) would carry
+            // into every pixel the mesh covers and on through the frame: it is held to that range, and
+            // one that is no number counts 0.
+            const float written[4] = {material.red, material.green, material.blue, material.alpha};
+            for (int c = 0; c < 4; ++c)
+                mesh.colour[c] = std::isnan(written[c]) ? 0.0f : std::clamp(written[c], 0.0f, 1.0f);
             if (!material.texture.empty()) {
                 const std::wstring path = System::FileName::expanded(directory_ + nameToWide(material.texture));
                 if (filter_(System::FileName::getExtension(path)) && System::File::exists(path)) {
@@ -397,8 +408,8 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::build() {
             const auto& nrm = normals_[static_cast<std::size_t>(index.normal)];
             float u = 0, v = 0;
             if (index.texture >= 0) {
-                u = texcoords_[static_cast<std::size_t>(index.texture)][0];
-                v = texcoords_[static_cast<std::size_t>(index.texture)][1];
+                u = heldCoordinate(texcoords_[static_cast<std::size_t>(index.texture)][0]);
+                v = heldCoordinate(texcoords_[static_cast<std::size_t>(index.texture)][1]);
             }
             ModelBuffer::Vertex out;
             if (adjust_) {

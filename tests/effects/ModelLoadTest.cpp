@@ -3,7 +3,8 @@
 // without stopping the drawing, the cache key with the coordinate adjustment, and no file or a rejected
 // file drawing nothing; texture indices that name no coordinate; a textured model read with its TGA
 // texture through the input service, repeating the texture and at its material's opacity, a video file as
-// a texture, and a texture that gives no image drawing its mesh in the material's colour.
+// a texture, and a texture that gives no image drawing its mesh in the material's colour; numbers past
+// their range in the files (colours, opacities, positions, texture coordinates) leaving the frame finite.
 
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
@@ -288,3 +289,58 @@ TEST_F(CameraModelTest, AZeroNormalTakesTheAmbientLightWithoutNaN) {
     EXPECT_TRUE(
         imagesMatch(frame, placedOver(backgroundImage(), uniform(10, 10, {0.5f, 0.25f, 0, 1}), 32, 8), kHalfRelative));
 }
+
+namespace {
+
+// Numbers a model file may hold anywhere it gives one: a colour, an opacity or a position that is no
+// number or past any float reaches no frame as a NaN or an infinity.
+TEST_F(ModelLoadTest, NumbersBeyondTheirRangeInTheFilesLeaveTheFrameFinite) {
+    struct Case {
+        const char* what;
+        std::string material;
+        std::string positions;
+    };
+    const std::string square = "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\n";
+    const Case cases[] = {
+        {"colour nan", "newmtl orange\nKd nan 0.5 inf\n", square},
+        {"opacity nan", "newmtl orange\nKd 1 0.5 0\nd nan\n", square},
+        {"opacity inf", "newmtl orange\nKd 1 0.5 0\nd inf\n", square},
+        {"transparency -inf", "newmtl orange\nKd 1 0.5 0\nTr -inf\n", square},
+        {"huge colour", "newmtl orange\nKd 3e38 -3e38 1\nd 3e38\n", square},
+        {"position nan", kMaterial, "v nan 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\n"},
+        {"position inf", kMaterial, "v inf 0 0\nv 0.1 -inf 0\nv 0.1 0.1 inf\nv 0 0.1 0\n"},
+        {"huge position", kMaterial, "v 3e38 0 0\nv 0.1 3e38 0\nv 0.1 0.1 3e38\nv 0 0.1 0\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "hostile" + std::to_string(n++);
+        writeFile(name + ".mtl", c.material);
+        addModel(writeFile(name + ".obj", "mtllib " + name + ".mtl\n" + c.positions +
+                                              "vn 0 0 1\nusemtl orange\nf 1//1 2//1 3//1 4//1\n"));
+        const Image frame = renderFrame();
+        ASSERT_FALSE(frame.pixels.empty()) << c.what;
+        std::size_t bad = 0;
+        for (float v : frame.pixels) bad += !std::isfinite(v);
+        EXPECT_EQ(bad, 0u) << c.what;
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
+TEST_F(TexturedModelTest, TextureCoordinatesBeyondTheirRangeLeaveTheFrameFinite) {
+    writeFile("tex.tga", redBlueTga());
+    writeFile("quad.mtl", "newmtl tex\nKd 1 1 1\nmap_Kd tex.tga\nnewmtl green\nKd 0 1 0\n");
+    std::string obj = quadObj("quad.mtl");
+    obj.replace(obj.find("vt 2 0"), 6, "vt nan inf");
+    obj.replace(obj.find("vt 2 1"), 6, "vt 3e38 -inf");
+    const Image frame = renderModel(writeFile("quad.obj", obj));
+    ASSERT_EQ(frame.width, kWidth);
+    std::size_t bad = 0;
+    for (float v : frame.pixels) bad += !std::isfinite(v);
+    EXPECT_EQ(bad, 0u);
+    const float* plain = frame.at(10, 18);
+    EXPECT_NEAR(plain[1], 1.0f, 0.03f) << "the plain mesh beside it";
+    EXPECT_NEAR(plain[0], 0.0f, 0.03f);
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
-// materials, missing normals, the adjust option) and the files that fail, including face indices that
-// name no element (never read outside the lists) and a truncated file; where names in the files are looked
-// up (also when written in Shift-JIS), and names that lead to no regular file (a pipe, a device).
+// materials, missing normals, the adjust option, colours past their range) and the files that fail,
+// including face indices that name no element (never read outside the lists) and a truncated file; where
+// names in the files are looked up (also when written in Shift-JIS), and names that lead to no regular
+// file (a pipe, a device).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -151,6 +152,27 @@ TEST_F(ModelFiles, GroupsAndMaterialsGiveOneMeshEach) {
     const std::string place = "Media::ModelLoaderObj::loadFromFile map file not available : ";
     EXPECT_EQ(warnings, (std::vector<std::string>{place + (folder_ / "missing.png").string(),
                                                   place + (folder_ / "wood.tga").string()}));
+}
+
+TEST_F(ModelFiles, ColoursAndOpacitiesPastTheirRangeAreHeldWithin) {
+    struct Case {
+        const char* mtl;
+        std::vector<float> colour;
+    };
+    const Case cases[] = {
+        {"Kd 2 -1 nan\nd 5\n", {1, 0, 0, 1}},
+        {"Kd inf -inf 0.25\nTr 3\n", {1, 0, 0.25f, 0}},
+        {"Kd 0.5 0.5 0.5\nd nan\n", {0.5f, 0.5f, 0.5f, 0}},
+        {"Kd 0.5 0.5 0.5\nTr -inf\n", {0.5f, 0.5f, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        write("m.mtl", std::string("newmtl a\n") + c.mtl);
+        std::string error;
+        const auto model = load("mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
+        ASSERT_TRUE(model) << c.mtl << error;
+        const auto& mesh = model->meshes[0];
+        EXPECT_EQ(std::vector<float>(mesh.colour, mesh.colour + 4), c.colour) << c.mtl;
+    }
 }
 
 TEST_F(ModelFiles, VertexListsCarryTheMeshColourOrTexture) {

@@ -59,8 +59,15 @@ void WindowMenu::ItemList::updateItemList(bool numbered) {
         const std::uint32_t id = firstId_ + static_cast<std::uint32_t>(k);
         const std::wstring& name = names[k];
         if (numbered) {
-            std::wstring text = L"&" + std::to_wstring(k + 1) + L" " + name;
-            if (text.size() > kListTextLimit) text.resize(kListTextLimit);
+            // The number is the mnemonic; the name (a file path) shows as written.
+            std::wstring text = L"&" + std::to_wstring(k + 1) + L" " + literalText(name);
+            if (text.size() > kListTextLimit) {
+                text.resize(kListTextLimit);
+                // A cut through a doubled "&" would leave a lone one that takes the next letter.
+                std::size_t trailing = 0;
+                while (trailing < text.size() && text[text.size() - 1 - trailing] == L'&') ++trailing;
+                if (trailing % 2 == 1) text.pop_back();
+            }
             menu_->entries.push_back(textEntry(std::move(text), id));
             continue;
         }

@@ -40,7 +40,8 @@ public:
 
         ItemList(MenuHandle menu, std::uint32_t firstId, std::uint32_t count, Names names, bool grouped);
 
-        // Refills the menu: numbered, each entry shows "&<number> <name>" (number from 1, the text cut to
+        // Refills the menu: numbered, each entry shows "&<number> <name>" (number from 1, the name's own "&"
+        // doubled so that it shows as written, the text cut to
         // 259 characters); otherwise the names as they are, and, when grouped, a name "group\item" goes
         // into the sub-menu of its group. A frozen list stays as it is. Names beyond the count are dropped
         // (they have no command) with a warning.

@@ -254,10 +254,11 @@ void ScenePreviewComponent::showSceneMenu() {
     Window::PopupMenu menu;
     for (const std::shared_ptr<Edit::Scene>& entry : Edit::SceneList::getSceneList(edit->project)) {
         const std::uint32_t id = entry->id;
-        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertItem(entry->name, [this, id] {
-            setScene(id);
-            updateScene();
-        }));
+        const Window::BaseMenu::Item item =
+            menu.setRadioCheck(menu.insertItem(Window::BaseMenu::literalText(entry->name), [this, id] {
+                setScene(id);
+                updateScene();
+            }));
         Window::BaseMenu::checkItem(item, entry == scene_);
     }
     menu.show();

@@ -482,10 +482,11 @@ TEST_F(SettingSourceRowsTest, TheMediaSourceMenuChecksTheSourceAndStartsItsDialo
         EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, false, false}));
 
         addScene(1, L"場面");
-        addScene(2, L"別場面");
+        // A "&" of a name reaches the menu doubled: shown as written, no mnemonic.
+        addScene(2, L"別&場面");
         openMenu(L"仮想バッファ");
         EXPECT_TRUE(shown.scenesEnabled);
-        EXPECT_EQ(shown.scenes, (std::vector<std::wstring>{L"場面", L"別場面"}));
+        EXPECT_EQ(shown.scenes, (std::vector<std::wstring>{L"場面", L"別&&場面"}));
         EXPECT_EQ(image.path(), L"*tempbuffer");
         ASSERT_NE(row<EffectItemMediaFileControl>(), nullptr);
         EXPECT_EQ(row<EffectItemMediaFileControl>()->field.text, L"仮想バッファ");

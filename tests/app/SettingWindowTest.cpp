@@ -1168,7 +1168,8 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         {
             Edit::UpdateSection section = edit->beginUpdateSection();
             section.notifySceneChanged = 1;
-            edit->project.findOrCreateScene(1)->name = L"一";
+            // A "&" of the name goes to the menu doubled: shown as written, no mnemonic.
+            edit->project.findOrCreateScene(1)->name = L"一&二";
         }
         std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
         ASSERT_TRUE(object);
@@ -1179,7 +1180,7 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             ++menus;
             for (const Window::MenuEntry& entry : menu.model().entries) offered.push_back(entry.text);
-            return chosen = entryId(menu.model(), L"一");
+            return chosen = entryId(menu.model(), L"一&&二");
         });
         const auto chooser = [this] { return row<Component::EffectItemSceneControl>(); };
         ASSERT_NE(chooser(), nullptr);
@@ -1197,7 +1198,7 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
         EXPECT_EQ(menus, 0);
         press(false, false);
         EXPECT_EQ(menus, 1);
-        EXPECT_EQ(offered, std::vector<std::wstring>{L"一"}) << "neither the root nor the edited scene";
+        EXPECT_EQ(offered, std::vector<std::wstring>{L"一&&二"}) << "neither the root nor the edited scene";
         ASSERT_NE(chosen, 0u);
         EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 1);
         // Alt and a double click: the scene the object shows becomes the edited one, without a menu.

@@ -538,7 +538,8 @@ TEST_F(EditComponentTest, TheSceneChooserListsTheScenesInDisplayOrderAndMarksThe
         Edit::Project& project = edit().project;
         std::shared_ptr<Edit::Scene> later = project.findOrCreateScene(1);
         std::shared_ptr<Edit::Scene> earlier = project.findOrCreateScene(2);
-        later->name = L"後";
+        // A user's "&" is no mnemonic: the menu gets it doubled, which shows as one.
+        later->name = L"R&D";
         later->displayOrder = 9;
         earlier->name = L"前";
         earlier->displayOrder = 3;
@@ -552,7 +553,11 @@ TEST_F(EditComponentTest, TheSceneChooserListsTheScenesInDisplayOrderAndMarksThe
         ASSERT_EQ(shownMenus.size(), 2u);
         std::vector<std::wstring> marked;
         for (const MenuLine& entry : shownMenus.back()) marked.push_back(entry.text + (entry.checked ? L"*" : L""));
-        EXPECT_EQ(marked, (std::vector<std::wstring>{root, L"前*", L"後"}));
+        EXPECT_EQ(marked, (std::vector<std::wstring>{root, L"前*", L"R&&D"}));
+        choose = L"R&&D";
+        click(50, 10);
+        EXPECT_EQ(project.displaySceneId, 1u);
+        EXPECT_EQ(panel.getSceneButton()->text, L"R&D");
     });
 }
 

@@ -449,6 +449,9 @@ TEST(ItemList, FillsNumberedPlainAndGrouped) {
     const std::vector<ListCase> cases = {
         {"numbered", {L"a.prj", L"b.prj"}, true, true, {L"&1 a.prj", L"&2 b.prj"}},
         {"numbered cut", {longName}, true, false, {(L"&1 " + longName).substr(0, 259)}},
+        // A file name's "&" shows as written; only the number is a mnemonic, also where the cut falls.
+        {"numbered ampersand", {L"R&D.prj"}, true, false, {L"&1 R&&D.prj"}},
+        {"numbered cut in &&", {std::wstring(255, L'n') + L"&x"}, true, false, {L"&1 " + std::wstring(255, L'n')}},
         {"grouped", {L"a", L"G\\x", L"b", L"H\\y", L"G\\z"}, false, true, {L"a", L"G[x,z]", L"H[y]", L"b"}},
         {"edge backslashes", {L"\\a", L"b\\", L"c\\\\"}, false, true, {L"\\a", L"c[\\]", L"b\\"}},
         {"not grouped", {L"G\\x"}, false, false, {L"G\\x"}},

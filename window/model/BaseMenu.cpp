@@ -34,6 +34,16 @@ std::wstring BaseMenu::translateText(const std::wstring& text) {
     return service->translateMenu(text);
 }
 
+std::wstring BaseMenu::literalText(const std::wstring& name) {
+    std::wstring text;
+    text.reserve(name.size());
+    for (const wchar_t c : name) {
+        text += c;
+        if (c == L'&') text += L'&';
+    }
+    return text;
+}
+
 BaseMenu::BaseMenu(BaseMenu& parent, const std::wstring& text) : root_(parent.root_), menu_(nullptr) {
     if (!parent.menu_)
         throw System::Exception::fromMessage("Window::BaseMenu::BaseMenu", "InsertMenu", "the menu does not exist.");

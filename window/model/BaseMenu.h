@@ -99,6 +99,9 @@ public:
 
     // The menu's Menu-table translation of a text (the text itself while no language is loaded).
     static std::wstring translateText(const std::wstring& text);
+    // A name the user gave (a scene, a file) as an item text: each "&" doubled, so that the menu shows it
+    // as written instead of taking the letter after it for a mnemonic.
+    static std::wstring literalText(const std::wstring& name);
 
     MenuHandle getMenu() const { return menu_; }
     RootMenu* getRoot() const { return root_; }

@@ -335,7 +335,8 @@ TEST_F(ScenePreviewTest, ADragPastTheLastFrameOfAVeryLongSceneStaysOnIt) {
 TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {
     runWithPreview([this] {
         const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
-        other->name = L"別シーン";
+        // The name's "&" goes to the menu doubled, so it shows as written and marks no mnemonic.
+        other->name = L"別&シーン";
         Component::ScenePreviewComponent* panel = showScenePreview();
         ASSERT_NE(panel, nullptr);
         const std::wstring rootName = panel->scene()->name;
@@ -347,7 +348,7 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
                 labels.push_back(entry.text);
                 checked.push_back(entry.checked);
                 radio.push_back(entry.radioCheck);
-                if (entry.text == L"別シーン") chosen = entry.id;
+                if (entry.text == L"別&&シーン") chosen = entry.id;
             }
             return chosen;
         });
@@ -359,13 +360,13 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
         Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
         Platform::Ui::processPendingMessages();
         Window::PopupMenu::setTracker({});
-        EXPECT_EQ(labels, (std::vector<std::wstring>{rootName, L"別シーン"}));
+        EXPECT_EQ(labels, (std::vector<std::wstring>{rootName, L"別&&シーン"}));
         EXPECT_EQ(checked, (std::vector<bool>{true, false}));
         EXPECT_EQ(radio, (std::vector<bool>{true, true}));
         ASSERT_TRUE(panel->scene());
         EXPECT_EQ(panel->scene()->id, 1u);
         EXPECT_EQ(edit->project.previewSceneId, 1u);
-        EXPECT_EQ(panel->title.titleText.text, L"別シーン");
+        EXPECT_EQ(panel->title.titleText.text, L"別&シーン");
 
         System::Singleton<Edit::ProjectCommands>::instance()->scenes.deleteScene(1);
         settle();

@@ -111,23 +111,6 @@ namespace {
 
 // The scene settings item of the bar's Edit menu opens the scene dialog with its rows in order and the
 // scene's values; Escape keeps the scene, a colour typed and OK stores it.
-// The id of the bar's item whose text starts with the label, opening each bar menu as a click does; 0 when
-// none shows it.
-std::uint32_t barItemId(Ui::WindowHandle window, const std::wstring& label) {
-    std::uint32_t id = 0;
-    const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
-        for (const Ui::MenuItem& item : items) {
-            if (!id && item.kind == Ui::MenuItem::Kind::Command && item.text.rfind(label, 0) == 0) id = item.id;
-            find(item.children);
-        }
-    };
-    for (int index = 0; !id; ++index) {
-        const auto shown = Ui::Testing::openMenuBarMenu(window, index);
-        if (!shown) break;
-        find(*shown);
-    }
-    return id;
-}
 
 TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOkWritesBack) {
     std::wstring title;

@@ -116,6 +116,25 @@ inline std::vector<Platform::Ui::Testing::MessageBoxRecord> boxes() {
     return shown;
 }
 
+// The id of the menu bar's command whose text starts with the label, opening each bar menu as a click does;
+// 0 when none shows it.
+inline std::uint32_t barItemId(Platform::Ui::WindowHandle window, const std::wstring& label) {
+    std::uint32_t id = 0;
+    const std::function<void(const Platform::Ui::MenuItems&)> find = [&](const Platform::Ui::MenuItems& items) {
+        for (const Platform::Ui::MenuItem& item : items) {
+            if (!id && item.kind == Platform::Ui::MenuItem::Kind::Command && item.text.rfind(label, 0) == 0)
+                id = item.id;
+            find(item.children);
+        }
+    };
+    for (int index = 0; !id; ++index) {
+        const auto shown = Platform::Ui::Testing::openMenuBarMenu(window, index);
+        if (!shown) break;
+        find(*shown);
+    }
+    return id;
+}
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {

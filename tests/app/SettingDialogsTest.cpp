@@ -518,23 +518,6 @@ TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSetti
 
 namespace {
 
-// The id of the bar's item whose text starts with the label, opening each bar menu as a click does.
-std::uint32_t settingItemId(Ui::WindowHandle window, const std::wstring& label) {
-    std::uint32_t id = 0;
-    const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
-        for (const Ui::MenuItem& item : items) {
-            if (!id && item.kind == Ui::MenuItem::Kind::Command && item.text.rfind(label, 0) == 0) id = item.id;
-            find(item.children);
-        }
-    };
-    for (int index = 0; !id; ++index) {
-        const auto shown = Ui::Testing::openMenuBarMenu(window, index);
-        if (!shown) break;
-        find(*shown);
-    }
-    return id;
-}
-
 // Replaces a field's text as the user does: focus, select all, erase, type.
 void retype(Ui::ControlHandle field, const std::wstring& text) {
     Ui::setControlFocus(field);
@@ -675,7 +658,7 @@ TEST_F(ProgramLifecycleTest, TheSettingMenusDialogsShowTheDefaultsAndWriteOnlyWh
         enum Answer { Escape, CloseBox, Ok };
         for (const Answer answer : {Escape, CloseBox, Ok}) {
             for (const Opened& opened : dialogs) {
-                const std::uint32_t id = settingItemId(mainWindow, opened.label);
+                const std::uint32_t id = barItemId(mainWindow, opened.label);
                 ASSERT_NE(id, 0u) << System::wideToUtf8(opened.label);
                 Ui::Testing::scriptDialogAnswer([&, answer](Ui::ControlHandle dialog) {
                     if (answer == Escape) shown.push_back(shownRows(dialog));
@@ -784,7 +767,7 @@ TEST_F(ProgramLifecycleTest, TheCacheDialogReachesUpToTheInstalledMemory) {
                                            : System::Singleton<Setting::SettingService>::instance()->system.memorySize;
         limit = std::max<std::int64_t>(16384, installed);
         Cache::CacheService& caches = *Cache::CacheService::instance();
-        const std::uint32_t id = settingItemId(mainWindow, L"キャッシュサイズの設定");
+        const std::uint32_t id = barItemId(mainWindow, L"キャッシュサイズの設定");
         for (const std::wstring& typed :
              {std::to_wstring(limit + 1), std::wstring(), std::wstring(L"abc"), std::to_wstring(limit)}) {
             Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {

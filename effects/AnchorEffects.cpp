@@ -337,7 +337,10 @@ void MoveXYAnchorEffect::setSectionAnchor(Render::RenderSection& section, const 
             chosen = n - 1;
         }
         values[i] = item.pointValue(chosen);
-        if (item.movement() && item.movement()->isMovablePoint(item, k)) movable = true;
+        // The point the item would move from this anchor, as a drag asks it: the section point number can
+        // lie past an item's points (a single point, or the end of a two-point item).
+        const auto point = static_cast<std::int32_t>(item.clampValueIndex(chosen));
+        if (item.movement() && item.movement()->isMovablePoint(item, point)) movable = true;
     }
     if (!movable) return;
     const std::int32_t frame = sectionPointFrame(*section.currentObject, k);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "edit/EditService.h"
@@ -271,6 +272,21 @@ void installAnchorHooks() { AnchorEffectBase::setHooks(&hooks); }
 
 using namespace AnchorEffects;
 
+namespace {
+
+// Moves an item by a drag step's world delta from `from` to `to`, unless the two floats are so large that
+// their difference is rounding noise at the item's step: a script may hold the position at any number,
+// and at 1e30 a ten-pixel step came out as a delta of about 1e23 that threw the stored point to its end.
+void dragResolved(EffectItemNumber& item, std::int32_t index, std::uint32_t sections, float from, float to) {
+    const float magnitude = std::max(std::fabs(from), std::fabs(to));
+    if (!std::isfinite(magnitude)) return;
+    const float spacing = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
+    if (static_cast<double>(spacing) * 16.0 * item.scale() > 1.0) return;
+    item.dragValue(index, sections, static_cast<double>(to) - static_cast<double>(from));
+}
+
+}  // namespace
+
 void MoveXYAnchorEffect::makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
                                     std::uint32_t, std::uint32_t) {
     setCurrentAnchor(section, entry, Anchor::kObjectIndex, 0);
@@ -321,7 +337,10 @@ void MoveXYAnchorEffect::setSectionAnchor(Render::RenderSection& section, const 
             chosen = n - 1;
         }
         values[i] = item.pointValue(chosen);
-        if (item.movement() && item.movement()->isMovablePoint(item, k)) movable = true;
+        // The point the item would move from this anchor, as a drag asks it: the section point number can
+        // lie past an item's points (a single point, or the end of a two-point item).
+        const auto point = static_cast<std::int32_t>(item.clampValueIndex(chosen));
+        if (item.movement() && item.movement()->isMovablePoint(item, point)) movable = true;
     }
     if (!movable) return;
     const std::int32_t frame = sectionPointFrame(*section.currentObject, k);
@@ -348,8 +367,8 @@ void MoveXYAnchorEffect::dragAnchor(Anchor::AnchorEvent& event) {
         return;
     const auto index = static_cast<std::int32_t>(event.index);
     const std::uint32_t sections = sectionCountOf(event);
-    items[0]->dragValue(index, sections, p.x - event.current.x);
-    items[1]->dragValue(index, sections, p.y - event.current.y);
+    dragResolved(*items[0], index, sections, event.current.x, p.x);
+    dragResolved(*items[1], index, sections, event.current.y, p.y);
     event.current = {p.x, p.y, event.current.z, p.w};
 }
 
@@ -362,9 +381,9 @@ void MoveXYZAnchorEffect::dragAnchor(Anchor::AnchorEvent& event) {
         return;
     const auto index = static_cast<std::int32_t>(event.index);
     const std::uint32_t sections = sectionCountOf(event);
-    items[0]->dragValue(index, sections, p.x - event.current.x);
-    items[1]->dragValue(index, sections, p.y - event.current.y);
-    items[2]->dragValue(index, sections, p.z - event.current.z);
+    dragResolved(*items[0], index, sections, event.current.x, p.x);
+    dragResolved(*items[1], index, sections, event.current.y, p.y);
+    dragResolved(*items[2], index, sections, event.current.z, p.z);
     event.current = p;
 }
 

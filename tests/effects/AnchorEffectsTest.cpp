@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "effect/EffectTestSupport.h"
 #include "effects/AnchorEffects.h"
 #include "effects/BasicMove.h"
+#include "effects/FixedMovement.h"
 #include "effects/GroupControl.h"
 #include "effects/LineClipFilter.h"
 #include "media/RenderBuffer.h"
@@ -294,6 +297,61 @@ TEST_F(AnchorEffectsTest, XYZDragMovesZAndEventTypes) {
     EXPECT_FALSE(basic->anchorEvent(event));
     event.type = Anchor::AnchorEvent::kKey;
     EXPECT_TRUE(basic->anchorEvent(event)) << "keys are taken (and do nothing for a filter)";
+}
+
+// Whether a section point shows is asked of each item's movement for the point that item would move there:
+// 中心X, a single point of 移動量指定, moves its only point (0) at section point 2, and so that anchor
+// stands even though 中心Y's 瞬間移動 cannot move its last point.
+TEST_F(AnchorEffectsTest, ASectionPointShowsWhereTheItemsChosenPointIsMovable) {
+    EffectTest::setPoints(filter->centerX, EffectTest::mode(L"移動量指定"), {30});
+    EffectTest::setPoints(filter->centerY, EffectTest::mode(L"瞬間移動"), {0, 10, 20});
+    ASSERT_EQ(filter->centerX.values().size(), 1u);
+    filter->createAnchor(section, 64, 36);
+    std::vector<std::uint32_t> shown;
+    for (const auto& item : anchors.items)
+        if (item.flags & Flag::kSectionPoint) shown.push_back(item.index);
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 2}));
+
+    // Dragged, that anchor moves 中心X's point as the pointer goes.
+    const auto last = std::find_if(anchors.items.begin(), anchors.items.end(), [](const Anchor::AnchorItem& a) {
+        return (a.flags & Flag::kSectionPoint) && a.index == 2;
+    });
+    ASSERT_NE(last, anchors.items.end());
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *last, Anchor::AnchorEvent::kDrag);
+    event.totalX = 10;
+    EXPECT_TRUE(filter->anchorEvent(event));
+    EXPECT_NEAR(filter->centerX.pointValue(0), 40, 0.11);
+    EXPECT_NEAR(filter->centerY.pointValue(2), 20, 0.11);
+}
+
+// A script may hold 中心X at any number while the user drags its anchor. Where the position is too large for
+// a float to tell one pixel's step from rounding noise, the drag leaves the stored point where it was (a
+// ten-pixel step at 1e30 threw it to -5000); the other axis, and a position of ordinary size, still
+// follow the pointer.
+TEST_F(AnchorEffectsTest, DragsOfAnAnchorHeldFarAwayByAScriptKeepTheStoredPoint) {
+    const struct {
+        double held;
+        double x;
+    } cases[] = {{100, 22}, {-4000, 22}, {1e30, 12}, {-1e30, 12}, {3e9, 12}, {1e12, 12}};
+    for (const auto& c : cases) {
+        const FilterTest::FixedMovement fixed(c.held);
+        filter->centerX.assignMovement(fixed);
+        filter->centerX.setValue(12, 0);
+        filter->centerY.setValue(0, 0);
+        anchors.clear();
+        filter->createAnchor(section, 64, 36);
+        ASSERT_EQ(anchors.size(), 1u) << c.held;
+        Anchor::AnchorEvent event =
+            Anchor::AnchorEvent::fromItem(&control, anchors.items[0], Anchor::AnchorEvent::kDrag);
+        for (const std::int32_t step : {4, 10}) {
+            event.totalX = step;
+            event.totalY = step / 2;
+            EXPECT_TRUE(filter->anchorEvent(event));
+        }
+        EXPECT_NEAR(filter->centerX.pointValue(0), c.x, 0.11) << c.held;
+        EXPECT_NEAR(filter->centerY.pointValue(0), 5, 0.11) << c.held;
+        filter->centerX.assignMovement(Effect::Movements::noMove());
+    }
 }
 
 TEST(AnchorSectionPointTest, FramesOfSectionPoints) {

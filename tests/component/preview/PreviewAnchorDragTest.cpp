@@ -707,6 +707,65 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
     });
 }
 
+// The filter's centre dragged with the real pointer past the right edge of the shown frame and the window,
+// then back past the left edge before the release: the centre follows the pointer both ways, outside the
+// frame too, and the whole drag is one undo step that takes the centre back.
+TEST_F(PreviewAnchorDragTest, AFiltersCentreFollowsThePointerPastTheFrameBothWays) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
+        ASSERT_NE(clip, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
+        ASSERT_NE(centreX, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const Anchor::AnchorItem* centre = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (a->effect == clip && a->index == Anchor::kObjectIndex) centre = a;
+        ASSERT_NE(centre, nullptr);
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const int width = video.display.right - video.display.left;
+        int x = 0, y = 0;
+        anchorPoint(*centre, x, y);
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int step = 1; step <= 4; ++step) pointer(Kind::Move, x + width * step / 4, y, Ui::Testing::LeftButton);
+        settle();
+        const double right = centreX->pointValue(0);
+        EXPECT_NEAR(right, width * perX, 1.0);
+        for (int step = 1; step <= 4; ++step)
+            pointer(Kind::Move, x + width - width * 2 * step / 4, y, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x - width, y, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(centreX->pointValue(0), -width * perX, 1.0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        edit->undoService->undo();
+        settle();
+        EXPECT_DOUBLE_EQ(centreX->pointValue(0), 0.0);
+
+        // Locked, the filter offers no anchor to press, and a press where its centre stood changes nothing.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            clip->displayLock = 1;
+        }
+        settle();
+        for (const Anchor::AnchorItem* a : video.hitList) EXPECT_NE(a->effect, clip);
+        // x, y: where the centre stood before the drag, and stands again after the undo.
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        pointer(Kind::Move, x + 40, y, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_DOUBLE_EQ(centreX->pointValue(0), 0.0);
+    });
+}
+
 // グラデーション's centre is an anchor of the same kind: dragged with the real pointer, it moves 中心X and
 // 中心Y by the pointer's frame units in one undo step and leaves the figure where it is.
 TEST_F(PreviewAnchorDragTest, DraggingTheGradationsCentreMovesItsCentreItems) {

@@ -1,9 +1,11 @@
 #include "edit/commands/AliasCommands.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,20 @@ struct AliasName {
     std::wstring path;  // %Alias%/<name>.<extension>, expanded
 };
 
+bool sameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
+           });
+}
+
+// The alias file in the folder whose name equals name.extension but for case; empty when there is none.
+std::wstring findAliasFile(const std::wstring& folder, const std::wstring& name, const wchar_t* extension) {
+    for (const System::File::FileInfo& file : System::File::findFiles(folder + L"*." + extension, folder.c_str())) {
+        if (sameNameIgnoringCase(System::FileName::getStem(file.path), name)) return file.path;
+    }
+    return {};
+}
+
 // The name dialog with the overwrite prompt: false when the user cancelled. A refused name or a declined
 // overwrite shows the dialog again with what was entered.
 bool askAliasName(const std::wstring& subject, const wchar_t* extension, AliasName& entered) {
@@ -71,8 +87,16 @@ bool askAliasName(const std::wstring& subject, const wchar_t* extension, AliasNa
         }
         // The folder is expanded on its own: expanding the whole path would also replace a "%Alias%" typed
         // inside the name and write the file into folders made below the alias folder.
-        entered.path = System::FileName::expanded(L"%Alias%\\") + entered.name + L"." + extension;
-        if (!System::File::exists(entered.path)) return true;
+        const std::wstring folder = System::FileName::expanded(L"%Alias%\\");
+        entered.path = folder + entered.name + L"." + extension;
+        if (!System::File::exists(entered.path)) {
+            // The menus list alias files whatever the case of their names, so a file that differs from the
+            // name only in case is this alias: it is asked about and overwritten, not joined by a second
+            // entry of the same name.
+            const std::wstring existing = findAliasFile(folder, entered.name, extension);
+            if (existing.empty()) return true;
+            entered.path = existing;
+        }
         if (dialogs.confirm(kOverwriteQuestion, true)) return true;
     }
 }
@@ -96,7 +120,8 @@ void reloadAliases(const AliasName& entered, const wchar_t* extension) {
     Effect::EffectService* service = Effect::EffectService::instance();
     if (!service) return;
     service->reloadAliases();
-    service->setAliasLabel(entered.name, entered.label, extension);
+    // The entry is named as the file that was written, which keeps the case of a file it replaced.
+    service->setAliasLabel(System::FileName::getStem(entered.path), entered.label, extension);
 }
 
 void saveAlias(const char* place, const std::wstring& subject, const wchar_t* extension,

@@ -410,6 +410,41 @@ TEST_F(AliasCommands, AFailedOverwriteKeepsTheAliasThatWasThere) {
     EXPECT_EQ(filesEndingIn(".object"), (std::vector<std::string>{"Keep.object"})) << "no temporary left behind";
 }
 
+TEST_F(AliasCommands, AFileDifferingFromTheNameOnlyInCaseIsTheAliasThatIsOverwritten) {
+    Effect::EffectService::setCatalogue({[](Effect::EffectService& s) { s.registerBuiltinMovements(); }, nullptr});
+    auto effects = std::make_unique<Effect::EffectService>();
+    const ObjectPtr object = add(0, 0, 9);
+    scene().setFocusObjectValue(object);
+    const struct {
+        std::string file;
+        const wchar_t* entered;
+    } cases[] = {{"Logo.OBJECT", L"Logo"}, {"Mark.object", L"mark"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeAlias(c.file, "old");
+        effects->reloadAliases();
+        confirms.clear();
+        answers = {Answer{c.entered, L"Mine"}, std::nullopt};
+        confirmAnswers = {false};
+        EditCommand::saveObjectAlias();
+        EXPECT_EQ(confirms.size(), 1u) << "asked before the alias is replaced";
+        EXPECT_EQ(readAlias(c.file), "old");
+
+        answers = {Answer{c.entered, L"Mine"}};
+        confirmAnswers = {true};
+        EditCommand::saveObjectAlias();
+        EXPECT_EQ(readAlias(c.file).rfind("[Object]\r\n", 0), 0u) << "the listed file holds the new alias";
+        std::vector<std::wstring> entries;
+        for (const auto& alias : effects->aliases)
+            if (alias->kind == 100) entries.push_back(alias->name + L"=" + alias->label.value());
+        const std::wstring stem = System::utf8ToWide(std::filesystem::path(c.file).stem().string());
+        EXPECT_EQ(entries, (std::vector<std::wstring>{stem + L"=Mine"})) << "one entry, with the label";
+        std::filesystem::remove(aliasFile(c.file));
+    }
+    effects.reset();
+    Effect::EffectService::setCatalogue({});
+}
+
 // ---- loading -----------------------------------------------------------------------------------------
 
 TEST_F(AliasCommands, OneObjectAliasLoadsPastOccupiedFramesAsOneUndoStep) {

@@ -1617,6 +1617,44 @@ TEST_F(SettingWindowTest, TheOptionFieldOpensTheListUnderItselfOnItsLineAndTheWh
     });
 }
 
+// At either end of the open list the wheel has no line to move to: it chooses nothing, so no edit is counted.
+TEST_F(SettingWindowTest, TheWheelPastEitherEndOfTheOpenOptionListEditsNothing) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        auto& blend = itemOf<Effect::EffectItemSelect>(*objects[0], L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        const std::int32_t last = blend.list->byValue.rbegin()->first;
+        ASSERT_NE(first, last);
+        const struct {
+            std::int32_t value;
+            int delta;
+            int line;
+        } cases[] = {
+            {first, 120, 0},
+            {last, -120, int(blend.list->byValue.size()) - 1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            blend.value = c.value;
+            window->refreshSettingValues();
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            clickAt(centreX(shown->field), centreY(shown->field));
+            ASSERT_TRUE(Window::ListBox::isOpen());
+            ASSERT_EQ(Ui::popupListSelection(), c.line);
+            const std::uint64_t edits = Edit::EditService::editCounter;
+            wheelAt(centreX(shown->field), centreY(shown->field), c.delta, false);
+            EXPECT_EQ(Ui::popupListSelection(), c.line);
+            EXPECT_EQ(blend.value, c.value);
+            EXPECT_EQ(Edit::EditService::editCounter, edits);
+            Ui::Testing::popupListEscape();
+            EXPECT_FALSE(Window::ListBox::isOpen());
+        }
+    });
+}
+
 TEST(SettingSelectRowTest, AnUnlistedValueShowsTheNameTheProjectHeldAndTheWheelFindsTheFirst) {
     std::vector<Effect::EffectItem*> items;
     const auto list = Effect::EffectItemSelect::SharedList::create();

@@ -120,7 +120,10 @@ void ListBox::moveSelection(std::int32_t delta) {
     const std::int32_t selected = Platform::Ui::popupListSelection();
     if (selected < 0 || !state().open) return;
     const std::int32_t count = Platform::Ui::popupListCount();
-    Platform::Ui::popupListSetSelection(std::clamp(selected + delta, 0, std::max(count - 1, 0)));
+    const std::int32_t line = std::clamp(selected + delta, 0, std::max(count - 1, 0));
+    // Past either end the selection stays: choosing its line again would be an edit that changes nothing.
+    if (line == selected) return;
+    Platform::Ui::popupListSetSelection(line);
     choose();
 }
 

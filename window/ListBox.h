@@ -31,7 +31,8 @@ public:
     static void close();
     // Runs the function of the selected item, if the list is open and the item has one.
     static void choose();
-    // Moves the selection by delta (clamped to the items; nothing when none is selected), then chooses.
+    // Moves the selection by delta (clamped to the items), then chooses; nothing when none is selected or the
+    // selection is already at the end it moves towards.
     static void moveSelection(std::int32_t delta);
 
     static bool isOpen();

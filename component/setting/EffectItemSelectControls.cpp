@@ -280,8 +280,9 @@ void EffectItemSelectButtonControl::showOptionMenu() {
     Window::PopupMenu menu;
     for (const auto& entry : item->list->byValue) {
         const std::int32_t chosen = entry.first;
-        Window::BaseMenu::Item menuItem =
-            menu.insertItem(item->list->displayName(chosen), [this, chosen] { select(chosen); });
+        // The button draws the name as written; its menu shows it alike, not taking an "&" for a mnemonic.
+        Window::BaseMenu::Item menuItem = menu.insertItem(
+            Window::BaseMenu::literalText(item->list->displayName(chosen)), [this, chosen] { select(chosen); });
         Window::BaseMenu::checkItem(menuItem, chosen == item->value);
     }
     menu.show();

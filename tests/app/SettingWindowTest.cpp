@@ -1308,6 +1308,46 @@ TEST_F(SettingWindowTest, TwoOptionButtonsShareARowAndTheirMenuChoiceReachesEver
     });
 }
 
+// An option named with "&" reads the same in the button and in its menu, where the "&" is no mnemonic.
+TEST_F(SettingWindowTest, AnOptionButtonsMenuShowsAnAmpersandInAnOptionNameAsWritten) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& alignment = itemOf<Effect::EffectItemSelectButton>(*objects[0], L"文字揃え");
+        const std::shared_ptr<Effect::EffectItemSelect::SharedList> named =
+            Effect::EffectItemSelect::SharedList::create();
+        named->add(0, L"左&右");
+        named->add(1, L"上");
+        struct Restore {
+            Effect::EffectItemSelectButton& item;
+            const Effect::EffectItemSelect::SharedList* list;
+            std::int32_t value;
+            ~Restore() {
+                item.list = list;
+                item.value = value;
+            }
+        } restore{alignment, alignment.list, alignment.value};
+        alignment.list = named.get();
+        alignment.value = 1;
+        window->refreshSettingValues();
+        auto* button = row<Component::EffectItemSelectButtonControl>(L"文字揃え");
+        ASSERT_NE(button, nullptr);
+        scrollIntoView(*button);
+        std::vector<std::wstring> offered;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) offered.push_back(entry.text);
+            return entryId(menu.model(), L"左&&右");
+        });
+        clickAt(centreX(button->button), centreY(button->button));
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"左&&右", L"上"}));
+        EXPECT_EQ(alignment.value, 0);
+        button = row<Component::EffectItemSelectButtonControl>(L"文字揃え");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->button.text, L"左&右");
+    });
+}
+
 // The bold and italic check buttons take their share of one row; a press on one toggles it on every
 // selected object in one step.
 TEST_F(SettingWindowTest, CheckButtonsShareARowAndAPressTogglesEverySelectedObjectInOneStep) {
@@ -1614,6 +1654,44 @@ TEST_F(SettingWindowTest, TheOptionFieldOpensTheListUnderItselfOnItsLineAndTheWh
         clickAt(centreX(field()), centreY(field()));
         EXPECT_FALSE(Window::ListBox::isOpen());
         EXPECT_EQ(blendOf(*objects[0]).value, values[1]);
+    });
+}
+
+// At either end of the open list the wheel has no line to move to: it chooses nothing, so no edit is counted.
+TEST_F(SettingWindowTest, TheWheelPastEitherEndOfTheOpenOptionListEditsNothing) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        auto& blend = itemOf<Effect::EffectItemSelect>(*objects[0], L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        const std::int32_t last = blend.list->byValue.rbegin()->first;
+        ASSERT_NE(first, last);
+        const struct {
+            std::int32_t value;
+            int delta;
+            int line;
+        } cases[] = {
+            {first, 120, 0},
+            {last, -120, int(blend.list->byValue.size()) - 1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            blend.value = c.value;
+            window->refreshSettingValues();
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            clickAt(centreX(shown->field), centreY(shown->field));
+            ASSERT_TRUE(Window::ListBox::isOpen());
+            ASSERT_EQ(Ui::popupListSelection(), c.line);
+            const std::uint64_t edits = Edit::EditService::editCounter;
+            wheelAt(centreX(shown->field), centreY(shown->field), c.delta, false);
+            EXPECT_EQ(Ui::popupListSelection(), c.line);
+            EXPECT_EQ(blend.value, c.value);
+            EXPECT_EQ(Edit::EditService::editCounter, edits);
+            Ui::Testing::popupListEscape();
+            EXPECT_FALSE(Window::ListBox::isOpen());
+        }
     });
 }
 

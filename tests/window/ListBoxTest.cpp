@@ -96,7 +96,8 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     ListBox::moveSelection(1);
     ListBox::moveSelection(-5);
     ListBox::moveSelection(100);
-    EXPECT_EQ(chosen, (std::vector<int>{2, 0, 39}));
+    ListBox::moveSelection(1);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 0, 39})) << "past the last line nothing more is chosen";
     EXPECT_TRUE(ListBox::isOpen());
 
     Platform::Ui::popupListSetTopIndex(10);

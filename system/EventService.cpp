@@ -5,6 +5,7 @@
 #include "system/Clipboard.h"
 #include "system/Exception.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 
 namespace Event {
 
@@ -60,6 +61,20 @@ void EventService::unregisterInstance(EventInstance* owner) {
 }
 
 void EventService::processEventCommandMessage(std::uintptr_t wParam, std::intptr_t lParam) {
+    if (wParam == std::uintptr_t(EventCommandType::WorkerException)) {
+        std::unique_ptr<System::Exception::Error> owned(reinterpret_cast<System::Exception::Error*>(lParam));
+        if (!owned) return;
+        System::Exception::Error copy = *owned;
+        owned.reset();
+        // Leaves the message loop: the program ends by the abnormal-exit path.
+        throw copy;
+    }
+    // A command that fails (a panel's handler of a rendered frame, the export's end, a relayout) shows its
+    // error and the editor goes on, as a failing menu command does.
+    Dialog::runUserCommand([&] { runEventCommand(wParam, lParam); });
+}
+
+void EventService::runEventCommand(std::uintptr_t wParam, std::intptr_t lParam) {
     const int frame = static_cast<int>(lParam);
     switch (wParam) {
         case std::uintptr_t(EventCommandType::RenderVideoEdit):
@@ -83,14 +98,6 @@ void EventService::processEventCommandMessage(std::uintptr_t wParam, std::intptr
         case std::uintptr_t(EventCommandType::CallEditSectionWithParam):
             if (auto hook = hookFunction(callEditSectionWithParamHook)) (*hook)(lParam);
             return;
-        case std::uintptr_t(EventCommandType::WorkerException): {
-            std::unique_ptr<System::Exception::Error> owned(reinterpret_cast<System::Exception::Error*>(lParam));
-            if (!owned) return;
-            System::Exception::Error copy = *owned;
-            owned.reset();
-            // Leaves the message loop: the program ends by the abnormal-exit path.
-            throw copy;
-        }
         case std::uintptr_t(EventCommandType::ShowException): {
             std::unique_ptr<System::Exception::Error> owned(reinterpret_cast<System::Exception::Error*>(lParam));
             if (!owned) return;

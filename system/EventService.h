@@ -216,7 +216,8 @@ public:
 
     // Runs one event command on the main thread (called for the main window's user message). The payloads
     // of WorkerException, ShowException and ShowError are destroyed on every path. WorkerException throws
-    // the worker's exception, which leaves the message loop. An unknown code logs a warning.
+    // the worker's exception, which leaves the message loop; any other command's error is shown (like a
+    // failing menu command's) and the editor goes on. An unknown code logs a warning.
     void processEventCommandMessage(std::uintptr_t wParam, std::intptr_t lParam);
 
     // Cancels the queued tasks of this code, then queues the task under the code; when it has run on the
@@ -224,6 +225,8 @@ public:
     void postTask(EventCommandType code, std::function<void()> task);
 
 private:
+    void runEventCommand(std::uintptr_t wParam, std::intptr_t lParam);
+
     template <typename R, typename... A>
     std::shared_ptr<const std::function<R(A...)>> hookFunction(const CommandHook<R(A...)>& hook) const {
         std::lock_guard lock(mutex_);

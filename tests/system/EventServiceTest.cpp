@@ -4,11 +4,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UserMessageCapture.h"
+#include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
 #include "system/Clipboard.h"
 #include "system/EventInstance.h"
@@ -183,6 +186,34 @@ TEST_F(EventServiceTest, ExceptionAndErrorDialogsGetTheTextUnchanged) {
     service().processEventCommandMessage(9, reinterpret_cast<std::intptr_t>(new std::wstring(percent)));
     EXPECT_EQ(exceptions, (std::vector<std::string>{"bad file"}));
     EXPECT_EQ(errors, (std::vector<std::wstring>{percent}));
+}
+
+TEST_F(EventServiceTest, FailingCommandIsShownAndTheEditorGoesOn) {
+    Platform::Ui::Testing::reset();
+    ::Test::UserMessageCapture mainWindow(
+        [](std::uintptr_t code, std::intptr_t payload) { service().processEventCommandMessage(code, payload); });
+    Event::EventInstance panel;
+    std::vector<int> frames;
+    service().addListener(service().renderVideoHandlers, &panel, [&](int, int frame) {
+        if (frame == 3) throw System::Exception::Error("[Render] frame 3 unreadable");
+        frames.push_back(frame);
+    });
+    service().setCommandHook(service().outputFileEndHook, &panel, [] { throw std::bad_alloc(); });
+    // Posted from another thread, as the preview's render callback and the export worker do.
+    std::thread poster([] {
+        Event::postEventCommand(Event::EventCommandType::RenderVideoEdit, 3);
+        Event::postEventCommand(Event::EventCommandType::OutputFileEnd);
+        Event::postEventCommand(Event::EventCommandType::RenderVideoEdit, 4);
+    });
+    poster.join();
+    EXPECT_TRUE(mainWindow.pumpUntil([&] { return !frames.empty(); }, 20s));
+    EXPECT_EQ(frames, (std::vector<int>{4}));
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].request.text, L"[Render] frame 3 unreadable");
+    EXPECT_NE(boxes[1].request.text.find(L"Dialog::runUserCommand"), std::wstring::npos);
+    for (const auto& box : boxes) EXPECT_EQ(box.request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+    Platform::Ui::Testing::reset();
 }
 
 TEST_F(EventServiceTest, DialogTextsWithoutADialogAreLoggedNotLost) {

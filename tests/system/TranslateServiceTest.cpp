@@ -265,3 +265,24 @@ TEST_F(RegisterLanguageFileTest, NamesThatDifferOnlyInCaseAreOneLanguageFile) {
 }
 
 }  // namespace
+
+// Language files come from other people's editors: CRLF line ends, a repeated key, a bad line, bytes that are
+// not UTF-8 and a very long value all leave the rest of the language usable.
+TEST_F(TranslateServiceTest, OddLinesOfALanguageFileLeaveTheRestLoaded) {
+    const std::string longValue(100000, 'x');
+    writeLanguage("English.mbl2",
+                  "[Menu]\r\nファイル=File\r\nファイル=Second\r\nbad line\r\n"
+                  "k\xFF=v\xFE\r\nlong=" +
+                      longValue + "\r\n[Message]\r\n保存=Saved\r\n");
+    writeLanguage("English.plugin.mbl2", "[Plug]\r\n色=Colour\r\n[Menu]\r\nファイル=Third\r\n");
+    setLanguage("English");
+    TranslateService& translate = create();
+    ASSERT_TRUE(Translate::translationActive);
+    // The first occurrence wins, and the main file comes first.
+    EXPECT_STREQ(translate.translateMenu(L"ファイル"), L"File");
+    EXPECT_EQ(translate.translateMenu(std::wstring(L"long")).size(), longValue.size());
+    EXPECT_EQ(translate.menuTable.size(), 3u);
+    EXPECT_STREQ(translate.translateMessage(L"保存"), L"Saved");
+    ASSERT_TRUE(translate.sectionTables.count(L"Plug"));
+    EXPECT_STREQ(translate.translatePluginText(L"色", L"Plug"), L"Colour");
+}

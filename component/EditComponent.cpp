@@ -467,7 +467,7 @@ void EditComponent::registerListeners() {
     events->addListener(events->renderVideoHandlers, this, [this](int kind, int frame) {
         Edit::Scene* s = scene();
         if (!s || kind != kEditScenePlayback) return;
-        if (frame >= s->displayFrame && frame <= s->displayFrame + visibleFrames_) {
+        if (frame >= s->displayFrame && frame <= std::int64_t{s->displayFrame} + visibleFrames_) {
             PaintScope scope(*this);
             if (!scope.active()) return;
             if (!lane_->restorePlayerCursor()) lane_->procPaint();

@@ -131,7 +131,7 @@ void TimeGaugeControl::procPaint() {
     }
 
     const std::int32_t cursor = scene->getCursorFrame();
-    const std::int32_t x0 = scale.xOfFrame(cursor), x1 = scale.xOfFrame(cursor + 1);
+    const std::int32_t x0 = scale.xOfFrame(cursor), x1 = scale.xOfFrame(std::int64_t{cursor} + 1);
     if (x1 < 0 || x0 >= w) return;
     if (x1 - x0 < 2) {
         drawLine(x0, 0, x0, h, Control::brushOf(brushSet->FrameCursor), 1, nullptr);

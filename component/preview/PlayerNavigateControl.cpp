@@ -1,6 +1,8 @@
 #include "component/preview/PlayerNavigateControl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "component/EditComponent.h"
 #include "component/preview/PlayerNavigateRules.h"
@@ -25,6 +27,11 @@ namespace Component {
 namespace {
 
 using Shape = Control::IconShape;
+
+// The frame after count frames from first: a timeline scrolled to the frame limit shows frames up to it.
+std::int32_t frameAfter(std::int32_t first, std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count, INT32_MAX));
+}
 
 struct ButtonSpec {
     const Shape* icon;
@@ -140,8 +147,8 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
         });
         // The bar marks the frames that the timeline shows; its band is the selected range.
         events->addListener(events->changeDisplayFrameHandlers, this, [this](int first, int count) {
-            if (track.markStart == first && track.markEnd == first + count) return;
-            track.setSelectRange(first, first + count);
+            if (track.markStart == first && track.markEnd == frameAfter(first, count)) return;
+            track.setSelectRange(first, frameAfter(first, count));
             track.procPaint();
         });
         events->addListener(events->changeSelectFrameHandlers, this, [this](int start, int end) {
@@ -172,7 +179,7 @@ void PlayerNavigateControl::update() {
     std::int32_t cursor = scene->getCursorFrame();
     std::int32_t shownStart = scene->displayFrame, shownEnd = scene->displayFrame;
     if (const EditComponent* timeline = System::Singleton<EditComponent>::instance())
-        shownEnd = shownStart + timeline->getVisibleFrames();
+        shownEnd = frameAfter(shownStart, timeline->getVisibleFrames());
     if (playsIn(scene, Render::kTaskPlayerEdit)) {
         cursor = scene->playPosition.load();
         shownStart = shownEnd = 0;

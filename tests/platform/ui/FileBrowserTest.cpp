@@ -47,14 +47,20 @@ void clickSection(QHeaderView& header, int logical) {
     QApplication::processEvents();
 }
 
-TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
-    ASSERT_TRUE(Ui::ensureApplication());
+// A plain shown window for a browser to live in (0 when it cannot be made).
+Ui::WindowHandle shownBrowserWindow() {
     const Ui::WindowHandle window = Ui::createWindow(
         {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
             return Ui::defaultWindowProc(w, m, wp, lp);
         });
+    if (window) Ui::showWindow(window, Ui::ShowCommand::Normal);
+    return window;
+}
+
+TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = shownBrowserWindow();
     ASSERT_NE(window, 0u);
-    Ui::showWindow(window, Ui::ShowCommand::Normal);
     {
         FileBrowser browser(window);
         browser.setRect(0, 0, 600, 400);
@@ -96,12 +102,8 @@ TEST(FileBrowserTest, AHeaderClickIsTheSortTheBrowserReports) {
 // The headers' own menu, opened with the pointer, shows and hides columns; the name column always stays.
 TEST(FileBrowserTest, TheHeadersMenuShowsAndHidesColumns) {
     ASSERT_TRUE(Ui::ensureApplication());
-    const Ui::WindowHandle window = Ui::createWindow(
-        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
-            return Ui::defaultWindowProc(w, m, wp, lp);
-        });
+    const Ui::WindowHandle window = shownBrowserWindow();
     ASSERT_NE(window, 0u);
-    Ui::showWindow(window, Ui::ShowCommand::Normal);
     {
         FileBrowser browser(window);
         browser.setRect(0, 0, 600, 400);
@@ -217,12 +219,8 @@ private:
 // folder closed to reading gives way to the folder above it.
 TEST(FileBrowserTest, AFolderThatCannotBeReadIsNotShownAsAnEmptyOne) {
     ASSERT_TRUE(Ui::ensureApplication());
-    const Ui::WindowHandle window = Ui::createWindow(
-        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
-            return Ui::defaultWindowProc(w, m, wp, lp);
-        });
+    const Ui::WindowHandle window = shownBrowserWindow();
     ASSERT_NE(window, 0u);
-    Ui::showWindow(window, Ui::ShowCommand::Normal);
     ::Test::TempDir dir;
     const std::filesystem::path media = dir.path() / "media";
     const std::filesystem::path locked = media / "locked", open = media / "open";
@@ -275,12 +273,8 @@ TEST(FileBrowserTest, AFolderThatCannotBeReadIsNotShownAsAnEmptyOne) {
 // whatever the sort before and whatever order the file system lists them in.
 TEST(FileBrowserTest, EntriesEqualInTheSortedColumnAreOrderedByName) {
     ASSERT_TRUE(Ui::ensureApplication());
-    const Ui::WindowHandle window = Ui::createWindow(
-        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
-            return Ui::defaultWindowProc(w, m, wp, lp);
-        });
+    const Ui::WindowHandle window = shownBrowserWindow();
     ASSERT_NE(window, 0u);
-    Ui::showWindow(window, Ui::ShowCommand::Normal);
     ::Test::TempDir dir;
     const std::filesystem::path media = dir.path() / "media";
     std::filesystem::create_directories(media / "sub");
@@ -319,12 +313,8 @@ TEST(FileBrowserTest, EntriesEqualInTheSortedColumnAreOrderedByName) {
 
 TEST(FileBrowserTest, AFolderThatGoesAwayWhileShownGivesWayToTheNearestFolderAboveIt) {
     ASSERT_TRUE(Ui::ensureApplication());
-    const Ui::WindowHandle window = Ui::createWindow(
-        {L"browser", {10, 20, 600, 400}}, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
-            return Ui::defaultWindowProc(w, m, wp, lp);
-        });
+    const Ui::WindowHandle window = shownBrowserWindow();
     ASSERT_NE(window, 0u);
-    Ui::showWindow(window, Ui::ShowCommand::Normal);
     ::Test::TempDir dir;
     const std::filesystem::path media = dir.path() / "media";
     struct Case {

@@ -31,7 +31,7 @@ Setting::SettingService* settings() { return System::Singleton<Setting::SettingS
 std::int32_t requiredLayout(const char* key) {
     Setting::SettingService* service = settings();
     if (!service) return 0;
-    return service->layout.findOrAddValue(key).toInt();
+    return Setting::heldLayoutSize(key, service->layout.findOrAddValue(key).toInt());
 }
 
 std::int32_t scrollBarSize() { return Setting::ScrollBarSize > 0 ? Setting::ScrollBarSize : 20; }
@@ -235,7 +235,7 @@ void EditComponent::loadLayerHeightMenu() {
         const std::vector<System::IniFile::VALUE> parts = value.split(",");
         if (parts.size() != 2) break;
         try {
-            LayerHeightEntry entry{parts[0].toString(), parts[1].toInt()};
+            LayerHeightEntry entry{parts[0].toString(), Setting::heldLayoutSize(key.c_str(), parts[1].toInt())};
             // A height below one row pixel could never be shown; the list ends there like a bad entry.
             if (entry.height < 1) break;
             minLayerHeight_ = std::min(minLayerHeight_, entry.height);

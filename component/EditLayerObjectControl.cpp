@@ -75,7 +75,8 @@ EditLayerObjectControl::EditLayerObjectControl(EditComponent* owner, Window::Win
                                                std::int32_t height)
     : Window::WindowControlRenderTarget(container, left, top, width, height), owner(owner) {
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance())
-        sectionStripHeight = settings->layout.findOrAddValue("LayerSectionSize").toInt();
+        sectionStripHeight =
+            Setting::heldLayoutSize("LayerSectionSize", settings->layout.findOrAddValue("LayerSectionSize").toInt());
     barTop = sectionStripHeight + 1;
     moveRowOffset = 1 - sectionStripHeight;
     focusMark.zone = -1;

@@ -206,6 +206,14 @@ void SettingService::scaleStyle(::System::IniFile& style, float scale) {
 
 // ---- the settings-backed variables ------------------------------------------------------------------
 
+std::int32_t heldLayoutSize(const char* key, std::int32_t value) {
+    const std::int32_t held = std::clamp<std::int32_t>(value, 0, kLargestLayoutSize);
+    if (held != value)
+        ::System::Log::warn("Setting::SettingService", "[Layout] %s=%d in style.conf is out of range; %d is used.", key,
+                            value, held);
+    return held;
+}
+
 namespace {
 
 // A size with a fixed default. A value that is no number, or a negative one, would end the program at its
@@ -220,7 +228,7 @@ std::int32_t layoutInt(SettingService& service, const char* key) {
                             std::string(value.text.view()), Default);
         return Default;
     }
-    return result;
+    return heldLayoutSize(key, result);
 }
 
 // A count with a fixed default: any number is taken, and one below zero counts as none. A value that is no
@@ -239,7 +247,7 @@ std::int32_t layoutCount(SettingService& service, const char* key) {
 }
 
 std::int32_t layoutRequired(SettingService& service, const char* key) {
-    return service.layout.findOrAddValue(key).toInt();
+    return heldLayoutSize(key, service.layout.findOrAddValue(key).toInt());
 }
 
 }  // namespace
@@ -256,12 +264,9 @@ std::int32_t ScrollBarSize =
     SettingService::bindValue(&ScrollBarSize, [](SettingService& s) { return layoutInt<20>(s, "ScrollBarSize"); });
 std::int32_t SettingItemHeight = SettingService::bindValue(
     &SettingItemHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight"); });
-// The row is two pixels taller than the item; a height at the top of the range stays there instead of
-// wrapping round to a negative row.
-std::int32_t SettingItemRowHeight = SettingService::bindValue(&SettingItemRowHeight, [](SettingService& s) {
-    const std::int32_t item = layoutRequired(s, "SettingItemHeight");
-    return item > std::numeric_limits<std::int32_t>::max() - 2 ? std::numeric_limits<std::int32_t>::max() : item + 2;
-});
+// The row is two pixels taller than the item.
+std::int32_t SettingItemRowHeight = SettingService::bindValue(
+    &SettingItemRowHeight, [](SettingService& s) { return layoutRequired(s, "SettingItemHeight") + 2; });
 std::int32_t SettingItemHeaderWidth = SettingService::bindValue(
     &SettingItemHeaderWidth, [](SettingService& s) { return layoutInt<56>(s, "SettingItemHeaderWidth"); });
 std::int32_t SettingItemMarginWidth = SettingService::bindValue(

@@ -142,6 +142,13 @@ private:
     std::optional<::System::Config::GroupBinding> editBinding_;
 };
 
+// The largest pixel size a [Layout] key may give: a window's coordinates on the display are 16-bit, and a
+// size held there leaves every sum the panels take over it (rows plus margins, twice a width) inside an int.
+inline constexpr std::int32_t kLargestLayoutSize = 32767;
+
+// A [Layout] size as read, held within 0..kLargestLayoutSize; a value outside is logged with the key.
+std::int32_t heldLayoutSize(const char* key, std::int32_t value);
+
 // The settings-backed sizes (pixels) and the default font family, from style.conf. They hold 0 (or the
 // empty text) until the settings service has been created.
 extern std::int32_t WindowSeparatorSize;

@@ -170,7 +170,7 @@ std::int32_t layoutValue(const char* key, std::int32_t fallback) {
     const System::IniFile::VALUE& value = settings->layout.findOrAddValue(key);
     std::int32_t result = 0;
     if (value.text.empty() || !System::IniFile::parseInt(value.text.view(), result) || result < 0) return fallback;
-    return result;
+    return Setting::heldLayoutSize(key, result);
 }
 
 }  // namespace Component

@@ -71,18 +71,34 @@ TEST_F(SettingServiceTest, OptionalStyleKeysHaveDefaults) {
     EXPECT_EQ(Setting::DefaultFamily, L"Yu Gothic UI");
 }
 
-// The setting rows are two pixels taller than the item height; one at the top of the range stays there
-// instead of wrapping round to a negative row.
-TEST_F(SettingServiceTest, TheSettingRowHeightIsTheItemHeightPlusTwoWithoutWrapping) {
+// The setting rows are two pixels taller than the item height. A hand-edited size past what a window can
+// show is held at the largest one (and a negative required size at none), with the key in the log, so that
+// no panel's sum over it wraps round to a negative row.
+TEST_F(SettingServiceTest, LayoutSizesPastTheLargestWindowAreHeldWithAWarning) {
     const struct {
         const char* item;
-        std::int32_t row;
-    } cases[] = {{"22", 24}, {"2147483645", 2147483647}, {"2147483646", 2147483647}, {"2147483647", 2147483647}};
+        std::int32_t held;
+        bool warned;
+    } cases[] = {{"22", 22, false},
+                 {"32767", 32767, false},
+                 {"32768", 32767, true},
+                 {"2147483647", 32767, true},
+                 {"-5", 0, true}};
     for (const auto& c : cases) {
         folder.writeInstall("style.conf", std::string("[Layout]\nSettingItemHeight=") + c.item +
-                                              "\nExplorerHeaderHeight=24\nListItemHeight=20\n");
+                                              "\nExplorerHeaderHeight=" + c.item + "\nListItemHeight=20\n");
+        folder.writeUser("style.conf", std::string("[Layout]\nListItemHeight=") + c.item + "\n");
+        ::Test::LogCapture log;
         create();
-        EXPECT_EQ(Setting::SettingItemRowHeight, c.row) << c.item;
+        EXPECT_EQ(Setting::SettingItemHeight, c.held) << c.item;
+        EXPECT_EQ(Setting::SettingItemRowHeight, c.held + 2) << c.item;
+        EXPECT_EQ(Setting::ExplorerHeaderHeight, c.held) << c.item;
+        // An optional size below zero keeps falling back to its default.
+        EXPECT_EQ(Setting::ListItemHeight, c.item[0] == '-' ? 20 : c.held) << c.item;
+        std::string text;
+        for (const ::Test::LogEntry& entry : log.ofType("WARN")) text += entry.message + "\n";
+        EXPECT_EQ(text.find("[Layout] SettingItemHeight=") != std::string::npos, c.warned) << text;
+        EXPECT_EQ(text.find("[Layout] ExplorerHeaderHeight=") != std::string::npos, c.warned) << text;
         service.reset();
     }
 }

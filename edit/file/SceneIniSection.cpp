@@ -166,7 +166,8 @@ void SceneIniSection::loadIniSection(Scene& scene, const System::IniFile::Sectio
     scene.gridRange = floatInRange(value("display.grid.range"), defaults.gridRange, 0.0f, FLT_MAX, kPlace);
     scene.tempoBpm = Scene::clampTempo(
         floatInRange(value("display.tempo.bpm"), defaults.tempoBpm, -FLT_MAX, FLT_MAX, kPlace), kPlace);
-    scene.tempoBeat = intInRange(value("display.tempo.beat"), defaults.tempoBeat, 1, INT32_MAX, kPlace);
+    // 0 beats per bar is the grid dialog's choice of a timeline without bars, and is saved as such.
+    scene.tempoBeat = intInRange(value("display.tempo.beat"), defaults.tempoBeat, 0, INT32_MAX, kPlace);
     scene.tempoOffset = floatInRange(value("display.tempo.offset"), defaults.tempoOffset, -FLT_MAX, FLT_MAX, kPlace);
 }
 

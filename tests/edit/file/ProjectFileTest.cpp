@@ -327,7 +327,7 @@ TEST_F(ProjectFileTest, SceneValuesOutOfRangeFallBackWithAWarningNamingFileAndLi
         {"audio.rate=0", &Edit::Scene::audioRate, 48000},
         {"output.width=20000", &Edit::Scene::outputWidth, 0},
         {"cursor.layer=-2", &Edit::Scene::cursorLayer, 0},
-        {"display.tempo.beat=0", &Edit::Scene::tempoBeat, 4},
+        {"display.tempo.beat=-1", &Edit::Scene::tempoBeat, 4},
         // A row the timeline could not place: its pixel rows would pass the int limit.
         {"display.layer.height=2147483647", &Edit::Scene::layerHeight, 0},
         // The scene dialog's bounds: 1 .. 3072000 Hz, 0.001 .. 1000 frames per second (the scale is 4).
@@ -404,6 +404,21 @@ TEST_F(ProjectFileTest, ATempoOutsideTheGridDialogsRangeIsClampedIntoItWithAWarn
         EXPECT_EQ(scene.tempoBpm, c.expected);
         EXPECT_EQ(log.ofType("WARN").size(), c.warned ? 1u : 0u);
     }
+}
+
+TEST_F(ProjectFileTest, AGridWithoutBarsSavesAndOpensAgainWithoutAWord) {
+    // The grid dialog takes 0 beats per bar for a timeline that draws no bars.
+    Edit::Project project;
+    scene(project, 0).tempoBeat = 0;
+    const std::string text = save(project);
+    EXPECT_NE(text.find("display.tempo.beat=0\r\n"), std::string::npos);
+    Edit::Project read;
+    ::Test::LogCapture log;
+    ASSERT_EQ(ProjectFile::loadFile(read, wide(dir.file("p.mbp2"))), 0u);
+    ASSERT_TRUE(read.findScene(0));
+    EXPECT_EQ(read.findScene(0)->tempoBeat, 0);
+    EXPECT_TRUE(log.ofType("WARN").empty());
+    EXPECT_TRUE(log.ofType("ERROR").empty());
 }
 
 // ---- project files -------------------------------------------------------------------------------------

@@ -271,12 +271,13 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
         bytes = audio->data.data();
     } else {
         // A frame without audio gets its share of silence, so the streams stay in step.
-        const auto first = [&](std::int32_t f) {
-            return std::llround(static_cast<double>(audioRate) * f * scale / rate);
+        // In 64 bits: the frame after the last may lie past the highest frame number.
+        const auto first = [&](std::int64_t f) {
+            return std::llround(static_cast<double>(audioRate) * static_cast<double>(f) * scale / rate);
         };
         // The share is one chunk, whose size the file holds in 32 bits: a longer one (a very low frame rate)
         // ends the run instead of writing a wrapped size.
-        const std::int64_t share = first(frame + 1) - first(frame);
+        const std::int64_t share = first(std::int64_t(frame) + 1) - first(frame);
         if (share < 0 || std::uint64_t(share) * blockAlign > UINT32_MAX)
             throw System::Exception::fromMessage(
                 "Plugin::AviFileSaveFile::writeFrame", "audio frame too large.",

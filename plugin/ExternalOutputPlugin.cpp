@@ -234,11 +234,12 @@ const void* ExternalOutputFile::getAudio(std::int32_t start, std::int32_t length
         return audioBlock_.data();
     }
     // Sized before anything is allocated, to what is left up to the end of the scene's last frame (the
-    // sound goes on past the range as the frames do); a run without sound has none.
-    const std::int64_t sceneEnd =
-        audioSampleCount > 0
-            ? Render::firstSampleOfFrame(static_cast<std::uint32_t>(std::max(audioRate, 1)), rate, scale, lastFrame + 1)
-            : 0;
+    // sound goes on past the range as the frames do); a run without sound has none. Counted in 64 bits: the
+    // scene may end at the highest frame number.
+    const std::int64_t sceneEnd = audioSampleCount > 0
+                                      ? Render::firstSampleOfFrame(static_cast<std::uint32_t>(std::max(audioRate, 1)),
+                                                                   rate, scale, std::int64_t(lastFrame) + 1)
+                                      : 0;
     // A start before the range is still the scene's sound; one before the scene has none.
     const std::int64_t first = audioStart + start;
     const std::int64_t left = sceneEnd - first;

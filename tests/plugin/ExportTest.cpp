@@ -806,21 +806,26 @@ TEST_F(ExportTest, AnAviFrameWhoseSilenceCannotBeOneChunkEndsTheRun) {
 
 // Three selected frames of a scene as long as frame lengths go export those three: the writer's index takes
 // room for the range it writes, not for the whole scene's length. At the highest frame number they export
-// with their sound: the frames the writer asks for ahead stop at that frame instead of counting past it.
+// with their sound: the frames the writer asks for ahead stop at that frame instead of counting past it,
+// and a last frame whose sound never arrives gets its share of silence like any other.
 TEST_F(ExportTest, AFewSelectedFramesOfAVeryLongSceneExport) {
     const struct {
         std::int32_t length, start, end;
         std::uint8_t audio;
-    } cases[] = {{1999999999, 0, 2, 0}, {INT32_MAX, INT32_MAX - 2, INT32_MAX, 1}};
+        bool delivered;
+    } cases[] = {{1999999999, 0, 2, 0, false},
+                 {INT32_MAX, INT32_MAX - 2, INT32_MAX, 1, false},
+                 {INT32_MAX, INT32_MAX - 2, INT32_MAX, 1, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(testing::Message() << c.start << (c.delivered ? " with" : " without") << " sound delivered");
         scene().length = c.length;
         scene().selectFrameStart = c.start;
         scene().selectFrameEnd = c.end;
         scene().outputAudio = c.audio;
         scene().audioRate = 48000;
-        if (c.audio) silentAudio();
-        const std::wstring path = dir.path() + L"/long-scene-" + std::to_wstring(c.start) + L".avi";
+        if (c.delivered) silentAudio();
+        const std::wstring path =
+            dir.path() + L"/long-scene-" + std::to_wstring(c.start) + (c.delivered ? L"-sound" : L"") + L".avi";
         run(std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"RGB24bit", L"PCM16bit"));
         ASSERT_TRUE(service->lastResult().finished) << service->lastResult().error;
         Plugin::AviFileInput input;

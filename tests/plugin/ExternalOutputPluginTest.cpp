@@ -550,6 +550,30 @@ TEST_F(ExternalOutputPluginTest, CallbacksReachPastTheSelectedRangeAsFarAsTheSce
     }
 }
 
+// A scene that ends at the highest frame number still has its sound for a writer: the end of the scene's
+// sound is counted past that frame without running over.
+TEST_F(ExternalOutputPluginTest, ASceneEndingAtTheHighestFrameStillGivesTheWriterItsSound) {
+    install("fixture_output.mbo2");
+    start();
+    scene().length = INT32_MAX;
+    scene().selectFrameStart = 30;
+    scene().selectFrameEnd = 39;
+    const std::vector<std::uint8_t> sound = renderedSound();
+    FixtureOutput& f = fixture();
+    f.videoFormat = 0;
+    f.audioFormat = 1;
+    f.videoFrom = 0;
+    f.framesToPull = 1;
+    f.audioStart = 0;
+    f.audioLength = 4000;
+    exportWith(L"Fixture output");
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    EXPECT_EQ(f.info.frame_count, 10);
+    ASSERT_EQ(f.samplesRead, 4000);
+    const unsigned char* pulled = control<unsigned char* (*)()>("fixture_audio_bytes")();
+    EXPECT_EQ(std::memcmp(pulled, sound.data() + std::size_t(48000) * 4, std::size_t(4000) * 4), 0);
+}
+
 // A writer asking for the same stretch of sound as 16-bit PCM and then as float in one run (or the other
 // way round) gets the renderer's sound in each: frames held for one layout are not handed out for the other.
 TEST_F(ExternalOutputPluginTest, SoundAskedInBothLayoutsInOneRunIsTheRenderersInEach) {

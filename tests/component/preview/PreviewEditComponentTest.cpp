@@ -1250,4 +1250,51 @@ TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCop
     EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
 }
 
+// A style whose player bar height and level meter width are 0 gives those controls no room: the frame
+// keeps the whole panel and a right click on it opens the preview's own menu, instead of a bar or meter
+// stretched over the frame to the far edge.
+class PreviewZeroStyleTest : public PreviewProgram {
+protected:
+    void SetUp() override {
+        PreviewProgram::SetUp();
+        std::string text = ::Test::TempDir::read(dir.path() / "style.conf");
+        for (const char* key : {"PlayerControlHeight=", "LevelMeterWidth="}) {
+            const std::size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t value = at + std::string(key).size();
+            text.replace(value, text.find_first_of("\r\n", value) - value, "0");
+        }
+        dir.write("style.conf", text);
+    }
+};
+
+TEST_F(PreviewZeroStyleTest, AZeroHighPlayerBarAndAZeroWideMeterLeaveTheFrameTheWholePanel) {
+    runWithPreview([this] {
+        ASSERT_EQ(Setting::PlayerControlHeight, 0);
+        ASSERT_EQ(Setting::LevelMeterWidth, 0);
+        for (const bool meter : {true, false}) {
+            preview->setVisibleLevelMeter(meter);
+            const Window::ControlRect& area = preview->clientArea;
+            ASSERT_GT(area.width, 0);
+            ASSERT_GT(area.height, 0);
+            EXPECT_EQ(preview->preview.controlRect, area) << meter;
+            EXPECT_EQ(preview->levelMeter.controlRect.width * preview->levelMeter.controlRect.height, 0) << meter;
+            EXPECT_EQ(preview->playerBar.controlRect.width * preview->playerBar.controlRect.height, 0) << meter;
+            for (const auto& button : preview->playerBar.buttons)
+                EXPECT_EQ(button->controlRect.width * button->controlRect.height, 0) << meter;
+            edit->clearSelection(true);
+            std::wstring first;
+            Testing::scriptPopupMenuChoice([&first](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                if (!items.empty()) first = items.front().text;
+                return 0;
+            });
+            const int x = area.left + area.width / 2, y = area.top + area.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            EXPECT_EQ(first, L"貼り付け") << meter;
+        }
+    });
+}
+
 }  // namespace

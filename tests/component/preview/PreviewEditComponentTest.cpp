@@ -319,19 +319,49 @@ TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {
 
 TEST_F(PreviewEditTest, WheelStepsTheCursorAndCtrlWheelZooms) {
     runWithPreview([this] {
-        Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figureOfLength(10));
+        const std::int32_t last = scene().length;
+        ASSERT_GT(last, 5);
+        const int x = previewX(), y = previewY();
+        const auto wheel = [this, x, y](int delta) {
+            ASSERT_TRUE(Testing::sendWheelEvent(mainWindow, x, y, delta, Testing::NoModifier));
+        };
         edit->setCurrentFrame(5);
-        preview->procMouseWheel(0, 0, 120);  // away from the user: back
+        wheel(120);  // away from the user: back
         EXPECT_EQ(scene().getCursorFrame(), 4);
-        preview->procMouseWheel(0, 0, -120);
-        preview->procMouseWheel(0, 0, 0);
+        wheel(-120);
+        wheel(-120);
         EXPECT_EQ(scene().getCursorFrame(), 6);
+        preview->procMouseWheel(0, 0, 0);  // no wheel turns by 0; the slot takes it as forward
+        EXPECT_EQ(scene().getCursorFrame(), 7);
+        // The scene's ends hold the cursor.
+        edit->setCurrentFrame(0);
+        wheel(120);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        edit->setCurrentFrame(last);
+        wheel(-120);
+        EXPECT_EQ(scene().getCursorFrame(), last);
+        settle();
+        {
+            // A scene that reaches the last frame a project holds: a step past it stays there.
+            const std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+            ASSERT_TRUE(figure);
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*figure, INT32_MAX);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        const std::int32_t limit = scene().length;
+        ASSERT_GE(limit, INT32_MAX - 1);
+        edit->setCurrentFrame(limit);
+        wheel(-120);
+        EXPECT_EQ(scene().getCursorFrame(), limit);
+        wheel(120);
+        EXPECT_EQ(scene().getCursorFrame(), limit - 1);
         settle();
         const std::int32_t fit = preview->preview.getFitZoom();
-        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
-        preview->procMouseWheel(0, 0, 120);
-        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
-        EXPECT_EQ(scene().getCursorFrame(), 6);
+        ASSERT_TRUE(Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier));
+        EXPECT_EQ(scene().getCursorFrame(), limit - 1);
         EXPECT_GT(static_cast<std::int32_t>(preview->displayZoom), fit);
     });
 }

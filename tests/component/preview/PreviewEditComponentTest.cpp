@@ -1061,6 +1061,65 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     });
 }
 
+// "再生中のみ音量レベルメーターを反映" from the right click: turned on, the meter drops to silence and a still
+// frame measures no sound; turned off, the cursor frame's level is measured at once.
+TEST_F(PreviewEditTest, TheMeterOnlyDuringPlaybackOptionStopsAndRestartsTheStillFramesLevel) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(30));
+        edit->setCurrentFrame(10);
+        preview->setVisibleLevelMeter(true);
+        settle();
+        Render::MoviePlayer& player = render->player();
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 0);
+        std::vector<int> measured;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderAudioHandlers, &listener, [&measured](int kind, int frame) {
+            if (kind == Render::kTaskEditPreview) measured.push_back(frame);
+        });
+        const auto chooseOption = [this] {
+            bool offered = false, checked = false;
+            Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == L"オプション")
+                        for (const Platform::Ui::MenuItem& child : item.children)
+                            if (child.text == L"再生中のみ音量レベルメーターを反映") {
+                                offered = true;
+                                checked = child.checked;
+                                return child.id;
+                            }
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            EXPECT_TRUE(offered);
+            return checked;
+        };
+        Render::MoviePlayer::LevelRecord loud;
+        loud.left = {-6.0f, -12.0f, -6.0f, -6.0f};
+        loud.right = loud.left;
+        preview->levelMeter.setLevels(loud);
+
+        EXPECT_FALSE(chooseOption());
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 1);
+        const Render::MoviePlayer::LevelRecord& shown = preview->levelMeter.levels();
+        for (const Render::MoviePlayer::ChannelLevels* channel : {&shown.left, &shown.right}) {
+            EXPECT_EQ(channel->peak, -60.0f);
+            EXPECT_EQ(channel->rms, -60.0f);
+        }
+        edit->setCurrentFrame(12);
+        settle();
+        EXPECT_TRUE(measured.empty());
+
+        EXPECT_TRUE(chooseOption());
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 0);
+        EXPECT_EQ(measured, std::vector<int>{12});
+        stopRecording();
+    });
+}
+
 // The option menu's two dialogs: the level meter's thresholds (red first, -60 .. 0, an out-of-range value
 // refused) and the camera grid, stored into the scene and as the new scenes' defaults without an undo step.
 TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {

@@ -3,6 +3,7 @@
 // the files dropped on it through the main window's drop target, the player bar's buttons, the zoom and
 // volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 #include "component/EditComponent.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/EditDialogs.h"
 #include "edit/undo/UndoService.h"
@@ -1058,6 +1060,66 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
                                                      L"80%", L"90%", L"100%"}));
         EXPECT_EQ(checked, std::vector<std::wstring>{L"30%"});
         EXPECT_EQ(static_cast<std::int32_t>(player.volume), 70);
+    });
+}
+
+// "グリッド(XY軸)の表示" from the right click: the next frame's anchors carry the grid as snap lines, a
+// 100-pixel grid on the 1920-pixel frame from its centre outwards (a height below 8 draws no rows) and the
+// free X axes counted from the left edge and, when negative, from the right; turned off, the lines go.
+TEST_F(PreviewEditTest, TheGridEntryAddsTheGridAsSnapLinesToTheFramesAnchors) {
+    runWithPreview([this] {
+        ASSERT_EQ(scene().width, 1920);
+        scene().gridWidth = 100;
+        scene().gridHeight = 7;
+        scene().gridX = {96, -96, 5000};
+        scene().gridY = {};
+        ASSERT_EQ(Edit::ViewOptions::instance().gridXY.load(), 0);
+        const auto chooseGrid = [this] {
+            Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == L"グリッド(XY軸)の表示") return item.id;
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+        };
+        // The x of every vertical line among the pane's anchors; no row is drawn.
+        const auto gridLines = [this] {
+            std::vector<float> xs;
+            std::size_t rows = 0;
+            for (const Anchor::AnchorItem& item : preview->preview.video.anchors.items) {
+                if (item.kind != Anchor::AnchorKind::kGuideLine) continue;
+                EXPECT_EQ(item.flags, Anchor::AnchorFlag::kOfferSnapPoints);
+                EXPECT_EQ(item.object, nullptr);
+                EXPECT_EQ(item.index, 0);
+                EXPECT_EQ(item.points.size(), 2u);
+                if (item.points.size() != 2) continue;
+                EXPECT_EQ(item.snapPoints.size(), 2u);
+                if (item.points[0].x == item.points[1].x)
+                    xs.push_back(item.points[0].x);
+                else
+                    ++rows;
+            }
+            EXPECT_EQ(rows, 0u);
+            std::sort(xs.begin(), xs.end());
+            return xs;
+        };
+        chooseGrid();
+        EXPECT_GT(Edit::ViewOptions::instance().gridXY.load(), 0);
+        std::vector<float> expected;
+        for (int k = -9; k <= 9; ++k) expected.push_back(k * 100.0f / 960.0f);
+        expected.push_back(96.0f / 960.0f - 1.0f);
+        expected.push_back(1.0f - 96.0f / 960.0f);
+        std::sort(expected.begin(), expected.end());
+        const std::vector<float> xs = gridLines();
+        ASSERT_EQ(xs.size(), expected.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], expected[i], 1e-5) << i;
+        chooseGrid();
+        EXPECT_EQ(Edit::ViewOptions::instance().gridXY.load(), 0);
+        EXPECT_TRUE(gridLines().empty());
     });
 }
 

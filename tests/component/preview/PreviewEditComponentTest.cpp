@@ -1063,6 +1063,60 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     });
 }
 
+// With nothing selected the right click offers, in order: the paste (greyed with an empty clipboard), the
+// two image copies, the view options, the level meter, the zoom and the option submenus; the options are
+// checked as their settings stand (an unset one at its default).
+TEST_F(PreviewEditTest, TheRightClickMenuListsItsEntriesInOrderWithTheirChecks) {
+    runWithPreview([this] {
+        edit->clearSelection(true);
+        edit->objectClipboard.clear();
+        preview->setVisibleLevelMeter(true);
+        // "+" enabled, "-" greyed, "*" checked; a separator is "----", a submenu ends in "/".
+        const auto describe = [](const Platform::Ui::MenuItem& item) -> std::wstring {
+            if (item.kind == Platform::Ui::MenuItem::Kind::Separator) return L"----";
+            std::wstring text = (item.enabled ? L"+" : L"-") + item.text;
+            if (item.checked && item.kind != Platform::Ui::MenuItem::Kind::SubMenu) text = L"*" + text;
+            if (item.kind == Platform::Ui::MenuItem::Kind::SubMenu) text += L"/";
+            return text;
+        };
+        std::vector<std::wstring> top, options;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            for (const Platform::Ui::MenuItem& item : items) {
+                top.push_back(describe(item));
+                if (item.text == L"オプション") {
+                    for (const Platform::Ui::MenuItem& child : item.children) options.push_back(describe(child));
+                    break;
+                }
+            }
+            return 0;
+        });
+        const int x = previewX(), y = previewY();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        const Edit::ViewOptions& view = Edit::ViewOptions::instance();
+        const auto check = [](bool on, const wchar_t* label) { return (on ? L"*+" : L"+") + std::wstring(label); };
+        EXPECT_EQ(top,
+                  (std::vector<std::wstring>{
+                      L"-貼り付け", L"----", L"+クリップボードにイメージをコピー",
+                      L"+クリップボードにイメージをコピー(背景透過)", L"----",
+                      check(view.gridXY.load() > 0, L"グリッド(XY軸)の表示"),
+                      check(view.cameraGrid.load() > 0, L"グリッド(カメラ制御)の表示"),
+                      check(view.cameraFreeView.load() > 0, L"編集視点(カメラ制御)表示"),
+                      check(view.visibleClippingObject.load() > 0, L"クリッピングオブジェクトの視覚化"),
+                      L"*+音量レベルメーターの表示(プレビュー)", L"----", L"+拡大表示/", L"----", L"+オプション/"}));
+        EXPECT_EQ(
+            options,
+            (std::vector<std::wstring>{
+                L"+グリッド(XY軸)の設定", L"+グリッド(カメラ制御)の設定", L"+音量レベルメーターの設定", L"----",
+                L"+再生中のみ音量レベルメーターを反映", L"+シングルクリックでオブジェクトをフォーカス(プレビュー)",
+                L"+クリック時にオブジェクトのグループを選択(プレビュー)", L"*+オブジェクトのスナップ(プレビュー)",
+                L"+選択オブジェクトのアンカーを優先", L"+マウスホバー時に対象以外のアンカーを非表示",
+                L"*+オブジェクトの移動軌跡に点を表示", L"+区間のアンカー表示をオブジェクトの中心位置にする",
+                L"*+ショートカットキー操作の再生はシーン再生を優先"}));
+    });
+}
+
 // "グリッド(XY軸)の表示" from the right click: the next frame's anchors carry the grid as snap lines, a
 // 100-pixel grid on the 1920-pixel frame from its centre outwards (a height below 8 draws no rows) and the
 // free X axes counted from the left edge and, when negative, from the right; turned off, the lines go.

@@ -259,7 +259,17 @@ void PreviewEditComponent::procMove() {
     playerBar.w = 0;
     playerBar.h = P;
     controls.procMove();
-    if (!meter) levelMeter.setRect(-1, -1, -1, -1);
+    // A style size of 0 leaves the control no room. Laid out by the rule above, a size of 0 would reach the
+    // far edge instead and lie over the frame, taking its clicks.
+    const std::int32_t right = clientArea.left + clientArea.width, bottom = clientArea.top + clientArea.height;
+    if (!meter)
+        levelMeter.setRect(-1, -1, -1, -1);
+    else if (L == 0)
+        levelMeter.setRect(right, clientArea.top, right, std::max(clientArea.top, bottom - P));
+    if (P == 0) {
+        playerBar.setRect(clientArea.left, bottom, right, bottom);
+        playerBar.procMove();
+    }
 }
 
 void PreviewEditComponent::procPaint() {

@@ -3,6 +3,7 @@
 // the files dropped on it through the main window's drop target, the player bar's buttons, the zoom and
 // volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 #include "component/EditComponent.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/EditDialogs.h"
 #include "edit/undo/UndoService.h"
@@ -319,19 +321,49 @@ TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {
 
 TEST_F(PreviewEditTest, WheelStepsTheCursorAndCtrlWheelZooms) {
     runWithPreview([this] {
-        Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figureOfLength(10));
+        const std::int32_t last = scene().length;
+        ASSERT_GT(last, 5);
+        const int x = previewX(), y = previewY();
+        const auto wheel = [this, x, y](int delta) {
+            ASSERT_TRUE(Testing::sendWheelEvent(mainWindow, x, y, delta, Testing::NoModifier));
+        };
         edit->setCurrentFrame(5);
-        preview->procMouseWheel(0, 0, 120);  // away from the user: back
+        wheel(120);  // away from the user: back
         EXPECT_EQ(scene().getCursorFrame(), 4);
-        preview->procMouseWheel(0, 0, -120);
-        preview->procMouseWheel(0, 0, 0);
+        wheel(-120);
+        wheel(-120);
         EXPECT_EQ(scene().getCursorFrame(), 6);
+        preview->procMouseWheel(0, 0, 0);  // no wheel turns by 0; the slot takes it as forward
+        EXPECT_EQ(scene().getCursorFrame(), 7);
+        // The scene's ends hold the cursor.
+        edit->setCurrentFrame(0);
+        wheel(120);
+        EXPECT_EQ(scene().getCursorFrame(), 0);
+        edit->setCurrentFrame(last);
+        wheel(-120);
+        EXPECT_EQ(scene().getCursorFrame(), last);
+        settle();
+        {
+            // A scene that reaches the last frame a project holds: a step past it stays there.
+            const std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+            ASSERT_TRUE(figure);
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->setObjectLength(*figure, INT32_MAX);
+            section.refreshLanes = 1;
+            section.notifyObjectUpdated = 1;
+        }
+        const std::int32_t limit = scene().length;
+        ASSERT_GE(limit, INT32_MAX - 1);
+        edit->setCurrentFrame(limit);
+        wheel(-120);
+        EXPECT_EQ(scene().getCursorFrame(), limit);
+        wheel(120);
+        EXPECT_EQ(scene().getCursorFrame(), limit - 1);
         settle();
         const std::int32_t fit = preview->preview.getFitZoom();
-        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
-        preview->procMouseWheel(0, 0, 120);
-        Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
-        EXPECT_EQ(scene().getCursorFrame(), 6);
+        ASSERT_TRUE(Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier));
+        EXPECT_EQ(scene().getCursorFrame(), limit - 1);
         EXPECT_GT(static_cast<std::int32_t>(preview->displayZoom), fit);
     });
 }
@@ -1031,6 +1063,179 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     });
 }
 
+// With nothing selected the right click offers, in order: the paste (greyed with an empty clipboard), the
+// two image copies, the view options, the level meter, the zoom and the option submenus; the options are
+// checked as their settings stand (an unset one at its default).
+TEST_F(PreviewEditTest, TheRightClickMenuListsItsEntriesInOrderWithTheirChecks) {
+    runWithPreview([this] {
+        edit->clearSelection(true);
+        edit->objectClipboard.clear();
+        preview->setVisibleLevelMeter(true);
+        // "+" enabled, "-" greyed, "*" checked; a separator is "----", a submenu ends in "/".
+        const auto describe = [](const Platform::Ui::MenuItem& item) -> std::wstring {
+            if (item.kind == Platform::Ui::MenuItem::Kind::Separator) return L"----";
+            std::wstring text = (item.enabled ? L"+" : L"-") + item.text;
+            if (item.checked && item.kind != Platform::Ui::MenuItem::Kind::SubMenu) text = L"*" + text;
+            if (item.kind == Platform::Ui::MenuItem::Kind::SubMenu) text += L"/";
+            return text;
+        };
+        std::vector<std::wstring> top, options;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            for (const Platform::Ui::MenuItem& item : items) {
+                top.push_back(describe(item));
+                if (item.text == L"オプション") {
+                    for (const Platform::Ui::MenuItem& child : item.children) options.push_back(describe(child));
+                    break;
+                }
+            }
+            return 0;
+        });
+        const int x = previewX(), y = previewY();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        const Edit::ViewOptions& view = Edit::ViewOptions::instance();
+        const auto check = [](bool on, const wchar_t* label) { return (on ? L"*+" : L"+") + std::wstring(label); };
+        EXPECT_EQ(top,
+                  (std::vector<std::wstring>{
+                      L"-貼り付け", L"----", L"+クリップボードにイメージをコピー",
+                      L"+クリップボードにイメージをコピー(背景透過)", L"----",
+                      check(view.gridXY.load() > 0, L"グリッド(XY軸)の表示"),
+                      check(view.cameraGrid.load() > 0, L"グリッド(カメラ制御)の表示"),
+                      check(view.cameraFreeView.load() > 0, L"編集視点(カメラ制御)表示"),
+                      check(view.visibleClippingObject.load() > 0, L"クリッピングオブジェクトの視覚化"),
+                      L"*+音量レベルメーターの表示(プレビュー)", L"----", L"+拡大表示/", L"----", L"+オプション/"}));
+        EXPECT_EQ(
+            options,
+            (std::vector<std::wstring>{
+                L"+グリッド(XY軸)の設定", L"+グリッド(カメラ制御)の設定", L"+音量レベルメーターの設定", L"----",
+                L"+再生中のみ音量レベルメーターを反映", L"+シングルクリックでオブジェクトをフォーカス(プレビュー)",
+                L"+クリック時にオブジェクトのグループを選択(プレビュー)", L"*+オブジェクトのスナップ(プレビュー)",
+                L"+選択オブジェクトのアンカーを優先", L"+マウスホバー時に対象以外のアンカーを非表示",
+                L"*+オブジェクトの移動軌跡に点を表示", L"+区間のアンカー表示をオブジェクトの中心位置にする",
+                L"*+ショートカットキー操作の再生はシーン再生を優先"}));
+    });
+}
+
+// "グリッド(XY軸)の表示" from the right click: the next frame's anchors carry the grid as snap lines, a
+// 100-pixel grid on the 1920-pixel frame from its centre outwards (a height below 8 draws no rows) and the
+// free X axes counted from the left edge and, when negative, from the right; turned off, the lines go.
+TEST_F(PreviewEditTest, TheGridEntryAddsTheGridAsSnapLinesToTheFramesAnchors) {
+    runWithPreview([this] {
+        ASSERT_EQ(scene().width, 1920);
+        scene().gridWidth = 100;
+        scene().gridHeight = 7;
+        scene().gridX = {96, -96, 5000};
+        scene().gridY = {};
+        ASSERT_EQ(Edit::ViewOptions::instance().gridXY.load(), 0);
+        const auto chooseGrid = [this] {
+            Testing::scriptPopupMenuChoice([](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == L"グリッド(XY軸)の表示") return item.id;
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+        };
+        // The x of every vertical line among the pane's anchors; no row is drawn.
+        const auto gridLines = [this] {
+            std::vector<float> xs;
+            std::size_t rows = 0;
+            for (const Anchor::AnchorItem& item : preview->preview.video.anchors.items) {
+                if (item.kind != Anchor::AnchorKind::kGuideLine) continue;
+                EXPECT_EQ(item.flags, Anchor::AnchorFlag::kOfferSnapPoints);
+                EXPECT_EQ(item.object, nullptr);
+                EXPECT_EQ(item.index, 0);
+                EXPECT_EQ(item.points.size(), 2u);
+                if (item.points.size() != 2) continue;
+                EXPECT_EQ(item.snapPoints.size(), 2u);
+                if (item.points[0].x == item.points[1].x)
+                    xs.push_back(item.points[0].x);
+                else
+                    ++rows;
+            }
+            EXPECT_EQ(rows, 0u);
+            std::sort(xs.begin(), xs.end());
+            return xs;
+        };
+        chooseGrid();
+        EXPECT_GT(Edit::ViewOptions::instance().gridXY.load(), 0);
+        std::vector<float> expected;
+        for (int k = -9; k <= 9; ++k) expected.push_back(k * 100.0f / 960.0f);
+        expected.push_back(96.0f / 960.0f - 1.0f);
+        expected.push_back(1.0f - 96.0f / 960.0f);
+        std::sort(expected.begin(), expected.end());
+        const std::vector<float> xs = gridLines();
+        ASSERT_EQ(xs.size(), expected.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], expected[i], 1e-5) << i;
+        chooseGrid();
+        EXPECT_EQ(Edit::ViewOptions::instance().gridXY.load(), 0);
+        EXPECT_TRUE(gridLines().empty());
+    });
+}
+
+// "再生中のみ音量レベルメーターを反映" from the right click: turned on, the meter drops to silence and a still
+// frame measures no sound; turned off, the cursor frame's level is measured at once.
+TEST_F(PreviewEditTest, TheMeterOnlyDuringPlaybackOptionStopsAndRestartsTheStillFramesLevel) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(30));
+        edit->setCurrentFrame(10);
+        preview->setVisibleLevelMeter(true);
+        settle();
+        Render::MoviePlayer& player = render->player();
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 0);
+        std::vector<int> measured;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        events->addListener(events->renderAudioHandlers, &listener, [&measured](int kind, int frame) {
+            if (kind == Render::kTaskEditPreview) measured.push_back(frame);
+        });
+        const auto chooseOption = [this] {
+            bool offered = false, checked = false;
+            Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == L"オプション")
+                        for (const Platform::Ui::MenuItem& child : item.children)
+                            if (child.text == L"再生中のみ音量レベルメーターを反映") {
+                                offered = true;
+                                checked = child.checked;
+                                return child.id;
+                            }
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            EXPECT_TRUE(offered);
+            return checked;
+        };
+        Render::MoviePlayer::LevelRecord loud;
+        loud.left = {-6.0f, -12.0f, -6.0f, -6.0f};
+        loud.right = loud.left;
+        preview->levelMeter.setLevels(loud);
+
+        EXPECT_FALSE(chooseOption());
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 1);
+        const Render::MoviePlayer::LevelRecord& shown = preview->levelMeter.levels();
+        for (const Render::MoviePlayer::ChannelLevels* channel : {&shown.left, &shown.right}) {
+            EXPECT_EQ(channel->peak, -60.0f);
+            EXPECT_EQ(channel->rms, -60.0f);
+        }
+        edit->setCurrentFrame(12);
+        settle();
+        EXPECT_TRUE(measured.empty());
+
+        EXPECT_TRUE(chooseOption());
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterOnlyPlayback), 0);
+        EXPECT_EQ(measured, std::vector<int>{12});
+        stopRecording();
+    });
+}
+
 // The option menu's two dialogs: the level meter's thresholds (red first, -60 .. 0, an out-of-range value
 // refused) and the camera grid, stored into the scene and as the new scenes' defaults without an undo step.
 TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
@@ -1248,6 +1453,53 @@ TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCop
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "new p");
     EXPECT_EQ(::Test::TempDir::read(data / "Script/b/q.anm2"), "new q");
     EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
+}
+
+// A style whose player bar height and level meter width are 0 gives those controls no room: the frame
+// keeps the whole panel and a right click on it opens the preview's own menu, instead of a bar or meter
+// stretched over the frame to the far edge.
+class PreviewZeroStyleTest : public PreviewProgram {
+protected:
+    void SetUp() override {
+        PreviewProgram::SetUp();
+        std::string text = ::Test::TempDir::read(dir.path() / "style.conf");
+        for (const char* key : {"PlayerControlHeight=", "LevelMeterWidth="}) {
+            const std::size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t value = at + std::string(key).size();
+            text.replace(value, text.find_first_of("\r\n", value) - value, "0");
+        }
+        dir.write("style.conf", text);
+    }
+};
+
+TEST_F(PreviewZeroStyleTest, AZeroHighPlayerBarAndAZeroWideMeterLeaveTheFrameTheWholePanel) {
+    runWithPreview([this] {
+        ASSERT_EQ(Setting::PlayerControlHeight, 0);
+        ASSERT_EQ(Setting::LevelMeterWidth, 0);
+        for (const bool meter : {true, false}) {
+            preview->setVisibleLevelMeter(meter);
+            const Window::ControlRect& area = preview->clientArea;
+            ASSERT_GT(area.width, 0);
+            ASSERT_GT(area.height, 0);
+            EXPECT_EQ(preview->preview.controlRect, area) << meter;
+            EXPECT_EQ(preview->levelMeter.controlRect.width * preview->levelMeter.controlRect.height, 0) << meter;
+            EXPECT_EQ(preview->playerBar.controlRect.width * preview->playerBar.controlRect.height, 0) << meter;
+            for (const auto& button : preview->playerBar.buttons)
+                EXPECT_EQ(button->controlRect.width * button->controlRect.height, 0) << meter;
+            edit->clearSelection(true);
+            std::wstring first;
+            Testing::scriptPopupMenuChoice([&first](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                if (!items.empty()) first = items.front().text;
+                return 0;
+            });
+            const int x = area.left + area.width / 2, y = area.top + area.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            EXPECT_EQ(first, L"貼り付け") << meter;
+        }
+    });
 }
 
 }  // namespace

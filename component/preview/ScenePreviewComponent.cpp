@@ -286,7 +286,18 @@ void ScenePreviewComponent::procMove() {
     levelMeter.h = -P;
     levelMeter.visible = meter;
     controls.procMove();
-    if (!meter) levelMeter.setRect(-1, -1, -1, -1);
+    // A style size of 0 leaves the control no room. Laid out by the rule above, a size of 0 would reach the
+    // far edge instead and lie over the picture, taking its clicks.
+    const std::int32_t right = clientArea.left + clientArea.width, bottom = clientArea.top + clientArea.height;
+    if (!meter)
+        levelMeter.setRect(-1, -1, -1, -1);
+    else if (L == 0)
+        levelMeter.setRect(right, std::min(clientArea.top + T, bottom), right,
+                           std::max(clientArea.top + T, bottom - P));
+    if (P == 0) {
+        navigator.setRect(clientArea.left, bottom, right, bottom);
+        navigator.procMove();
+    }
 }
 
 void ScenePreviewComponent::procPaint() {

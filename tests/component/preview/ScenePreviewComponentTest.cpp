@@ -19,6 +19,7 @@
 #include "platform/ui/Input.h"
 #include "support/ProgramState.h"
 #include "system/EventService.h"
+#include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
@@ -889,6 +890,58 @@ TEST_F(ScenePreviewTest, ALanguageChosenWhileRunningReachesBothBarsTips) {
                                              L"Next frame", L"Choose scene", L"前のフレームに移動"}));
         // Back in the program's own language.
         EXPECT_EQ(tipOf(*editBar.buttons[EditBar::kStop]), L"プレビュー停止");
+    });
+}
+
+// A style.conf whose player bar is 0 high and whose meter is 0 wide leaves both controls no room: the
+// picture takes the window below its title, and a click on it is the picture's own (it plays).
+class ScenePreviewZeroStyleTest : public ScenePreviewTest {
+protected:
+    void SetUp() override {
+        ScenePreviewTest::SetUp();
+        std::string text = ::Test::TempDir::read(dir.path() / "style.conf");
+        for (const char* key : {"PlayerControlHeight=", "LevelMeterWidth="}) {
+            const std::size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t value = at + std::string(key).size();
+            text.replace(value, text.find_first_of("\r\n", value) - value, "0");
+        }
+        dir.write("style.conf", text);
+    }
+};
+
+TEST_F(ScenePreviewZeroStyleTest, AZeroHighPlayerBarAndAZeroWideMeterLeaveThePictureTheWindow) {
+    runWithPreview([this] {
+        ASSERT_EQ(Setting::PlayerControlHeight, 0);
+        ASSERT_EQ(Setting::LevelMeterWidth, 0);
+        ASSERT_TRUE(longFigure());
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        namespace Testing = Platform::Ui::Testing;
+        Render::MoviePlayer& player = render->player();
+        for (const bool meter : {true, false}) {
+            panel->setVisibleLevelMeterScene(meter);
+            const Window::ControlRect& area = panel->clientArea;
+            const Window::ControlRect& pane = panel->preview.controlRect;
+            const std::int32_t title = panel->title.controlRect.height;
+            ASSERT_GT(area.height, title);
+            EXPECT_EQ(pane.left, area.left) << meter;
+            EXPECT_EQ(pane.top, area.top + title) << meter;
+            EXPECT_EQ(pane.width, area.width) << meter;
+            EXPECT_EQ(pane.height, area.height - title) << meter;
+            EXPECT_EQ(panel->levelMeter.controlRect.width * panel->levelMeter.controlRect.height, 0) << meter;
+            EXPECT_EQ(panel->navigator.controlRect.width * panel->navigator.controlRect.height, 0) << meter;
+            for (const auto& button : panel->navigator.buttons)
+                EXPECT_EQ(button->controlRect.width * button->controlRect.height, 0) << meter;
+            const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+            EXPECT_TRUE(player.isPlaying()) << meter;
+            EXPECT_EQ(player.mode(), Render::kTaskPlayerScene) << meter;
+            player.stop(false);
+            settle();
+        }
     });
 }
 

@@ -44,6 +44,8 @@ struct SceneSettings {
     bool isValid(bool withName) const;
     // Gives the scene these values (the name too when withName).
     void applyTo(Scene& scene, bool withName) const;
+
+    bool operator==(const SceneSettings&) const = default;
 };
 
 // The pressed button of the save prompt.

@@ -10,6 +10,7 @@
 #include "edit/Scene.h"
 #include "edit/SceneList.h"
 #include "edit/file/SceneFile.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -61,6 +62,12 @@ std::shared_ptr<Scene> SceneCommands::referenceScene(std::int32_t referenceId) c
     return edit_.project.findScene(static_cast<std::uint32_t>(referenceId));
 }
 
+void SceneCommands::markModified() const {
+    // These commands record no undo step, so no commit marks the project: without this a close after
+    // them would not ask to save, and the scenes made, renamed or removed since the last save would be lost.
+    if (edit_.undoService) edit_.undoService->setModified(true);
+}
+
 void SceneCommands::logCurrentScene() const {
     const Scene& scene = *edit_.currentScene;
     System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", scene.name, logId(scene.id));
@@ -84,6 +91,7 @@ void SceneCommands::renameScene(std::uint32_t id, const std::wstring& name) {
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
     section.sceneId = edit_.project.displaySceneId;
+    if (scene->name != text) markModified();
     scene->name = text;
     System::Log::info("Edit::EditService::renameScene", L"update scnene name [%s](%d)", text, logId(id));
 }
@@ -102,7 +110,9 @@ void SceneCommands::settingScene(std::uint32_t id, SceneSettings values) {
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
     section.sceneId = edit_.project.displaySceneId;
+    const SceneSettings before = SceneSettings::of(*scene);
     values.applyTo(*scene, true);
+    if (!(SceneSettings::of(*scene) == before)) markModified();
     System::Log::info("Edit::EditService::settingScene", L"update scnene setting [%s](%d)", scene->name, logId(id));
 }
 
@@ -127,6 +137,7 @@ bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) 
     Scene& scene = *edit_.currentScene;
     values.applyTo(scene, true);
     SceneList::moveSceneBefore(edit_.project, scene, referenceScene(referenceId).get());
+    markModified();
     System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)", scene.name, logId(id));
     return true;
 }
@@ -145,6 +156,7 @@ void SceneCommands::duplicateScene(std::uint32_t id, const std::wstring& name) {
     SceneList::moveSceneAfter(edit_.project, *copy, source.get());
     copy->name = text;
     SceneList::copyFrom(*copy, *source);
+    markModified();
     System::Log::info("Edit::EditService::duplicateScene", L"duplicate scnene [%s]", text);
 }
 
@@ -164,6 +176,7 @@ void SceneCommands::deleteScene(std::uint32_t id) {
     if (!current) {
         section.sceneId = edit_.project.displaySceneId;
         SceneList::removeScene(edit_.project, id);
+        markModified();
         return;
     }
     const std::vector<std::shared_ptr<Scene>> list = SceneList::getSceneList(edit_.project);
@@ -179,6 +192,7 @@ void SceneCommands::deleteScene(std::uint32_t id) {
     edit_.switchScene(successor, true);
     logCurrentScene();
     SceneList::removeScene(edit_.project, id);
+    markModified();
 }
 
 void SceneCommands::copyScene(std::uint32_t id) {
@@ -200,6 +214,7 @@ void SceneCommands::pasteScene(std::int32_t referenceId) {
     scene->name = copied->name;
     SceneList::copyFrom(*scene, *copied);
     SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    markModified();
     section.sceneId = id;
     edit_.switchScene(id, true);
     logCurrentScene();
@@ -272,6 +287,7 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
     scene->displayOrder = edit_.project.scenes.empty() ? 0 : (last < INT32_MAX ? last + 1 : INT32_MAX);
     edit_.project.scenes.emplace(id, scene);
     SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    markModified();
     section.sceneId = id;
     edit_.switchScene(id, true);
     logCurrentScene();

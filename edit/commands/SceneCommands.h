@@ -5,7 +5,8 @@
 //
 // The menus and panels call them with a scene id. Each asks its dialog first (Edit::EditDialogs) and
 // then changes the model as an edit command: edit counter + 1 and the player stopped, a section on the
-// current scene that raises the scene-changed event with the id stated, no undo. A scene switch always
+// current scene that raises the scene-changed event with the id stated, no undo. A command that changes
+// the project's scenes marks the project modified, so that closing it asks to save. A scene switch always
 // goes through Edit::EditService::switchScene, so the current scene, the display scene id and the undo
 // history change together. Main thread only.
 
@@ -70,6 +71,8 @@ public:
 private:
     std::shared_ptr<Scene> referenceScene(std::int32_t referenceId) const;
     void logCurrentScene() const;
+    // Marks the project changed since it was last saved.
+    void markModified() const;
 
     EditService& edit_;
     EditDialogs& dialogs_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "edit/ProjectTestSupport.h"
@@ -321,6 +322,66 @@ TEST_F(SceneCommands, ObjectSceneTakesTheFirstEnabledEffectThatNamesAScene) {
     }
     scenes().selectEffectScene(std::make_shared<SceneEffect>(E::kInput, 2));
     EXPECT_EQ(current().id, 2u);
+}
+
+// No scene command records undo, so the commands that change the project's scenes mark it modified
+// themselves: closing the project afterwards asks to save. Moving about the scenes changes nothing.
+TEST_F(SceneCommands, CommandsThatChangeTheScenesMakeClosingAskToSave) {
+    const std::wstring sceneFile = ProjectTest::wide(dir.write("in.scene", "scene=1,1,Loaded\n"));
+    struct Case {
+        const char* what;
+        std::function<void(Edit::SceneCommands&)> command;
+        bool changes;
+    };
+    const auto settings = [](Edit::SceneCommands& c, std::int32_t width) {
+        Edit::SceneSettings values = Edit::SceneSettings::of(*c.project().findScene(1));
+        values.width = width;
+        return values;
+    };
+    const Case cases[] = {
+        {"create", [](Edit::SceneCommands& c) { c.createSceneLikeCurrent(-1); }, true},
+        {"rename", [](Edit::SceneCommands& c) { c.renameScene(1, L"Renamed"); }, true},
+        {"rename to the same name", [](Edit::SceneCommands& c) { c.renameScene(1, L"A"); }, false},
+        {"settings", [&](Edit::SceneCommands& c) { c.settingScene(1, settings(c, 640)); }, true},
+        {"settings as they are", [&](Edit::SceneCommands& c) { c.settingScene(1, settings(c, 1920)); }, false},
+        {"duplicate", [](Edit::SceneCommands& c) { c.duplicateScene(1, L"Copy"); }, true},
+        {"delete another scene", [](Edit::SceneCommands& c) { c.deleteScene(1); }, true},
+        {"delete the current scene",
+         [](Edit::SceneCommands& c) {
+             c.setCurrentScene(1);
+             c.deleteScene(1);
+         },
+         true},
+        {"paste",
+         [](Edit::SceneCommands& c) {
+             c.copyScene(1);
+             c.pasteScene(-1);
+         },
+         true},
+        {"load a scene file", [&](Edit::SceneCommands& c) { c.loadScene(sceneFile, -1); }, true},
+        {"switch and copy",
+         [](Edit::SceneCommands& c) {
+             c.setCurrentScene(1);
+             c.copyScene(1);
+             c.selectPreviousScene();
+             c.selectNextScene();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands->newProject();
+        auto a = addScene(1, L"A");
+        a->width = 1920;
+        ASSERT_FALSE(modified());
+        c.command(scenes());
+        EXPECT_EQ(modified(), c.changes);
+        boxTexts();
+        answer(MessageBoxResult::Cancel);
+        EXPECT_EQ(commands->confirmSaveModified(), !c.changes);
+        EXPECT_EQ(boxTexts().size(), c.changes ? 1u : 0u);
+        Platform::Ui::Testing::reset();
+    }
 }
 
 TEST_F(SceneCommands, SceneFilesLoadIntoANewSceneAndAFailedReadLeavesNothing) {

@@ -53,6 +53,8 @@ bool setCurrentThreadPriority(int priority) {
     return ::setpriority(PRIO_PROCESS, currentThreadId(), *nice) == 0;
 }
 
+int normalNice() { return startNice; }
+
 bool resetCurrentThreadPriority() {
     if (currentThreadNice() == startNice) return true;
     return ::setpriority(PRIO_PROCESS, currentThreadId(), startNice) == 0;

@@ -20,6 +20,8 @@ bool setCurrentThreadPriority(int priority);
 // Puts the calling thread back at the nice value the program started with (its normal priority); false
 // with errno set when that is a rise the process has no right to.
 bool resetCurrentThreadPriority();
+// The nice value the program started with.
+int normalNice();
 // The calling thread's nice value.
 int currentThreadNice();
 

@@ -281,6 +281,8 @@ TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
         {"MainThreadPriority=-1\r\n", 5, normal},
         {"WorkerThreadPriority=1\r\n", normal, -5},
         {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", 10, 5},
+        // A text that is no number leaves the main thread as it is, and the start-up goes on.
+        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os/ThreadName.h"
+#include "platform/os/ThreadPriority.h"
 #include "system/EventCommandType.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -192,6 +193,9 @@ void WorkerThread::threadMain() {
         }
     } ended{ended_};
     Platform::Os::setCurrentThreadName(name_);
+    // The thread took over its creator's priority (the main thread's "MainThreadPriority"); a worker starts
+    // at the program's normal one, which its own key then changes. Without the right to rise it stays.
+    Platform::Os::resetCurrentThreadPriority();
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running()) {
         {

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+
+#include "platform/os/ThreadPriority.h"
 
 namespace Platform::Os {
 
@@ -17,7 +20,10 @@ constexpr const char* kSelfExe = "/proc/self/exe";
 constexpr const char* kDeletedSuffix = " (deleted)";
 
 // Runs in the forked child, where only async-signal-safe calls are allowed.
-[[noreturn]] void execChild(const char* path, char* const* argv, int reportFd) {
+[[noreturn]] void execChild(const char* path, char* const* argv, int reportFd, int nice) {
+    // A new program starts at this program's normal priority, not at the calling thread's (which its own
+    // priority key may have changed); without the right to rise it keeps the thread's.
+    setpriority(PRIO_PROCESS, 0, nice);
     // Start the program with a clean signal state, whatever this process blocked or ignored.
     sigset_t none;
     sigemptyset(&none);
@@ -51,6 +57,7 @@ bool startProgram(const std::string& path, const std::vector<std::string>& argum
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const int nice = normalNice();
 
     // The grandchild reports a failed exec through this pipe; a successful exec closes it (close-on-exec).
     int report[2];
@@ -72,7 +79,7 @@ bool startProgram(const std::string& path, const std::vector<std::string>& argum
             (void)ignored;
             _exit(127);
         }
-        if (program == 0) execChild(path.c_str(), argv.data(), report[1]);
+        if (program == 0) execChild(path.c_str(), argv.data(), report[1], nice);
         _exit(0);
     }
     ::close(report[1]);

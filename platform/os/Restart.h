@@ -12,7 +12,8 @@ namespace Platform::Os {
 std::string executablePath();
 
 // Starts the program at path with the arguments (argv[1...]); argv[0] is the path. The new process is not
-// a child of this one, so it outlives it and leaves no zombie. Returns true when the program started
+// a child of this one, so it outlives it and leaves no zombie; it runs at this program's normal priority
+// (the one it started with), whatever the calling thread's. Returns true when the program started
 // (exec succeeded); false with errno set otherwise.
 bool startProgram(const std::string& path, const std::vector<std::string>& arguments);
 

@@ -12,6 +12,14 @@ namespace {
 
 id_t currentThreadId() { return static_cast<id_t>(::syscall(SYS_gettid)); }
 
+// The program's normal priority: the nice value of its main thread when it started, read by the static
+// initialisation (on the main thread, before any priority is set).
+const int startNice = [] {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? nice : 0;
+}();
+
 }  // namespace
 
 std::optional<int> niceOfPriority(int priority) {
@@ -43,6 +51,13 @@ bool setCurrentThreadPriority(int priority) {
     }
     // On Linux a thread is a task of its own: PRIO_PROCESS with its id changes this thread only.
     return ::setpriority(PRIO_PROCESS, currentThreadId(), *nice) == 0;
+}
+
+int normalNice() { return startNice; }
+
+bool resetCurrentThreadPriority() {
+    if (currentThreadNice() == startNice) return true;
+    return ::setpriority(PRIO_PROCESS, currentThreadId(), startNice) == 0;
 }
 
 int currentThreadNice() {

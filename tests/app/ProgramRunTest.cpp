@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -226,6 +229,79 @@ TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
     for (const char* key : {"ProjectWidth", "DragAutoScrollRatio", "EditResume", "AutoBackupInterval"})
         EXPECT_FALSE(ini.getSection("Edit").findValue(key).text.empty()) << key;
     EXPECT_EQ(ini.getSection("Translate").findValue("Language").text, "");
+}
+
+// The nice value of each thread of the running program by its name (names cut to 15 characters, as the
+// system keeps them), once every named thread exists; the main thread is under "main".
+std::map<std::string, int> threadNices(pid_t pid, const std::vector<std::string>& names) {
+    std::map<std::string, int> nices;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        nices.clear();
+        const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator(tasks, error)) {
+            const std::string stat = ::Test::TempDir::read(task.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            // The fields after the name, from the state (field 3) on; the nice value is field 19.
+            std::istringstream fields(stat.substr(close + 2));
+            std::string field;
+            for (int i = 3; i <= 19 && fields >> field; ++i) {
+            }
+            std::string name =
+                task.path().filename() == std::to_string(pid) ? "main" : ::Test::TempDir::read(task.path() / "comm");
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            nices.emplace(name, std::atoi(field.c_str()));
+        }
+        bool all = true;
+        for (const std::string& name : names) all = all && nices.count(name.substr(0, 15));
+        if (all) return nices;
+        std::this_thread::sleep_for(20ms);
+    }
+    return nices;
+}
+
+// Each key sets its own threads' priority only: the workers start at the program's normal priority, not
+// at the main thread's that made them, and the main thread keeps its own.
+TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
+    const int normal = getpriority(PRIO_PROCESS, 0);
+    bool mayRise = false;
+    std::thread([&] {
+        const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+        mayRise = setpriority(PRIO_PROCESS, self, -5) == 0;
+    }).join();
+    if (!mayRise) GTEST_SKIP() << "no right to raise a thread's priority";
+    struct Case {
+        const char* config;
+        int main;
+        int worker;
+    };
+    const Case cases[] = {
+        {"MainThreadPriority=-1\r\n", 5, normal},
+        {"WorkerThreadPriority=1\r\n", normal, -5},
+        {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", 10, 5},
+        // A text that is no number leaves the main thread as it is, and the start-up goes on.
+        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        {
+            std::FILE* system = std::fopen((dataFolder() / "system.conf").c_str(), "wb");
+            ASSERT_NE(system, nullptr);
+            std::fputs((std::string("[Config]\r\n") + c.config).c_str(), system);
+            std::fclose(system);
+        }
+        start();
+        const std::vector<std::string> workers = {"EventTaskWorker", "RenderVideoWorker", "RenderAudioWorker"};
+        const std::map<std::string, int> nices = threadNices(pid, workers);
+        EXPECT_EQ(nices.at("main"), c.main);
+        for (const std::string& worker : workers) {
+            ASSERT_TRUE(nices.count(worker.substr(0, 15))) << worker;
+            EXPECT_EQ(nices.at(worker.substr(0, 15)), c.worker) << worker;
+        }
+        endInOrder();
+    }
 }
 
 // The GPU service's warning box comes up on every start on a software renderer, before the main window: a

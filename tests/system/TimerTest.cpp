@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ThreadTimer.h"
@@ -70,6 +71,46 @@ TEST_F(TimerTest, ClearStopsAndTheNextSetGetsANewId) {
     EXPECT_NE(timer.id(), id);
     System::Timer::timerProc(timer.id());
     EXPECT_EQ(ticks, 1);
+}
+
+// Intervals are held between the desktop's limits: 0 fires no faster than every 10 ms (no busy loop), and
+// the largest values (a negative count passed on as unsigned) wait rather than fire at once or fail.
+TEST_F(TimerTest, IntervalsOutsideTheLimitsAreHeldAtThem) {
+    System::Timer zero;
+    int ticks = 0;
+    zero.set(0, [&] {
+        if (++ticks == 3) Platform::Ui::postQuitMessage(0);
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(25));
+    zero.clear();
+
+    for (const std::uint32_t milliseconds : {0x80000000u, 0xFFFFFFFFu}) {
+        System::Timer longest;
+        bool fired = false;
+        longest.set(milliseconds, [&] { fired = true; });
+        EXPECT_NE(longest.id(), 0u) << milliseconds;
+        System::Timer end;
+        end.set(50, [] { Platform::Ui::postQuitMessage(0); });
+        EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+        EXPECT_FALSE(fired) << milliseconds;
+    }
+}
+
+// A callback's exception leaves the message loop (the program's abnormal exit); the timer stays set.
+TEST_F(TimerTest, CallbackExceptionLeavesTheLoop) {
+    System::Timer timer;
+    timer.set(10, [] { throw std::runtime_error("tick failed"); });
+    try {
+        Platform::Ui::runMessageLoop();
+        ADD_FAILURE() << "the loop ended without the exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "tick failed");
+    }
+    EXPECT_NE(timer.id(), 0u);
+    EXPECT_NO_THROW(timer.clear());
 }
 
 TEST_F(TimerTest, CallbackMayClearItsOwnTimerAndTheDestructorClears) {

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/os/Restart.h"
+#include "platform/os/ThreadPriority.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -63,6 +65,26 @@ TEST(Restart, OurDescriptorsDoNotLeakIntoTheProgram) {
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(std::filesystem::exists(dir.file("out") / "200"));
     ::close(high);
+}
+
+// A program started from a thread of lowered priority runs at this program's normal priority, not at the
+// thread's (the restart comes from the main thread, which "MainThreadPriority" may have changed).
+TEST(Restart, ProgramStartsAtTheNormalPriority) {
+    ::Test::TempDir dir;
+    const std::string out = dir.file("nice.txt").string();
+    const int normal = Platform::Os::currentThreadNice();
+    bool mayRise = false;
+    bool started = false;
+    std::thread([&] {
+        ASSERT_TRUE(Platform::Os::setCurrentThreadPriority(-2));
+        mayRise = Platform::Os::resetCurrentThreadPriority();
+        ASSERT_TRUE(Platform::Os::setCurrentThreadPriority(-2));
+        started = Platform::Os::startProgram("/bin/sh", {"-c", "nice > \"$0.part\" && mv \"$0.part\" \"$0\"", out});
+    }).join();
+    if (!mayRise) GTEST_SKIP() << "no right to raise a priority";
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(waitForFile(out));
+    EXPECT_EQ(std::stoi(::Test::TempDir::read(out)), normal);
 }
 
 TEST(Restart, MissingProgramFailsWithItsError) {

@@ -51,4 +51,24 @@ TEST(ThreadPriority, RaisingNeedsThePermissionOrSucceeds) {
     }).join();
 }
 
+// A thread made by a thread of lowered priority takes that over; reset puts it back at the priority the
+// program started with (the test's main thread has kept it).
+TEST(ThreadPriority, ResetGoesBackToTheProgramsNormalPriority) {
+    const int normal = Platform::Os::currentThreadNice();
+    int inherited = 0;
+    int reset = 0;
+    bool done = false;
+    std::thread([&] {
+        ASSERT_TRUE(Platform::Os::setCurrentThreadPriority(-2));
+        std::thread([&] {
+            inherited = Platform::Os::currentThreadNice();
+            done = Platform::Os::resetCurrentThreadPriority();
+            reset = Platform::Os::currentThreadNice();
+        }).join();
+    }).join();
+    EXPECT_EQ(inherited, 10);
+    if (!done) GTEST_SKIP() << "no right to raise a thread's priority (errno " << errno << ")";
+    EXPECT_EQ(reset, normal);
+}
+
 }  // namespace

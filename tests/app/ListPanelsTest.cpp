@@ -833,11 +833,14 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
     const std::vector<Case> cases = {
         {"junk.wav", std::string("RIFF\xff\xff\xff\xffWAVEjunk", 16), true, L"このファイルには対応していません"},
         {"bad.SCENE", "\xff\xfe not a scene [[[", true, L"シーンの読み込みに失敗しました"},
+        // An object file saved as UTF-16: its zero bytes end the text before any section.
+        {"wide.TXO", std::string("\xff\xfe[\0t\0a\0v\0l\0e\0k\0]\0\r\0\n\0", 22), true,
+         L"シーンの読み込みに失敗しました"},
         {"folder.mp4", "", false, L""},
         {"noext", "hello", false, L""},
     };
     std::vector<bool> accepted, dropped;
-    std::vector<std::wstring> messages;
+    std::vector<std::wstring> messages, texts;
     std::vector<std::size_t> scenes;
     runProgram([&] {
         addScenes();
@@ -857,6 +860,7 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
             const auto boxes = Ui::Testing::takeMessageBoxes();
             const std::wstring text = boxes.empty() ? L"" : boxes.front().request.text;
             messages.push_back(text.substr(0, text.find(L'\n')));
+            texts.push_back(text);
             scenes.push_back(edit().project.scenes.size());
             Window::ToolTips::hide();
         }
@@ -867,6 +871,10 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
         EXPECT_EQ(accepted[i], cases[i].accepted);
         EXPECT_FALSE(dropped[i]);
         EXPECT_EQ(messages[i], cases[i].message);
+        if (!cases[i].message.empty()) {
+            EXPECT_NE(texts[i].find(System::utf8ToWide(cases[i].name)), std::wstring::npos)
+                << System::wideToUtf8(texts[i]);
+        }
         EXPECT_EQ(scenes[i], 3u);
     }
 }

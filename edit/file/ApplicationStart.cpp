@@ -51,6 +51,12 @@ std::wstring markValue(const std::string& content, const std::string& key) {
     return {};
 }
 
+// Whether one of the start-up files is there to be read: a folder of its name is no project and stays.
+bool isStartFile(const std::wstring& file) {
+    const std::wstring path = System::FileName::expanded(file);
+    return System::File::exists(path) && !System::File::isDirectory(path);
+}
+
 // The file's last write time, or nothing when it has none to read.
 bool writeTime(const std::wstring& path, std::filesystem::file_time_type& time) {
     std::error_code error;
@@ -231,7 +237,7 @@ void ApplicationStart::applicationBegin() {
 
     // The project comes from a start file that goes at this start (recovery or restart).
     bool fromRemovedFile = false;
-    if (System::File::exists(System::FileName::expanded(recoverFile))) {
+    if (isStartFile(recoverFile)) {
         const std::uint32_t signals = Dialog::terminationSignalCount();
         const bool restore = EditDialogs::confirm(
             L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？", true);
@@ -251,7 +257,7 @@ void ApplicationStart::applicationBegin() {
     if (options.count(Recovered)) {
         // The recovered project stays.
     } else if (options.count(Restart)) {
-        if (System::File::exists(System::FileName::expanded(restartFile))) {
+        if (isStartFile(restartFile)) {
             if (openStartFile(restartFile))
                 fromRemovedFile = true;
             else
@@ -261,8 +267,7 @@ void ApplicationStart::applicationBegin() {
     } else if (options.count(ProjectFile)) {
         if (!commands_.loadProject(options[ProjectFile], false, true, false)) commands_.newProject();
     } else if (edit.options().editResume != 0) {
-        if (System::File::exists(System::FileName::expanded(resumeFile)) && !openStartFile(resumeFile))
-            commands_.newProject();
+        if (isStartFile(resumeFile) && !openStartFile(resumeFile)) commands_.newProject();
     } else {
         commands_.newProject();
     }

@@ -6,11 +6,14 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/HResult.h"
 #include "system/ApplicationFlags.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -20,6 +23,19 @@ namespace {
 std::wstring_view fileNameOf(std::wstring_view path) {
     const std::size_t cut = path.find_last_of(L"\\/");
     return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+}
+
+// The file is there but cannot be opened for reading (a missing file is no such case).
+bool presentButUnreadable(const std::wstring& path) {
+    std::wstring native = path;
+    System::FileName::normalizeSeparators(native);
+    Platform::Os::FileStream probe;
+    const std::int32_t error = probe.open(System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read);
+    if (error == Platform::Os::ERROR_SUCCESS) {
+        probe.discard();
+        return false;
+    }
+    return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -51,26 +67,43 @@ std::wstring FileHistory::getPath(std::int32_t index) const {
     return paths[static_cast<std::size_t>(index)];
 }
 
-void ProjectHistory::load() {
-    paths.clear();
+bool ProjectHistory::readEntries(std::vector<std::wstring>& entries) const {
+    entries.clear();
+    const std::wstring path = System::FileName::expanded(file);
     try {
         System::IniFile ini;
-        ini.loadFile(System::FileName::expanded(file), false, false);
+        ini.loadFile(path, false, false);
+        if (ini.sectionCount() == 0 && presentButUnreadable(path)) return false;
         const System::IniFile::SectionRef section = ini.getSection("project");
-        if (section.empty()) return;
+        if (section.empty()) return true;
         for (std::int32_t n = 1; n <= kMaxEntries; ++n) {
             const System::IniFile::VALUE& value = section.findValue(std::to_string(n));
             if (&value == &System::IniFile::emptyValue()) continue;
-            std::wstring path = value.toString(L"");
-            if (!path.empty()) paths.push_back(std::move(path));
+            std::wstring entry = value.toString(L"");
+            if (!entry.empty()) entries.push_back(std::move(entry));
         }
     } catch (const std::exception&) {
-        paths.clear();
+        entries.clear();
     }
+    return true;
 }
+
+void ProjectHistory::load() { unreadFile_ = !readEntries(paths); }
 
 void ProjectHistory::save() {
     const std::wstring path = System::FileName::expanded(file);
+    if (unreadFile_) {
+        std::vector<std::wstring> stored;
+        if (!readEntries(stored)) {
+            System::Log::warn("Edit::ProjectHistory::save",
+                              L"cannot read %s; it is not written, so its entries are kept", path);
+            return;
+        }
+        unreadFile_ = false;
+        for (std::wstring& entry : stored)
+            if (std::find(paths.begin(), paths.end(), entry) == paths.end()) paths.push_back(std::move(entry));
+        trim();
+    }
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
     System::File out(path, System::File::kReplace);
     out.write(std::string_view("[project]\r\n"));

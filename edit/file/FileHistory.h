@@ -63,9 +63,19 @@ public:
     void load() override;
     // Writes the file anew, numbering the entries from 1; a path holding a line break or NUL cannot stand
     // on one line and is left out. Throws when the file cannot be written (the previous file then stays).
+    // A file that could not be read at load is not written over while it still cannot be read.
     void save() override;
 
     std::wstring file = L"%AppData%/history.ini";
+
+private:
+    // The file's entries in order; false when the file is there but cannot be read now (another instance
+    // writing it holds it).
+    bool readEntries(std::vector<std::wstring>& entries) const;
+
+    // The file could not be read at load: writing this run's list alone would drop every entry it holds,
+    // so its entries are read again and kept behind this run's before it is written.
+    bool unreadFile_ = false;
 };
 
 class BackupHistory : public FileHistory {

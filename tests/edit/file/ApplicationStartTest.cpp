@@ -317,6 +317,24 @@ TEST_F(Start, DecliningTheRecoveryRemovesItAndTheUsualRulesApply) {
     EXPECT_TRUE(boxTexts().size() == 1u);
 }
 
+// A folder that happens to carry a start file's name is no project: no question, no error box at every
+// start, and the folder stays as it is.
+TEST_F(Start, FoldersNamedLikeTheStartFilesAreNotOpened) {
+    for (const char* name : {"recover.mbp2", "restart.mbp2", "resume.mbp2"})
+        dir.write(std::string("data/") + name + "/inside.txt", "kept");
+    edit().options().editResume = 1;
+    for (const std::vector<std::wstring>& args :
+         {std::vector<std::wstring>{L"-restart"}, std::vector<std::wstring>{}}) {
+        arguments(args);
+        answer(MessageBoxResult::Ok);
+        runBegin();
+        EXPECT_EQ(boxTexts(), std::vector<std::wstring>());
+        EXPECT_EQ(current().name, Edit::Scene::getDefaultName(0));
+    }
+    for (const char* name : {"recover.mbp2", "restart.mbp2", "resume.mbp2"})
+        EXPECT_TRUE(exists(std::string(name) + "/inside.txt")) << name;
+}
+
 TEST_F(Start, ARunThatDidNotEndHasItsLastBackupOfferedAtTheNextStart) {
     runBegin();
     const std::filesystem::path mark(narrow(start().runMarkPath()));

@@ -4,6 +4,7 @@
 
 #include "edit/ProjectTestSupport.h"
 #include "edit/file/FileHistory.h"
+#include "platform/os/FileStream.h"
 
 namespace {
 
@@ -92,6 +93,33 @@ TEST_F(FileHistory, HistoryFileReadsKeysOneToAHundredInOrder) {
     std::filesystem::remove(dir.path() / "data" / "history.ini");
     history.load();
     EXPECT_TRUE(history.paths.empty());
+}
+
+// Another instance writing history.ini holds it while this one reads it at start: the list starts empty,
+// but the next write keeps the file's entries behind this run's instead of replacing them, and the file is
+// not written over while it still cannot be read.
+TEST_F(FileHistory, AHistoryFileThatCouldNotBeReadIsNotReplacedByThisRunsList) {
+    const std::string stored = "[project]\r\n1=/p/one.mbp2\r\n2=/p/two.mbp2\r\n";
+    const std::filesystem::path file = dir.path() / "data" / "history.ini";
+    dir.write("data/history.ini", stored);
+    Edit::ProjectHistory history;
+    Edit::ProjectHistory stillHeld;
+    {
+        Platform::Os::FileStream writer;
+        ASSERT_EQ(writer.open(file.string(), Platform::Os::FileStream::Mode::Replace), 0);
+        history.load();
+        stillHeld.load();
+        EXPECT_TRUE(history.paths.empty());
+        stillHeld.add(L"/p/held.mbp2");
+        EXPECT_NO_THROW(stillHeld.save());
+        writer.discard();
+    }
+    EXPECT_EQ(::Test::TempDir::read(file), stored);
+    history.add(L"/p/new.mbp2");
+    history.add(L"/p/two.mbp2");
+    history.save();
+    EXPECT_EQ(::Test::TempDir::read(file), "[project]\r\n1=/p/two.mbp2\r\n2=/p/new.mbp2\r\n3=/p/one.mbp2\r\n");
+    EXPECT_EQ(history.paths.size(), 3u);
 }
 
 TEST_F(FileHistory, BackupsAreListedByTimeStampAndOnlyWhenNamedLikeBackups) {

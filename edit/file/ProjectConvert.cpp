@@ -21,6 +21,7 @@
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/file/SceneFile.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemNumber.h"
@@ -368,6 +369,8 @@ bool EditService::loadSceneFromTxoFile(const std::wstring& path) {
     for (const auto& [sceneId, other] : project.scenes) last = std::max(last, other->displayOrder);
     scene->displayOrder = last < INT32_MAX ? last + 1 : INT32_MAX;
     project.scenes.emplace(id, scene);
+    // No undo step records the import, so nothing else marks the project: a close would not ask to save.
+    if (undoService) undoService->setModified(true);
     switchScene(id, true);
     System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", scene->name,
                       static_cast<std::int32_t>(id));

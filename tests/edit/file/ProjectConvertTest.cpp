@@ -315,11 +315,19 @@ TEST_F(ProjectConvertTest, FilesThatCannotBeImportedLeaveTheProjectAsItWas) {
         EXPECT_EQ(edit().project.scenes.size(), 1u);
         EXPECT_EQ(current().id, 0u);
         EXPECT_TRUE(placed(current()).empty());
+        EXPECT_EQ(services->undo().modified, 0) << "nothing was added";
     }
     posted.clear();
     EXPECT_FALSE(edit().loadSceneFromTxoFile(System::utf8ToWide(dir.file("missing.txo").string())));
     expectFailureNaming(L"missing.txo");
     EXPECT_EQ(edit().project.scenes.size(), 1u);
+}
+
+// The import records no undo step: the scene it adds must still make a close ask to save.
+TEST_F(ProjectConvertTest, AnImportedSceneMarksTheProjectModified) {
+    ASSERT_EQ(services->undo().modified, 0);
+    ASSERT_TRUE(import("clip.txo", std::string(kSettings) + shapeObject(0, 1, 1, 30)));
+    EXPECT_NE(services->undo().modified, 0);
 }
 
 TEST_F(ProjectConvertTest, DuplicateKeysAreLoggedWithTheFile) {

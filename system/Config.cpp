@@ -116,10 +116,6 @@ namespace {
 
 constexpr const char* kSavePlace = "System::Config::save";
 
-// A line break would end the line in the file: the rest of the text would read back as lines of its own,
-// even as sections and keys of another group (a folder name may hold one here, unlike on Windows).
-bool breaksLine(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
 }  // namespace
 
 void save(Group& group, IniFile& into) {
@@ -131,7 +127,10 @@ void save(Group& group, IniFile& into) {
     for (Parameter* parameter : group.parameters) {
         IniFile::VALUE& value = section.findOrAddValue(parameter->name);
         parameter->toString(text);
-        if (breaksLine(text)) {
+        // A line feed would end the line in the file: the rest of the text would read back as lines of
+        // their own, even as sections and keys of another group (a folder name may hold one here, unlike
+        // on Windows); a CR at its end would be taken for the line end. A CR inside is written as it is.
+        if (!IniFile::readsBackAsValue(text)) {
             // The file keeps what it held for the key (empty for a new one).
             Log::warn(kSavePlace, "the value of [%s] %s holds a line break; it is not written.", group.name,
                       parameter->name);

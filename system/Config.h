@@ -176,8 +176,9 @@ inline void load(Group& group, IniFile& document) { load(group, &document); }
 inline void load(Group* group, IniFile* document) { load(*group, document); }
 
 // Writes every parameter's text form into the group's section of the document, creating section and keys.
-// A text with a line break would not read back as one value: the key keeps what it held (logged as a
-// warning). A section name with one stays in the document; the file writer leaves that section out.
+// A text with a line feed, or a CR at its end, would not read back as itself: the key keeps what it held
+// (logged as a warning). A section name with a line feed stays in the document; the file writer leaves
+// that section out. A CR inside a text is written as it is.
 void save(Group& group, IniFile& document);
 
 // Writes every group bound to the configuration document now (as their bindings would when destroyed)

@@ -745,11 +745,11 @@ void IniFile::writeValue(File& file, std::string_view key, std::wstring_view val
     file.write(line);
 }
 
-namespace {
-bool holdsLineBreak(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+bool IniFile::readsBackAsName(std::string_view text) noexcept { return text.find('\n') == std::string_view::npos; }
+
+bool IniFile::readsBackAsValue(std::string_view text) noexcept {
+    return readsBackAsName(text) && (text.empty() || text.back() != '\r');
 }
-}  // namespace
 
 IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
     Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
@@ -777,11 +777,11 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
         buffer.append(bytes);
     };
     for (const Section* section : document.storage_->order) {
-        // A section named at run time from a plug-in's text may hold a line break: its header would be
+        // A section named at run time from a plug-in's text may hold a line feed: its header would be
         // split over two lines and its keys read as the section's before it. It stays in the document
-        // (for the rest of the run) but not in the file.
+        // (for the rest of the run) but not in the file. A CR inside a line is text and is written.
         const std::string_view name = section->name();
-        if (holdsLineBreak(name)) {
+        if (!readsBackAsName(name)) {
             Log::warn("System::IniFile::Save::Save", "section not saved (its name holds a line break): %s",
                       std::string(name));
             continue;
@@ -790,10 +790,10 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
         put(section->name());
         put("]\r\n");
         for (const Entry& entry : *section) {
-            // A key or text set at run time from a name (a language file's, a plug-in's) may hold a line break
-            // too: written, its rest would be read as lines of their own, a section header among them. The
-            // entry is left out of the file the same way.
-            if (holdsLineBreak(entry.key) || holdsLineBreak(entry.value.text.view())) {
+            // A key or text set at run time from a name (a language file's, a plug-in's) may hold a line feed
+            // too: written, its rest would be read as lines of their own, a section header among them. A
+            // text ending in CR would lose it to the line end. The entry is left out of the file the same way.
+            if (!readsBackAsName(entry.key) || !readsBackAsValue(entry.value.text.view())) {
                 Log::warn("System::IniFile::Save::Save", "key not saved (its key or text holds a line break): [%s] %s",
                           std::string(name), std::string(entry.key));
                 continue;

@@ -214,8 +214,8 @@ public:
 
     // A writer whose construction writes the document to the path: "[name]" and "key=text" lines with
     // CR LF, nothing else. The new text goes to a temporary file beside the target that then replaces it,
-    // so a failed save leaves the previous file as it was. A section whose name holds a line break is left
-    // out (WARN): its header would not read back as one line. Failures propagate.
+    // so a failed save leaves the previous file as it was. A section, key or text that would not read back
+    // as itself (readsBackAsName, readsBackAsValue) is left out (WARN). Failures propagate.
     class Save {
     public:
         Save(const IniFile& document, const std::wstring& path);
@@ -248,6 +248,11 @@ public:
     // control character.
     static bool isPlainName(std::wstring_view text) noexcept;
     static bool isPlainValue(std::wstring_view text) noexcept;
+    // Whether bytes the writer puts into a line keep their line ends: a section name or key must hold no
+    // LF (a line ends there), a value no LF and no CR at its end (the reader takes CRs at the end of a line
+    // for its line end). A CR inside a line is text: what a load read, a save writes again.
+    static bool readsBackAsName(std::string_view text) noexcept;
+    static bool readsBackAsValue(std::string_view text) noexcept;
 
     SectionRef getSection(std::string_view name);
     // The section "name.index" ("%s.%d", cut to 63 bytes), as getSection.

@@ -236,11 +236,13 @@ TEST(ConfigDocument, TextsWithLineBreaksAreNotWrittenIntoTheFile) {
         Config::String folder(explorer, "FolderPath", L"");
         Config::String fresh(explorer, "SortColumn", L"");
         Config::Int mode(explorer, "FolderViewMode", 4);
+        Config::String inner(explorer, "RecentFolder", L"");
         Config::GroupBinding binding(explorer);
         EXPECT_EQ(folder, L"/home/u/clips");
         folder = L"/home/u/x\n[Undo]\nUndoMax=1";
         fresh = L"name\r";
         mode = 2;
+        inner = L"/home/u/a\rb";  // a CR inside a line reads back as itself
 
         Config::Group plugin;
         Config::Int order(plugin, "order", 0);
@@ -256,7 +258,8 @@ TEST(ConfigDocument, TextsWithLineBreaksAreNotWrittenIntoTheFile) {
     EXPECT_EQ(text(saved, "Explorer", "FolderPath"), "/home/u/clips");
     EXPECT_EQ(text(saved, "Explorer", "SortColumn"), "");
     EXPECT_EQ(text(saved, "Explorer", "FolderViewMode"), "2");
-    EXPECT_EQ(saved.getSection("Explorer").size(), 3u);
+    EXPECT_EQ(text(saved, "Explorer", "RecentFolder"), "/home/u/a\rb");
+    EXPECT_EQ(saved.getSection("Explorer").size(), 4u);
     EXPECT_EQ(saved.sectionCount(), 1u);
 }
 

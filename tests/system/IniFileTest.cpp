@@ -368,7 +368,7 @@ TEST(IniFileSave, EntriesHoldingALineBreakAreLeftOutOfTheFile) {
     IniFile ini;
     ini.findOrAddValue("Config", "Language").text = "Zeta\n[Player]\nVolume=0";
     ini.findOrAddValue("Config", "Theme").text = "Dark";
-    ini.findOrAddValue("Config", "odd\rkey").text = "1";
+    ini.findOrAddValue("Config", "Trail").text = "name\r";  // the reader takes a last CR for the line end
     ini.findOrAddValue("Player", "Volume").text = "80";
     ini.findOrAddValue("Bad\nSection", "x").text = "1";
     const auto target = dir.file("out.ini");
@@ -383,6 +383,30 @@ TEST(IniFileSave, EntriesHoldingALineBreakAreLeftOutOfTheFile) {
     EXPECT_EQ(sectionText(again, "Player", "Volume"), "80");
     EXPECT_EQ(again.sectionCount(), 2u);
     for (const std::string& line : savedLines(target)) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+}
+
+// A line ends only at LF, so a CR inside a name, key or text reads back as itself: a file that holds one
+// is saved back as it was read, and so is such a key given at run time.
+TEST(IniFileSave, CarriageReturnsInsideALineAreSavedAsRead) {
+    ::Test::TempDir dir;
+    const std::string text = "[Old\rpanel]\r\nx=1\r\n[Explorer]\r\nFolderPath=/home/u/a\rb\r\nodd\rkey=\r2\r\n";
+    const auto file = dir.write("mobrix2.ini", text);
+    IniFile ini;
+    ini.loadFile(wide(file), false, false);
+    ASSERT_EQ(sectionText(ini, "Explorer", "FolderPath"), "/home/u/a\rb");
+    ::Test::LogCapture log;
+    IniFile::Save(ini, wide(file));
+    EXPECT_EQ(log.count("WARN"), 0u);
+    // One section of one key each keep their order: the bytes are those that were read.
+    EXPECT_EQ(::Test::TempDir::read(file), text);
+
+    ini.findOrAddValue("Config", "run\rtime").text = "a\rb";
+    IniFile::Save(ini, wide(file));
+    IniFile again;
+    again.loadFile(wide(file), false, false);
+    EXPECT_EQ(sectionText(again, "Config", "run\rtime"), "a\rb");
+    EXPECT_EQ(sectionText(again, "Old\rpanel", "x"), "1");
+    EXPECT_EQ(sectionText(again, "Explorer", "odd\rkey"), "\r2");
 }
 
 TEST(IniFileSave, FailuresPropagateAndTheDestructorOnlyLogs) {

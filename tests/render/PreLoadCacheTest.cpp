@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "render/CacheKey.h"
 #include "render/PreLoadCache.h"
@@ -51,15 +53,26 @@ TEST(CacheKeyTest, TrackNamesAndTheirLimit) {
 }
 
 TEST(PreLoadCacheTest, KeepsTheMostRecentlyUsedWithinTheByteLimit) {
+    // A hit through find and one through get both make the entry the most recent.
+    const std::vector<std::pair<const char*, std::function<Store::BufferPtr(Store&, const CacheKey&)>>> hits = {
+        {"find", [](Store& s, const CacheKey& k) { return s.find(k); }},
+        {"get", [](Store& s, const CacheKey& k) { return s.get(k, {}); }},
+    };
+    for (const auto& [how, hit] : hits) {
+        Store store(1);
+        store.complete(key(L"a"), std::make_shared<int>(1), 400 * 1024);
+        store.complete(key(L"b"), std::make_shared<int>(2), 400 * 1024);
+        ASSERT_TRUE(hit(store, key(L"a"))) << how;  // a is now the most recent
+        store.complete(key(L"c"), std::make_shared<int>(3), 400 * 1024);
+        EXPECT_TRUE(store.isHeld(key(L"a"))) << how;
+        EXPECT_FALSE(store.isHeld(key(L"b"))) << how;
+        EXPECT_TRUE(store.isHeld(key(L"c"))) << how;
+        EXPECT_EQ(store.heldBytes(), 800u * 1024) << how;
+    }
+
     Store store(1);
     store.complete(key(L"a"), std::make_shared<int>(1), 400 * 1024);
-    store.complete(key(L"b"), std::make_shared<int>(2), 400 * 1024);
-    ASSERT_TRUE(store.find(key(L"a")));  // a is now the most recent
     store.complete(key(L"c"), std::make_shared<int>(3), 400 * 1024);
-    EXPECT_TRUE(store.isHeld(key(L"a")));
-    EXPECT_FALSE(store.isHeld(key(L"b")));
-    EXPECT_TRUE(store.isHeld(key(L"c")));
-    EXPECT_EQ(store.heldBytes(), 800u * 1024);
 
     // Replacing a key charges only the new size.
     store.complete(key(L"c"), std::make_shared<int>(4), 100 * 1024);
@@ -113,6 +126,26 @@ TEST(PreLoadCacheTest, DuplicateLoadsAreMerged) {
     store.request(key(L"f"), loader);  // held: nothing is posted
     store.flush();
     EXPECT_EQ(loads.load(), 1);
+}
+
+// Sixteen loads may wait behind the running one; a seventeenth request waits for a place instead of
+// piling up, and goes on once the worker takes a load.
+TEST(PreLoadCacheTest, AtMostSixteenLoadsWaitInTheQueue) {
+    Store store(16);
+    Gate gate;
+    std::atomic<int> started{0}, ran{0};
+    store.request(key(L"running"), [&] {
+        ++started;
+        gate.wait.wait();
+    });
+    while (started.load() == 0) std::this_thread::yield();
+    for (int i = 0; i < 16; ++i) store.request(key(L"queued", i), [&] { ++ran; });
+    auto seventeenth = std::async(std::launch::async, [&] { store.request(key(L"queued", 16), [&] { ++ran; }); });
+    EXPECT_EQ(seventeenth.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    gate.open();
+    ASSERT_EQ(seventeenth.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    store.flush();
+    EXPECT_EQ(ran.load(), 17);
 }
 
 TEST(PreLoadCacheTest, LoadsThatProduceNothingWakeTheirWaitersAndLoadAgainLater) {

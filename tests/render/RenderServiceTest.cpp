@@ -195,6 +195,42 @@ TEST_F(RenderServiceTest, PreviewRequestsReplaceTheQueuedOneAndLatePlayerFramesA
     }
 }
 
+// While drawing stands still, the walk prepares at most a few objects more than the eight tasks that may
+// wait on the object thread; it goes on once drawing does, and every object is drawn in walk order.
+TEST_F(RenderServiceTest, TheWalkRunsAtMostEightObjectTasksAheadOfDrawing) {
+    constexpr int kObjects = 20;
+    std::atomic<int> prepared{0};
+    for (int layer = 0; layer < kObjects; ++layer) {
+        auto object = addDrawnObject(scene(), calls, "o" + std::to_string(layer), layer, 0, 10);
+        static_cast<RecordingEffect&>(*object->effects[0]).onPreInput = [&](Render::RenderSection&) { ++prepared; };
+    }
+    updateLanes();
+    std::promise<void> release, drawing;
+    std::shared_future<void> released = release.get_future().share();
+    video().objectThread().postUntagged([&drawing, released] {
+        drawing.set_value();
+        released.wait();
+    });
+    drawing.get_future().wait();
+    bool delivered = false;
+    video().requestRenderingFrame(Render::kTaskOther, scene().id, 5,
+                                  [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { delivered = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (prepared.load() < 8 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int ahead = prepared.load();
+    release.set_value();
+    video().flush();
+    EXPECT_GE(ahead, 8);
+    EXPECT_LE(ahead, 9) << "the walk ran ahead of drawing by more than the object queue holds";
+    EXPECT_TRUE(delivered);
+    std::vector<std::string> inputs;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(":input")) inputs.push_back(entry);
+    ASSERT_EQ(inputs.size(), std::size_t(kObjects));
+    for (int layer = 0; layer < kObjects; ++layer) EXPECT_EQ(inputs[layer], "o" + std::to_string(layer) + ":input");
+}
+
 TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
     ::Test::LogCapture log;
     bool called = false;

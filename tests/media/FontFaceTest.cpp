@@ -47,8 +47,8 @@ TEST(FontFace, MetricsFollowTheDesignValuesAndVerticalFacesTheSize) {
     // One face set again and again: each setFont replaces everything the one before made.
     Resource::FontFace reused;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.family) << " " << c.size << (c.vertical ? " vertical" : "")
-                                        << (c.strikeout ? " strike-out" : ""));
+        SCOPED_TRACE(testing::Message() << System::wideToUtf8(c.family) << " " << c.size
+                                        << (c.vertical ? " vertical" : "") << (c.strikeout ? " strike-out" : ""));
         Resource::FontFace fresh;
         fresh.setFont(c.family, c.size, c.bold, false, c.strikeout, c.vertical);
         expectMetrics(fresh, c);

@@ -157,6 +157,35 @@ TEST(ColorChangeFilterTest, TheBoundaryAndTheColourCorrectionFollowTheDirectForm
     }
 }
 
+// A movement may give 境界補正 any number: it is rounded to the nearest whole box radius, one that is
+// negative or no number is no box, and one past the item's 8 boxes as wide as it says (the widest through
+// the key map's running sums), each as the direct box of that radius.
+TEST(ColorChangeFilterTest, AMovedBoundaryIsTheDirectBoxOfItsRoundedRadius) {
+    const Image source = FilterTest::texturedImage(64, 48);
+    struct Case {
+        double moved;
+        int radius;
+    };
+    const Case cases[] = {{0.4, 0}, {0.6, 1}, {1.5, 2}, {-3, 0}, {std::nan(""), 0}, {12, 12}, {20, 20}, {30.2, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "境界補正 " << c.moved);
+        auto filter = FilterTest::instance<Effect::ColorChangeFilter>();
+        ASSERT_TRUE(filter);
+        const Settings s{
+            .hueRange = 20, .saturationRange = 64, .boundary = c.radius, .before = 0xa08040, .after = 0x3060ff};
+        filter->hueRange.setValue(s.hueRange, 0);
+        filter->saturationRange.setValue(s.saturationRange, 0);
+        filter->before.setRgb(s.before);
+        filter->before.noColor = 0;
+        filter->after.setRgb(s.after);
+        filter->after.noColor = 0;
+        const FilterTest::FixedMovement movement(c.moved);
+        filter->boundary.assignMovement(movement);
+        EXPECT_TRUE(ShaderTest::imagesMatch(FilterTest::filter(*filter, source), reference(source, s),
+                                            FilterTest::kDirectForm));
+    }
+}
+
 TEST(ColorChangeFilterTest, ABlackBeforeColourDividesByItsFloor) {
     // Black under a black key: luminance 0 stays 0 (0 / 0.001), the chroma becomes red's (U -0.169, V 0.5)
     // all but the key map's opacity k: the key's saturation floor 0.001 less the range 96 / 256 of it, times 8.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DrawingFixture.h"
+#include "effects/ColorChangeFilter.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AudioTestEffects.h"
 #include "support/LogCapture.h"
@@ -189,11 +190,20 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
     struct Case {
         const wchar_t* filter;
         std::vector<Setting> settings;
+        std::function<void(Effect::EffectBase&)> prepare = {};
+    };
+    // 特定色域変換 turns the checker's dark blue red, its key map's box reading the neighbours of each pixel.
+    const auto blueToRed = [](Effect::EffectBase& effect) {
+        auto& change = dynamic_cast<Effect::ColorChangeFilter&>(effect);
+        change.before.setRgb(0x000080);
+        change.before.noColor = 0;
+        change.after.setRgb(0xff0000);
     };
     const Case cases[] = {
         {L"ぼかし", {{L"範囲", 3}}},
         {L"色調補正", {{L"明るさ", 140}, {L"色相", 30}}},
         {L"モザイク", {{L"サイズ", 4}}},
+        {L"特定色域変換", {{L"境界補正", 2}}, blueToRed},
     };
     const Image below = uniform(4, 4, {1, 0, 0, 0.5f});
     const GpuTest::Tolerance exact = GpuTest::Tolerance::absolute(0, 0);
@@ -204,6 +214,7 @@ TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {
             TearDown();
             SetUp();
             std::vector<std::shared_ptr<Effect::EffectBase>> filters{make(c.filter)};
+            if (c.prepare) c.prepare(*filters.front());
             if (forceCopy) {
                 filters.push_back(std::make_shared<ReplacingFilter>(
                     [](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection&) { return in; }));

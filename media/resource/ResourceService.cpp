@@ -109,11 +109,14 @@ std::shared_ptr<const Text::TextFormat> TextFormat::create(const std::wstring& f
 
 std::shared_ptr<const Text::TextFormat> TextFormat::createFromStyle(const char* key) {
     // A user's style.conf without the key, or with a size that is no number, must not end the program at
-    // its first text: the text takes a fixed size in the default family, with a warning.
+    // its first text: the text takes a fixed size in the default family, with a warning. So does a size
+    // past the dialogs' largest one: its line height would not fit the rows and gauges that take it in
+    // whole pixels.
     constexpr float kFallbackSize = 12.0f;
+    constexpr float kLargestSize = 1000.0f;
     try {
         const auto [size, family] = parseFontValue(styleFontValue(key));
-        if (size > 0.0f && std::isfinite(size)) return create(family, size);
+        if (size > 0.0f && size <= kLargestSize) return create(family, size);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {

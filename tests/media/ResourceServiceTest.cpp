@@ -324,7 +324,7 @@ protected:
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
                   "[Font]\nDefaultFamily=DejaVu Sans Mono\nControl=12\nEditControl=20,DejaVu Sans,ignored\n"
-                  "PreviewTime=x\n");
+                  "PreviewTime=x\nTimeGauge=1e10\nLevelMeter=inf\n");
         settings.emplace();
         resources = std::make_unique<Resource::ResourceService>();
     }
@@ -352,12 +352,15 @@ TEST_F(StyledResources, TextFormatsComeFromTheFontSection) {
     const float height = formats[0].getHeight();
     EXPECT_GT(height, 0.0f);
     EXPECT_EQ(formats[0].getHeight(), height);
-    // A missing key and a malformed one take a fixed size in the default family, with a warning each.
+    // A missing key, a malformed one and sizes past the largest a dialog takes get a fixed size in the
+    // default family, with a warning each.
     ::Test::LogCapture log;
     EXPECT_EQ(formats[3].get()->fontSize(), 12.0f);
     EXPECT_EQ(formats[4].get()->fontSize(), 12.0f);
     EXPECT_EQ(formats[4].getName(), L"DejaVu Sans Mono");
-    EXPECT_EQ(log.count("WARN"), 2u);
+    EXPECT_EQ(formats[5].get()->fontSize(), 12.0f);
+    EXPECT_EQ(formats[6].get()->fontSize(), 12.0f);
+    EXPECT_EQ(log.count("WARN"), 4u);
 }
 
 TEST_F(StyledResources, DialogFontsTakeTheControlSize) {

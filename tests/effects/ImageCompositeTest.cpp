@@ -1,12 +1,15 @@
 // 画像合成 through the registered class: a temporary image laid onto the object in each of the five modes
-// against a CPU version of the sampling and the modes' blend states, 拡大率 0, ループ画像 off and on, the
-// footprint average of a shrunk image, movement values past the items' range; and, through the render
-// service and the program's scene hook, a scene as 画像 following the scene's time, ループ再生 repeating it.
+// (and nothing drawn for a mode past them) against a CPU version of the sampling and the modes' blend
+// states, 拡大率 0, ループ画像 off and on, the footprint average of a shrunk image, movement values past the
+// items' range; and, through the render service and the program's scene hook, a scene as 画像 following
+// the scene's time, ループ再生 repeating it, and a scene that shows itself.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
@@ -144,6 +147,8 @@ TEST(ImageCompositeTest, TheModesAndTheSampling) {
         {"ループ画像 tiles", &kPicture, {.x = 1, .mode = 0, .loop = true}},
         {"拡大率 150", &kPicture, {.y = -0.5, .zoom = 150, .mode = 0}},
         {"shrunk to a tenth: the footprint's mean", &large, {.zoom = 10, .mode = 0}},
+        {"a mode past the list draws nothing", &kPicture, {.mode = 5}},
+        {"nor one below it", &kPicture, {.mode = -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,4 +265,39 @@ TEST_F(ImageCompositeScene, ASceneFollowsItsTimeAndLoops) {
     }
 }
 
+// A scene that shows itself through its composite, directly or by way of another scene: the frame ends,
+// and the scene comes in without the copies of itself.
+TEST_F(ImageCompositeScene, ASceneThatShowsItselfEnds) {
+    const auto nameScene = [this](Edit::Object& object, std::int32_t id) {
+        auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+        EXPECT_TRUE(composite);
+        if (!composite) return;
+        composite->image.setFilePath(L"");
+        composite->image.scene = id;
+        composite->mode.value = 0;
+        object.effects.push_back(composite);
+    };
+    for (std::uint32_t id : {1u, 2u}) {
+        Edit::Scene& inner = *edit().project.findOrCreateScene(id);
+        inner.width = 8;
+        inner.height = 4;
+        inner.background = {1, 0, 0, 1};
+        auto object = inner.createEmptyObject(0, 0, 14);
+        auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
+        inputs.push_back(input);
+        object->effects.push_back(input);
+        object->effects.push_back(make(L"標準描画"));
+        nameScene(*object, 1);                // itself, for scene 1
+        nameScene(*object, id == 1 ? 2 : 1);  // and the other one
+        inner.updateLayerLanes();
+    }
+    auto root = addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}));
+    nameScene(*root, 1);
+    auto done = std::async(std::launch::async, [this] { return renderFrame(3); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the frame hangs";
+    // Scene 1's frame is its blue object, whatever of itself comes in front of it.
+    EXPECT_TRUE(GpuTest::imagesMatch(
+        done.get(), DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {0, 0, 1, 1}), 28, 16),
+        GpuTest::kHalfRelative));
+}
 }  // namespace

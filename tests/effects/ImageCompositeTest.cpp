@@ -2,7 +2,8 @@
 // (and nothing drawn for a mode past them) against a CPU version of the sampling and the modes' blend
 // states, 拡大率 0, ループ画像 off and on, the footprint average of a shrunk image, movement values past the
 // items' range; and, through the render service and the program's scene hook, a scene as 画像 following
-// the scene's time, ループ再生 repeating it, and a scene that shows itself.
+// the scene's time, ループ再生 repeating it, and a scene that shows itself; and a picture file read by the
+// program's readers, a missing or broken one leaving the object as it is.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "effects/ImageComposite.h"
+#include "media/ImageService.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 #include "render/ResourceCache.h"
@@ -300,4 +303,33 @@ TEST_F(ImageCompositeScene, ASceneThatShowsItselfEnds) {
         done.get(), DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {0, 0, 1, 1}), 28, 16),
         GpuTest::kHalfRelative));
 }
+
+// 画像 as a file, read through the program's input readers and image cache: a picture is laid onto the
+// object; a missing file, or one no reader can read, leaves the object as it is.
+class ImageCompositeFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(ImageCompositeFile, APictureFileIsLaidOnAndAMissingOrBrokenOneLeavesTheObject) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->mode.value = 0;
+    composite->loopImage.value = 0;
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {composite});
+    const Image object = DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+
+    composite->image.setFilePath(picture.c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(),
+                                     DrawTest::placedOver(object, DrawTest::uniform(2, 2, {1, 0, 0, 1}), 31, 17),
+                                     GpuTest::kHalfRelative));
+    for (const std::wstring& path :
+         {(registry->dir.path() / "gone.png").wstring(), writeFile("broken.png", "not a png")}) {
+        SCOPED_TRACE(System::wideToUtf8(path));
+        composite->image.setFilePath(path.c_str());
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), object, GpuTest::kHalfRelative));
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "effect/EffectService.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
+#include "effects/StillImageExtensions.h"
 #include "plugin/InputService.h"
 #include "plugin/LayerDropFile.h"
 #include "system/Singleton.h"
@@ -130,6 +131,12 @@ void installInputHooks() {
         &InputFileAdapter::probe,
     });
     Effect::InputFileLookup::install(std::make_shared<InputFileAdapter>());
+    // A file is a still image when a reader takes its type as one, so that a plug-in's image types hide
+    // the rows of moving sources too, and a type no reader opens as an image does not.
+    Effect::StillImageExtensions::install([] {
+        const Plugin::InputService* service = Plugin::InputService::instance();
+        return service ? keysOf(service->imageExtensions) : std::vector<std::wstring>();
+    });
 
     if (Edit::EffectItemSourceService* sources = System::Singleton<Edit::EffectItemSourceService>::instance()) {
         // The image extensions, then the video ones, as one entry of a file-dialog filter: the media rows

@@ -2,7 +2,8 @@
 // through the real dispatcher: エッジ抽出's two edge checks exclude each other and the window shows the
 // check that was cleared; シーンチェンジ shows only the rows its chosen type uses, and ディスプレイスメントマップ
 // only the amounts of its method, and choosing another from the row's list rebuilds them; 画像合成 shows
-// ループ再生 only for a source that moves; the wipe lists offer the transition folder's images.
+// ループ再生 only for a source that moves, not for a still image of any type a reader takes as one; the
+// wipe lists offer the transition folder's images.
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,29 @@ TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotF
         auto* file = row<Component::EffectItemMediaFileControl>(L"画像");
         ASSERT_NE(file, nullptr);
         file->updateFile(writePicture("still.png"));
+        EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
+
+        // A Targa picture, which the program's own uncompressed-image reader takes as a still image,
+        // dropped on the row: still no ループ再生.
+        const std::filesystem::path targa = dir.path() / "still.tga";
+        {
+            std::uint8_t bytes[18 + 16] = {0, 0, 2};
+            bytes[12] = bytes[14] = 2;  // 2 × 2
+            bytes[16] = 32;
+            bytes[17] = 8;
+            for (std::size_t i = 18; i < sizeof bytes; ++i) bytes[i] = 0xff;
+            std::ofstream(targa, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        }
+        const std::vector<std::wstring> urls{System::utf8ToWide("file://" + targa.string())};
+        file = row<Component::EffectItemMediaFileControl>(L"画像");
+        ASSERT_NE(file, nullptr);
+        scrollIntoView(*file);
+        file = row<Component::EffectItemMediaFileControl>(L"画像");
+        const int x = centreX(file->field), y = centreY(file->field);
+        EXPECT_TRUE(Ui::Testing::dragEnter(mainWindow, urls, x, y).copy);
+        EXPECT_TRUE(Ui::Testing::dragDrop(mainWindow, urls, x, y).accepted);
+        Ui::processPendingMessages();
+        EXPECT_EQ(itemOf<Effect::EffectItemMediaFile>(*object, L"画像").path(), System::utf8ToWide(targa.string()));
         EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
     });
 }

@@ -1,22 +1,28 @@
 // 画像合成 through the registered class: a temporary image laid onto the object in each of the five modes
-// against a CPU version of the sampling and the modes' blend states, 拡大率 0, ループ画像 off and on, the
-// footprint average of a shrunk image, movement values past the items' range; and, through the render
-// service and the program's scene hook, a scene as 画像 following the scene's time, ループ再生 repeating it.
+// (and nothing drawn for a mode past them) against a CPU version of the sampling and the modes' blend
+// states, 拡大率 0, ループ画像 off and on, the footprint average of a shrunk image, movement values past the
+// items' range; and, through the render service and the program's scene hook, a scene as 画像 following
+// the scene's time, ループ再生 repeating it, and a scene that shows itself; and a picture file read by the
+// program's readers, a missing or broken one leaving the object as it is.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DrawingFixture.h"
+#include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "effects/ImageComposite.h"
+#include "media/ImageService.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 #include "render/ResourceCache.h"
@@ -144,6 +150,8 @@ TEST(ImageCompositeTest, TheModesAndTheSampling) {
         {"ループ画像 tiles", &kPicture, {.x = 1, .mode = 0, .loop = true}},
         {"拡大率 150", &kPicture, {.y = -0.5, .zoom = 150, .mode = 0}},
         {"shrunk to a tenth: the footprint's mean", &large, {.zoom = 10, .mode = 0}},
+        {"a mode past the list draws nothing", &kPicture, {.mode = 5}},
+        {"nor one below it", &kPicture, {.mode = -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +265,70 @@ TEST_F(ImageCompositeScene, ASceneFollowsItsTimeAndLoops) {
         EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(c.frame),
                                          DrawTest::placedOver(backgroundImage(), c.blue ? blueImage : red, 28, 16),
                                          GpuTest::kHalfRelative));
+    }
+}
+
+// A scene that shows itself through its composite, directly or by way of another scene: the frame ends,
+// and the scene comes in without the copies of itself.
+TEST_F(ImageCompositeScene, ASceneThatShowsItselfEnds) {
+    const auto nameScene = [this](Edit::Object& object, std::int32_t id) {
+        auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+        EXPECT_TRUE(composite);
+        if (!composite) return;
+        composite->image.setFilePath(L"");
+        composite->image.scene = id;
+        composite->mode.value = 0;
+        object.effects.push_back(composite);
+    };
+    for (std::uint32_t id : {1u, 2u}) {
+        Edit::Scene& inner = *edit().project.findOrCreateScene(id);
+        inner.width = 8;
+        inner.height = 4;
+        inner.background = {1, 0, 0, 1};
+        auto object = inner.createEmptyObject(0, 0, 14);
+        auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
+        inputs.push_back(input);
+        object->effects.push_back(input);
+        object->effects.push_back(make(L"標準描画"));
+        nameScene(*object, 1);                // itself, for scene 1
+        nameScene(*object, id == 1 ? 2 : 1);  // and the other one
+        inner.updateLayerLanes();
+    }
+    auto root = addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}));
+    nameScene(*root, 1);
+    auto done = std::async(std::launch::async, [this] { return renderFrame(3); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the frame hangs";
+    // Scene 1's frame is its blue object, whatever of itself comes in front of it.
+    EXPECT_TRUE(GpuTest::imagesMatch(
+        done.get(), DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {0, 0, 1, 1}), 28, 16),
+        GpuTest::kHalfRelative));
+}
+
+// 画像 as a file, read through the program's input readers and image cache: a picture is laid onto the
+// object; a missing file, or one no reader can read, leaves the object as it is.
+class ImageCompositeFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(ImageCompositeFile, APictureFileIsLaidOnAndAMissingOrBrokenOneLeavesTheObject) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
+    ASSERT_TRUE(composite);
+    composite->mode.value = 0;
+    composite->loopImage.value = 0;
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {composite});
+    const Image object = DrawTest::placedOver(backgroundImage(), DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+
+    composite->image.setFilePath(picture.c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(),
+                                     DrawTest::placedOver(object, DrawTest::uniform(2, 2, {1, 0, 0, 1}), 31, 17),
+                                     GpuTest::kHalfRelative));
+    for (const std::wstring& path :
+         {(registry->dir.path() / "gone.png").wstring(), writeFile("broken.png", "not a png")}) {
+        SCOPED_TRACE(System::wideToUtf8(path));
+        composite->image.setFilePath(path.c_str());
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), object, GpuTest::kHalfRelative));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/InputHooks.h"
 #include "app/ServiceStack.h"
 #include "effects/InputMovieEffect.h"
+#include "effects/StillImageExtensions.h"
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 
@@ -27,6 +28,7 @@ protected:
     void TearDown() override {
         Effect::InputMovieEffect::setInformationShower({});
         Effect::InputFileLookup::install(nullptr);
+        Effect::StillImageExtensions::install({});
         Cache::CacheHooks::instance().setOpenFile({});
         cache.reset();
         services.releaseAll();

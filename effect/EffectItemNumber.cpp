@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "effect/EffectItemNumberGroup.h"
@@ -42,7 +43,7 @@ std::uint32_t parseFlags(const std::string& text) {
 // The nearest integer with halves away from zero, saturated to the int32 range (NaN gives 0).
 std::int32_t nearestSaturated(double x) {
     if (std::isnan(x)) return 0;
-    return static_cast<std::int32_t>(std::round(std::clamp(x, kInt32Min, kInt32Max)));
+    return static_cast<std::int32_t>(System::Math::roundDecimalHalfAway(std::clamp(x, kInt32Min, kInt32Max)));
 }
 
 EffectItemNumber::TrackConverter& trackConverter() {
@@ -71,6 +72,58 @@ std::vector<double> parseList(const std::string& text) {
     return list;
 }
 
+// The value a number too large or too small for a double stands for: the infinity of its sign when its
+// magnitude is above 1, else a zero. The text starts with a number (the reader said it is out of range).
+double outOfRangeValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const bool hex = i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (hex) i += 2;
+    const auto isDigit = [hex](char c) {
+        return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    // The order of magnitude in digits: the significant digits before the point, or minus the zeros after it.
+    std::int64_t order = 0;
+    bool significant = false;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        significant = significant || text[i] != '0';
+        if (significant) ++order;
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigit(text[i]); ++i) {
+            if (significant) continue;
+            if (text[i] != '0')
+                significant = true;
+            else
+                --order;
+        }
+    }
+    if (hex) order *= 4;
+    if (i < text.size() && (hex ? (text[i] == 'p' || text[i] == 'P') : (text[i] == 'e' || text[i] == 'E'))) {
+        std::size_t j = i + 1;
+        const bool down = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        std::int64_t exponent = 0;
+        for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[j] - '0'), 1000000000);
+        order += down ? -exponent : exponent;
+    }
+    const double magnitude = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+// A value of the text form. A number beyond what a double holds (1e400) ends at the range's edge like any value
+// beyond 32 bits, and one too small for a double (1e-400) is 0, instead of the whole text being refused.
+double readValue(const std::string& text) {
+    try {
+        return System::toDouble(text);
+    } catch (const std::out_of_range&) {
+        return outOfRangeValue(text);
+    }
+}
+
 // Whether two lists hold the same numbers, a NaN (which a file may hold as "nan") being the same as a NaN:
 // a copy of an item equals the item, so an unchanged item is never taken for a changed one.
 bool sameList(const std::vector<double>& a, const std::vector<double>& b) {
@@ -93,7 +146,7 @@ std::string printList(const std::vector<double>& list) {
 
 std::int32_t EffectItemNumber::nearest(double x) {
     if (!(x >= kInt32Min - 0.5 && x < kInt32Max + 0.5)) return 0;
-    const double rounded = std::round(x);
+    const double rounded = System::Math::roundDecimalHalfAway(x);
     if (rounded < kInt32Min || rounded > kInt32Max) return 0;
     return static_cast<std::int32_t>(rounded);
 }
@@ -476,7 +529,7 @@ void EffectItemNumber::fromString(const std::string& text) {
     const std::vector<std::string> parts = System::split(text, '|');
     const std::vector<std::string> tokens = System::split(parts[0], ',');
     if (tokens.size() < 2) {
-        const double value = System::toDouble(text);
+        const double value = readValue(text);
         movement_ = &Movements::noMove();
         flags = 0;
         timeCurve.clear();
@@ -493,7 +546,7 @@ void EffectItemNumber::fromString(const std::string& text) {
     const MovementBase& movement = Movements::find(System::utf8ToWide(tokens[n]));
     const std::uint32_t newFlags = parseFlags(tokens[n + 1]);
     std::vector<double> points(n);
-    for (std::size_t i = 0; i < n; ++i) points[i] = System::toDouble(tokens[i]);
+    for (std::size_t i = 0; i < n; ++i) points[i] = readValue(tokens[i]);
     std::vector<double> newParams;
     std::vector<double> newCurve;
     std::size_t next = 1;

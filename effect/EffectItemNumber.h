@@ -128,7 +128,8 @@ public:
     // The exact text of a stored value.
     std::string valueText(std::int32_t stored) const;
 
-    // nearest(x): the integer nearest to x, halves away from zero; outside the int32 range (or NaN) 0.
+    // nearest(x): the integer nearest to x, halves away from zero (also a decimal half that its binary error
+    // puts a hair below the half); outside the int32 range (or NaN) 0.
     static std::int32_t nearest(double x);
     // The scale that a declared step gives within the range (see the constructor).
     static std::int32_t scaleForStep(double step, double minimum, double maximum);

@@ -1,6 +1,8 @@
 #include "system/Math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace System::Math {
 namespace {
@@ -56,6 +58,15 @@ double smoothMiddle(double a, double b, double c) {
     const double s = d * d + e;
     if (s < 1) return b;
     return b + (e * d / s) * 0.5;
+}
+
+double roundDecimalHalfAway(double x) {
+    if (!std::isfinite(x)) return x;
+    const double whole = std::trunc(x);
+    const double fraction = std::abs(x - whole);
+    const double tolerance = 4.0 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(x));
+    if (std::abs(fraction - 0.5) <= tolerance) return whole + std::copysign(1.0, x);
+    return std::round(x);
 }
 
 }  // namespace System::Math

@@ -26,4 +26,9 @@ Point3 interpolatePoints(double ratio, const Point3& p0, const Point3& p1, const
 // with the spread; b itself while the spread measure is below 1.
 double smoothMiddle(double a, double b, double c);
 
+// The integer nearest to x (as a double), halves away from zero, for x the product of a decimal value and
+// its scale: such a product misses a half by the value's binary error (1.005 * 100 is 100.49999999999999,
+// 2.675 * 100 is 267.5), so one within a few units in the last place of a half counts as that half, and
+// every decimal half rounds alike, as its text reads. NaN and infinities come back as they are.
+double roundDecimalHalfAway(double x);
 }  // namespace System::Math

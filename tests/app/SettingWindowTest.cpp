@@ -425,6 +425,7 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
         } typed[] = {
             {u"1+", 1.0},         // the expression fails: the number before the operator is read
             {u"", 100.0},         // an emptied edit restores the default
+            {u"0.5005", 0.501},   // a decimal half rounds away from zero (0.5005 * 1000 is 500.49999999999994)
             {u"20000", 10000.0},  // clamped to the range
         };
         for (const auto& c : typed) {

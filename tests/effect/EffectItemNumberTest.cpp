@@ -186,6 +186,18 @@ TEST(EffectItemNumber, ReadingText) {
         {"a curve part for a mode without curve is ignored", "1,2,直線移動,0|9,9", L"直線移動", {10, 20}, 0, {}, {}},
         {"ignoring midpoints keeps two values", "1,2,3,直線移動,4", L"直線移動", {10, 20}, 4, {}, {}},
         {"a fixed count of one keeps the first", "1,2,3,移動無し,0", L"移動無し", {10}, 0, {}, {}},
+        {"a value past a double ends at the range's edge", "1e400", L"移動無し", {10000}, 0, {}, {}},
+        {"points past a double or too small for one",
+         "-1e999,1e-400,-0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000001,0x1p99999,直線移動,0",
+         L"直線移動",
+         {-10000, 0, 0, 10000},
+         0,
+         {},
+         {}},
+        {"infinities end at the range's edges", "inf,-inf,直線移動,0", L"直線移動", {10000, -10000}, 0, {}, {}},
     };
     for (const Case& c : cases) {
         Items items;
@@ -273,6 +285,53 @@ TEST(EffectItemNumber, SettersStayInRange) {
     EXPECT_TRUE(item.addValue(1e12, 0));
     EXPECT_EQ(item.values()[0], 10000);
     EXPECT_FALSE(item.addValue(1, 0)) << "already at the maximum";
+}
+
+TEST(EffectItemNumber, DecimalHalvesRoundAwayFromZeroWhateverTheirBinaryError) {
+    // Each text lies half-way between two steps; as doubles some fall a hair below the half (1.005 * 100 is
+    // 100.49999999999999) and some on or above it (2.675 * 100 is 267.5): all round alike, as their text reads.
+    struct Case {
+        double step;
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {0.01, "1.005", "1.01"},
+        {0.01, "-1.005", "-1.01"},
+        {0.01, "0.285", "0.29"},
+        {0.01, "-0.285", "-0.29"},
+        {0.01, "1.015", "1.02"},
+        {0.01, "0.145", "0.15"},
+        {0.01, "2.675", "2.68"},
+        {0.01, "0.125", "0.13"},
+        {0.001, "0.5005", "0.501"},
+        {0.001, "-0.5015", "-0.502"},
+        {0.1, "0.15", "0.2"},
+        {1, "-2.5", "-3"},
+        // Not halves: the nearest step, also right beside a half.
+        {0.01, "1.0049", "1.00"},
+        {0.01, "1.00500001", "1.01"},
+        {0.01, "-1.0049", "-1.00"},
+        {0.001, "0.50049", "0.500"},
+    };
+    for (const Case& c : cases) {
+        Items items;
+        EffectItemNumber item(items.list, L"n", 0, -1000, 1000, c.step);
+        item.fromString(c.text);
+        EXPECT_EQ(item.toString(), c.written) << c.text << " read from a file";
+        item.fromString(std::string("0,") + c.text + ",直線移動,0");
+        ASSERT_EQ(item.values().size(), 2u) << c.text;
+        EXPECT_EQ(item.valueText(item.values()[1]), c.written) << c.text << " as a point of a move";
+        EXPECT_EQ(item.toString(), item.valueText(0) + "," + c.written + ",直線移動,0") << c.text;
+        const double value = std::stod(c.text);
+        item.setValue(value, 0);
+        EXPECT_EQ(item.valueText(item.values()[0]), c.written) << c.text << " set";
+        item.setValue(0, 1);
+        item.addValue(value, 1);
+        EXPECT_EQ(item.valueText(item.values()[1]), c.written) << c.text << " added";
+        EffectItemNumber declared(items.list, L"d", value, -1000, 1000, c.step);
+        EXPECT_EQ(declared.toString(), c.written) << c.text << " declared";
+    }
 }
 
 TEST(EffectItemNumber, ShiftingAndDraggingRespectMovablePoints) {

@@ -307,7 +307,7 @@ TEST(EffectItem, NumberErrorsNameTheConversion) {
         {check, "yes", "invalid stoi argument"},
         {group, "", "invalid stoi argument"},
         {number, "x", "invalid stod argument"},
-        {number, "1e999", "stod argument out of range"},
+        {number, "-5,5,ランダム移動,4|1e999", "stod argument out of range"},
         {number, "1,x,直線移動,0", "invalid stod argument"},
         {number, "1,2,直線移動,z", "invalid stoi argument"},
         {sections, "1,?", "invalid stod argument"},

@@ -11,6 +11,7 @@
 #include "platform/ui/Input.h"
 #include "system/Config.h"
 #include "system/IniFile.h"
+#include "system/Math.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -26,10 +27,11 @@ using Window::WindowMouseService;
 
 namespace {
 
-// The nearest integer, halves away from zero, kept inside the i32 range (a NaN counts as 0).
+// The nearest integer, halves away from zero (a typed 1.005 at steps of 0.01 as much as 2.675), kept inside the
+// i32 range (a NaN counts as 0).
 std::int32_t roundUnits(double v) {
     if (std::isnan(v)) return 0;
-    const double r = std::round(v);
+    const double r = System::Math::roundDecimalHalfAway(v);
     if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
     if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))

@@ -375,6 +375,20 @@ TEST_F(SliderInputControlTest, TypedTextFollowsTheTypingAndRefusesWhatIsNoNumber
     EXPECT_EQ(slider->valueText, L"-100.0");
 }
 
+TEST_F(SliderInputControlTest, TypedDecimalHalvesRoundAwayFromZero) {
+    // 1.005 and 0.285 fall a hair below the half as doubles, 2.675 does not: all round alike, as typed.
+    const std::pair<std::u16string, std::wstring> cases[] = {
+        {u"1.005", L"1.01"}, {u"-1.005", L"-1.01"}, {u"0.285", L"0.29"}, {u"2.675", L"2.68"}, {u"1.0049", L"1.00"}};
+    for (const auto& [typed, shown] : cases) {
+        auto slider = makeSlider(0, -100, 100, 0.01);
+        click(100, 20);
+        type(typed);
+        key(VK::Return);
+        EXPECT_EQ(slider->valueText, shown) << System::wideToUtf8(shown);
+        EXPECT_EQ(slider->getValue(), std::stod(System::wideToUtf8(shown))) << System::wideToUtf8(shown);
+    }
+}
+
 TEST_F(SliderInputControlTest, TypedExpressionsNeedTheCalculator) {
     auto slider = makeSlider(0, -1000, 1000, 1);
     slider->expressions = true;

@@ -121,6 +121,19 @@ void EffectDefine::loadDefaultFile() {
     const std::wstring path = getDefaultFilePath();
     if (path.empty() || !System::File::exists(path)) return;
 
+    try {
+        readDefaultFile(path);
+    } catch (const std::exception& error) {
+        // The error itself may not say which file it came from (a missing key names only its section),
+        // and the user has to find the file to mend it.
+        const std::string what = error.what();
+        System::Log::warn("Effect::EffectDefine::loadDefaultFile", L"default file not read: %s (%s)", path,
+                          System::utf8ToWide(what.substr(0, what.find('\n'))));
+        throw;
+    }
+}
+
+void EffectDefine::readDefaultFile(const std::wstring& path) {
     System::IniFile ini;
     ini.loadFile(path, false, false);
     prototype->loadIniSectionParameter(ini.getIndexedSection("Effect", 0));
@@ -189,7 +202,13 @@ void EffectDefine::resetDefaultFile() {
 }
 
 EffectDefine* EffectDefine::getOutputEffect() {
-    loadDefaultFile();
+    try {
+        loadDefaultFile();
+    } catch (const std::exception&) {
+        // Logged with the file's name. The output is also wanted while a project is read, whose objects
+        // carry their own values: a hand-edited default file must not cost the project an object, so the
+        // output then follows the media.
+    }
     if (outputDefine) return outputDefine;
     const wchar_t* outputName = nullptr;
     switch (prototype->media) {

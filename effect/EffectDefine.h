@@ -59,7 +59,9 @@ public:
     // Reads the default file into the prototype (and the output defaults) once between saves. Output
     // effects have none. A section Effect.1 with keys but no effect.name throws "ini file parameter
     // undefined."; one naming an unknown effect, no output, or an output whose media cannot follow this
-    // input is ignored. A file that cannot be read is named in a WARN line before its error goes on.
+    // input is ignored. A file whose text cannot be read is named in a WARN line before its error goes on;
+    // one that does not open (a folder, a file the user may not read) is named in a WARN line and gives no
+    // values.
     void loadDefaultFile();
     // Writes the effect's values (and, for an input effect, the given output effect's) as the new
     // defaults; an effect of another class writes nothing. Failures of the file layer propagate.

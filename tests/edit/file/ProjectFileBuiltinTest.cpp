@@ -309,6 +309,9 @@ TEST_F(ProjectFileBuiltin, BrokenDefaultFilesLoseNoObjectOfAProject) {
     for (const char* file : {"Default/図形.effect", "Default/テキスト.effect"})
         EXPECT_NE(warnings.find(file), std::string::npos) << file << " in:\n" << warnings;
     EXPECT_NE(warnings.find("ini file parameter undefined."), std::string::npos) << warnings;
+    // The suite's other tests make these objects with the class defaults.
+    std::filesystem::remove(dir->file("data/Default/図形.effect"));
+    std::filesystem::remove(dir->file("data/Default/テキスト.effect"));
 }
 
 TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {

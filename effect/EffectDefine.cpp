@@ -6,6 +6,8 @@
 #include "effect/EffectService.h"
 #include "effect/EffectTranslation.h"
 #include "effect/MediaFit.h"
+#include "platform/os/FileStream.h"
+#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -30,6 +32,18 @@ System::IniFile*& installedSystemSettings() {
 const wchar_t* prepare(const std::shared_ptr<EffectBase>& prototype) {
     prototype->createResource();
     return prototype->name;
+}
+
+// A file that is there and opens for reading (not a folder, not one the user may not read).
+bool isReadableFile(const std::wstring& path) {
+    if (System::File::isDirectory(path)) return false;
+    std::wstring native = path;
+    System::FileName::normalizeSeparators(native);
+    Platform::Os::FileStream probe;
+    if (probe.open(System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read) != Platform::Os::ERROR_SUCCESS)
+        return false;
+    probe.discard();
+    return true;
 }
 
 const EffectMenuDefine::EditCommands& requireCommand(bool installed, const char* place) {
@@ -120,7 +134,26 @@ void EffectDefine::loadDefaultFile() {
     if (prototype->kind == EffectBase::kOutput) return;
     const std::wstring path = getDefaultFilePath();
     if (path.empty() || !System::File::exists(path)) return;
+    if (!isReadableFile(path)) {
+        // The ini reader takes such a file for an empty one: the saved defaults would seem ignored.
+        System::Log::warn("Effect::EffectDefine::loadDefaultFile",
+                          L"default file cannot be read, its values are not used: %s", path);
+        return;
+    }
 
+    try {
+        readDefaultFile(path);
+    } catch (const std::exception& error) {
+        // The error itself may not say which file it came from (a missing key names only its section),
+        // and the user has to find the file to mend it.
+        const std::string what = error.what();
+        System::Log::warn("Effect::EffectDefine::loadDefaultFile", L"default file not read: %s (%s)", path,
+                          System::utf8ToWide(what.substr(0, what.find('\n'))));
+        throw;
+    }
+}
+
+void EffectDefine::readDefaultFile(const std::wstring& path) {
     System::IniFile ini;
     ini.loadFile(path, false, false);
     prototype->loadIniSectionParameter(ini.getIndexedSection("Effect", 0));
@@ -189,7 +222,13 @@ void EffectDefine::resetDefaultFile() {
 }
 
 EffectDefine* EffectDefine::getOutputEffect() {
-    loadDefaultFile();
+    try {
+        loadDefaultFile();
+    } catch (const std::exception&) {
+        // Logged with the file's name. The output is also wanted while a project is read, whose objects
+        // carry their own values: a hand-edited default file must not cost the project an object, so the
+        // output then follows the media.
+    }
     if (outputDefine) return outputDefine;
     const wchar_t* outputName = nullptr;
     switch (prototype->media) {

@@ -59,7 +59,9 @@ public:
     // Reads the default file into the prototype (and the output defaults) once between saves. Output
     // effects have none. A section Effect.1 with keys but no effect.name throws "ini file parameter
     // undefined."; one naming an unknown effect, no output, or an output whose media cannot follow this
-    // input is ignored.
+    // input is ignored. A file whose text cannot be read is named in a WARN line before its error goes on;
+    // one that does not open (a folder, a file the user may not read) is named in a WARN line and gives no
+    // values.
     void loadDefaultFile();
     // Writes the effect's values (and, for an input effect, the given output effect's) as the new
     // defaults; an effect of another class writes nothing. Failures of the file layer propagate.
@@ -68,7 +70,7 @@ public:
     void resetDefaultFile();
     // The output effect that follows an input effect of this class: the one named by the default file,
     // else by the media (3 映像再生, 1 標準描画 or 基本出力 after フレームバッファ, 2 音声再生). Other media throw
-    // "invalid input effect type.".
+    // "invalid input effect type.". A default file that cannot be read leaves the choice to the media.
     EffectDefine* getOutputEffect();
 
     // The key safety rule of the default files (also for other per-key files).
@@ -92,6 +94,8 @@ public:
     bool filterObject = false;
 
 private:
+    void readDefaultFile(const std::wstring& path);
+
     EffectService* registry_;
     System::Config::GroupBinding excludeRegistration_;
 };

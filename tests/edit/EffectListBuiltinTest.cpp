@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/MoveEffect.h"
+#include "support/LogCapture.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -225,6 +227,24 @@ TEST_F(BuiltinEffectLists, ADefaultFileThatCannotBeReadLeavesTheObjectAsItWas) {
     const ObjectPtr figure = create(L"図形");
     EXPECT_EQ(listOf(*figure), "図形|標準描画") << "the output by the media";
     EXPECT_EQ(number(*figure, 0, L"サイズ").pointValue(0), 150) << "the section read before the failure";
+}
+
+// A default file that does not open (here a folder in its place; a file the user may not read does the
+// same) cannot give its values: new objects start from the class's own, and a warning names the file, so
+// that saved defaults do not seem silently ignored.
+TEST_F(BuiltinEffectLists, ADefaultFileThatDoesNotOpenIsNamedAndGivesNoValues) {
+    std::filesystem::create_directories(dir.path() / "data" / "Default" / "図形.effect");
+    ::Test::LogCapture log;
+    const ObjectPtr figure = create(L"図形");
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(listOf(*figure), "図形|標準描画");
+    EXPECT_EQ(number(*figure, 0, L"サイズ").pointValue(0), 100);
+    std::size_t naming = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        if (entry.message.find("Default/図形.effect") != std::string::npos) ++naming;
+    EXPECT_EQ(naming, 1u) << "once: the file is read once between saves";
+    ASSERT_TRUE(create(L"図形"));
+    EXPECT_EQ(log.count("WARN"), 1u);
 }
 
 }  // namespace

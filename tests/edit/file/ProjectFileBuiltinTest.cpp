@@ -22,6 +22,7 @@
 #include "effect/EffectItem.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
 #include "effect/EffectItemYUV.h"
@@ -265,6 +266,52 @@ TEST_F(ProjectFileBuiltin, MisfitFilterIsSkippedAndItsObjectKept) {
     for (const auto& effect : effects) names.emplace_back(effect->name);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"カメラ制御", L"並行光源(カメラ制御)", L"環境光(カメラ制御)"}));
     EXPECT_EQ(loaded.getLayerLane(1).objects.size(), 1u);
+}
+
+// The default files are read when a project's objects get their inputs (the output that follows an input
+// may come from one). A hand-edited default file that cannot be read costs the project nothing: its
+// objects load with their own values and outputs, and a warning names the file to mend.
+TEST_F(ProjectFileBuiltin, BrokenDefaultFilesLoseNoObjectOfAProject) {
+    const auto size = [](const Edit::Object& object) {
+        return dynamic_cast<Effect::EffectItemNumber&>(*object.effects.at(0)->findItem(L"サイズ")).pointValue(0);
+    };
+    {
+        Edit::Project project;
+        Edit::Scene& scene = *project.findOrCreateScene(0);
+        dynamic_cast<Effect::EffectItemNumber&>(*scene.createObject(L"図形", 0, 0, 99)->effects[0]->findItem(L"サイズ"))
+            .setValue(61, 0);
+        scene.createObject(L"テキスト", 1, 0, 99);
+        scene.updateLayerLanes();
+        Edit::ProjectFile::saveFile(project, wide(dir->file("defaults.mbp2")));
+    }
+    // The next start of the program finds default files edited by hand: an output section without the
+    // output's name, a flag that is no number.
+    delete registry;
+    delete service;
+    dir->write("data/Default/図形.effect", "[Effect.0]\r\nサイズ=150\r\n[Effect.1]\r\nX=40\r\n");
+    dir->write("data/Default/テキスト.effect", "[Effect.0]\r\neffect.disable=x\r\n");
+    service = new Effect::EffectService();
+    registry = new Edit::EffectServiceRegistry(*service);
+
+    Edit::Project read;
+    ::Test::LogCapture log;
+    EXPECT_EQ(Edit::ProjectFile::loadFile(read, wide(dir->file("defaults.mbp2")), false), 0u);
+    const Edit::Scene& loaded = *read.findOrCreateScene(0);
+    for (std::int32_t layer : {0, 1}) {
+        ASSERT_EQ(loaded.getLayerLane(layer).objects.size(), 1u) << "layer " << layer;
+        const auto& effects = loaded.getLayerLane(layer).objects[0]->effects;
+        ASSERT_EQ(effects.size(), 2u);
+        EXPECT_STREQ(effects[1]->name, L"標準描画");
+    }
+    EXPECT_EQ(size(*loaded.getLayerLane(0).objects[0]), 61) << "the project's own value";
+    std::string warnings;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN")) warnings += entry.message + "\n";
+    for (const char* file : {"Default/図形.effect", "Default/テキスト.effect"})
+        EXPECT_NE(warnings.find(file), std::string::npos) << file << " in:\n" << warnings;
+    EXPECT_NE(warnings.find("ini file parameter undefined."), std::string::npos) << warnings;
+    // The suite's other tests make these objects with the class defaults.
+    std::filesystem::remove(dir->file("data/Default/図形.effect"));
+    std::filesystem::remove(dir->file("data/Default/テキスト.effect"));
 }
 
 TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {

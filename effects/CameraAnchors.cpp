@@ -232,8 +232,13 @@ bool CameraControl::anchorEvent(Anchor::AnchorEvent& event) {
     Media::Float4 eye = orbit.eye();
     if (freeView) {
         Media::Float4 target = orbit.target;
-        if (target.x == eye.x && target.y == eye.y && target.z == eye.z) target.z += 1;
-        const Media::Float4 d = minus(target, eye);
+        Media::Float4 d = minus(target, eye);
+        // A target at the eye moves 1 along +Z. The step is taken on the difference: far out a float z plus
+        // 1 is the same z again, and the push below would then divide by a length of 0.
+        if (d.x == 0 && d.y == 0 && d.z == 0) {
+            d.z = 1;
+            target = {eye.x, eye.y, eye.z + 1, 1};
+        }
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (length < 256) {
             const float k = 256 / length;

@@ -31,7 +31,7 @@ bool CameraLight::itemCommand(ItemCommandRequest& request) {
 float CameraLight::brightnessFactor(float percent) {
     constexpr float kLargestHalf = 65504;
     const float b = percent * 0.01f;
-    return b == b ? std::clamp(b, -kLargestHalf, kLargestHalf) : 0.0f;
+    return b == b ? std::clamp(b, 0.0f, kLargestHalf) : 0.0f;
 }
 
 Media::LightSource CameraLight::makeRecord(float lat, float lon, float t, float brightness,

@@ -28,7 +28,8 @@ public:
     void preInputVideo(Render::RenderSection& section) override;
     // 明るさ (percent) as the factor of the light's colour. A script may give any number: the factor stays
     // within the largest value the frame's half floats hold (so that a surface the light does not reach
-    // takes 0 × factor, which stays 0), and one that is no number lights nothing.
+    // takes 0 × factor, which stays 0), and one below 0 or no number lights nothing (a negative factor
+    // would darken what the light reaches and leave more than the whole light uniform).
     static float brightnessFactor(float percent);
     // The record of a light at those items (angles in degrees, brightness in percent).
     static Media::LightSource makeRecord(float latitude, float longitude, float tilt, float brightness,

@@ -263,6 +263,26 @@ TEST_F(CameraAnchorsTest, AFarFreeViewCameraFromTheFileIsHeldAndDragsKeepItANumb
         Edit::SceneIniSection::parseCameraState(reread, Edit::SceneIniSection::formatCameraState(scene().camera)));
 }
 
+// A free camera from the file whose target is its eye, far out along Z, where the eye's z plus 1 is the same
+// float: a drag looks along +Z with the target 256 ahead, not at a target of no number.
+TEST_F(CameraAnchorsTest, AFreeCameraAimedAtItsOwnEyeFarOutLooksAlongZAfterADrag) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "0,0,100000000,0,0,100000000"));
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    const auto items = previewAnchors();
+    const Anchor::AnchorItem* anchor = cameraAnchor(items);
+    ASSERT_NE(anchor, nullptr);
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *anchor, Anchor::AnchorEvent::kRightPress);
+    event.stepX = 10;
+    ASSERT_TRUE(camera->effects[0]->anchorEvent(event));
+    for (std::size_t i : {0, 1, 2, 4, 5, 6}) EXPECT_TRUE(std::isfinite(scene().camera[i])) << i;
+    EXPECT_FLOAT_EQ(scene().camera[2], 1e8f);
+    EXPECT_FLOAT_EQ(scene().camera[4], 0);
+    EXPECT_FLOAT_EQ(scene().camera[5], 0);
+    EXPECT_FLOAT_EQ(scene().camera[6], 1e8f + 256);
+}
+
 TEST(CameraOrbit, PitchStaysOffTheVerticalAndPanMovesTargetAndOffset) {
     CameraControl::Orbit orbit = CameraControl::Orbit::around({0, 0, -100, 1}, {0, 0, 0, 1}, {0, 0, 0, 1});
     CameraControl::orbitStep(orbit, 0, 100000, false, false, {});

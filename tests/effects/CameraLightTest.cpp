@@ -192,8 +192,8 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
     }
 }
 
-// A script may give a light's 明るさ larger than a float holds, or no number: the light's colour then stays
-// within what the frame holds, and no number acts as 明るさ 0, so that where the light does not reach (a
+// A script may give a light's 明るさ larger than a float holds, below 0, or no number: the light's colour stays
+// within what the frame holds, and below 0 or no number it acts as 明るさ 0, so that where the light does not reach (a
 // surface lit from behind, a colour channel of 0 under the ambient light) the pixel keeps the light it has
 // instead of taking infinity × 0 or a NaN, which the lighting pass turns into its brightest light.
 TEST_F(CameraLightTest, ScriptBrightnessBeyondAFloatOrNoNumberStaysALight) {
@@ -209,7 +209,11 @@ TEST_F(CameraLightTest, ScriptBrightnessBeyondAFloatOrNoNumberStaysALight) {
     const Case cases[] = {{"並行光源 from behind, beyond a float", false, 1.0e39, 0},
                           {"並行光源 from behind, no number", false, std::nan(""), 0.25f},
                           {"環境光 beyond a float, on a channel of 0", true, 1.0e39, kBright},
-                          {"環境光, no number", true, std::nan(""), 0}};
+                          {"環境光, no number", true, std::nan(""), 0},
+                          // Below 0 a light is one of 明るさ 0: no light that darkens what it reaches, nor
+                          // a uniform remainder above the whole light.
+                          {"並行光源 from behind, below 0", false, -50, 0.25f},
+                          {"環境光 below 0", true, -50, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FilterTest::FixedMovement script(c.brightness);

@@ -4,6 +4,8 @@
 // one of several selected objects moves them all in one step; a turned partial-filter mask moves along
 // the screen; a filter's centre moves by the pointer's pixels, alone or under a group or a camera.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -336,6 +338,70 @@ TEST_F(PreviewAnchorDragTest, ARefusedCameraDragShowsTheNotAllowedCursor) {
         Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
         EXPECT_LT(z(), before) << "a dolly along the view, away from the target at the origin";
         EXPECT_DOUBLE_EQ(x->pointValue(0), 0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// The view-mode icon, pressed with the real pointer, turns the free view on: a right drag then flies the
+// scene's free camera (with Ctrl towards its target, which keeps 256 ahead of the eye) and leaves the
+// camera's items as they were, while the real camera's own anchor drags its position like an object's.
+TEST_F(PreviewAnchorDragTest, TheViewIconTurnsOnTheFreeViewWhoseDragsFlyOnlyTheFreeCamera) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        figure(1);
+        edit->setCurrentFrame(0);
+        settle();
+        const auto icon = [this]() -> const Anchor::AnchorItem* {
+            for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+                if (item->index == Anchor::kCameraViewIconIndex) return item;
+            return nullptr;
+        };
+        ASSERT_NE(icon(), nullptr);
+        EXPECT_EQ(icon()->image, 1u) << "the camera's own view, editable";
+        clickAnchor(*icon());
+        ASSERT_NE(Edit::ViewOptions::instance().cameraFreeView.load(), 0);
+        ASSERT_NE(icon(), nullptr);
+        EXPECT_EQ(icon()->image, 0u) << "the free view";
+
+        const std::size_t steps = undoSteps();
+        // A right drag as the desktop sends it, by dy pixels upwards or dx to the right, in steps of 10.
+        const auto rightDrag = [&](int dx, int dy) {
+            at(Ui::Message::MouseMove, previewX(), previewY());
+            at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight);
+            const int length = std::max(dx, dy);
+            for (int d = 10; d <= length; d += 10)
+                at(Ui::Message::MouseMove, previewX() + (dx ? d : 0), previewY() - (dy ? d : 0), Ui::MouseRight);
+            at(Ui::Message::RButtonUp, previewX() + dx, previewY() - dy);
+            settle();
+        };
+        const std::array<float, 14>& free = edit->currentScene->camera;
+        // 500 pixels to the right turn the free camera a quarter round the target at the origin.
+        rightDrag(500, 0);
+        EXPECT_NEAR(free[0], -1024, 0.05);
+        EXPECT_NEAR(free[1], 0, 0.05);
+        EXPECT_NEAR(free[2], 0, 0.05);
+        EXPECT_DOUBLE_EQ(item(camera, L"X"), 0);
+        EXPECT_DOUBLE_EQ(item(camera, L"Z"), -1024);
+        EXPECT_EQ(undoSteps(), steps) << "no item changed";
+
+        // Seen from the side, the real camera has its own position anchor: a drag to the right moves it
+        // along the free camera's right, the scene's Z.
+        ASSERT_NE(objectAnchor(camera), nullptr);
+        dragAnchor(camera, {{10, 0}, {30, 0}});
+        EXPECT_NEAR(item(camera, L"X"), 0, 0.5);
+        EXPECT_LT(item(camera, L"Z"), -1024 - 10.0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+
+        // With Ctrl, 100 pixels upwards take the free camera 800 units nearer its target, which is pushed
+        // on to 256 ahead of the eye.
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        rightDrag(0, 100);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_NEAR(free[0], -224, 0.05);
+        EXPECT_NEAR(free[4], 32, 0.05);
+        EXPECT_NEAR(free[6], 0, 0.05);
         EXPECT_EQ(undoSteps(), steps + 1);
     });
 }

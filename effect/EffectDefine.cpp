@@ -6,8 +6,6 @@
 #include "effect/EffectService.h"
 #include "effect/EffectTranslation.h"
 #include "effect/MediaFit.h"
-#include "platform/os/FileStream.h"
-#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -32,18 +30,6 @@ System::IniFile*& installedSystemSettings() {
 const wchar_t* prepare(const std::shared_ptr<EffectBase>& prototype) {
     prototype->createResource();
     return prototype->name;
-}
-
-// A file that is there and opens for reading (not a folder, not one the user may not read).
-bool isReadableFile(const std::wstring& path) {
-    if (System::File::isDirectory(path)) return false;
-    std::wstring native = path;
-    System::FileName::normalizeSeparators(native);
-    Platform::Os::FileStream probe;
-    if (probe.open(System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read) != Platform::Os::ERROR_SUCCESS)
-        return false;
-    probe.discard();
-    return true;
 }
 
 const EffectMenuDefine::EditCommands& requireCommand(bool installed, const char* place) {
@@ -134,7 +120,7 @@ void EffectDefine::loadDefaultFile() {
     if (prototype->kind == EffectBase::kOutput) return;
     const std::wstring path = getDefaultFilePath();
     if (path.empty() || !System::File::exists(path)) return;
-    if (!isReadableFile(path)) {
+    if (System::File::isPresentButUnreadable(path)) {
         // The ini reader takes such a file for an empty one: the saved defaults would seem ignored.
         System::Log::warn("Effect::EffectDefine::loadDefaultFile",
                           L"default file cannot be read, its values are not used: %s", path);

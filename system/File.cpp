@@ -351,6 +351,19 @@ bool File::isDirectory(const std::wstring& path) {
     return !unnamable(path) && Platform::Os::isDirectory(nativePath(path));
 }
 
+bool File::isPresentButUnreadable(const std::wstring& path) {
+    if (unnamable(path)) return false;
+    const std::string native = nativePath(path);
+    if (Platform::Os::isDirectory(native)) return true;
+    Platform::Os::FileStream probe;
+    const std::int32_t error = probe.open(native, Platform::Os::FileStream::Mode::Read);
+    if (error == Platform::Os::ERROR_SUCCESS) {
+        probe.discard();
+        return false;
+    }
+    return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
+}
+
 std::int32_t File::deleteFile(const std::wstring& path) {
     if (unnamable(path)) return Platform::Os::ERROR_INVALID_NAME;
     return Platform::Os::removeFile(nativePath(path));

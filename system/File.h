@@ -125,6 +125,10 @@ public:
 
     static bool exists(const std::wstring& path);
     static bool isDirectory(const std::wstring& path);
+    // Whether something is there by the name that cannot be read as a file now (a folder, a file the user
+    // may not read, one another writer holds): a missing file is none. A caller that takes such a file for
+    // an empty one would lose what it holds when it writes the file again.
+    static bool isPresentButUnreadable(const std::wstring& path);
     // Removes a file: 0, or the Windows error number (32 while a File of the program has it open).
     static std::int32_t deleteFile(const std::wstring& path);
     // Copies a file over another, replacing it safely as mode 1 does: 0, or the Windows error number.

@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os/FileStream.h"
-#include "platform/os/HResult.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopMetrics.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
@@ -39,20 +38,6 @@ std::int32_t scaled(std::int32_t value, float scale) {
     return static_cast<std::int32_t>(std::min<long long>(result, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Whether the file is there but could not be opened for reading (another writer holds it, no permission):
-// a missing file is the normal first start.
-bool presentButUnreadable(const std::wstring& path) {
-    std::wstring native = path;
-    ::System::FileName::normalizeSeparators(native);
-    Platform::Os::FileStream probe;
-    const std::int32_t error = probe.open(::System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read);
-    if (error == Platform::Os::ERROR_SUCCESS) {
-        probe.discard();
-        return false;
-    }
-    return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
-}
-
 // Reads a user file and then the installation's file of the same name into one document. A file that is
 // there but cannot be read is said by its path: a hand-edited file the program leaves aside without a word
 // looks as if its values were ignored.
@@ -61,7 +46,7 @@ void loadSettingsFile(::System::IniFile& document, const wchar_t* name) {
         std::wstring path = std::wstring(folder) + name;
         document.loadFile(path, append, false);
         ::System::FileName::expand(path);
-        if (presentButUnreadable(path)) {
+        if (::System::File::isPresentButUnreadable(path)) {
             ::System::Log::warn("Setting::SettingService", L"cannot read %s; its settings are not used in this run.",
                                 path);
         }
@@ -88,7 +73,7 @@ SettingService::System::System() {
     configuration.loadFile(L"%AppData%/mobrix2.ini", false, false);
     // A file that is there but could not be read stays as it is: written at exit, this run's defaults
     // would take the place of every setting the user has.
-    if (configuration.sectionCount() == 0 && presentButUnreadable(configuration.path)) {
+    if (configuration.sectionCount() == 0 && ::System::File::isPresentButUnreadable(configuration.path)) {
         ::System::Log::warn(kSystemPlace, L"cannot read %s; it is not written at exit, so its settings are kept.",
                             configuration.path);
         return;

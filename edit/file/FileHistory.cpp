@@ -6,14 +6,11 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
-#include "platform/os/FileStream.h"
-#include "platform/os/HResult.h"
 #include "system/ApplicationFlags.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
-#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -23,19 +20,6 @@ namespace {
 std::wstring_view fileNameOf(std::wstring_view path) {
     const std::size_t cut = path.find_last_of(L"\\/");
     return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
-}
-
-// The file is there but cannot be opened for reading (a missing file is no such case).
-bool presentButUnreadable(const std::wstring& path) {
-    std::wstring native = path;
-    System::FileName::normalizeSeparators(native);
-    Platform::Os::FileStream probe;
-    const std::int32_t error = probe.open(System::wideToUtf8(native), Platform::Os::FileStream::Mode::Read);
-    if (error == Platform::Os::ERROR_SUCCESS) {
-        probe.discard();
-        return false;
-    }
-    return error != Platform::Os::ERROR_FILE_NOT_FOUND && error != Platform::Os::ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -73,7 +57,7 @@ bool ProjectHistory::readEntries(std::vector<std::wstring>& entries) const {
     try {
         System::IniFile ini;
         ini.loadFile(path, false, false);
-        if (ini.sectionCount() == 0 && presentButUnreadable(path)) return false;
+        if (ini.sectionCount() == 0 && System::File::isPresentButUnreadable(path)) return false;
         const System::IniFile::SectionRef section = ini.getSection("project");
         if (section.empty()) return true;
         for (std::int32_t n = 1; n <= kMaxEntries; ++n) {

@@ -11,6 +11,14 @@
 
 namespace Effect {
 
+namespace {
+
+// A millionth of a frame: far above the rounding of the mapping's few double steps for any object length a
+// timeline holds, far below what moves a sample of the sound read from the moment.
+constexpr double kWholeFrameTolerance = 1e-6;
+
+}  // namespace
+
 TimeControl::TimeControl() {
     declare(kControl, kVideoAudio, kVideoAudio, L"オブジェクト制御", false);
     subMedia = kSubMediaTime;
@@ -27,8 +35,14 @@ double TimeControl::mapTime(const FrameContext& context, std::int32_t s, std::in
     // A script movement may give 位置 any number: one that is no number shows the object's first frame,
     // and a moment far outside the timeline is held where a frame number can still stand for it.
     if (std::isnan(p)) return s;
-    return std::clamp(p * 0.01 * length + s, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                      static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+    double t = std::clamp(p * 0.01 * length + s, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                          static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+    // 位置 is a percentage, which binary fractions rarely hold exactly: at normal speed, 351 frames into a
+    // 1001-frame object the moment came out 350.99999999999994 frames in and was cut down to the frame
+    // before. A moment this close to a whole frame is that frame; no movement places one so near on purpose.
+    const double whole = std::round(t);
+    if (std::abs(t - whole) <= kWholeFrameTolerance) t = whole;
+    return t;
 }
 
 void TimeControl::preInputVideo(Render::RenderSection& section) {

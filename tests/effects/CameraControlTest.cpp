@@ -515,6 +515,29 @@ TEST_F(CameraDepthTest, DepthBlurLeavesTheFocusPlaneSharpAndBlursAFarPlane) {
     EXPECT_LT(blurredContrast, sharpContrast * 0.5f);
 }
 
+// 焦点レイヤー focuses on the object its layer shows: on the far plane's layer the far plane is sharp and
+// the plane at the target blurred; a hidden layer, or one past the last, focuses where no layer does.
+TEST_F(CameraDepthTest, FocusLayerFocusesOnItsLayersObjectAndElseOnTheTarget) {
+    addFocusAndFarPlanes();
+    setNumber(*camera, L"深度ぼけ", 5, 0);
+    const auto contrast = [](const Image& image, std::uint32_t from, std::uint32_t to) {
+        float sum = 0;
+        for (std::uint32_t x = from; x < to; ++x) sum += std::abs(image.at(x, 18)[0] - image.at(x + 1, 18)[0]);
+        return sum;
+    };
+    const Image noLayer = renderFrame();
+    auto& focus = dynamic_cast<CameraControl&>(*camera->effects[0]).focusLayer;
+    focus.setValue(2, 0);  // the far plane's layer, 1-based
+    const Image onFar = renderFrame();
+    EXPECT_GT(contrast(onFar, 34, 46), 5.0f) << "the far stripes are sharp";
+    EXPECT_LT(contrast(onFar, 10, 22), 1.0f) << "the checker at the target is blurred";
+    focus.setValue(900, 0);
+    EXPECT_TRUE(imagesMatch(renderFrame(), noLayer, kHalfRelative)) << "past the last layer";
+    focus.setValue(2, 0);
+    scene().getLayerLane(1).layer->hide = 1;
+    EXPECT_GT(contrast(renderFrame(), 10, 22), 10.0f) << "a hidden layer: the checker at the target stays sharp";
+}
+
 namespace {
 
 // A script may move 深度ぼけ to any number: none is no blur, and an infinite one blurs as the largest typed

@@ -76,6 +76,30 @@ TEST_F(TimeControlTest, MapsTheFramesOfItsRange) {
     }
 }
 
+// At normal speed every frame of the range shows itself, whatever the object's length: the percentage of
+// 位置 is not exact in binary, and its rounding must not step a frame back (351 frames into a 1001-frame
+// object showed frame 350). Played twice as fast, the even offsets come round again.
+TEST_F(TimeControlTest, EveryFrameOfALongRangeMapsExactly) {
+    auto below = addObject(1, columns());
+    below->end = 3000;
+    refreshLanes();
+    for (const std::int32_t length : {1001, 2000}) {
+        SCOPED_TRACE(length);
+        for (const std::int32_t repeat : {1, 2}) {
+            addTimeControl(repeat, 1);
+            control_->end = 100 + length - 1;
+            refreshLanes();
+            std::size_t wrong = 0;
+            for (std::int32_t f = 100; f < 100 + length; ++f) {
+                const std::int32_t expected = 100 + (repeat * (f - 100)) % length;
+                if (shownFrame(f) != expected && ++wrong <= 3) ADD_FAILURE() << "repeat " << repeat << " frame " << f;
+            }
+            EXPECT_EQ(wrong, 0u) << "repeat " << repeat;
+            removeTimeControl();
+        }
+    }
+}
+
 // 位置 from a script movement: a moment past the object's end is shown as it stands, one that is no number
 // shows the object's first frame, and one far past the timeline shows nothing and ends no frame.
 TEST_F(TimeControlTest, AScriptPositionBeyondTheRangeOrNoNumberStillMapsToAFrame) {

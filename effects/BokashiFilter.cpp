@@ -220,10 +220,15 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
                                                            std::int32_t r, std::int32_t mode, Path path) {
     if (mode != kTransparent && mode != kRepeat) mode = kExpand;
     std::uint32_t width = input->width, height = input->height;
-    if (mode == kExpand) (vertical ? height : width) += 2 * static_cast<std::uint32_t>(r);
+    std::uint32_t& side = vertical ? height : width;
+    // A side that would grow past the largest image keeps its length instead, its blur beyond the edge
+    // given up on both ends alike (the transparent edge is the grown box cut evenly): a buffer cut at its
+    // limit would keep the grown image's start only and move the object's centre.
+    if (mode == kExpand && std::uint64_t{side} + 2 * static_cast<std::uint64_t>(r) > Media::ResourceBuffer::kMaxSize)
+        mode = kTransparent;
+    if (mode == kExpand) side += 2 * static_cast<std::uint32_t>(r);
     // The pass writes every pixel of its output.
     auto output = Media::ResourceBuffer::makeOverwritten(width, height);
-    // The buffer cuts sides beyond its limit; the constants describe what was made.
     shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), r,
                              1.0f / static_cast<float>(2 * r + 1)};
     shared.constants.update();

@@ -65,9 +65,8 @@ BokashiFilter::Path autoPath(std::int32_t summed, std::int32_t largestBox, std::
 
 std::int32_t nearest(double v) { return FilterPasses::pixelCount(v); }
 
-// Draws a light pass, whose one float constant sits in the shared 16-byte constants.
-// Whether the blur expands (mode) and its grown sides stay within the buffer's limit, which a pass at a
-// time would cut after each box.
+// Whether the blur expands (mode) and its grown sides stay within the buffer's limit; past it the passes
+// run a box at a time, each growing its side only while the side fits.
 bool expandsWithin(const Media::ResourceBuffer& input, std::int32_t mode, std::int32_t x, std::int32_t y) {
     const auto grown = [](std::uint32_t side, std::int32_t radius) {
         return std::uint64_t{side} + 2 * static_cast<std::uint64_t>(radius);
@@ -77,6 +76,7 @@ bool expandsWithin(const Media::ResourceBuffer& input, std::int32_t mode, std::i
            grown(input.height, y) <= Media::ResourceBuffer::kMaxSize;
 }
 
+// Draws a light pass, whose one float constant sits in the shared 16-byte constants.
 std::unique_ptr<Media::ResourceBuffer> drawWithFloat(Media::PixelShader& shader, float value,
                                                      Media::ResourceBuffer& source) {
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
@@ -174,7 +174,7 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
     CommonResource& shared = resources();
     // Expanding, the boxes are one convolution and their order does not matter: the running sums then
     // take both boxes of an axis at once, vertical then horizontal, each pass writing its result
-    // transposed, unless the buffer would cut a side (the passes one by one cut after each box).
+    // transposed, unless a side would grow past the buffer's limit (the passes one by one then keep it).
     if (path == Path::Compute && x > 0 && y > 0 && expandsWithin(*input, mode, x, y)) {
         input = transposedPass(shared, std::move(input), kExpand, radii[0], radii[2]);
         return transposedPass(shared, std::move(input), kExpand, radii[1], radii[3]);
@@ -220,10 +220,15 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::pass(CommonResource& share
                                                            std::int32_t r, std::int32_t mode, Path path) {
     if (mode != kTransparent && mode != kRepeat) mode = kExpand;
     std::uint32_t width = input->width, height = input->height;
-    if (mode == kExpand) (vertical ? height : width) += 2 * static_cast<std::uint32_t>(r);
+    std::uint32_t& side = vertical ? height : width;
+    // A side that would grow past the largest image keeps its length instead, its blur beyond the edge
+    // given up on both ends alike (the transparent edge is the grown box cut evenly): a buffer cut at its
+    // limit would keep the grown image's start only and move the object's centre.
+    if (mode == kExpand && std::uint64_t{side} + 2 * static_cast<std::uint64_t>(r) > Media::ResourceBuffer::kMaxSize)
+        mode = kTransparent;
+    if (mode == kExpand) side += 2 * static_cast<std::uint32_t>(r);
     // The pass writes every pixel of its output.
     auto output = Media::ResourceBuffer::makeOverwritten(width, height);
-    // The buffer cuts sides beyond its limit; the constants describe what was made.
     shared.constants.data = {static_cast<std::int32_t>(output->width), static_cast<std::int32_t>(output->height), r,
                              1.0f / static_cast<float>(2 * r + 1)};
     shared.constants.update();

@@ -108,8 +108,9 @@ public:
 
     // Two boxes per axis of radius `range`; aspect in -1..1 shortens the vertical (> 0) or the horizontal
     // (< 0) radius. mode is kExpand, kTransparent or kRepeat (any other value is kExpand). Consumes the
-    // input; a range of 0 returns it as it is. Drawing thread only; needs the class's resources (the
-    // registered prototype, or an instance that shares them).
+    // input; a range of 0 returns it as it is. Expanding, a box that would grow a side past the largest
+    // image (ResourceBuffer::kMaxSize) keeps that side's length, so that the image stays centred. Drawing thread only;
+    // needs the class's resources (the registered prototype, or an instance that shares them).
     std::unique_ptr<Media::ResourceBuffer> execute(std::unique_ptr<Media::ResourceBuffer> input, std::int32_t range,
                                                    float aspect, std::int32_t mode, Path path = Path::Auto);
     // One box of radius `range` per axis, with the same modes.

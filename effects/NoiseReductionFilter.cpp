@@ -1,5 +1,6 @@
 #include "effects/NoiseReductionFilter.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "effects/FilterPasses.h"
@@ -41,8 +42,12 @@ void NoiseReductionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& o
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const std::int32_t r = EffectItemNumber::nearest(range.getValue(section));
     const double side = 2.0 * r + 1;
+    // A script's threshold that is no number smooths nothing, as しきい値 0 does: in the shader's min and
+    // max it would stand for no limit at all on one device and put NaN into the image on another. An
+    // infinite one is a well-defined "no limit" and is used as it is.
+    const double limit = threshold.getValue(section);
     const Constants c{r, static_cast<float>(FilterPasses::finiteValue(strength, section) * 0.01 / (side * side)),
-                      static_cast<float>(threshold.getValue(section) / 512)};
+                      static_cast<float>(std::isnan(limit) ? 0.0 : limit / 512)};
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     shared->pass.draw(*output, *input, FilterPasses::smallConstants(c, kPlace), nullptr);
     out = std::move(output);

@@ -306,6 +306,40 @@ TEST(BokashiFilterTest, FilterExpandsUnlessTheSizeIsKept) {
     }
 }
 
+// A side that the radius would grow past the largest image stays centred on the object: the image holds
+// the full blur cut evenly at both ends (nothing lies near the ends here, so the cut loses nothing), not
+// the grown image's start only. 範囲 5 on a 16380 × 1 line: its first box (3) cannot grow the width, its
+// second (2) can; the height grows as ever.
+TEST(BokashiFilterTest, ExpandingPastTheLargestImageKeepsTheCentre) {
+    const std::uint32_t widest = Media::ResourceBuffer::kMaxSize;
+    Image source = ShaderTest::filledImage(widest - 4, 1, {0, 0, 0, 0});
+    source.set(100, 0, 1, half(0.5f), 0, 1);
+    source.set(source.width - 1 - 300, 0, 0, 0, 1, 1);
+    const Image full = blurReference(source, 5, 0, BokashiFilter::kExpand);  // 16390 × 11
+    Image expected(widest, full.height);
+    const std::uint32_t cut = (full.width - widest) / 2;
+    for (std::uint32_t y = 0; y < expected.height; ++y)
+        for (std::uint32_t x = 0; x < expected.width; ++x) {
+            const float* p = full.at(x + cut, y);
+            expected.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    auto filter = FilterTest::instance<BokashiFilter>();
+    filter->range.setValue(5, 0);
+    const Image out = FilterTest::filter(*filter, source);
+    EXPECT_TRUE(imagesMatch(out, expected, kHalfRelative));
+    // The box routine likewise, on every path: radius 3 cannot grow the width at all.
+    for (BokashiFilter::Path path :
+         {BokashiFilter::Path::Pixel, BokashiFilter::Path::PixelDirect, BokashiFilter::Path::Compute}) {
+        SCOPED_TRACE(int(path));
+        auto box = FilterTest::prototype<BokashiFilter>().executeBox(MediaTest::makeBuffer(source), 3,
+                                                                     BokashiFilter::kExpand, path);
+        EXPECT_TRUE(imagesMatch(
+            MediaTest::readImage(*box),
+            boxPass(boxPass(source, true, 3, BokashiFilter::kExpand), false, 3, BokashiFilter::kTransparent),
+            kHalfRelative));
+    }
+}
+
 // 範囲 99 sums to 198 and stays on the pixel shaders, 100 sums to 200 and takes the compute shaders; both
 // must give the box filter's image, and the aspect item is read in hundredths.
 TEST(BokashiFilterTest, LargeRadiiAndTheAspectItemGiveTheBoxFilter) {

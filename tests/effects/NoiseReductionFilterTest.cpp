@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/FilterFixture.h"
+#include "effects/FixedMovement.h"
 #include "effects/NoiseReductionFilter.h"
 
 namespace {
@@ -97,6 +98,31 @@ TEST(NoiseReductionFilterTest, TheClippedBoxMatchesTheWholeBoxOnATexturedImage) 
             EXPECT_TRUE(ShaderTest::imagesMatch(out, reference(source, r, 100, threshold), ShaderTest::kHalfAbsolute));
             EXPECT_FALSE(ShaderTest::imagesMatch(out, source, ShaderTest::kHalfAbsolute)) << "the filter smooths";
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A track-bar script may give any number. A threshold that is no number smooths nothing, as しきい値 0
+// does; an infinite one has no limit, so that every difference up to the alphas is smoothed, edges too.
+TEST(NoiseReductionFilterTest, ScriptThresholdsBeyondTheRange) {
+    const Image source = FilterTest::texturedImage(12, 10);
+    struct Case {
+        const char* name;
+        double threshold;
+        Image expected;
+    };
+    for (const Case& c :
+         {Case{"no number", std::nan(""), source}, Case{"infinite", HUGE_VAL, reference(source, 2, 100, 1.0e9f)}}) {
+        SCOPED_TRACE(c.name);
+        const FilterTest::FixedMovement script(c.threshold);
+        auto filter = FilterTest::instance<Effect::NoiseReductionFilter>();
+        ASSERT_TRUE(filter);
+        filter->threshold.assignMovement(script);
+        EXPECT_TRUE(
+            ShaderTest::imagesMatch(FilterTest::filter(*filter, source), c.expected, ShaderTest::kHalfAbsolute));
     }
 }
 

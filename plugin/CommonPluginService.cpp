@@ -30,9 +30,11 @@ std::wstring CommonPluginService::resolveModuleName(const void* address) {
     return System::utf8ToWide(Platform::Os::CrashGuard::moduleFileName(address));
 }
 
-System::Exception::Error CommonPluginService::escapedException(std::exception_ptr escaped, const char* description,
-                                                               const char* place, const std::wstring& pluginName) {
-    // The exception is gone by now; the module that defines its type stands for the raising routine.
+namespace {
+
+// The fault record of an exception that escaped a guarded call. The exception is gone by now; the module
+// that defines its type stands for the raising routine.
+System::Exception::FaultInfo escapedFault(std::exception_ptr escaped) {
     System::Exception::FaultInfo fault;
     const void* where = nullptr;
     if (escaped) {
@@ -42,11 +44,24 @@ System::Exception::Error CommonPluginService::escapedException(std::exception_pt
             where = abi::__cxa_current_exception_type();
         }
     }
-    System::Exception::findFaultModule(kCppExceptionCode, nullptr, fault);
+    System::Exception::findFaultModule(CommonPluginService::kCppExceptionCode, nullptr, fault);
     const std::string module = Platform::Os::CrashGuard::moduleFileName(where);
     module.copy(fault.module, sizeof fault.module - 1);
     fault.module[std::min(module.size(), sizeof fault.module - 1)] = '\0';
-    return System::Exception::fromPluginStructuredException(description, place, fault, pluginName);
+    return fault;
+}
+
+}  // namespace
+
+System::Exception::Error CommonPluginService::escapedException(std::exception_ptr escaped, const char* description,
+                                                               const char* place, const std::wstring& pluginName) {
+    return System::Exception::fromPluginStructuredException(description, place, escapedFault(std::move(escaped)),
+                                                            pluginName);
+}
+
+System::Exception::Error CommonPluginService::escapedPlainException(std::exception_ptr escaped, const char* description,
+                                                                    const char* place) {
+    return System::Exception::fromStructuredException(description, place, escapedFault(std::move(escaped)));
 }
 
 }  // namespace Plugin

@@ -109,6 +109,23 @@ public:
             return std::move(*result);
         }
     }
+    // The same guard without a plug-in name, for a call whose report names none (the plain form): a fault
+    // or an exception that leaves call() becomes fromStructuredException. Only for calls without a result.
+    template <typename F>
+    static void callPlainProc(F&& call, const char* description, const char* place) {
+        std::exception_ptr escaped;
+        bool threw = false;
+        auto body = [&call, &escaped, &threw] {
+            try {
+                call();
+            } catch (...) {
+                threw = true;
+                escaped = std::current_exception();
+            }
+        };
+        System::Exception::guardedCall(description, place, body);
+        if (threw) throw escapedPlainException(escaped, description, place);
+    }
 
     // The file name (without folder) of the module holding the address, or "unknown". Keeps no state and
     // does not change the module's reference count.
@@ -214,6 +231,8 @@ private:
     // raising module is then unknown.
     static System::Exception::Error escapedException(std::exception_ptr escaped, const char* description,
                                                      const char* place, const std::wstring& pluginName);
+    static System::Exception::Error escapedPlainException(std::exception_ptr escaped, const char* description,
+                                                          const char* place);
 };
 
 }  // namespace Plugin

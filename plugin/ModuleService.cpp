@@ -391,8 +391,10 @@ void ModuleService::UninitializePlugin(Platform::Os::SharedLibrary& library) {
     using UninitializeProc = void (*)();
     auto uninitializeProc = library.function<UninitializeProc>("UninitializePlugin");
     if (!uninitializeProc) return;
-    System::Exception::guardedCall("(void (*)())uninitializeProc", "Plugin::ModuleService::UninitializePlugin",
-                                   [&] { uninitializeProc(); });
+    // An exception the plug-in lets escape is reported as its fault would be: the unloading code, often a
+    // destructor, takes the host's errors only, and nothing of the plug-in's may outlive its library.
+    CommonPluginService::callPlainProc([&] { uninitializeProc(); }, "(void (*)())uninitializeProc",
+                                       "Plugin::ModuleService::UninitializePlugin");
 }
 
 }  // namespace Plugin

@@ -151,7 +151,8 @@ public:
     // each optional, each guarded. Throws when the plug-in refuses or faults; the handles it was given stay
     // in the handle lists. path is the library's full path (the plug-in name of the reports).
     static void InitializePlugin(Platform::Os::SharedLibrary& library, const std::wstring& path);
-    // Calls the optional UninitializePlugin export under the plain guard; its fault propagates.
+    // Calls the optional UninitializePlugin export under the plain guard; its fault, or an exception it lets
+    // escape, propagates as the host's error.
     static void UninitializePlugin(Platform::Os::SharedLibrary& library);
 
 private:

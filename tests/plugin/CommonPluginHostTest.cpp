@@ -597,16 +597,19 @@ TEST_F(CommonPluginHostTest, AChangeSceneHandlerIsNotCalledAgainForItsOwnChange)
     EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }
 
-// A plug-in whose initialisation refuses is reported once and not kept; the next file still loads.
+// A plug-in whose initialisation refuses, or lets an exception of its own escape, is reported once and
+// not kept; the next file still loads.
 TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept) {
     install("init_refuse.mbx2");
     install("init_version_next.mbx2");
+    install("init_raise4.mbx2");
     install("fixture_common.mbx2", "later");
     start();
     std::string all;
-    EXPECT_EQ(registrationBoxes(all), 2u);
+    EXPECT_EQ(registrationBoxes(all), 3u);
     EXPECT_THAT(all, HasSubstr("initialize plugin failed"));
     EXPECT_THAT(all, HasSubstr("version not supported"));
+    EXPECT_THAT(all, HasSubstr("(bool (*)(DWORD))initializeProc() structured exception"));
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_EQ(service->plugins().front()->fileStem, L"fixture_common");
     EXPECT_EQ(service->getModuleInfoList().size(), 1u);
@@ -641,6 +644,31 @@ TEST_F(CommonPluginHostTest, AFaultInUninitializePluginIsLoggedAndTheReleaseGoes
     ASSERT_EQ(released.size(), 1u);
     EXPECT_THAT(released[0], HasSubstr("uninitializeProc() structured exception"));
     EXPECT_THAT(released[0], HasSubstr("init_fault5.mbx2"));
+}
+
+// An exception of the plug-in's own language that its UninitializePlugin lets escape is no C++ exception
+// of the host: at release it is logged in the plain form of a fault, and the release goes on.
+TEST_F(CommonPluginHostTest, AnExceptionEscapingUninitializePluginIsLoggedAndTheReleaseGoesOn) {
+    install("init_raise5.mbx2");  // initialises, has no RegisterPlugin and stays loaded
+    install("fixture_no_register.mbx2", "later");
+    // A handle of the test's own, which stop() leaves open, keeps the library mapped to read its count.
+    Platform::Os::SharedLibrary own;
+    ASSERT_TRUE(own.open((dir.path() / "data" / "Plugin" / "init_raise5.mbx2").string()));
+    const auto released = own.function<int (*)()>("fixture_raised_released");
+    ASSERT_NE(released, nullptr);
+    start();
+    ASSERT_EQ(service->plugins().size(), 2u);
+    ::Test::LogCapture capture;
+    stop();
+    std::vector<std::string> errors;
+    for (const auto& entry : capture.ofType("ERROR"))
+        if (entry.place == "Plugin::CommonPlugin::~CommonPlugin") errors.push_back(entry.message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("uninitializeProc() structured exception\n\n[Note]\nCode: 0xE06D7363"));
+    EXPECT_THAT(errors[0], HasSubstr("[Place]\nPlugin::ModuleService::UninitializePlugin()"));
+    EXPECT_THAT(errors[0], testing::Not(HasSubstr("[Plugin]")));
+    // The host took the exception and let it go while the library was still there.
+    EXPECT_EQ(released(), 1);
 }
 
 // Once start-up is over every one of the 24 table functions refuses with its own place: nothing joins a

@@ -32,6 +32,14 @@ std::filesystem::path native(const std::wstring& path) {
 
 constexpr const char* kUninstallPlace = "Plugin::ModuleService::InstalledPackage::uninstall";
 
+// A package file's path below the data folder. Only the folder is expanded: text in an entry name that
+// looks like a path variable ("%AppData%") is part of the name, as the copy out of the archive writes it.
+std::wstring dataFilePath(const std::wstring& file) {
+    std::wstring relative = file;
+    System::FileName::normalizeSeparators(relative);
+    return System::FileName::expanded(L"%AppData%/") + relative;
+}
+
 // A folder itself, not a link to one (a link is a file of its own and goes like one).
 bool isFolder(const std::filesystem::path& path) {
     std::error_code error;
@@ -282,7 +290,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     // The previous version is gone now: its files and its record are reported as an uninstall reports them.
     if (!previous.files.empty()) {
         for (const std::wstring& file : previous.files)
-            System::Log::info(kUninstallPlace, L"remove : %s", System::FileName::expanded(L"%AppData%/" + file));
+            System::Log::info(kUninstallPlace, L"remove : %s", dataFilePath(file));
         System::Log::info(kUninstallPlace, L"remove : %s", previous.recordPath);
     }
     // 4. The record, through a temporary file.
@@ -331,7 +339,7 @@ void ModuleService::InstalledPackage::uninstall() const {
     if (files.empty()) return;
     std::error_code error;
     for (const std::wstring& path : files) {
-        const std::wstring expanded = System::FileName::expanded(L"%AppData%/" + path);
+        const std::wstring expanded = dataFilePath(path);
         System::Log::info(kUninstallPlace, L"remove : %s", expanded);
         // Only files are deleted: a folder that stands where a listed file was stays, empty or not.
         if (!isFolder(native(expanded))) std::filesystem::remove(native(expanded), error);
@@ -376,10 +384,10 @@ bool ModuleService::confirmInstallPackage(const std::wstring& path) {
     std::vector<PackageFile> rows;
     std::error_code error;
     for (const std::wstring& file : package.files())
-        rows.push_back({file, std::filesystem::exists(native(L"%AppData%/" + file), error) ? 1 : 0, false});
+        rows.push_back({file, std::filesystem::exists(native(dataFilePath(file)), error) ? 1 : 0, false});
     for (const std::wstring& old : installed.files) {
         if (std::find(package.files().begin(), package.files().end(), old) != package.files().end()) continue;
-        if (std::filesystem::exists(native(L"%AppData%/" + old), error)) rows.push_back({old, 2, false});
+        if (std::filesystem::exists(native(dataFilePath(old)), error)) rows.push_back({old, 2, false});
     }
     markPackageConflicts(rows, record);
     const auto& confirm = hooks().confirmPackageInstall;

@@ -696,4 +696,30 @@ TEST_F(InstallTest, AVariableSpelledInADroppedNameIsPartOfTheName) {
     EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/%Script%.anm2"), "new script");
 }
 
+// A folder variable spelled inside a package entry is text of the entry's name, from the question to the
+// uninstall: the question knows the file already there, and the uninstall deletes the very file the install
+// wrote, not the one the name would give with the variable expanded.
+TEST_F(PackageTest, AVariableSpelledInAnEntryNameIsPartOfTheName) {
+    dir.write("data/Plugin/%AppData%.mbx2", "old");
+    installDropped(makeZip(dir.file("var.mb2pkg.zip"), {{"Plugin/%AppData%.mbx2", "new"}}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_EQ(shown->files[0].path, L"Plugin\\%AppData%.mbx2");
+    EXPECT_EQ(shown->files[0].state, 1);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/%AppData%.mbx2"), "new");
+
+    ModuleService::hooks().confirmPackageUninstall = [](std::uintptr_t, const auto&, const std::wstring&,
+                                                        const std::wstring&) { return true; };
+    ::Test::LogCapture capture;
+    {
+        ModuleService service;
+        service.requestUninstallPackage(0, {wide(data / "Package/var.mb2pkg.ini")});
+    }
+    EXPECT_FALSE(fs::exists(data / "Plugin/%AppData%.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/var.mb2pkg.ini"));
+    std::vector<std::string> infos;
+    for (const auto& line : capture.ofType("INFO")) infos.push_back(line.message);
+    EXPECT_THAT(infos, testing::Contains("remove : " + (data / "Plugin/%AppData%.mbx2").string()));
+}
+
 }  // namespace

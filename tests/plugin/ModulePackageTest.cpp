@@ -723,3 +723,44 @@ TEST_F(PackageTest, AVariableSpelledInAnEntryNameIsPartOfTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reinstall from an archive whose entry data is damaged stops before anything of the installed version is
+// touched, and the box names the damaged entry and its archive.
+TEST_F(PackageTest, ADamagedEntryKeepsTheInstalledVersionAndIsNamed) {
+    const auto version = [&](const std::string& file, const std::string& bytes) {
+        return makeZip(
+            dir.file(file),
+            {{"package.ini", "[package]\r\nid=tool\r\n"}, {"Plugin/a.mbx2", "a " + file}, {"Plugin/b.mbx2", bytes}});
+    };
+    installDropped(version("v1.mb2pkg.zip", "b1"));
+    const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
+    // Data that does not compress, so that the damage lands inside the second entry's data.
+    std::string noise(20000, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const fs::path archive = version("v2.mb2pkg.zip", noise);
+    std::string bytes = ::Test::TempDir::read(archive);
+    const std::size_t at = bytes.find("Plugin/b.mbx2") + 2000;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    dir.write("v2.mb2pkg.zip", bytes);
+
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    ::Test::LogCapture capture;
+    installDropped(archive);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("fileOperation->PerformOperations() failed."));
+    EXPECT_THAT(errors[0], HasSubstr("Plugin\\b.mbx2 in " + archive.string()));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "a v1.mb2pkg.zip");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/b.mbx2"), "b1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tool.ini"), record);
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::StartsWith(".staging"))) << entry.path();
+}
+
+}  // namespace

@@ -250,7 +250,18 @@ void ModuleService::Package::install(const std::wstring& destination) {
     };
     std::vector<std::filesystem::path> aside;
     std::vector<std::filesystem::path> movedIn;
-    const auto moveTo = [&error](const std::filesystem::path& from, const std::filesystem::path& to) {
+    // The folders the new files needed, made by this install, deepest last.
+    std::vector<std::filesystem::path> madeFolders;
+    const auto moveTo = [&error](const std::filesystem::path& from, const std::filesystem::path& to,
+                                 std::vector<std::filesystem::path>* made = nullptr) {
+        if (made) {
+            std::vector<std::filesystem::path> missing;
+            for (std::filesystem::path folder = to.parent_path();
+                 !folder.empty() && folder != folder.parent_path() && !std::filesystem::exists(folder, error);
+                 folder = folder.parent_path())
+                missing.push_back(folder);
+            made->insert(made->end(), missing.rbegin(), missing.rend());
+        }
         std::filesystem::create_directories(to.parent_path(), error);
         if (error) return false;
         std::filesystem::rename(from, to, error);
@@ -271,7 +282,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     }
     for (std::size_t i = 0; !failed && i < files_.size(); ++i) {
         const std::filesystem::path relative = relativeOf(files_[i]);
-        if (!moveTo(staging / relative, target / relative)) {
+        if (!moveTo(staging / relative, target / relative, &madeFolders)) {
             failed = true;
             failedPath = target / relative;
             break;
@@ -280,9 +291,19 @@ void ModuleService::Package::install(const std::wstring& destination) {
     }
     if (failed) {
         for (const std::filesystem::path& relative : movedIn) std::filesystem::remove(target / relative, error);
-        for (const std::filesystem::path& relative : aside) moveTo(backup / relative, target / relative);
+        // A folder made for a new file may stand where an old file goes back (the old "Plugin\x", the new
+        // "Plugin\x\y"): the folders go first, each only when empty.
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+            std::filesystem::remove(*folder, error);
+        bool restored = true;
+        for (const std::filesystem::path& relative : aside)
+            restored = moveTo(backup / relative, target / relative) && restored;
         std::filesystem::remove_all(staging, error);
-        std::filesystem::remove_all(backup, error);
+        // An old file that could not go back stays in the backup folder rather than being deleted with it.
+        if (restored)
+            std::filesystem::remove_all(backup, error);
+        else
+            System::Log::warn(kPlace, L"previous version kept in [%s]", System::utf8ToWide(backup.string()));
         throw System::Exception::fromMessage(kPlace, "MoveFile() failed.", failedPath.string());
     }
     std::filesystem::remove_all(backup, error);

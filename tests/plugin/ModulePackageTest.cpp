@@ -764,3 +764,29 @@ TEST_F(PackageTest, ADamagedEntryKeepsTheInstalledVersionAndIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reinstall whose new files need a folder where the installed version has a file, and that then fails on
+// a later file, puts the installed file back: the folder made for the new file does not stand in its way.
+TEST_F(PackageTest, AFailedReinstallPutsBackAFileWhosePlaceANewFolderTook) {
+    const auto version = [&](const std::string& file, std::vector<Entry> entries) {
+        entries.insert(entries.begin(), {"package.ini", "[package]\r\nid=tool\r\n"});
+        return makeZip(dir.file(file), entries);
+    };
+    installDropped(version("v1.mb2pkg.zip", {{"Plugin/x", "x1"}, {"Plugin/keep.mbx2", "k1"}}));
+    ASSERT_EQ(::Test::TempDir::read(data / "Plugin/x"), "x1");
+    const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
+    fs::remove_all(data / "Transition");
+    dir.write("data/Transition", "a file where the folder should be");
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(version("v2.mb2pkg.zip",
+                           {{"Plugin/x/deep/y.mbx2", "y2"}, {"Plugin/keep.mbx2", "k2"}, {"Transition/t.png", "t2"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/x"), "x1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/keep.mbx2"), "k1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tool.ini"), record);
+}
+
+}  // namespace

@@ -32,6 +32,14 @@ std::filesystem::path native(const std::wstring& path) {
 
 constexpr const char* kUninstallPlace = "Plugin::ModuleService::InstalledPackage::uninstall";
 
+// A package file's path below the data folder. Only the folder is expanded: text in an entry name that
+// looks like a path variable ("%AppData%") is part of the name, as the copy out of the archive writes it.
+std::wstring dataFilePath(const std::wstring& file) {
+    std::wstring relative = file;
+    System::FileName::normalizeSeparators(relative);
+    return System::FileName::expanded(L"%AppData%/") + relative;
+}
+
 // A folder itself, not a link to one (a link is a file of its own and goes like one).
 bool isFolder(const std::filesystem::path& path) {
     std::error_code error;
@@ -242,7 +250,18 @@ void ModuleService::Package::install(const std::wstring& destination) {
     };
     std::vector<std::filesystem::path> aside;
     std::vector<std::filesystem::path> movedIn;
-    const auto moveTo = [&error](const std::filesystem::path& from, const std::filesystem::path& to) {
+    // The folders the new files needed, made by this install, deepest last.
+    std::vector<std::filesystem::path> madeFolders;
+    const auto moveTo = [&error](const std::filesystem::path& from, const std::filesystem::path& to,
+                                 std::vector<std::filesystem::path>* made = nullptr) {
+        if (made) {
+            std::vector<std::filesystem::path> missing;
+            for (std::filesystem::path folder = to.parent_path();
+                 !folder.empty() && folder != folder.parent_path() && !std::filesystem::exists(folder, error);
+                 folder = folder.parent_path())
+                missing.push_back(folder);
+            made->insert(made->end(), missing.rbegin(), missing.rend());
+        }
         std::filesystem::create_directories(to.parent_path(), error);
         if (error) return false;
         std::filesystem::rename(from, to, error);
@@ -263,7 +282,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     }
     for (std::size_t i = 0; !failed && i < files_.size(); ++i) {
         const std::filesystem::path relative = relativeOf(files_[i]);
-        if (!moveTo(staging / relative, target / relative)) {
+        if (!moveTo(staging / relative, target / relative, &madeFolders)) {
             failed = true;
             failedPath = target / relative;
             break;
@@ -272,9 +291,19 @@ void ModuleService::Package::install(const std::wstring& destination) {
     }
     if (failed) {
         for (const std::filesystem::path& relative : movedIn) std::filesystem::remove(target / relative, error);
-        for (const std::filesystem::path& relative : aside) moveTo(backup / relative, target / relative);
+        // A folder made for a new file may stand where an old file goes back (the old "Plugin\x", the new
+        // "Plugin\x\y"): the folders go first, each only when empty.
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+            std::filesystem::remove(*folder, error);
+        bool restored = true;
+        for (const std::filesystem::path& relative : aside)
+            restored = moveTo(backup / relative, target / relative) && restored;
         std::filesystem::remove_all(staging, error);
-        std::filesystem::remove_all(backup, error);
+        // An old file that could not go back stays in the backup folder rather than being deleted with it.
+        if (restored)
+            std::filesystem::remove_all(backup, error);
+        else
+            System::Log::warn(kPlace, L"previous version kept in [%s]", System::utf8ToWide(backup.string()));
         throw System::Exception::fromMessage(kPlace, "MoveFile() failed.", failedPath.string());
     }
     std::filesystem::remove_all(backup, error);
@@ -282,7 +311,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     // The previous version is gone now: its files and its record are reported as an uninstall reports them.
     if (!previous.files.empty()) {
         for (const std::wstring& file : previous.files)
-            System::Log::info(kUninstallPlace, L"remove : %s", System::FileName::expanded(L"%AppData%/" + file));
+            System::Log::info(kUninstallPlace, L"remove : %s", dataFilePath(file));
         System::Log::info(kUninstallPlace, L"remove : %s", previous.recordPath);
     }
     // 4. The record, through a temporary file.
@@ -331,7 +360,7 @@ void ModuleService::InstalledPackage::uninstall() const {
     if (files.empty()) return;
     std::error_code error;
     for (const std::wstring& path : files) {
-        const std::wstring expanded = System::FileName::expanded(L"%AppData%/" + path);
+        const std::wstring expanded = dataFilePath(path);
         System::Log::info(kUninstallPlace, L"remove : %s", expanded);
         // Only files are deleted: a folder that stands where a listed file was stays, empty or not.
         if (!isFolder(native(expanded))) std::filesystem::remove(native(expanded), error);
@@ -376,10 +405,10 @@ bool ModuleService::confirmInstallPackage(const std::wstring& path) {
     std::vector<PackageFile> rows;
     std::error_code error;
     for (const std::wstring& file : package.files())
-        rows.push_back({file, std::filesystem::exists(native(L"%AppData%/" + file), error) ? 1 : 0, false});
+        rows.push_back({file, std::filesystem::exists(native(dataFilePath(file)), error) ? 1 : 0, false});
     for (const std::wstring& old : installed.files) {
         if (std::find(package.files().begin(), package.files().end(), old) != package.files().end()) continue;
-        if (std::filesystem::exists(native(L"%AppData%/" + old), error)) rows.push_back({old, 2, false});
+        if (std::filesystem::exists(native(dataFilePath(old)), error)) rows.push_back({old, 2, false});
     }
     markPackageConflicts(rows, record);
     const auto& confirm = hooks().confirmPackageInstall;

@@ -81,6 +81,7 @@ void Zip::openFile(const std::wstring& path, OpenMode mode) {
     skipped_.clear();
     rootFolder_ = std::make_unique<Folder>();
     rootFolder_->folder = true;
+    path_ = path;
 
     Platform::Zip::Archive::OpenStep step = Platform::Zip::Archive::OpenStep::File;
     const HResult hr = archive_->open(wideToUtf8(path), step);
@@ -234,14 +235,19 @@ void Zip::copyFile(const std::vector<std::wstring>& entries, const std::wstring&
     // damaged entry never leaves a half-written file (or destroys the file it would have replaced).
     std::string buffer(kCopyChunk, '\0');
     for (const auto& [file, target] : queue) {
+        // Which file of which archive is damaged: the box is all the user sees of a failed install.
+        const auto readFailure = [&](HResult failure) {
+            return Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, failure,
+                                          wideToUtf8(file->path) + " in " + wideToUtf8(path_));
+        };
         Platform::Zip::EntryStream stream;
         HResult hr = stream.open(*archive_, file->entry);
-        if (failed(hr)) throw Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, hr);
+        if (failed(hr)) throw readFailure(hr);
         File out(target, File::kReplace);
         for (;;) {
             std::size_t got = 0;
             hr = stream.read(buffer.data(), buffer.size(), got);
-            if (failed(hr)) throw Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, hr);
+            if (failed(hr)) throw readFailure(hr);
             if (got == 0) break;
             out.write(buffer.data(), static_cast<std::uint32_t>(got));
         }

@@ -80,7 +80,8 @@ public:
     // each entry's relative path, creating missing folders and replacing existing files without asking.
     // destination is a folder path that may begin with a path variable; a missing final "\" is added. An
     // empty destination leaves the relative paths as they are (below the current directory).
-    // Every entry is checked before anything is written, so a bad entry copies nothing.
+    // Every entry is checked before anything is written, so a bad entry copies nothing. A read that fails
+    // (damaged data) names the entry and the archive in the error's note.
     void copyFile(const std::vector<std::wstring>& entries, const std::wstring& destination);
 
     // The whole content of one file entry, unconverted (a byte-order mark included).
@@ -91,6 +92,7 @@ private:
     const Item& findItem(const std::wstring& entry, const char* place) const;
 
     std::unique_ptr<Platform::Zip::Archive> archive_;
+    std::wstring path_;  // of the open archive, for the notes of failed reads
     std::unique_ptr<Folder> rootFolder_;
     std::vector<std::wstring> skipped_;
 };

@@ -696,4 +696,97 @@ TEST_F(InstallTest, AVariableSpelledInADroppedNameIsPartOfTheName) {
     EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/%Script%.anm2"), "new script");
 }
 
+// A folder variable spelled inside a package entry is text of the entry's name, from the question to the
+// uninstall: the question knows the file already there, and the uninstall deletes the very file the install
+// wrote, not the one the name would give with the variable expanded.
+TEST_F(PackageTest, AVariableSpelledInAnEntryNameIsPartOfTheName) {
+    dir.write("data/Plugin/%AppData%.mbx2", "old");
+    installDropped(makeZip(dir.file("var.mb2pkg.zip"), {{"Plugin/%AppData%.mbx2", "new"}}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_EQ(shown->files[0].path, L"Plugin\\%AppData%.mbx2");
+    EXPECT_EQ(shown->files[0].state, 1);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/%AppData%.mbx2"), "new");
+
+    ModuleService::hooks().confirmPackageUninstall = [](std::uintptr_t, const auto&, const std::wstring&,
+                                                        const std::wstring&) { return true; };
+    ::Test::LogCapture capture;
+    {
+        ModuleService service;
+        service.requestUninstallPackage(0, {wide(data / "Package/var.mb2pkg.ini")});
+    }
+    EXPECT_FALSE(fs::exists(data / "Plugin/%AppData%.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/var.mb2pkg.ini"));
+    std::vector<std::string> infos;
+    for (const auto& line : capture.ofType("INFO")) infos.push_back(line.message);
+    EXPECT_THAT(infos, testing::Contains("remove : " + (data / "Plugin/%AppData%.mbx2").string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A reinstall from an archive whose entry data is damaged stops before anything of the installed version is
+// touched, and the box names the damaged entry and its archive.
+TEST_F(PackageTest, ADamagedEntryKeepsTheInstalledVersionAndIsNamed) {
+    const auto version = [&](const std::string& file, const std::string& bytes) {
+        return makeZip(
+            dir.file(file),
+            {{"package.ini", "[package]\r\nid=tool\r\n"}, {"Plugin/a.mbx2", "a " + file}, {"Plugin/b.mbx2", bytes}});
+    };
+    installDropped(version("v1.mb2pkg.zip", "b1"));
+    const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
+    // Data that does not compress, so that the damage lands inside the second entry's data.
+    std::string noise(20000, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    const fs::path archive = version("v2.mb2pkg.zip", noise);
+    std::string bytes = ::Test::TempDir::read(archive);
+    const std::size_t at = bytes.find("Plugin/b.mbx2") + 2000;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    dir.write("v2.mb2pkg.zip", bytes);
+
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    ::Test::LogCapture capture;
+    installDropped(archive);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("fileOperation->PerformOperations() failed."));
+    EXPECT_THAT(errors[0], HasSubstr("Plugin\\b.mbx2 in " + archive.string()));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "a v1.mb2pkg.zip");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/b.mbx2"), "b1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tool.ini"), record);
+    for (const auto& entry : fs::directory_iterator(data))
+        EXPECT_THAT(entry.path().filename().string(), testing::Not(testing::StartsWith(".staging"))) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A reinstall whose new files need a folder where the installed version has a file, and that then fails on
+// a later file, puts the installed file back: the folder made for the new file does not stand in its way.
+TEST_F(PackageTest, AFailedReinstallPutsBackAFileWhosePlaceANewFolderTook) {
+    const auto version = [&](const std::string& file, std::vector<Entry> entries) {
+        entries.insert(entries.begin(), {"package.ini", "[package]\r\nid=tool\r\n"});
+        return makeZip(dir.file(file), entries);
+    };
+    installDropped(version("v1.mb2pkg.zip", {{"Plugin/x", "x1"}, {"Plugin/keep.mbx2", "k1"}}));
+    ASSERT_EQ(::Test::TempDir::read(data / "Plugin/x"), "x1");
+    const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
+    fs::remove_all(data / "Transition");
+    dir.write("data/Transition", "a file where the folder should be");
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(version("v2.mb2pkg.zip",
+                           {{"Plugin/x/deep/y.mbx2", "y2"}, {"Plugin/keep.mbx2", "k2"}, {"Transition/t.png", "t2"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/x"), "x1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/keep.mbx2"), "k1");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tool.ini"), record);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // obj.setoption and obj.getoption of a script filter on both engines: blend numbers and names as the
 // object is drawn, culling (flat and under a camera) and billboard, samplers, the draw target's buffer, unknown names,
-// and the questions a run asks about its tracks, sections, neighbours, camera and preview handles.
+// the questions a run asks about its tracks, sections, neighbours, camera and preview handles, and the
+// options a movement run, which has no target and no effect, may use.
 
 #include "ScriptApiFixture.h"
 #include "effect/Movements.h"
@@ -273,6 +274,60 @@ TEST_P(ScriptOptionApiTest, FocusModeDecidesTheOutlineAndTheCornerHandles) {
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(corners, c.corners);
     }
+}
+
+// A movement run has no target to draw on and no effect: the options that change or ask about the drawing
+// say so, naming what is missing, while the run's own switches and the names that need neither still work.
+TEST_P(ScriptOptionApiTest, AMovementRunHasOnlyTheOptionsThatNeedNoTarget) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    Render::RenderSection section;
+    const auto failure = [&](const std::string& chunk) {
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string target = "Plugin::ScriptPluginInstance::getRenderVideoTarget()";
+    const std::string effect = "Plugin::ScriptPluginInstance::getEffect()";
+    const struct {
+        const char* chunk;
+        const std::string& place;
+    } refused[] = {
+        {"obj.setoption('focus_mode', 'fixed_size')", target},
+        {"obj.setoption('focus_mode', 'no_resize')", target},
+        {"obj.setoption('drawtarget', 'tmp')", target},
+        {"obj.setoption('sampler')", target},
+        {"obj.setoption('blend', 1)", target},
+        {"obj.setoption('culling', 1)", target},
+        {"obj.setoption('billboard', 1)", target},
+        {"obj.setoption('camera_param', {})", target},
+        {"return obj.getoption('multi_object')", target},
+        {"return obj.getoption('camera_mode')", target},
+        {"return obj.getoption('camera_param')", target},
+        {"return obj.getoption('gui')", target},
+        {"return obj.getoption('track_mode', 0)", effect},
+        {"return obj.getoption('script_name')", effect},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.chunk);
+        const std::string error = failure(c.chunk);
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
+    }
+    ::Test::LogCapture log;
+    for (const char* chunk : {"obj.setoption('draw_state', true)", "obj.setoption('drawtarget', 'frm')",
+                              "obj.setoption('focus_mode', 'other')", "obj.setoption('antialias', 1)",
+                              "obj.setoption('unknown', 1)", "return obj.getoption('section_num')"}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(failure(chunk), "");
+    }
+    const auto lines = log.ofType("SCRIPT");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "invalid set option name=unknown");
+    EXPECT_EQ(lines[0].place, "movement");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));

@@ -827,6 +827,30 @@ TEST_F(FloatingPanelsTest, ATimelineStoredWithNoRoomOpensAtItsDefaultPlace) {
     });
 }
 
+TEST_F(FloatingPanelsTest, APreviewStoredReachingBelowTheWindowTakesItsTallerShareAndNothingElseIsLost) {
+    // A hand edit: the preview's bottom beyond the docked area, beside settings of other kinds.
+    dir.write("data/mobrix2.ini", "[Window.preview]\nbottom=1.2\n[Edit]\nEditResume=1\n[Someone.elses]\nkept=yes\n");
+    float bottom = 0.0f;
+    run([&] {
+        const Component::PreviewEditComponent* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        const Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(timeline, nullptr);
+        // Its box is taken as reaching to the bottom: against the timeline's 0.3 of the height the top area
+        // takes 1 / 1.3 of it, more than the shipped 0.7.
+        bottom = preview->layout.bottom;
+        EXPECT_NEAR(bottom, 1.0 / 1.3, 1e-5);
+        EXPECT_FLOAT_EQ(timeline->layout.top, bottom);
+        EXPECT_GT(timeline->rect[1], preview->rect[1] + preview->rect[3]);
+        EXPECT_GT(timeline->rect[3], 100);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("bottom=" + std::to_string(static_cast<double>(bottom))), std::string::npos) << ini;
+    EXPECT_NE(ini.find("EditResume=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Someone.elses]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("kept=yes"), std::string::npos) << ini;
+}
+
 TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {
     run([this] {
         auto* edit = System::Singleton<Edit::EditService>::instance();

@@ -1,6 +1,8 @@
 #include "window/WindowClient.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
@@ -26,11 +28,15 @@ std::int32_t floatingExtent(std::int32_t docked, std::int32_t screen) {
     return std::clamp(docked, WindowFloating::kMinimumSize, limit);
 }
 
-// Every edge within 0…1 and each extent more than nothing (false for a value that is not a number).
-bool isDockedBox(const DockLayout::Fractions& f) {
-    const auto within = [](float v) { return v >= 0.0f && v <= 1.0f; };
-    return within(f.left) && within(f.top) && within(f.right) && within(f.bottom) && f.left < f.right &&
-           f.top < f.bottom;
+// The part of a stored box that lies inside the docked area: a hand-edited edge beyond 0…1 is taken at the
+// area's edge. Empty when nothing of the box is inside, or when an edge is not a finite number.
+std::optional<DockLayout::Fractions> dockedBox(const DockLayout::Fractions& f) {
+    const auto finite = [](float v) { return std::isfinite(v); };
+    if (!finite(f.left) || !finite(f.top) || !finite(f.right) || !finite(f.bottom)) return std::nullopt;
+    const auto inside = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    const DockLayout::Fractions box{inside(f.left), inside(f.top), inside(f.right), inside(f.bottom)};
+    if (!(box.left < box.right) || !(box.top < box.bottom)) return std::nullopt;
+    return box;
 }
 
 }  // namespace
@@ -67,9 +73,12 @@ WindowClient::WindowClient(const wchar_t* title, const char* configId, const Win
                           layout.config.name, placement.area);
         layout.area = placement.area;
     }
-    // Fractions that are not a box inside the docked area would give the panel no room at all, where no
-    // separator can reach it: the default place is used instead.
-    if (!isDockedBox(layout.fractions())) {
+    // Fractions that leave no box inside the docked area would give the panel no room at all, where no
+    // separator can reach it: the default place is used instead. A box that reaches beyond the area keeps
+    // what lies inside it.
+    if (const std::optional<DockLayout::Fractions> box = dockedBox(layout.fractions())) {
+        layout.setFractions(*box);
+    } else {
         System::Log::warn(kPlace, "invalid place %g, %g, %g, %g in [%s]; the default place is used.",
                           static_cast<double>(layout.left.value()), static_cast<double>(layout.top.value()),
                           static_cast<double>(layout.right.value()), static_cast<double>(layout.bottom.value()),

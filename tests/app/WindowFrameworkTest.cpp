@@ -583,6 +583,62 @@ TEST_F(WindowFrameworkTest, DraggingTheSeparatorOfTwoStackedPanelsResizesThemAnd
     });
 }
 
+// The separator right of the left column, dragged right and then left with the window system's own mouse
+// events: the whole line (both panels of the column and the preview and timeline beside it) follows the
+// pointer, each side stops 24 pixels short of the fixed edge it is squeezed against, and every step is laid
+// out with the separator strip between the two sides.
+TEST_F(WindowFrameworkTest, TheLeftColumnsSeparatorDraggedBothWaysStopsEachSideAtItsMinimum) {
+    run([this] {
+        Window::WindowClient* explorer = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* scenes = windows->findClient(L"シーンリスト");
+        Window::WindowClient* preview = windows->findClient(L"プレビュー編集");
+        Window::WindowClient* timeline = windows->findClient(L"レイヤー編集");
+        for (const Window::WindowClient* panel : {explorer, scenes, preview, timeline}) {
+            ASSERT_NE(panel, nullptr);
+            ASSERT_FALSE(panel->isHidden() || panel->isFloating());
+        }
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        const double width = windows->dockedWidth;
+        const std::int32_t separator = Setting::WindowSeparatorSize;
+        const float start = explorer->layout.right;
+        const float previewRight = preview->layout.right;
+        // The line as laid out: one edge for the four panels, the strip between the column and the rest.
+        const auto expectLine = [&](double edge, const char* what) {
+            SCOPED_TRACE(what);
+            for (const Window::WindowClient* panel : {explorer, scenes}) {
+                EXPECT_NEAR(panel->layout.right, edge, 1e-5);
+            }
+            for (const Window::WindowClient* panel : {preview, timeline}) {
+                EXPECT_NEAR(panel->layout.left, edge, 1e-5);
+            }
+            EXPECT_EQ(scenes->rect[2], explorer->rect[2]);
+            EXPECT_EQ(preview->rect[0], explorer->rect[0] + explorer->rect[2] + separator);
+            EXPECT_EQ(timeline->rect[0], preview->rect[0]);
+            EXPECT_FLOAT_EQ(preview->layout.right, previewRight) << "the far edge stays";
+        };
+
+        const int x = explorer->rect[0] + explorer->rect[2] + 2;
+        const int y = explorer->rect[1] + explorer->rect[3] / 2;
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients.size(), 4u);
+        mouse(Kind::Move, x + 60, y, Ui::Testing::LeftButton);
+        expectLine(start + 60.0 / width, "60 pixels right");
+        mouse(Kind::Move, x + 5000, y, Ui::Testing::LeftButton);
+        expectLine(previewRight - 24.0 / width, "as far right as the preview lets it");
+        mouse(Kind::Move, x - 5000, y, Ui::Testing::LeftButton);
+        expectLine(24.0 / width, "as far left as the column lets it");
+        mouse(Kind::Move, x - 30, y, Ui::Testing::LeftButton);
+        expectLine(start - 30.0 / width, "30 pixels left of the press");
+        mouse(Kind::Release, x - 30, y, Ui::Testing::LeftButton);
+        EXPECT_TRUE(windows->separatorClients.empty());
+        expectLine(start - 30.0 / width, "kept after the release");
+    });
+}
+
 // Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
 // carries the middle panel past the lowest one, and the drag goes on with the separator between those two
 // under the pointer.
@@ -825,6 +881,30 @@ TEST_F(FloatingPanelsTest, ATimelineStoredWithNoRoomOpensAtItsDefaultPlace) {
         EXPECT_GT(timeline->rect[3], 100);
         EXPECT_GT(timeline->rect[1], Ui::clientRect(mainWindow).height / 2) << "at the bottom of the window";
     });
+}
+
+TEST_F(FloatingPanelsTest, APreviewStoredReachingBelowTheWindowTakesItsTallerShareAndNothingElseIsLost) {
+    // A hand edit: the preview's bottom beyond the docked area, beside settings of other kinds.
+    dir.write("data/mobrix2.ini", "[Window.preview]\nbottom=1.2\n[Edit]\nEditResume=1\n[Someone.elses]\nkept=yes\n");
+    float bottom = 0.0f;
+    run([&] {
+        const Component::PreviewEditComponent* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        const Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(timeline, nullptr);
+        // Its box is taken as reaching to the bottom: against the timeline's 0.3 of the height the top area
+        // takes 1 / 1.3 of it, more than the shipped 0.7.
+        bottom = preview->layout.bottom;
+        EXPECT_NEAR(bottom, 1.0 / 1.3, 1e-5);
+        EXPECT_FLOAT_EQ(timeline->layout.top, bottom);
+        EXPECT_GT(timeline->rect[1], preview->rect[1] + preview->rect[3]);
+        EXPECT_GT(timeline->rect[3], 100);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("bottom=" + std::to_string(static_cast<double>(bottom))), std::string::npos) << ini;
+    EXPECT_NE(ini.find("EditResume=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Someone.elses]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("kept=yes"), std::string::npos) << ini;
 }
 
 TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsOwnBarKeepingItsTarget) {

@@ -290,6 +290,32 @@ TEST_F(WindowClientTest, AStoredPlaceWithNoRoomFallsBackToTheDefaultPlace) {
     }
 }
 
+TEST_F(WindowClientTest, AStoredPlaceReachingBeyondTheAreaKeepsWhatLiesInsideIt) {
+    struct Case {
+        const char* left;
+        const char* top;
+        const char* right;
+        const char* bottom;
+        Window::DockLayout::Fractions expected;
+    };
+    // Hand-edited edges beyond the docked area are taken at its edges; the rest of the box stays as stored.
+    for (const Case& stored : {Case{"-0.25", "0.7", "0.5", "1", {0.0f, 0.7f, 0.5f, 1.0f}},
+                               Case{"0.3", "0.6", "1.5", "3", {0.3f, 0.6f, 1.0f, 1.0f}},
+                               Case{"-1", "-1", "2", "2", {0.0f, 0.0f, 1.0f, 1.0f}}}) {
+        SCOPED_TRACE(std::string(stored.left) + " " + stored.top + " " + stored.right + " " + stored.bottom);
+        windows();
+        setKey("Window.edit", "left", stored.left);
+        setKey("Window.edit", "top", stored.top);
+        setKey("Window.edit", "right", stored.right);
+        setKey("Window.edit", "bottom", stored.bottom);
+        ::Test::LogCapture log;
+        TestPanel& timeline = add(L"レイヤー編集", "Window.edit", Placement::edit);
+        EXPECT_EQ(timeline.layout.fractions(), stored.expected);
+        EXPECT_EQ(log.count("WARN"), 0u);
+        panels.clear();
+    }
+}
+
 TEST_F(WindowClientTest, PanelsOfOneTitleShareTheirRegistryRecord) {
     WindowService& service = windows();
     add(L"ヒストグラム", "Window.graph.histogram", Placement::hiddenCenter);

@@ -134,10 +134,12 @@ bool parseWholeInteger(const std::wstring& text, std::int32_t& value) {
 bool parseWholeNumber(const std::wstring& text, double& value) {
     const std::wstring body = trimmed(text);
     if (body.empty()) return false;
+    // A decimal field: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers.
+    if (body.find_first_not_of(L"0123456789+-.eE") != std::wstring::npos) return false;
     wchar_t* end = nullptr;
     errno = 0;
     const double read = std::wcstod(body.c_str(), &end);
-    // Infinities and NaN are texts a number cannot hold here; an overflow is out of range.
+    // An overflow is out of range.
     if (errno == ERANGE || end == body.c_str() || *end != L'\0' || !std::isfinite(read)) return false;
     value = read;
     return true;

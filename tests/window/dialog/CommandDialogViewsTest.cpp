@@ -110,8 +110,8 @@ TEST_F(CommandDialogViews, TheSceneDialogReadsBackEveryFieldAndShowsTheSizeAsThe
 TEST_F(CommandDialogViews, AtNtscRatesTheFieldsConvertBothWaysAndANonNumberEmptiesTheOther) {
     // field typed (0 seconds, 1 frames), text, the other field's text
     const std::vector<std::tuple<int, std::wstring, std::wstring>> cases{
-        {0, L"10", L"299"}, {1, L"300", L"10.01"}, {0, L"abc", L""}, {0, L"1e30", L""},
-        {0, L"nan", L""},   {0, L"inf", L""},      {1, L"abc", L""}, {1, L"99999999999", L""},
+        {0, L"10", L"299"}, {1, L"300", L"10.01"}, {0, L"abc", L""},         {0, L"1e30", L""}, {0, L"nan", L""},
+        {0, L"inf", L""},   {1, L"abc", L""},      {1, L"99999999999", L""}, {0, L"0x1e", L""}, {0, L"1e1", L"299"},
     };
     for (const auto& [field, typed, expected] : cases) {
         SCOPED_TRACE(testing::PrintToString(typed));
@@ -311,6 +311,63 @@ TEST_F(CommandDialogViews, MovementRowsTakeTypedNumbersWithinThe32BitRange) {
     EXPECT_EQ(tips, (std::vector<std::wstring>{refused, refused, refused, L""}));
     EXPECT_EQ(open, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(values, (std::vector<double>{-2147483648.0, 2147483647.0, 3.0}));
+}
+
+// Each field typed with the keys and confirmed with OK: a value outside the row's range, a text that is no
+// decimal number or no colour keeps the dialog open with the reason under the field; one at the edge of
+// the range is taken.
+TEST_F(CommandDialogViews, TheSceneFieldsRefuseWhatIsOutsideTheirRangesAsTheyAreTyped) {
+    enum Field : std::size_t { Name, Width, Height, Rate, AudioRate, Colour, OutWidth, OutHeight };
+    const std::wstring size = L"値が不正です (32 - 16384)";
+    const std::wstring rate = L"値が不正です (0.001 - 1000)";
+    const std::wstring audio = L"値が不正です (1 - 3072000)";
+    struct Case {
+        Field field;
+        std::wstring typed;
+        std::wstring tip;  // empty: taken
+    };
+    const std::vector<Case> cases{
+        {Name, L"", L"必須項目です"},   {Width, L"31", size},         {Width, L"32", L""},
+        {Height, L"16385", size},       {Height, L"16384", L""},      {Rate, L"0.0009", rate},
+        {Rate, L"1000.001", rate},      {Rate, L"0.001", L""},        {Rate, L"abc", rate},
+        {Rate, L"nan", rate},           {Rate, L"0x1e", rate},        {AudioRate, L"0", audio},
+        {AudioRate, L"3072001", audio}, {AudioRate, L"3072000", L""}, {Colour, L"fff", L"値が不正です"},
+        {Colour, L"FF00AA", L""},       {OutWidth, L"31", size},      {OutHeight, L"16385", size},
+        {OutWidth, L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed) + " in field " + std::to_string(c.field));
+        Edit::SceneSettings values;
+        values.name = L"Root";
+        values.outputWidth = 640;
+        values.outputHeight = 360;
+        std::wstring tip;
+        bool open = false;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = editsOf(dialog);
+            ASSERT_EQ(edits.size(), 8u);
+            Ui::setControlFocus(edits[c.field]);
+            Ui::selectAll(edits[c.field], true);
+            Ui::Testing::pressKey(Vk::Delete);
+            Ui::Testing::typeText(c.typed);
+            Window::ToolTips::hide();
+            Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
+            open = Ui::isControlVisible(dialog);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+            if (open) Ui::Testing::pressKey(Vk::Escape);
+        });
+        const Edit::SceneSettings before = values;
+        const bool taken = Dialog::showSceneDialog(L"シーンの設定", true, values);
+        EXPECT_EQ(tip, c.tip);
+        EXPECT_EQ(open, !c.tip.empty());
+        EXPECT_EQ(taken, c.tip.empty());
+        if (!taken) {
+            EXPECT_EQ(values.width, before.width);
+            EXPECT_EQ(values.videoRate, before.videoRate);
+            EXPECT_EQ(values.audioRate, before.audioRate);
+            EXPECT_EQ(values.outputWidth, before.outputWidth);
+        }
+    }
 }
 
 }  // namespace

@@ -142,13 +142,13 @@ TEST(VertexListTest, AppendTransformedCarriesPositionsNormalsAndAlpha) {
 }
 
 TEST(VertexListTest, RepeatedAppendsGrowTheListGeometrically) {
-    // One append reserves its final size in one step.
+    // One append reserves its final size in one step (appending vertex by vertex would leave 1024).
     auto big = std::make_shared<VertexListQuadPosUv>();
     big->vertices.assign(1000, uv(1, 2, 3));
     VertexListQuadPosUv once;
     once.appendTransformed(big, Matrix4::identity(), 1);
     EXPECT_EQ(once.vertices.size(), 1000u);
-    EXPECT_GE(once.vertices.capacity(), 1000u);
+    EXPECT_EQ(once.vertices.capacity(), 1000u);
 
     // A particle system appends one copy of its template per particle: each append must not move the whole
     // list again, or ten thousand particles copy the list ten thousand times.

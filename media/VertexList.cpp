@@ -71,7 +71,11 @@ void VertexListTemplate<T>::appendTransformed(const std::shared_ptr<VertexList>&
     const auto* from = dynamic_cast<const VertexListTemplate<T>*>(source.get());
     if (!from) return;
     const std::size_t count = from->vertices.size();  // the source may be this list
-    vertices.reserve(vertices.size() + count);
+    // Room for the whole append at once. A list that is appended to again and again (a particle system
+    // adds one copy of its template per particle) grows geometrically: reserving the exact size each time
+    // would move the whole list on every append, quadratic in the particle count.
+    const std::size_t needed = vertices.size() + count;
+    if (needed > vertices.capacity()) vertices.reserve(std::max(needed, vertices.capacity() * 2));
     auto carry = [&matrix](float x, float y, float z) {
         const Float4 p = transformVector4({x, y, z, 1}, matrix);
         return Float3{p.x / p.w, p.y / p.w, p.z / p.w};

@@ -1,5 +1,6 @@
 #include "media/VertexListDraw.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "media/Direct3DService.h"
@@ -38,6 +39,11 @@ void drawSharedQuadBytes(const void* vertices, std::size_t stride) {
 }
 
 void drawTriangleListBytes(const void* vertices, std::size_t count, std::size_t stride) {
+    // A count past 32 bits cut down to the buffer's 32-bit count would draw some other, smaller list.
+    if (count > UINT32_MAX || stride > UINT32_MAX) {
+        throw System::Exception::fromHResult("Direct3DService::Get().device->CreateBuffer",
+                                             "Media::VertexBufferCommon::create", Platform::Gpu::E_INVALIDARG);
+    }
     VertexBufferCommon list;
     list.topology = static_cast<std::uint32_t>(Platform::Gpu::PrimitiveTopology::TriangleList);
     list.create(vertices, static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(stride));

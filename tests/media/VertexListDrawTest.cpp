@@ -13,6 +13,7 @@
 #include "media/ShaderSetFixture.h"
 #include "media/VertexBufferCommon.h"
 #include "media/VertexList.h"
+#include "media/VertexListDraw.h"
 #include "media/VertexShader.h"
 
 namespace {
@@ -152,6 +153,12 @@ TEST_F(VertexListDrawTest, BuffersPastA32BitSizeAreRefusedNotWrapped) {
     EXPECT_FALSE(buffer.buffer);
     buffer.create(nullptr, 3, 28);
     EXPECT_TRUE(buffer.buffer);
+
+    // A list whose vertex count does not fit 32 bits: cut to 32 bits, 2^32 + 6 would draw these six.
+    std::vector<XYZ_COL> six(6, XYZ_COL{0, 0, 0.5f, 1, 0, 0, 1});
+    EXPECT_EQ(refusal([&] { Media::drawTriangleListBytes(six.data(), (std::size_t{1} << 32) + 6, sizeof(XYZ_COL)); }),
+              kZeroBufferRefusal);
+    EXPECT_EQ(refusal([&] { Media::drawTriangleListBytes(six.data(), 6, sizeof(XYZ_COL)); }), "");
 }
 
 TEST_F(VertexListDrawTest, SingleQuadsReuseTheSharedStripBuffers) {

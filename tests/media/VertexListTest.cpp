@@ -141,6 +141,32 @@ TEST(VertexListTest, AppendTransformedCarriesPositionsNormalsAndAlpha) {
     EXPECT_EQ(target->vertices.size(), 6u);
 }
 
+TEST(VertexListTest, RepeatedAppendsGrowTheListGeometrically) {
+    // One append reserves its final size in one step (appending vertex by vertex would leave 1024).
+    auto big = std::make_shared<VertexListQuadPosUv>();
+    big->vertices.assign(1000, uv(1, 2, 3));
+    VertexListQuadPosUv once;
+    once.appendTransformed(big, Matrix4::identity(), 1);
+    EXPECT_EQ(once.vertices.size(), 1000u);
+    EXPECT_EQ(once.vertices.capacity(), 1000u);
+
+    // A particle system appends one copy of its template per particle: each append must not move the whole
+    // list again, or ten thousand particles copy the list ten thousand times.
+    auto quad = std::make_shared<VertexListQuadPosUv>();
+    quad->vertices = {uv(-1, -1, 0), uv(1, -1, 0), uv(1, 1, 0), uv(-1, 1, 0)};
+    VertexListQuadPosUv particles;
+    int moves = 0;
+    const XYZ_UV* storage = particles.vertices.data();
+    for (int i = 0; i < 10000; ++i) {
+        particles.appendTransformed(quad, Matrix4::translation(float(i), 0, 0), 0.5f);
+        if (particles.vertices.data() != storage) ++moves, storage = particles.vertices.data();
+    }
+    ASSERT_EQ(particles.vertices.size(), 40000u);
+    EXPECT_LE(moves, 40) << "the list was moved on almost every append";
+    EXPECT_FLOAT_EQ(particles.vertices[39999].x, 9999 - 1);
+    EXPECT_FLOAT_EQ(particles.vertices[39999].alpha, 0.5f);
+}
+
 TEST(VertexListTest, SharedQuadIsSizedAndNewInstancesArePlain) {
     const auto quad = VertexListQuadPosUvCommon::setSize(3, 2);
     ASSERT_EQ(quad->vertices.size(), 4u);

@@ -58,23 +58,28 @@ bool readBytes(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
-// One "<index>=<rrggbb>[|<name>]" line into the entries; a line that does not read is left out.
-void readLine(const std::string& line, std::vector<PaletteColor>& colors) {
+// One "<index>=<rrggbb>[|<name>]" line into the entries; false for a line that does not read, which is
+// left out.
+bool readLine(const std::string& line, std::vector<PaletteColor>& colors) {
     const std::vector<std::string> parts = System::split(line, '=');
-    if (parts.size() != 2) return;
+    if (parts.size() != 2) return false;
     std::int32_t index = 0;
-    if (!System::IniFile::parseInt(parts[0], index)) return;
-    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return;
+    if (!System::IniFile::parseInt(parts[0], index)) return false;
+    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return false;
     const std::vector<std::string> pieces = System::split(parts[1], '|');
     System::Color::Bytes bytes;
     try {
-        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return;
+        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return false;
     } catch (const std::exception&) {
-        return;
+        return false;
     }
+    // A name in another encoding (or with a NUL) could only be read garbled and would be saved so.
+    if (pieces.size() >= 2 && (!System::isValidUtf8(pieces[1]) || pieces[1].find('\0') != std::string::npos))
+        return false;
     PaletteColor& entry = colors[static_cast<std::size_t>(index)];
     entry.color = {bytes.red / 255.0f, bytes.green / 255.0f, bytes.blue / 255.0f, 1.0f};
     entry.name = pieces.size() >= 2 ? System::utf8ToWide(pieces[1]) : std::wstring();
+    return true;
 }
 
 }  // namespace
@@ -106,7 +111,8 @@ void Palette::setDefaultColors() {
     }
 }
 
-std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& path) {
+std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& path,
+                                                         std::vector<std::pair<std::size_t, std::string>>* unread) {
     std::string bytes;
     if (!readBytes(System::FileName::expanded(path), bytes)) return {};
     // A byte-order mark would otherwise make the first line's index unreadable and lose that entry.
@@ -114,19 +120,22 @@ std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& pat
 
     std::vector<PaletteColor> colors(Palette::kColorCount);
     std::size_t start = 0;
+    std::size_t lineNumber = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         start = end + 1;
+        ++lineNumber;
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty() || line[0] == ';') continue;
-        readLine(line, colors);
+        if (!readLine(line, colors) && unread) unread->emplace_back(lineNumber, std::move(line));
     }
     return colors;
 }
 
-void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors) {
+void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors,
+                                    const std::vector<std::string>& unreadLines) {
     const std::wstring expanded = System::FileName::expanded(path);
     System::Log::info("Effect::PaletteDefine::savePaletteFile", L"save palette file : %s", expanded);
     std::string text;
@@ -137,6 +146,7 @@ void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<
         if (!entry.name.empty()) text += "|" + System::wideToUtf8(entry.name);
         text += "\r\n";
     }
+    for (const std::string& line : unreadLines) text += line + "\r\n";
     System::File file(expanded, System::File::kReplace);
     file.write(text);
     file.commit();
@@ -202,7 +212,8 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     std::wstring name = expanded.substr(begin);
     if (const std::size_t point = name.rfind(L'.'); point != std::wstring::npos) name.resize(point);
 
-    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded);
+    std::vector<std::pair<std::size_t, std::string>> unread;
+    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded, &unread);
     if (colors.empty()) return;
     if (palettes.count(name)) {
         showError(System::format(L"Failed to register palette. [%s]\n\n%s", name,
@@ -213,6 +224,24 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     auto palette = std::make_shared<Palette>();
     palette->name = name;
     palette->colors = std::move(colors);
+    if (!unread.empty()) {
+        // A hand-edited file: the user has to learn which lines were not taken, and a later save of the
+        // palette writes them back rather than dropping them.
+        constexpr std::size_t kNumbersShown = 10;
+        std::string numbers;
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            if (i < kNumbersShown) {
+                if (i) numbers += ", ";
+                numbers += System::format("%d", static_cast<std::int32_t>(unread[i].first));
+            }
+            palette->unreadLines.push_back(unread[i].second);
+        }
+        if (unread.size() > kNumbersShown)
+            numbers += System::format(" and %d more", static_cast<std::int32_t>(unread.size() - kNumbersShown));
+        System::Log::warn("Effect::PaletteManager::registerPalette",
+                          L"palette file has lines that cannot be read (line %s); they are kept in the file: %s",
+                          System::utf8ToWide(numbers), expanded);
+    }
     palettes[name].palette = std::move(palette);
     loadOrder.push_back(name);
     System::Log::info("Effect::PaletteManager::registerPalette", L"register palette [%s]", name);
@@ -398,7 +427,7 @@ bool PaletteManager::setColorName(Palette& palette, std::size_t index, const std
 
 bool PaletteManager::savePalette(const Palette& palette) {
     try {
-        PaletteDefine::savePaletteFile(getPaletteFilePath(palette.name), palette.colors);
+        PaletteDefine::savePaletteFile(getPaletteFilePath(palette.name), palette.colors, palette.unreadLines);
     } catch (const std::exception& e) {
         showError(kSaveFailed, e.what());
         return false;

@@ -5,7 +5,9 @@
 // colour pop-up menus list. A preset colour name is unique over all palettes.
 //
 // Palette file: UTF-8 text, one "<index>=<rrggbb>[|<name>]" line per entry (CR LF when written), empty
-// lines and lines beginning with ";" ignored. A leading byte-order mark is skipped.
+// lines and lines beginning with ";" ignored. A leading byte-order mark is skipped. Lines that do not read
+// are said in a warning naming the file and written back as they stood after the entries, so saving a
+// hand-damaged palette loses none of its text.
 //
 // The manager reads the palettes when the registry is built and carries out the window's changes, saving
 // the affected files each time (a whole file is replaced only when complete). Dialogs are shown through
@@ -42,13 +44,19 @@ struct Palette {
 
     std::wstring name;
     std::vector<PaletteColor> colors;
+    // The file's lines that did not read as entries, in file order, as they stood (without line ends).
+    std::vector<std::string> unreadLines;
 };
 
 struct PaletteDefine {
-    // The 64 entries of a palette file; empty when the file cannot be opened.
-    static std::vector<PaletteColor> loadPaletteFile(const std::wstring& path);
-    // Writes all entries to a new file at path (a leading path variable is expanded). Failures throw.
-    static void savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors);
+    // The 64 entries of a palette file; empty when the file cannot be opened. unread, when given, receives
+    // the lines that are neither entries nor empty or comment lines, with their line numbers (from 1).
+    static std::vector<PaletteColor> loadPaletteFile(
+        const std::wstring& path, std::vector<std::pair<std::size_t, std::string>>* unread = nullptr);
+    // Writes all entries, then the unread lines, to a new file at path (a leading path variable is
+    // expanded). Failures throw.
+    static void savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors,
+                                const std::vector<std::string>& unreadLines = {});
 
     std::shared_ptr<Palette> palette;
 };

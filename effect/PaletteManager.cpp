@@ -242,6 +242,7 @@ void PaletteManager::registerPalette(const std::wstring& path) {
                           L"palette file has lines that cannot be read (line %s); they are kept in the file: %s",
                           System::utf8ToWide(numbers), expanded);
     }
+    palette->filePath = expanded;
     palettes[name].palette = std::move(palette);
     loadOrder.push_back(name);
     System::Log::info("Effect::PaletteManager::registerPalette", L"register palette [%s]", name);
@@ -345,6 +346,8 @@ bool PaletteManager::createPalette(const std::wstring& paletteName, const Palett
     if (accepted) accepted();
     Palette palette;
     palette.name = paletteName;
+    // A palette it replaces is written over in its own file, so no second file of the name is left.
+    if (const std::shared_ptr<Palette> replaced = findPalette(paletteName)) palette.filePath = replaced->filePath;
     palette.colors = source.colors;
     palette.colors.resize(Palette::kColorCount);
     // Preset colour names stay unique over all palettes.
@@ -364,7 +367,10 @@ bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstri
     if (!acceptTargetName(newName, kRenameFailed)) return false;
     if (accepted) accepted();
 
-    const std::filesystem::path from(System::wideToUtf8(getPaletteFilePath(oldName)));
+    const std::shared_ptr<Palette> renamed = findPalette(oldName);
+    const std::wstring fromPath =
+        renamed && !renamed->filePath.empty() ? renamed->filePath : getPaletteFilePath(oldName);
+    const std::filesystem::path from(System::wideToUtf8(fromPath));
     const std::filesystem::path to(System::wideToUtf8(getPaletteFilePath(newName)));
     std::error_code error;
     std::filesystem::rename(from, to, error);
@@ -373,6 +379,13 @@ bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstri
         const auto exception = System::Exception::fromHResult("MoveFileEx", "Effect::PaletteManager::renamePalette",
                                                               System::Exception::hresultFromError(code));
         if (ui_.exceptionDialog) ui_.exceptionDialog(exception.what());
+    } else if (const std::shared_ptr<Palette> replaced = findPalette(newName);
+               replaced && !replaced->filePath.empty() &&
+               std::filesystem::path(System::wideToUtf8(replaced->filePath)) != to) {
+        // The palette replaced had its file under another spelling of the extension: left, it would come
+        // back as a second palette of the name.
+        std::error_code ignored;
+        std::filesystem::remove(System::wideToUtf8(replaced->filePath), ignored);
     }
     runEdit([this] { loadPalettes(); });
     return !error;
@@ -427,7 +440,8 @@ bool PaletteManager::setColorName(Palette& palette, std::size_t index, const std
 
 bool PaletteManager::savePalette(const Palette& palette) {
     try {
-        PaletteDefine::savePaletteFile(getPaletteFilePath(palette.name), palette.colors, palette.unreadLines);
+        PaletteDefine::savePaletteFile(palette.filePath.empty() ? getPaletteFilePath(palette.name) : palette.filePath,
+                                       palette.colors, palette.unreadLines);
     } catch (const std::exception& e) {
         showError(kSaveFailed, e.what());
         return false;

@@ -46,6 +46,9 @@ struct Palette {
     std::vector<PaletteColor> colors;
     // The file's lines that did not read as entries, in file order, as they stood (without line ends).
     std::vector<std::string> unreadLines;
+    // The file the palette was read from (expanded); empty for one made in this run. Its extension may be
+    // written in any case, and the palette is saved back there rather than beside it.
+    std::wstring filePath;
 };
 
 struct PaletteDefine {
@@ -133,7 +136,8 @@ public:
     // clears it with none (or an empty name). A name with "|" or a control character cannot be stored and
     // is refused (error dialog, false). True when done.
     bool setColorName(Palette& palette, std::size_t index, const std::optional<std::wstring>& colorName);
-    // Writes the palette's file; a failure shows "パレットの保存に失敗しました" and gives false.
+    // Writes the palette's file (the one it was read from, else "%Default%/<name>.palette"); a failure shows
+    // "パレットの保存に失敗しました" and gives false.
     bool savePalette(const Palette& palette);
 
     std::unordered_map<std::wstring, PaletteDefine> palettes;

@@ -366,6 +366,38 @@ TEST_F(Palettes, RenameMovesTheFileAndAsksBeforeReplacing) {
     EXPECT_EQ(edits, before + 1);
 }
 
+// A palette file whose extension is written in capitals (copied from a system where case does not matter)
+// is saved, replaced and renamed as its own file: a second file of the name beside it would come back at
+// the next start as a duplicate, and either copy could win.
+TEST_F(Palettes, AFileWithACapitalExtensionIsSavedReplacedAndRenamedInPlace) {
+    writePalette("Warm.PALETTE", "0=ff0000\r\n");
+    writePalette("Cool.Palette", "0=0000ff\r\n");
+    manager->loadPalettes();
+    const auto warm = manager->findPalette(L"Warm");
+    ASSERT_TRUE(warm);
+    manager->setColor(*warm, 1, {0, 1, 0, 1});
+    EXPECT_EQ(paletteFiles(), (std::vector<std::string>{"Cool.Palette", "Warm.PALETTE"}));
+    EXPECT_THAT(readPalette("Warm.PALETTE"), HasSubstr("\r\n1=00ff00\r\n"));
+    manager->loadPalettes();
+    EXPECT_TRUE(errorTexts.empty());
+    expectColor(manager->findPalette(L"Warm")->colors[1], 0, 1, 0);
+
+    // Replacing Cool (confirmed) writes over its file.
+    confirmAnswer = true;
+    ASSERT_TRUE(manager->createPalette(L"Cool", *manager->findPalette(L"Warm")));
+    EXPECT_EQ(paletteFiles(), (std::vector<std::string>{"Cool.Palette", "Warm.PALETTE"}));
+    expectColor(manager->findPalette(L"Cool")->colors[0], 1, 0, 0);
+
+    // Renaming Warm onto Cool moves Warm's file and takes Cool's away.
+    ASSERT_TRUE(manager->renamePalette(L"Warm", L"Cool"));
+    EXPECT_TRUE(exceptions.empty());
+    EXPECT_EQ(paletteFiles(), std::vector<std::string>{"Cool.palette"});
+    manager->loadPalettes();
+    EXPECT_TRUE(errorTexts.empty());
+    ASSERT_EQ(manager->palettes.size(), 1u);
+    expectColor(manager->findPalette(L"Cool")->colors[1], 0, 1, 0);
+}
+
 TEST_F(Palettes, NamesThatLeaveTheFolderAreRefused) {
     writePalette("a.palette", "0=ff0000\n");
     manager->loadPalettes();

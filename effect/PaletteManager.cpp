@@ -58,28 +58,27 @@ bool readBytes(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
-// One "<index>=<rrggbb>[|<name>]" line into the entries; false for a line that does not read, which is
-// left out.
-bool readLine(const std::string& line, std::vector<PaletteColor>& colors) {
+// One "<index>=<rrggbb>[|<name>]" line into the entries: the entry's index, or -1 for a line that does not
+// read, which is left out.
+std::int32_t readLine(const std::string& line, std::vector<PaletteColor>& colors) {
     const std::vector<std::string> parts = System::split(line, '=');
-    if (parts.size() != 2) return false;
+    if (parts.size() != 2) return -1;
     std::int32_t index = 0;
-    if (!System::IniFile::parseInt(parts[0], index)) return false;
-    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return false;
+    if (!System::IniFile::parseInt(parts[0], index)) return -1;
+    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return -1;
     const std::vector<std::string> pieces = System::split(parts[1], '|');
     System::Color::Bytes bytes;
     try {
-        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return false;
+        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return -1;
     } catch (const std::exception&) {
-        return false;
+        return -1;
     }
     // A name in another encoding (or with a NUL) could only be read garbled and would be saved so.
-    if (pieces.size() >= 2 && (!System::isValidUtf8(pieces[1]) || pieces[1].find('\0') != std::string::npos))
-        return false;
+    if (pieces.size() >= 2 && (!System::isValidUtf8(pieces[1]) || pieces[1].find('\0') != std::string::npos)) return -1;
     PaletteColor& entry = colors[static_cast<std::size_t>(index)];
     entry.color = {bytes.red / 255.0f, bytes.green / 255.0f, bytes.blue / 255.0f, 1.0f};
     entry.name = pieces.size() >= 2 ? System::utf8ToWide(pieces[1]) : std::wstring();
-    return true;
+    return index;
 }
 
 }  // namespace
@@ -112,13 +111,16 @@ void Palette::setDefaultColors() {
 }
 
 std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& path,
-                                                         std::vector<std::pair<std::size_t, std::string>>* unread) {
+                                                         std::vector<std::pair<std::size_t, std::string>>* unused) {
     std::string bytes;
     if (!readBytes(System::FileName::expanded(path), bytes)) return {};
     // A byte-order mark would otherwise make the first line's index unreadable and lose that entry.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
 
     std::vector<PaletteColor> colors(Palette::kColorCount);
+    // The line that set each entry so far (number 0: none); one that a later line replaces gives nothing.
+    std::vector<std::pair<std::size_t, std::string>> setBy(Palette::kColorCount);
+    std::vector<std::pair<std::size_t, std::string>> dropped;
     std::size_t start = 0;
     std::size_t lineNumber = 0;
     while (start < bytes.size()) {
@@ -129,16 +131,29 @@ std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& pat
         ++lineNumber;
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty() || line[0] == ';') continue;
-        if (!readLine(line, colors) && unread) unread->emplace_back(lineNumber, std::move(line));
+        const std::int32_t index = readLine(line, colors);
+        if (index < 0) {
+            dropped.emplace_back(lineNumber, std::move(line));
+            continue;
+        }
+        auto& previous = setBy[static_cast<std::size_t>(index)];
+        if (previous.first) dropped.push_back(std::move(previous));
+        previous = {lineNumber, std::move(line)};
+    }
+    if (unused) {
+        std::sort(dropped.begin(), dropped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        *unused = std::move(dropped);
     }
     return colors;
 }
 
 void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors,
-                                    const std::vector<std::string>& unreadLines) {
+                                    const std::vector<std::string>& unusedLines) {
     const std::wstring expanded = System::FileName::expanded(path);
     System::Log::info("Effect::PaletteDefine::savePaletteFile", L"save palette file : %s", expanded);
     std::string text;
+    // First, so that the entries after them still win when the file is read again.
+    for (const std::string& line : unusedLines) text += line + "\r\n";
     for (std::size_t i = 0; i < colors.size(); ++i) {
         const PaletteColor& entry = colors[i];
         text += System::format("%d=", static_cast<std::int32_t>(i));
@@ -146,7 +161,6 @@ void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<
         if (!entry.name.empty()) text += "|" + System::wideToUtf8(entry.name);
         text += "\r\n";
     }
-    for (const std::string& line : unreadLines) text += line + "\r\n";
     System::File file(expanded, System::File::kReplace);
     file.write(text);
     file.commit();
@@ -212,8 +226,8 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     std::wstring name = expanded.substr(begin);
     if (const std::size_t point = name.rfind(L'.'); point != std::wstring::npos) name.resize(point);
 
-    std::vector<std::pair<std::size_t, std::string>> unread;
-    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded, &unread);
+    std::vector<std::pair<std::size_t, std::string>> unused;
+    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded, &unused);
     if (colors.empty()) return;
     if (palettes.count(name)) {
         showError(System::format(L"Failed to register palette. [%s]\n\n%s", name,
@@ -224,22 +238,23 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     auto palette = std::make_shared<Palette>();
     palette->name = name;
     palette->colors = std::move(colors);
-    if (!unread.empty()) {
+    if (!unused.empty()) {
         // A hand-edited file: the user has to learn which lines were not taken, and a later save of the
         // palette writes them back rather than dropping them.
         constexpr std::size_t kNumbersShown = 10;
         std::string numbers;
-        for (std::size_t i = 0; i < unread.size(); ++i) {
+        for (std::size_t i = 0; i < unused.size(); ++i) {
             if (i < kNumbersShown) {
                 if (i) numbers += ", ";
-                numbers += System::format("%d", static_cast<std::int32_t>(unread[i].first));
+                numbers += System::format("%d", static_cast<std::int32_t>(unused[i].first));
             }
-            palette->unreadLines.push_back(unread[i].second);
+            palette->unusedLines.push_back(unused[i].second);
         }
-        if (unread.size() > kNumbersShown)
-            numbers += System::format(" and %d more", static_cast<std::int32_t>(unread.size() - kNumbersShown));
+        if (unused.size() > kNumbersShown)
+            numbers += System::format(" and %d more", static_cast<std::int32_t>(unused.size() - kNumbersShown));
         System::Log::warn("Effect::PaletteManager::registerPalette",
-                          L"palette file has lines that cannot be read (line %s); they are kept in the file: %s",
+                          L"palette file has lines that give no colour (line %s): they cannot be read, or a later "
+                          L"line sets the same entry; they are kept in the file: %s",
                           System::utf8ToWide(numbers), expanded);
     }
     palette->filePath = expanded;
@@ -441,7 +456,7 @@ bool PaletteManager::setColorName(Palette& palette, std::size_t index, const std
 bool PaletteManager::savePalette(const Palette& palette) {
     try {
         PaletteDefine::savePaletteFile(palette.filePath.empty() ? getPaletteFilePath(palette.name) : palette.filePath,
-                                       palette.colors, palette.unreadLines);
+                                       palette.colors, palette.unusedLines);
     } catch (const std::exception& e) {
         showError(kSaveFailed, e.what());
         return false;

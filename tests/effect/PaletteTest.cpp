@@ -160,27 +160,33 @@ TEST_F(Palettes, FileLinesAreReadOrSkipped) {
 }
 
 TEST_F(Palettes, ADamagedFileIsNamedInAWarningAndSavingItLosesNoLine) {
+    // Lines 2, 5, 6 and 8 do not read (the name of 8 is not UTF-8: read, it would be saved garbled), and
+    // line 9 sets entry 7 again, so line 7 gives nothing either.
     writePalette("hand.palette",
                  "0=ff0000|赤\r\n3=zzzzzz\r\n; a comment\r\n\r\n99=00ff00\r\n5=0000ff=x\r\n7=00ff00\r\n"
-                 "9=ff00ff|\x90\xd4\r\n");  // the last name is not UTF-8: read, it would be saved garbled
+                 "9=ff00ff|\x90\xd4\r\n7=0000ff\r\n");
     writePalette("clean.palette", "0=ffffff\r\n");
     ::Test::LogCapture log;
     manager->loadPalettes();
     const auto warnings = log.ofType("WARN");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_THAT(warnings[0].message, HasSubstr((defaultFolder / "hand.palette").string()));
-    EXPECT_THAT(warnings[0].message, HasSubstr("(line 2, 5, 6, 8)"));
+    EXPECT_THAT(warnings[0].message, HasSubstr("(line 2, 5, 6, 7, 8)"));
     EXPECT_TRUE(errorTexts.empty());
-
-    // Editing the palette writes the lines it could not read back after the entries, as they stood.
     const auto hand = manager->findPalette(L"hand");
     ASSERT_TRUE(hand);
+    expectColor(hand->colors[7], 0, 0, 1);
+
+    // Editing the palette writes the lines that gave nothing back before the entries, as they stood.
     manager->setColor(*hand, 7, {1, 1, 0, 1});
     const std::string text = readPalette("hand.palette");
-    EXPECT_EQ(text.rfind("0=ff0000|" + System::wideToUtf8(L"赤") + "\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("3=zzzzzz\r\n99=00ff00\r\n5=0000ff=x\r\n7=00ff00\r\n9=ff00ff|\x90\xd4\r\n0=ff0000|" +
+                             System::wideToUtf8(L"赤") + "\r\n",
+                         0),
+              0u)
+        << text;
     EXPECT_THAT(text, HasSubstr("\r\n7=ffff00\r\n"));
-    EXPECT_THAT(text, HasSubstr("\r\n63=000000\r\n3=zzzzzz\r\n99=00ff00\r\n5=0000ff=x\r\n9=ff00ff|\x90\xd4\r\n"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 68);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 69);
 
     // Read again, the palette is the one edited and still warns about the same lines; a new palette made
     // from it takes the colours only.

@@ -58,23 +58,27 @@ bool readBytes(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
-// One "<index>=<rrggbb>[|<name>]" line into the entries; a line that does not read is left out.
-void readLine(const std::string& line, std::vector<PaletteColor>& colors) {
+// One "<index>=<rrggbb>[|<name>]" line into the entries: the entry's index, or -1 for a line that does not
+// read, which is left out.
+std::int32_t readLine(const std::string& line, std::vector<PaletteColor>& colors) {
     const std::vector<std::string> parts = System::split(line, '=');
-    if (parts.size() != 2) return;
+    if (parts.size() != 2) return -1;
     std::int32_t index = 0;
-    if (!System::IniFile::parseInt(parts[0], index)) return;
-    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return;
+    if (!System::IniFile::parseInt(parts[0], index)) return -1;
+    if (index < 0 || index >= static_cast<std::int32_t>(Palette::kColorCount)) return -1;
     const std::vector<std::string> pieces = System::split(parts[1], '|');
     System::Color::Bytes bytes;
     try {
-        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return;
+        if (!System::Color::fromHexToBytes(bytes, pieces[0])) return -1;
     } catch (const std::exception&) {
-        return;
+        return -1;
     }
+    // A name in another encoding (or with a NUL) could only be read garbled and would be saved so.
+    if (pieces.size() >= 2 && (!System::isValidUtf8(pieces[1]) || pieces[1].find('\0') != std::string::npos)) return -1;
     PaletteColor& entry = colors[static_cast<std::size_t>(index)];
     entry.color = {bytes.red / 255.0f, bytes.green / 255.0f, bytes.blue / 255.0f, 1.0f};
     entry.name = pieces.size() >= 2 ? System::utf8ToWide(pieces[1]) : std::wstring();
+    return index;
 }
 
 }  // namespace
@@ -106,30 +110,50 @@ void Palette::setDefaultColors() {
     }
 }
 
-std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& path) {
+std::vector<PaletteColor> PaletteDefine::loadPaletteFile(const std::wstring& path,
+                                                         std::vector<std::pair<std::size_t, std::string>>* unused) {
     std::string bytes;
     if (!readBytes(System::FileName::expanded(path), bytes)) return {};
     // A byte-order mark would otherwise make the first line's index unreadable and lose that entry.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
 
     std::vector<PaletteColor> colors(Palette::kColorCount);
+    // The line that set each entry so far (number 0: none); one that a later line replaces gives nothing.
+    std::vector<std::pair<std::size_t, std::string>> setBy(Palette::kColorCount);
+    std::vector<std::pair<std::size_t, std::string>> dropped;
     std::size_t start = 0;
+    std::size_t lineNumber = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         start = end + 1;
+        ++lineNumber;
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty() || line[0] == ';') continue;
-        readLine(line, colors);
+        const std::int32_t index = readLine(line, colors);
+        if (index < 0) {
+            dropped.emplace_back(lineNumber, std::move(line));
+            continue;
+        }
+        auto& previous = setBy[static_cast<std::size_t>(index)];
+        if (previous.first) dropped.push_back(std::move(previous));
+        previous = {lineNumber, std::move(line)};
+    }
+    if (unused) {
+        std::sort(dropped.begin(), dropped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        *unused = std::move(dropped);
     }
     return colors;
 }
 
-void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors) {
+void PaletteDefine::savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors,
+                                    const std::vector<std::string>& unusedLines) {
     const std::wstring expanded = System::FileName::expanded(path);
     System::Log::info("Effect::PaletteDefine::savePaletteFile", L"save palette file : %s", expanded);
     std::string text;
+    // First, so that the entries after them still win when the file is read again.
+    for (const std::string& line : unusedLines) text += line + "\r\n";
     for (std::size_t i = 0; i < colors.size(); ++i) {
         const PaletteColor& entry = colors[i];
         text += System::format("%d=", static_cast<std::int32_t>(i));
@@ -202,7 +226,8 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     std::wstring name = expanded.substr(begin);
     if (const std::size_t point = name.rfind(L'.'); point != std::wstring::npos) name.resize(point);
 
-    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded);
+    std::vector<std::pair<std::size_t, std::string>> unused;
+    std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded, &unused);
     if (colors.empty()) return;
     if (palettes.count(name)) {
         showError(System::format(L"Failed to register palette. [%s]\n\n%s", name,
@@ -213,6 +238,26 @@ void PaletteManager::registerPalette(const std::wstring& path) {
     auto palette = std::make_shared<Palette>();
     palette->name = name;
     palette->colors = std::move(colors);
+    if (!unused.empty()) {
+        // A hand-edited file: the user has to learn which lines were not taken, and a later save of the
+        // palette writes them back rather than dropping them.
+        constexpr std::size_t kNumbersShown = 10;
+        std::string numbers;
+        for (std::size_t i = 0; i < unused.size(); ++i) {
+            if (i < kNumbersShown) {
+                if (i) numbers += ", ";
+                numbers += System::format("%d", static_cast<std::int32_t>(unused[i].first));
+            }
+            palette->unusedLines.push_back(unused[i].second);
+        }
+        if (unused.size() > kNumbersShown)
+            numbers += System::format(" and %d more", static_cast<std::int32_t>(unused.size() - kNumbersShown));
+        System::Log::warn("Effect::PaletteManager::registerPalette",
+                          L"palette file has lines that give no colour (line %s): they cannot be read, or a later "
+                          L"line sets the same entry; they are kept in the file: %s",
+                          System::utf8ToWide(numbers), expanded);
+    }
+    palette->filePath = expanded;
     palettes[name].palette = std::move(palette);
     loadOrder.push_back(name);
     System::Log::info("Effect::PaletteManager::registerPalette", L"register palette [%s]", name);
@@ -316,6 +361,8 @@ bool PaletteManager::createPalette(const std::wstring& paletteName, const Palett
     if (accepted) accepted();
     Palette palette;
     palette.name = paletteName;
+    // A palette it replaces is written over in its own file, so no second file of the name is left.
+    if (const std::shared_ptr<Palette> replaced = findPalette(paletteName)) palette.filePath = replaced->filePath;
     palette.colors = source.colors;
     palette.colors.resize(Palette::kColorCount);
     // Preset colour names stay unique over all palettes.
@@ -335,7 +382,10 @@ bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstri
     if (!acceptTargetName(newName, kRenameFailed)) return false;
     if (accepted) accepted();
 
-    const std::filesystem::path from(System::wideToUtf8(getPaletteFilePath(oldName)));
+    const std::shared_ptr<Palette> renamed = findPalette(oldName);
+    const std::wstring fromPath =
+        renamed && !renamed->filePath.empty() ? renamed->filePath : getPaletteFilePath(oldName);
+    const std::filesystem::path from(System::wideToUtf8(fromPath));
     const std::filesystem::path to(System::wideToUtf8(getPaletteFilePath(newName)));
     std::error_code error;
     std::filesystem::rename(from, to, error);
@@ -344,6 +394,13 @@ bool PaletteManager::renamePalette(const std::wstring& oldName, const std::wstri
         const auto exception = System::Exception::fromHResult("MoveFileEx", "Effect::PaletteManager::renamePalette",
                                                               System::Exception::hresultFromError(code));
         if (ui_.exceptionDialog) ui_.exceptionDialog(exception.what());
+    } else if (const std::shared_ptr<Palette> replaced = findPalette(newName);
+               replaced && !replaced->filePath.empty() &&
+               std::filesystem::path(System::wideToUtf8(replaced->filePath)) != to) {
+        // The palette replaced had its file under another spelling of the extension: left, it would come
+        // back as a second palette of the name.
+        std::error_code ignored;
+        std::filesystem::remove(System::wideToUtf8(replaced->filePath), ignored);
     }
     runEdit([this] { loadPalettes(); });
     return !error;
@@ -398,7 +455,8 @@ bool PaletteManager::setColorName(Palette& palette, std::size_t index, const std
 
 bool PaletteManager::savePalette(const Palette& palette) {
     try {
-        PaletteDefine::savePaletteFile(getPaletteFilePath(palette.name), palette.colors);
+        PaletteDefine::savePaletteFile(palette.filePath.empty() ? getPaletteFilePath(palette.name) : palette.filePath,
+                                       palette.colors, palette.unusedLines);
     } catch (const std::exception& e) {
         showError(kSaveFailed, e.what());
         return false;

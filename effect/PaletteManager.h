@@ -5,7 +5,10 @@
 // colour pop-up menus list. A preset colour name is unique over all palettes.
 //
 // Palette file: UTF-8 text, one "<index>=<rrggbb>[|<name>]" line per entry (CR LF when written), empty
-// lines and lines beginning with ";" ignored. A leading byte-order mark is skipped.
+// lines and lines beginning with ";" ignored. A leading byte-order mark is skipped. Lines that give no entry
+// (they do not read, or a later line sets the same entry) are said in a warning naming the file and written
+// back as they stood before the entries, so saving a hand-damaged palette loses none of its text and reads
+// back the same.
 //
 // The manager reads the palettes when the registry is built and carries out the window's changes, saving
 // the affected files each time (a whole file is replaced only when complete). Dialogs are shown through
@@ -42,13 +45,23 @@ struct Palette {
 
     std::wstring name;
     std::vector<PaletteColor> colors;
+    // The file's lines that gave no entry, in file order, as they stood (without line ends).
+    std::vector<std::string> unusedLines;
+    // The file the palette was read from (expanded); empty for one made in this run. Its extension may be
+    // written in any case, and the palette is saved back there rather than beside it.
+    std::wstring filePath;
 };
 
 struct PaletteDefine {
-    // The 64 entries of a palette file; empty when the file cannot be opened.
-    static std::vector<PaletteColor> loadPaletteFile(const std::wstring& path);
-    // Writes all entries to a new file at path (a leading path variable is expanded). Failures throw.
-    static void savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors);
+    // The 64 entries of a palette file; empty when the file cannot be opened. unused, when given, receives
+    // the lines, other than empty and comment lines, that give no entry (unreadable, or followed by another
+    // line for the same entry), with their line numbers (from 1), in file order.
+    static std::vector<PaletteColor> loadPaletteFile(
+        const std::wstring& path, std::vector<std::pair<std::size_t, std::string>>* unused = nullptr);
+    // Writes the unused lines, then all entries, to a new file at path (a leading path variable is
+    // expanded). Failures throw.
+    static void savePaletteFile(const std::wstring& path, const std::vector<PaletteColor>& colors,
+                                const std::vector<std::string>& unusedLines = {});
 
     std::shared_ptr<Palette> palette;
 };
@@ -125,7 +138,8 @@ public:
     // clears it with none (or an empty name). A name with "|" or a control character cannot be stored and
     // is refused (error dialog, false). True when done.
     bool setColorName(Palette& palette, std::size_t index, const std::optional<std::wstring>& colorName);
-    // Writes the palette's file; a failure shows "パレットの保存に失敗しました" and gives false.
+    // Writes the palette's file (the one it was read from, else "%Default%/<name>.palette"); a failure shows
+    // "パレットの保存に失敗しました" and gives false.
     bool savePalette(const Palette& palette);
 
     std::unordered_map<std::wstring, PaletteDefine> palettes;

@@ -2,8 +2,8 @@
 // events: a right click on the window opens its window menu with the circle's base angle, the palette's
 // cell menu stores colours and names cells, values typed into the slider rows reach the item (an emptied
 // field returns to the colour the window started with), a ring drag ends cleanly when its capture is taken
-// away, the title bar's buttons switch palettes and pick a colour from the screen, and a stale palette
-// setting falls back to the palette read first.
+// away, the title bar's buttons switch palettes and pick a colour from the screen, a stale palette
+// setting falls back to the palette read first, and a small grid frames its named cells in grey.
 
 #include <gtest/gtest.h>
 
@@ -608,6 +608,45 @@ TEST_F(ColorWindowInputTest, APresetNameIsPrintedOnePixelInsideItsBand) {
         EXPECT_EQ(at(x0 + 1, row), 0x7f7f7fu) << "the band's first column";
         EXPECT_EQ(at(x0 + 2, row), at(x0 + 4, row)) << "the name's first column";
         w.setFloating(false);
+    });
+}
+
+// The docked window's grid has cells no taller than two text lines: a named cell is framed in grey (light
+// on a dark colour, dark on a light one) and its name is not printed; an unnamed cell is its colour alone.
+TEST_F(ColorWindowInputTest, ASmallGridFramesNamedCellsInGreyInsteadOfPrintingTheName) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::PaletteManager& manager = Effect::EffectService::instance()->palettes;
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        const auto& box = palette.controlRect;
+        ASSERT_GE(box.height / 8, 8);
+        ASSERT_LE(box.height / 8, 30) << "a grid this tall prints names";
+        // Cells 8 and 9 (row 1): a dark named one, and a light named one beside an unnamed light one.
+        manager.setColor(*palette.palette, 8, {0, 0, 0.5f, 1});
+        ASSERT_TRUE(manager.setColorName(*palette.palette, 8, std::wstring(L"dark")));
+        manager.setColor(*palette.palette, 9, {1, 1, 1, 1});
+        ASSERT_TRUE(manager.setColorName(*palette.palette, 9, std::wstring(L"light")));
+        manager.setColor(*palette.palette, 10, {1, 1, 1, 1});
+        ASSERT_TRUE(manager.setColorName(*palette.palette, 10, std::nullopt));
+        mouse(Kind::Move, box.left - 20, box.top - 20);  // no cell highlighted
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        Ui::processPendingMessages();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        const int y = box.top + box.height / 8 + box.height / 16;  // the middle of row 1
+        const auto cellX = [&](int c) { return box.left + c * box.width / 8; };
+        ASSERT_LE(cellX(3), width);
+        // The frame's left stroke covers the third column of the cell; inside it the cell's colour shows.
+        // L = 0.057 for the dark blue: grey 0.717; L = 1 for white: grey 0.34, held at least 0.2.
+        EXPECT_EQ(at(cellX(0) + 2, y), 0xb7b7b7u);
+        EXPECT_EQ(at(cellX(0) + 5, y), 0x000080u);
+        EXPECT_EQ(at(cellX(1) + 2, y), 0x575757u);
+        EXPECT_EQ(at(cellX(1) + 5, y), 0xffffffu);
+        EXPECT_EQ(at(cellX(2) + 2, y), 0xffffffu);
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "RegistryFixture.h"
 #include "effect/PaletteManager.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
@@ -135,6 +136,7 @@ TEST_F(Palettes, FileLinesAreReadOrSkipped) {
         {"bad colour, later lines still read", "3=zzzzzz\n4=ffff00\n", 4, 1, 1, 0, L""},
         {"short colour", "3=ff00\n", 3, 0, 0, 0, L""},
         {"comment", ";3=ff0000\n", 3, 0, 0, 0, L""},
+        {"name not in UTF-8", "3=ff0000|\x90\xd4\n", 3, 0, 0, 0, L""},
         {"byte-order mark keeps the first line",
          "\xEF\xBB\xBF"
          "0=ff0000|bom\n",
@@ -155,6 +157,60 @@ TEST_F(Palettes, FileLinesAreReadOrSkipped) {
         }
     }
     EXPECT_TRUE(PaletteDefine::loadPaletteFile(L"%Default%/missing.palette").empty());
+}
+
+TEST_F(Palettes, ADamagedFileIsNamedInAWarningAndSavingItLosesNoLine) {
+    // Lines 2, 5, 6 and 8 do not read (the name of 8 is not UTF-8: read, it would be saved garbled), and
+    // line 9 sets entry 7 again, so line 7 gives nothing either.
+    writePalette("hand.palette",
+                 "0=ff0000|赤\r\n3=zzzzzz\r\n; a comment\r\n\r\n99=00ff00\r\n5=0000ff=x\r\n7=00ff00\r\n"
+                 "9=ff00ff|\x90\xd4\r\n7=0000ff\r\n");
+    writePalette("clean.palette", "0=ffffff\r\n");
+    ::Test::LogCapture log;
+    manager->loadPalettes();
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0].message, HasSubstr((defaultFolder / "hand.palette").string()));
+    EXPECT_THAT(warnings[0].message, HasSubstr("(line 2, 5, 6, 7, 8)"));
+    EXPECT_TRUE(errorTexts.empty());
+    const auto hand = manager->findPalette(L"hand");
+    ASSERT_TRUE(hand);
+    expectColor(hand->colors[7], 0, 0, 1);
+
+    // Editing the palette writes the lines that gave nothing back before the entries, as they stood.
+    manager->setColor(*hand, 7, {1, 1, 0, 1});
+    const std::string text = readPalette("hand.palette");
+    EXPECT_EQ(text.rfind("3=zzzzzz\r\n99=00ff00\r\n5=0000ff=x\r\n7=00ff00\r\n9=ff00ff|\x90\xd4\r\n0=ff0000|" +
+                             System::wideToUtf8(L"赤") + "\r\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_THAT(text, HasSubstr("\r\n7=ffff00\r\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 69);
+
+    // Read again, the palette is the one edited and still warns about the same lines; a new palette made
+    // from it takes the colours only.
+    log.clear();
+    manager->loadPalettes();
+    EXPECT_EQ(log.count("WARN"), 1u);
+    expectColor(manager->findPalette(L"hand")->colors[7], 1, 1, 0);
+    ASSERT_TRUE(manager->createPalette(L"copy", *manager->findPalette(L"hand")));
+    const std::string copy = readPalette("copy.palette");
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 64);
+
+    // A file of nothing but bad lines says the first ten line numbers and how many more.
+    std::string junk;
+    for (int i = 0; i < 30; ++i) junk += "junk\n";
+    writePalette("junk.palette", junk);
+    log.clear();
+    manager->loadPalettes();
+    bool said = false;
+    for (const auto& warning : log.ofType("WARN"))
+        if (warning.message.find("junk.palette") != std::string::npos) {
+            said = true;
+            EXPECT_THAT(warning.message, HasSubstr("(line 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 20 more)"));
+        }
+    EXPECT_TRUE(said);
 }
 
 TEST_F(Palettes, NamesSortLabelsAndDuplicates) {
@@ -314,6 +370,38 @@ TEST_F(Palettes, RenameMovesTheFileAndAsksBeforeReplacing) {
     EXPECT_THAT(exceptions[0], HasSubstr("MoveFileEx"));
     EXPECT_THAT(exceptions[0], HasSubstr("Effect::PaletteManager::renamePalette"));
     EXPECT_EQ(edits, before + 1);
+}
+
+// A palette file whose extension is written in capitals (copied from a system where case does not matter)
+// is saved, replaced and renamed as its own file: a second file of the name beside it would come back at
+// the next start as a duplicate, and either copy could win.
+TEST_F(Palettes, AFileWithACapitalExtensionIsSavedReplacedAndRenamedInPlace) {
+    writePalette("Warm.PALETTE", "0=ff0000\r\n");
+    writePalette("Cool.Palette", "0=0000ff\r\n");
+    manager->loadPalettes();
+    const auto warm = manager->findPalette(L"Warm");
+    ASSERT_TRUE(warm);
+    manager->setColor(*warm, 1, {0, 1, 0, 1});
+    EXPECT_EQ(paletteFiles(), (std::vector<std::string>{"Cool.Palette", "Warm.PALETTE"}));
+    EXPECT_THAT(readPalette("Warm.PALETTE"), HasSubstr("\r\n1=00ff00\r\n"));
+    manager->loadPalettes();
+    EXPECT_TRUE(errorTexts.empty());
+    expectColor(manager->findPalette(L"Warm")->colors[1], 0, 1, 0);
+
+    // Replacing Cool (confirmed) writes over its file.
+    confirmAnswer = true;
+    ASSERT_TRUE(manager->createPalette(L"Cool", *manager->findPalette(L"Warm")));
+    EXPECT_EQ(paletteFiles(), (std::vector<std::string>{"Cool.Palette", "Warm.PALETTE"}));
+    expectColor(manager->findPalette(L"Cool")->colors[0], 1, 0, 0);
+
+    // Renaming Warm onto Cool moves Warm's file and takes Cool's away.
+    ASSERT_TRUE(manager->renamePalette(L"Warm", L"Cool"));
+    EXPECT_TRUE(exceptions.empty());
+    EXPECT_EQ(paletteFiles(), std::vector<std::string>{"Cool.palette"});
+    manager->loadPalettes();
+    EXPECT_TRUE(errorTexts.empty());
+    ASSERT_EQ(manager->palettes.size(), 1u);
+    expectColor(manager->findPalette(L"Cool")->colors[1], 0, 1, 0);
 }
 
 TEST_F(Palettes, NamesThatLeaveTheFolderAreRefused) {

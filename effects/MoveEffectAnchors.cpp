@@ -206,7 +206,11 @@ void addSectionAnchor(MoveEffect& effect, Render::RenderSection& section, const 
         // first and last (ignoring its midpoints) still has the object's first and last section points.
         const auto n = static_cast<std::int64_t>(item->values().size());
         if (k > 0 && k < c && n >= 2 && n != c + 1) return;
-        if (item->movement() && item->movement()->isMovablePoint(*item, k)) movable = true;
+        // Asked for the point a drag of this anchor would move: a single point, or the last one at the
+        // object's end, rather than the section point's number, which can lie past the item's points.
+        const std::int64_t chosen = n < 2 || k == 0 ? 0 : k < c ? k : n - 1;
+        const auto point = static_cast<std::int32_t>(item->clampValueIndex(chosen));
+        if (item->movement() && item->movement()->isMovablePoint(*item, point)) movable = true;
     }
     if (!movable) return;
     const std::int32_t frame = sectionPointFrame(object, k);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemNumber.h"
@@ -712,6 +713,30 @@ TEST_F(PlacementAnchors, AnObjectCompositeSnapsButOffersNoSnapPoints) {
     const Anchor::AnchorItem* plain = find(Kind::kPolygon, output.get());
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(plain->flags & Flag::kOfferSnapPoints, 0u);
+}
+
+// Whether a section point shows is asked of each position item's movement for the point a drag there would
+// move: X, a single point of 移動量指定, moves its only point (0) from the last section point, so that
+// anchor stands although neither 瞬間移動 item can move its last point.
+TEST_F(PlacementAnchors, ASectionPointShowsWhereTheItemsChosenPointIsMovable) {
+    object->sections = {50};
+    EffectTest::setPoints(*x(), EffectTest::mode(L"移動量指定"), {30});
+    EffectTest::setPoints(*y(), EffectTest::mode(L"瞬間移動"), {0, 10, 20});
+    EffectTest::setPoints(*output->getPositionItems()[2], EffectTest::mode(L"瞬間移動"), {0});
+    ASSERT_EQ(x()->values().size(), 1u);
+    renderAnchors();
+    std::vector<std::uint32_t> shown;
+    const Anchor::AnchorItem* last = nullptr;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey != output.get() || !(item.flags & Flag::kSectionPoint)) continue;
+        shown.push_back(item.index);
+        if (item.index == 2) last = &item;
+    }
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 2}));
+    ASSERT_NE(last, nullptr);
+    drag(*last, 5, 0);
+    EXPECT_NEAR(x()->pointValue(0), 35, 0.01);
+    EXPECT_NEAR(y()->pointValue(2), 20, 0.01);
 }
 
 }  // namespace

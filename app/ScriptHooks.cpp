@@ -1,5 +1,8 @@
 #include "app/ScriptHooks.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "edit/commands/ViewCommandHooks.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptPlugin.h"
@@ -48,6 +51,10 @@ void showScriptInformation(const wchar_t* title) {
 void installScriptHooks() {
     Plugin::ScriptPlugin::setFinder([](const char* name) { return scriptService().findScriptPlugin(name); });
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
+        // Two hyphens open a comment in the script language: a text that starts with them leaves the chunk
+        // returning nothing, which the engine would hand back as 0. Nothing was computed: refused, so the
+        // field reads the text as a plain number (and finds none).
+        if (text.compare(0, 2, L"--") == 0) throw std::invalid_argument("no expression");
         try {
             return scriptService().executeCalc(text);
         } catch (const Plugin::ScriptLimits::EngineBusy&) {

@@ -1,6 +1,5 @@
 #include "app/ScriptHooks.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "edit/commands/ViewCommandHooks.h"
@@ -46,17 +45,21 @@ void showScriptInformation(const wchar_t* title) {
     dialog.show();
 }
 
+// The engine hands back whatever the typed expression returns as a number, and a result that is none (a
+// text that is all comment, "--5"; the chunk's own empty arguments, "..."; a text that joins to no number,
+// "(1)..(-1)") as 0. Typed as the body of a function whose result takes part in an addition, the text
+// computes as before when it has a number and fails otherwise, so that the field keeps its value. The body
+// ends at "end", which the field's characters cannot spell, so no typed bracket can close it early; the line
+// end closes a comment the text opens.
+std::wstring asNumberExpression(const std::wstring& text) { return L"(function() return " + text + L"\nend)() + 0"; }
+
 }  // namespace
 
 void installScriptHooks() {
     Plugin::ScriptPlugin::setFinder([](const char* name) { return scriptService().findScriptPlugin(name); });
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
-        // Two hyphens open a comment in the script language: a text that starts with them leaves the chunk
-        // returning nothing, which the engine would hand back as 0. Nothing was computed: refused, so the
-        // field reads the text as a plain number (and finds none).
-        if (text.compare(0, 2, L"--") == 0) throw std::invalid_argument("no expression");
         try {
-            return scriptService().executeCalc(text);
+            return scriptService().executeCalc(asNumberExpression(text));
         } catch (const Plugin::ScriptLimits::EngineBusy&) {
             throw Control::SliderInputControl::CalculatorBusy();
         }

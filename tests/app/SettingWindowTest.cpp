@@ -485,9 +485,9 @@ TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEnd
             EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
             EXPECT_EQ(steps(), before + 1);
         }
-        // Two hyphens start a script comment: the engine's chunk then returns nothing, which is no value
-        // (not 0). Typed over the selected text, such a text leaves the value and the history alone.
-        for (const std::u16string keys : {u"--", u"--5", u"---"}) {
+        // Texts the engine computes to nothing are no value (not 0): all comment, or the chunk's empty
+        // arguments. Typed over the selected text, they leave the value and the history alone.
+        for (const std::u16string keys : {u"--", u"--5", u"...", u"(...)"}) {
             SCOPED_TRACE(std::string(keys.begin(), keys.end()));
             const std::size_t before = steps();
             Control::SliderInputControl& cell = zoomCell();

@@ -1,5 +1,7 @@
 #include "app/ScriptHooks.h"
 
+#include <string>
+
 #include "edit/commands/ViewCommandHooks.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptPlugin.h"
@@ -43,13 +45,21 @@ void showScriptInformation(const wchar_t* title) {
     dialog.show();
 }
 
+// The engine hands back whatever the typed expression returns as a number, and a result that is none (a
+// text that is all comment, "--5"; the chunk's own empty arguments, "..."; a text that joins to no number,
+// "(1)..(-1)") as 0. Typed as the body of a function whose result takes part in an addition, the text
+// computes as before when it has a number and fails otherwise, so that the field keeps its value. The body
+// ends at "end", which the field's characters cannot spell, so no typed bracket can close it early; the line
+// end closes a comment the text opens.
+std::wstring asNumberExpression(const std::wstring& text) { return L"(function() return " + text + L"\nend)() + 0"; }
+
 }  // namespace
 
 void installScriptHooks() {
     Plugin::ScriptPlugin::setFinder([](const char* name) { return scriptService().findScriptPlugin(name); });
     Control::SliderInputControl::calculator = [](const std::wstring& text) {
         try {
-            return scriptService().executeCalc(text);
+            return scriptService().executeCalc(asNumberExpression(text));
         } catch (const Plugin::ScriptLimits::EngineBusy&) {
             throw Control::SliderInputControl::CalculatorBusy();
         }

@@ -90,6 +90,12 @@ TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     EXPECT_DOUBLE_EQ(slider->parseValue(L"-4"), -4);
     EXPECT_DOUBLE_EQ(slider->parseValue(L"2*"), 2);
     EXPECT_THROW(slider->parseValue(L"*2"), std::exception);
+    // A result that is no number is no value either, and a comment after a number keeps the number.
+    EXPECT_THROW(slider->parseValue(L"(1)..(-1)"), std::exception);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"(1)..(5)"), 15);
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"1--2"), 1);
+    // A stray closing bracket stays an error: the text before it is read.
+    EXPECT_DOUBLE_EQ(slider->parseValue(L"0)+(5"), 0);
 }
 
 TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {

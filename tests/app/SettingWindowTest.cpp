@@ -485,6 +485,35 @@ TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEnd
             EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), c.value);
             EXPECT_EQ(steps(), before + 1);
         }
+        // Texts the engine computes to nothing are no value (not 0): all comment, or the chunk's empty
+        // arguments. Typed over the selected text, they leave the value and the history alone.
+        for (const std::u16string keys : {u"--", u"--5", u"...", u"(...)"}) {
+            SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+            const std::size_t before = steps();
+            Control::SliderInputControl& cell = zoomCell();
+            const int x = centreX(cell.face), y = centreY(cell.face);
+            namespace T = Ui::Testing;
+            ASSERT_TRUE(T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0));
+            ASSERT_TRUE(T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0));
+            ASSERT_TRUE(T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0));
+            ASSERT_TRUE(cell.edit.visible);
+            // Each key as the window system sends it: its press with the character it types, its release.
+            const auto type = [this](int qtKey, const std::wstring& typed) {
+                EXPECT_TRUE(T::sendKeyEvent(mainWindow, true, qtKey, 0, typed, false));
+                Ui::processPendingMessages();
+                T::sendKeyEvent(mainWindow, false, qtKey, 0, typed, false);
+                Ui::processPendingMessages();
+            };
+            for (const char16_t ch : keys) type(ch, std::wstring(1, static_cast<wchar_t>(ch)));
+            EXPECT_EQ(cell.edit.text, std::wstring(keys.begin(), keys.end()));
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 3.0) << "while typing";
+            type(0x01000004 /* Return */, L"\r");
+            EXPECT_FALSE(cell.edit.visible);
+            ASSERT_TRUE(T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0));
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), 3.0);
+            EXPECT_EQ(zoomCell().valueText, L"3.000");
+            EXPECT_EQ(steps(), before);
+        }
     });
 }
 

@@ -617,6 +617,14 @@ TEST_F(MainMenuTest, TogglesFollowTheFirstTargetAndRenameNeedsOneTarget) {
         choose(L"編集/オブジェクトの表示・非表示");
         EXPECT_EQ(a->effects.front()->disable, 1);
         EXPECT_EQ(b->effects.front()->disable, 1);
+        // The lock follows the first selected object's too: it is locked, so all become unlocked.
+        b->effects.front()->displayLock = 1;
+        choose(L"編集/オブジェクトのアンカー操作をロック");
+        EXPECT_EQ(a->effects.front()->displayLock, 0);
+        EXPECT_EQ(b->effects.front()->displayLock, 0);
+        choose(L"編集/オブジェクトのアンカー操作をロック");
+        EXPECT_EQ(a->effects.front()->displayLock, 1);
+        EXPECT_EQ(b->effects.front()->displayLock, 1);
         // Two targets: the item is enabled, and does nothing (no dialog asks for a name).
         EXPECT_TRUE(find(bar(), L"編集/オブジェクト名を変更")->enabled);
         Ui::Testing::takeDialogs();
@@ -682,6 +690,34 @@ TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
         EXPECT_EQ(scene().getCursorFrame(), 135);
         keyDown(0x21);  // "5f" backwards
         EXPECT_EQ(scene().getCursorFrame(), 130);
+    });
+}
+
+// The frame moves hold at frame 0 and at the scene's last frame, and the moves to the range's ends take an
+// end only while both ends are set (else frame 0 and the last frame).
+TEST_F(MainMenuTest, TheFrameMovesHoldAtTheScenesEndsAndNeedBothRangeEnds) {
+    run([](Component::EditComponent&) {
+        addObject(0, 0, 299);
+        ASSERT_EQ(scene().length, 299);
+        const struct {
+            std::int32_t from, rangeStart, rangeEnd;
+            const wchar_t* item;
+            std::int32_t to;
+        } cases[] = {
+            {0, -1, -1, L"前のフレームに移動", 0},        {299, -1, -1, L"次のフレームに移動", 299},
+            {50, -1, -1, L"先頭のフレームに移動", 0},     {50, -1, -1, L"最後のフレームに移動", 299},
+            {100, 20, 40, L"選択開始フレームに移動", 20}, {10, 20, 40, L"選択終了フレームに移動", 40},
+            {100, -1, -1, L"選択開始フレームに移動", 0},  {100, -1, -1, L"選択終了フレームに移動", 299},
+            {100, 20, -1, L"選択開始フレームに移動", 0},  {100, -1, 40, L"選択終了フレームに移動", 299},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item) + " from " + std::to_string(c.from));
+            scene().selectFrameStart = c.rangeStart;
+            scene().selectFrameEnd = c.rangeEnd;
+            edit().setCurrentFrame(c.from);
+            ASSERT_TRUE(choose(std::wstring(L"編集/移動/") + c.item));
+            EXPECT_EQ(scene().getCursorFrame(), c.to);
+        }
     });
 }
 
@@ -1744,6 +1780,47 @@ TEST_F(MainMenuTest, TheDisplayMenusChoicesLogAndReachTheirSectionsAtExit) {
     };
     for (const auto& k : keys)
         EXPECT_EQ(ini.getSection(k.section).findValue(k.key).text, k.value) << k.section << " " << k.key;
+}
+
+// Stopping with Space goes back to where playback started, with Ctrl+Space it stays on the frame playback
+// reached; the scene items play the scene preview whatever the priority says, and nothing while its window
+// is hidden.
+TEST_F(MainMenuTest, ThePlaybackItemsStopBackAtTheStartOrWherePlaybackReached) {
+    run([this](Component::EditComponent&) {
+        addObject(0, 0, 299);
+        auto& scenePreview = *System::Singleton<Component::ScenePreviewComponent>::instance();
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        if (preview.isHidden()) windows().toggleClient(&preview);
+        if (!scenePreview.isHidden()) windows().toggleClient(&scenePreview);
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        const struct {
+            bool ctrl;
+            std::int32_t stoppedAt;
+        } stops[] = {{false, 10}, {true, 40}};
+        for (const auto& stop : stops) {
+            SCOPED_TRACE(stop.ctrl);
+            edit().setCurrentFrame(10);
+            keyDown(Ui::VirtualKey::Space, stop.ctrl);
+            ASSERT_TRUE(player.isPlaying());
+            EXPECT_EQ(player.mode(), Render::kTaskPlayerEdit);
+            EXPECT_EQ(scene().playing.load(), 1);
+            scene().playPosition.store(40);  // as far as playback got
+            keyDown(Ui::VirtualKey::Space, stop.ctrl);
+            EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(scene().getCursorFrame(), stop.stoppedAt);
+        }
+
+        preview.shortcutScenePlaybackPriority = 0;
+        const std::vector<std::wstring> sceneItem = {L"プレビュー再生", L"シーン再生・停止"};
+        EXPECT_TRUE(clickBarItem(2, sceneItem));
+        EXPECT_FALSE(player.isPlaying()) << "the scene preview is hidden";
+        windows().toggleClient(&scenePreview);
+        EXPECT_TRUE(clickBarItem(2, sceneItem));
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(player.mode(), Render::kTaskPlayerScene);
+        EXPECT_TRUE(clickBarItem(2, sceneItem));
+        EXPECT_FALSE(player.isPlaying());
+    });
 }
 
 // The backup dialog's fields typed as a user types: a value past either end of its own range, an empty

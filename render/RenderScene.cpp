@@ -386,7 +386,9 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
         }
         section_.setLayer(layer);
         section_.view.setLayerMatrix(nullptr);
-        if (compositeLastLayer_ != 0 && compositeLastLayer_ < layer) flushComposite();
+        // An open composite is told by its object, not by its last layer: one on the first layer whose count
+        // (from a file) is below zero ends there too.
+        if (pendingComposite_ && compositeLastLayer_ < layer) flushComposite();
         if (!groupStack_.empty()) {
             while (!groupStack_.empty() && groupStack_.back().lastLayer < layer) groupStack_.pop_back();
             section_.view.setGroupObject(groupStack_.empty() ? nullptr : groupStack_.back().object);

@@ -9,6 +9,7 @@
 #include "effects/CameraOption.h"
 #include "effects/ObjectComposite.h"
 #include "render/ViewMatrices.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -69,6 +70,29 @@ TEST_F(ObjectCompositeTest, AnEmptyRangeDrawsNothing) {
     addComposite(0, 1);
     addObject(2, columns());
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+}
+
+// A project file may hold a count below the item's range: such a composite covers no layer wherever it
+// stands, the first layer included, and the objects below it draw straight into the frame.
+TEST_F(ObjectCompositeTest, ACountBelowZeroFromAFileCoversNoLayer) {
+    for (const std::int32_t layer : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "composite on layer " << layer);
+        scene().clear();
+        auto composite = addComposite(layer, 1);
+        System::IniFile file;
+        file.loadMemory("[effect]\r\neffect.name=画像合成(オブジェクト)\r\n対象レイヤー数=-2\r\n");
+        composite->effects[0]->loadIniSectionParameter(file.getSection("effect"));
+        ASSERT_EQ(composite->effects[0]->getLayerRange()->value, -2);
+        refreshLanes();
+        // Moved and faded, the composite would show where the objects below were gathered into it.
+        setNumber(*composite, L"X", 10);
+        setNumber(*composite, L"透明度", 50);
+        setNumber(*addObject(layer + 1, columns()), L"X", -6);
+        setNumber(*addObject(layer + 2, uniform(4, 2, {0, 0, 1, 1})), L"X", 8);
+        Image expected = placedOver(backgroundImage(), columns(), 32 - 6 - 2, 17);
+        expected = placedOver(expected, uniform(4, 2, {0, 0, 1, 1}), 32 + 8 - 2, 17);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+    }
 }
 
 TEST(ObjectCompositeSize, GrowsSymmetricallyAndIgnoresCornersBehindTheEye) {

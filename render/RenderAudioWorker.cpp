@@ -270,7 +270,9 @@ void AudioSceneWalk::run(std::int32_t frame, Media::AudioBuffer& target) {
     section_.sampleRange = RenderSection::getAudioSampleRange(sectionWithoutObject());
 
     for (std::int32_t layer = 0; layer <= scene_.lastUsedLayer; ++layer) {
-        if (section_.timeControlObject && timeControlLastLayer_ != 0 && timeControlLastLayer_ < layer) {
+        // An open time control is told by its object, not by its last layer: one on the first layer whose
+        // count (from a file) is below zero ends there too.
+        if (section_.timeControlObject && timeControlLastLayer_ < layer) {
             section_.timeControlObject.reset();
             resetTime();
         }

@@ -367,7 +367,9 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
 
     const std::int32_t lastLayer = std::min(scene_.lastUsedLayer, layerLimit);
     for (std::int32_t layer = 0; layer <= lastLayer; ++layer) {
-        if (section_.timeControlObject && timeControlLastLayer_ != 0 && timeControlLastLayer_ < layer) {
+        // An open time control is told by its object, not by its last layer: one on the first layer whose
+        // count (from a file) is below zero ends there too.
+        if (section_.timeControlObject && timeControlLastLayer_ < layer) {
             section_.timeControlObject.reset();
             section_.frame = section_.topFrame;
             section_.time = section_.topFrame;

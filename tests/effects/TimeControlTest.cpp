@@ -8,6 +8,7 @@
 #include "effects/TimeControl.h"
 #include "plugin/Fixtures.h"
 #include "render/AudioTestEffects.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ protected:
         auto object = scene().createEmptyObject(0, 100, 199);
         control_ = object;
         object->effects.push_back(make(L"時間制御(オブジェクト)"));
+        // As the program marks an object whose first effect controls the layers below.
+        object->controlsLayers = 1;
         auto& control = dynamic_cast<Effect::TimeControl&>(*object->effects[0]);
         control.repeat.value = repeat;
         control.frameSkip.value = skip;
@@ -142,6 +145,29 @@ TEST_F(TimeControlTest, AudioIsReadFromTheMappedMomentWithoutStepping) {
         // The ramp counts its own samples: the frame shown starts at 1600 × shown.
         EXPECT_FLOAT_EQ(block.getChannel(0)[0], 1600.0f * static_cast<float>(shown)) << "frame " << frame;
     }
+}
+
+// A project file may hold a count below the item's range: such a control times no layer but its own,
+// on the first layer too, in the picture and in the sound.
+TEST_F(TimeControlTest, ACountBelowZeroFromAFileOnTheFirstLayerTimesNoOtherLayer) {
+    Effect::TimeControl& control = addTimeControl(2, 1);
+    System::IniFile file;
+    file.loadMemory("[effect]\r\neffect.name=時間制御(オブジェクト)\r\n対象レイヤー数=-1\r\n");
+    control.loadIniSectionParameter(file.getSection("effect"));
+    ASSERT_EQ(control.getLayerRange()->value, -1);
+    auto below = addObject(1, columns());
+    below->end = 299;
+    auto ramp = scene().createEmptyObject(2, 0, 299);
+    ramp->effects.push_back(std::make_shared<AudioTest::RampInput>());
+    ramp->effects.push_back(make(L"音声再生"));
+    refreshLanes();
+    // Under the control, 繰り返し 2 would show frame 140 at 120.
+    EXPECT_EQ(shownFrame(120), 120);
+    Media::AudioBuffer block;
+    render->audio().renderScene(scene(), 120, block);
+    render->audio().objectThread().flush();
+    ASSERT_EQ(block.samples, 1600u);
+    EXPECT_FLOAT_EQ(block.getChannel(0)[0], 1600.0f * 120.0f);
 }
 
 // A 音声ファイル under the control: each frame's block starts at the source sample of the remapped moment,

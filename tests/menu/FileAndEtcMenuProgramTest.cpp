@@ -209,6 +209,47 @@ TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStore
     });
 }
 
+// File names may hold what a menu text gives a meaning to: "&" (a mnemonic), a tab (the key column) and a
+// line break. Each recent entry shows its whole name on its line, with no key beside it, and loads that file.
+TEST_F(BarMenuTest, RecentEntriesShowTheirWholeFileNameAndLoadThatFile) {
+    run([this](Component::EditComponent&) {
+        const std::wstring names[] = {L"R&D.mbp2", L"a\tb.mbp2", L"one\ntwo.mbp2"};
+        std::vector<std::wstring> paths;
+        for (const std::wstring& name : names) {
+            paths.push_back(wide(dir.path()) + L"/" + name);
+            edit().project.path = paths.back();
+            ASSERT_TRUE(projects().saveProject(paths.back(), false));
+        }
+        projects().projectHistory.clear();
+        for (const std::wstring& path : paths) projects().projectHistory.add(path);
+        undo().setModified(false);
+        const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, kFile);
+        ASSERT_TRUE(items);
+        const Ui::MenuItem* recent = nullptr;
+        for (const Ui::MenuItem& item : *items)
+            if (item.text == L"最近使ったプロジェクト") recent = &item;
+        ASSERT_NE(recent, nullptr);
+        ASSERT_EQ(recent->children.size(), paths.size());
+        // Most recent first; the shown text is the number, a blank and the name, "&" doubled.
+        const std::wstring shown[] = {L"&1 " + wide(dir.path()) + L"/one two.mbp2",
+                                      L"&2 " + wide(dir.path()) + L"/a b.mbp2",
+                                      L"&3 " + wide(dir.path()) + L"/R&&D.mbp2"};
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Ui::MenuItem& entry = recent->children[k];
+            EXPECT_EQ(entry.text, shown[k]) << System::wideToUtf8(entry.text);
+            edit().project.path.clear();
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, entry.id));
+            Ui::processPendingMessages();
+            EXPECT_EQ(edit().project.path, paths[paths.size() - 1 - k]);
+            // Loading it made it the most recent: the menu is read again for the next entry.
+            projects().projectHistory.clear();
+            for (const std::wstring& path : paths) projects().projectHistory.add(path);
+            Ui::Testing::openMenuBarMenu(mainWindow, kFile);
+        }
+    });
+}
+
 // A file that cannot be opened, chosen in the dialog or from the recent list, is named in the error box under
 // the first line, followed by the reader's reason for a file that exists; the open project stays and the
 // editor goes on.

@@ -38,7 +38,9 @@ std::wstring BaseMenu::literalText(const std::wstring& name) {
     std::wstring text;
     text.reserve(name.size());
     for (const wchar_t c : name) {
-        text += c;
+        // A tab would start the key column and a line break would split the entry: a file name may hold
+        // either, and its whole name stays on the entry's one line.
+        text += c < L' ' ? L' ' : c;
         if (c == L'&') text += L'&';
     }
     return text;

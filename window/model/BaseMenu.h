@@ -100,7 +100,8 @@ public:
     // The menu's Menu-table translation of a text (the text itself while no language is loaded).
     static std::wstring translateText(const std::wstring& text);
     // A name the user gave (a scene, a file) as an item text: each "&" doubled, so that the menu shows it
-    // as written instead of taking the letter after it for a mnemonic.
+    // as written instead of taking the letter after it for a mnemonic, and each control character (tab,
+    // line break) a blank, so that the name neither reaches the key column nor breaks the line.
     static std::wstring literalText(const std::wstring& name);
 
     MenuHandle getMenu() const { return menu_; }

@@ -480,6 +480,19 @@ void RenderTarget::strokePath(const Brush& brush, float width, const StrokeStyle
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
     }
+    // Under round joins curves go to the stroker as the lines that approximate them. Its curve offsetting
+    // runs the inner edge of a curve tighter than half the pen through the centre and back out, and that
+    // edge then cancels part of the outer one: a small circle under a wide round pen came out as a ring
+    // instead of a disc. Lines with round joins cover what the pen sweeps, their outer edge as close to the
+    // curve's as the flattening; other joins would show the lines' corners on the outside.
+    if (p.lineJoin == LineJoin::Round) {
+        cairo_path_t* flat = cairo_copy_path_flat(cr);
+        if (flat->status == CAIRO_STATUS_SUCCESS) {
+            cairo_new_path(cr);
+            cairo_append_path(cr, flat);
+        }
+        cairo_path_destroy(flat);
+    }
     setSource(cr, brush);
     cairo_stroke(cr);
 }

@@ -229,6 +229,10 @@ std::vector<Case> cases() {
     list.push_back({"19 reduction by footprint", P, 19, Constants().f(2).f(1.5f), &kSource, nullptr, 2, 2,
                     [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 2, 1.5f)); },
                     1});
+    // 3.9 texels take trunc(3.9 / 2 + 1.5) = 3 samples; a footprint past 29 texels stays at 16.
+    list.push_back(
+        {"19 reduction by footprint, 3 and 16 samples", P, 19, Constants().f(3.9f).f(30), &kSource, nullptr, 1, 1,
+         [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 3.9f, 30)); }, 1});
     list.push_back({"20 enlarge x", P, 20, Constants().f(0.5f).i(3), &kSource, nullptr, 8, 3,
                     [](int x, int y) { return std::optional<Px>(linearEnlarge(kSource, x, y, 0.5f, 3, true)); }});
     list.push_back({"21 enlarge y", P, 21, Constants().f(0.5f).i(2), &kSource, nullptr, 4, 6,

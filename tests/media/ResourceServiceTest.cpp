@@ -278,6 +278,23 @@ TEST_F(Figures, RoundCornersDrawAnOutlineEvenWhenTheLineIsTooWide) {
     EXPECT_NEAR(alpha(rounded, 7, 10), 1.0f, kEps);
 }
 
+TEST_F(Figures, RoundCornersOnACircleCloseUpTheMiddleOnceTheLinePassesIt) {
+    // 円, 100 × 100: drawn in the 99-pixel box, the line's inner edge lies fw / 2 − lw = 49.5 − lw from the
+    // centre. A line of 40 leaves a hole of radius 9.5; one of 80 or 98 sweeps over the centre and the
+    // figure is a whole disc (it was a ring whose hole grew with the line).
+    const struct {
+        float lineWidth;
+        float centre;
+    } cases[] = {{40, 0}, {80, 1}, {98, 1}};
+    for (const auto& c : cases) {
+        const Image circle = draw(1, 100, 100, c.lineWidth, true);
+        SCOPED_TRACE(c.lineWidth);
+        EXPECT_NEAR(alpha(circle, 49, 49), c.centre, kEps);
+        for (std::uint32_t x : {2u, 20u, 30u, 70u, 79u, 97u}) EXPECT_NEAR(alpha(circle, x, 49), 1.0f, kEps) << x;
+        EXPECT_NEAR(alpha(circle, 5, 5), 0.0f, kEps) << "outside the disc";
+    }
+}
+
 TEST_F(Figures, RenderFigureGivesAMaskOfTheFilledShape) {
     std::unique_ptr<Media::ResourceBuffer> mask = resources().figures.renderFigure(1, 32, 16, 9, 9);
     ASSERT_TRUE(mask);

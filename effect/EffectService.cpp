@@ -77,6 +77,21 @@ bool mediaPasses(std::uint8_t request, std::uint8_t entry) {
     return false;
 }
 
+// Why a name cannot be a key, or null. Every file that names an entry (projects, aliases, presets, the
+// settings) writes the name on one line, and a number item writes its mode's name between its values,
+// flags and parameters, which "," and "|" separate: a name holding one would not read back, and what
+// uses the entry would lose it at the next load.
+const char* refusedEffectName(const std::wstring& name) {
+    if (name.find_first_of(L"\r\n") != std::wstring::npos) return "The effect name holds a line break.";
+    return nullptr;
+}
+
+const char* refusedMovementName(const std::wstring& name) {
+    if (name.find_first_of(L"\r\n") != std::wstring::npos) return "The movement name holds a line break.";
+    if (name.find_first_of(L",|") != std::wstring::npos) return "The movement name holds \",\" or \"|\".";
+    return nullptr;
+}
+
 }  // namespace
 
 void EffectService::setCatalogue(Catalogue catalogue) { installedCatalogue() = catalogue; }
@@ -168,6 +183,10 @@ std::shared_ptr<MovementBase> EffectService::registerMovement(
     try {
         std::shared_ptr<MovementBase> mode = make();
         const std::wstring key = mode->name;
+        if (const char* refused = refusedMovementName(key)) {
+            reportError(System::format("Failed to register movement. [%s]\n\n%s", key, refused));
+            return nullptr;
+        }
         if (movements.contains(key)) {
             reportError(System::format("Failed to register movement. [%s]\n\n%s", key,
                                        "Duplicate movements with the same key exist."));
@@ -188,6 +207,10 @@ std::shared_ptr<EffectBase> EffectService::registerEffect(const std::function<st
     try {
         std::shared_ptr<EffectBase> effect = make();
         const std::wstring key = effect->name;
+        if (const char* refused = refusedEffectName(key)) {
+            reportError(System::format("Failed to register effect. [%s]\n\n%s", key, refused));
+            return nullptr;
+        }
         if (effects.contains(key)) {
             reportError(System::format("Failed to register effect. [%s]\n\n%s", key,
                                        "Duplicate effects with the same key exist."));

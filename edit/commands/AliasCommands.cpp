@@ -24,6 +24,7 @@
 #include "edit/file/ObjectAliasFile.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
+#include "edit/file/SceneFile.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
@@ -124,14 +125,20 @@ void reloadAliases(const AliasName& entered, const wchar_t* extension) {
     service->setAliasLabel(System::FileName::getStem(entered.path), entered.label, extension);
 }
 
+// The box of a failed alias: the first line says what failed, the file and the readable reason follow, so
+// that the user knows which file in the alias folder to mend or remove.
+std::wstring failureText(const wchar_t* what, const std::wstring& path, const std::exception& error) {
+    return SceneFile::failureText(what, path, error);
+}
+
 void saveAlias(const char* place, const std::wstring& subject, const wchar_t* extension,
                const std::function<void(IniTextWriter&)>& body) {
     AliasName entered;
     if (!askAliasName(subject, extension, entered)) return;
     try {
         writeAliasFile(place, entered.path, body);
-    } catch (const std::exception&) {
-        CommandDialogs::instance().showError(kSaveFailed);
+    } catch (const std::exception& error) {
+        CommandDialogs::instance().showError(failureText(kSaveFailed, entered.path, error));
     }
     reloadAliases(entered, extension);
 }
@@ -239,8 +246,8 @@ void AliasCommands::loadObjectAlias(const std::wstring& path, std::int32_t layer
         if (static_cast<std::int64_t>(lastEnd) + frameOffset > IniValueCheck::kMaxFrame)
             throw System::Exception::fromMessage(kPlace, "invalid frame number list.", nullptr);
         ClipboardCommands::createObjectsFromList(list, layerOffset, frameOffset, true);
-    } catch (const std::exception&) {
-        CommandDialogs::instance().postError(kLoadFailed);
+    } catch (const std::exception& error) {
+        CommandDialogs::instance().postError(failureText(kLoadFailed, path, error));
     }
 }
 
@@ -287,8 +294,8 @@ void AliasCommands::loadEffectAlias(const std::shared_ptr<Object>& object, const
             }
             markControlRanges(section, *target, controlledBefore);
         }
-    } catch (const std::exception&) {
-        CommandDialogs::instance().postError(kLoadFailed);
+    } catch (const std::exception& error) {
+        CommandDialogs::instance().postError(failureText(kLoadFailed, path, error));
     }
 }
 

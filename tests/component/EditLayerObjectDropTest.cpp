@@ -244,6 +244,27 @@ TEST_F(LaneDropTest, AliasFilesAndHandledFileTypesBecomeObjectsToo) {
     });
 }
 
+// A damaged alias file dropped with others makes nothing of itself: its box names it and says what is wrong,
+// and the files around it still become objects.
+TEST_F(LaneDropTest, ADamagedAliasFileIsNamedInItsBoxAndTheOtherFilesStillLoad) {
+    run([this] {
+        const std::wstring damaged =
+            writeFile("torn.object", "[Object]\r\nframe=0,29\r\n[Object.0]\r\neffect.name=消えた効果\r\n");
+        const std::size_t stepsBefore = undoSteps();
+        EXPECT_TRUE(drop({video(), damaged, writeFile("note.txt", "後の文字")}, 40, 0));
+        EXPECT_EQ(objectsOn(0).size(), 1u);
+        EXPECT_TRUE(objectsOn(1).empty()) << "nothing of the damaged file";
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(2)[0]), L"テキスト");
+        EXPECT_EQ(undoSteps(), stepsBefore + 2);
+        const std::vector<std::wstring> boxes = errorBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].starts_with(L"エイリアスの読み込みに失敗しました\n\n" + damaged +
+                                         L"\n\nnot found effect.\n消えた効果"))
+            << System::wideToUtf8(boxes[0]);
+    });
+}
+
 TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
     struct Case {
         const char* name;

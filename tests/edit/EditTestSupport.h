@@ -125,7 +125,8 @@ public:
 
     const Effect::EffectDefine& findEffect(const std::wstring& name) override {
         if (!entries_.count(name))
-            throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.", nullptr);
+            throw System::Exception::fromMessage("Effect::EffectService::findEffect", "not found effect.",
+                                                 System::wideToUtf8(name));
         return handle(name);
     }
     const Effect::EffectDefine& getOutputEffect(const Effect::EffectDefine& input) override {

@@ -124,6 +124,40 @@ TEST_F(Registry, DuplicateKeyKeepsTheFirstAndUsesUpItsNumber) {
     EXPECT_EQ(errors[1], "Failed to register movement. [直線移動]\n\nDuplicate movements with the same key exist.");
 }
 
+// A mode under a name of its own, as a script file gives one.
+class NamedMove : public Effect::MovementBase {
+public:
+    explicit NamedMove(const wchar_t* name) : MovementBase(name) {}
+};
+
+// Names come from script files and plug-ins. Each file that names an entry writes the name on one line, and
+// a number item writes its mode's name between values and parameters that "," and "|" separate: a name the
+// files cannot carry is refused with a message (its number used up), any other character is kept as it is.
+TEST_F(Registry, NamesTheFilesCannotCarryAreRefused) {
+    const std::vector<std::wstring> kept = {L"%s%n", L"[x]=y", L";ぼかし", L" spaced ", L"a\\b", L""};
+    for (const std::wstring& name : kept) declare({name.c_str()});
+    declare({L"line\nbreak"});
+    declare({L"ends\r"});
+    for (const wchar_t* name : {L"ease,in", L"a|b", L"two\nlines", L"easy (slow)"})
+        step([name](EffectService& service) {
+            service.registerMovement([name] { return std::make_shared<NamedMove>(name); }, "class NamedMove");
+        });
+    declare({L"after"});
+    EffectService& service = build();
+
+    for (const std::wstring& name : kept) EXPECT_NE(service.tryFindEffect(name), nullptr) << System::wideToUtf8(name);
+    EXPECT_EQ(service.effects.size(), kept.size() + 1);
+    EXPECT_EQ(service.movements.size(), 10u);
+    EXPECT_NE(service.tryFindMovement(L"easy (slow)"), nullptr);
+    EXPECT_EQ(service.findEffect(L"after").order, 9 + static_cast<std::int32_t>(kept.size()) + 6);
+    EXPECT_THAT(errors,
+                ElementsAre("Failed to register effect. [line\nbreak]\n\nThe effect name holds a line break.",
+                            "Failed to register effect. [ends\r]\n\nThe effect name holds a line break.",
+                            "Failed to register movement. [ease,in]\n\nThe movement name holds \",\" or \"|\".",
+                            "Failed to register movement. [a|b]\n\nThe movement name holds \",\" or \"|\".",
+                            "Failed to register movement. [two\nlines]\n\nThe movement name holds a line break."));
+}
+
 TEST_F(Registry, ThrowingConstructorLeavesNoEntryAndTheNextKeepsItsNumber) {
     declare({L"A"});
     step([](EffectService& service) {

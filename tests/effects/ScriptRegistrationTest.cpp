@@ -319,6 +319,29 @@ TEST_F(ScriptRegistrationTest, TheScriptListHoldsTheScriptsOfTheScriptFolderByKi
                                          L"o|an object|オブジェクト|2", L"c||カメラ効果|3", L"m||トラックバー|4"}));
 }
 
+// A script names its entries by its file or by the sections of a file named "@...". A mode whose name holds "," or "|"
+// would not read back from the number items that use it, nor any entry whose name holds a line break from the files:
+// those are refused with a message, every other name registers as it is.
+TEST_F(ScriptRegistrationTest, ScriptNamesTheFilesCannotCarryAreRefused) {
+    dir.write("data/Script/ease,in.tra2", "return 1\n");
+    dir.write("data/Script/@modes.tra2", "@a|b\nreturn 1\n@slow (2)\nreturn 2\n");
+    dir.write("data/Script/@fx.anm2", "@a,b\nx=1\n@[x]=%s\nx=2\n");
+    dir.write("data/Script/two\nlines.anm2", "x=3\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+
+    EXPECT_NE(filter(service, L"a,b@fx"), nullptr);
+    EXPECT_NE(filter(service, L"[x]=%s@fx"), nullptr);
+    EXPECT_NE(service.tryFindMovement(L"slow (2)@modes"), nullptr);
+    EXPECT_EQ(service.tryFindMovement(L"ease,in"), nullptr);
+    EXPECT_EQ(service.tryFindMovement(L"a|b@modes"), nullptr);
+    EXPECT_EQ(service.tryFindEffect(L"two\nlines"), nullptr);
+    const auto reported = [&](const std::string& text) { return std::count(errors.begin(), errors.end(), text); };
+    EXPECT_EQ(reported("Failed to register movement. [ease,in]\n\nThe movement name holds \",\" or \"|\"."), 1);
+    EXPECT_EQ(reported("Failed to register movement. [a|b@modes]\n\nThe movement name holds \",\" or \"|\"."), 1);
+    EXPECT_EQ(reported("Failed to register effect. [two\nlines]\n\nThe effect name holds a line break."), 1);
+}
+
 std::string sectionText(const Effect::EffectBase& effect) {
     std::string text;
     for (const auto& line : effect.iniSectionLines()) text += line.key + "=" + line.value + "\n";

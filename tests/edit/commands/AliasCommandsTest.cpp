@@ -356,7 +356,10 @@ TEST_F(AliasCommands, AFailedSaveIsReportedAndTheRegistryReloadsItsAliasesAfterE
     std::filesystem::create_directories(aliasFile("Broken.effect"));
     answers = {Answer{L"Broken", L"X"}};
     EditCommand::saveEffectAlias(object->effects[0]);
-    EXPECT_EQ(errors, (std::vector<std::wstring>{L"エイリアスの保存に失敗しました"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with(L"エイリアスの保存に失敗しました\n\n" + aliasPath("Broken.effect") +
+                                      L"\n\nfailed to open file."))
+        << System::wideToUtf8(errors[0]);
     EXPECT_TRUE(std::filesystem::is_directory(aliasFile("Broken.effect")));
     EXPECT_TRUE(labelOf(L"Later", 100)) << "reloaded";
     EXPECT_TRUE(labelOf(L"Logo", 100));
@@ -405,7 +408,9 @@ TEST_F(AliasCommands, AFailedOverwriteKeepsTheAliasThatWasThere) {
         System::File reader(path, System::File::kRead);
         EditCommand::saveObjectAlias();
     }
-    EXPECT_EQ(errors, (std::vector<std::wstring>{L"エイリアスの保存に失敗しました"}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with(L"エイリアスの保存に失敗しました\n\n" + path + L"\n\nfailed to open file."))
+        << System::wideToUtf8(errors[0]);
     EXPECT_EQ(readAlias("Keep.object"), "kept");
     EXPECT_EQ(filesEndingIn(".object"), (std::vector<std::string>{"Keep.object"})) << "no temporary left behind";
 }
@@ -529,23 +534,37 @@ TEST_F(AliasCommands, SeveralObjectAliasIsPlacedFurtherRightWithNewGroups) {
     EXPECT_TRUE(posted.empty());
 }
 
-TEST_F(AliasCommands, AFailingLoadPostsTheErrorAndChangesNothing) {
+// The box of a failed load says what failed, then names the file and the reason, so that the user knows
+// which alias to mend or remove; the scene stays as it was.
+TEST_F(AliasCommands, AFailingLoadPostsTheErrorNamingTheFileAndChangesNothing) {
     add(0, 0, 50);
     const struct {
         const char* what;
         std::string name;
         std::optional<std::string> text;  // none: no file
+        const wchar_t* reason;            // what the box says after the file, up to its end or a note
     } cases[] = {
-        {"a missing file", "Gone.object", std::nullopt},
-        {"an empty object file", "Empty.object", ""},
-        {"an object without effects", "Bare.object", "[Object]\r\nframe=0,9\r\n"},
-        {"an effect file without Effect.0", "Late.effect", "[Effect.1]\r\neffect.name=ぼかし\r\n"},
+        {"a missing file", "Gone.object", std::nullopt, L"failed to open file."},
+        {"an empty object file", "Empty.object", "", L"no object section."},
+        {"an object without effects", "Bare.object", "[Object]\r\nframe=0,9\r\n", L"no effect defined."},
+        {"an effect file without Effect.0", "Late.effect", "[Effect.1]\r\neffect.name=ぼかし\r\n",
+         L"no effect defined."},
         {"a broken second object", "Half.object",
          "[0]\r\nlayer=0\r\nframe=100,109\r\n[0.0]\r\neffect.name=図形\r\n[1]\r\nlayer=1\r\nframe=5\r\n"
-         "[1.0]\r\neffect.name=図形\r\n"},
+         "[1.0]\r\neffect.name=図形\r\n",
+         L"not enough frame number list.\nfile="},
         {"two objects sharing frames on a layer", "Over.object",
          "[0]\r\nlayer=0\r\nframe=100,149\r\n[0.0]\r\neffect.name=図形\r\n[1]\r\nlayer=0\r\nframe=120,169\r\n"
-         "[1.0]\r\neffect.name=図形\r\n"},
+         "[1.0]\r\neffect.name=図形\r\n",
+         L"object overlap"},
+        {"an effect this program does not have", "Foreign.object",
+         "[Object]\r\nframe=0,9\r\n[Object.0]\r\neffect.name=無い効果\r\n", L"not found effect.\n無い効果"},
+        {"a file cut off inside its effect section", "Cut.object", "[Object]\r\nframe=0,9\r\n[Object.0]\r\neffect.na",
+         L"no effect defined."},
+        {"a file cut off inside a character of the effect name", "Torn.effect", "[Effect.0]\r\neffect.name=\xe3\x81",
+         L"not found effect."},
+        {"bytes that are no text, under an odd name", "a [b]=;%s%n.object", std::string("\0\xff[\x01\n=\xfe", 8),
+         L"no object section."},
     };
     const std::string before = snapshot();
     for (const auto& c : cases) {
@@ -553,7 +572,9 @@ TEST_F(AliasCommands, AFailingLoadPostsTheErrorAndChangesNothing) {
         posted.clear();
         const std::wstring path = c.text ? writeAlias(c.name, *c.text) : aliasPath(c.name);
         EditCommand::loadObjectAlias(path, 0, 60);
-        EXPECT_EQ(posted, (std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました"}));
+        ASSERT_EQ(posted.size(), 1u);
+        const std::wstring head = L"エイリアスの読み込みに失敗しました\n\n" + path + L"\n\n" + c.reason;
+        EXPECT_TRUE(posted[0].starts_with(head)) << System::wideToUtf8(posted[0]);
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(services->undo().canUndo());
     }
@@ -611,7 +632,8 @@ TEST_F(AliasCommands, AFailingEffectAliasKeepsWhatItAddedAsOneUndoStep) {
     const std::wstring path =
         writeAlias("Bad.effect", "[Effect.0]\r\neffect.name=色調補正\r\n[Effect.1]\r\neffect.name=無い効果\r\n");
     EditCommand::loadEffectAlias(object, path, nullptr, false);
-    EXPECT_EQ(posted, (std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました"}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました\n\n" + path +
+                                                 L"\n\nnot found effect.\n無い効果"}));
     EXPECT_EQ(effectNames(*object), (std::vector<std::wstring>{L"図形", L"標準描画", L"色調補正"}));
     undo();
     EXPECT_EQ(snapshot(), before);

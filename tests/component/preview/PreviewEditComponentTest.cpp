@@ -1323,6 +1323,64 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
     });
 }
 
+// Values typed with the keyboard reach the settings on OK, each range's ends included; a typed value one
+// past an end keeps the dialog open until it is mended.
+TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange) {
+    runWithPreview([this] {
+        using namespace DialogTest;
+        namespace Ui = Platform::Ui;
+        const auto chooseOption = [&](const std::wstring& label) {
+            Testing::scriptPopupMenuChoice([label](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == L"オプション")
+                        for (const Ui::MenuItem& child : item.children)
+                            if (child.text == label) return child.id;
+                return 0;
+            });
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+        };
+        const auto retype = [](Ui::ControlHandle field, const std::wstring& text) {
+            Ui::setControlFocus(field);
+            Ui::Testing::pressKey('A', false, true);
+            Ui::Testing::pressKey(Ui::VirtualKey::Back);
+            Ui::Testing::typeText(text);
+        };
+        Render::MoviePlayer& player = render->player();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            retype(edits.at(0), L"-61");
+            pressOk(dialog);  // below -60: refused, so the dialog stays for the values below
+            retype(edits.at(0), L"-60");
+            retype(edits.at(1), L"-1");  // above the red one: not checked against it
+            pressOk(dialog);
+        });
+        chooseOption(L"音量レベルメーターの設定");
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -60);
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -1);
+
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            retype(edits.at(0), L"12.5");
+            retype(edits.at(1), L"100001");  // above 100000: refused
+            pressOk(dialog);
+            retype(edits.at(1), L"100000");
+            pressOk(dialog);
+        });
+        chooseOption(L"グリッド(カメラ制御)の設定");
+        EXPECT_FLOAT_EQ(scene().gridStep, 12.5f);
+        EXPECT_FLOAT_EQ(scene().gridRange, 100000.0f);
+        EXPECT_FLOAT_EQ(settings.gridStep.value(), 12.5f);
+        EXPECT_FLOAT_EQ(settings.gridRange.value(), 100000.0f);
+        EXPECT_EQ(Ui::Testing::takeDialogs(),
+                  (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定"}));
+    });
+}
+
 // The level meter writes its dB scale only while the edit scene plays and the pointer is over the meter.
 TEST_F(PreviewEditTest, TheLevelMeterScaleShowsOnlyWhilePlayingUnderThePointer) {
     runWithPreview([this] {

@@ -170,8 +170,12 @@ void LuaInstance::setPackagePath() {
     if (ownsState_) return;  // no package table in a restricted state
     const LuaModule& m = module();
     const std::string folder = scriptSource ? System::toAnsiString(scriptSource->folder) : std::string();
-    const std::string path = folder + "/?.lua";
-    const std::string cpath = folder + "/?.so";
+    // The engine splits a search path at ';' and puts the module name for every '?': a folder whose name
+    // holds either cannot be written as a template and would send require to other folders. Such a folder
+    // gets no search path, so require finds no file rather than one from outside.
+    const bool expressible = folder.find_first_of(";?") == std::string::npos;
+    const std::string path = expressible ? folder + "/?.lua" : std::string();
+    const std::string cpath = expressible ? folder + "/?.so" : std::string();
     rawField(m, state_, Lua::LUA_GLOBALSINDEX, "package");
     if (m.lua_type(state_, -1) == Lua::LUA_TTABLE) {
         setText("path", path);

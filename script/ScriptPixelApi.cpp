@@ -9,6 +9,7 @@
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemData.h"
+#include "effects/ControlMath.h"
 #include "effects/ScriptEffect.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
@@ -38,6 +39,7 @@ constexpr std::uint32_t kFormatBGRA = 87;  // B8G8R8A8_UNORM
 constexpr std::uint32_t kUnpremultiplyShader = 13;
 constexpr std::uint32_t kPremultiplyShader = 12;
 constexpr std::uint32_t kPutPixel = 0, kCopyPixel = 1, kCopyPixelFrom = 2;
+constexpr double kLargestValue = 65504;  // the largest value of the working pixel format (half float)
 
 using ScriptApiSupport::currentInstance;
 using ScriptApiSupport::scriptName;
@@ -302,8 +304,12 @@ int putpixel(lua_State* L) {
         rgba[3] = LuaBoundary::checkNumber(L, 4);
     }
     if (!target) return 0;
+    // The values are the script's own and are not clamped to 0 … 1, but a NaN or one past what the image
+    // holds would store a NaN or an infinity that every later pass (and the frame it is drawn into) spreads:
+    // a NaN counts 0 and the rest are held within the working format's range, premultiplied as well.
+    for (double& value : rgba) value = Effect::ControlMath::heldWithin(value, kLargestValue);
     PutConstants constants{};
-    for (int i = 0; i < 3; ++i) constants.color[i] = static_cast<float>(rgba[i] * rgba[3]);
+    for (int i = 0; i < 3; ++i) constants.color[i] = Effect::ControlMath::heldWithin(rgba[i] * rgba[3], kLargestValue);
     constants.color[3] = static_cast<float>(rgba[3]);
     constants.pos[0] = static_cast<std::int32_t>(limited(x, -1.0, 32768.0));
     constants.pos[1] = static_cast<std::int32_t>(limited(y, -1.0, 32768.0));

@@ -2,6 +2,8 @@
 // the kept CPU copy (clamped, stale after writes until the cache is emptied), writes of each pixel type
 // and blend that show in the drawn frame, pixel blocks and their size checks.
 
+#include <cmath>
+
 #include "ScriptApiFixture.h"
 
 namespace {
@@ -198,6 +200,28 @@ TEST_P(ScriptPixelApiTest, AddKeepsValuesAboveOneInTheObjectImage) {
             "print(obj.getpixel(0, 0, 'rgb'))\n");
     // 128 / 255 + 0.75 − 0.5 = 0.752, where a store clamped to 1 would give 0.5.
     EXPECT_EQ(lines, Lines{"192 0 0 255"});
+}
+
+// A pixel written with a NaN or an infinite value stores no NaN or infinity: NaN counts 0 (a transparent
+// pixel) and the rest are held within what the image holds, so the drawn frame stays finite throughout.
+TEST_P(ScriptPixelApiTest, NonNumbersWrittenAsPixelsStoreNoNaN) {
+    const Lines lines =
+        run("obj.putpixel(0, 0, 0x00ff00, 0/0)\n"
+            "obj.pixeloption('type', 'rgb')\n"
+            "obj.putpixel(1, 0, 0/0, 0/0, 0/0, 0/0)\n"
+            "obj.putpixel(2, 0, 255, 0, 0, 1e300)\n"
+            "obj.pixeloption('type', 'yc')\n"
+            "obj.putpixel(3, 0, 1e300, -1e300, 0/0, 1e300)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(0, 0, 'rgb'))\n"
+            "print(obj.getpixel(1, 0, 'rgb'))\n");
+    EXPECT_EQ(lines, (Lines{"0 0 0 0", "0 0 0 0"}));
+    std::size_t notFinite = 0;
+    for (float value : lastFrame.pixels) notFinite += std::isfinite(value) ? 0 : 1;
+    EXPECT_EQ(notFinite, 0u);
+    expectPixel(objectPixel(0, 0), background, "transparent");
+    expectPixel(objectPixel(1, 0), background, "transparent");
+    expectPixel(objectPixel(3, 3), {1, 0, 0, 1}, "untouched");
 }
 
 // Copies from the frame into the object and within the object: add sums the two pixels, and a blend number

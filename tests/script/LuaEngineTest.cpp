@@ -15,8 +15,10 @@
 #include "script/ScriptLimits.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
+#include "support/TempDir.h"
 #include "system/Config.h"
 #include "system/Exception.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -352,6 +354,34 @@ TEST_P(LuaEngineTest, QuotedValuesArriveByteExactAndRunNothing) {
                        " e = tostring(a > 1e308 and b < -1e308 and c ~= c)");
     EXPECT_EQ(global(*run, "e"), "true");
     EXPECT_EQ(global(*run, "d"), "2.5");
+}
+
+// require searches the script's own folder and nothing else, also when the folder's name holds the path
+// separator (;) or the name placeholder (?) of the engine's search templates, which would otherwise send the
+// search to another folder.
+TEST_P(LuaEngineTest, RequireLoadsOnlyFromTheScriptsOwnFolder) {
+    const ::Test::TempDir dir;
+    const std::string root = dir.path().string();
+    dir.write("own/inside.lua", "return 'inside'");
+    dir.write("other/outside.lua", "return 'outside'");
+    dir.write("xoutside/outside.lua", "return 'outside'");
+    const struct {
+        std::string folder;
+        const char* module;
+        const char* loaded;
+    } cases[] = {
+        {root + "/own", "inside", "inside"},
+        {root + "/a;" + root + "/other", "outside", "<nil>"},
+        {root + "/x?", "outside", "<nil>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        source.folder = System::utf8ToWide(c.folder);
+        auto run = instance();
+        run->executeEffect(std::string("local ok, value = pcall(require, '") + c.module +
+                           "') loaded = ok and value or nil");
+        EXPECT_EQ(global(*run, "loaded"), c.loaded);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LuaEngineTest, ::testing::Values("lua", "luaJIT"));

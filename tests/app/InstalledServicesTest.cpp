@@ -601,14 +601,17 @@ TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
         mainWindow = Window::WindowService::mainWindowHandle();
         addPanels();
         Window::ShortcutTable& table = *Window::ShortcutTable::instance();
-        free = !table.findByCode('J') && !table.findByCode('K');
+        free = !table.findByCode('J') && !table.findByCode('K') && !table.findByCode(Window::Shortcut::kAlt | 'K');
         int runs = 0;
-        const auto type = [&](int key) {
-            Ui::Testing::sendKeyEvent(mainWindow, true, key, Ui::Testing::NoModifier, L"", false);
-            Ui::Testing::sendKeyEvent(mainWindow, false, key, Ui::Testing::NoModifier, L"", false);
+        const auto type = [&](int key, int modifiers = Ui::Testing::NoModifier) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, key, modifiers, L"", false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, key, modifiers, L"", false);
         };
         Window::Shortcut::registerCommand(
             L"検査:K", 'K', [&] { ++runs; }, nullptr, 0);
+        // An Alt key comes as a system key, which the focused object is not asked about.
+        Window::Shortcut::registerCommand(
+            L"検査:Alt+K", Window::Shortcut::kAlt | 'K', [&] { ++runs; }, nullptr, 0);
         Window::Shortcut::registerCommand(
             L"検査:J", 'J',
             [&] {
@@ -617,6 +620,7 @@ TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
                 Window::ModalDisabler dialog;
                 disabledInDialog = !Ui::isWindowEnabled(mainWindow);
                 type('K');
+                type('K', Ui::Testing::AltModifier);
                 Ui::processPendingMessages();
                 runsBehind = runs;
             },
@@ -627,6 +631,7 @@ TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
         Ui::processPendingMessages();
         runs = 0;
         type('K');
+        type('K', Ui::Testing::AltModifier);
         Ui::processPendingMessages();
         runsAfter = runs;
 
@@ -639,7 +644,7 @@ TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
     EXPECT_EQ(opens, 1);
     EXPECT_TRUE(disabledInDialog);
     EXPECT_EQ(runsBehind, 0);
-    EXPECT_EQ(runsAfter, 1);
+    EXPECT_EQ(runsAfter, 2);
 }
 
 // A label wider than its tab is cut off at the tab's edge under the tab's frame: every frame line of the

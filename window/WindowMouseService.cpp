@@ -223,6 +223,14 @@ bool WindowMouseService::dispatchMessage(WindowHandle window, Message message, s
         if (message == button.up) return buttonUp(window, button, lParam);
     }
     const std::uint32_t key = static_cast<std::uint32_t>(wParam);
+    // A window disabled behind a modal dialog takes no keys: keys typed ahead of the dialog, which its
+    // loop delivers, would otherwise run commands behind it while it is open. (Its field loses the keyboard
+    // focus as the window is disabled, so no character reaches one.)
+    if ((message == Message::KeyDown || message == Message::SysKeyDown) && Ui::isWindow(window) &&
+        !Ui::isWindowEnabled(window)) {
+        if (message == Message::SysKeyDown) systemKeyResult_ = false;
+        return false;
+    }
     switch (message) {
         case Message::MouseMove:
             return mouseMove(window, lParam);

@@ -7,6 +7,7 @@
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "window/ModalDisabler.h"
 #include "window/WindowGroupTab.h"
 
 namespace {
@@ -587,6 +588,63 @@ TEST_F(MainWindowTest, KeysRunTheirShortcutsWithTheirFallbacksAndEndASeparatorDr
     EXPECT_FALSE(draggingAfter);
     EXPECT_NEAR(widthAtKey - widthBefore, 40, 2);
     EXPECT_EQ(widthAfterMove, widthAtKey);
+}
+
+// Keys typed ahead of a modal dialog, which the dialog's loop delivers to the main window, and keys that
+// reach the main window while the dialog is open run no command behind the dialog; once the dialog is
+// closed the same key runs its command again.
+TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
+    namespace Ui = Platform::Ui;
+    int opens = 0, runsBehind = 0, runsAfter = 0;
+    bool free = false, disabledInDialog = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        addPanels();
+        Window::ShortcutTable& table = *Window::ShortcutTable::instance();
+        free = !table.findByCode('J') && !table.findByCode('K') && !table.findByCode(Window::Shortcut::kAlt | 'K');
+        int runs = 0;
+        const auto type = [&](int key, int modifiers = Ui::Testing::NoModifier) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, key, modifiers, L"", false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, key, modifiers, L"", false);
+        };
+        Window::Shortcut::registerCommand(
+            L"検査:K", 'K', [&] { ++runs; }, nullptr, 0);
+        // An Alt key comes as a system key, which the focused object is not asked about.
+        Window::Shortcut::registerCommand(
+            L"検査:Alt+K", Window::Shortcut::kAlt | 'K', [&] { ++runs; }, nullptr, 0);
+        Window::Shortcut::registerCommand(
+            L"検査:J", 'J',
+            [&] {
+                ++opens;
+                // What every modal dialog of the program holds while its loop runs.
+                Window::ModalDisabler dialog;
+                disabledInDialog = !Ui::isWindowEnabled(mainWindow);
+                type('K');
+                type('K', Ui::Testing::AltModifier);
+                Ui::processPendingMessages();
+                runsBehind = runs;
+            },
+            nullptr, 0);
+        // J opens the dialog; K follows before it is open, so its key waits in the queue.
+        type('J');
+        type('K');
+        Ui::processPendingMessages();
+        runs = 0;
+        type('K');
+        type('K', Ui::Testing::AltModifier);
+        Ui::processPendingMessages();
+        runsAfter = runs;
+
+        left.reset();
+        right.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(free);
+    EXPECT_EQ(opens, 1);
+    EXPECT_TRUE(disabledInDialog);
+    EXPECT_EQ(runsBehind, 0);
+    EXPECT_EQ(runsAfter, 2);
 }
 
 // A label wider than its tab is cut off at the tab's edge under the tab's frame: every frame line of the

@@ -1891,6 +1891,45 @@ TEST_F(SettingWindowTest, KeysTypedIntoA1MiBTextAreTakenAtOnce) {
     });
 }
 
+// Keys typed into a text field that has the keyboard focus are the field's: the letters that are the
+// keys of splitting an object and of adding a section point, and Delete, change the text and leave the
+// object as it was.
+TEST_F(SettingWindowTest, ShortcutKeysTypedIntoAFocusedFieldOnlyEditItsText) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& text = object->effects.front()->findItem(L"テキスト")->to<Effect::EffectItemText>();
+        text.text = L"abc";
+        edit->setFocusObject(object);
+        edit->setCurrentFrame((object->start + object->end) / 2);  // where S would split and P add a point
+        ASSERT_LT(object->start, edit->currentScene->getCursorFrame());
+        const std::int32_t end = object->end;
+        const std::vector<std::int32_t> sections = object->sections;
+        auto* row = this->row<Component::EffectItemTextControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        Control::EditControl& field = row->edit;
+        const Ui::WindowHandle handle = field.container->owner->controlWindow();
+        const int x = field.controlRect.left + field.controlRect.width / 2;
+        const int y = field.controlRect.top + field.controlRect.height / 2;
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Ui::processPendingMessages();
+        constexpr int kQtKeyDelete = 0x01000007;
+        for (const auto& [key, typed] : {std::pair<int, std::wstring>{'S', L"s"}, {'P', L"p"}, {kQtKeyDelete, L""}}) {
+            T::sendKeyEvent(handle, true, key, T::NoModifier, typed, false);
+            T::sendKeyEvent(handle, false, key, T::NoModifier, typed, false);
+            Ui::processPendingMessages();
+        }
+        EXPECT_NE(text.text.find(L"sp"), std::wstring::npos) << System::wideToUtf8(text.text);
+        EXPECT_GE(object->layer, 0);
+        EXPECT_EQ(object->end, end);
+        EXPECT_EQ(object->sections, sections);
+    });
+}
+
 }  // namespace
 
 // The two edge checks of エッジ抽出 exclude each other on every selected object, not only on the one the

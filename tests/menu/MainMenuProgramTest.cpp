@@ -1102,6 +1102,124 @@ TEST_F(MainMenuTest, QtKeyEventsReachTheirItemsThroughTheVirtualKeyTable) {
     });
 }
 
+// Every default key of the main menus, typed as the desktop delivers it to the main window, reaches the
+// command it belongs to, and that command's item shows the key. The two preview zoom items share their
+// keys with the media zoom, registered before them: they start without a key and the keys reach the media
+// zoom.
+TEST_F(MainMenuTest, EveryDefaultKeyTypedInTheMainWindowReachesItsCommand) {
+    run([this](Component::EditComponent&) {
+        enum QtKey : int {
+            Tab = 0x01000001,
+            Delete = 0x01000007,
+            Home = 0x01000010,
+            End = 0x01000011,
+            Left = 0x01000012,
+            Up = 0x01000013,
+            Right = 0x01000014,
+            Down = 0x01000015,
+            PageUp = 0x01000016,
+            PageDown = 0x01000017,
+            F2 = 0x01000031,
+            F5 = 0x01000034
+        };
+        constexpr int kCtrl = Ui::Testing::ControlModifier, kShift = Ui::Testing::ShiftModifier,
+                      kAlt = Ui::Testing::AltModifier, kPad = Ui::Testing::KeypadModifier;
+        const struct {
+            const wchar_t* command;
+            int qtKey;
+            int modifiers;
+            const wchar_t* shown;  // the key name beside the item
+        } cases[] = {
+            {L"ファイル:プロジェクトを新規作成", 'N', kCtrl, L"Ctrl+N"},
+            {L"ファイル:プロジェクトを開く", 'O', kCtrl, L"Ctrl+O"},
+            {L"ファイル:プロジェクトを保存", 'S', kCtrl, L"Ctrl+S"},
+            {L"ファイル:プロジェクトを別名で保存", 'S', kCtrl | kShift, L"Ctrl+Shift+S"},
+            {L"編集:次のフレームに移動", Right, 0, L"→"},
+            {L"編集:前のフレームに移動", Left, 0, L"←"},
+            {L"編集:次のセクションに移動", Down, 0, L"↓"},
+            {L"編集:前のセクションに移動", Up, 0, L"↑"},
+            {L"編集:先頭のフレームに移動", Home, 0, L"Home"},
+            {L"編集:最後のフレームに移動", End, 0, L"End"},
+            {L"編集:カスタムフレーム次移動A", PageDown, 0, L"PageDown"},
+            {L"編集:カスタムフレーム前移動A", PageUp, 0, L"PageUp"},
+            {L"編集:オブジェクトを切り取り", 'X', kCtrl, L"Ctrl+X"},
+            {L"編集:オブジェクトをコピー", 'C', kCtrl, L"Ctrl+C"},
+            {L"編集:オブジェクトを貼り付け", 'V', kCtrl, L"Ctrl+V"},
+            {L"編集:オブジェクトを削除", Delete, 0, L"Delete"},
+            {L"編集:オブジェクトを複製", 'D', kCtrl, L"Ctrl+D"},
+            {L"編集:オブジェクトを分割", 'S', 0, L"S"},
+            {L"編集:オブジェクトを切り取りして詰める", 'X', kCtrl | kShift, L"Ctrl+Shift+X"},
+            {L"編集:オブジェクトを切り出し", 'T', kCtrl, L"Ctrl+T"},
+            {L"編集:オブジェクト名を変更", F2, 0, L"F2"},
+            {L"編集:選択範囲を切り取りして詰める", Delete, kShift, L"Shift+Delete"},
+            {L"編集:オブジェクトの中間点を追加", 'P', 0, L"P"},
+            {L"編集:オブジェクトの中間点を削除", 'P', kShift, L"Shift+P"},
+            {L"編集:オブジェクトのグループ化", 'G', kCtrl, L"Ctrl+G"},
+            {L"編集:オブジェクトのグループ解除", 'G', kCtrl | kShift, L"Ctrl+Shift+G"},
+            {L"編集:現在のフレームを選択開始フレームにする", '[', 0, L"["},
+            {L"編集:現在のフレームを選択終了フレームにする", ']', 0, L"]"},
+            {L"編集:現在のフレームのオブジェクトを選択", Tab, 0, L"Tab"},
+            {L"編集:次のオブジェクトを選択", '.', 0, L"."},
+            {L"編集:前のオブジェクトを選択", ',', 0, L","},
+            {L"編集:メディアを上に移動", '8', kPad, L"8 (NumPad)"},
+            {L"編集:メディアを下に移動", '2', kPad, L"2 (NumPad)"},
+            {L"編集:メディアを左に移動", '4', kPad, L"4 (NumPad)"},
+            {L"編集:メディアを右に移動", '6', kPad, L"6 (NumPad)"},
+            {L"編集:メディアを拡大", '+', kPad, L"+ (NumPad)"},
+            {L"編集:メディアを縮小", '-', kPad, L"- (NumPad)"},
+            {L"編集:メディアを左回転", '/', kPad, L"/ (NumPad)"},
+            {L"編集:メディアを右回転", '*', kPad, L"* (NumPad)"},
+            {L"編集:テキストを編集", 'E', kCtrl, L"Ctrl+E"},
+            {L"編集:次のシーンに進む(表示履歴)", '.', kAlt, L"Alt+."},
+            {L"編集:前のシーンに戻る(表示履歴)", ',', kAlt, L"Alt+,"},
+            {L"編集:元に戻す", 'Z', kCtrl, L"Ctrl+Z"},
+            {L"編集:やり直し", 'Z', kCtrl | kShift, L"Ctrl+Shift+Z"},
+            {L"編集:キャッシュを破棄", F5, 0, L"F5"},
+            {L"編集:アプリケーションを再起動", F5, kCtrl | kAlt, L"Ctrl+Alt+F5"},
+            {L"表示:ズームイン(レイヤー)", '\'', 0, L"'"},
+            {L"表示:ズームアウト(レイヤー)", '\\', 0, L"\\"},
+            {L"表示:レイヤーの縦幅を大きく", '\'', kCtrl, L"Ctrl+'"},
+            {L"表示:レイヤーの縦幅を小さく", '\\', kCtrl, L"Ctrl+\\"},
+            {L"表示:プレビュー再生・停止", ' ', 0, L"Space"},
+            {L"表示:プレビュー再生・一時停止", ' ', kCtrl, L"Ctrl+Space"},
+            {L"表示:再生バッファの最大まで取得して再生", ' ', kCtrl | kShift, L"Ctrl+Shift+Space"},
+        };
+        // The item each command shows its key beside, found by the command id the shortcut runs.
+        const std::vector<BarLine> lines = bar();
+        std::map<std::wstring, std::wstring> shownKey;
+        std::vector<std::wstring> withDefault;
+        std::vector<std::wstring> ran;
+        for (Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) {
+            if (shortcut.defaultCode != 0) withDefault.push_back(shortcut.name);
+            for (const BarLine& line : lines) {
+                if (shortcut.menu && line.id == shortcut.menuCommandId) shownKey[shortcut.name] = line.key;
+            }
+            // Each shortcut records its name instead of running its item (some items open dialogs).
+            shortcut.menu = nullptr;
+            shortcut.command = [&ran, name = shortcut.name] { ran.push_back(name); };
+        }
+        std::vector<std::wstring> listed{L"表示:ズームイン", L"表示:ズームアウト"};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.command));
+            listed.push_back(c.command);
+            EXPECT_EQ(shownKey[c.command], c.shown);
+            ran.clear();
+            Ui::Testing::sendKeyEvent(mainWindow, true, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::sendKeyEvent(mainWindow, false, c.qtKey, c.modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::clearKeyState();
+            EXPECT_EQ(ran, std::vector<std::wstring>{c.command});
+        }
+        EXPECT_EQ(shownKey[L"表示:ズームイン"], L"");
+        EXPECT_EQ(shownKey[L"表示:ズームアウト"], L"");
+        // No command with a default key is left out above.
+        std::sort(listed.begin(), listed.end());
+        std::sort(withDefault.begin(), withDefault.end());
+        EXPECT_EQ(withDefault, listed);
+    });
+}
+
 TEST_F(MainMenuTest, AKeyReboundInKeyboardIniReachesTheCommandTheTimelineLooksUp) {
     dir.write("data/keyboard.ini", "[shortcut.0]\nname=編集:オブジェクトを分割\ncode=68\n");
     run([](Component::EditComponent&) {

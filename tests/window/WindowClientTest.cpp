@@ -440,12 +440,20 @@ TEST_F(WindowClientTest, FloatingRebuildsThePanelInItsOwnWindowAndDockingBringsI
     EXPECT_EQ(floating.rect[0], 0);
     EXPECT_EQ(floating.rect[2], Platform::Ui::windowRect(window).width);
 
-    // Closing the window hides the panel; the toggle shows the same window again.
+    // Closing the window hides the panel; the toggle shows the same window again, where it was moved last.
+    Platform::Ui::moveWindow(window, 150, 120);
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(floating.layout.x, 150);
+    ASSERT_EQ(floating.layout.y, 120);
     Platform::Ui::sendMessage(window, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
     EXPECT_TRUE(floating.isHidden());
     EXPECT_FALSE(Platform::Ui::isWindowVisible(window));
     service.toggleClient(&floating);
+    Platform::Ui::processPendingMessages();
     EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
+    EXPECT_EQ(floating.floatingWindow()->window(), window);
+    EXPECT_EQ(Platform::Ui::windowRect(window).x, 150);
+    EXPECT_EQ(Platform::Ui::windowRect(window).y, 120);
 
     // Its window menu starts with the command that docks it and a line; a panel's own commands follow
     // after that one line.
@@ -816,11 +824,14 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     setKey("Window.log", "y", "60");
     setKey("Window.log", "w", "400");
     setKey("Window.log", "h", "300");
+    setKey("Window.log", "zoom", "1");
     WindowService& service = windows();
     TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
     service.updateLayout();
     ASSERT_NE(log.floatingWindow(), nullptr);
     const Window::WindowHandle window = log.floatingWindow()->window();
+    // A stored maximised state is not taken up when the window opens.
+    EXPECT_FALSE(Platform::Ui::isMaximized(window));
     // It is maximised or closed; only the main window minimises.
     EXPECT_FALSE(Platform::Ui::hasMinimizeButton(window));
     EXPECT_TRUE(Platform::Ui::hasMinimizeButton(service.mainWindow));
@@ -839,6 +850,15 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     Platform::Ui::processPendingMessages();
     EXPECT_EQ((std::vector<std::int32_t>{log.layout.x, log.layout.y, log.layout.w, log.layout.h}), kept);
     EXPECT_EQ(log.layout.zoom, 0);
+    // Maximised it keeps the place it goes back to, and says so in "zoom".
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Maximized);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(log.layout.zoom, 1);
+    EXPECT_EQ((std::vector<std::int32_t>{log.layout.x, log.layout.y, log.layout.w, log.layout.h}), kept);
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Normal);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(log.layout.zoom, 0);
+    EXPECT_EQ((std::vector<std::int32_t>{log.layout.x, log.layout.y, log.layout.w, log.layout.h}), kept);
     panels.clear();
     EXPECT_EQ(storedKey("Window.log", "w"), "500");
     EXPECT_EQ(storedKey("Window.log", "floating"), "1");
@@ -893,6 +913,40 @@ TEST_F(WindowClientTest, DraggingTheShownTabWithTheMouseReordersTheStoredGroup) 
     EXPECT_EQ(storedKey("Window.layer.setting", "group"), "1");
     EXPECT_EQ(storedKey("Window.setting.time", "group"), "2");
     EXPECT_EQ(storedKey("Window.setting.text", "group"), "3");
+}
+
+// The first tab, once shown, carried to the right end and back: each tab it passes over swaps with it, and
+// a release past the strip's end keeps the last place.
+TEST_F(WindowClientTest, TheShownTabCarriedRightThenBackSwapsWithEachTabItPasses) {
+    const std::vector<TestPanel*> group = addGroupOfThree();
+    TestPanel& a = *group[0];
+    TestPanel& b = *group[1];
+    TestPanel& c = *group[2];
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(c);
+    const int y = strip.top + strip.height / 2;
+    const int first = strip.left + strip.width / 6, last = strip.left + strip.width * 5 / 6;
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, first, y);
+    mouse(MouseEventKind::Press, first, y, 1);
+    mouse(MouseEventKind::Release, first, y, 1);
+    ASSERT_FALSE(a.isHidden());
+    ASSERT_NE(a.groupTab(), nullptr);
+
+    mouse(MouseEventKind::Move, first + 1, y);
+    mouse(MouseEventKind::Press, first + 1, y, 1);
+    for (int x = first; x <= strip.left + strip.width + 40; x += 10) mouse(MouseEventKind::Move, x, y, 1);
+    mouse(MouseEventKind::Release, strip.left + strip.width + 40, y, 1);
+    EXPECT_EQ(a.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&b, &c, &a}));
+    EXPECT_FALSE(a.isHidden());
+
+    mouse(MouseEventKind::Move, last, y);
+    mouse(MouseEventKind::Press, last, y, 1);
+    for (int x = last; x >= strip.left + strip.width / 2; x -= 10) mouse(MouseEventKind::Move, x, y, 1);
+    mouse(MouseEventKind::Release, strip.left + strip.width / 2, y, 1);
+    EXPECT_EQ(a.groupTab()->refreshMembers(), (std::vector<WindowClient*>{&b, &a, &c}));
+    EXPECT_EQ(b.layout.group, 1);
+    EXPECT_EQ(a.layout.group, 2);
+    EXPECT_EQ(c.layout.group, 3);
 }
 
 // The highlight of a hidden member's tab goes when the pointer leaves the strip for the panel below it.

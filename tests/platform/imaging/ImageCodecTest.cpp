@@ -336,6 +336,54 @@ TEST(ImageCodecTest, BmpVariantsDecodeTopRowFirst) {
     }
 }
 
+// Bitmaps with the 12-byte core header: 16-bit width, height, planes and bit count, colour table entries
+// of three bytes.
+TEST(ImageCodecTest, CoreHeaderBmpsDecodeAtTheirFullSize) {
+    const auto coreBmp = [](std::uint16_t width, std::uint16_t height, std::uint16_t bitCount, const Bytes& palette,
+                            const Bytes& pixels) {
+        const std::uint32_t offset = 14 + 12 + std::uint32_t(palette.size());
+        Bytes file = {'B', 'M'};
+        put32(file, offset + std::uint32_t(pixels.size()));
+        put32(file, 0);
+        put32(file, offset);
+        put32(file, 12);
+        put16(file, width), put16(file, height), put16(file, 1), put16(file, bitCount);
+        file.insert(file.end(), palette.begin(), palette.end());
+        file.insert(file.end(), pixels.begin(), pixels.end());
+        return file;
+    };
+    // Red, green, blue, white, then black up to the 16 entries a 4-bit table holds.
+    Bytes fullCorePalette = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    fullCorePalette.resize(16 * 3, 0);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint32_t width, height;
+        std::vector<Rgba> expected;  // top row first
+    };
+    const std::vector<Case> cases = {
+        {"24-bit, 2 x 3 bottom-up",
+         coreBmp(2, 3, 24, {}, {0, 255, 0, 255, 255, 255, 0, 0, /* middle */ 0, 0, 0, 0, 0, 255, 0, 0, /* top */ 255,
+                                0, 0,   0, 0,   255, 0,   0}),
+         2,
+         3,
+         {kBlue, kRed, kBlack, kRed, kGreen, kWhite}},
+        {"4-bit palette of three-byte entries, 3 x 2",
+         coreBmp(3, 2, 4, fullCorePalette, {0x32, 0x10, 0, 0, /* top */ 0x01, 0x20, 0, 0}),
+         3,
+         2,
+         {kRed, kGreen, kBlue, kWhite, kBlue, kGreen}},
+    };
+    for (const Case& c : cases) {
+        ImageInfo info;
+        const auto pixels = decodeRgba(c.file, &info);
+        EXPECT_EQ(info.format, ContainerFormat::Bmp) << c.name;
+        EXPECT_EQ(info.width, c.width) << c.name;
+        EXPECT_EQ(info.height, c.height) << c.name;
+        EXPECT_EQ(pixels, c.expected) << c.name;
+    }
+}
+
 TEST(ImageCodecTest, BrokenFilesGiveClearErrors) {
     std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
     const Bytes png = encodePng(rgba.data(), 4, 4, 16, PixelLayout::Rgba);

@@ -115,8 +115,12 @@ bool jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
     const Header h = readHeader(handle.get(), in);
     const bool cmyk = h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK;
     // CMYK files are decoded as CMYK and converted here; every other colour space goes straight to RGBA.
-    const int result = tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
-                                     static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, 0);
+    // Each scan of a progressive file is a pass over the whole picture: a small file of thousands of
+    // empty scans would hold a loader for minutes, so more than 500 (real files have about ten) are
+    // refused.
+    const int result =
+        tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
+                      static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS);
     bool whole = true;
     if (result != 0) {
         if (tjGetErrorCode(handle.get()) == TJERR_FATAL) fail(failureKind(in), kJpeg, tjGetErrorStr2(handle.get()));

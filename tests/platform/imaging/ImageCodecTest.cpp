@@ -540,6 +540,7 @@ TEST(ImageCodecTest, DamagedFilesNeverReadOutsideTheData) {
         makeBmp({4, 2, 8, 1, palette, {4, 1, 0, 0, 0, 4, 1, 2, 3, 0, 0, 1}}),
         makeBmp({4, 2, 4, 0, palette, {0x01, 0x23, 0, 0, 0x32, 0x10, 0, 0}}),
         kJpegLuma3x1,
+        kProgressiveJpeg,
     };
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };

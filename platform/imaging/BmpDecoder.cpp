@@ -84,8 +84,9 @@ InfoFields readInfo(const Input& in, std::uint32_t headerSize, Header& h) {
     const std::uint8_t* info = in.data + 14;
     InfoFields fields;
     if (headerSize == 12) {
+        // Size, width, height, planes and bit count, 16 bits each after the size.
         h.width = u16(info + 4);
-        fields.height = u16(info + 8);
+        fields.height = u16(info + 6);
         h.bitCount = u16(info + 10);
         fields.paletteEntrySize = 3;
     } else if (headerSize >= 40) {

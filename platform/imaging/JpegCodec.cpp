@@ -44,13 +44,46 @@ ImagingError::Kind failureKind(const Input& in) {
     return hasEndMarker(in) ? ImagingError::Kind::Corrupt : ImagingError::Kind::Truncated;
 }
 
+// The size and colour space from the frame header (SOF), which the markers before it lead to.
+bool readFrameHeader(const Input& in, Header& h) {
+    std::size_t at = 2;  // after SOI
+    while (at + 4 <= in.size) {
+        if (in.data[at] != 0xFF) return false;
+        const std::uint8_t marker = in.data[at + 1];
+        if (marker == 0xFF) {  // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;  // picture data or the end before any frame
+        const std::size_t length = std::size_t(in.data[at + 2]) << 8 | in.data[at + 3];
+        if (length < 2 || at + 2 + length > in.size) return false;
+        // SOF0 to SOF15, less DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8) return false;
+            const std::uint8_t* p = in.data + at + 4;  // precision, height, width, component count
+            h.height = p[1] << 8 | p[2];
+            h.width = p[3] << 8 | p[4];
+            h.subsampling = -1;
+            h.colorspace = p[5] == 4 ? TJCS_CMYK : p[5] == 1 ? TJCS_GRAY : TJCS_YCbCr;
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 Header readHeader(tjhandle handle, const Input& in) {
     if (in.size > std::numeric_limits<unsigned long>::max())
         fail(ImagingError::Kind::TooLarge, kJpeg, "file too large");
     Header h;
     if (tjDecompressHeader3(handle, in.data, static_cast<unsigned long>(in.size), &h.width, &h.height, &h.subsampling,
                             &h.colorspace) != 0) {
-        fail(failureKind(in), kJpeg, tjGetErrorStr2(handle));
+        // Sampling factors outside TurboJPEG's named set (a luma of 3 × 1, say) are valid JPEG, and its
+        // decoder reads them; only the header call refuses to name them. Its header was read whole by
+        // then, so the frame header gives the size.
+        const std::string message = tjGetErrorStr2(handle);
+        if (message.find("subsampling") == std::string::npos || !readFrameHeader(in, h))
+            fail(failureKind(in), kJpeg, message);
     }
     return h;
 }
@@ -82,8 +115,12 @@ bool jpegDecode(const Input& in, const ImageInfo& info, const Output& out) {
     const Header h = readHeader(handle.get(), in);
     const bool cmyk = h.colorspace == TJCS_CMYK || h.colorspace == TJCS_YCCK;
     // CMYK files are decoded as CMYK and converted here; every other colour space goes straight to RGBA.
-    const int result = tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
-                                     static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, 0);
+    // Each scan of a progressive file is a pass over the whole picture: a small file of thousands of
+    // empty scans would hold a loader for minutes, so more than 500 (real files have about ten) are
+    // refused.
+    const int result =
+        tjDecompress2(handle.get(), in.data, static_cast<unsigned long>(in.size), out.pixels, h.width,
+                      static_cast<int>(out.pitch), h.height, cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS);
     bool whole = true;
     if (result != 0) {
         if (tjGetErrorCode(handle.get()) == TJERR_FATAL) fail(failureKind(in), kJpeg, tjGetErrorStr2(handle.get()));

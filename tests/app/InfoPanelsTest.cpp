@@ -388,6 +388,130 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
     EXPECT_NE(luminance.find(L"最大: 100.0"), std::wstring::npos) << System::wideToUtf8(luminance);
 }
 
+// The panel as the window shows it: each pane's histogram stretched into its frame, one bar a bin, and a
+// right click anywhere over the panes gives the window's menu. Hidden, it leaves a frame alone and shows
+// the same bars when it comes back.
+TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
+    std::vector<std::uint32_t> pixels, pixelsAgain;
+    int width = 0, height = 0;
+    Window::ControlRect graph, graphAgain, column;
+    std::wstring textBefore, textAgain;
+    std::vector<std::vector<Ui::MenuItems>> menus;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::HistogramComponent>::instance();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.toggleClient(&panel);
+        Ui::processPendingMessages();
+        // 64 pixels, 128 bin units each: 32 black (bin 0 full), 2 at red 128 (exactly full), 1 at 200 (half).
+        Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+        frame.allocate(64, 1);
+        std::memset(frame.row(0), 0, 64 * 4);
+        for (int x = 0; x < 64; ++x) frame.row(0)[x * 4 + 3] = 255;
+        frame.row(0)[32 * 4] = 128, frame.row(0)[33 * 4] = 128, frame.row(0)[34 * 4] = 200;
+        for (int x = 35; x < 64; ++x) frame.row(0)[x * 4] = 255;
+        panel.updateHistogramFrame(frame);
+        for (int i = 0; i < 300 && panel.texts[1]->text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        graph = panel.graphs[1]->controlRect;
+        column = panel.texts[1]->controlRect;
+        textBefore = panel.texts[1]->text;
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        pixels = Ui::Testing::grabWindow(window, &width, &height);
+        for (const Window::ControlRect& r : {graph, column, panel.header.controlRect}) {
+            const int x = r.left + r.width / 3, y = r.top + r.height / 2;
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::RightButton,
+                                        0);
+            Ui::processPendingMessages();
+            menus.push_back(Ui::Testing::takePopupMenus());
+        }
+        windows.toggleClient(&panel);
+        Ui::processPendingMessages();
+        std::memset(frame.row(0), 0, 64 * 4);
+        panel.updateHistogramFrame(frame);
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        windows.toggleClient(&panel);
+        Ui::processPendingMessages();
+        graphAgain = panel.graphs[1]->controlRect;
+        textAgain = panel.texts[1]->text;
+        int w = 0, h = 0;
+        pixelsAgain = Ui::Testing::grabWindow(window, &w, &h);
+    });
+    ASSERT_GT(graph.width, 2);
+    ASSERT_GT(graph.height, 2);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(textBefore, L"最小:   0.0\n最大: 100.0\n平均:  48.1\n中央:   0.0");
+    EXPECT_EQ(textAgain, textBefore);
+    ASSERT_EQ(graphAgain, graph);
+    ASSERT_EQ(pixelsAgain.size(), pixels.size());
+    // Column c of the image covers window x from left + 1 + c × (w - 2) ÷ 256; row r likewise.
+    const auto xOf = [&](double c) { return graph.left + 1 + int((c + 0.5) * (graph.width - 2) / 256); };
+    const auto yOf = [&](double r) { return graph.top + 1 + int((r + 0.5) * (graph.height - 2) / 256); };
+    const std::uint32_t bar = 0xff6060, back = 0x303030;
+    for (const std::vector<std::uint32_t>* grab : {&pixels, &pixelsAgain}) {
+        const auto at = [&](int x, int y) { return (*grab)[std::size_t(y) * width + x] & 0xffffff; };
+        EXPECT_EQ(at(xOf(0), yOf(2)), bar);
+        EXPECT_EQ(at(xOf(128), yOf(2)), bar);
+        EXPECT_EQ(at(xOf(200), yOf(100)), back);
+        EXPECT_EQ(at(xOf(200), yOf(200)), bar);
+        EXPECT_EQ(at(xOf(255), yOf(2)), bar);
+        EXPECT_EQ(at(xOf(100), yOf(250)), back);
+    }
+    for (const auto& shown : menus) {
+        // Only the window's own entries.
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown[0].size(), 1u);
+        EXPECT_EQ(shown[0][0].text, L"ウィンドウ配置");
+        EXPECT_EQ(shown[0][0].kind, Ui::MenuItem::Kind::SubMenu);
+    }
+}
+
+// The player's frames are not analysed: the histogram keeps the still frame's figures through a playback
+// over a white figure, and takes the figure once a still frame of it is shown after the playback.
+TEST_F(InfoPanelsTest, ThePlaybackLeavesTheHistogramAndTheNextStillFrameUpdatesIt) {
+    std::wstring before, duringPlay, after;
+    std::int32_t shownByPlayer = 0;
+    ProgramTest::runProgramWith([&] {
+        auto& histogram = *System::Singleton<Component::HistogramComponent>::instance();
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&histogram);
+        Edit::Scene& scene = *edit().getCurrentScene();
+        scene.width = 32;
+        scene.height = 32;
+        Edit::ObjectCommands::createObject(L"図形", 0, 5);
+        const auto settleUntil = [](const std::function<bool()>& done, int rounds) {
+            for (int i = 0; i < rounds && !done(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+            }
+        };
+        const auto maximum = [&] { return histogram.texts[0]->text; };
+        edit().setCurrentFrame(1);
+        settleUntil([&] { return maximum().find(L"最大:   0.0") != std::wstring::npos; }, 300);
+        before = maximum();
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        // Until the player has shown frames well into the figure.
+        settleUntil([&] { return scene.playPosition.load() >= 15 || !player.isPlaying(); }, 1000);
+        shownByPlayer = scene.playPosition.load();
+        settleUntil([] { return false; }, 20);
+        duringPlay = maximum();
+        player.stop(false);
+        edit().setCurrentFrame(10);
+        settleUntil([&] { return maximum().find(L"最大: 100.0") != std::wstring::npos; }, 300);
+        after = maximum();
+    });
+    EXPECT_NE(before.find(L"最大:   0.0"), std::wstring::npos) << System::wideToUtf8(before);
+    ASSERT_GE(shownByPlayer, 15);
+    EXPECT_EQ(duringPlay, before);
+    EXPECT_NE(after.find(L"最大: 100.0"), std::wstring::npos) << System::wideToUtf8(after);
+}
+
 // ---- the media explorers --------------------------------------------------------------------------------
 
 class ExplorerTest : public InfoPanelsTest {

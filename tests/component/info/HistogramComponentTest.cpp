@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,6 +71,24 @@ TEST(HistogramComponentTest, FiguresPerChannel) {
     // No pixels, no figures (and no division by zero).
     const Component::HistogramResult empty = computeHistogram(Media::ImageBuffer(Media::ImageFormat::kRGBA), kLuma);
     EXPECT_EQ(empty.statistics.average, 0.0f);
+}
+
+// Past 2^24 pixels a 32-bit sum of full-scale values, or the pixel count times 255, no longer fits; the
+// figures stay exact. The top half white, the bottom half black: half of the pixels sit in the first bin.
+TEST(HistogramComponentTest, FramesOfManyMillionPixelsKeepExactFigures) {
+    Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+    frame.allocate(8192, 2112);
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        std::memset(frame.row(y), y < frame.height / 2 ? 255 : 0, std::size_t{frame.width} * 4);
+    const Component::HistogramResult r = computeHistogram(frame, kLuma);
+    EXPECT_NEAR(r.statistics.minimum, 0, 1e-3);
+    EXPECT_NEAR(r.statistics.maximum, 100, 1e-3);
+    EXPECT_NEAR(r.statistics.average, 50, 1e-3);
+    EXPECT_NEAR(r.statistics.median, 0, 1e-3);
+    EXPECT_FLOAT_EQ(r.bins[0], 4096.0f);
+    EXPECT_FLOAT_EQ(r.bins[255], 4096.0f);
+    std::memset(frame.data(), 255, frame.size);
+    EXPECT_NEAR(computeHistogram(frame, kRed).statistics.average, 100, 1e-3);
 }
 
 TEST(HistogramComponentTest, TheStatisticsTextHasFourAlignedLines) {

@@ -84,14 +84,7 @@ public:
         std::exception_ptr escaped;
         bool threw = false;
         if constexpr (std::is_void_v<R>) {
-            auto body = [&call, &escaped, &threw] {
-                try {
-                    call();
-                } catch (...) {
-                    threw = true;
-                    escaped = std::current_exception();
-                }
-            };
+            auto body = catching(call, escaped, threw);
             System::Exception::guardedPluginCall(description, place, pluginName, body);
             if (threw) throw escapedException(escaped, description, place, pluginName);
         } else {
@@ -115,14 +108,7 @@ public:
     static void callPlainProc(F&& call, const char* description, const char* place) {
         std::exception_ptr escaped;
         bool threw = false;
-        auto body = [&call, &escaped, &threw] {
-            try {
-                call();
-            } catch (...) {
-                threw = true;
-                escaped = std::current_exception();
-            }
-        };
+        auto body = catching(call, escaped, threw);
         System::Exception::guardedCall(description, place, body);
         if (threw) throw escapedPlainException(escaped, description, place);
     }
@@ -233,6 +219,19 @@ private:
                                                      const char* place, const std::wstring& pluginName);
     static System::Exception::Error escapedPlainException(std::exception_ptr escaped, const char* description,
                                                           const char* place);
+    // call() as the guard runs it: an exception that leaves it is kept in escaped (none for one of another
+    // language than C++) and marked in threw, so that it never crosses the guard's frames.
+    template <typename F>
+    static auto catching(F& call, std::exception_ptr& escaped, bool& threw) {
+        return [&call, &escaped, &threw] {
+            try {
+                call();
+            } catch (...) {
+                threw = true;
+                escaped = std::current_exception();
+            }
+        };
+    }
 };
 
 }  // namespace Plugin

@@ -1513,6 +1513,34 @@ TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCop
     EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
 }
 
+// A dropped script whose name takes nearly all the file system allows (83 kana and ".anm2", 254 bytes) is
+// installed under that name: the copy is not staged under a name that outgrows the limit.
+TEST_F(PreviewEditTest, ADroppedScriptWithALongNameIsInstalledUnderThatName) {
+    namespace Ui = Platform::Ui;
+    const std::filesystem::path data = dir.path() / "data";
+    std::wstring name;
+    for (int i = 0; i < 83; ++i) name += static_cast<wchar_t>(L'あ' + i % 80);
+    name += L".anm2";
+    const std::string native = System::wideToUtf8(name);
+    ASSERT_EQ(native.size(), 254u);
+    runWithPreview([&, this] {
+        Testing::takeDialogs();
+        Testing::scriptDialogAnswer([](Ui::ControlHandle handle) {
+            std::vector<Ui::ControlHandle> buttons;
+            for (Ui::ControlHandle control : Testing::childControls(handle))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button) buttons.push_back(control);
+            ASSERT_EQ(buttons.size(), 2u);
+            Testing::clickControl(buttons[0]);
+        });
+        EXPECT_TRUE(drop({writeFile("drop/" + native, "long script")}));
+        EXPECT_EQ(Testing::takeDialogs().size(), 1u);
+        Platform::Ui::processPendingMessages();
+        System::ApplicationFlags::restart.store(false);
+    });
+    EXPECT_EQ(::Test::TempDir::read(data / "Script" / native), "long script");
+    EXPECT_FALSE(std::filesystem::exists(data / "Script/.install.tmp"));
+}
+
 // A style whose player bar height and level meter width are 0 gives those controls no room: the frame
 // keeps the whole panel and a right click on it opens the preview's own menu, instead of a bar or meter
 // stretched over the frame to the far edge.

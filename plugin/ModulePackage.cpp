@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -100,6 +101,21 @@ std::wstring recordDate(const std::filesystem::path& record) {
 std::wstring recordLine(std::wstring text) {
     std::replace(text.begin(), text.end(), L'\t', L' ');
     return text;
+}
+
+// The name of a package's staging or backup folder in the data folder: the prefix and the id, so that a
+// backup kept after a failed reinstall stays apart from every other package's. An id too long for one
+// name of the file system (its record "<id>.ini" may still fit) gives the prefix and a hash of the id.
+std::string workFolderName(const char* prefix, const std::wstring& id) {
+    constexpr std::size_t kNameMax = 255;
+    const std::string text = System::wideToUtf8(id);
+    std::string name = prefix + text;
+    if (name.size() <= kNameMax) return name;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    name = prefix;
+    for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
+    return name;
 }
 
 }  // namespace
@@ -229,7 +245,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     const std::wstring record = getRecordPath();
     const std::filesystem::path target = native(destination);
     // 1. The new files go to a staging folder first: a failed copy leaves the installed version alone.
-    const std::filesystem::path staging = target / (".staging-" + System::wideToUtf8(getId()));
+    const std::filesystem::path staging = target / workFolderName(".staging-", getId());
     std::error_code error;
     std::filesystem::remove_all(staging, error);
     try {
@@ -241,7 +257,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
     // 2. The previous version's files move aside, 3. the new ones move in; a failure puts the old ones
     // back, so the installed version is never lost.
     const InstalledPackage previous(record, L"");
-    const std::filesystem::path backup = target / (".backup-" + System::wideToUtf8(getId()));
+    const std::filesystem::path backup = target / workFolderName(".backup-", getId());
     std::filesystem::remove_all(backup, error);
     const auto relativeOf = [](const std::wstring& file) {
         std::wstring relative = file;

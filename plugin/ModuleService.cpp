@@ -277,8 +277,10 @@ void ModuleService::executeInstallPluginScriptFile() {
                 continue;
             }
             const std::filesystem::path target(System::wideToUtf8(request.destination));
-            std::filesystem::path staged = target;
-            staged += ".install";
+            // The copy is staged under a short name of its own beside the destination: a name grown from the
+            // file's would pass the file system's name limit for a long name that installs fine, and no
+            // plug-in or script listing takes a hidden ".tmp" file.
+            const std::filesystem::path staged = target.parent_path() / ".install.tmp";
             std::error_code error;
             // Whatever an earlier run left under the staging name goes first: a link there would take the
             // copy to the file it points at, outside the install folder.

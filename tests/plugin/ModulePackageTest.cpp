@@ -168,7 +168,7 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
     EXPECT_EQ(platformLines, 2u);
     EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
-    EXPECT_FALSE(fs::exists(data / "Plugin/gone.mbx2.install"));
+    EXPECT_FALSE(fs::exists(data / "Plugin/.install.tmp"));
 }
 
 struct Shown {

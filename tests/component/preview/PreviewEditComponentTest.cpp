@@ -25,6 +25,7 @@
 #include "menu/DialogHelpers.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
+#include "platform/zip/ZipWriter.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
 #include "support/LogCapture.h"
@@ -1511,6 +1512,50 @@ TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCop
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "new p");
     EXPECT_EQ(::Test::TempDir::read(data / "Script/b/q.anm2"), "new q");
     EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
+}
+
+// Dropped files whose names take nearly all the file system allows in one name are installed under those
+// names: a script of 83 kana and ".anm2" (254 bytes), and a package of 240 letters and ".mb2pkg.zip"
+// whose id (the name without ".zip") still gives a record name that fits. No copy is staged under a name
+// grown from theirs.
+TEST_F(PreviewEditTest, DroppedFilesWithLongNamesAreInstalledUnderThoseNames) {
+    namespace Ui = Platform::Ui;
+    const std::filesystem::path data = dir.path() / "data";
+    std::wstring name;
+    for (int i = 0; i < 83; ++i) name += static_cast<wchar_t>(L'あ' + i % 80);
+    name += L".anm2";
+    const std::string native = System::wideToUtf8(name);
+    ASSERT_EQ(native.size(), 254u);
+    runWithPreview([&, this] {
+        Testing::takeDialogs();
+        for (int dialog = 0; dialog < 2; ++dialog) {
+            Testing::scriptDialogAnswer([](Ui::ControlHandle handle) {
+                std::vector<Ui::ControlHandle> buttons;
+                for (Ui::ControlHandle control : Testing::childControls(handle))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button) buttons.push_back(control);
+                ASSERT_EQ(buttons.size(), 2u);
+                Testing::clickControl(buttons[0]);  // install
+            });
+        }
+        Platform::Zip::Writer zip;
+        const std::string package = std::string(240, 'p') + ".mb2pkg.zip";
+        // Written under a short name: the writer's own temporary name would not fit beside the long one.
+        const std::filesystem::path written = dir.path() / "drop" / "short.zip";
+        std::filesystem::create_directories(written.parent_path());
+        ASSERT_EQ(zip.create(written.string()), 0);
+        ASSERT_EQ(zip.addFile("Plugin/packed.mbx2", "packed plug-in"), 0);
+        ASSERT_EQ(zip.commit(), 0);
+        std::filesystem::rename(written, dir.path() / "drop" / package);
+        const std::wstring archive = System::utf8ToWide((dir.path() / "drop" / package).string());
+        EXPECT_TRUE(drop({writeFile("drop/" + native, "long script"), archive}));
+        EXPECT_EQ(Testing::takeDialogs().size(), 2u);
+        Platform::Ui::processPendingMessages();
+        System::ApplicationFlags::restart.store(false);
+    });
+    EXPECT_EQ(::Test::TempDir::read(data / "Script" / native), "long script");
+    EXPECT_FALSE(std::filesystem::exists(data / "Script/.install.tmp"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/packed.mbx2"), "packed plug-in");
+    EXPECT_TRUE(std::filesystem::exists(data / "Package" / (std::string(240, 'p') + ".mb2pkg.ini")));
 }
 
 // A style whose player bar height and level meter width are 0 gives those controls no room: the frame

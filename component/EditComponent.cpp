@@ -438,8 +438,10 @@ void EditComponent::registerListeners() {
         if (!s || frame == lastCursorFrame_) return;
         updateSelectAnchor(frame);
         const std::int32_t left = s->displayFrame;
-        // Outside the view the cursor comes to the middle.
-        if (frame < left || frame > left + visibleFrames_) setFrameScroll(frame - visibleFrames_ / 2, false);
+        // Outside the view the cursor comes to the middle. In 64 bits: a view scrolled to the frame limit
+        // ends past the largest int.
+        if (frame < left || frame > std::int64_t{left} + visibleFrames_)
+            setFrameScroll(frame - visibleFrames_ / 2, false);
         lastCursorFrame_ = frame;
         repaintParts({.horizontal = true, .ruler = true, .lane = true});
     });

@@ -917,3 +917,59 @@ TEST_F(ProjectFileTest, BrokenSceneFiles) {
 }
 
 }  // namespace
+
+// A file edited by hand may give an object a second input, output or control. Set into the list it would
+// take the place of the effect read before it (or clear the list); the later section is left out, and the
+// user is told which, with the file, line and section.
+TEST_F(ProjectFileTest, AnEffectSectionThatWouldReplaceOneReadBeforeIsSkippedAndReported) {
+    const struct {
+        const char* effects;
+        std::vector<std::pair<std::wstring, double>> list;  // name and X of each effect read
+        const char* skipped;                                // the skipped section, "" for none
+    } cases[] = {
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\nX=2\n[0.2]\neffect.name=ぼかし\nX=3\n"
+         "[0.3]\neffect.name=テキスト\nX=7\n",
+         {{L"図形", 5}, {L"標準描画", 2}, {L"ぼかし", 3}},
+         "section=0.3"},
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=図形\nX=9\n",
+         {{L"図形", 5}, {L"標準描画", 0}},
+         "section=0.1"},
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\nX=2\n[0.2]\neffect.name=パーティクル出力\nX=4\n",
+         {{L"図形", 5}, {L"標準描画", 2}},
+         "section=0.2"},
+        {"[0.0]\neffect.name=シーンチェンジ\nX=5\n[0.1]\neffect.name=シーンチェンジ\nX=9\n",
+         {{L"シーンチェンジ", 5}},
+         "section=0.1"},
+        // The output that the input brought with it is no effect of the file: the file's own output takes
+        // its place without a word.
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=パーティクル出力\nX=4\n",
+         {{L"図形", 5}, {L"パーティクル出力", 4}},
+         ""},
+    };
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effects);
+        const auto path = dir.write(
+            "p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[0]\nlayer=0\nframe=0,9\n" + c.effects);
+        Edit::Project project;
+        ::Test::LogCapture log;
+        ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+        const auto& objects = project.findScene(0)->getLayerLane(0).objects;
+        ASSERT_EQ(objects.size(), 1u);
+        std::vector<std::pair<std::wstring, double>> list;
+        for (const auto& effect : objects[0]->effects)
+            list.emplace_back(effect->name, EditTest::pointsOf(*EditTest::as(effect).x)[0]);
+        EXPECT_EQ(list, c.list);
+        std::vector<std::string> warnings;
+        for (const auto& entry : log.ofType("WARN")) warnings.push_back(entry.message);
+        if (*c.skipped == 0) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("takes the place of an effect read before, effect skipped"), std::string::npos)
+            << warnings[0];
+        EXPECT_NE(warnings[0].find(c.skipped), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("p.mbp2(line "), std::string::npos) << warnings[0];
+    }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -185,6 +186,35 @@ void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& docume
         }
         readSectionParameters(object, *effect, section);
         loaded.push_back(effect.get());
+    }
+}
+
+void ObjectIniSection::warnUnreadEffectSections(System::IniFile& document) {
+    // Object section name -> its effect sections with the text after the dot.
+    std::map<std::string_view, std::vector<std::pair<std::string_view, System::IniFile::Section*>>> effects;
+    for (System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        const std::size_t dot = name.rfind('.');
+        if (section->empty() || dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) continue;
+        const std::string_view index = name.substr(dot + 1);
+        if (!std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const std::string_view object = name.substr(0, dot);
+        if (!document.getSection(object).empty()) effects[object].emplace_back(index, section);
+    }
+    for (const auto& [object, sections] : effects) {
+        // The reader takes "<object>.0", "<object>.1", ... up to the first missing or empty one.
+        std::int32_t read = 0;
+        while (read < INT32_MAX && !document.getIndexedSection(object, read).empty()) ++read;
+        for (const auto& [index, section] : sections) {
+            std::int64_t number = 0;
+            const auto parsed = std::from_chars(index.data(), index.data() + index.size(), number);
+            const bool canonical = parsed.ec == std::errc() && (index.size() == 1 || index.front() != '0');
+            // None read: the object fails with "no effect defined." and is reported as such.
+            if (read == 0 || (canonical && number < read)) continue;
+            const System::IniFile::SectionRef unread = document.getSection(section->name());
+            IniValueCheck::warn(kLoadEffectPlace, L"effect section after a missing or empty one, effect not loaded",
+                                (*unread.begin()).value);
+        }
     }
 }
 

@@ -80,6 +80,10 @@ public:
     // so is a section whose effect would take the place of one read before (a second input, output or
     // control).
     static void loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name);
+    // Effect sections of the document's object sections that loadEffectIniFile does not reach (after a
+    // gap in the numbers, or numbered with a leading zero): one WARN line for each, naming its file, line
+    // and section. One pass over the document; the file readers call it once per file.
+    static void warnUnreadEffectSections(System::IniFile& document);
     // Whether the effect of the section may follow the object's effects; false (with the WARN line) for a
     // filter that does not fit the first effect.
     static bool fitsObject(const Object& object, const System::IniFile::SectionRef& section);

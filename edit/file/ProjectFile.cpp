@@ -289,6 +289,7 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
 
     SceneBody body;
     ObjectRemap groups;
+    ObjectIniSection::warnUnreadEffectSections(document);
     for (const std::int32_t k : objectsWithoutSection(document)) {
         System::Log::warn(place, L"effect sections of object [%d] without its object section : file=%s", k,
                           document.path);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "edit/EditTestSupport.h"
 #include "edit/Project.h"
 #include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
@@ -972,4 +974,42 @@ TEST_F(ProjectFileTest, AnEffectSectionThatWouldReplaceOneReadBeforeIsSkippedAnd
         EXPECT_NE(warnings[0].find(c.skipped), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find("p.mbp2(line "), std::string::npos) << warnings[0];
     }
+}
+
+// The effect sections of an object are read up to the first missing or empty one. What stands after such a
+// gap in a file edited by hand is not read, and each such section is named to the user instead of vanishing.
+TEST_F(ProjectFileTest, EffectSectionsPastAGapInTheirNumbersAreNamedAsNotLoaded) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video +
+                                // line 9
+                                "[0]\nlayer=0\nframe=0,9\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+                                "[0.3]\neffect.name=ぼかし\n[0.02]\neffect.name=色調補正\n"
+                                // line 20: an empty section ends the list as a missing one does
+                                "[1]\nlayer=1\nframe=0,9\n[1.0]\neffect.name=図形\n[1.1]\n[1.2]\neffect.name=ぼかし\n"
+                                // read whole: no word
+                                "[2]\nlayer=2\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=ぼかし\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    const Edit::IniValueCheck::Report refused;
+    ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+    const Edit::Scene& root = *project.findScene(0);
+    for (std::int32_t layer = 0; layer < 3; ++layer) ASSERT_EQ(root.getLayerLane(layer).objects.size(), 1u);
+    EXPECT_EQ(root.getLayerLane(0).objects[0]->effects.size(), 2u);
+    EXPECT_EQ(root.getLayerLane(1).objects[0]->effects.size(), 2u);
+    EXPECT_EQ(root.getLayerLane(2).objects[0]->effects.size(), 3u);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN")) {
+        EXPECT_NE(entry.message.find("effect section after a missing or empty one, effect not loaded"),
+                  std::string::npos)
+            << entry.message;
+        const std::size_t at = entry.message.find("(line ");
+        ASSERT_NE(at, std::string::npos) << entry.message;
+        warnings.push_back(entry.message.substr(at));
+    }
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{"(line 17) section=0.3 key=effect.name",
+                                                  "(line 19) section=0.02 key=effect.name",
+                                                  "(line 27) section=1.2 key=effect.name"}));
+    EXPECT_NE(refused.text().find(L"section=1.2"), std::wstring::npos) << "the user is told too";
 }

@@ -272,6 +272,9 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
 
 ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,
                                                   const char* place) {
+    // Two sections for one layer (a file edited by hand): the later one's settings are used, and the
+    // user is told that the earlier ones were not.
+    std::set<std::pair<std::int32_t, std::int32_t>> layersRead;
     for (const auto& [j, section] : numberedSections(document, "layer.")) {
         const std::int32_t id = target.sceneId(section);
         // A missing layer number fails the file even when the section is skipped for its scene.
@@ -282,6 +285,8 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
             IniValueCheck::warn(place, L"layer out of range, section skipped", layerValue);
             continue;
         }
+        if (!layersRead.emplace(id, layer).second)
+            IniValueCheck::warn(place, L"second section for this layer, the earlier settings replaced", layerValue);
         Scene& scene = target.scene(static_cast<std::uint32_t>(id));
         scene.ensureLayer(layer);
         LayerIniSection::loadIniSection(*scene.lanes[static_cast<std::size_t>(layer)]->layer, section);

@@ -1013,3 +1013,29 @@ TEST_F(ProjectFileTest, EffectSectionsPastAGapInTheirNumbersAreNamedAsNotLoaded)
                                                   "(line 27) section=1.2 key=effect.name"}));
     EXPECT_NE(refused.text().find(L"section=1.2"), std::wstring::npos) << "the user is told too";
 }
+
+// Two layer sections for one layer of one scene: the later settings are used and the user is told; the same
+// layer number in another scene is another layer.
+TEST_F(ProjectFileTest, ASecondSectionForOneLayerIsUsedAndReported) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[scene.1]\nscene=1\n" + video +
+                                "[layer.0]\nlayer=2\nname=first\nhide=1\n"
+                                "[layer.1]\nlayer=2\nscene=1\nname=other\n"
+                                "[layer.2]\nlayer=2\nname=second\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    const Edit::IniValueCheck::Report refused;
+    ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+    EXPECT_EQ(project.findScene(0)->getLayerLane(2).layer->name, L"second");
+    EXPECT_EQ(project.findScene(0)->getLayerLane(2).layer->hide, 0);
+    EXPECT_EQ(project.findScene(1)->getLayerLane(2).layer->name, L"other");
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("second section for this layer, the earlier settings replaced"),
+              std::string::npos)
+        << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find("(line 24) section=layer.2 key=layer"), std::string::npos)
+        << warnings[0].message;
+    EXPECT_NE(refused.text().find(L"section=layer.2"), std::wstring::npos);
+}

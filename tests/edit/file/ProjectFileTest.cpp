@@ -1039,3 +1039,23 @@ TEST_F(ProjectFileTest, ASecondSectionForOneLayerIsUsedAndReported) {
         << warnings[0].message;
     EXPECT_NE(refused.text().find(L"section=layer.2"), std::wstring::npos);
 }
+
+// An object section whose name is digits but no object number ("[01]", one past the integer range) is an
+// object that cannot be read: it is logged by name and counted, so that the user is told.
+TEST_F(ProjectFileTest, ObjectSectionsWithoutAnObjectNumberAreCountedAsNotLoaded) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const std::string object = "layer=0\nframe=0,9\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[01]\n" + object +
+                                "[01.0]\neffect.name=図形\n[2147483648]\n" + object +
+                                "[2147483648.0]\neffect.name=図形\n[5]\n" + object + "[5.0]\neffect.name=図形\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    EXPECT_EQ(ProjectFile::loadFile(project, wide(path), false), 2u);
+    EXPECT_EQ(project.findScene(0)->getLayerLane(0).objects.size(), 1u);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN")) warnings.push_back(entry.message.substr(0, entry.message.find(" : ")));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"object section [01] has no object number; it is not loaded",
+                                        "object section [2147483648] has no object number; it is not loaded"}));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -158,6 +159,7 @@ void ObjectIniSection::loadFlags(Object& object, const System::IniFile::SectionR
 }
 
 void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name) {
+    std::vector<const Effect::EffectBase*> loaded;
     for (std::int32_t m = 0;; ++m) {
         const System::IniFile::SectionRef section = document.getIndexedSection(name, m);
         if (section.empty()) {
@@ -167,8 +169,65 @@ void ObjectIniSection::loadEffectIniFile(Object& object, System::IniFile& docume
         // A filter that this object cannot carry (a video filter after a camera light, say, or a file
         // edited by hand) is left out with a warning; the object and its other effects still load.
         if (!fitsObject(object, section)) continue;
-        loadEffectSection(object, section, kLoadEffectPlace);
+        // A second input, output or control in one object (a file edited by hand) would take the place of
+        // the effect read before it, or clear the list; the later section is left out with a warning, so
+        // that what was read stays and the loss is told.
+        const std::vector<std::shared_ptr<Effect::EffectBase>> before = object.effects;
+        const std::uint8_t controlsLayers = object.controlsLayers;
+        const std::shared_ptr<Effect::EffectBase> effect = setSectionEffect(object, section, kLoadEffectPlace);
+        if (!effect) continue;
+        if (!keepsLoaded(object, loaded, effect.get())) {
+            object.effects = before;
+            object.controlsLayers = controlsLayers;
+            const std::wstring what =
+                L"effect " + std::wstring(effect->name) + L" takes the place of an effect read before, effect skipped";
+            IniValueCheck::warn(kLoadEffectPlace, what.c_str(), section.getValue("effect.name"));
+            continue;
+        }
+        readSectionParameters(object, *effect, section);
+        loaded.push_back(effect.get());
     }
+}
+
+void ObjectIniSection::warnUnreadEffectSections(System::IniFile& document) {
+    // Object section name -> its effect sections with the text after the dot.
+    std::map<std::string_view, std::vector<std::pair<std::string_view, System::IniFile::Section*>>> effects;
+    for (System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        const std::size_t dot = name.rfind('.');
+        if (section->empty() || dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) continue;
+        const std::string_view index = name.substr(dot + 1);
+        if (!std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const std::string_view object = name.substr(0, dot);
+        if (!document.getSection(object).empty()) effects[object].emplace_back(index, section);
+    }
+    for (const auto& [object, sections] : effects) {
+        // The reader takes "<object>.0", "<object>.1", ... up to the first missing or empty one.
+        std::int32_t read = 0;
+        while (read < INT32_MAX && !document.getIndexedSection(object, read).empty()) ++read;
+        for (const auto& [index, section] : sections) {
+            std::int64_t number = 0;
+            const auto parsed = std::from_chars(index.data(), index.data() + index.size(), number);
+            const bool canonical = parsed.ec == std::errc() && (index.size() == 1 || index.front() != '0');
+            // None read: the object fails with "no effect defined." and is reported as such.
+            if (read == 0 || (canonical && number < read)) continue;
+            const System::IniFile::SectionRef unread = document.getSection(section->name());
+            IniValueCheck::warn(kLoadEffectPlace, L"effect section after a missing or empty one, effect not loaded",
+                                (*unread.begin()).value);
+        }
+    }
+}
+
+bool ObjectIniSection::keepsLoaded(const Object& object, const std::vector<const Effect::EffectBase*>& loaded,
+                                   const Effect::EffectBase* added) {
+    for (const Effect::EffectBase* effect : loaded) {
+        if (effect == added) return false;
+        const bool stays =
+            std::any_of(object.effects.begin(), object.effects.end(),
+                        [effect](const std::shared_ptr<Effect::EffectBase>& e) { return e.get() == effect; });
+        if (!stays) return false;
+    }
+    return true;
 }
 
 bool ObjectIniSection::fitsObject(const Object& object, const System::IniFile::SectionRef& section) {
@@ -193,16 +252,26 @@ bool ObjectIniSection::fitsObject(const Object& object, const Effect::EffectBase
 std::shared_ptr<Effect::EffectBase> ObjectIniSection::loadEffectSection(Object& object,
                                                                         const System::IniFile::SectionRef& section,
                                                                         const char* place) {
+    const std::shared_ptr<Effect::EffectBase> effect = setSectionEffect(object, section, place);
+    if (effect) readSectionParameters(object, *effect, section);
+    return effect;
+}
+
+std::shared_ptr<Effect::EffectBase> ObjectIniSection::setSectionEffect(Object& object,
+                                                                       const System::IniFile::SectionRef& section,
+                                                                       const char* place) {
     const std::wstring effectName = section.getValue("effect.name").toString();
     if (!object.effectService)
         throw System::Exception::fromMessage(place, "not found effect.", System::wideToUtf8(effectName));
     const Effect::EffectDefine& define = object.effectService->findEffect(effectName);
-    const std::shared_ptr<Effect::EffectBase> effect = object.setEffectByDefine(define);
-    if (!effect) return nullptr;
-    effect->loadIniSectionParameter(section);
+    return object.setEffectByDefine(define);
+}
+
+void ObjectIniSection::readSectionParameters(const Object& object, Effect::EffectBase& effect,
+                                             const System::IniFile::SectionRef& section) {
+    effect.loadIniSectionParameter(section);
     const auto sectionCount = static_cast<std::uint32_t>(object.sections.size() + 1);
-    for (Effect::EffectItem* item : effect->items) item->setSectionCount(sectionCount);
-    return effect;
+    for (Effect::EffectItem* item : effect.items) item->setSectionCount(sectionCount);
 }
 
 std::shared_ptr<Object> ObjectIniSection::loadObjectIniFile(LayerObjectManager& manager, System::IniFile& document,

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/IniFile.h"
 
@@ -75,8 +76,14 @@ public:
     static void loadFlags(Object& object, const System::IniFile::SectionRef& section);
     // Appends the effects of the sections "<name>.0", "<name>.1", ... up to the first missing or empty one;
     // none at all throws "no effect defined.".
-    // A filter section whose effect the object's first effect cannot carry is skipped with a WARN line.
+    // A filter section whose effect the object's first effect cannot carry is skipped with a WARN line, and
+    // so is a section whose effect would take the place of one read before (a second input, output or
+    // control).
     static void loadEffectIniFile(Object& object, System::IniFile& document, std::string_view name);
+    // Effect sections of the document's object sections that loadEffectIniFile does not reach (after a
+    // gap in the numbers, or numbered with a leading zero): one WARN line for each, naming its file, line
+    // and section. One pass over the document; the file readers call it once per file.
+    static void warnUnreadEffectSections(System::IniFile& document);
     // Whether the effect of the section may follow the object's effects; false (with the WARN line) for a
     // filter that does not fit the first effect.
     static bool fitsObject(const Object& object, const System::IniFile::SectionRef& section);
@@ -103,6 +110,18 @@ public:
     // A frame text as a decimal integer as std::stoi reads it (leading blanks, a sign, digits, anything
     // after them ignored); no digits throws "invalid stoi argument", too large "stoi argument out of range".
     static std::int32_t parseFrame(std::string_view text, const char* place);
+
+private:
+    // Finds the section's effect and sets it into the object's list (without reading its parameters).
+    static std::shared_ptr<Effect::EffectBase> setSectionEffect(Object& object,
+                                                                const System::IniFile::SectionRef& section,
+                                                                const char* place);
+    // The parameters of the section, every item given the object's section count.
+    static void readSectionParameters(const Object& object, Effect::EffectBase& effect,
+                                      const System::IniFile::SectionRef& section);
+    // Whether every effect read before is still in the list, and the one just set is not one of them.
+    static bool keepsLoaded(const Object& object, const std::vector<const Effect::EffectBase*>& loaded,
+                            const Effect::EffectBase* added);
 };
 
 }  // namespace Edit

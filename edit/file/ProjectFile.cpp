@@ -81,6 +81,21 @@ std::vector<std::pair<std::int32_t, System::IniFile::SectionRef>> numberedSectio
     return found;
 }
 
+// Sections named by digits that no object number reads ("[01]", a number past the integer range): objects
+// of a file edited by hand that cannot be read.
+std::vector<System::IniFile::Section*> unnumberedObjectSections(const System::IniFile& document) {
+    std::vector<System::IniFile::Section*> found;
+    std::int32_t number = 0;
+    for (System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        if (section->empty() || name.empty() || sectionNumber(name, number) ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        found.push_back(section);
+    }
+    return found;
+}
+
 // The objects whose effect sections "[k.m]" are in the file without their object section "[k]" (its header
 // was damaged or lost): objects that could not be read.
 std::set<std::int32_t> objectsWithoutSection(System::IniFile& document) {
@@ -272,6 +287,9 @@ void ProjectFile::readDocument(System::IniFile& document, const std::wstring& pa
 
 ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, const SceneBodyTarget& target,
                                                   const char* place) {
+    // Two sections for one layer (a file edited by hand): the later one's settings are used, and the
+    // user is told that the earlier ones were not.
+    std::set<std::pair<std::int32_t, std::int32_t>> layersRead;
     for (const auto& [j, section] : numberedSections(document, "layer.")) {
         const std::int32_t id = target.sceneId(section);
         // A missing layer number fails the file even when the section is skipped for its scene.
@@ -282,6 +300,8 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
             IniValueCheck::warn(place, L"layer out of range, section skipped", layerValue);
             continue;
         }
+        if (!layersRead.emplace(id, layer).second)
+            IniValueCheck::warn(place, L"second section for this layer, the earlier settings replaced", layerValue);
         Scene& scene = target.scene(static_cast<std::uint32_t>(id));
         scene.ensureLayer(layer);
         LayerIniSection::loadIniSection(*scene.lanes[static_cast<std::size_t>(layer)]->layer, section);
@@ -289,6 +309,12 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
 
     SceneBody body;
     ObjectRemap groups;
+    ObjectIniSection::warnUnreadEffectSections(document);
+    for (System::IniFile::Section* section : unnumberedObjectSections(document)) {
+        System::Log::warn(place, L"object section [%s] has no object number; it is not loaded : file=%s",
+                          System::utf8ToWide(section->name()), document.path);
+        ++body.failed;
+    }
     for (const std::int32_t k : objectsWithoutSection(document)) {
         System::Log::warn(place, L"effect sections of object [%d] without its object section : file=%s", k,
                           document.path);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "edit/EditTestSupport.h"
 #include "edit/Project.h"
 #include "edit/file/IniTextWriter.h"
+#include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
@@ -917,3 +919,143 @@ TEST_F(ProjectFileTest, BrokenSceneFiles) {
 }
 
 }  // namespace
+
+// A file edited by hand may give an object a second input, output or control. Set into the list it would
+// take the place of the effect read before it (or clear the list); the later section is left out, and the
+// user is told which, with the file, line and section.
+TEST_F(ProjectFileTest, AnEffectSectionThatWouldReplaceOneReadBeforeIsSkippedAndReported) {
+    const struct {
+        const char* effects;
+        std::vector<std::pair<std::wstring, double>> list;  // name and X of each effect read
+        const char* skipped;                                // the skipped section, "" for none
+    } cases[] = {
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\nX=2\n[0.2]\neffect.name=ぼかし\nX=3\n"
+         "[0.3]\neffect.name=テキスト\nX=7\n",
+         {{L"図形", 5}, {L"標準描画", 2}, {L"ぼかし", 3}},
+         "section=0.3"},
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=図形\nX=9\n",
+         {{L"図形", 5}, {L"標準描画", 0}},
+         "section=0.1"},
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=標準描画\nX=2\n[0.2]\neffect.name=パーティクル出力\nX=4\n",
+         {{L"図形", 5}, {L"標準描画", 2}},
+         "section=0.2"},
+        {"[0.0]\neffect.name=シーンチェンジ\nX=5\n[0.1]\neffect.name=シーンチェンジ\nX=9\n",
+         {{L"シーンチェンジ", 5}},
+         "section=0.1"},
+        // The output that the input brought with it is no effect of the file: the file's own output takes
+        // its place without a word.
+        {"[0.0]\neffect.name=図形\nX=5\n[0.1]\neffect.name=パーティクル出力\nX=4\n",
+         {{L"図形", 5}, {L"パーティクル出力", 4}},
+         ""},
+    };
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effects);
+        const auto path = dir.write(
+            "p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[0]\nlayer=0\nframe=0,9\n" + c.effects);
+        Edit::Project project;
+        ::Test::LogCapture log;
+        ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+        const auto& objects = project.findScene(0)->getLayerLane(0).objects;
+        ASSERT_EQ(objects.size(), 1u);
+        std::vector<std::pair<std::wstring, double>> list;
+        for (const auto& effect : objects[0]->effects)
+            list.emplace_back(effect->name, EditTest::pointsOf(*EditTest::as(effect).x)[0]);
+        EXPECT_EQ(list, c.list);
+        std::vector<std::string> warnings;
+        for (const auto& entry : log.ofType("WARN")) warnings.push_back(entry.message);
+        if (*c.skipped == 0) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("takes the place of an effect read before, effect skipped"), std::string::npos)
+            << warnings[0];
+        EXPECT_NE(warnings[0].find(c.skipped), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("p.mbp2(line "), std::string::npos) << warnings[0];
+    }
+}
+
+// The effect sections of an object are read up to the first missing or empty one. What stands after such a
+// gap in a file edited by hand is not read, and each such section is named to the user instead of vanishing.
+TEST_F(ProjectFileTest, EffectSectionsPastAGapInTheirNumbersAreNamedAsNotLoaded) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video +
+                                // line 9
+                                "[0]\nlayer=0\nframe=0,9\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+                                "[0.3]\neffect.name=ぼかし\n[0.02]\neffect.name=色調補正\n"
+                                // line 20: an empty section ends the list as a missing one does
+                                "[1]\nlayer=1\nframe=0,9\n[1.0]\neffect.name=図形\n[1.1]\n[1.2]\neffect.name=ぼかし\n"
+                                // read whole: no word
+                                "[2]\nlayer=2\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=ぼかし\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    const Edit::IniValueCheck::Report refused;
+    ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+    const Edit::Scene& root = *project.findScene(0);
+    for (std::int32_t layer = 0; layer < 3; ++layer) ASSERT_EQ(root.getLayerLane(layer).objects.size(), 1u);
+    EXPECT_EQ(root.getLayerLane(0).objects[0]->effects.size(), 2u);
+    EXPECT_EQ(root.getLayerLane(1).objects[0]->effects.size(), 2u);
+    EXPECT_EQ(root.getLayerLane(2).objects[0]->effects.size(), 3u);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN")) {
+        EXPECT_NE(entry.message.find("effect section after a missing or empty one, effect not loaded"),
+                  std::string::npos)
+            << entry.message;
+        const std::size_t at = entry.message.find("(line ");
+        ASSERT_NE(at, std::string::npos) << entry.message;
+        warnings.push_back(entry.message.substr(at));
+    }
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{"(line 17) section=0.3 key=effect.name",
+                                                  "(line 19) section=0.02 key=effect.name",
+                                                  "(line 27) section=1.2 key=effect.name"}));
+    EXPECT_NE(refused.text().find(L"section=1.2"), std::wstring::npos) << "the user is told too";
+}
+
+// Two layer sections for one layer of one scene: the later settings are used and the user is told; the same
+// layer number in another scene is another layer.
+TEST_F(ProjectFileTest, ASecondSectionForOneLayerIsUsedAndReported) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[scene.1]\nscene=1\n" + video +
+                                "[layer.0]\nlayer=2\nname=first\nhide=1\n"
+                                "[layer.1]\nlayer=2\nscene=1\nname=other\n"
+                                "[layer.2]\nlayer=2\nname=second\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    const Edit::IniValueCheck::Report refused;
+    ASSERT_EQ(ProjectFile::loadFile(project, wide(path), false), 0u);
+    EXPECT_EQ(project.findScene(0)->getLayerLane(2).layer->name, L"second");
+    EXPECT_EQ(project.findScene(0)->getLayerLane(2).layer->hide, 0);
+    EXPECT_EQ(project.findScene(1)->getLayerLane(2).layer->name, L"other");
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("second section for this layer, the earlier settings replaced"),
+              std::string::npos)
+        << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find("(line 24) section=layer.2 key=layer"), std::string::npos)
+        << warnings[0].message;
+    EXPECT_NE(refused.text().find(L"section=layer.2"), std::wstring::npos);
+}
+
+// An object section whose name is digits but no object number ("[01]", one past the integer range) is an
+// object that cannot be read: it is logged by name and counted, so that the user is told.
+TEST_F(ProjectFileTest, ObjectSectionsWithoutAnObjectNumberAreCountedAsNotLoaded) {
+    const std::string video = "video.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+    const std::string object = "layer=0\nframe=0,9\n";
+    const auto path =
+        dir.write("p.mbp2", "[project]\nfile=x\n[scene.0]\nscene=0\n" + video + "[01]\n" + object +
+                                "[01.0]\neffect.name=図形\n[2147483648]\n" + object +
+                                "[2147483648.0]\neffect.name=図形\n[5]\n" + object + "[5.0]\neffect.name=図形\n");
+    Edit::Project project;
+    ::Test::LogCapture log;
+    EXPECT_EQ(ProjectFile::loadFile(project, wide(path), false), 2u);
+    EXPECT_EQ(project.findScene(0)->getLayerLane(0).objects.size(), 1u);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN")) warnings.push_back(entry.message.substr(0, entry.message.find(" : ")));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"object section [01] has no object number; it is not loaded",
+                                        "object section [2147483648] has no object number; it is not loaded"}));
+}

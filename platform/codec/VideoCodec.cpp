@@ -210,10 +210,13 @@ struct VideoCodec::State {
         int strides[4] = {int(padded)};
         const int rows = sws_scale(scaler, decoded.data, decoded.linesize, 0, decoded.height, planes, strides);
         if (rows != height) return kIcError;
+        // The pixels of each row; the padding that ends a row at 4 bytes is zero.
+        const std::size_t rowBytes = std::size_t(width) * form.bytesPerPixel;
         auto* base = static_cast<std::uint8_t*>(pixels);
         for (int y = 0; y < height; ++y) {
-            const std::size_t to = form.bottomUp ? std::size_t(height - 1 - y) : std::size_t(y);
-            std::memcpy(base + to * stride, scratch + std::size_t(y) * padded, stride);
+            std::uint8_t* row = base + (form.bottomUp ? std::size_t(height - 1 - y) : std::size_t(y)) * stride;
+            std::memcpy(row, scratch + std::size_t(y) * padded, rowBytes);
+            std::memset(row + rowBytes, 0, stride - rowBytes);
         }
         return kIcOk;
     }

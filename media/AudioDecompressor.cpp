@@ -153,14 +153,14 @@ std::uint32_t AudioDecompressor::discardOutput(std::uint32_t count) {
 
 std::uint32_t AudioDecompressor::samplesPerBlock() const { return prepared ? stream->samplesPerBlock() : 0; }
 
-void AudioDecompressor::decode() {
+void AudioDecompressor::decode(bool streamEnd) {
     if (!prepared) return;
     header.sourceLengthUsed = 0;
     header.destinationLengthUsed = 0;
     pending = 0;
     std::int32_t result = Platform::Codec::kOk;
     System::Exception::guardedCall("acmStreamConvert", kDecodePlace,
-                                   [this, &result] { result = stream->convert(header); });
+                                   [this, &result, streamEnd] { result = stream->convert(header, streamEnd); });
     pending = header.destinationLengthUsed;
     // The bytes the codec did not take (an incomplete block) come first next time. After an error this
     // also drops the damaged block, so that the next decode goes on behind it.

@@ -96,7 +96,9 @@ public:
     std::uint32_t samplesPerBlock() const;
     // Converts what the source buffer holds; nothing when the stream is not prepared. A codec error throws
     // "acmStreamConvert failed." after the output so far is pending and the damaged block dropped.
-    void decode();
+    // streamEnd: the source buffer holds the stream's last bytes, so that what the codec still holds
+    // back for the next bytes (the last frame of a stream found by a parser) comes out as well.
+    void decode(bool streamEnd = false);
     // Copies up to count pending output bytes to bytes; returns the number copied.
     std::uint32_t takeOutput(void* bytes, std::uint32_t count);
 

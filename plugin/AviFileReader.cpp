@@ -635,7 +635,7 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t b
             audioFile->seek(static_cast<std::int64_t>(from));
             audioFile->readBlock(space, count);
             audioDecompressor.sourceDataAdded(count);
-            audioDecompressor.decode();
+            audioDecompressor.decode(nextAudioEntry == audioIndex.size());
             skip -=
                 audioDecompressor.discardOutput(static_cast<std::uint32_t>(std::min<std::uint64_t>(skip, UINT32_MAX)));
             filled += audioDecompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));

@@ -177,7 +177,7 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
         decompressor.sourceDataAdded(count);
         position = end;
         nextSourcePosition = end;
-        decompressor.decode();
+        decompressor.decode(end == size);
         skip -= decompressor.discardOutput(static_cast<std::uint32_t>(std::min<std::uint64_t>(skip, UINT32_MAX)));
         filled += decompressor.takeOutput(out + filled, static_cast<std::uint32_t>(capacity - filled));
     }

@@ -202,6 +202,28 @@ struct AudioStream::State {
         if (carryOffset == carry.size()) carry.clear(), carryOffset = 0;
     }
 
+    // The end of the stream: what the parser holds goes to the decoder, and the decoder lets out what it
+    // holds. Both start afresh afterwards, so that a stream read again from its start decodes as before.
+    // A frame cut off by the end cannot be decoded and is dropped.
+    std::int32_t finish(AudioStreamHeader& header) {
+        std::int32_t result = kOk;
+        for (int guard = 0; parsed && parser && guard < 4096; ++guard) {
+            std::uint8_t* packetData = nullptr;
+            int packetSize = 0;
+            av_parser_parse2(parser, context, &packetData, &packetSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (packetSize <= 0) break;
+            if (decode(packetData, std::uint32_t(packetSize)) == kNoMemory) result = kNoMemory;
+        }
+        if (avcodec_send_packet(context, nullptr) >= 0 && receiveAll() == kNoMemory) result = kNoMemory;
+        avcodec_flush_buffers(context);
+        if (parsed) {
+            av_parser_close(parser);
+            parser = av_parser_init(context->codec_id);
+        }
+        drain(header);
+        return result;
+    }
+
     bool destinationFull(const AudioStreamHeader& header) const {
         return header.destinationLength - header.destinationLengthUsed < frameBytes() || carryOffset < carry.size();
     }
@@ -282,7 +304,7 @@ void AudioStream::reset() {
     s.carryOffset = 0;
 }
 
-std::int32_t AudioStream::convert(AudioStreamHeader& header) {
+std::int32_t AudioStream::convert(AudioStreamHeader& header, bool streamEnd) {
     if (!header.prepared) return kInvalidParam;
     State& s = *state_;
     header.sourceLengthUsed = 0;
@@ -299,7 +321,7 @@ std::int32_t AudioStream::convert(AudioStreamHeader& header) {
         const std::uint8_t* data = s.input.data() + header.sourceLengthUsed;
         std::int32_t result = kOk;
         if (s.parsed) {
-            if (!left) return kOk;
+            if (!left) return streamEnd ? s.finish(header) : kOk;
             std::uint8_t* packetData = nullptr;
             int packetSize = 0;
             const int consumed = av_parser_parse2(s.parser, s.context, &packetData, &packetSize, data, int(left),
@@ -312,7 +334,7 @@ std::int32_t AudioStream::convert(AudioStreamHeader& header) {
                 return kOk;
             }
         } else {
-            if (left < s.blockAlign) return kOk;
+            if (left < s.blockAlign) return streamEnd ? s.finish(header) : kOk;
             std::uint32_t bytes = s.blockAlign;
             if (s.blockAlign < kSmallBlock) bytes = std::min(left, kPacketBytes) / s.blockAlign * s.blockAlign;
             header.sourceLengthUsed += bytes;

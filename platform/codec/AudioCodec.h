@@ -90,8 +90,10 @@ public:
 
     // Decodes whole blocks of the header's source while the destination has room. A corrupt block is
     // counted as used (the next call goes on after it) and the call returns kNotPossible with the bytes
-    // converted so far.
-    std::int32_t convert(AudioStreamHeader& header);
+    // converted so far. With streamEnd the source holds the last bytes of the stream: once they are
+    // taken, the frames that the parser and the decoder still hold back (a parser hands a frame on only
+    // when it sees the next one begin) are decoded too; a frame cut off by the end is dropped.
+    std::int32_t convert(AudioStreamHeader& header, bool streamEnd = false);
 
     // Bytes of one source block (1 for formats decoded through a parser).
     std::uint32_t blockAlign() const;

@@ -4,11 +4,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -64,6 +66,9 @@ bool sizeAcceptable(std::int32_t width, std::int32_t height) {
            std::uint64_t(width) * std::uint64_t(h) <= kMaxVideoPixels;
 }
 
+// The alignment and slack of the scaler's rows.
+constexpr std::size_t kScratchAlign = 64;
+
 std::int32_t absolute(std::int32_t value) { return value < 0 ? -value : value; }
 
 // The full-range pixel formats of JPEG decoders, as the plain format and a range flag for the scaler.
@@ -101,6 +106,9 @@ struct VideoCodec::State {
     std::string name;
     AVCodecContext* context = nullptr;
     SwsContext* scaler = nullptr;
+    // The scaler's own rows (see convert).
+    std::uint8_t* scratch = nullptr;
+    unsigned scratchSize = 0;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     BitmapHeader output{};
@@ -124,6 +132,8 @@ struct VideoCodec::State {
         dropPictures();
         sws_freeContext(scaler);
         scaler = nullptr;
+        av_freep(&scratch);
+        scratchSize = 0;
         avcodec_free_context(&context);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -184,12 +194,31 @@ struct VideoCodec::State {
         const int* coefficients = sws_getCoefficients(space);
         // The outputs are studio-range YUY2 and full-range RGB, as the codecs of the system deliver them.
         sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 0, 0, 1 << 16, 1 << 16);
+        // The scaler writes whole vector units and so runs past the end of a row that is not a multiple of
+        // them (a narrow frame overran the caller's buffer by its last row). It writes into rows of its own
+        // with room to spare, and the rows the caller asked for are copied out.
         const std::size_t stride = strideOf(output, form);
-        auto* base = static_cast<std::uint8_t*>(pixels);
-        std::uint8_t* planes[4] = {form.bottomUp ? base + stride * std::size_t(height - 1) : base};
-        int strides[4] = {form.bottomUp ? -int(stride) : int(stride)};
+        const std::size_t padded = (stride + kScratchAlign - 1) / kScratchAlign * kScratchAlign + kScratchAlign;
+        const std::size_t needed = padded * (std::size_t(height) + 1);
+        if (needed > UINT32_MAX) return kIcMemory;
+        av_fast_malloc(&scratch, &scratchSize, needed);
+        if (!scratch) {
+            scratchSize = 0;
+            return kIcMemory;
+        }
+        std::uint8_t* planes[4] = {scratch};
+        int strides[4] = {int(padded)};
         const int rows = sws_scale(scaler, decoded.data, decoded.linesize, 0, decoded.height, planes, strides);
-        return rows == height ? kIcOk : kIcError;
+        if (rows != height) return kIcError;
+        // The pixels of each row; the padding that ends a row at 4 bytes is zero.
+        const std::size_t rowBytes = std::size_t(width) * form.bytesPerPixel;
+        auto* base = static_cast<std::uint8_t*>(pixels);
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = base + (form.bottomUp ? std::size_t(height - 1 - y) : std::size_t(y)) * stride;
+            std::memcpy(row, scratch + std::size_t(y) * padded, rowBytes);
+            std::memset(row + rowBytes, 0, stride - rowBytes);
+        }
+        return kIcOk;
     }
 };
 

@@ -461,6 +461,27 @@ TEST_F(AviReader, CompressedAudioReadFromAnyBlockEqualsTheSameBlockReadInOrder) 
     }
 }
 
+// The last chunk of a stream that a parser splits into frames lets out the frames the parser still holds:
+// a lossless stream decodes to every one of its samples.
+TEST_F(AviReader, AParsedStreamDecodesToItsLastFrame) {
+    const std::vector<std::int16_t> input = Fixture::tones(44100 / 2, 2);
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("flac", 0xF1AC, 2, 44100, input, audio));
+    ASSERT_GT(Fixture::formatField(audio.waveFormat, 12, 2), 0u);
+    const std::shared_ptr<InputFile> file =
+        open(Fixture::avi(compressedAudio(audio, 3000), Fixture::AviIndex::RelativeIdx1));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->hasAudio());
+    const std::vector<std::vector<float>> block = blockSamples(file->readAudio(0));
+    ASSERT_EQ(block.size(), 2u);
+    ASSERT_GE(block[0].size(), input.size() / 2);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < input.size() / 2; ++i)
+        for (std::size_t c = 0; c < 2; ++c)
+            if (block[c][i] != float(input[i * 2 + c]) / 32768.0f) ++differing;
+    EXPECT_EQ(differing, 0u) << "every sample of a lossless stream, the last frame's too";
+}
+
 TEST_F(AviReader, ACompressedChunkLargerThanTheSourceBufferIsRefusedBeforeItIsRead) {
     Platform::Codec::EncodedAudio audio;
     ASSERT_TRUE(Platform::Codec::encodeAudio("adpcm_ima_wav", 0x0011, 1, 8000, Fixture::tones(8000 * 12, 1), audio));

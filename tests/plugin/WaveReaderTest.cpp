@@ -182,6 +182,29 @@ TEST_F(WaveReader, CompressedBlocksReadFromAnyBlockEqualTheSameBlocksReadInOrder
     }
 }
 
+// A format split into frames by a parser gets its last frames when the data ends: the parser hands a
+// frame on only once the next one begins, and a lossless stream shorter than the parser's look-ahead
+// would otherwise decode to almost nothing.
+TEST_F(WaveReader, AParsedStreamDecodesToItsLastFrame) {
+    std::vector<std::int16_t> input(std::size_t(44100) * 2 / 2);  // half a second of stereo
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = std::int16_t(9000 * std::sin(double(i) * 0.031) + 3000 * std::sin(double(i) * 0.0017));
+    Platform::Codec::EncodedAudio audio;
+    ASSERT_TRUE(Platform::Codec::encodeAudio("flac", 0xF1AC, 2, 44100, input, audio));
+    const std::shared_ptr<InputFile> file =
+        open(Fixture::wave(std::string(audio.waveFormat.begin(), audio.waveFormat.end()),
+                           std::string(audio.data.begin(), audio.data.end())));
+    ASSERT_TRUE(file);
+    const auto block = file->readAudio(0);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->samples, 44100u);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < input.size() / 2; ++i)
+        for (std::uint32_t c = 0; c < 2; ++c)
+            if (block->getChannel(c)[i] != float(input[i * 2 + c]) / 32768.0f) ++differing;
+    EXPECT_EQ(differing, 0u) << "every sample of a lossless stream, the last frame's too";
+}
+
 TEST_F(WaveReader, CompressedBlocksPastTheDataAreSilentWhateverTheByteRate) {
     // A stream split by a parser is found through the byte rate. A rate near 2^32 bytes a second times a
     // block number near 2^32 must still land past the data, not wrap around to a place before its start.

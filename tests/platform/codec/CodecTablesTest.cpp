@@ -207,4 +207,50 @@ TEST(CodecTablesTest, BlocksOfAFixedSizeKnowTheirSamplesAndAResetForgetsTheStrea
     EXPECT_EQ(parsed->samplesPerBlock(), 0u);
 }
 
+// Narrow pictures in every output: the decoder writes the rows of the picture and nothing else, neither
+// past the end of the caller's buffer nor over the start of a row already written (the bottom-up picture
+// is the top-down one with its rows the other way round).
+TEST(CodecTablesTest, NarrowPicturesStayInsideTheirRows) {
+    constexpr std::size_t kTail = 256;
+    constexpr std::uint8_t kUntouched = 0xA5;
+    for (const int width : {2, 6, 14, 34}) {
+        const int height = 40;
+        std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+        for (std::size_t i = 0; i < bgra.size(); ++i) bgra[i] = std::uint8_t(i * 7 + i / 4);
+        EncodedVideo encoded;
+        ASSERT_TRUE(encodeVideo("mjpeg", fourCC('M', 'J', 'P', 'G'), width, height, {bgra}, 1, encoded));
+        const auto codec = VideoCodec::open(fourCC('M', 'J', 'P', 'G'));
+        ASSERT_NE(codec, nullptr);
+        const struct {
+            std::uint32_t compression;
+            std::uint16_t bits;
+        } outputs[] = {{kFourCCYUY2, 16}, {kBiRgb, 32}, {kBiRgb, 24}};
+        for (const auto& o : outputs) {
+            std::vector<std::uint8_t> pictures[2];
+            for (const int sign : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << width << " wide, " << o.bits << " bits, height " << sign * height);
+                const std::size_t stride = (std::size_t(width) * o.bits / 8 + 3) / 4 * 4;
+                const BitmapHeader output{
+                    40, width, sign * height, 1, o.bits, o.compression, std::uint32_t(stride * height), 0, 0, 0, 0};
+                ASSERT_EQ(codec->begin(encoded.format, output), kIcOk);
+                BitmapHeader source = encoded.format;
+                source.biSizeImage = std::uint32_t(encoded.frames[0].size());
+                ASSERT_EQ(codec->send(0, source, encoded.frames[0].data(), 0), kIcOk);
+                std::vector<std::uint8_t> pixels(output.biSizeImage + kTail, kUntouched);
+                ASSERT_EQ(codec->takePicture(output, pixels.data()), kIcOk);
+                EXPECT_EQ(std::count(pixels.end() - kTail, pixels.end(), kUntouched), std::ptrdiff_t(kTail));
+                // Only the bytes of the pixels count; the padding at the end of a row may hold anything.
+                std::vector<std::uint8_t>& rows = pictures[sign < 0];
+                for (int y = 0; y < height; ++y) {
+                    const int stored = (o.compression == kBiRgb && sign > 0) ? height - 1 - y : y;
+                    const std::uint8_t* row = pixels.data() + std::size_t(stored) * stride;
+                    rows.insert(rows.end(), row, row + std::size_t(width) * o.bits / 8);
+                }
+                codec->end();
+            }
+            EXPECT_EQ(pictures[0], pictures[1]) << width << " wide, " << o.bits << " bits";
+        }
+    }
+}
+
 }  // namespace

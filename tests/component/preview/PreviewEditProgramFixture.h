@@ -30,6 +30,18 @@ protected:
         if (layout != std::string::npos) text.insert(layout + 8, "\nExplorerWindowNum=0");
         dir.write("style.conf", text);
     }
+    // The preview windows' player bar 0 high and their level meter 0 wide in the style the program reads
+    // (call from SetUp, before the program starts).
+    void writeZeroPlayerBarAndMeter() {
+        std::string text = ::Test::TempDir::read(dir.path() / "style.conf");
+        for (const char* key : {"PlayerControlHeight=", "LevelMeterWidth="}) {
+            const std::size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            const std::size_t value = at + std::string(key).size();
+            text.replace(value, text.find_first_of("\r\n", value) - value, "0");
+        }
+        dir.write("style.conf", text);
+    }
     void runWithPreview(const std::function<void()>& body) {
         run([this, &body] {
             preview = System::Singleton<Component::PreviewEditComponent>::instance();

@@ -899,14 +899,7 @@ class ScenePreviewZeroStyleTest : public ScenePreviewTest {
 protected:
     void SetUp() override {
         ScenePreviewTest::SetUp();
-        std::string text = ::Test::TempDir::read(dir.path() / "style.conf");
-        for (const char* key : {"PlayerControlHeight=", "LevelMeterWidth="}) {
-            const std::size_t at = text.find(key);
-            ASSERT_NE(at, std::string::npos) << key;
-            const std::size_t value = at + std::string(key).size();
-            text.replace(value, text.find_first_of("\r\n", value) - value, "0");
-        }
-        dir.write("style.conf", text);
+        writeZeroPlayerBarAndMeter();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "effects/ScriptEffect.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -223,8 +224,15 @@ std::vector<float> ScriptEffect::getValueList(const std::string& itemName) const
     while (start <= text.size()) {
         std::size_t comma = text.find(L',', start);
         if (comma == std::wstring::npos) comma = text.size();
+        const std::wstring part = text.substr(start, comma - start);
         try {
-            out.push_back(std::stof(text.substr(start, comma - start)));
+            out.push_back(std::stof(part));
+        } catch (const std::out_of_range&) {
+            // Still a number, only past what a float holds: it ends at the range's edge (or near 0), so
+            // that the numbers after it keep their places and a drag does not write them back as zeros.
+            const double value = std::wcstod(part.c_str(), nullptr);
+            const double top = std::numeric_limits<float>::max();
+            out.push_back(static_cast<float>(std::clamp(value, -top, top)));
         } catch (const std::exception&) {
             break;  // the list ends at the first part that is not a number
         }

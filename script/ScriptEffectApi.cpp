@@ -129,6 +129,9 @@ int multiobject(lua_State* L) {
         section.individualIndex = wrapped(static_cast<std::uint32_t>(index0) * static_cast<std::uint32_t>(count));
         Effect::EffectBase& self = instance.getEffect();
         for (std::int32_t k = 0; k < count; ++k) {
+            // The function may be one of the engine's own, which runs no instruction the run's hook counts:
+            // the copies themselves must meet the run's bounds.
+            if (const char* limit = ScriptLimits::limitReached()) throw LuaBoundary::ScriptError(limit);
             setObjectVariables(instance);
             // A protected call, as a run calls its script (the memory bound holds inside): an error of the
             // function must not jump over this frame's objects. Its value stays on the stack and is raised

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "ScriptApiFixture.h"
@@ -200,6 +201,28 @@ TEST_P(ScriptAnchorApiTest, AValueItemListEndsAtItsFirstNonNumber) {
         if (item.shared) placed.insert(placed.end(), {item.current.x, item.current.y});
     EXPECT_EQ(lines, (Lines{"2 1 2 0 0", "1 0 0"}));
     EXPECT_EQ(placed, (std::vector<float>{1, 2, 0, 0, 0, 0}));
+}
+
+// A number of a value item beyond the range of the anchors' values is still a number: it holds at the
+// range's edge (or near 0) and the numbers after it keep their places.
+TEST_P(ScriptAnchorApiTest, AValueItemsNumbersPastTheFloatRangeKeepTheirPlaces) {
+    auto object = addScript(
+        "--value@pos:Pos,{1e39,-1e300,1e-50,4}\n"
+        "_G.pos = {}\n"
+        "print(obj.setanchor('pos', 2), #_G.pos)\n");
+    scene().setFocusObjectValue(object);
+    Lines lines;
+    std::vector<float> placed;
+    for (const auto& item : previewItems(lines))
+        if (item.shared) placed.insert(placed.end(), {item.current.x, item.current.y});
+    // All four numbers were read: nothing was filled up or written back.
+    EXPECT_EQ(lines, (Lines{"2 0"}));
+    const float top = std::numeric_limits<float>::max();
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0], top);
+    EXPECT_EQ(placed[1], -top);
+    EXPECT_NEAR(placed[2], 0.0f, 1e-30f);
+    EXPECT_EQ(placed[3], 4.0f);
 }
 
 // Anchors go only to the focused object of an editing-preview frame whose effect and layer are not

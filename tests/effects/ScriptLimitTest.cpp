@@ -127,6 +127,17 @@ TEST_P(ScriptLimitTest, RunawayScriptsStopWithinTheLimit) {
               Lines{"yielded"});
 }
 
+// Copies whose function is one of the engine's own run no script instruction that the hook counts; the
+// copies meet the bound all the same (those drawn before it stay in the frame).
+TEST_P(ScriptLimitTest, CountlessCopiesOfALibraryFunctionStopWithinTheLimit) {
+    addScript("obj.multiobject(2147483647, math.random)\n");
+    Lines lines;
+    EXPECT_LT(timedFrame(lines), 1 + kMargin);
+    EXPECT_TRUE(holds(lines, Plugin::ScriptLimits::kTimeMessage)) << (lines.empty() ? "" : lines.back());
+    EXPECT_TRUE(holds(warnings, Plugin::ScriptLimits::kTimeMessage));
+    expectNextRunWorks("after countless copies");
+}
+
 TEST_P(ScriptLimitTest, ARunCannotSwitchTheBoundOffForLaterRuns) {
     // The compiler turned on and the hook removed in one run; the next run on the same pooled state loops.
     EXPECT_EQ(run("if jit then jit.on() end\ndebug.sethook()\nprint('switched')\n"), Lines{"switched"});

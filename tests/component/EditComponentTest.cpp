@@ -410,6 +410,63 @@ TEST_F(EditComponentTest, TheWindowMenuKeepsItsOrderAndLogsTheDisplaySwitches) {
     });
 }
 
+// Every check item of the window menu, chosen through a real right click, flips its own setting and no
+// other: a stored value above 1 shows checked and goes to 0, a negative one shows unchecked and also goes
+// to 0, and 0 goes to 1.
+TEST_F(EditComponentTest, EveryCheckItemOfTheWindowMenuFlipsItsOwnSetting) {
+    run([&](EditComponent& panel) {
+        Edit::EditOptions& o = edit().options();
+        const std::wstring sub = L"オプション/";
+        const std::vector<std::pair<std::wstring, System::Config::Int*>> items = {
+            {L"グリッド(BPM)の表示", &panel.tempoGrid},
+            {L"音声波形の表示", &panel.displayWaveform},
+            {sub + L"選択オブジェクトの追従", &o.moveFrameFollowFocusObject},
+            {sub + L"シングルクリックでオブジェクトをフォーカス(レイヤー)", &o.singleClickFocusLayerObject},
+            {sub + L"クリック時にオブジェクトのグループを選択(レイヤー)", &o.clickLayerObjectSelectGroup},
+            {sub + L"オブジェクトのスナップ(レイヤー)", &o.layerObjectMoveSnap},
+            {sub + L"カーソル移動のスナップ(レイヤー)", &o.cursorFrameMoveSnap},
+            {sub + L"マウスホイールで縦スクロール(レイヤー)", &panel.layerWheelMode},
+            {sub + L"開始終了点移動時に隣接オブジェクトを移動", &o.moveStartEndWithRelatedObject},
+            {sub + L"マウスホイールの拡大縮小を現在のフレーム基準にする", &panel.zoomFrameByCursorFrame},
+            {sub + L"中間点追加・分割を現在のフレームで行う", &o.addSectionSplitByCursorFrame},
+            {sub + L"メディアオブジェクトの長さ補正時に開始位置を固定する", &o.correctMediaLengthFixedStart},
+            {sub + L"動画ファイルのドラッグ＆ドロップ時に音声を分離", &panel.separateVideoAudio},
+            {sub + L"空のシーンへのドラッグ＆ドロップ時にシーン設定を合わせる", &o.adjustSceneByDropFile},
+            {sub + L"音声波形を絶対値で表示", &panel.displayAbsoluteWaveform},
+            {sub + L"音声波形表示時はオブジェクト名を非表示", &panel.hideObjectNameWaveform},
+            {sub + L"オブジェクト名を常に先頭から表示", &panel.displayObjectNameFromHead},
+            {sub + L"オブジェクトの区間変更時に時間を表示", &panel.showMoveObjectTime},
+            {sub + L"対象レイヤー範囲を表示", &panel.displayLayerRange},
+            {sub + L"カーソルをフレーム範囲で表示", &panel.displayFrameCursorWide},
+            {sub + L"スクロールバーを上側に表示", &panel.displayScrollBarUp},
+        };
+        auto values = [&] {
+            std::vector<int> all;
+            for (const auto& item : items) all.push_back(item.second->value());
+            return all;
+        };
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string name = System::wideToUtf8(items[i].first);
+            System::Config::Int& value = *items[i].second;
+            for (const auto& [stored, shownChecked] : std::vector<std::pair<int, bool>>{{2, true}, {-1, false}}) {
+                value = stored;
+                std::vector<int> expected = values();
+                choose.clear();
+                rightClick(800, 390);
+                ASSERT_NE(line(items[i].first), nullptr) << name;
+                EXPECT_EQ(line(items[i].first)->checked, shownChecked) << name << " " << stored;
+                choose = items[i].first;
+                rightClick(800, 390);
+                expected[i] = 0;
+                EXPECT_EQ(values(), expected) << name << " " << stored;
+                rightClick(800, 390);
+                expected[i] = 1;
+                EXPECT_EQ(values(), expected) << name << " " << stored;
+            }
+        }
+    });
+}
+
 TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUndoStep) {
     run([&](EditComponent& panel) {
         Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();

@@ -10,8 +10,12 @@
 
 static const float kKeyPi = 3.1415927;
 
+// A grey's colour differences are rounding noise, whose angle is any hue at all; a chroma below this
+// counts as none (the same bound as the key colour's on the CPU).
+static const float kNoChroma = 1.0e-5;
+
 // The hue of (u, v) / pi; 0 for a colour without chroma, where the angle is undefined.
-float hueOf(float u, float v) { return (u == 0 && v == 0) ? 0 : atan2(v, u) / kKeyPi; }
+float hueOf(float u, float v) { return (u * u + v * v < kNoChroma * kNoChroma) ? 0 : atan2(v, u) / kKeyPi; }
 
 float4 keyMapOf(float4 c, float keyH, float keyS, float lenH, float lenS) {
     if (c.a < kMinAlpha) return float4(0, 0, 0, 0);

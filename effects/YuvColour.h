@@ -15,10 +15,14 @@ inline Yuv fromRgb(float r, float g, float b) {
 }
 inline Yuv fromRgb(const std::array<float, 4>& rgba) { return fromRgb(rgba[0], rgba[1], rgba[2]); }
 
+// A grey's colour differences come out of the weighted sums as rounding noise (around 1e-8), not 0, and
+// the angle of that noise is any hue at all; a chroma below this counts as none.
+inline constexpr float kNoChroma = 1.0e-5f;
+
 // The hue of (u, v) as a fraction of a half turn (-1..1); 0 for a colour without chroma, where the angle
 // is undefined.
 inline float hue(float u, float v) {
-    if (u == 0 && v == 0) return 0;
+    if (u * u + v * v < kNoChroma * kNoChroma) return 0;
     return std::atan2(v, u) / 3.1415927f;
 }
 

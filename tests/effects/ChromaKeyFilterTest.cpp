@@ -263,3 +263,23 @@ TEST(ChromaKeyFilterTest, RangesMovedPastTheirItemsActAsSoundOnes) {
 }
 
 }  // namespace
+// A grey's colour differences come out of the sums as rounding noise whose angle is any hue; keyed by
+// that noise a grey key missed itself and the other greys. At the default ranges every grey is keyed
+// (its distance from the key is only the key's least saturation) and a saturated colour is kept.
+TEST(ChromaKeyFilterTest, AGreyKeyKeysEveryGrey) {
+    const Image greys = ShaderTest::makeImage(4, 2,
+                                              {{0.2f, 0.2f, 0.2f, 1},
+                                               {0.5f, 0.5f, 0.5f, 1},
+                                               {200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1},
+                                               {1, 1, 1, 1},
+                                               {51 / 255.0f, 51 / 255.0f, 51 / 255.0f, 1},
+                                               {0.25f, 0.25f, 0.25f, 0.5f},
+                                               {1 / 255.0f, 1 / 255.0f, 1 / 255.0f, 1},
+                                               {1, 0, 0, 1}});
+    for (const std::uint32_t key : {0x808080u, 0x404040u, 0xc8c8c8u, 0x333333u, 0xffffffu, 0x010101u}) {
+        SCOPED_TRACE(key);
+        const Image out = run(greys, {.key = key});
+        for (int i = 0; i < 7; ++i) EXPECT_LT(ShaderTest::pixel(out, i % 4, i / 4)[3], 0.01f) << "grey " << i;
+        EXPECT_NEAR(ShaderTest::pixel(out, 3, 1)[3], 1.0f, 0.002f);
+    }
+}

@@ -497,6 +497,30 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     EXPECT_EQ(faultingEntries, 1u);
 }
 
+// A plug-in that fails an assertion in RegisterPlugin ends only its registration: one box tells the abort,
+// the plug-in keeps what it registered before it, and the next file loads whole.
+TEST_F(CommonPluginHostTest, AnAbortInRegisterPluginIsReportedAndTheNextPluginLoads) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_register_abort.mbx2");
+    install("fixture_common.mbx2", "later");
+    start();
+    std::string all;
+    EXPECT_EQ(registrationBoxes(all), 1u);
+    EXPECT_THAT(all, HasSubstr("(void(*)(HOST_APP_TABLE*))proc() structured exception"));
+    EXPECT_THAT(all, HasSubstr("Code: 0x40000015"));
+    std::vector<std::wstring> names;
+    for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
+    EXPECT_THAT(names, testing::ElementsAre(L"fixture_register_abort", L"fixture_common"));
+    std::vector<std::wstring> layer;
+    for (const auto& entry : service->layerMenus) layer.push_back(entry.owner->fileStem);
+    EXPECT_THAT(layer, testing::ElementsAre(L"fixture_register_abort", L"fixture_common"));
+    std::size_t objectEntries = 0;
+    for (const auto& entry : service->objectMenus) objectEntries += entry.owner->fileStem == L"fixture_common";
+    EXPECT_EQ(objectEntries, service->objectMenus.size());
+    EXPECT_EQ(objectEntries, 1u);
+    EXPECT_TRUE(Plugin::CommonPluginService::initializationOver());
+}
+
 // A plug-in folder with nothing to load (only an empty sub-folder) still ends start-up: the table refuses.
 TEST_F(CommonPluginHostTest, AnEmptyPluginFolderLoadsNothingAndStillEndsStartUp) {
     std::filesystem::create_directories(dir.path() / "data" / "Plugin" / "empty");

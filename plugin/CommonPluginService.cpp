@@ -78,9 +78,10 @@ constexpr const char* kCallPlace = "Plugin::CommonPluginService::callEditSection
 CommonPluginService* gService = nullptr;
 bool gInitializationOver = false;
 
-// Runs one table function for the plug-in being registered. After start-up it refuses; an error in it is
-// kept for registerPlugin to raise after RegisterPlugin returned (the first one), and never crosses the
-// plug-in's frames.
+// Runs one table function for the plug-in being registered. After start-up it refuses before it reads any
+// argument: a plug-in that calls a kept table late, with texts it has freed since, is refused, not read.
+// An error in it is kept for registerPlugin to raise after RegisterPlugin returned (the first one), and
+// never crosses the plug-in's frames.
 template <typename F>
 void tableCall(const char* place, const char* refusal, F&& body) noexcept {
     try {
@@ -144,10 +145,10 @@ void registerTable(const char* place, Table* table,
 // plug-in); the filter is copied, the handler set after the service registered the reader.
 void addFileDrop(const char* place, const wchar_t* logText, const char16_t* name, const char16_t* filter,
                  const void* callback, const std::function<void(CommonFileDropHandle&)>& setHandler) {
-    const std::wstring text = fromUtf16(name);
-    const std::wstring filterList = fromUtf16List(filter);
     tableCall(place, kRefused, [&](CommonPluginService&, CommonPlugin&) {
         if (!validEntry(place, name, callback)) return;
+        const std::wstring text = fromUtf16(name);
+        const std::wstring filterList = fromUtf16List(filter);
         InputService* input = InputService::instance();
         if (!input) {
             System::Log::warn(place, L"no input service takes the handler [%s]", text);
@@ -246,21 +247,20 @@ void projectHandlerEntry(void (*func)(PROJECT_FILE*)) noexcept {
 }
 
 void setPluginInformation(const char16_t* information) noexcept {
-    const std::wstring text = fromUtf16(information);
     tableCall("Plugin::CommonPluginService::setPluginInformation", kRefused,
               [&](CommonPluginService&, CommonPlugin& plugin) {
-                  if (information) plugin.information = text;
+                  if (information) plugin.information = fromUtf16(information);
               });
 }
 
 void registerWindowClient(const char16_t* name, WINDOW_HANDLE window) noexcept {
-    const std::wstring text = fromUtf16(name);
     constexpr const char* kPlace = "Plugin::CommonPluginService::registerWindowClient";
     tableCall(kPlace, kRefused, [&](CommonPluginService& service, CommonPlugin&) {
         if (!name) {
             System::Log::warn(kPlace, "invalid entry (name or callback is null)");
             return;
         }
+        const std::wstring text = fromUtf16(name);
         System::Log::info(kPlace, L"register window client [%s]", text);
         service.windowClients.push_back({CommonPluginService::registering().plugin, text, window});
         if (const auto& make = CommonPluginService::hooks().registerWindowClient) make(service.windowClients.back());

@@ -4,6 +4,8 @@
 // still asks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +31,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "menu/PluginMenus.h"
+#include "platform/os/CrashGuard.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
@@ -494,6 +497,30 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     EXPECT_EQ(faultingEntries, 1u);
 }
 
+// A plug-in that fails an assertion in RegisterPlugin ends only its registration: one box tells the abort,
+// the plug-in keeps what it registered before it, and the next file loads whole.
+TEST_F(CommonPluginHostTest, AnAbortInRegisterPluginIsReportedAndTheNextPluginLoads) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    install("fixture_register_abort.mbx2");
+    install("fixture_common.mbx2", "later");
+    start();
+    std::string all;
+    EXPECT_EQ(registrationBoxes(all), 1u);
+    EXPECT_THAT(all, HasSubstr("(void(*)(HOST_APP_TABLE*))proc() structured exception"));
+    EXPECT_THAT(all, HasSubstr("Code: 0x40000015"));
+    std::vector<std::wstring> names;
+    for (const auto& plugin : service->plugins()) names.push_back(plugin->fileStem);
+    EXPECT_THAT(names, testing::ElementsAre(L"fixture_register_abort", L"fixture_common"));
+    std::vector<std::wstring> layer;
+    for (const auto& entry : service->layerMenus) layer.push_back(entry.owner->fileStem);
+    EXPECT_THAT(layer, testing::ElementsAre(L"fixture_register_abort", L"fixture_common"));
+    std::size_t objectEntries = 0;
+    for (const auto& entry : service->objectMenus) objectEntries += entry.owner->fileStem == L"fixture_common";
+    EXPECT_EQ(objectEntries, service->objectMenus.size());
+    EXPECT_EQ(objectEntries, 1u);
+    EXPECT_TRUE(Plugin::CommonPluginService::initializationOver());
+}
+
 // A plug-in folder with nothing to load (only an empty sub-folder) still ends start-up: the table refuses.
 TEST_F(CommonPluginHostTest, AnEmptyPluginFolderLoadsNothingAndStillEndsStartUp) {
     std::filesystem::create_directories(dir.path() / "data" / "Plugin" / "empty");
@@ -689,14 +716,12 @@ TEST_F(CommonPluginHostTest, EveryTableFunctionRefusesAfterStartUp) {
     const auto config = +[](WINDOW_HANDLE, MODULE_INSTANCE) { ++lateCalls; };
     const auto drop = +[](EDIT_SECTION*, const char16_t*) { ++lateCalls; };
     const auto dropParam = +[](void*, const char16_t*) { ++lateCalls; };
-    static INPUT_PLUGIN_TABLE reader;
-    static OUTPUT_PLUGIN_TABLE writer;
-    static FILTER_PLUGIN_TABLE filter;
-    static SCRIPT_MODULE_TABLE module;
-    reader.name = u"Late reader";
-    writer.name = u"Late writer";
-    filter.name = u"Late filter";
-    module.information = u"Late module";
+    // A late call hands over texts and tables that the plug-in may have freed since: here, an unreadable
+    // page. The refusal comes before any of them is read.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* unreadable = mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unreadable, MAP_FAILED);
+    const auto* late = static_cast<const char16_t*>(unreadable);
 
     const auto snapshot = [this] {
         std::vector<std::size_t> sizes = {service->importMenus.size(),
@@ -720,36 +745,38 @@ TEST_F(CommonPluginHostTest, EveryTableFunctionRefusesAfterStartUp) {
         std::function<void()> call;
     };
     const Case cases[] = {
-        {"setPluginInformation", [&] { host->set_plugin_information(u"late"); }},
-        {"registerInputPlugin", [&] { host->register_input_plugin(&reader); }},
-        {"registerOutputPlugin", [&] { host->register_output_plugin(&writer); }},
-        {"registerFilterPlugin", [&] { host->register_filter_plugin(&filter); }},
-        {"registerScriptModule", [&] { host->register_script_module(&module); }},
-        {"registerImportMenu", [&] { host->register_import_menu(u"late", section); }},
-        {"registerExportMenu", [&] { host->register_export_menu(u"late", section); }},
-        {"registerWindowClient", [&] { host->register_window_client(u"late", 0); }},
+        {"setPluginInformation", [&] { host->set_plugin_information(late); }},
+        {"registerInputPlugin", [&] { host->register_input_plugin(static_cast<INPUT_PLUGIN_TABLE*>(unreadable)); }},
+        {"registerOutputPlugin", [&] { host->register_output_plugin(static_cast<OUTPUT_PLUGIN_TABLE*>(unreadable)); }},
+        {"registerFilterPlugin", [&] { host->register_filter_plugin(static_cast<FILTER_PLUGIN_TABLE*>(unreadable)); }},
+        {"registerScriptModule", [&] { host->register_script_module(static_cast<SCRIPT_MODULE_TABLE*>(unreadable)); }},
+        {"registerImportMenu", [&] { host->register_import_menu(late, section); }},
+        {"registerExportMenu", [&] { host->register_export_menu(late, section); }},
+        {"registerWindowClient", [&] { host->register_window_client(late, 0); }},
         {"createEditHandle", [&] { EXPECT_EQ(host->create_edit_handle(), nullptr); }},
         {"registerProjectLoadHandler", [&] { host->register_project_load_handler(project); }},
         {"registerProjectSaveHandler", [&] { host->register_project_save_handler(project); }},
-        {"registerLayerMenu", [&] { host->register_layer_menu(u"late", section); }},
-        {"registerObjectMenu", [&] { host->register_object_menu(u"late", section); }},
-        {"registerConfigMenu", [&] { host->register_config_menu(u"late", config); }},
-        {"registerEditMenu", [&] { host->register_edit_menu(u"late", section); }},
+        {"registerLayerMenu", [&] { host->register_layer_menu(late, section); }},
+        {"registerObjectMenu", [&] { host->register_object_menu(late, section); }},
+        {"registerConfigMenu", [&] { host->register_config_menu(late, config); }},
+        {"registerEditMenu", [&] { host->register_edit_menu(late, section); }},
         {"registerClearCacheHandler", [&] { host->register_clear_cache_handler(section); }},
         {"registerChangeSceneHandler", [&] { host->register_change_scene_handler(section); }},
-        {"registerImportMenuParam", [&] { host->register_import_menu_param(u"late", nullptr, param); }},
-        {"registerExportMenuParam", [&] { host->register_export_menu_param(u"late", nullptr, param); }},
-        {"registerLayerMenuParam", [&] { host->register_layer_menu_param(u"late", nullptr, param); }},
-        {"registerObjectMenuParam", [&] { host->register_object_menu_param(u"late", nullptr, param); }},
-        {"registerEditMenuParam", [&] { host->register_edit_menu_param(u"late", nullptr, param); }},
-        {"registerFileDropHandler", [&] { host->register_file_drop_handler(u"late", u"Late\0*.late\0", drop); }},
+        {"registerImportMenuParam", [&] { host->register_import_menu_param(late, nullptr, param); }},
+        {"registerExportMenuParam", [&] { host->register_export_menu_param(late, nullptr, param); }},
+        {"registerLayerMenuParam", [&] { host->register_layer_menu_param(late, nullptr, param); }},
+        {"registerObjectMenuParam", [&] { host->register_object_menu_param(late, nullptr, param); }},
+        {"registerEditMenuParam", [&] { host->register_edit_menu_param(late, nullptr, param); }},
+        {"registerFileDropHandler", [&] { host->register_file_drop_handler(late, late, drop); }},
         {"registerFileDropParamHandler",
-         [&] { host->register_file_drop_param_handler(u"late", u"Late\0*.late\0", nullptr, dropParam); }},
+         [&] { host->register_file_drop_param_handler(late, late, nullptr, dropParam); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
         ::Test::LogCapture capture;
-        EXPECT_NO_THROW(c.call());
+        std::function<void()> call = c.call;
+        Platform::Os::CrashRecord fault;
+        EXPECT_TRUE(Platform::Os::CrashGuard::run(call, fault)) << "fault at " << fault.dataAddress;
         const std::string refusal =
             std::string(std::string_view(c.function) == "createEditHandle" ? "not create except initialize"
                                                                            : "not register except initialize") +
@@ -766,6 +793,7 @@ TEST_F(CommonPluginHostTest, EveryTableFunctionRefusesAfterStartUp) {
     events->callListeners(events->saveProjectHandlers);
     events->callListeners(events->changeSceneHandlers, 0);
     EXPECT_EQ(lateCalls, 0);
+    munmap(unreadable, page);
 }
 
 TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWithoutASection) {

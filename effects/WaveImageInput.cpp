@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "edit/Object.h"
@@ -27,6 +28,19 @@ constexpr std::uint32_t kR32Float = 41;
 std::int32_t imageSide(double v) {
     if (std::isnan(v)) return 1;
     return static_cast<std::int32_t>(std::round(std::clamp(v, 1.0, double(Media::ResourceBuffer::kMaxSize))));
+}
+
+// A sample as the pass may take it: a NaN (a damaged file, a script's sound) is silence and an infinite
+// one the largest float, so that every product the pass forms stays a number.
+float drawable(float v) {
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+}
+
+// The display gain from 音量: a movement may give NaN (drawn as no gain) or a value beyond any float.
+float displayGain(double volume, double scale) {
+    if (std::isnan(volume)) return 0.0f;
+    return static_cast<float>(std::clamp(volume * scale, -1e30, 1e30));
 }
 
 void loadPass(Media::PixelShader& shader, const char* entry) {
@@ -92,7 +106,21 @@ std::vector<float> WaveImageInput::valuesFor(const Layout& layout, const Media::
     if (layout.spectrum) {
         const std::int32_t w = imageSide(layout.width);
         const std::int32_t bands = layout.columns < 1 || layout.columns > w ? w : layout.columns;
-        values = Media::AudioBuffer::analyzeSpectrum(sound, static_cast<std::uint32_t>(bands));
+        const auto finite = [&](std::uint32_t ch) {
+            const float* p = sound.getChannel(ch);
+            return std::all_of(p, p + sound.samples, [](float v) { return std::isfinite(v); });
+        };
+        if (finite(0) && finite(1)) {
+            values = Media::AudioBuffer::analyzeSpectrum(sound, static_cast<std::uint32_t>(bands));
+        } else {
+            // One bad sample would spread over every band of the analysis.
+            const std::unique_ptr<Media::AudioBuffer> clean = sound.clone();
+            for (std::uint32_t ch = 0; ch < clean->channels; ++ch) {
+                float* p = clean->getChannel(ch);
+                for (std::uint32_t i = 0; i < clean->samples; ++i) p[i] = std::isfinite(p[i]) ? p[i] : 0.0f;
+            }
+            values = Media::AudioBuffer::analyzeSpectrum(*clean, static_cast<std::uint32_t>(bands));
+        }
     } else {
         // Mono: the sum of left and right, as the mono float conversion makes it (a mono buffer's one
         // channel is added to itself, so its waveform has the height of the same sound in stereo).
@@ -101,6 +129,7 @@ std::vector<float> WaveImageInput::valuesFor(const Layout& layout, const Media::
         values.resize(sound.samples);
         for (std::uint32_t i = 0; i < sound.samples; ++i) values[i] = left[i] + right[i];
     }
+    for (float& v : values) v = drawable(v);
     if (values.size() > kMaxTexels) values.resize(kMaxTexels);
     return values;
 }
@@ -121,11 +150,11 @@ WaveImageInput::Constants WaveImageInput::constantsFor(const Layout& layout, std
     const auto t = static_cast<std::int32_t>(texels);
     if (layout.spectrum) {
         c.res[0] = t;
-        c.vol = static_cast<float>(layout.volume * 0.01 * 0.00012207031);
+        c.vol = displayGain(layout.volume, 0.01 * 0.00012207031);
     } else {
         c.res[0] = layout.columns <= 0 ? w : layout.columns;
         if (c.res[0] > t) c.res[0] = t;
-        c.vol = static_cast<float>(layout.volume * 0.01 * 0.25);
+        c.vol = displayGain(layout.volume, 0.01 * 0.25);
     }
     c.res[1] = layout.rows < 1 || layout.rows > h ? h : layout.rows;
     // In double: a stored file may hold any integer here, and 100 − INT32_MIN does not fit an int.

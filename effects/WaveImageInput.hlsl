@@ -17,9 +17,15 @@ bool outsideCell(float fx, float fy) {
     return abs(fx) > pad.x || abs(fy) > pad.y || pad.x <= 0 || pad.y <= 0;
 }
 
+// A row from a product that may be far beyond the image: kept within what an int and a float both hold
+// exactly before it is truncated, so a huge sample lies just as far beyond the image as any other.
+int rowFrom(float v) {
+    return (int)trunc(clamp(v, -16777216.0, 16777216.0));
+}
+
 // The row of sample k: a sample of 0 lies in the middle row, positive samples lower.
 int rowOf(int k) {
-    return (int)trunc((float)res.y * (loadTexel1(texture0, int2(k, 0)) * vol + 0.5));
+    return rowFrom((float)res.y * (loadTexel1(texture0, int2(k, 0)) * vol + 0.5));
 }
 
 // Coverage of row j by the segment from row a to row b: rising when a lies above b, falling when below.
@@ -59,7 +65,7 @@ float4 spectrumCell(float4 position, float r, bool mirrored) {
     int i = (int)trunc(c);
     int j = (int)trunc(r);
     if (outsideCell(c - i - 0.5, r - j - 0.5)) return float4(0, 0, 0, 0);
-    int b = (int)trunc((float)res.y * loadTexel1(texture0, int2(i, 0)) * vol);
+    int b = rowFrom((float)res.y * loadTexel1(texture0, int2(i, 0)) * vol);
     bool lit = mirrored ? j <= b : j < b;
     return lit ? color : float4(0, 0, 0, 0);
 }

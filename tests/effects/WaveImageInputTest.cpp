@@ -108,6 +108,59 @@ TEST(WaveImageInputTest, WaveformCellsOnAKnownSignal) {
         imagesMatch(red, makeImage(2, 2, {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 1}, {1, 0, 0, 1}}), kHalfRelative));
 }
 
+// A file or a movement may give values that no row can hold: NaN samples and a NaN 音量 draw as silence, and
+// samples or gains beyond any float draw as values just beyond the image do, never as a wrapped row.
+TEST(WaveImageInputTest, ValuesBeyondAnyRowDrawLikeValuesJustBeyondIt) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const double dnan = std::numeric_limits<double>::quiet_NaN();
+    const WaveImageInput::Layout small{.width = 4, .height = 8};
+    struct Case {
+        const char* name;
+        WaveImageInput::Layout layout;
+        std::vector<float> samples;
+        WaveImageInput::Layout referenceLayout;
+        std::vector<float> reference;
+    } cases[] = {
+        {"NaN samples are silence", small, {nan, nan, nan, nan}, small, {0, 0, 0, 0}},
+        {"a NaN sample among others is a silent one", small, {0, nan, 0, -1}, small, {0, 0, 0, -1}},
+        {"a NaN volume is no gain", {.width = 4, .height = 8, .volume = dnan}, {0, 1, 0, -1}, small, {0, 0, 0, 0}},
+        {"an endless volume on silence", {.width = 4, .height = 8, .volume = 1e300}, {0, 0, 0, 0}, small, {0, 0, 0, 0}},
+        {"infinite samples", small, {0, inf, 0, -inf}, small, {0, 1e6f, 0, -1e6f}},
+        {"samples beyond the row range", small, {0, 1e30f, 0, -1e30f}, small, {0, 1e6f, 0, -1e6f}},
+        {"a volume beyond the row range",
+         {.width = 4, .height = 8, .volume = 1e30},
+         {0, 1, 0, -1},
+         small,
+         {0, 1e6f, 0, -1e6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image expected = draw(c.referenceLayout, sound(c.reference));
+        EXPECT_TRUE(imagesMatch(draw(c.layout, sound(c.samples)), expected, kHalfRelative));
+    }
+    // The spectrum: one NaN sample would spoil every band; a NaN gain lights nothing.
+    std::vector<float> tone(2048);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 4) % 2 ? 0.5f : -0.5f;
+    std::vector<float> spoiled = tone;
+    spoiled[100] = nan;
+    std::vector<float> mended = tone;
+    mended[100] = 0;
+    for (bool mirror : {false, true}) {
+        SCOPED_TRACE(mirror ? "mirror" : "spectrum");
+        const WaveImageInput::Layout layout{.width = 8, .height = 8, .spectrum = true, .mirror = mirror};
+        EXPECT_TRUE(imagesMatch(draw(layout, sound(spoiled)), draw(layout, sound(mended)), kHalfRelative));
+        WaveImageInput::Layout noGain = layout, nanGain = layout, hugeGain = layout, bigGain = layout;
+        noGain.volume = 0;
+        nanGain.volume = dnan;
+        hugeGain.volume = 1e300;
+        bigGain.volume = 1e9;
+        EXPECT_TRUE(imagesMatch(draw(nanGain, sound(tone)), draw(noGain, sound(tone)), kHalfRelative));
+        EXPECT_TRUE(imagesMatch(draw(hugeGain, sound(tone)), draw(bigGain, sound(tone)), kHalfRelative));
+    }
+}
+
 bool lit(const Image& image, std::uint32_t x, std::uint32_t y) { return image.at(x, y)[3] > 0.5f; }
 
 TEST(WaveImageInputTest, SpectrumBarsGrowFromTheBottomOrTheMiddle) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <unordered_map>
 
@@ -91,9 +92,21 @@ private:
         std::vector<std::wstring> files;
         if (!data || !data->hasUrls()) return files;
         for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) files.push_back(Detail::fromQString(url.toLocalFile()));
+            const QString path = localPath(url);
+            if (!path.isEmpty()) files.push_back(Detail::fromQString(path));
         }
         return files;
+    }
+
+    // The absolute path a file URL names on this machine, or empty. "localhost" is this machine as much as
+    // no host is; a file on another host, or a path without its root, would read some other local file.
+    static QString localPath(const QUrl& url) {
+        if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return {};
+        const QString host = url.host();
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return {};
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (!path.startsWith(QLatin1Char('/'))) return {};
+        return path;
     }
 
     static void answer(QDropEvent& event, bool taken) {
@@ -139,6 +152,14 @@ std::unique_ptr<QMimeData> dragData(const std::vector<std::wstring>& urls) {
     return data;
 }
 
+// The toolkit delivers a desktop drag to the native window, which routes it to the widget under the point
+// that takes drops; the synthesised events take that same route.
+QObject* dragReceiver(QWidget* host) {
+    QWidget* top = host->window();
+    if (QWindow* native = top ? top->windowHandle() : nullptr) return native;
+    return host;
+}
+
 constexpr Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
 Testing::DragAnswer answerOf(const QDropEvent& event) {
@@ -167,7 +188,7 @@ DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls,
     const auto data = dragData(urls);
     QDragEnterEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
                           Qt::NoModifier);
-    QApplication::sendEvent(host, &event);
+    QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }
 
@@ -177,7 +198,7 @@ DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, 
     const auto data = dragData(urls);
     QDragMoveEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
                          Qt::NoModifier);
-    QApplication::sendEvent(host, &event);
+    QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }
 
@@ -186,7 +207,7 @@ DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, 
     if (!host) return {};
     const auto data = dragData(urls);
     QDropEvent event(QPointF(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(host, &event);
+    QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }
 
@@ -194,7 +215,7 @@ void dragLeave(WindowHandle window) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return;
     QDragLeaveEvent event;
-    QApplication::sendEvent(host, &event);
+    QApplication::sendEvent(dragReceiver(host), &event);
 }
 
 }  // namespace Platform::Ui::Testing

@@ -2,8 +2,9 @@
 // Files dragged from the desktop onto a top-level window. The layer reads the dragged file list once when a
 // drag enters the window and reports the drag to the window's receiver as over (at the entry and at every
 // move), drop, and leave (when the drag leaves or after the drop). A drag that carries no local files is
-// refused at the entry and reported to nobody. The only effect ever offered is a copy, and only while the
-// receiver accepts at the point. Main thread only.
+// refused at the entry and reported to nobody; a local file is a file URL with no host or "localhost" and
+// a path from the root (other URLs of a drag are left out). The only effect ever offered is a copy, and only
+// while the receiver accepts at the point. Main thread only.
 
 #include <functional>
 #include <string>

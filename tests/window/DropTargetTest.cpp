@@ -105,7 +105,10 @@ TEST_F(FileDrops, RefusingReceiverGetsNoEffectAndLeaveEndsTheDrag) {
 
 TEST_F(FileDrops, DragsWithoutLocalFilesReachNobody) {
     for (const std::vector<std::wstring>& urls :
-         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"https://example.org/a.png"}}) {
+         {std::vector<std::wstring>{}, std::vector<std::wstring>{L"https://example.org/a.png"},
+          // A file of another host, or a path without its root, is no file here: read as local it would be
+          // some other file.
+          std::vector<std::wstring>{L"file://otherhost/tmp/a.png"}, std::vector<std::wstring>{L"file:a.png"}}) {
         const DragAnswer answer = Platform::Ui::Testing::dragEnter(window, urls, 5, 5);
         EXPECT_FALSE(answer.accepted);
         EXPECT_FALSE(answer.copy);
@@ -113,6 +116,18 @@ TEST_F(FileDrops, DragsWithoutLocalFilesReachNobody) {
         Platform::Ui::Testing::dragLeave(window);
     }
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FileDrops, OnlyTheLocalFilesOfAMixedDragArriveAndLocalhostIsThisMachine) {
+    const std::vector<std::wstring> urls = {L"https://example.org/a.png",          L"file://localhost/tmp/one.avi",
+                                            L"file://otherhost/tmp/two.avi",       L"file:two.avi",
+                                            L"FILE://LocalHost/tmp/three%20x.avi", L"file:///tmp/four.wav"};
+    EXPECT_TRUE(Platform::Ui::Testing::dragEnter(window, urls, 5, 5).copy);
+    EXPECT_TRUE(Platform::Ui::Testing::dragDrop(window, urls, 5, 5).copy);
+    ASSERT_EQ(seen.size(), 3u);
+    const std::vector<std::wstring> paths = {L"/tmp/one.avi", L"/tmp/three x.avi", L"/tmp/four.wav"};
+    EXPECT_EQ(seen[0].files, paths);
+    EXPECT_EQ(seen[1].files, paths);
 }
 
 TEST_F(FileDrops, RevokedWindowTakesNoDropsAndUnknownWindowsThrow) {

@@ -52,6 +52,7 @@
 #include "plugin/sdk/ScriptModuleSdk.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
+#include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -339,8 +340,12 @@ TEST_F(CommonPluginHostTest, RebuildingOneOfTwoPanelsOfTheSameNameRebuildsThatOn
         ASSERT_NE(floating, nullptr);
         EXPECT_EQ(floating->request().owner.get(), owner);
         ASSERT_NE(floating->floatingWindow(), nullptr);
+        EXPECT_FALSE(floating->isHidden()) << "the rebuilt panel is shown";
         floating->setFloating(false);
         ASSERT_EQ(panels().size(), 2u);
+        auto* back = dynamic_cast<Plugin::CommonWindowClient*>(
+            panels()[0]->request().owner.get() == owner ? panels()[0] : panels()[1]);
+        EXPECT_FALSE(back->isHidden()) << "docked again, still shown";
     }
     stop();
 }
@@ -1246,6 +1251,35 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     control<void (*)(int)>("fixture_start_thread")(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     libraries.clear();  // the service's release is the last one
+    stop();
+}
+
+// Asking for a restart only posts the request: it is the main thread's, once it takes its messages, and
+// it comes once per request from whichever thread asked.
+TEST_F(CommonPluginHostTest, TheEditHandleAsksTheMainThreadForARestart) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Event::EventService* events = System::Singleton<Event::EventService>::instance();
+    ASSERT_NE(events, nullptr);
+    Event::EventInstance owner;
+    int restarts = 0;
+    std::thread::id ranOn;
+    events->setCommandHook(events->applicationRestartHook, &owner, [&] {
+        ++restarts;
+        ranOn = std::this_thread::get_id();
+    });
+    handle->restart_host_app();
+    EXPECT_EQ(restarts, 0) << "not run inside the plug-in's call";
+    std::thread asker([handle] { handle->restart_host_app(); });
+    asker.join();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (restarts < 2 && std::chrono::steady_clock::now() < until) Platform::Ui::processPendingMessages();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(restarts, 2);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    events->setCommandHook(events->applicationRestartHook, &owner, nullptr);
     stop();
 }
 

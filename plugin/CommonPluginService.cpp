@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "edit/EditSection.h"
 #include "edit/EditService.h"
@@ -76,7 +77,8 @@ constexpr const char* kRegisterPlace = "Plugin::CommonPluginService::registerPlu
 constexpr const char* kCallPlace = "Plugin::CommonPluginService::callEditSection";
 
 CommonPluginService* gService = nullptr;
-bool gInitializationOver = false;
+// Read by plug-in threads (the enumerations of the edit handle) while the main thread ends start-up.
+std::atomic<bool> gInitializationOver{false};
 
 // Runs one table function for the plug-in being registered. After start-up it refuses before it reads any
 // argument: a plug-in that calls a kept table late, with texts it has freed since, is refused, not read.

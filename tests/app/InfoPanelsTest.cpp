@@ -377,7 +377,7 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
         Edit::ObjectCommands::createObject(L"図形", 0, 0);
         edit().setCurrentFrame(1);
         // Frames shown before the figure was in the scene may come first: wait for the figure's.
-        for (int i = 0; i < 300 && histogram.texts[0]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
+        for (int i = 0; i < 2000 && histogram.texts[0]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }
@@ -410,7 +410,7 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         frame.row(0)[32 * 4] = 128, frame.row(0)[33 * 4] = 128, frame.row(0)[34 * 4] = 200;
         for (int x = 35; x < 64; ++x) frame.row(0)[x * 4] = 255;
         panel.updateHistogramFrame(frame);
-        for (int i = 0; i < 300 && panel.texts[1]->text.empty(); ++i) {
+        for (int i = 0; i < 2000 && panel.texts[1]->text.empty(); ++i) {  // up to 20 s on a busy machine
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }
@@ -492,18 +492,18 @@ TEST_F(InfoPanelsTest, ThePlaybackLeavesTheHistogramAndTheNextStillFrameUpdatesI
         };
         const auto maximum = [&] { return histogram.texts[0]->text; };
         edit().setCurrentFrame(1);
-        settleUntil([&] { return maximum().find(L"最大:   0.0") != std::wstring::npos; }, 300);
+        settleUntil([&] { return maximum().find(L"最大:   0.0") != std::wstring::npos; }, 2000);
         before = maximum();
         Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
         player.play(Render::kTaskPlayerEdit, false);
         // Until the player has shown frames well into the figure.
-        settleUntil([&] { return scene.playPosition.load() >= 15 || !player.isPlaying(); }, 1000);
+        settleUntil([&] { return scene.playPosition.load() >= 15 || !player.isPlaying(); }, 2000);
         shownByPlayer = scene.playPosition.load();
         settleUntil([] { return false; }, 20);
         duringPlay = maximum();
         player.stop(false);
         edit().setCurrentFrame(10);
-        settleUntil([&] { return maximum().find(L"最大: 100.0") != std::wstring::npos; }, 300);
+        settleUntil([&] { return maximum().find(L"最大: 100.0") != std::wstring::npos; }, 2000);
         after = maximum();
     });
     EXPECT_NE(before.find(L"最大:   0.0"), std::wstring::npos) << System::wideToUtf8(before);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -53,6 +54,28 @@ std::string smallAvi(bool sound = false) {
 
 class PreviewEditTest : public PreviewProgram {
 protected:
+    // Chooses the entry of the preview's right-click "オプション" sub-menu with that label, by a real right
+    // click on the picture: whether the entry was checked before, nothing when the menu had no such entry.
+    std::optional<bool> chooseOptionItem(const std::wstring& label) {
+        namespace Ui = Platform::Ui;
+        std::optional<bool> checked;
+        Testing::scriptPopupMenuChoice([label, &checked](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"オプション")
+                    for (const Ui::MenuItem& child : item.children)
+                        if (child.text == label) {
+                            checked = child.checked;
+                            return child.id;
+                        }
+            return 0;
+        });
+        const int x = previewX(), y = previewY();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        settle();
+        return checked;
+    }
     // The kind-1 frames shown from now on, in order.
     void recordShownFrames() {
         Event::EventService* events = System::Singleton<Event::EventService>::instance();
@@ -1194,25 +1217,9 @@ TEST_F(PreviewEditTest, TheMeterOnlyDuringPlaybackOptionStopsAndRestartsTheStill
             if (kind == Render::kTaskEditPreview) measured.push_back(frame);
         });
         const auto chooseOption = [this] {
-            bool offered = false, checked = false;
-            Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
-                for (const Platform::Ui::MenuItem& item : items)
-                    if (item.text == L"オプション")
-                        for (const Platform::Ui::MenuItem& child : item.children)
-                            if (child.text == L"再生中のみ音量レベルメーターを反映") {
-                                offered = true;
-                                checked = child.checked;
-                                return child.id;
-                            }
-                return 0;
-            });
-            const int x = previewX(), y = previewY();
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
-            settle();
-            EXPECT_TRUE(offered);
-            return checked;
+            const std::optional<bool> checked = chooseOptionItem(L"再生中のみ音量レベルメーターを反映");
+            EXPECT_TRUE(checked.has_value());
+            return checked.value_or(false);
         };
         Render::MoviePlayer::LevelRecord loud;
         loud.left = {-6.0f, -12.0f, -6.0f, -6.0f};
@@ -1243,20 +1250,6 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
     runWithPreview([this] {
         using namespace DialogTest;
         namespace Ui = Platform::Ui;
-        const auto chooseOption = [&](const std::wstring& label) {
-            Testing::scriptPopupMenuChoice([label](const Ui::MenuItems& items) -> std::uint32_t {
-                for (const Ui::MenuItem& item : items)
-                    if (item.text == L"オプション")
-                        for (const Ui::MenuItem& child : item.children)
-                            if (child.text == label) return child.id;
-                return 0;
-            });
-            const int x = previewX(), y = previewY();
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
-            settle();
-        };
         Render::MoviePlayer& player = render->player();
         ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -3);
         ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -20);
@@ -1285,7 +1278,7 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
             Ui::setControlText(edits.at(1), L"-30");
             pressOk(dialog);
         });
-        chooseOption(L"音量レベルメーターの設定");
+        chooseOptionItem(L"音量レベルメーターの設定");
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"-3", L"-20"}));
         EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -6);
         EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -30);
@@ -1303,7 +1296,7 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
             Ui::setControlText(edits.at(1), L"2500");
             pressOk(dialog);
         });
-        chooseOption(L"グリッド(カメラ制御)の設定");
+        chooseOptionItem(L"グリッド(カメラ制御)の設定");
         EXPECT_EQ(shown, (std::vector<std::wstring>{L"200", L"10000"}));
         EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
         EXPECT_FLOAT_EQ(scene().gridRange, 2500.0f);
@@ -1316,7 +1309,7 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
             Ui::setControlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0), L"99");
             Ui::Testing::pressKey(Ui::VirtualKey::Escape);
         });
-        chooseOption(L"グリッド(カメラ制御)の設定");
+        chooseOptionItem(L"グリッド(カメラ制御)の設定");
         EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
         const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
         EXPECT_EQ(titles, (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定",
@@ -1330,20 +1323,6 @@ TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange)
     runWithPreview([this] {
         using namespace DialogTest;
         namespace Ui = Platform::Ui;
-        const auto chooseOption = [&](const std::wstring& label) {
-            Testing::scriptPopupMenuChoice([label](const Ui::MenuItems& items) -> std::uint32_t {
-                for (const Ui::MenuItem& item : items)
-                    if (item.text == L"オプション")
-                        for (const Ui::MenuItem& child : item.children)
-                            if (child.text == label) return child.id;
-                return 0;
-            });
-            const int x = previewX(), y = previewY();
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
-            settle();
-        };
         const auto retype = [](Ui::ControlHandle field, const std::wstring& text) {
             Ui::setControlFocus(field);
             Ui::Testing::pressKey('A', false, true);
@@ -1359,7 +1338,7 @@ TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange)
             retype(edits.at(1), L"-1");  // above the red one: not checked against it
             pressOk(dialog);
         });
-        chooseOption(L"音量レベルメーターの設定");
+        chooseOptionItem(L"音量レベルメーターの設定");
         EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -60);
         EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -1);
 
@@ -1372,7 +1351,7 @@ TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange)
             retype(edits.at(1), L"100000");
             pressOk(dialog);
         });
-        chooseOption(L"グリッド(カメラ制御)の設定");
+        chooseOptionItem(L"グリッド(カメラ制御)の設定");
         EXPECT_FLOAT_EQ(scene().gridStep, 12.5f);
         EXPECT_FLOAT_EQ(scene().gridRange, 100000.0f);
         EXPECT_FLOAT_EQ(settings.gridStep.value(), 12.5f);

@@ -82,6 +82,19 @@ using Ui::Message;
 
 class SettingWindowTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
+    // A click with the window system's own mouse events in the middle of the field, which gives it the
+    // keyboard focus; the window those events, and keys typed after them, go to.
+    static Ui::WindowHandle clickIntoField(const Control::EditControl& field) {
+        const Ui::WindowHandle handle = field.container->owner->controlWindow();
+        const int x = field.controlRect.left + field.controlRect.width / 2;
+        const int y = field.controlRect.top + field.controlRect.height / 2;
+        namespace T = Ui::Testing;
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Ui::processPendingMessages();
+        return handle;
+    }
     // The start cell of the 拡大率 row, scrolled into view; looked up again at each call, since an edit may
     // rebuild the rows.
     Control::SliderInputControl& zoomCell() {
@@ -1866,16 +1879,9 @@ TEST_F(SettingWindowTest, KeysTypedIntoA1MiBTextAreTakenAtOnce) {
         auto* row = this->row<Component::EffectItemTextControl>();
         ASSERT_NE(row, nullptr);
         scrollIntoView(*row);
-        Control::EditControl& field = row->edit;
-        const Ui::WindowHandle handle = field.container->owner->controlWindow();
-        const int x = field.controlRect.left + field.controlRect.width / 2;
-        const int y = field.controlRect.top + field.controlRect.height / 2;
         // Real window-system events: a click gives the field the focus, then the keys.
+        const Ui::WindowHandle handle = clickIntoField(row->edit);
         namespace T = Ui::Testing;
-        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
-        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
-        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
-        Ui::processPendingMessages();
         const auto start = std::chrono::steady_clock::now();
         for (const wchar_t c : std::wstring(L"typed")) {
             const int key = 0x41 + (c - L'a');  // the window system's numbers of letter keys: their capitals
@@ -1908,15 +1914,8 @@ TEST_F(SettingWindowTest, ShortcutKeysTypedIntoAFocusedFieldOnlyEditItsText) {
         auto* row = this->row<Component::EffectItemTextControl>();
         ASSERT_NE(row, nullptr);
         scrollIntoView(*row);
-        Control::EditControl& field = row->edit;
-        const Ui::WindowHandle handle = field.container->owner->controlWindow();
-        const int x = field.controlRect.left + field.controlRect.width / 2;
-        const int y = field.controlRect.top + field.controlRect.height / 2;
+        const Ui::WindowHandle handle = clickIntoField(row->edit);
         namespace T = Ui::Testing;
-        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
-        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
-        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
-        Ui::processPendingMessages();
         constexpr int kQtKeyDelete = 0x01000007;
         for (const auto& [key, typed] : {std::pair<int, std::wstring>{'S', L"s"}, {'P', L"p"}, {kQtKeyDelete, L""}}) {
             T::sendKeyEvent(handle, true, key, T::NoModifier, typed, false);

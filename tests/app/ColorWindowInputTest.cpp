@@ -3,7 +3,8 @@
 // cell menu stores colours and names cells, values typed into the slider rows reach the item (an emptied
 // field returns to the colour the window started with), a ring drag ends cleanly when its capture is taken
 // away, the title bar's buttons switch palettes and pick a colour from the screen, a stale palette
-// setting falls back to the palette read first, and a small grid frames its named cells in grey.
+// setting falls back to the palette read first, a small grid frames its named cells in grey, and the
+// preview shows both colours on screen and lights its swap corner under the pointer.
 
 #include <gtest/gtest.h>
 
@@ -647,6 +648,66 @@ TEST_F(ColorWindowInputTest, ASmallGridFramesNamedCellsInGreyInsteadOfPrintingTh
         EXPECT_EQ(at(cellX(1) + 2, y), 0x575757u);
         EXPECT_EQ(at(cellX(1) + 5, y), 0xffffffu);
         EXPECT_EQ(at(cellX(2) + 2, y), 0xffffffu);
+    });
+}
+
+// The preview as the window draws it: the working colour fills the square, the colour the item had when it
+// was targeted fills the lower-right corner, and only a pointer over that corner outlines it; a press there
+// exchanges the two squares on screen.
+TEST_F(ColorWindowInputTest, ThePreviewShowsTheWorkingColourWithTheEarlierOneInItsCornerAndLightsTheCorner) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* item = targetNewText(w, {0x20, 0x40, 0x80});
+        ASSERT_NE(item, nullptr);
+        w.setColor({0xc0 / 255.0f, 0x10 / 255.0f, 0x30 / 255.0f, 1});
+        w.applyColor();
+        const auto& box = w.preview.controlRect;
+        ASSERT_GE(box.width, 16);
+        ASSERT_GE(box.height, 16);
+        const int sx = box.left + w.preview.swapX, sy = box.top + w.preview.swapY;
+        const int cornerY = (sy + box.top + box.height) / 2;
+        const auto shot = [&] {
+            System::Singleton<Window::WindowService>::instance()->redraw();
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+            EXPECT_GE(width, box.left + box.width);
+            EXPECT_GE(height, box.top + box.height);
+            return [pixels = std::move(pixels), width](int x, int y) {
+                return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+            };
+        };
+
+        mouse(Kind::Move, box.left + 4, box.top + 4);
+        EXPECT_FALSE(w.preview.swapHot);
+        {
+            const auto at = shot();
+            EXPECT_EQ(at(box.left + 4, box.top + 4), 0xc01030u);
+            EXPECT_EQ(at(box.left + box.width / 2, box.top + box.height / 2), 0xc01030u);
+            EXPECT_EQ(at(sx + 3, cornerY), 0x204080u);
+            EXPECT_EQ(at(sx + 1, cornerY), 0x204080u) << "no outline while the pointer is elsewhere";
+        }
+
+        mouse(Kind::Move, sx + 3, cornerY);
+        EXPECT_TRUE(w.preview.swapHot);
+        {
+            const auto at = shot();
+            EXPECT_NE(at(sx + 1, cornerY), 0x204080u) << "the lit corner is outlined";
+            EXPECT_EQ(at(sx + 5, cornerY), 0x204080u);
+            EXPECT_EQ(at(box.left + 4, box.top + 4), 0xc01030u);
+        }
+
+        mouse(Kind::Press, sx + 3, cornerY, Ui::Testing::LeftButton);
+        mouse(Kind::Release, sx + 3, cornerY, Ui::Testing::LeftButton);
+        EXPECT_EQ(item->red, 0x20);
+        mouse(Kind::Move, box.left + 4, box.top + 4);
+        EXPECT_FALSE(w.preview.swapHot);
+        {
+            const auto at = shot();
+            EXPECT_EQ(at(box.left + 4, box.top + 4), 0x204080u);
+            EXPECT_EQ(at(sx + 3, cornerY), 0xc01030u);
+            EXPECT_EQ(at(sx + 1, cornerY), 0xc01030u);
+        }
     });
 }
 

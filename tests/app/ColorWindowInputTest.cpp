@@ -697,6 +697,19 @@ TEST_F(ColorWindowInputTest, ThePreviewShowsTheWorkingColourWithTheEarlierOneInI
             EXPECT_EQ(at(box.left + 4, box.top + 4), 0xc01030u);
         }
 
+        // Leaving the preview for the control beside it puts the corner out.
+        const auto& slider = w.rgbInput.controlRect;
+        mouse(Kind::Move, slider.left + slider.width / 2, slider.top + slider.height / 2);
+        EXPECT_FALSE(w.preview.swapHot);
+        EXPECT_EQ(shot()(sx + 1, cornerY), 0x204080u);
+        // A press on the large square dragged into the corner is no press on the corner.
+        mouse(Kind::Move, box.left + 4, box.top + 4);
+        mouse(Kind::Press, box.left + 4, box.top + 4, Ui::Testing::LeftButton);
+        mouse(Kind::Move, sx + 3, cornerY, Ui::Testing::LeftButton);
+        mouse(Kind::Release, sx + 3, cornerY, Ui::Testing::LeftButton);
+        EXPECT_EQ(item->red, 0xc0);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 0xc0);
+        mouse(Kind::Move, sx + 3, cornerY);
         mouse(Kind::Press, sx + 3, cornerY, Ui::Testing::LeftButton);
         mouse(Kind::Release, sx + 3, cornerY, Ui::Testing::LeftButton);
         EXPECT_EQ(item->red, 0x20);

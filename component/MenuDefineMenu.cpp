@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "edit/Object.h"
+#include "effect/AliasDefine.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectMenuDefine.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
+#include "effect/MovementParamsManager.h"
 #include "effect/PaletteManager.h"
 #include "media/FontManager.h"
 #include "system/Log.h"
@@ -45,7 +47,7 @@ void appendDefines(Window::BaseMenu& menu, const std::vector<Define*>& list, Bin
     for (Define* define : list) {
         if (define->isHidden()) continue;
         Window::BaseMenu& target = insertMenuDefineItem(getMenuDefineLabel(*define), menu, cache);
-        const Window::BaseMenu::Item item = target.insertItem(define->getDisplayName(), bind(define));
+        const Window::BaseMenu::Item item = target.insertItem(getMenuDefineText(*define), bind(define));
         if (isCurrent(*define)) markCurrent(menu, target, item);
     }
 }
@@ -92,7 +94,7 @@ void appendSwitchList(Window::BaseMenu& menu, const std::vector<Effect::EffectMe
     for (Effect::EffectMenuDefine* define : list) {
         if (define->isHidden() || define->label.value() != group) continue;
         const Window::BaseMenu::Item item =
-            menu.setRadioCheck(menu.insertItem(define->getDisplayName(), [define, object, reference, replace] {
+            menu.setRadioCheck(menu.insertItem(getMenuDefineText(*define), [define, object, reference, replace] {
                 define->addToObject(object, reference, replace);
             }));
         Window::BaseMenu::checkItem(item, current && define->isDefineOf(*current));
@@ -108,6 +110,15 @@ bool isFilterObjectEffect(const Edit::Object& object) {
 const wchar_t* getMenuDefineLabel(const MenuDefineBase& define) { return translateLabel(define.label.value()); }
 
 const wchar_t* getMenuDefineLabel(const Media::FontDefine& define) { return translateLabel(define.label.value()); }
+
+std::wstring getMenuDefineText(const MenuDefineBase& define) {
+    if (dynamic_cast<const Effect::AliasDefine*>(&define) || dynamic_cast<const Effect::PresetColorDefine*>(&define) ||
+        dynamic_cast<const Effect::MovementParamsDefine*>(&define))
+        return Window::BaseMenu::literalText(define.getDisplayName());
+    return define.getDisplayName();
+}
+
+std::wstring getMenuDefineText(const Media::FontDefine& define) { return define.getDisplayName(); }
 
 void markMenuDefineItem(Window::BaseMenu& menu, Window::BaseMenu& target, const Window::BaseMenu::Item& item) {
     Window::BaseMenu::checkItem(target.setRadioCheck(item), true);

@@ -53,6 +53,10 @@ using MenuDefineCache = std::unordered_map<std::wstring, Window::BaseMenu>;
 // The group label: while a language is loaded the whole label's Effect-table translation, if it has one.
 const wchar_t* getMenuDefineLabel(const MenuDefineBase& define);
 const wchar_t* getMenuDefineLabel(const Media::FontDefine& define);
+// The item text: the display name, where the user named the entry (an alias, a preset colour, a parameter
+// preset) as typed, so that an "&" in it shows rather than marking a mnemonic.
+std::wstring getMenuDefineText(const MenuDefineBase& define);
+std::wstring getMenuDefineText(const Media::FontDefine& define);
 
 // The menu for an entry of the path: menu itself for an empty path, else the deepest sub-menu, made on
 // first use as the last entry of its parent. Empty components count ("A\\B" has an empty middle).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "component/MenuDefineMenu.h"
 #include "edit/Object.h"
 #include "effect/EffectService.h"
+#include "effect/PaletteManager.h"
 #include "effect/RegistryFixture.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
@@ -211,6 +213,21 @@ TEST_F(MenuDefineBuilders, AWholeLabelIsTranslatedBeforeItIsSplit) {
         translate.instance()->loadLanguage();
     }
     EXPECT_FALSE(Translate::translationActive);
+}
+
+TEST_F(MenuDefineBuilders, NamesTheUserGaveShowAsTypedWhileRegisteredNamesKeepTheirMnemonics) {
+    Effect::EffectService& effects = registryWith({{L"F&x", EffectBase::kFilter}});
+    auto& presets = effects.palettes.presetColors;
+    presets.clear();
+    presets.try_emplace(L"Red & Blue", std::array<float, 4>{1.0F, 0.0F, 0.0F, 1.0F}, L"Red & Blue", 1U);
+    presets.try_emplace(L"Two\tLines\n", std::array<float, 4>{0.0F, 0.0F, 1.0F, 1.0F}, L"Two\tLines\n", 2U);
+    Window::RootMenu colours;
+    Menu::appendPresetColorMenu(colours, [](Effect::PresetColorDefine*) {});
+    // "&&" is a plain "&" on screen; a tab or line break would split the entry.
+    EXPECT_EQ(dump(colours), (Lines{L"Red && Blue", L"Two Lines "}));
+    Window::RootMenu filters;
+    Menu::appendLayerObjectMenu(filters, 0, 0, Menu::kFilterEffectMenu);
+    EXPECT_EQ(dump(filters), (Lines{L"F&x"}));
 }
 
 }  // namespace

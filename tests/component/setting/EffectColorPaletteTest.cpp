@@ -195,8 +195,8 @@ TEST_F(ColorPaletteTest, ThePaletteMenuNestsLabelsBeforeThePlainPalettesAndMarks
         Component::EffectColorPaletteControl& palette = window.palette;
         ScriptedNames names;
         names.install();
-        // Palettes made through the window: two plain ones and one labelled a.
-        for (const auto& [name, label] : {std::pair{L"plain", L""}, {L"b", L"a"}, {L"other", L""}}) {
+        // Palettes made through the window: three plain ones and one labelled a.
+        for (const auto& [name, label] : {std::pair{L"plain", L""}, {L"b", L"a"}, {L"other", L""}, {L"R&D", L""}}) {
             names.answers.push_back({name, label});
             palette.createPalette();
         }
@@ -218,6 +218,8 @@ TEST_F(ColorPaletteTest, ThePaletteMenuNestsLabelsBeforeThePlainPalettesAndMarks
         EXPECT_EQ(labelled.rfind(L"a(o)*[b(o)*] ", 0), 0u) << labelled;
         EXPECT_NE(labelled.find(L" other(o) "), std::wstring::npos) << labelled;
         EXPECT_NE(labelled.find(L" plain(o) "), std::wstring::npos) << labelled;
+        // A name the user gave shows as typed: its "&" is doubled so that it marks no mnemonic.
+        EXPECT_NE(labelled.find(L" R&&D(o) "), std::wstring::npos) << labelled;
         EXPECT_NE(labelled.find(L"| 新しいパレットを作成 パレット名を変更"), std::wstring::npos) << labelled;
         // A plain current palette marks its item only.
         const std::wstring plain = menuFor(L"plain");

@@ -297,6 +297,25 @@ TEST_F(TimeWindowTest, ThePresetPopupFollowsTheMenuSettingsOfEachPreset) {
     });
 }
 
+// A preset's name is the user's own: an "&" in it reaches the menu doubled, so it shows as typed.
+TEST_F(TimeWindowTest, APresetNameShowsItsAmpersandAsTyped) {
+    std::filesystem::create_directories(dir.path() / "data" / "Default");
+    // A file of one preset names it after the file.
+    std::ofstream(dir.path() / "data" / "Default" / "r&d.params") << "x=0,0,1,1\n";
+    run([&] {
+        auto& window = timeWindow();
+        openTimedX();
+        std::vector<std::wstring> shown;
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            for (const Platform::Ui::MenuItem& item : items)
+                if (item.kind != Platform::Ui::MenuItem::Kind::Separator) shown.push_back(item.text);
+            return 0;
+        });
+        window.showPresetMenu();
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"r&&d", L"現在の設定でプリセットを作成"}));
+    });
+}
+
 // The panel's options, as the curve's right-click menu ends with them: the exact labels in order, a check
 // mark only for a value above 0, and a choice that stores 1 or 0 whatever odd value the settings held.
 TEST_F(TimeWindowTest, TheWindowMenuChecksAndTogglesItsThreeOptions) {

@@ -54,6 +54,14 @@ std::string smallAvi(bool sound = false) {
 
 class PreviewEditTest : public PreviewProgram {
 protected:
+    // A right click with the window system's own events in the middle of the picture (its menu opens).
+    void rightClickPicture() {
+        const int x = previewX(), y = previewY();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        settle();
+    }
     // Chooses the entry of the preview's right-click "オプション" sub-menu with that label, by a real right
     // click on the picture: whether the entry was checked before, nothing when the menu had no such entry.
     std::optional<bool> chooseOptionItem(const std::wstring& label) {
@@ -69,11 +77,7 @@ protected:
                         }
             return 0;
         });
-        const int x = previewX(), y = previewY();
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
-        settle();
+        rightClickPicture();
         return checked;
     }
     // The kind-1 frames shown from now on, in order.
@@ -1158,11 +1162,7 @@ TEST_F(PreviewEditTest, TheGridEntryAddsTheGridAsSnapLinesToTheFramesAnchors) {
                     if (item.text == L"グリッド(XY軸)の表示") return item.id;
                 return 0;
             });
-            const int x = previewX(), y = previewY();
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
-            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
-            settle();
+            rightClickPicture();
         };
         // The x of every vertical line among the pane's anchors; no row is drawn.
         const auto gridLines = [this] {

@@ -389,12 +389,11 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
 }
 
 // The panel as the window shows it: each pane's histogram stretched into its frame, one bar a bin, and a
-// right click anywhere over the panes gives the window's menu. Hidden, it leaves a frame alone and shows
-// the same bars when it comes back.
+// right click anywhere over the panes gives the window's menu. Hidden, it leaves a frame alone.
 TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
-    std::vector<std::uint32_t> pixels, pixelsAgain;
+    std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
-    Window::ControlRect graph, graphAgain, column;
+    Window::ControlRect graph, column;
     std::wstring textBefore, textAgain;
     std::vector<std::vector<Ui::MenuItems>> menus;
     ProgramTest::runProgramWith([&] {
@@ -402,6 +401,13 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
         windows.toggleClient(&panel);
         Ui::processPendingMessages();
+        // The edit preview hands the panel the frames it shows, also those the new layout asks for: they are
+        // all in before this test's own frame, so that none replaces it.
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        for (int i = 0; i < 3; ++i) {
+            render.video().flush();
+            Ui::processPendingMessages();
+        }
         // 64 pixels, 128 bin units each: 32 black (bin 0 full), 2 at red 128 (exactly full), 1 at 200 (half).
         Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
         frame.allocate(64, 1);
@@ -436,26 +442,22 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }
-        windows.toggleClient(&panel);
-        Ui::processPendingMessages();
-        graphAgain = panel.graphs[1]->controlRect;
-        textAgain = panel.texts[1]->text;
-        int w = 0, h = 0;
-        pixelsAgain = Ui::Testing::grabWindow(window, &w, &h);
+        // Read while still hidden (shown again, the panel takes the frame the edit preview shows next): the
+        // pane's own figures, which an analysis of the frame would have changed.
+        std::lock_guard lock(panel.panes[1]->mutex);
+        textAgain = Component::HistogramComponent::formatStatistics(panel.panes[1]->statistics);
     });
     ASSERT_GT(graph.width, 2);
     ASSERT_GT(graph.height, 2);
     ASSERT_GT(width, 0);
     EXPECT_EQ(textBefore, L"最小:   0.0\n最大: 100.0\n平均:  48.1\n中央:   0.0");
     EXPECT_EQ(textAgain, textBefore);
-    ASSERT_EQ(graphAgain, graph);
-    ASSERT_EQ(pixelsAgain.size(), pixels.size());
     // Column c of the image covers window x from left + 1 + c × (w - 2) ÷ 256; row r likewise.
     const auto xOf = [&](double c) { return graph.left + 1 + int((c + 0.5) * (graph.width - 2) / 256); };
     const auto yOf = [&](double r) { return graph.top + 1 + int((r + 0.5) * (graph.height - 2) / 256); };
     const std::uint32_t bar = 0xff6060, back = 0x303030;
-    for (const std::vector<std::uint32_t>* grab : {&pixels, &pixelsAgain}) {
-        const auto at = [&](int x, int y) { return (*grab)[std::size_t(y) * width + x] & 0xffffff; };
+    {
+        const auto at = [&](int x, int y) { return pixels[std::size_t(y) * width + x] & 0xffffff; };
         EXPECT_EQ(at(xOf(0), yOf(2)), bar);
         EXPECT_EQ(at(xOf(128), yOf(2)), bar);
         EXPECT_EQ(at(xOf(200), yOf(100)), back);

@@ -236,9 +236,9 @@ void Zip::copyFile(const std::vector<std::wstring>& entries, const std::wstring&
     std::string buffer(kCopyChunk, '\0');
     for (const auto& [file, target] : queue) {
         // Which file of which archive is damaged: the box is all the user sees of a failed install.
-        const auto readFailure = [&](HResult failure) {
-            return Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, failure,
-                                          wideToUtf8(file->path) + " in " + wideToUtf8(path_));
+        const std::string where = wideToUtf8(file->path) + " in " + wideToUtf8(path_);
+        const auto readFailure = [&where](HResult failure) {
+            return Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, failure, where);
         };
         Platform::Zip::EntryStream stream;
         HResult hr = stream.open(*archive_, file->entry);

@@ -17,6 +17,7 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementDefine.h"
 #include "effect/RegistryFixture.h"
+#include "effects/EffectCatalogue.h"
 #include "effects/ScriptEffectKinds.h"
 #include "effects/ScriptMovement.h"
 #include "effects/ScriptRegistration.h"
@@ -377,6 +378,39 @@ TEST_F(ScriptRegistrationTest, AScriptsSavedDefaultsGiveWayToItsHeaderWhenReset)
     EXPECT_NO_THROW(define->resetDefaultFile());
     EXPECT_EQ(sectionText(*define->prototype), declared);
     EXPECT_EQ(sectionText(*define->createEffect()), declared);
+}
+
+// With the program's own built-in effects, the default script files follow them: their numbers continue from
+// 96 in the order objects, filters, cameras, scene changes, modes, and the filter menu lists the built-in
+// filters, from 色調補正 to 音量調整, before any script filter.
+TEST_F(ScriptRegistrationTest, DefaultScriptsAreNumberedAfterTheBuiltinEffects) {
+    Effect::EffectCatalogue::install();
+    // Entry names no other test registers, so that no menu order stored in the shared settings applies.
+    dir.write("script.obj2", "@丸\nx=1\n");
+    dir.write("script.anm2", "@波\nx=1\n@霞\nx=2\n");
+    dir.write("script.tra2", "@等速\nreturn 3\n");
+    dir.write("script.cam2", "@寄り\nx=1\n");
+    dir.write("script.scn2", "@横\nx=1\n");
+    Effect::EffectService& service = build();
+    EXPECT_TRUE(errors.empty());
+    const std::pair<const wchar_t*, std::int32_t> numbers[] = {
+        {L"丸", 96}, {L"波", 97}, {L"霞", 98}, {L"寄り", 99}, {L"横", 100}};
+    for (const auto& [name, number] : numbers) {
+        Effect::EffectDefine* define = service.tryFindEffect(name);
+        ASSERT_NE(define, nullptr) << System::wideToUtf8(name);
+        EXPECT_EQ(define->order, number) << System::wideToUtf8(name);
+    }
+    ASSERT_NE(service.tryFindMovement(L"等速"), nullptr);
+    EXPECT_EQ(service.tryFindMovement(L"等速")->order, 101);
+    EXPECT_EQ(service.sequence, 102u);
+
+    std::vector<std::wstring> filters;
+    for (Effect::EffectMenuDefine* entry : service.getEffectMenuList(Effect::EffectBase::kFilter, 0))
+        filters.push_back(entry->getName());
+    const auto last = std::find(filters.begin(), filters.end(), L"音量調整");
+    ASSERT_NE(last, filters.end());
+    EXPECT_EQ(filters.front(), L"色調補正");
+    EXPECT_EQ(std::vector<std::wstring>(last + 1, filters.end()), (std::vector<std::wstring>{L"波", L"霞", L"寄り"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -251,6 +252,15 @@ void AviFileSaveFile::writeFrame(std::int32_t i) {
         // Nothing delivered and nothing to repeat: a black frame keeps the frame count.
         if (!lastFrame_.owner || lastFrame_.size != bitmap.biSizeImage) {
             auto black = std::make_shared<std::vector<std::uint8_t>>(bitmap.biSizeImage, 0);
+            if (videoFormat_ == Media::ImageFormat::kYUY2) {
+                // Zero is green in YUY2: black is the output range's black luma with no colour difference.
+                const Media::Direct3DService* gpu = Media::Direct3DService::instance();
+                const std::uint8_t luma = gpu && gpu->outputYUVColorRange != 0 ? 0 : 16;
+                for (std::size_t at = 0; at + 1 < black->size(); at += 2) {
+                    (*black)[at] = luma;
+                    (*black)[at + 1] = 128;
+                }
+            }
             lastFrame_ = {black, black->data(), static_cast<std::uint32_t>(black->size())};
         }
     }

@@ -16,6 +16,7 @@
 
 #include "../effects/DrawingFixture.h"
 #include "edit/Scene.h"
+#include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
 #include "platform/imaging/ImageCodec.h"
@@ -785,6 +786,47 @@ TEST_F(ExportTest, AviFramesThatNeverArriveAreLoggedOnceAndStillCounted) {
     const std::vector<std::uint8_t> bytes = readAll(System::wideToUtf8(path));
     ASSERT_GT(bytes.size(), 64u);
     EXPECT_EQ(u32(bytes, 32 + 16), 6u) << "every frame of the range is in the file";
+}
+
+// A YUY2 frame that never arrives and has no frame before it to repeat stands in as black in the output's
+// range: the bytes the renderer gives for an opaque black frame, not zeros (which are green in YUY2).
+TEST_F(ExportTest, AYuy2StandInIsTheBlackTheRendererWrites) {
+    System::IniFile tables;
+    tables.loadMemory(
+        "[YUV2RGB]\n0=BT.601,0,1.0,0.0,1.402,1.0,-0.344136,-0.714136,1.0,1.772,0.0\n[RGB2YUV]\n"
+        "0=BT.601,0,0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312\n");
+    Media::YUVformat::InitializeColorTable(tables);
+    inputs.back()->onInput = [](Render::RenderSection&) {
+        return MediaTest::makeBuffer(uniform(kWidth, kHeight, Px{0, 0, 0, 1}));
+    };
+    scene().length = 0;
+    scene().outputAudio = 0;
+    Media::Direct3DService& gpu = Media::Direct3DService::Get();
+    const std::int32_t range = gpu.outputYUVColorRange.value();
+    const auto firstFrame = [&](bool delivered) {
+        const std::wstring path = dir.path() + (delivered ? L"/black.avi" : L"/standin.avi");
+        auto avi = std::make_shared<Plugin::AviFileSaveFile>(path, scene(), service.get(), L"YUY2", L"PCM16bit");
+        if (!delivered) avi->sceneId += 1000;
+        run(avi);
+        EXPECT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        const std::vector<std::uint8_t> b = readAll(System::wideToUtf8(path));
+        const std::vector<Chunk> top = chunksIn(b, 0, b.size());
+        const Chunk* movi = top.empty() ? nullptr : top[0].find("movi");
+        if (!movi || movi->children.empty()) return std::vector<std::uint8_t>();
+        const Chunk& frame = movi->children[0];
+        return std::vector<std::uint8_t>(b.begin() + std::ptrdiff_t(frame.data()),
+                                         b.begin() + std::ptrdiff_t(frame.data() + frame.size));
+    };
+    for (const std::int32_t full : {0, 1}) {
+        SCOPED_TRACE(full ? "full range" : "limited range");
+        gpu.outputYUVColorRange = full;
+        const std::vector<std::uint8_t> black = firstFrame(true);
+        ASSERT_EQ(black.size(), std::size_t(kWidth) * 2 * kHeight);
+        EXPECT_EQ(black[0], full ? 0 : 16);
+        EXPECT_EQ(black[1], 128);
+        EXPECT_EQ(firstFrame(false), black);
+    }
+    gpu.outputYUVColorRange = range;
 }
 
 // A frame without sound gets a chunk of silence. At 1073742 Hz and 1/1000 fps that chunk is 4294968000

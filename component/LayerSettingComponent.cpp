@@ -210,7 +210,11 @@ void LayerSettingComponent::beginChange() {
     if (targetIndex_ < 0 || !undo) return;
     undo->beginGroup();
     gestureOpen_ = true;
-    if (targetLayer_) undo->pushLayerUpdate(targetLayer_);
+    recorded_.clear();
+    if (targetLayer_) {
+        undo->pushLayerUpdate(targetLayer_);
+        recorded_.push_back(targetLayer_);
+    }
 }
 
 void LayerSettingComponent::changeValue(Row row, const Control::SliderInputControl& slider) {
@@ -222,11 +226,13 @@ void LayerSettingComponent::changeValue(Row row, const Control::SliderInputContr
     section.refreshTimeSetting = 1;
     section.notifyObjectUpdated = 1;
     section.notifyLayerUpdated = 1;
-    const bool created = !targetLayer_;
     const std::shared_ptr<Edit::Layer> layer = ensureTarget(section);
     if (!layer) return;
-    // A lane made now had no state recorded at the gesture's begin.
-    if (created) undo->pushLayerUpdate(layer);
+    // A lane made now, or a target chosen since the gesture's begin, had no state recorded then.
+    if (std::find(recorded_.begin(), recorded_.end(), layer) == recorded_.end()) {
+        undo->pushLayerUpdate(layer);
+        recorded_.push_back(layer);
+    }
     const double value = slider.getValue();
     switch (row) {
         case kX:
@@ -250,6 +256,7 @@ void LayerSettingComponent::changeValue(Row row, const Control::SliderInputContr
 void LayerSettingComponent::endChange() {
     if (!gestureOpen_) return;
     gestureOpen_ = false;
+    recorded_.clear();
     if (Undo::UndoService* undo = undoService()) undo->commit();
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "component/WindowTitleControl.h"
 #include "edit/EditInstance.h"
@@ -98,6 +99,9 @@ private:
     std::int32_t targetIndex_ = -1;
     // This panel opened the open undo group (a slider gesture is under way).
     bool gestureOpen_ = false;
+    // The layers whose state the open gesture has recorded: a target chosen anew during the gesture (the
+    // current layer moved by a plug-in while a value is typed) is recorded before its first change.
+    std::vector<std::shared_ptr<Edit::Layer>> recorded_;
 };
 
 }  // namespace Component

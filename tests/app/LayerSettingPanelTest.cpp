@@ -37,6 +37,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/sdk/PluginSdk.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
@@ -641,3 +643,44 @@ TEST_F(LayerSettingPanelTest, TheOptionChosenByARightClickIsKeptInThePanelsSecti
 }
 
 }  // namespace
+
+// A plug-in's edit section that moves the current layer while a value is being typed moves the target (the
+// option on); the keys typed after it change the new target, and undo restores both layers with the step.
+TEST_F(LayerSettingPanelTest, ATargetMovedWhileAValueIsTypedIsRestoredByTheGesturesUndo) {
+    runWithPanel([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.scene->ensureLayer(3);
+        }
+        panel->clickLayerChangeTarget = 1;
+        Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
+        clickAt(centreX(x.face), centreY(x.face));
+        ASSERT_TRUE(x.edit.visible);
+        const auto key = [this](int qtKey, const std::wstring& typed) {
+            for (const bool press : {true, false}) {
+                Ui::Testing::sendKeyEvent(mainWindow, press, qtKey, 0, typed, false);
+                Ui::processPendingMessages();
+            }
+        };
+        key('2', L"2");
+        ASSERT_EQ(lane(0).x, 2);
+
+        Plugin::CommonPluginService* plugins = Plugin::CommonPluginService::instance();
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_TRUE(plugins->callEditSection(
+            nullptr, [](void*, EDIT_SECTION* section) { section->set_cursor_layer_frame(2, 0); }));
+        ASSERT_EQ(panel->targetIndex(), 2);
+        ASSERT_TRUE(x.edit.visible);
+        key('5', L"5");
+        constexpr int kQtReturn = 0x01000004;
+        key(kQtReturn, L"\r");
+        ASSERT_NE(lane(2).x, 0);
+        EXPECT_EQ(lane(0).x, 2);
+
+        ASSERT_TRUE(undo->canUndo());
+        undo->undo();
+        EXPECT_EQ(lane(0).x, 0);
+        EXPECT_EQ(lane(2).x, 0);
+        EXPECT_FALSE(undo->canUndo());
+    });
+}

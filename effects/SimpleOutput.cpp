@@ -10,8 +10,10 @@ namespace Effect {
 
 namespace {
 
-// A script may move X or Y to any number: no number places as 0, one past any scene is held far out.
-float rounded(double v) { return std::round(ControlMath::heldPosition(v)); }
+// A script may move X or Y to any number: no number places as 0, one past any scene is held far out. The
+// value is rounded before it becomes a float: a float has no room for the fraction of 10.4999999, which
+// would turn into 10.5 and round up.
+float rounded(double v) { return ControlMath::heldPosition(std::round(v)); }
 
 bool whole(float v) { return v == std::trunc(v); }
 

@@ -35,8 +35,7 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
     }
     // A transparency a script moves to no number is none and one moved to infinity the item's end: an
     // alpha of no number or infinity made the drawn pixels no number.
-    v[OutputView::kAlpha] =
-        ControlMath::heldFactor(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
+    applyTransparency(out, FilterPasses::finiteValue(transparency, section));
     applyBlendSelection(out, blend.value);
 }
 

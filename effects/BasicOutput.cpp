@@ -43,6 +43,11 @@ void applyBlendSelection(OutputView& out, std::int32_t selected) {
     if (selected != BlendModes::kNormal) out.setBlendMode(static_cast<std::uint32_t>(std::clamp(selected, 0, 30)));
 }
 
+void applyTransparency(OutputView& out, double transparency) {
+    float& alpha = out.values[OutputView::kAlpha];
+    alpha = ControlMath::heldFactor(alpha * std::max(0.0, 1 - transparency * 0.01));
+}
+
 void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section) {
     using ControlMath::heldAngle;
     using ControlMath::heldPosition;
@@ -73,8 +78,7 @@ void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section)
     if (a < 0) v[OutputView::kScaleY] = ControlMath::heldFactor(v[OutputView::kScaleY] * (a + 100) * 0.01);
     // A transparency a script moves to no number is none and one moved to infinity the item's end: an
     // alpha of no number or infinity made the drawn pixels no number.
-    v[OutputView::kAlpha] =
-        ControlMath::heldFactor(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
+    applyTransparency(out, FilterPasses::finiteValue(transparency, section));
     applyBlendSelection(out, blend.value);
 }
 

@@ -163,6 +163,10 @@ struct OutputView;
 // Sets the view's blend mode from an output's 合成モード selection (kept within 0 to 30); 通常 leaves
 // the mode as it was, so one that a script set survives.
 void applyBlendSelection(OutputView& out, std::int32_t selected);
+// Fades the view's alpha by an output's 透明度 (percent). A script may move it past 100: that is fully
+// transparent, never a negative alpha, which an image composite would take as a weight below zero and
+// subtract the object's colours from what it covers.
+void applyTransparency(OutputView& out, double transparency);
 
 // What an image composite offers the outputs of the objects it gathers: the buffer an object is drawn
 // into, big enough for an image of width × height placed by the object's output view. A composite effect

@@ -10,8 +10,10 @@ namespace Effect {
 
 namespace {
 
-// A script may move X or Y to any number: no number places as 0, one past any scene is held far out.
-float rounded(double v) { return std::round(ControlMath::heldPosition(v)); }
+// A script may move X or Y to any number: no number places as 0, one past any scene is held far out. The
+// value is rounded before it becomes a float: a float has no room for the fraction of 10.4999999, which
+// would turn into 10.5 and round up.
+float rounded(double v) { return ControlMath::heldPosition(std::round(v)); }
 
 bool whole(float v) { return v == std::trunc(v); }
 
@@ -33,8 +35,7 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
     }
     // A transparency a script moves to no number is none and one moved to infinity the item's end: an
     // alpha of no number or infinity made the drawn pixels no number.
-    v[OutputView::kAlpha] =
-        ControlMath::heldFactor(v[OutputView::kAlpha] * (1 - FilterPasses::finiteValue(transparency, section) * 0.01));
+    applyTransparency(out, FilterPasses::finiteValue(transparency, section));
     applyBlendSelection(out, blend.value);
 }
 

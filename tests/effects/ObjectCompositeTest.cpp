@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DrawingFixture.h"
+#include "FixedMovement.h"
 #include "effect/EffectItemInteger.h"
 #include "effects/CameraOption.h"
 #include "effects/ObjectComposite.h"
@@ -70,6 +71,20 @@ TEST_F(ObjectCompositeTest, AnEmptyRangeDrawsNothing) {
     addComposite(0, 1);
     addObject(2, columns());
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+}
+
+// A script may move 透明度 past 100: the object is then fully transparent in the gathered image as in the
+// frame, not drawn with an alpha below zero that takes its colours away from the objects it covers.
+TEST_F(ObjectCompositeTest, AnObjectFadedPastFullTransparencyLeavesTheGatheredImageAlone) {
+    addComposite(0, 2);
+    const Image red = uniform(4, 2, {1, 0, 0, 1});
+    addObject(1, red);
+    auto over = addObject(2, uniform(4, 2, {0, 0, 1, 1}));
+    const FilterTest::FixedMovement script(150);
+    for (Effect::EffectItem* item : over->effects[1]->items)
+        if (item->name == L"透明度") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), red, 30, 17), kHalfRelative));
+    scene().clear();
 }
 
 // A project file may hold a count below the item's range: such a composite covers no layer wherever it

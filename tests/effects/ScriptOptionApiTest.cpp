@@ -34,6 +34,24 @@ TEST_P(ScriptOptionApiTest, BlendNamesAndNumbersReachTheDrawnObject) {
     }
 }
 
+// Both outputs keep the mode a script set while their own 合成モード is 通常; any other choice there wins.
+TEST_P(ScriptOptionApiTest, AnOutputsOwnBlendModeReplacesTheScriptsUnlessNormal) {
+    for (const wchar_t* output : {L"標準描画", L"基本出力"}) {
+        for (const int chosen : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << System::wideToUtf8(output) << " 合成モード " << chosen);
+            auto object = addObject(0, small(), output, {scriptFilter("obj.setoption('blend', 'add')\n")});
+            setBlend(*object, chosen);
+            EXPECT_TRUE(printed().empty());
+            const Px got = pixelOf(lastFrame, 31, 17);
+            // 加算: red + background; 乗算: red × background.
+            EXPECT_NEAR(got[0], chosen == 0 ? 1.0f + background[0] : background[0], 0.02f);
+            EXPECT_NEAR(got[1], chosen == 0 ? background[1] : 0.0f, 0.02f);
+            scene().detachObject(*object);
+            refreshLanes();
+        }
+    }
+}
+
 TEST_P(ScriptOptionApiTest, SettingsCheckTheirValues) {
     const Lines lines =
         run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"

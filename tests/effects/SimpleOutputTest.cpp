@@ -65,7 +65,8 @@ TEST_F(SimpleOutputTest, CopiesPixelForPixelOrDrawsScaled) {
 
 // A script may move X, Y, 拡大率 or 透明度 to any number: a place or an opacity that is no number counts 0,
 // a place past any scene is held far out and an infinite zoom is the item's largest, instead of NaN or an
-// out-of-range conversion reaching the copy or the drawing (the object vanished).
+// out-of-range conversion reaching the copy or the drawing (the object vanished). A fractional place
+// rounds to the nearest whole pixel, halves away from zero.
 TEST_F(SimpleOutputTest, ItemsMovedToNoNumberOrPastAnyFloatDrawAsTheirSoundValues) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -82,6 +83,10 @@ TEST_F(SimpleOutputTest, ItemsMovedToNoNumberOrPastAnyFloatDrawAsTheirSoundValue
         {L"透明度", kNaN, odd, placedOver(backgroundImage(), odd, 31, 17)},
         {L"拡大率", kInf, uniform(2, 2, s), uniform(kWidth, kHeight, s)},
         {L"X", 1e300, odd, backgroundImage()},
+        // Just short of a half, which a float would hold as the half itself, and halves away from zero.
+        {L"X", 10.4999999, odd, placedOver(backgroundImage(), odd, 41, 17)},
+        {L"Y", -2.5, odd, placedOver(backgroundImage(), odd, 31, 14)},
+        {L"X", 2.5, odd, placedOver(backgroundImage(), odd, 34, 17)},
     };
     std::list<FilterTest::FixedMovement> scripts;
     for (const auto& c : cases) {

@@ -79,6 +79,13 @@ protected:
         }
         QListWidget::keyPressEvent(event);
     }
+    void focusInEvent(QFocusEvent* event) override {
+        // The view makes its first line current when it gains the focus without one; a list shown without a
+        // current entry keeps none, so that stepping through it starts from nothing rather than line 0.
+        const bool none = currentRow() < 0;
+        QListWidget::focusInEvent(event);
+        if (none && currentRow() >= 0) setCurrentRow(-1);
+    }
     void focusOutEvent(QFocusEvent* event) override {
         PopupListInput input;
         input.kind = PopupListInput::Kind::FocusLost;

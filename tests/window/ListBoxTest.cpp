@@ -109,6 +109,19 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
 }
 
+TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {
+    open(5, -1);
+    // The list takes the focus as the desktop delivers it.
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(Platform::Ui::popupListSelection(), -1);
+    ListBox::moveSelection(1);
+    EXPECT_TRUE(chosen.empty()) << "stepping from no selection chooses nothing";
+
+    Platform::Ui::Testing::popupListHover(3);
+    ListBox::moveSelection(1);
+    EXPECT_EQ(chosen, (std::vector<int>{4}));
+}
+
 TEST_F(ListBoxInput, NearTheBottomItOpensAboveItsAnchor) {
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
     const Platform::Ui::Rect client = Platform::Ui::windowRect(window);

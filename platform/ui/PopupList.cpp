@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -31,6 +32,8 @@ public:
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
         viewport()->installEventFilter(this);
+        // The wheel steps the list alike over its lines and over its scroll bar.
+        verticalScrollBar()->installEventFilter(this);
     }
 
     PopupListProc proc;
@@ -46,6 +49,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && (watched == viewport() || watched == verticalScrollBar())) {
+            // Only the turn up or down steps the list; a sideways turn has nothing to move.
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta == 0) return true;
+            PopupListInput input;
+            input.kind = PopupListInput::Kind::Wheel;
+            input.wheelDelta = delta;
+            return offer(input);
+        }
         if (watched != viewport()) return false;
         switch (event->type()) {
             case QEvent::MouseMove: {
@@ -59,12 +71,6 @@ protected:
                 PopupListInput input;
                 input.kind = PopupListInput::Kind::LeftPress;
                 input.control = press->modifiers().testFlag(Qt::ControlModifier);
-                return offer(input);
-            }
-            case QEvent::Wheel: {
-                PopupListInput input;
-                input.kind = PopupListInput::Kind::Wheel;
-                input.wheelDelta = static_cast<QWheelEvent*>(event)->angleDelta().y();
                 return offer(input);
             }
             default:
@@ -217,6 +223,16 @@ void popupListWheel(int delta) {
     QWheelEvent event(at, list()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(list()->viewport(), &event);
+}
+
+void popupListWheelAt(int deltaX, int deltaY, bool overScrollBar) {
+    if (!list()) return;
+    QWidget* target = list()->viewport();
+    if (overScrollBar && list()->verticalScrollBar()->isVisible()) target = list()->verticalScrollBar();
+    const QPointF at(2, 2);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(deltaX, deltaY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
 }
 
 void popupListLoseFocus() {

@@ -48,6 +48,9 @@ void popupListHover(int index);
 void popupListPress(int index, bool control);
 void popupListEscape();
 void popupListWheel(int delta);
+// A wheel turned over the list's scroll bar (or over its lines when it has none); a sideways turn (a
+// touchpad's or a tilted wheel's) has deltaY 0.
+void popupListWheelAt(int deltaX, int deltaY, bool overScrollBar);
 void popupListLoseFocus();
 // The Down (down) or Up arrow key pressed in the list.
 void popupListArrowKey(bool down);

@@ -107,6 +107,16 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     Platform::Ui::Testing::popupListWheel(120);
     Platform::Ui::Testing::popupListWheel(120);
     EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+
+    // Over the scroll bar the wheel steps two lines as well; a sideways turn leaves the list where it is.
+    Platform::Ui::Testing::popupListWheelAt(0, -120, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top);
+    Platform::Ui::Testing::popupListWheelAt(0, 120, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+    Platform::Ui::Testing::popupListWheelAt(120, 0, false);
+    Platform::Ui::Testing::popupListWheelAt(-120, 0, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+    EXPECT_EQ(chosen.size(), 3u) << "the wheel in the list chooses nothing";
 }
 
 TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {

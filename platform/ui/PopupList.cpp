@@ -71,7 +71,11 @@ protected:
                 PopupListInput input;
                 input.kind = PopupListInput::Kind::LeftPress;
                 input.control = press->modifiers().testFlag(Qt::ControlModifier);
-                return offer(input);
+                if (offer(input)) return true;
+                // The list's own handling of a press: the line under the pointer becomes the selection. The
+                // view's would toggle it with Ctrl held, unmarking the line that was just chosen.
+                if (QListWidgetItem* item = itemAt(press->position().toPoint())) setCurrentItem(item);
+                return true;
             }
             default:
                 return false;
@@ -209,6 +213,11 @@ void popupListPress(int index, bool control) {
     QMouseEvent event(QEvent::MouseButtonPress, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       modifiers);
     QApplication::sendEvent(list()->viewport(), &event);
+    // The button comes up where it went down; a list that closed at the press no longer sees it.
+    if (!list()->isVisible()) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QApplication::sendEvent(list()->viewport(), &release);
 }
 
 void popupListEscape() {
@@ -245,6 +254,11 @@ void popupListArrowKey(bool down) {
     if (!list()) return;
     QKeyEvent event(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(list(), &event);
+}
+
+bool popupListRowHighlighted(int index) {
+    if (!list() || index < 0 || index >= list()->count()) return false;
+    return list()->item(index)->isSelected();
 }
 
 std::vector<std::uint32_t> grabPopupList(int* width, int* height) {

@@ -70,8 +70,12 @@ TEST_F(ListBoxInput, CtrlKeepsItOpenAPlainPressClosesAndEscapeChoosesNothing) {
     EXPECT_EQ(Platform::Ui::popupListSelection(), 2) << "the current entry is selected";
 
     Platform::Ui::Testing::popupListPress(1, true);
+    EXPECT_TRUE(Platform::Ui::Testing::popupListRowHighlighted(1)) << "the line chosen with Ctrl stays selected";
     Platform::Ui::Testing::popupListPress(3, true);
     EXPECT_TRUE(ListBox::isOpen());
+    EXPECT_TRUE(Platform::Ui::Testing::popupListRowHighlighted(3));
+    EXPECT_FALSE(Platform::Ui::Testing::popupListRowHighlighted(1));
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 3);
     Platform::Ui::Testing::popupListPress(4, false);
     EXPECT_EQ(chosen, (std::vector<int>{1, 3, 4}));
     EXPECT_FALSE(ListBox::isOpen());

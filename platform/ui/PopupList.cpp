@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -31,6 +32,8 @@ public:
         setMouseTracking(true);
         viewport()->setMouseTracking(true);
         viewport()->installEventFilter(this);
+        // The wheel steps the list alike over its lines and over its scroll bar.
+        verticalScrollBar()->installEventFilter(this);
     }
 
     PopupListProc proc;
@@ -46,6 +49,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel && (watched == viewport() || watched == verticalScrollBar())) {
+            // Only the turn up or down steps the list; a sideways turn has nothing to move.
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta == 0) return true;
+            PopupListInput input;
+            input.kind = PopupListInput::Kind::Wheel;
+            input.wheelDelta = delta;
+            return offer(input);
+        }
         if (watched != viewport()) return false;
         switch (event->type()) {
             case QEvent::MouseMove: {
@@ -59,13 +71,11 @@ protected:
                 PopupListInput input;
                 input.kind = PopupListInput::Kind::LeftPress;
                 input.control = press->modifiers().testFlag(Qt::ControlModifier);
-                return offer(input);
-            }
-            case QEvent::Wheel: {
-                PopupListInput input;
-                input.kind = PopupListInput::Kind::Wheel;
-                input.wheelDelta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-                return offer(input);
+                if (offer(input)) return true;
+                // The list's own handling of a press: the line under the pointer becomes the selection. The
+                // view's would toggle it with Ctrl held, unmarking the line that was just chosen.
+                if (QListWidgetItem* item = itemAt(press->position().toPoint())) setCurrentItem(item);
+                return true;
             }
             default:
                 return false;
@@ -78,6 +88,13 @@ protected:
             if (offer(input)) return;
         }
         QListWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        // The view makes its first line current when it gains the focus without one; a list shown without a
+        // current entry keeps none, so that stepping through it starts from nothing rather than line 0.
+        const bool none = currentRow() < 0;
+        QListWidget::focusInEvent(event);
+        if (none && currentRow() >= 0) setCurrentRow(-1);
     }
     void focusOutEvent(QFocusEvent* event) override {
         PopupListInput input;
@@ -196,6 +213,11 @@ void popupListPress(int index, bool control) {
     QMouseEvent event(QEvent::MouseButtonPress, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       modifiers);
     QApplication::sendEvent(list()->viewport(), &event);
+    // The button comes up where it went down; a list that closed at the press no longer sees it.
+    if (!list()->isVisible()) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QApplication::sendEvent(list()->viewport(), &release);
 }
 
 void popupListEscape() {
@@ -212,6 +234,16 @@ void popupListWheel(int delta) {
     QApplication::sendEvent(list()->viewport(), &event);
 }
 
+void popupListWheelAt(int deltaX, int deltaY, bool overScrollBar) {
+    if (!list()) return;
+    QWidget* target = list()->viewport();
+    if (overScrollBar && list()->verticalScrollBar()->isVisible()) target = list()->verticalScrollBar();
+    const QPointF at(2, 2);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(deltaX, deltaY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
 void popupListLoseFocus() {
     if (!list()) return;
     QFocusEvent event(QEvent::FocusOut, Qt::OtherFocusReason);
@@ -222,6 +254,11 @@ void popupListArrowKey(bool down) {
     if (!list()) return;
     QKeyEvent event(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(list(), &event);
+}
+
+bool popupListRowHighlighted(int index) {
+    if (!list() || index < 0 || index >= list()->count()) return false;
+    return list()->item(index)->isSelected();
 }
 
 std::vector<std::uint32_t> grabPopupList(int* width, int* height) {

@@ -45,12 +45,18 @@ namespace Platform::Ui::Testing {
 
 // Synthesised input of the list as the desktop delivers it.
 void popupListHover(int index);
+// A left click (press and release) on the line.
 void popupListPress(int index, bool control);
 void popupListEscape();
 void popupListWheel(int delta);
+// A wheel turned over the list's scroll bar (or over its lines when it has none); a sideways turn (a
+// touchpad's or a tilted wheel's) has deltaY 0.
+void popupListWheelAt(int deltaX, int deltaY, bool overScrollBar);
 void popupListLoseFocus();
 // The Down (down) or Up arrow key pressed in the list.
 void popupListArrowKey(bool down);
+// Whether the line is shown selected (highlighted).
+bool popupListRowHighlighted(int index);
 // The list as drawn now, 0xAARRGGBB row by row (for screenshots); empty when it is not shown.
 std::vector<std::uint32_t> grabPopupList(int* width, int* height);
 

@@ -47,7 +47,8 @@ bool showToolTipWindow(int x, int y, const std::wstring& text) {
     if (!label) return false;
     const QString shown = Detail::toQString(text);
     if (label->text() != shown) label->setText(shown);
-    label->adjustSize();
+    // The size of the text itself: a window's adjusted size would be cut to two thirds of the screen.
+    label->resize(label->sizeHint());
     label->move(x, y);
     if (!label->isVisible()) label->show();
     return true;

@@ -70,8 +70,12 @@ TEST_F(ListBoxInput, CtrlKeepsItOpenAPlainPressClosesAndEscapeChoosesNothing) {
     EXPECT_EQ(Platform::Ui::popupListSelection(), 2) << "the current entry is selected";
 
     Platform::Ui::Testing::popupListPress(1, true);
+    EXPECT_TRUE(Platform::Ui::Testing::popupListRowHighlighted(1)) << "the line chosen with Ctrl stays selected";
     Platform::Ui::Testing::popupListPress(3, true);
     EXPECT_TRUE(ListBox::isOpen());
+    EXPECT_TRUE(Platform::Ui::Testing::popupListRowHighlighted(3));
+    EXPECT_FALSE(Platform::Ui::Testing::popupListRowHighlighted(1));
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 3);
     Platform::Ui::Testing::popupListPress(4, false);
     EXPECT_EQ(chosen, (std::vector<int>{1, 3, 4}));
     EXPECT_FALSE(ListBox::isOpen());
@@ -107,6 +111,29 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     Platform::Ui::Testing::popupListWheel(120);
     Platform::Ui::Testing::popupListWheel(120);
     EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+
+    // Over the scroll bar the wheel steps two lines as well; a sideways turn leaves the list where it is.
+    Platform::Ui::Testing::popupListWheelAt(0, -120, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top);
+    Platform::Ui::Testing::popupListWheelAt(0, 120, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+    Platform::Ui::Testing::popupListWheelAt(120, 0, false);
+    Platform::Ui::Testing::popupListWheelAt(-120, 0, true);
+    EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
+    EXPECT_EQ(chosen.size(), 3u) << "the wheel in the list chooses nothing";
+}
+
+TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {
+    open(5, -1);
+    // The list takes the focus as the desktop delivers it.
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(Platform::Ui::popupListSelection(), -1);
+    ListBox::moveSelection(1);
+    EXPECT_TRUE(chosen.empty()) << "stepping from no selection chooses nothing";
+
+    Platform::Ui::Testing::popupListHover(3);
+    ListBox::moveSelection(1);
+    EXPECT_EQ(chosen, (std::vector<int>{4}));
 }
 
 TEST_F(ListBoxInput, NearTheBottomItOpensAboveItsAnchor) {

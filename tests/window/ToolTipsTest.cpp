@@ -132,6 +132,47 @@ TEST_F(Tips, TextIsCutAndTheTipStaysOnScreenHorizontally) {
     EXPECT_EQ(tip.y, screen.y + screen.height - 3) << "no vertical correction";
 }
 
+// The tip is as large as its text: a line or a column of lines nearly as large as the screen is shown
+// whole, and a line wider than the screen ends at the screen's right edge.
+TEST_F(Tips, ALargeTextIsShownWholeAndNotClipped) {
+    const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
+    ASSERT_GT(screen.width, 0);
+    const auto size = [](const std::wstring& text) {
+        ToolTips::show(0, 0, text, 0);
+        return Platform::Ui::toolTipWindowRect();
+    };
+    const auto line = [](int n) { return std::wstring(static_cast<std::size_t>(n), L'x'); };
+    const auto lines = [](int n) {
+        std::wstring text = L"x";
+        for (int i = 1; i < n; ++i) text += L"\nx";
+        return text;
+    };
+
+    // Per character and per line, measured on short texts.
+    const int w10 = size(line(10)).width;
+    const double advance = (size(line(20)).width - w10) / 10.0;
+    ASSERT_GT(advance, 0.0);
+    const int h2 = size(lines(2)).height;
+    const int twoLines = size(lines(4)).height - h2;
+    ASSERT_GT(twoLines, 0);
+
+    const int chars = static_cast<int>(screen.width * 0.9 / advance) - 10;
+    const int expectedWidth = static_cast<int>(w10 + (chars - 10) * advance);
+    const int wide = size(line(chars)).width;
+    EXPECT_NEAR(wide, expectedWidth, 4) << "a line of " << chars << " characters";
+    EXPECT_GT(wide, screen.width * 3 / 4);
+
+    const int pairs = static_cast<int>(screen.height * 0.9 / twoLines);
+    const int tall = size(lines(pairs * 2)).height;
+    EXPECT_EQ(tall, h2 + (pairs - 1) * twoLines) << pairs * 2 << " lines";
+    EXPECT_GT(tall, screen.height * 3 / 4);
+
+    ToolTips::show(screen.x + 10, screen.y + 10, line(chars * 2), 0);
+    const Platform::Ui::Rect tip = Platform::Ui::toolTipWindowRect();
+    EXPECT_GT(tip.width, screen.width);
+    EXPECT_EQ(tip.x + tip.width, screen.x + screen.width) << "moved left by the overflow";
+}
+
 TEST_F(Tips, UnderAFieldForThreeSecondsAndBesideAControl) {
     ToolTips::showUnder(Platform::Ui::Rect{200, 100, 80, 20}, L"数値を入力してください", L"abc");
     EXPECT_EQ(ToolTips::text(), L"数値を入力してください abc");

@@ -159,6 +159,44 @@ TEST_F(TimeCurveControlTest, TheMarkerFollowsTheCursorInsideTheObjectAndDraggedT
     });
 }
 
+// Real drags of each part: an end point moves only up and down, a middle point stops 1e-7 short of its
+// neighbour, and Shift held on the mouse makes a handle horizontal or vertical, whichever is nearer.
+TEST_F(TimeCurveControlTest, EachPartDragsWithinItsOwnFreedom) {
+    run([&] {
+        auto& x = openTimedX();
+        timeWindow().displaySectionTime = 0;
+        timeWindow().displaySectionPosition = 0;
+        edit->setCurrentFrame(200);  // no marker
+        const double w = curve().plot.w, h = curve().plot.h;
+        ASSERT_GE(w, 200);
+        ASSERT_GE(h, 100);
+        const std::vector<double> start{0, 0, 0.1, 0.05, 0.5, 0.4, 0.1, 0, 1, 1, 0.1, 0};
+        const struct {
+            const char* what;
+            double fromX, fromY;
+            int dx, dy, modifiers;
+            std::size_t at;  // the first of the four values the drag changes
+            std::vector<double> changed;
+        } cases[] = {
+            {"end point", 0, 0, 40, -20, 0, 0, {0, 20 / h, 0.1, 0.05}},
+            {"middle point past the last", 0.5, 0.4, 500, 0, 0, 4, {1 - 1e-7, 0.4, 0.1, 0}},
+            {"out-handle, Shift", 0.6, 0.4, 20, -5, T::ShiftModifier, 4, {0.5, 0.4, 0.1 + 20 / w, 0}},
+            {"out-handle", 0.6, 0.4, 20, -5, 0, 4, {0.5, 0.4, 0.1 + 20 / w, 5 / h}},
+            {"in-handle, Shift", 0.4, 0.4, 2, 50, T::ShiftModifier, 4, {0.5, 0.4, 0, 50 / h}},
+        };
+        for (const auto& c : cases) {
+            curve().setControlValues(start);
+            const int x0 = px(c.fromX), y0 = py(c.fromY);
+            drag(x0, y0, x0 + c.dx, y0 + c.dy, c.modifiers);
+            std::vector<double> expected = start;
+            std::copy(c.changed.begin(), c.changed.end(), expected.begin() + static_cast<std::ptrdiff_t>(c.at));
+            ASSERT_EQ(x.timeCurve.size(), expected.size()) << c.what;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                EXPECT_NEAR(x.timeCurve[i], expected[i], 1e-12) << c.what << ", value " << i;
+        }
+    });
+}
+
 // The limits apply where the snaps put the point: a middle point snapped onto another point's value keeps
 // its handle inside the square there.
 TEST_F(TimeCurveControlTest, ASnappedPointKeepsItsHandleInsideTheSquareWhereItLands) {

@@ -164,11 +164,12 @@ void releaseMouse(ControlHandle control, int x, int y) {
     sendMouse(control, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
 }
 
-void wheel(ControlHandle control, int delta) {
+void wheel(ControlHandle control, int delta, bool horizontal) {
     QWidget* target = mouseTarget(control);
     if (!target) return;
     const QPointF local(2, 2);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    const QPoint angle = horizontal ? QPoint(delta, 0) : QPoint(0, delta);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }

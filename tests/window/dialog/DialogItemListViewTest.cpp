@@ -356,6 +356,35 @@ TEST_F(ListView, RowsStayInPlaceWhileARefusedEditKeepsGoing) {
     }
 }
 
+// Scrolling either way moves the cell away from under its editor: the edit ends and keeps what was typed.
+TEST_F(ListView, ScrollingEitherWayEndsACellEdit) {
+    for (const bool horizontal : {false, true}) {
+        SCOPED_TRACE(horizontal ? "sideways" : "up and down");
+        std::vector<std::wstring> names;
+        for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+        ListDialog view(names, false, true, 120);
+        view.list->columns[1].width = 900;  // wider than the list: it scrolls sideways too
+        Row* first = view.list->getItemList()[0];
+        Dialog::DialogItem* editor = view.list->columns[1].editor.get();
+        bool editing = false, scrolled = false, hiddenAfter = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            view.click(0, 1);
+            editing = Ui::isControlVisible(editor->control);
+            Ui::setControlText(editor->control, L"新");
+            const Ui::Rect before = view.cell(0, 1);
+            Ui::Testing::wheel(view.list->control, -240, horizontal);
+            const Ui::Rect after = view.cell(0, 1);
+            scrolled = horizontal ? after.x < before.x : after.y < before.y;
+            hiddenAfter = !Ui::isControlVisible(editor->control);
+        });
+        EXPECT_TRUE(editing);
+        EXPECT_TRUE(scrolled);
+        EXPECT_TRUE(hiddenAfter);
+        EXPECT_EQ(view.list->editRow, -1);
+        EXPECT_EQ(first->cells[1], L"新");
+    }
+}
+
 TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     ListDialog view({L"0", L"1", L"2", L"3", L"4", L"5"}, true, false);
     std::vector<std::wstring> afterDrag;

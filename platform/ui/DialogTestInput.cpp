@@ -156,6 +156,13 @@ void pressMouse(ControlHandle control, int x, int y) {
     sendMouse(control, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
 }
 
+void middleButtonDrag(ControlHandle control, int x0, int y0, int x1, int y1) {
+    QPointer<QWidget> guard = controlWidget(control);
+    sendMouse(control, QEvent::MouseButtonPress, x0, y0, Qt::MiddleButton, Qt::MiddleButton);
+    if (guard) sendMouse(control, QEvent::MouseMove, x1, y1, Qt::NoButton, Qt::MiddleButton);
+    if (guard) sendMouse(control, QEvent::MouseButtonRelease, x1, y1, Qt::MiddleButton, Qt::NoButton);
+}
+
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld) {
     sendMouse(control, QEvent::MouseMove, x, y, Qt::NoButton, leftHeld ? Qt::LeftButton : Qt::NoButton);
 }

@@ -277,6 +277,35 @@ TEST_F(ListView, AClickTogglesTheTickOnTheWholeRowOnlyWhenTheListIsNeitherDragga
     }
 }
 
+// Only the left button ticks, edits and drags; the middle one does none of it.
+TEST_F(ListView, TheMiddleButtonNeitherTicksNorEditsNorDrags) {
+    const struct {
+        bool drag;
+        bool editor;
+    } cases[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.drag << test.editor);
+        ListDialog view({L"a", L"b", L"c"}, test.drag, test.editor);
+        view.list->tickBoxes = 1;
+        bool editorShown = true;
+        std::vector<std::wstring> order;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            const Ui::Rect from = view.cell(2, 1);
+            const Ui::Rect to = view.cell(0, 1);
+            // A click on the row's tick box, then a press on the row's cell moved to another row.
+            Ui::Testing::middleButtonDrag(view.list->control, 8, from.y + from.height / 2, 8, from.y + from.height / 2);
+            Ui::Testing::middleButtonDrag(view.list->control, from.x + 4, from.y + from.height / 2, to.x + 4,
+                                          to.y + to.height / 2);
+            editorShown = test.editor && Ui::isControlVisible(view.list->columns[1].editor->control);
+            order = view.shown();
+        });
+        for (Row* row : view.list->getItemList()) EXPECT_FALSE(row->ticked) << row->cells[0];
+        EXPECT_FALSE(editorShown);
+        EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+        EXPECT_EQ(view.list->dragging, 0);
+    }
+}
+
 TEST_F(ListView, ACellIsEditedInPlaceAndStoredWhenTheEditEnds) {
     ListDialog view({L"a", L"b"}, false, true);
     Row* first = view.list->getItemList()[0];

@@ -129,6 +129,11 @@ public:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseMove: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
+                // The controls know a left and a right button only: a press of the middle or a side button is
+                // none of them (it would tick, edit or drag as a left one does) and has the default handling.
+                if (type != QEvent::MouseMove && mouse->button() != Qt::LeftButton &&
+                    mouse->button() != Qt::RightButton)
+                    return false;
                 QPoint point = mouse->position().toPoint();
                 if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != record->widget.data())
                     point = widget->mapTo(record->widget.data(), point);

@@ -178,8 +178,10 @@ QWidget* createListView(QWidget* parent, ControlHandle handle, std::uint32_t sty
     view->setMouseTracking(true);
     QObject::connect(view->header(), &QHeaderView::sectionClicked,
                      [handle](int column) { sendListNotify(handle, ListViewEvent::ColumnClick, -1, column); });
-    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged,
-                     [handle] { sendListNotify(handle, ListViewEvent::BeginScroll, -1, -1); });
+    // Either way: a sideways scroll moves the cells away from under an open editor as much as one up or down.
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged,
+                         [handle] { sendListNotify(handle, ListViewEvent::BeginScroll, -1, -1); });
     watch(view->viewport(), handle);
     return view;
 }

@@ -156,6 +156,13 @@ void pressMouse(ControlHandle control, int x, int y) {
     sendMouse(control, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
 }
 
+void middleButtonDrag(ControlHandle control, int x0, int y0, int x1, int y1) {
+    QPointer<QWidget> guard = controlWidget(control);
+    sendMouse(control, QEvent::MouseButtonPress, x0, y0, Qt::MiddleButton, Qt::MiddleButton);
+    if (guard) sendMouse(control, QEvent::MouseMove, x1, y1, Qt::NoButton, Qt::MiddleButton);
+    if (guard) sendMouse(control, QEvent::MouseButtonRelease, x1, y1, Qt::MiddleButton, Qt::NoButton);
+}
+
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld) {
     sendMouse(control, QEvent::MouseMove, x, y, Qt::NoButton, leftHeld ? Qt::LeftButton : Qt::NoButton);
 }
@@ -164,11 +171,12 @@ void releaseMouse(ControlHandle control, int x, int y) {
     sendMouse(control, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
 }
 
-void wheel(ControlHandle control, int delta) {
+void wheel(ControlHandle control, int delta, bool horizontal) {
     QWidget* target = mouseTarget(control);
     if (!target) return;
     const QPointF local(2, 2);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    const QPoint angle = horizontal ? QPoint(delta, 0) : QPoint(0, delta);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }

@@ -253,7 +253,11 @@ bool claimsShortcutKey(std::uint32_t virtualKey, bool shift = false, bool ctrl =
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);
-void wheel(ControlHandle control, int delta);
+// The middle button pressed at one client point of a control, moved to another while held and released there
+// (a click when both points are one).
+void middleButtonDrag(ControlHandle control, int x0, int y0, int x1, int y1);
+// A turn of the mouse wheel over the control; horizontal: the sideways wheel (or a tilt).
+void wheel(ControlHandle control, int delta, bool horizontal = false);
 // Clicks a list view's column header with the mouse, at the middle of the column's section.
 void clickHeader(ControlHandle list, int column);
 // The font a control shows, as a text that is equal for equal fonts.

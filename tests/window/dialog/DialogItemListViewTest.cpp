@@ -277,6 +277,35 @@ TEST_F(ListView, AClickTogglesTheTickOnTheWholeRowOnlyWhenTheListIsNeitherDragga
     }
 }
 
+// Only the left button ticks, edits and drags; the middle one does none of it.
+TEST_F(ListView, TheMiddleButtonNeitherTicksNorEditsNorDrags) {
+    const struct {
+        bool drag;
+        bool editor;
+    } cases[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.drag << test.editor);
+        ListDialog view({L"a", L"b", L"c"}, test.drag, test.editor);
+        view.list->tickBoxes = 1;
+        bool editorShown = true;
+        std::vector<std::wstring> order;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            const Ui::Rect from = view.cell(2, 1);
+            const Ui::Rect to = view.cell(0, 1);
+            // A click on the row's tick box, then a press on the row's cell moved to another row.
+            Ui::Testing::middleButtonDrag(view.list->control, 8, from.y + from.height / 2, 8, from.y + from.height / 2);
+            Ui::Testing::middleButtonDrag(view.list->control, from.x + 4, from.y + from.height / 2, to.x + 4,
+                                          to.y + to.height / 2);
+            editorShown = test.editor && Ui::isControlVisible(view.list->columns[1].editor->control);
+            order = view.shown();
+        });
+        for (Row* row : view.list->getItemList()) EXPECT_FALSE(row->ticked) << row->cells[0];
+        EXPECT_FALSE(editorShown);
+        EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+        EXPECT_EQ(view.list->dragging, 0);
+    }
+}
+
 TEST_F(ListView, ACellIsEditedInPlaceAndStoredWhenTheEditEnds) {
     ListDialog view({L"a", L"b"}, false, true);
     Row* first = view.list->getItemList()[0];
@@ -353,6 +382,35 @@ TEST_F(ListView, RowsStayInPlaceWhileARefusedEditKeepsGoing) {
         EXPECT_EQ(b->cells[1], L"#b");
         // The click that did not sort leaves the next direction as it was.
         EXPECT_EQ(view.list->columns[0].ascending, 1);
+    }
+}
+
+// Scrolling either way moves the cell away from under its editor: the edit ends and keeps what was typed.
+TEST_F(ListView, ScrollingEitherWayEndsACellEdit) {
+    for (const bool horizontal : {false, true}) {
+        SCOPED_TRACE(horizontal ? "sideways" : "up and down");
+        std::vector<std::wstring> names;
+        for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+        ListDialog view(names, false, true, 120);
+        view.list->columns[1].width = 900;  // wider than the list: it scrolls sideways too
+        Row* first = view.list->getItemList()[0];
+        Dialog::DialogItem* editor = view.list->columns[1].editor.get();
+        bool editing = false, scrolled = false, hiddenAfter = false;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            view.click(0, 1);
+            editing = Ui::isControlVisible(editor->control);
+            Ui::setControlText(editor->control, L"新");
+            const Ui::Rect before = view.cell(0, 1);
+            Ui::Testing::wheel(view.list->control, -240, horizontal);
+            const Ui::Rect after = view.cell(0, 1);
+            scrolled = horizontal ? after.x < before.x : after.y < before.y;
+            hiddenAfter = !Ui::isControlVisible(editor->control);
+        });
+        EXPECT_TRUE(editing);
+        EXPECT_TRUE(scrolled);
+        EXPECT_TRUE(hiddenAfter);
+        EXPECT_EQ(view.list->editRow, -1);
+        EXPECT_EQ(first->cells[1], L"新");
     }
 }
 

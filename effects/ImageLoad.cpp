@@ -173,9 +173,6 @@ std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const 
 bool ImageLoad::refuseTooLarge(const std::wstring& path, const InputFileFacts& facts) const {
     if (!cacheService) return false;
     std::wstring text = cacheService->image.refusalText(path, facts.width, facts.height);
-    // A still image is drawn from its GPU copy in the VRAM cache; numbered files are converted each frame
-    // from the image cache anyway.
-    if (text.empty() && !sequence.value) text = cacheService->vram.refusalText(path, facts.width, facts.height);
     if (text.empty()) return false;
     postRefusal(text);
     return true;

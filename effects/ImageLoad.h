@@ -68,8 +68,7 @@ public:
 private:
     // Rescans when an undo or redo restored another file; scans when not scanned yet. Under infoLock.
     void refreshNumberedFiles() const;
-    // Posts the refusal and returns true when the file's picture is too large for the image cache, or, for
-    // a still image, its GPU copy too large for the VRAM cache.
+    // Posts the refusal and returns true when the file's picture is too large for the image cache.
     bool refuseTooLarge(const std::wstring& path, const InputFileFacts& facts) const;
     bool refuseTooLarge(const std::wstring& path) const;
     // Lets the caches go of a file this object no longer shows.

@@ -5,9 +5,7 @@
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
-#include "render/CacheHooks.h"
 #include "render/ImageCache.h"
-#include "system/MediaRefusal.h"
 
 namespace Cache {
 
@@ -25,33 +23,8 @@ std::uint64_t VramCache::copyBytes(std::uint32_t width, std::uint32_t height) {
     return std::uint64_t(width) * height * 8;
 }
 
-bool VramCache::refusesImage(std::uint32_t width, std::uint32_t height) const {
-    const std::uint64_t limit = usableLimit_.load(std::memory_order_relaxed);
-    return limit != 0 && cacheSize.value() >= 1 && copyBytes(width, height) > limit;
-}
-
-std::wstring VramCache::refusalText(const std::wstring& path, std::uint32_t width, std::uint32_t height) const {
-    if (!refusesImage(width, height)) return {};
-    return System::tooLargeImageText(path, width, height, copyBytes(width, height),
-                                     usableLimit_.load(std::memory_order_relaxed), System::kVramCacheSize);
-}
-
-bool VramCache::refusesFile(const std::wstring& path) {
-    if (cacheSize.value() < 1 || usableLimit_.load(std::memory_order_relaxed) == 0) return false;
-    const std::shared_ptr<MediaFile> file = CacheHooks::instance().openFile(path, CacheHooks::kVideo);
-    if (!file) return false;
-    std::wstring text = refusalText(path, file->width, file->height);
-    if (text.empty()) return false;
-    warnRefusedOnce("Cache::VramCache", path, std::move(text));
-    return true;
-}
-
-std::shared_ptr<Media::ImageBuffer> VramCache::imageToUpload(const std::wstring& path) {
-    return refusesFile(path) ? nullptr : images_.getImageFile(path);
-}
-
 std::unique_ptr<Media::ResourceBuffer> VramCache::makeFreshImage(const std::wstring& path) {
-    const std::shared_ptr<Media::ImageBuffer> image = imageToUpload(path);
+    const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
     if (!image) return nullptr;
     std::unique_ptr<Media::ResourceBuffer> fresh = makeResourceBuffer(*image, Media::ConvertOptions{});
     addUploaded(chargedBytes(*fresh));
@@ -139,9 +112,11 @@ std::shared_ptr<Media::ResourceBuffer> VramCache::getOrCreate(const ImageCacheKe
     return creator ? creator() : nullptr;
 }
 
-// Runs under mutex_ (the creator of getOrCreate); the lock is recursive for the insert.
+// Runs under mutex_ (the creator of getOrCreate); the lock is recursive for the insert. A picture whose copy
+// is larger than the whole cache is still made and drawn; insert leaves it out, so it is made again on the
+// next frame while the buffers held stay.
 std::shared_ptr<Media::ResourceBuffer> VramCache::makeImageEntry(const std::wstring& path) {
-    const std::shared_ptr<Media::ImageBuffer> image = imageToUpload(path);
+    const std::shared_ptr<Media::ImageBuffer> image = images_.getImageFile(path);
     if (!image) return nullptr;
     auto buffer = std::shared_ptr<Media::ResourceBuffer>(makeResourceBuffer(*image, Media::ConvertOptions{}));
     std::lock_guard lock(mutex_);
@@ -172,7 +147,7 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::createImageResource(const std:
 
 void VramCache::requestImageFile(const std::wstring& path) {
     if (cacheSize.value() >= 1 && holds({path, 0})) return;
-    if (!refusesFile(path)) images_.requestImageFile(path);
+    images_.requestImageFile(path);
 }
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::createEffectResource(std::uint64_t effectId, std::uint32_t width,

@@ -82,12 +82,6 @@ public:
     static std::uint64_t chargedBytes(const Media::ResourceBuffer& buffer);
     // The bytes of a picture's GPU copy (8 bytes a pixel).
     static std::uint64_t copyBytes(std::uint32_t width, std::uint32_t height);
-    // Whether an image file of that size is refused: its GPU copy alone is larger than the cache, which
-    // could not hold it, so every frame that shows it would convert the whole picture again. A cache of
-    // size 0 holds nothing by choice and bounds nothing.
-    bool refusesImage(std::uint32_t width, std::uint32_t height) const;
-    // The box of such a picture, or empty when the cache takes it.
-    std::wstring refusalText(const std::wstring& path, std::uint32_t width, std::uint32_t height) const;
 
     System::Config::Group config{"Cache"};
     System::Config::Int cacheSize{config, "VramCacheSize", 384};
@@ -104,11 +98,6 @@ private:
     void insert(const ImageCacheKey& key, std::shared_ptr<Media::ResourceBuffer> buffer, std::uint64_t bytes);
     void evict();
     std::shared_ptr<Media::ResourceBuffer> makeImageEntry(const std::wstring& path);
-    // The decoded image of a file for a GPU copy made now; empty for a file that is refused (said once),
-    // which is then never decoded.
-    std::shared_ptr<Media::ImageBuffer> imageToUpload(const std::wstring& path);
-    // Whether the file is refused (said once); its size comes from the reader, without decoding.
-    bool refusesFile(const std::wstring& path);
     // A GPU copy made for the caller only, counted as uploaded this frame.
     std::unique_ptr<Media::ResourceBuffer> makeFreshImage(const std::wstring& path);
 

@@ -14,12 +14,10 @@ std::wstring unsupportedFileText(const std::wstring& path, bool readableKind);
 
 // The setting that bounds a refused picture, named as the cache-size dialog names it (without its unit).
 inline constexpr const wchar_t* kImageCacheSize = L"画像キャッシュサイズ";
-inline constexpr const wchar_t* kVramCacheSize = L"VRAMデータキャッシュサイズ";
 
 // The refusal of a picture whose pixels alone are more than a cache may hold (decoded, 4 bytes each, for the
-// image cache; its GPU copy, 8 bytes each, for the VRAM cache): the box's first line
-// "画像が大きすぎるため読み込めません", the file, its size in pixels with the memory its pixels need, and
-// the cache setting that bounds them (both in MiB).
+// image cache): the box's first line "画像が大きすぎるため読み込めません", the file, its size in pixels with
+// the memory its pixels need, and the cache setting that bounds them (both in MiB).
 std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
                                std::uint64_t neededBytes, std::uint64_t limitBytes,
                                const wchar_t* limitName = kImageCacheSize);

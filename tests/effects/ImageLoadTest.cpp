@@ -389,38 +389,36 @@ TEST_F(ImageLoadTest, APictureTooLargeForTheImageCacheIsRefusedWithABox) {
     EXPECT_EQ(cache.store.heldBytes(), held) << "the refused picture was decoded";
 }
 
-// A still picture whose GPU copy (8 bytes a pixel) is larger than the VRAM cache would be converted again for
-// every frame: it is refused like one too large for the image cache, with the VRAM setting in the box's last
-// line, and is not decoded either. A VRAM cache of size 0 bounds nothing, and numbered files, converted from
-// the image cache each frame anyway, are not bounded by it.
-TEST_F(ImageLoadTest, AStillPictureTooLargeForTheVramCacheIsRefusedWithABox) {
+// A still picture whose GPU copy (8 bytes a pixel) is larger than the whole VRAM cache is taken and drawn on
+// every frame, uploaded afresh each time instead of held; once the cache is large enough it is held again.
+TEST_F(ImageLoadTest, AStillPictureLargerThanTheVramCacheIsDrawnOnEveryFrame) {
     Cache::CacheService& caches = *Cache::CacheService::instance();
-    EXPECT_TRUE(caches.vram.refusesImage(16000, 16000));
-    EXPECT_FALSE(caches.vram.refusesImage(8000, 6000)) << "366 MiB fits the default 384 MiB";
-    caches.vram.setCacheSize(0);
-    EXPECT_FALSE(caches.vram.refusesImage(16000, 16000));
-
     caches.vram.setCacheSize(1);
-    const std::wstring fits = writeGreyPng("fits.png", 512, 256);  // exactly 1 MiB on the GPU
-    const std::wstring big = writeGreyPng("big_1.png", 512, 512);  // a numbered file of one
-    auto image = addImage(fits);
-    renderFrame();
-    EXPECT_TRUE(caches.vram.holds({fits, 0}));
-    ASSERT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, writePng("dot.png")));
-    renderFrame();
-    const std::uint64_t held = caches.image.store.heldBytes();
-    expectRefused(image, big,
-                  L"画像が大きすぎるため読み込めません\n\n" + big +
-                      L"\n512 x 512 ピクセル (展開に 2 MiB)\nVRAMデータキャッシュサイズ 1 MiB を超えています",
-                  "512 x 512");
-    EXPECT_EQ(caches.image.store.heldBytes(), held) << "the refused picture was decoded";
-
     std::vector<std::wstring> posted;
     Effect::InputMovieEffect::setErrorPoster([&posted](const std::wstring& text) { posted.push_back(text); });
-    image->sequence.value = 1;
+    const std::wstring small = writePng("dot.png");
+    const std::wstring big = writeGreyPng("big.png", 512, 512, 120);  // 2 MiB on the GPU, covering the frame
+    const float v = 120.0f / 255.0f;
+    const Image covered = uniform(kWidth, kHeight, {v, v, v, 1});
+
+    auto image = addImage(small);
+    EXPECT_TRUE(command(image, ItemCommandRequest::FileDropped, object, nullptr, big));
+    EXPECT_EQ(image->file.path(), big);
+    for (std::int32_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), covered, kHalfRelative));
+        EXPECT_FALSE(caches.vram.holds({big, 0}));
+    }
+    EXPECT_TRUE(choose(image, small));
+    renderFrame();
     EXPECT_TRUE(choose(image, big));
+    EXPECT_TRUE(imagesMatch(renderFrame(), covered, kHalfRelative));
     EXPECT_TRUE(posted.empty());
-    EXPECT_GT(changedPixels(renderFrame()), 0);
+
+    caches.vram.setCacheSize(384);
+    renderFrame();
+    EXPECT_TRUE(imagesMatch(renderFrame(), covered, kHalfRelative));
+    EXPECT_TRUE(caches.vram.holds({big, 0}));
     Effect::InputMovieEffect::setErrorPoster(nullptr);
 }
 

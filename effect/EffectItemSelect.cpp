@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "effect/EffectItemSources.h"
+#include "effect/EffectItemString.h"
 #include "effect/EffectTranslation.h"
 #include "system/NumberText.h"
 #include "system/Utf8.h"
@@ -66,9 +67,12 @@ std::string EffectItemSelect::toString() const {
 }
 
 void EffectItemSelect::fromString(const std::string& text) {
-    const auto found = list->byName.find(System::utf8ToWide(text));
+    const std::wstring wide = System::utf8ToWide(text);
+    const auto found = list->byName.find(wide);
     if (found == list->byName.end()) {
-        unlistedText = text;
+        // Written back as it is while the value stays outside the list: a line break a plug-in or a script
+        // set becomes a space rather than a new line of the project file.
+        unlistedText = System::wideToUtf8(singleLineValue(wide, "Effect::EffectItemSelect::fromString", name));
         return;
     }
     value = found->second;

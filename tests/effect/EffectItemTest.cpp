@@ -378,6 +378,11 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
     EffectItemMaskSelect mask(list, L"マスクの種類");
     EffectItemMediaFile media(list, L"画像");
     EffectItemYUV yuv(list, L"YUV");
+    // Values the lists lack (a default font that is not installed, say): the text read is written back.
+    EffectItemSelect select(list, L"フォント", 9, options);
+    EffectItemComboFile unlistedCombo(list, EffectItemFigureSelect::kType, L"図形", 9, options, 0);
+    EffectItemMaskSelect unlistedMask(list, L"マスクの種類");
+    unlistedMask.figure = 99;
     const struct {
         const char* what;
         std::function<void()> set;
@@ -398,6 +403,9 @@ TEST(EffectItemString, LineBreaksNeverReachTheFile) {
         {"mask read", [&] { mask.fromString("*buffer\rname"); }, mask, "*buffer name"},
         {"media path set", [&] { media.setFilePath(L"/clip/a\r\nkey=1.mp4"); }, media, "/clip/a  key=1.mp4"},
         {"media read", [&] { media.fromString("*temp\n"); }, media, "*temp "},
+        {"unlisted choice read", [&] { select.fromString("Sans\n[Object.9]"); }, select, "Sans [Object.9]"},
+        {"unlisted figure read", [&] { unlistedCombo.fromString("星\r\nlayer=1"); }, unlistedCombo, "星  layer=1"},
+        {"unlisted mask read", [&] { unlistedMask.fromString("円\nlayer=1"); }, unlistedMask, "円 layer=1"},
         {"unlisted colour space read", [&] { yuv.fromString("BT.2020\r\n[Object.9]\r\nlayer=1,2"); }, yuv,
          "BT.2020  [Object.9]  layer=1,2"},
     };

@@ -379,10 +379,13 @@ ScriptModuleService::ScriptModuleService() {
     ScriptApi::setModuleFunction(&ScriptModuleService::luaModule);
     const TrustCheck trust = hostHooks().trust;
     if (!trust) return;  // no trust list yet: no module file loads
-    for (const auto& file : System::File::findFilesOfPattern(System::FileName::expanded(L"%Script%/*.mod2")))
+    // The folder is expanded once: a sub-folder's own name is taken as it stands, also one that reads like
+    // a path variable.
+    const std::wstring root = System::FileName::expanded(L"%Script%");
+    for (const auto& file : System::File::findFilesOfPattern(root + L"/*.mod2"))
         if (trust(file.path, L"")) registerPlugin(file.path);
-    for (const auto& sub : System::File::findDirectories(System::FileName::expanded(L"%Script%/*"))) {
-        const std::wstring folder = System::FileName::expanded(L"%Script%/" + sub.path);
+    for (const auto& sub : System::File::findDirectories(root + L"/*")) {
+        const std::wstring folder = root + L"/" + sub.path;
         for (const auto& file : System::File::findFilesOfPattern(folder + L"/*.mod2"))
             if (trust(file.path, sub.path)) registerPlugin(file.path);
     }

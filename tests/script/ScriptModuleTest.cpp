@@ -3,6 +3,7 @@
 // and element access, and a module that faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -111,6 +112,20 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     EXPECT_TRUE(logged("Plugin::ScriptModule::ScriptModule", "LoadLibrary: " + root)) << root;
     EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [TestModule]"));
     EXPECT_TRUE(logged("Plugin::ScriptModuleService::registerPlugin", "register script module [Quiet]"));
+}
+
+// A sub-folder is searched under its own name, also when that name reads like the script folder's
+// variable.
+TEST_P(ScriptModuleTest, ASubFolderNamedLikeAPathVariableIsSearchedUnderItsOwnName) {
+    const fs::path odd = dir.path() / "data" / "Script" / "%Script%";
+    fs::create_directories(odd);
+    fs::copy_file(MOBRIX_TEST_MODULE, odd / "Odd.mod2");
+    Plugin::ScriptModuleService service;
+    EXPECT_NE(std::find(trustAsked.begin(), trustAsked.end(), "%Script%:Odd.mod2"), trustAsked.end());
+    const Plugin::ScriptModule* module = service.find(u"Odd");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(fs::path(module->path), odd / "Odd.mod2");
+    EXPECT_EQ(run("r = obj.module('Odd').sum(2, 3)"), "5");
 }
 
 TEST_P(ScriptModuleTest, ASecondFileOfTheSameNameIsRefusedAndTheFirstStays) {

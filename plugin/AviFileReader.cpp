@@ -122,8 +122,9 @@ private:
         const std::uint16_t chunkNumber = static_cast<std::uint16_t>(('0' + n / 10 % 10) | ('0' + n % 10) << 8);
         RiffFile::Chunk strf;
         search = strl;
+        // A later stream replaces an earlier one of its kind only once it is found usable: a stream that is
+        // not used leaves the chunks, format and figures of the one before it.
         if (type == RiffFile::fourCC("VIDS")) {
-            videoChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
                 System::Log::info("Plugin::AviFileInput::FileParse::getVideoStreamHeader",
@@ -131,7 +132,7 @@ private:
                 return;
             }
             if (strf.size < sizeof(Media::BitmapInfoHeader)) return;
-            System::DataBuffer& format = target_.videoDecompressor.sourceFormat;
+            System::DataBuffer format;
             format.allocMemory(strf.size);
             file_.seek(strf.start);
             file_.readBlock(format.data(), strf.size);
@@ -143,25 +144,26 @@ private:
             const std::int32_t height = static_cast<std::int32_t>(u32(format.data() + 8));
             const std::int64_t rows = height < 0 ? -std::int64_t(height) : height;
             if (width <= 0 || !acceptedImageSize(std::uint64_t(width), std::uint64_t(rows))) return;
+            videoChunk_ = chunkNumber;
+            target_.videoDecompressor.sourceFormat = std::move(format);
             target_.width = static_cast<std::uint32_t>(width);
             target_.height = static_cast<std::uint32_t>(rows);
             target_.topDown = height < 0;
             target_.rate = rate;
             target_.scale = scale;
             target_.frameCount = static_cast<std::int32_t>(std::min<std::uint32_t>(length, 0x7FFFFFFF));
-            const std::uint32_t compression = u32(format.data() + 16);
+            const std::uint32_t compression = u32(target_.videoDecompressor.sourceFormat.data() + 16);
             target_.codecTag = handler != 0 ? handler : isDib(compression) ? 0 : compression;
             target_.flags |= kVideo;
             if (openDml_) expectedVideo_ += readSuperIndex(strl);
         } else if (type == RiffFile::fourCC("AUDS")) {
-            audioChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
                 System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader",
                                   "invalid stream format size.");
                 return;
             }
-            System::DataBuffer& format = target_.audioDecompressor.sourceFormat;
+            System::DataBuffer format;
             format.allocMemory(std::max<std::uint32_t>(strf.size, sizeof(Media::WaveFormatEx)));
             std::memset(format.data(), 0, format.size());
             file_.seek(strf.start);
@@ -173,13 +175,8 @@ private:
             }
             Media::WaveFormatEx wave;
             std::memcpy(&wave, format.data(), sizeof wave);
-            target_.audioFormatTag = wave.wFormatTag;
-            target_.bitsPerSample = wave.wBitsPerSample;
-            target_.sampleRate = wave.nSamplesPerSec;
-            target_.channels = wave.nChannels;
-            if (std::uint64_t(rate) == std::uint64_t(scale) * wave.nSamplesPerSec) {
-                target_.audioSampleCount = length;
-            } else {
+            std::int64_t sampleCount = length;
+            if (std::uint64_t(rate) != std::uint64_t(scale) * wave.nSamplesPerSec) {
                 // A header's length, scale and rate can make a count no sound has (up to 2^96 samples): such
                 // a stream is dropped like one without a rate, instead of converting a number that does not
                 // fit.
@@ -188,8 +185,15 @@ private:
                     System::Log::warn(kParsePlace, "invalid audio rate. rate=%u scale=%u", rate, scale);
                     return;
                 }
-                target_.audioSampleCount = static_cast<std::int64_t>(samples);
+                sampleCount = static_cast<std::int64_t>(samples);
             }
+            audioChunk_ = chunkNumber;
+            target_.audioDecompressor.sourceFormat = std::move(format);
+            target_.audioFormatTag = wave.wFormatTag;
+            target_.bitsPerSample = wave.wBitsPerSample;
+            target_.sampleRate = wave.nSamplesPerSec;
+            target_.channels = wave.nChannels;
+            target_.audioSampleCount = sampleCount;
             target_.streamLength = length;
             target_.streamRate = rate;
             target_.streamScale = scale;

@@ -607,7 +607,9 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t b
         // Data is read and decoded from the start of a block. Where every compressed block holds the
         // same number of samples the block's first sample is found exactly; otherwise the byte rate
         // leads to the block at or before it.
-        std::uint64_t start = bytesPerSecond * block / blockAlign * blockAlign;
+        // A block beyond what 64 bits can place lies past every indexed byte: it stays silent.
+        const bool placed = bytesPerSecond == 0 || block <= UINT64_MAX / bytesPerSecond;
+        std::uint64_t start = placed ? bytesPerSecond * block / blockAlign * blockAlign : UINT64_MAX;
         if (audioCompressed) {
             audioDecompressor.reset();
             const std::uint64_t perBlock = audioDecompressor.samplesPerBlock();

@@ -752,4 +752,30 @@ TEST_F(AviReader, ALaterStreamReplacesTheEarlierOneOnlyWhenItIsUsable) {
     }
 }
 
+// A block that begins past the last indexed audio byte is silent, also one so far out that its byte
+// position does not fit in 64 bits (a header rate of 2^31 blocks a second).
+TEST_F(AviReader, BlocksPastTheIndexedAudioAreSilent) {
+    Fixture::AviStreams pcm = uncompressed(1);
+    addPcm(pcm, 4);
+    Fixture::AviStreams fast = uncompressed(1);
+    fast.audioFormat = Fixture::waveFormat(1, 2, 8000, 16);
+    fast.audioRate = 1u << 31;
+    fast.audioSampleSize = 4;
+    fast.audioLength = 0xFFFFFFFFu;
+    fast.audioChunks.push_back(std::string(4 * 8000, '\x40'));
+    for (const auto& [streams, block] : {std::pair{pcm, 2u}, std::pair{pcm, 70000u}, std::pair{fast, 0x80000000u}}) {
+        SCOPED_TRACE(block);
+        const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->hasAudio());
+        ASSERT_TRUE(file->readAudio(0));
+        EXPECT_NE(file->readAudio(0)->getChannel(0)[7999], 0.0f);
+        const auto audio = file->readAudio(block);
+        ASSERT_TRUE(audio);
+        ASSERT_EQ(audio->samples, 8000u);
+        for (std::uint32_t c = 0; c < audio->channels; ++c)
+            EXPECT_EQ(std::count(audio->getChannel(c), audio->getChannel(c) + 8000, 0.0f), 8000) << c;
+    }
+}
+
 }  // namespace

@@ -84,7 +84,7 @@ public:
         search = hdrl_;
         RiffFile::Chunk strl;
         for (std::uint32_t n = 0; n < 100 && RiffFile::findChunk(file_, RiffFile::fourCC("strl"), strl, search); ++n)
-            readStreamHeader(strl, n);
+            getVideoStreamHeader(strl, n);
         if (standardIndexes_.empty()) {
             cursor = riff_;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("movi"), movi_, cursor))
@@ -111,7 +111,8 @@ public:
     }
 
 private:
-    void readStreamHeader(RiffFile::Chunk strl, std::uint32_t n) {
+    // One stream list, video or audio; n is its place among the lists, which names its chunks.
+    void getVideoStreamHeader(RiffFile::Chunk strl, std::uint32_t n) {
         RiffFile::Chunk strh, search = strl;
         if (!RiffFile::findChunk(file_, RiffFile::fourCC("strh"), strh, search) || strh.size < 56) return;
         std::uint8_t h[56];

@@ -84,7 +84,7 @@ public:
         search = hdrl_;
         RiffFile::Chunk strl;
         for (std::uint32_t n = 0; n < 100 && RiffFile::findChunk(file_, RiffFile::fourCC("strl"), strl, search); ++n)
-            readStreamHeader(strl, n);
+            getVideoStreamHeader(strl, n);
         if (standardIndexes_.empty()) {
             cursor = riff_;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("movi"), movi_, cursor))
@@ -111,7 +111,8 @@ public:
     }
 
 private:
-    void readStreamHeader(RiffFile::Chunk strl, std::uint32_t n) {
+    // One stream list, video or audio; n is its place among the lists, which names its chunks.
+    void getVideoStreamHeader(RiffFile::Chunk strl, std::uint32_t n) {
         RiffFile::Chunk strh, search = strl;
         if (!RiffFile::findChunk(file_, RiffFile::fourCC("strh"), strh, search) || strh.size < 56) return;
         std::uint8_t h[56];
@@ -122,8 +123,9 @@ private:
         const std::uint16_t chunkNumber = static_cast<std::uint16_t>(('0' + n / 10 % 10) | ('0' + n % 10) << 8);
         RiffFile::Chunk strf;
         search = strl;
+        // A later stream replaces an earlier one of its kind only once it is found usable: a stream that is
+        // not used leaves the chunks, format and figures of the one before it.
         if (type == RiffFile::fourCC("VIDS")) {
-            videoChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
                 System::Log::info("Plugin::AviFileInput::FileParse::getVideoStreamHeader",
@@ -131,7 +133,7 @@ private:
                 return;
             }
             if (strf.size < sizeof(Media::BitmapInfoHeader)) return;
-            System::DataBuffer& format = target_.videoDecompressor.sourceFormat;
+            System::DataBuffer format;
             format.allocMemory(strf.size);
             file_.seek(strf.start);
             file_.readBlock(format.data(), strf.size);
@@ -143,25 +145,26 @@ private:
             const std::int32_t height = static_cast<std::int32_t>(u32(format.data() + 8));
             const std::int64_t rows = height < 0 ? -std::int64_t(height) : height;
             if (width <= 0 || !acceptedImageSize(std::uint64_t(width), std::uint64_t(rows))) return;
+            videoChunk_ = chunkNumber;
+            target_.videoDecompressor.sourceFormat = std::move(format);
             target_.width = static_cast<std::uint32_t>(width);
             target_.height = static_cast<std::uint32_t>(rows);
             target_.topDown = height < 0;
             target_.rate = rate;
             target_.scale = scale;
             target_.frameCount = static_cast<std::int32_t>(std::min<std::uint32_t>(length, 0x7FFFFFFF));
-            const std::uint32_t compression = u32(format.data() + 16);
+            const std::uint32_t compression = u32(target_.videoDecompressor.sourceFormat.data() + 16);
             target_.codecTag = handler != 0 ? handler : isDib(compression) ? 0 : compression;
             target_.flags |= kVideo;
             if (openDml_) expectedVideo_ += readSuperIndex(strl);
         } else if (type == RiffFile::fourCC("AUDS")) {
-            audioChunk_ = chunkNumber;
             if (!RiffFile::findChunk(file_, RiffFile::fourCC("strf"), strf, search)) return;
             if (strf.size >= kFormatLimit) {
                 System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader",
                                   "invalid stream format size.");
                 return;
             }
-            System::DataBuffer& format = target_.audioDecompressor.sourceFormat;
+            System::DataBuffer format;
             format.allocMemory(std::max<std::uint32_t>(strf.size, sizeof(Media::WaveFormatEx)));
             std::memset(format.data(), 0, format.size());
             file_.seek(strf.start);
@@ -173,13 +176,8 @@ private:
             }
             Media::WaveFormatEx wave;
             std::memcpy(&wave, format.data(), sizeof wave);
-            target_.audioFormatTag = wave.wFormatTag;
-            target_.bitsPerSample = wave.wBitsPerSample;
-            target_.sampleRate = wave.nSamplesPerSec;
-            target_.channels = wave.nChannels;
-            if (std::uint64_t(rate) == std::uint64_t(scale) * wave.nSamplesPerSec) {
-                target_.audioSampleCount = length;
-            } else {
+            std::int64_t sampleCount = length;
+            if (std::uint64_t(rate) != std::uint64_t(scale) * wave.nSamplesPerSec) {
                 // A header's length, scale and rate can make a count no sound has (up to 2^96 samples): such
                 // a stream is dropped like one without a rate, instead of converting a number that does not
                 // fit.
@@ -188,8 +186,15 @@ private:
                     System::Log::warn(kParsePlace, "invalid audio rate. rate=%u scale=%u", rate, scale);
                     return;
                 }
-                target_.audioSampleCount = static_cast<std::int64_t>(samples);
+                sampleCount = static_cast<std::int64_t>(samples);
             }
+            audioChunk_ = chunkNumber;
+            target_.audioDecompressor.sourceFormat = std::move(format);
+            target_.audioFormatTag = wave.wFormatTag;
+            target_.bitsPerSample = wave.wBitsPerSample;
+            target_.sampleRate = wave.nSamplesPerSec;
+            target_.channels = wave.nChannels;
+            target_.audioSampleCount = sampleCount;
             target_.streamLength = length;
             target_.streamRate = rate;
             target_.streamScale = scale;
@@ -603,7 +608,9 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(std::uint32_t b
         // Data is read and decoded from the start of a block. Where every compressed block holds the
         // same number of samples the block's first sample is found exactly; otherwise the byte rate
         // leads to the block at or before it.
-        std::uint64_t start = bytesPerSecond * block / blockAlign * blockAlign;
+        // A block beyond what 64 bits can place lies past every indexed byte: it stays silent.
+        const bool placed = bytesPerSecond == 0 || block <= UINT64_MAX / bytesPerSecond;
+        std::uint64_t start = placed ? bytesPerSecond * block / blockAlign * blockAlign : UINT64_MAX;
         if (audioCompressed) {
             audioDecompressor.reset();
             const std::uint64_t perBlock = audioDecompressor.samplesPerBlock();

@@ -703,3 +703,79 @@ TEST_F(AviReader, RefusedFilesAndDroppedStreamsSayWhy) {
         }));
     }
 }
+
+namespace {
+
+// Stream n of a hand-built AVI: its header and format.
+std::string streamList(const char* type, std::uint32_t rate, std::uint32_t sampleSize, const std::string& format) {
+    return Fixture::list("strl", Fixture::chunk("strh", Fixture::streamHeader(type, 0, 1, rate, 2, sampleSize)) +
+                                     Fixture::chunk("strf", format));
+}
+
+// A later stream of a kind replaces an earlier one only when it can be used; one that cannot (no rate,
+// sample size 0, a format too large to read) leaves the earlier stream's chunks and format in use.
+TEST_F(AviReader, ALaterStreamReplacesTheEarlierOneOnlyWhenItIsUsable) {
+    const std::string video = Fixture::bitmapHeader(4, 3, 32, 0), mono = Fixture::waveFormat(1, 1, 8000, 16);
+    const std::string stereo = Fixture::waveFormat(1, 2, 44100, 16), large(65536, '\0');
+    const struct {
+        const char* what;
+        std::string laterVideo, laterAudio;
+        std::uint32_t frameBase;  // frame f shows f + frameBase
+        std::int16_t sample;
+    } cases[] = {
+        {"both usable", streamList("vids", 25, 0, video), streamList("auds", 8000, 2, mono), 7, 3000},
+        {"no rate, sample size 0", streamList("vids", 0, 0, video), streamList("auds", 44100, 0, stereo), 0, 1000},
+        {"formats of 64 KiB", streamList("vids", 25, 0, video + large), streamList("auds", 8000, 2, mono + large), 0,
+         1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string movi;
+        for (std::uint32_t f = 0; f < 2; ++f) {
+            std::string first, later;
+            for (int i = 0; i < 4000; ++i) Fixture::put16(first, 1000), Fixture::put16(later, 3000);
+            movi += Fixture::chunk("00db", storedFrame(4, 3, f)) + Fixture::chunk("01db", storedFrame(4, 3, f + 7)) +
+                    Fixture::chunk("02wb", first) + Fixture::chunk("03wb", later);
+        }
+        const std::string hdrl = Fixture::chunk("avih", std::string(56, '\0')) + streamList("vids", 25, 0, video) +
+                                 c.laterVideo + streamList("auds", 8000, 2, mono) + c.laterAudio;
+        const std::shared_ptr<InputFile> file =
+            open(Fixture::riff("AVI ", Fixture::list("hdrl", hdrl) + Fixture::list("movi", movi)));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->flags, InputFile::kVideo | InputFile::kAudio);
+        EXPECT_EQ(file->sampleRate, 8000u);
+        EXPECT_EQ(file->frameCount, 2);
+        for (std::uint32_t f : {1u, 0u}) expectFrame(file->readVideo(std::int32_t(f)), f + c.frameBase);
+        const auto audio = file->readAudio(0);
+        ASSERT_TRUE(audio);
+        for (std::uint32_t i : {0u, 3999u, 7999u}) EXPECT_FLOAT_EQ(audio->getChannel(0)[i], c.sample / 32768.0f) << i;
+    }
+}
+
+// A block that begins past the last indexed audio byte is silent, also one so far out that its byte
+// position does not fit in 64 bits (a header rate of 2^31 blocks a second).
+TEST_F(AviReader, BlocksPastTheIndexedAudioAreSilent) {
+    Fixture::AviStreams pcm = uncompressed(1);
+    addPcm(pcm, 4);
+    Fixture::AviStreams fast = uncompressed(1);
+    fast.audioFormat = Fixture::waveFormat(1, 2, 8000, 16);
+    fast.audioRate = 1u << 31;
+    fast.audioSampleSize = 4;
+    fast.audioLength = 0xFFFFFFFFu;
+    fast.audioChunks.push_back(std::string(4 * 8000, '\x40'));
+    for (const auto& [streams, block] : {std::pair{pcm, 2u}, std::pair{pcm, 70000u}, std::pair{fast, 0x80000000u}}) {
+        SCOPED_TRACE(block);
+        const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->hasAudio());
+        ASSERT_TRUE(file->readAudio(0));
+        EXPECT_NE(file->readAudio(0)->getChannel(0)[7999], 0.0f);
+        const auto audio = file->readAudio(block);
+        ASSERT_TRUE(audio);
+        ASSERT_EQ(audio->samples, 8000u);
+        for (std::uint32_t c = 0; c < audio->channels; ++c)
+            EXPECT_EQ(std::count(audio->getChannel(c), audio->getChannel(c) + 8000, 0.0f), 8000) << c;
+    }
+}
+
+}  // namespace

@@ -164,6 +164,7 @@ public:
     virtual bool canDropFile(const std::vector<std::wstring>& /*paths*/) const { return false; }
     virtual void onRegister(EffectDefine& /*define*/) {}
     virtual void updateItemVisibility() {}
+    // After the setting window made the block's rows, each time it makes them (also when the block opens).
     virtual void setupItemControls(Component::EffectSetting& /*block*/) {}
 
     // Instances and shared resources.

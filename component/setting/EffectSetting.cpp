@@ -91,7 +91,6 @@ void EffectSetting::build() {
     effect->updateItemVisibility();
     header->createButtons();
     createItemControls();
-    effect->setupItemControls(*this);
 }
 
 std::int32_t EffectSetting::headerHeight() const { return Setting::SettingItemHeight + 4; }
@@ -137,6 +136,9 @@ void EffectSetting::createItemControls() {
     for (Effect::EffectItem* item : effect->items)
         if (item) addItemControl(effect, *item);
     focusGroupSlot().reset();
+    // What the effect adds to its rows (a file row's extra button, information on hover) belongs to the
+    // rows themselves: rows made again when the block or one of its groups opens need it again.
+    effect->setupItemControls(*this);
 }
 
 void EffectSetting::addItemControl(std::shared_ptr<Effect::EffectBase>& owner, Effect::EffectItem& item) {

@@ -1234,6 +1234,39 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
     });
 }
 
+// What an effect adds to its rows stays when its block is opened again: folded by a click and opened, or
+// shown folded (a project saved so) and opened, the file row still carries "YUVの設定".
+TEST_F(SettingBlocksTest, AMovieBlockOpenedAgainKeepsItsYuvSettingsButton) {
+    runWithWindow([this] {
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 16, Fixture::fcc("YUY2"));
+        streams.rate = 30;
+        streams.frames.push_back(std::string(32, char(128)));
+        const std::shared_ptr<Edit::Object> object = focusedMovie(streams, "yuy2.avi");
+        ASSERT_TRUE(object);
+        ASSERT_EQ(row<Component::EffectItemFileControl>(L"ファイル")->nameButton.iconTooltipText, L"YUVの設定");
+        const auto reopen = [this] {
+            clickCheck(mainWindow, window->blocks.front()->header->foldButton);
+            EXPECT_EQ(window->blocks.front()->effect->displayHide, 0);
+        };
+
+        clickCheck(mainWindow, window->blocks.front()->header->foldButton);
+        ASSERT_EQ(object->effects.front()->displayHide, 1);
+        EXPECT_EQ(row<Component::EffectItemFileControl>(L"ファイル"), nullptr) << "a folded block has no rows";
+        reopen();
+        auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(fileRow, nullptr);
+        EXPECT_EQ(fileRow->nameButton.iconTooltipText, L"YUVの設定") << "folded and opened by clicks";
+
+        object->effects.front()->displayHide = 1;
+        window->rebuild();
+        reopen();
+        fileRow = row<Component::EffectItemFileControl>(L"ファイル");
+        ASSERT_NE(fileRow, nullptr);
+        EXPECT_EQ(fileRow->nameButton.iconTooltipText, L"YUVの設定") << "built folded, then opened";
+    });
+}
+
 TEST_F(SettingBlocksTest, WithPositionsByFrameAMoviesPlaybackPositionIsShownAndTypedAsFrameNumbers) {
     runWithWindow([this] {
         Fixture::AviStreams streams;

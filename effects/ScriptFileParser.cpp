@@ -85,8 +85,13 @@ std::vector<ScriptFileParser::ScriptSource> ScriptFileParser::loadScriptFile(con
     }
     if (convertFromAnsi) {
         std::wstring wide;
-        // The older files come from Japanese systems; text that is no valid Shift-JIS is taken as UTF-8.
-        if (Platform::Os::decodeCodePage(bytes, 932, wide)) bytes = System::wideToUtf8(wide);
+        // The older files come from Japanese systems; text that is no valid Shift-JIS is taken as UTF-8
+        // when it is that. Shift-JIS with a damaged byte still converts, that byte alone replaced: left
+        // as it is, its double-byte characters would reach the labels and the engine as bytes of no
+        // character, and a second byte 0x5C would end up escaping a quote in the script's strings.
+        if (Platform::Os::decodeCodePage(bytes, 932, wide) ||
+            (!System::isValidUtf8(bytes) && Platform::Os::decodeCodePageReplacing(bytes, 932, wide)))
+            bytes = System::wideToUtf8(wide);
     }
     return splitScriptText(bytes, sectionsOnly ? std::wstring() : baseNameOf(path), sectionsOnly);
 }

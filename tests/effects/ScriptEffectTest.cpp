@@ -121,6 +121,39 @@ TEST_F(ScriptEffectTest, ACodePage932FileReadsLikeItsUtf8Twin) {
     EXPECT_EQ(effect->resource->plugin->name, "lua");
 }
 
+// An older file is converted whole: a byte that is no Shift-JIS costs that one character, and the rest
+// reaches the header and both engines as the text it is (a second byte 0x5C, as in "ソ", would otherwise
+// escape the closing quote of a string). A file of the older kind saved as UTF-8 stays as it is.
+TEST_F(ScriptEffectTest, AnOlderFileWithADamagedByteStillConverts) {
+    struct Case {
+        std::string bytes;
+        std::string text;  // UTF-8
+    };
+    const Case cases[] = {
+        {"--track0:\x83\x54\x83\x43\x83\x59,0,1\r\n-- \xff\r\nmes(\"\x83\x5c\")\r\n",
+         "--track0:\xe3\x82\xb5\xe3\x82\xa4\xe3\x82\xba,0,1\r\n-- \xef\xbf\xbd\r\nmes(\"\xe3\x82\xbd\")\r\n"},
+        // A lead byte before a line break, and one cut off at the end of the file.
+        {"--track0:\x83\x54\x81\nmes(\"\x83\x5c\")--\x83",
+         "--track0:\xe3\x82\xb5\xef\xbf\xbd\nmes(\"\xe3\x82\xbd\")--\xef\xbf\xbd"},
+        {"--track0:\xe3\x81\x82,0,1\nmes(\"\xe3\x81\x82\")\n", "--track0:\xe3\x81\x82,0,1\nmes(\"\xe3\x81\x82\")\n"},
+    };
+    for (const Case& c : cases) {
+        const auto scripts = ScriptFileParser::loadScriptFile(write("Old.anm", c.bytes), true, false);
+        ASSERT_EQ(scripts.size(), 1u);
+        EXPECT_EQ(scripts[0].text, c.text);
+        const std::wstring label = System::utf8ToWide(c.text.substr(9, c.text.find_first_of(",\n") - 9));
+        EXPECT_EQ(filter(scripts[0].text, "lua")->findVariable("track0")->name, label);
+        const std::string said = c.text.substr(c.text.find("mes(\"") + 5);
+        for (const char* engine : {"lua", "luaJIT"}) {
+            Plugin::ScriptSourceRecord source;
+            source.name = L"Old";
+            auto run = Plugin::ScriptPlugin::find(engine)->createEffectInstance(source, nullptr, nullptr, false);
+            run->executeEffect(scripts[0].text);
+            EXPECT_EQ(run->message, System::utf8ToWide(said.substr(0, said.find('"')))) << engine;
+        }
+    }
+}
+
 TEST_F(ScriptEffectTest, DirectivesMakeTheirItems) {
     struct Case {
         std::string line;

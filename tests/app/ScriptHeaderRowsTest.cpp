@@ -18,6 +18,7 @@
 #include "component/setting/EffectItemTextControls.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
@@ -156,6 +157,31 @@ TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfT
 
         undo->undo();
         EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, false}));
+    });
+}
+
+// A check-integer item gets a check row named after the first "::" only; a press on the row's margin
+// toggles it on every selected object in one step.
+TEST_F(ScriptHeaderRowsTest, ACheckIntegerRowIsNamedAfterTheFirstDoubleColonAndTogglesEverySelectedObject) {
+    writeScript("@整数\n--check@i:外::内::値,1\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(2, L"図形", L"整数");
+        ASSERT_EQ(objects.size(), 2u);
+        const wchar_t* const name = L"外::内::値";
+        auto* check = row<Component::EffectItemCheckControl>(name);
+        ASSERT_NE(check, nullptr);
+        ASSERT_EQ(check->getItem()->type, Effect::EffectItemCheckInteger::kType);
+        EXPECT_EQ(check->label.text, L"内::値");
+        EXPECT_TRUE(check->check.isChecked);
+        scrollIntoView(*check);
+        check = row<Component::EffectItemCheckControl>(name);
+        press(check->controlRect.left + 1, centreY(*check));
+        for (const auto& object : objects) EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, name).value, 0);
+        check = row<Component::EffectItemCheckControl>(name);
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->check.isChecked);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(itemOf<Effect::EffectItemCheck>(*object, name).value, 1);
     });
 }
 

@@ -257,7 +257,10 @@ std::int64_t ExternalOutputFile::readAudio(std::int64_t s, std::int64_t n, std::
     std::memset(audioBlock_.data(), 0, audioBlock_.size());
     const std::int64_t end = s + n;
     const auto audioRateU = static_cast<std::uint32_t>(std::max(audioRate, 1));
-    std::int64_t f = s * rate / (std::int64_t(audioRateU) * scale);
+    // The frame the first sample falls in, counted in 128 bits: a rate and scale near the 32-bit limit times
+    // a late range's sample number run past 64 bits, and a wrapped product started the walk from frames
+    // long before the sound asked for, each rendered on the way.
+    std::int64_t f = static_cast<std::int64_t>(__int128(s) * rate / (__int128(audioRateU) * scale));
     std::int64_t reached = s;
     // Each frame's sound covers [first sample of f, first sample of f + 1); a frame without sound leaves
     // its span silent and the copy goes on with the next.

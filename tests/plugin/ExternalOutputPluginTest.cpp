@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -730,6 +731,72 @@ TEST_F(ExternalOutputPluginTest, TheWholeSoundInOneRequestComesWhole) {
     ASSERT_EQ(sound.size(), std::size_t(kSamples) * 4);
     EXPECT_TRUE(gWholeSound == sound);
     gWholeSound = {};
+}
+
+// A range late in a scene whose rate and scale are the largest the scene takes: the frame its sound starts
+// in is counted past 64 bits (48,000 x 90,000 x (2^31 - 1) is beyond 2^63), so the sound comes from that
+// frame and no frame before it is rendered on the way.
+std::vector<std::uint8_t> gLateSound;
+std::int32_t gLateSoundRead = -1;
+
+TEST_F(ExternalOutputPluginTest, SoundLateInASceneOfTheLargestRateComesFromItsOwnFrames) {
+    install("fixture_output.mbo2");
+    start();
+    scene().videoRate = INT32_MAX;  // one frame a second
+    scene().videoScale = INT32_MAX;
+    scene().length = 90010;
+    auto late = scene().createEmptyObject(2, 89990, 90010);
+    late->effects.push_back(std::make_shared<Source>());
+    late->effects.push_back(Effect::EffectService::instance()->createEffect(L"音声再生"));
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+    scene().selectFrameStart = 90000;
+    scene().selectFrameEnd = 90003;
+    std::vector<std::uint8_t> expected;
+    render().audio().requestRenderingAudio(Render::kTaskOther, scene().id, 90000,
+                                           [&](std::int32_t, Media::AudioBuffer& block) {
+                                               Media::RawAudioBuffer raw;
+                                               raw.channels = 2;
+                                               raw.formatTag = 1;
+                                               raw.bits = 16;
+                                               raw.blockAlign = 4;
+                                               block.convertTo(raw);
+                                               expected.assign(raw.data.data(), raw.data.data() + 4000);
+                                           });
+    render().audio().flush();
+    ASSERT_EQ(expected.size(), 4000u);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 4000);
+    // Frames before the range give no sound here, so that a walk through them ends soon, but each is counted.
+    std::vector<std::int32_t> asked;
+    Plugin::OutputService::AudioRenderer installed = output->audioRenderer;
+    output->audioRenderer = [&asked, installed](std::uint32_t sceneId, std::int32_t frame) {
+        asked.push_back(frame);
+        return frame < 90000 ? nullptr : installed(sceneId, frame);
+    };
+    OUTPUT_PLUGIN_TABLE table{
+        OUTPUT_PLUGIN_FLAG_AUDIO,
+        u"Late sound writer",
+        u"Any\0*.*\0",
+        u"",
+        [](OUTPUT_INFO* info) {
+            const auto* samples = static_cast<const std::uint8_t*>(info->func_get_audio(0, 1000, &gLateSoundRead, 1));
+            if (samples && gLateSoundRead > 0) gLateSound.assign(samples, samples + std::size_t(gLateSoundRead) * 4);
+            return true;
+        },
+        nullptr,
+        nullptr};
+    output->registerPlugin(&table, nullptr);
+    exportWith(L"Late sound writer", L"/late.any");
+    output->audioRenderer = installed;
+    ASSERT_TRUE(output->lastResult().finished) << output->lastResult().error;
+    ASSERT_EQ(gLateSoundRead, 1000);
+    EXPECT_TRUE(gLateSound == expected);
+    // The frame the sound is in and the pre-load window after it, nothing else.
+    EXPECT_THAT(asked, testing::Contains(90000));
+    EXPECT_THAT(asked, testing::Each(testing::AllOf(testing::Ge(90000), testing::Le(90002)))) << asked.size();
+    gLateSound = {};
 }
 
 // The writers in the order the program registers them: the four built-ins, the trusted ".mbo2" files of

@@ -29,6 +29,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Translation.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
@@ -59,6 +60,12 @@ bool timeControlled(const Effect::EffectItem* item) {
     if (!item || !isNumberType(item->type)) return false;
     const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(item);
     return number && number->movement() && number->movement()->isTimeControlled();
+}
+
+// The failure box's own sentence goes through the Message table by itself: with the reason appended the
+// whole text is no entry of the table, and the box would stay untranslated.
+std::wstring saveFailedText(const std::wstring& reason) {
+    return Window::translateMessage(L"プリセットの保存に失敗しました") + L"\n\n" + reason;
 }
 
 std::int32_t nearest(double x) { return static_cast<std::int32_t>(std::round(x)); }
@@ -618,8 +625,8 @@ void EffectTimeSettingComponent::createPreset() {
         // The name becomes the preset's key: one that another preset holds (a shipped curve) would be
         // refused as a duplicate at every load, and the new curve never listed.
         if (!ownFile && registry->movementParams.presets.count(name)) {
-            Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") +
-                                  System::format(L"Invalid preset name. [%s]\n\nAnother preset has this name.", name));
+            Dialog::showErrorText(
+                saveFailedText(System::format(L"Invalid preset name. [%s]\n\nAnother preset has this name.", name)));
             continue;
         }
         if (!ownFile) break;
@@ -630,7 +637,7 @@ void EffectTimeSettingComponent::createPreset() {
     } catch (const std::exception& e) {
         // The file layer's text names the file and the reason.
         System::Log::error("Component::EffectTimeSettingComponent::createPreset", "%s", std::string(e.what()));
-        Dialog::showErrorText(std::wstring(L"プリセットの保存に失敗しました\n\n") + System::utf8ToWide(e.what()));
+        Dialog::showErrorText(saveFailedText(System::utf8ToWide(e.what())));
     }
     registry->movementParams.loadMovementParams();
     for (auto& [key, preset] : registry->movementParams.presets)

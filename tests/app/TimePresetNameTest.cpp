@@ -23,6 +23,7 @@
 #include "platform/ui/Menu.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
 
@@ -146,6 +147,62 @@ TEST_F(TimePresetNameTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
         const std::wstring& text = boxes[0].request.text;
         EXPECT_EQ(text.rfind(L"プリセットの保存に失敗しました", 0), 0u) << System::wideToUtf8(text);
         EXPECT_NE(text.find(L"blocked.params"), std::wstring::npos) << System::wideToUtf8(text);
+    });
+}
+
+// With a language loaded both failure boxes (a name another preset holds, a file that cannot be written)
+// show their sentence in the language, with the reason after it.
+TEST_F(TimePresetNameTest, WithALanguageLoadedTheFailureBoxesAreTranslated) {
+    std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
+    const std::filesystem::path folder = System::wideToUtf8(System::FileName::expanded(L"%Default%"));
+    std::filesystem::remove_all(folder);
+    dir.write(std::filesystem::relative(folder, dir.path()).string(), "not a folder");
+    runWithWindow([this] {
+        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        ASSERT_NE(times, nullptr);
+        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
+        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(times->curve.target.item, &x);
+        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
+
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->messageTable[L"プリセットの保存に失敗しました"] = L"Could not save the preset";
+        Translate::translationActive = true;
+        std::deque<std::wstring> typed = {L"加速", L"blocked"};
+        std::function<void(Ui::ControlHandle)> answer = [&](Ui::ControlHandle dialog) {
+            if (typed.empty()) return;
+            if (typed.size() > 1) Ui::Testing::scriptDialogAnswer(answer);
+            Ui::setControlText(firstOf(dialog, Ui::ControlKind::Edit), typed.front());
+            typed.pop_front();
+            Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
+        };
+        Ui::Testing::scriptDialogAnswer(answer);
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"現在の設定でプリセットを作成") return item.id;
+            return 0;
+        });
+        Ui::Testing::takeMessageBoxes();
+        click(centreX(presetButton), centreY(presetButton));
+        Ui::processPendingMessages();
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        Translate::translationActive = false;
+        translate->messageTable.erase(L"プリセットの保存に失敗しました");
+
+        EXPECT_TRUE(typed.empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const auto& box : boxes)
+            EXPECT_EQ(box.request.text.rfind(L"Could not save the preset\n\n", 0), 0u)
+                << System::wideToUtf8(box.request.text);
+        EXPECT_NE(boxes[0].request.text.find(L"加速"), std::wstring::npos) << System::wideToUtf8(boxes[0].request.text);
+        EXPECT_NE(boxes[1].request.text.find(L"blocked.params"), std::wstring::npos)
+            << System::wideToUtf8(boxes[1].request.text);
     });
 }
 

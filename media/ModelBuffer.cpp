@@ -106,12 +106,12 @@ std::size_t numberLength(std::string_view text) {
 }
 
 // A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
-// which the Japanese tools of the older systems write these files, and as a last resort the system's own
-// code page.
+// which the Japanese tools of the older systems write these files (a damaged byte costing one character, not
+// the whole name), and as a last resort the system's own code page.
 std::wstring nameToWide(std::string_view name) {
     if (System::isValidUtf8(name)) return System::utf8ToWide(name);
     std::wstring wide;
-    if (Platform::Os::decodeCodePage(name, 932, wide)) return wide;
+    if (Platform::Os::decodeCodePageReplacing(name, 932, wide)) return wide;
     return System::ansiToWide(name);
 }
 

@@ -254,7 +254,8 @@ bool File::read(const std::wstring& path, std::wstring& text) {
         if (zero != std::string::npos) bytes.resize(zero);
         if (isValidUtf8(bytes)) {
             text = utf8ToWide(bytes);
-        } else if (!Platform::Os::decodeCodePage(bytes, 932, text)) {
+        } else if (!Platform::Os::decodeCodePageReplacing(bytes, 932, text)) {
+            // Shift-JIS otherwise, a damaged byte costing one character rather than the whole text.
             text = ansiToWide(bytes);
         }
         return true;

@@ -76,15 +76,15 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One line of a file in the predecessor's code page as UTF-8. Bytes that are not Shift-JIS either become
-// U+FFFD, as the system's own conversion gives them.
+// One line of a file in the predecessor's code page as UTF-8. A byte that starts no Shift-JIS character
+// becomes U+FFFD, as the system's own conversion gives it, and the rest of the line still converts.
 void appendShiftJisLine(std::string& out, std::string_view line) {
     if (isAscii(line)) {
         out.append(line);
         return;
     }
     std::wstring wide;
-    if (!Platform::Os::decodeCodePage(line, 932, wide)) wide = System::ansiToWide(line);
+    if (!Platform::Os::decodeCodePageReplacing(line, 932, wide)) wide = System::ansiToWide(line);
     out += System::wideToUtf8(wide);
 }
 

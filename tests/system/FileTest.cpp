@@ -471,6 +471,7 @@ TEST(FileTest, ReadDetectsTheEncodingAndNeverThrows) {
     } cases[] = {
         {"utf8.txt", "\xE3\x83\xAD\xE3\x82\xB0", L"ログ"},
         {"sjis.txt", "\x83\x8D\x83\x4F", L"ログ"},
+        {"sjis-damaged.txt", "\x83\x8D\xFF\x83\x4F", L"ロ\uFFFDグ"},
         {"bom.txt", "\xEF\xBB\xBFok", L"\xFEFFok"},
         {"zero.txt", std::string("before\0after", 12), L"before"},
         {"empty.txt", "", L""},

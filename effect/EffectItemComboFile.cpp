@@ -53,7 +53,7 @@ void EffectItemComboFile::fromString(const std::string& text) {
     if (wide.find(L'.') != std::wstring::npos)
         setFilePath(wide.c_str());
     else
-        unlistedText = System::wideToUtf8(singleLineValue(wide, "Effect::EffectItemComboFile::fromString", name));
+        unlistedText = singleLineValue(text, "Effect::EffectItemComboFile::fromString", name);
 }
 
 void EffectItemComboFile::fromTxoString(const std::string& text, const std::string&, const wchar_t*, bool) {

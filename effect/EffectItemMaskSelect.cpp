@@ -49,7 +49,7 @@ void EffectItemMaskSelect::fromString(const std::string& text) {
     if (namesSourceFile(wide))
         setFilePath(wide.c_str());
     else
-        unlistedText = System::wideToUtf8(singleLineValue(wide, "Effect::EffectItemMaskSelect::fromString", name));
+        unlistedText = singleLineValue(text, "Effect::EffectItemMaskSelect::fromString", name);
 }
 
 void EffectItemMaskSelect::setFigureValue(std::int32_t value) {

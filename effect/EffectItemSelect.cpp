@@ -67,12 +67,11 @@ std::string EffectItemSelect::toString() const {
 }
 
 void EffectItemSelect::fromString(const std::string& text) {
-    const std::wstring wide = System::utf8ToWide(text);
-    const auto found = list->byName.find(wide);
+    const auto found = list->byName.find(System::utf8ToWide(text));
     if (found == list->byName.end()) {
         // Written back as it is while the value stays outside the list: a line break a plug-in or a script
         // set becomes a space rather than a new line of the project file.
-        unlistedText = System::wideToUtf8(singleLineValue(wide, "Effect::EffectItemSelect::fromString", name));
+        unlistedText = singleLineValue(text, "Effect::EffectItemSelect::fromString", name);
         return;
     }
     value = found->second;

@@ -19,6 +19,18 @@ std::wstring singleLineValue(std::wstring value, const char* place, const std::w
     return value;
 }
 
+std::string singleLineValue(std::string value, const char* place, const std::wstring& itemName) {
+    bool changed = false;
+    for (char& c : value) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+            changed = true;
+        }
+    }
+    if (changed) System::Log::warn(place, L"line break replaced by a space in item [%s]", itemName);
+    return value;
+}
+
 namespace {
 
 std::wstring expandedPath(std::wstring path, const char* place, const std::wstring& itemName) {

@@ -14,6 +14,9 @@ namespace Effect {
 
 // The value with every CR and LF replaced by a space; logs a warning under place when it changed one.
 std::wstring singleLineValue(std::wstring value, const char* place, const std::wstring& itemName);
+// The same for a text kept as the bytes it was read (a name the item's list lacks, perhaps in another code
+// page): only CR and LF bytes change, which no multi-byte character holds, so every other byte stays.
+std::string singleLineValue(std::string value, const char* place, const std::wstring& itemName);
 
 // Whether the stored text of a source item (mask or media file) names a file rather than a figure or scene
 // that is missing now: it holds a point or a path separator, or names a temporary image ("*" and its name).

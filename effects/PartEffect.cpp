@@ -52,8 +52,14 @@ void copyWhole(Media::RenderBuffer& frame, Media::ResourceBuffer& result, std::i
         .drawToRender(frame, result, list->smallConstants, Media::Direct3DService::Get().blendStates->get(kNoBlend));
 }
 
-// round() of the frame passes: to the nearest integer, halves away from zero, in single precision.
-std::int32_t roundSingle(float v) { return static_cast<std::int32_t>(std::lround(v)); }
+// The offset from a frame pixel to its pixel of the filtered copy, rounded to the nearest integer with
+// halves away from zero. A filter's placement (a script may leave any number there) can put the copy
+// past any image: held far out, where the copy still misses the frame, instead of wrapping around the
+// integers back onto it; one that is no number counts 0, as a position does.
+std::int32_t copyOffset(float v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<std::int32_t>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f)));
+}
 
 }  // namespace
 
@@ -119,10 +125,10 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
     // left them (an enlarging filter is read from its margin inwards).
     const float fw = static_cast<float>(frame->width), fh = static_cast<float>(frame->height);
     const auto& v = section.view.values;
-    const std::int32_t ox = roundSingle((static_cast<float>(result->width) - fw) * 0.5f + v[OutputView::kCenterX] -
-                                        v[OutputView::kPositionX]);
-    const std::int32_t oy = roundSingle((static_cast<float>(result->height) - fh) * 0.5f + v[OutputView::kCenterY] -
-                                        v[OutputView::kPositionY]);
+    const std::int32_t ox = copyOffset((static_cast<float>(result->width) - fw) * 0.5f + v[OutputView::kCenterX] -
+                                       v[OutputView::kPositionX]);
+    const std::int32_t oy = copyOffset((static_cast<float>(result->height) - fh) * 0.5f + v[OutputView::kCenterY] -
+                                       v[OutputView::kPositionY]);
     const bool inverted = invert.value != 0;
 
     if (namesBackground(mask)) {

@@ -314,6 +314,33 @@ TEST_F(CameraControlTest, TargetLayerAimsTheCameraAtThatLayersObject) {
     EXPECT_FLOAT_EQ(control.parameters().target.y, 3);
 }
 
+// A script may place the camera and its target object far out, past where hundredths of a pixel fit 32 bits:
+// the camera still aims at the object and focuses on its target, showing what it shows of the same scene
+// at the origin (the far target and focus were taken as the origin: the camera looked back at it and
+// blurred the object).
+TEST_F(CameraControlTest, AFarTargetIsAimedAtAndFocusedOn) {
+    constexpr double kFar = 25000000;
+    auto camera = addCamera(0);
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    control.targetLayer.setValue(2, 0);
+    setNumber(*camera, L"深度ぼけ", 1, 0);
+    auto red = addObject(1, uniform(8, 8, {1, 0, 0, 1}));
+    const Image near = renderFrame();
+    ASSERT_GT(near.at(32, 18)[0], 0.99f) << "the square in focus at the centre";
+    // The camera 1024 in front of the object, as at the origin.
+    const FilterTest::FixedMovement far(kFar), farX(kFar), farZ(-kFar), eyeZ(-kFar - 1024);
+    control.x.assignMovement(far);
+    control.z.assignMovement(eyeZ);
+    for (Effect::EffectItem* item : red->effects[1]->items) {
+        if (item->name == L"X") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(farX);
+        if (item->name == L"Z") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(farZ);
+    }
+    const Image frame = renderFrame();
+    EXPECT_FLOAT_EQ(control.parameters().target.x, kFar);
+    EXPECT_FLOAT_EQ(control.parameters().target.z, -kFar);
+    EXPECT_TRUE(imagesMatch(frame, near, kHalfRelative));
+}
+
 TEST_F(CameraControlTest, ALaterCameraRangeIsLitByTheLightsOfEarlierCamerasOfTheFrame) {
     // The first camera covers layer 1 and carries a 環境光 of 50; the second has no light of its own.
     auto first = addCamera(0);

@@ -4,7 +4,8 @@
 // ぼかし, whose ramp holds across the frame's edges; an enlarging filter still lines up; the layers below
 // draw on top; and the mask outline among the edit preview's anchors, at every section point while the
 // mask moves; the filter objects below join the chain; a clipped copy stays in place and leaves
-// transparency where it ends; a mask whose rows a script moves to no number or infinity.
+// transparency where it ends; a mask whose rows a script moves to no number or infinity; a script filter
+// that places the copy past any image.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,12 @@
 #include <limits>
 
 #include "DrawingFixture.h"
+#include "ScriptApiFixture.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectTestSupport.h"
 #include "effects/FixedMovement.h"
 #include "effects/PartEffect.h"
+#include "effects/ScriptEffectKinds.h"
 #include "media/ImageBuffer.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AnchorList.h"
@@ -518,6 +521,39 @@ TEST_F(PartEffectTest, TheSoftenedMaskMixesByItsRampAtTheFrameEdgesToo) {
             EXPECT_EQ(part->maskWidth, 12);
             EXPECT_EQ(part->maskHeight, 12);
         }
+}
+
+// A script filter in the chain may leave any number in the copy's placement: one past any image keeps the
+// copy off the frame, which 背景 then leaves transparent, as it does for a copy moved by 100 (a place
+// past the integers wrapped around to no offset and the copy showed where it was); no number counts 0.
+class PartEffectScriptTest : public ScriptApiTest::ScriptFrame {};
+
+TEST_F(PartEffectScriptTest, AScriptFilterPlacingTheCopyPastAnyImageLeavesItOffTheFrame) {
+    const Image drawn = framePicture();
+    const Image gone = uniform(64, 36, {0, 0, 0, 0});
+    const Image shifted = picture(64, 36, [&](std::uint32_t x, std::uint32_t y) {
+        return x < 10 ? Px{0, 0, 0, 0} : pixelOf(drawn, x - 10, y);
+    });
+    const struct {
+        const char* script;
+        const Image& frame;
+    } cases[] = {
+        {"obj.ox = 10", shifted}, {"obj.ox = 100", gone},        {"obj.ox = 1e30", gone}, {"obj.oy = -math.huge", gone},
+        {"obj.cx = 1e30", gone},  {"obj.ox = 4294967296", gone}, {"obj.ox = 0/0", drawn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TearDown();
+        SetUp();
+        addObject(0, drawn);
+        auto object = scene().createEmptyObject(1, 0, 99);
+        object->effects.push_back(make(L"部分フィルタ"));
+        object->effects.push_back(
+            scriptEffect<Effect::ScriptFilter>(L"Api", std::string("--script:lua\n") + c.script + "\n"));
+        refreshLanes();
+        dynamic_cast<Effect::PartEffect&>(*object->effects[0]).mask.setFigureValue(0);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.frame, kHalfRelative));
+    }
 }
 
 }  // namespace

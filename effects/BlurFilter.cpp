@@ -76,8 +76,12 @@ std::unique_ptr<Media::ResourceBuffer> BlurFilter::execute(Media::ResourceBuffer
         right = wi;
         bottom = hi;
     } else {
-        right = std::min(right, left + kMaxSide);
-        bottom = std::min(bottom, top + kMaxSide);
+        // The extent is cut at the far side, but never into the image itself: an image too wide for its
+        // growth on both sides keeps all of itself and is cut at the near side for the rest.
+        right = std::max(std::min(right, left + kMaxSide), std::min(wi, kMaxSide));
+        bottom = std::max(std::min(bottom, top + kMaxSide), std::min(hi, kMaxSide));
+        left = std::max(left, right - kMaxSide);
+        top = std::max(top, bottom - kMaxSide);
         correction[0] -= 0.5f * static_cast<float>((right - wi) + left);
         correction[1] -= 0.5f * static_cast<float>((bottom - hi) + top);
     }

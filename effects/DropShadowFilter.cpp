@@ -70,14 +70,18 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
                                                          static_cast<std::uint32_t>(std::abs(y)) + shadow->height);
     const std::int32_t sx = x < 0 ? 0 : -x, sy = y < 0 ? 0 : -y;
     LightPasses::placeAt(*shadow, *result, sx, sy, LightPasses::kCopy);
-    LightPasses::placeAt(*in, *result, sx + x - d, sy + y - d, LightPasses::kOver);
+    // The image lies in its shadow's middle: d in from each side, or less where the blur could not grow the
+    // shadow past the largest side.
+    const auto grownX = (static_cast<std::int32_t>(shadow->width) - static_cast<std::int32_t>(in->width)) / 2;
+    const auto grownY = (static_cast<std::int32_t>(shadow->height) - static_cast<std::int32_t>(in->height)) / 2;
+    LightPasses::placeAt(*in, *result, sx + x - grownX, sy + y - grownY, LightPasses::kOver);
     // The image stays where it was on the screen: the centre moves to the image's middle, by -x/2 and -y/2
     // unless the result was held at the largest side.
     const auto shift = [](std::int32_t at, std::uint32_t image, std::uint32_t whole) {
         return (2 * static_cast<float>(at) + static_cast<float>(image) - static_cast<float>(whole)) / 2;
     };
-    view[OutputView::kCenterX] += shift(-(sx + x - d), in->width, result->width);
-    view[OutputView::kCenterY] += shift(-(sy + y - d), in->height, result->height);
+    view[OutputView::kCenterX] += shift(-(sx + x - grownX), in->width, result->width);
+    view[OutputView::kCenterY] += shift(-(sy + y - grownY), in->height, result->height);
     in.reset();
     out = std::move(result);
 }

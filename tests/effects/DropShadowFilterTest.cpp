@@ -165,4 +165,22 @@ TEST_F(DropShadowFilterTest, AResultHeldAtTheLargestSideKeepsTheImageInPlace) {
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
 }
 
+// A shadow whose blur could not grow past the largest side (16380 + 2 × 10 pixels) grew less than 拡散:
+// the image still lies over its shadow's middle, from the result's left edge, and the centre stays.
+TEST_F(DropShadowFilterTest, AShadowHeldAtTheLargestSideKeepsTheImageOverIt) {
+    Render::RenderSection section;
+    const Image out =
+        run(uniform(16380, 2, {1, 1, 1, 1}), {.x = 0, .y = 0, .density = 100, .spread = 10, .rgb = 0}, section);
+    ASSERT_EQ(out.width, 16380u);
+    ASSERT_EQ(out.height, 22u);
+    for (const std::uint32_t x : {0u, 5u, 16379u}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(out.at(x, 10)[0], 1.0f);
+        EXPECT_EQ(out.at(x, 11)[3], 1.0f);
+    }
+    EXPECT_EQ(out.at(5, 9)[0], 0.0f);  // the shadow alone above the image
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 0);
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
+}
+
 }  // namespace

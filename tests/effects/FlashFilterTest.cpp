@@ -137,6 +137,25 @@ TEST(FlashFilterTest, GrowingAboutAMovedCentreCorrectsTheObjectCentre) {
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
 }
 
+// An object too wide for its light to grow four times in the largest image (12000 pixels: −18000 to
+// 30000) keeps all of itself: the light is cut beyond it, the object lies at the result's right edge,
+// and the centre moves by −0.5 × ((12000 − 12000) − 4384) to keep it in place.
+TEST(FlashFilterTest, AnObjectTooWideForItsGrownLightIsKeptWhole) {
+    Render::RenderSection section;
+    const Image out = run(ShaderTest::filledImage(12000, 1, {1, 1, 1, 1}), {.mode = 1, .keep = false}, section);
+    ASSERT_EQ(out.width, Media::ResourceBuffer::kMaxSize);
+    ASSERT_EQ(out.height, 5u);
+    for (const std::uint32_t x : {4384u, 10000u, 16383u}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(out.at(x, 2)[0], 1.0f);
+        EXPECT_EQ(out.at(x, 2)[3], 1.0f);
+    }
+    EXPECT_LT(out.at(4383, 2)[3], 1.0f);  // the light alone before it
+    EXPECT_GT(out.at(4383, 2)[3], 0.0f);
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 2192);
+    EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
+}
+
 // A script may give 強さ any number: one that is no number radiates as 0 does (no longer as 100) and an
 // infinite one as the nearer end of the range, so that no NaN reaches the image.
 TEST(FlashFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne) {

@@ -76,8 +76,14 @@ std::unique_ptr<Media::ResourceBuffer> BlurFilter::execute(Media::ResourceBuffer
         right = wi;
         bottom = hi;
     } else {
-        right = std::min(right, left + kMaxSide);
-        bottom = std::min(bottom, top + kMaxSide);
+        // The cut takes the far end of the right (bottom) streaks first, but never the image itself: an
+        // extent still too long then loses the far end of the left (top) streaks. (A cut on the right
+        // alone left a wide image, or one whose centre lies near its right edge, with part of itself or
+        // nothing of itself.)
+        right = std::max(std::min(right, left + kMaxSide), std::min(wi, kMaxSide));
+        left = std::max(left, right - kMaxSide);
+        bottom = std::max(std::min(bottom, top + kMaxSide), std::min(hi, kMaxSide));
+        top = std::max(top, bottom - kMaxSide);
         correction[0] -= 0.5f * static_cast<float>((right - wi) + left);
         correction[1] -= 0.5f * static_cast<float>((bottom - hi) + top);
     }

@@ -324,6 +324,38 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     EXPECT_GT(trailPixels, 8);
 }
 
+// The sub-frames span the time since the previous rendered frame: rendered every second frame at 分解能
+// 2, one pixel a frame, the sub-frame before the current one lies a whole frame (a pixel) back.
+TEST_F(MotionBlurSceneTest, EverySecondFrameSpacesTheSubFramesTwiceAsFarApart) {
+    blur = makeBlur();
+    blur->resolution.setValue(2, 0);
+    square(0, true, 12, 0, {blur});
+    std::vector<Image> plain;
+    blur->interval.setValue(0, 0);
+    for (std::int32_t f = kFirst; f <= kLast; f += 2) plain.push_back(renderFrame(f));
+    blur->interval.setValue(10, 0);
+    Image blurred;
+    for (std::int32_t f = kFirst; f <= kLast; f += 2) blurred = renderFrame(f);
+    ASSERT_EQ(blurred.width, kW);
+    const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 2);
+    float worst = 0;
+    int trailPixels = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            float trail = plain[0].at(x, y)[3];
+            for (std::size_t i = 1; i < plain.size(); ++i)
+                for (std::uint32_t k : {1u, 0u}) {
+                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
+                    trail = sub * (1 - w) + trail * w;
+                }
+            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
+        }
+    }
+    EXPECT_LT(worst, 3e-3f);
+    EXPECT_GT(trailPixels, 8);
+}
+
 // A script may move 分解能 anywhere: no number and far below the range draw one sub-frame, far above it
 // the most the item allows (a wrapping conversion turned 1e12 into one sub-frame and -1e12 into hundreds
 // of millions of renders a frame).

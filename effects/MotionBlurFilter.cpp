@@ -105,7 +105,8 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     Edit::Scene& scene = *section.scene;
     const auto width = static_cast<std::uint32_t>(scene.width), height = static_cast<std::uint32_t>(scene.height);
     const bool filterObject = section.filterObjectMode != 0;
-    section.preInputBuffer = std::make_shared<SubFrames>(w, n);
+    // Over the buffer an input of the object may have stored (a wave display's scene sound).
+    section.preInputBuffer = Render::PreInputBuffer::layered(std::make_shared<SubFrames>(w, n), section.preInputBuffer);
     const std::wstring trailName = Cache::getEffectCacheName(instanceNumber, section.sceneChain);
     // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
     // An ordinary object's sub-frames fade the trail all at once here (a filter object's whole-frame
@@ -155,7 +156,7 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
 
 void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBuffer& image,
                                Media::ResourceBuffer& trail) {
-    auto* subFrames = dynamic_cast<SubFrames*>(section.preInputBuffer.get());
+    auto* subFrames = Render::PreInputBuffer::find<SubFrames>(section.preInputBuffer);
     if (!subFrames) {
         System::Log::warn("Effect::MotionBlurFilter::execute", "no motion offscreen buffer");
         return;

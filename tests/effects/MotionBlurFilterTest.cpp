@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -322,6 +323,25 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     EXPECT_LT(worst, 3e-3f);
     // Not a trivial match: the trail lies over many pixels behind the square.
     EXPECT_GT(trailPixels, 8);
+}
+
+// Each sub-frame keeps the weight of its own age when older ones give no image (the object shows from
+// 40.55 on): at frame 41 the five sub-frames from 40.6 to 41 of a still square build 1 − w⁵ of it over
+// the trail that frame 40 left empty, the newest weighted 1 − w as if the others had been drawn.
+TEST_F(MotionBlurSceneTest, SubFramesWithoutAnImageLeaveTheOthersTheirWeights) {
+    blur = makeBlur();
+    blur->resolution.setValue(10, 0);
+    blur->interval.setValue(1, 0);
+    square(0, false, 0, 0, {blur});
+    const Image shown = DrawTest::uniform(2, 2, {1, 1, 1, 1});
+    inputs.back()->onInput = [shown](Render::RenderSection& section) -> std::unique_ptr<Media::ResourceBuffer> {
+        if (section.time < 40.55) return nullptr;
+        return MediaTest::makeBuffer(shown);
+    };
+    EXPECT_NEAR(renderFrame(40).at(kW / 2, kH / 2)[3], 0, 1e-3f);
+    const float w = MotionBlurFilter::weightAt(41, 0, 99, 1, 10);
+    ASSERT_GT(w, 0.7f);
+    EXPECT_NEAR(renderFrame(41).at(kW / 2, kH / 2)[3], 1 - std::pow(w, 5.0f), 3e-3f);
 }
 
 // The sub-frames span the time since the previous rendered frame: rendered every second frame at 分解能

@@ -47,9 +47,8 @@ float MotionBlurFilter::weightAt(double t, std::int32_t start, std::int32_t end,
     return std::clamp(w, 0.0f, 1.0f);
 }
 
-float MotionBlurFilter::SubFrames::nextFactor() {
-    const std::int32_t j = drawn_++;
-    return (1 - weight) * std::pow(weight, static_cast<float>(std::max(count - 1 - j, 0)));
+float MotionBlurFilter::SubFrames::factor() const {
+    return (1 - weight) * std::pow(weight, static_cast<float>(std::max(count - 1 - index, 0)));
 }
 
 void MotionBlurFilter::blendInto(Media::ResourceBuffer& trail, Media::ResourceBuffer& subFrame, float w) {
@@ -105,7 +104,12 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     Edit::Scene& scene = *section.scene;
     const auto width = static_cast<std::uint32_t>(scene.width), height = static_cast<std::uint32_t>(scene.height);
     const bool filterObject = section.filterObjectMode != 0;
-    section.preInputBuffer = std::make_shared<SubFrames>(w, n);
+    // Over the buffer an input of the object may have stored (a wave display's scene sound); each
+    // sub-frame copy takes its own, with its place among the sub-frames.
+    const std::shared_ptr<Render::PreInputBuffer> beneath = section.preInputBuffer;
+    const auto storeSubFrame = [&](std::int32_t j) {
+        section.preInputBuffer = Render::PreInputBuffer::layered(std::make_shared<SubFrames>(w, n, j), beneath);
+    };
     const std::wstring trailName = Cache::getEffectCacheName(instanceNumber, section.sceneChain);
     // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
     // An ordinary object's sub-frames fade the trail all at once here (a filter object's whole-frame
@@ -145,9 +149,11 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
                     blendInto(*trail, *frame, w);
                 });
         } else {
+            storeSubFrame(n - 1 - k);
             worker->renderingTargetObject(section, tk);
         }
     }
+    storeSubFrame(n - 1);
     // The nested renders already hold the objects waiting for the camera.
     if (filterObject && section.view.cameraObject() && !afterimage.value && section.cameraQueue)
         section.cameraQueue->clear();
@@ -155,14 +161,14 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
 
 void MotionBlurFilter::execute(Render::RenderSection& section, Media::ResourceBuffer& image,
                                Media::ResourceBuffer& trail) {
-    auto* subFrames = dynamic_cast<SubFrames*>(section.preInputBuffer.get());
+    auto* subFrames = Render::PreInputBuffer::find<SubFrames>(section.preInputBuffer);
     if (!subFrames) {
         System::Log::warn("Effect::MotionBlurFilter::execute", "no motion offscreen buffer");
         return;
     }
     Render::RenderSection::CurrentObjectScope scope(section);
     if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
-    addObjectToImage(section, trail, image, subFrames->nextFactor());
+    addObjectToImage(section, trail, image, subFrames->factor());
 }
 
 void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,

@@ -26,24 +26,23 @@ public:
     static constexpr wchar_t registryName[] = L"モーションブラー";
     static constexpr char typeName[] = "class Effect::MotionBlurFilter";
 
-    // The blend of one walk's sub-frames, shared by the sub-frame copies of its section: the weight w
-    // and count n of that walk (a second walk of the instance in the same frame, a scene shown twice,
-    // cannot change them under its tasks) and how many sub-frames were drawn so far (object thread).
+    // The blend of one sub-frame of a walk, in the pre-input of its section copy: the weight w and count
+    // n of that walk (a second walk of the instance in the same frame, a scene shown twice, cannot change
+    // them under its tasks) and the sub-frame's place j among them (0 the oldest).
     //
-    // The trail fades once a frame by wⁿ, and sub-frame j (0 the oldest) adds itself weighted
-    // (1 − w)·w^(n−1−j), drawn only where the object is: the sum of n blends "trail = sub-frame × (1 − w)
-    // + trail × w" without n frame-sized passes.
+    // The trail fades once a frame by wⁿ, and sub-frame j adds itself weighted (1 − w)·w^(n−1−j), drawn
+    // only where the object is: the sum of n blends "trail = sub-frame × (1 − w) + trail × w" without n
+    // frame-sized passes. The weight goes by the sub-frame's age, so that sub-frames that give no image
+    // (the object not shown at their time) leave the others theirs.
     class SubFrames : public Render::PreInputBuffer {
     public:
-        SubFrames(float w, std::int32_t n) : weight(w), count(n) {}
-        // The weight of the next sub-frame drawn.
-        float nextFactor();
+        SubFrames(float w, std::int32_t n, std::int32_t j) : weight(w), count(n), index(j) {}
+        // The weight of this sub-frame.
+        float factor() const;
 
         const float weight;
         const std::int32_t count;
-
-    private:
-        std::int32_t drawn_ = 0;
+        const std::int32_t index;
     };
 
     MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }

@@ -202,7 +202,7 @@ std::unique_ptr<Media::AudioBuffer> WaveImageInput::fileSound(const Render::Rend
 }
 
 std::unique_ptr<Media::AudioBuffer> WaveImageInput::sceneSound(Render::RenderSection& section) {
-    auto* mix = dynamic_cast<Render::RenderAudioWorker::RenderingBuffer*>(section.preInputBuffer.get());
+    auto* mix = Render::PreInputBuffer::find<Render::RenderAudioWorker::RenderingBuffer>(section.preInputBuffer);
     if (!mix) return nullptr;
     // Keeps the buffer while it is waited for and read, whatever the section does with its slot.
     const std::shared_ptr<Render::PreInputBuffer> held = section.preInputBuffer;

@@ -440,10 +440,15 @@ void RenderVideoWorker::renderingTargetObject(RenderSection& section, double t) 
     copy.reRender = 1;
     if (!object) return;
     copy.setCurrentObject(object);
+    // The copy's effects prepare their own buffers (a wave display's sound at the copy's time) over the
+    // caller's, which the caller's own tasks on the copy look for.
+    const std::shared_ptr<PreInputBuffer> callers = section.preInputBuffer;
+    copy.preInputBuffer.reset();
     try {
         copy.collectFilterObjects(RenderSection::kVideo);
         copy.applyGroupControl();
         copy.preInputVideo();
+        copy.preInputBuffer = PreInputBuffer::layered(copy.preInputBuffer, callers);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

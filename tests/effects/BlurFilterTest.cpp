@@ -104,6 +104,36 @@ TEST(BlurFilterTest, GrowsAboutTheCentreAndCorrectsTheObjectCentre) {
     EXPECT_FLOAT_EQ(wide.centerY, -2);
 }
 
+// Where cutting the right streaks alone would cut into the image, the cut keeps the whole image and takes
+// the far end of the left streaks too; the correction follows the cut, so the image stays in place.
+TEST(BlurFilterTest, TheCutAtTheLargestSizeKeepsTheWholeImage) {
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        double range, x;
+        std::int32_t left;  // the kept extent's left edge in input pixels
+    };
+    // 4000 wide, centre on the right edge: left = −16000, right = 4000, kept from −12384.
+    // 16384 wide at 50 %: −8192 to 24576, kept from 0 (the image alone is as wide as the largest size).
+    const Case cases[] = {{"centre at the right edge", 4000, 80, 2000, -12384},
+                          {"image at the limit", 16384, 50, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(ShaderTest::filledImage(c.width, 1, {1, 1, 1, 1}), c.range, c.x, 0, false);
+        ASSERT_EQ(r.out.width, 16384u);
+        EXPECT_FLOAT_EQ(r.centerX,
+                        3 - 0.5f * static_cast<float>(16384 + 2 * c.left - static_cast<std::int32_t>(c.width)));
+        // The row of the input, wherever the extent's top lies: the middle of the output's rows.
+        const std::uint32_t row = r.out.height / 2;
+        // The image's first and last columns, whose paths stay inside it, are whole.
+        for (const std::uint32_t column : {0u, c.width - 1}) {
+            SCOPED_TRACE(column);
+            EXPECT_NEAR(r.out.at(static_cast<std::uint32_t>(static_cast<std::int32_t>(column) - c.left), row)[3], 1,
+                        2e-3f);
+        }
+    }
+}
+
 TEST(BlurFilterTest, EachPixelAveragesItsPathTowardsTheCentre) {
     const Image source = brightBlock();
     // One sample may fall on the other side of a texel edge where the GPU rounds a product differently.

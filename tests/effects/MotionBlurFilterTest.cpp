@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -321,6 +322,57 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     }
     EXPECT_LT(worst, 3e-3f);
     // Not a trivial match: the trail lies over many pixels behind the square.
+    EXPECT_GT(trailPixels, 8);
+}
+
+// Each sub-frame keeps the weight of its own age when older ones give no image (the object shows from
+// 40.55 on): at frame 41 the five sub-frames from 40.6 to 41 of a still square build 1 − w⁵ of it over
+// the trail that frame 40 left empty, the newest weighted 1 − w as if the others had been drawn.
+TEST_F(MotionBlurSceneTest, SubFramesWithoutAnImageLeaveTheOthersTheirWeights) {
+    blur = makeBlur();
+    blur->resolution.setValue(10, 0);
+    blur->interval.setValue(1, 0);
+    square(0, false, 0, 0, {blur});
+    const Image shown = DrawTest::uniform(2, 2, {1, 1, 1, 1});
+    inputs.back()->onInput = [shown](Render::RenderSection& section) -> std::unique_ptr<Media::ResourceBuffer> {
+        if (section.time < 40.55) return nullptr;
+        return MediaTest::makeBuffer(shown);
+    };
+    EXPECT_NEAR(renderFrame(40).at(kW / 2, kH / 2)[3], 0, 1e-3f);
+    const float w = MotionBlurFilter::weightAt(41, 0, 99, 1, 10);
+    ASSERT_GT(w, 0.7f);
+    EXPECT_NEAR(renderFrame(41).at(kW / 2, kH / 2)[3], 1 - std::pow(w, 5.0f), 3e-3f);
+}
+
+// The sub-frames span the time since the previous rendered frame: rendered every second frame at 分解能
+// 2, one pixel a frame, the sub-frame before the current one lies a whole frame (a pixel) back.
+TEST_F(MotionBlurSceneTest, EverySecondFrameSpacesTheSubFramesTwiceAsFarApart) {
+    blur = makeBlur();
+    blur->resolution.setValue(2, 0);
+    square(0, true, 12, 0, {blur});
+    std::vector<Image> plain;
+    blur->interval.setValue(0, 0);
+    for (std::int32_t f = kFirst; f <= kLast; f += 2) plain.push_back(renderFrame(f));
+    blur->interval.setValue(10, 0);
+    Image blurred;
+    for (std::int32_t f = kFirst; f <= kLast; f += 2) blurred = renderFrame(f);
+    ASSERT_EQ(blurred.width, kW);
+    const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 2);
+    float worst = 0;
+    int trailPixels = 0;
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            float trail = plain[0].at(x, y)[3];
+            for (std::size_t i = 1; i < plain.size(); ++i)
+                for (std::uint32_t k : {1u, 0u}) {
+                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
+                    trail = sub * (1 - w) + trail * w;
+                }
+            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
+        }
+    }
+    EXPECT_LT(worst, 3e-3f);
     EXPECT_GT(trailPixels, 8);
 }
 

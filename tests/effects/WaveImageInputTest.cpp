@@ -449,4 +449,27 @@ TEST_F(WaveImageInputRender, WithoutAFileTheScenesOwnMixIsDrawn) {
     }
 }
 
+// A filter that stores its own pre-input (the motion blur's sub-frames) leaves the scene's mix to the
+// input: the still wave shows as it is, on the blur's first frame and when its trail fades in the next.
+TEST_F(WaveImageInputRender, UnderAMotionBlurTheScenesMixIsStillDrawn) {
+    auto wave = scene().createEmptyObject(1, 0, 99);
+    wave->effects.push_back(make(L"音声波形表示"));
+    wave->effects.push_back(make(L"標準描画"));
+    wave->effects.push_back(make(L"モーションブラー"));
+    setNumber(*wave, L"横幅", 10, 0);
+    setNumber(*wave, L"高さ", 10, 0);
+    auto sound = scene().createEmptyObject(0, 10, 19);
+    sound->effects.push_back(std::make_shared<SteadySound>());
+    sound->effects.push_back(make(L"音声再生"));
+    refreshLanes();
+    const std::vector<float> o(10, 0), l(10, 1);
+    std::vector<float> third(10, 0);
+    third[0] = 1.0f / 3;
+    const Image loud = placedOver(backgroundImage(), coverage({o, o, o, o, o, o, third, l, l, o}), 27, 13);
+    for (const std::int32_t frame : {15, 16}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), loud, kHalfRelative));
+    }
+}
+
 }  // namespace

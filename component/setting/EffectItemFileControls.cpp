@@ -101,7 +101,8 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
     const std::int32_t at = menu.findItemPosition(scenes);
     if (at < 0) return;
     menu.enableItemAt(at, any);
-    menu.getMenu()->entries[static_cast<std::size_t>(at)].checked = chosen != -1 && chosen != 0;
+    // Any scene the item holds counts, the root too (a project may name it); only -1 is none.
+    menu.getMenu()->entries[static_cast<std::size_t>(at)].checked = chosen != -1;
 }
 
 // The file dialog for a path with a filter; the chosen path, or empty when cancelled.

@@ -1,6 +1,7 @@
 #include "component/setting/SettingComponent.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "component/LayerSettingComponent.h"
 #include "component/setting/EffectColorSettingComponent.h"
@@ -18,6 +19,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/WindowMouseService.h"
+#include "window/control/EditControl.h"
 #include "window/model/BaseMenu.h"
 #include "window/model/PopupMenu.h"
 
@@ -108,8 +110,46 @@ SettingComponent::~SettingComponent() {
 
 // ---- retiring
 
+void SettingComponent::noteLeavingFocus(EffectItemBaseControl& row) {
+    Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+    Effect::EffectItem* item = row.getItem();
+    if (!dispatcher || !item || !dispatcher->focus()) return;
+    const std::vector<Window::WindowControl*>& fields = row.valueArea.inner.children;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        // Plain text fields only: a field of its own kind may act when it loses the focus.
+        auto* edit = dynamic_cast<Control::EditControl*>(fields[i]);
+        if (!edit || typeid(*edit) != typeid(Control::EditControl) || dispatcher->focus() != edit) continue;
+        leavingFocus_ = {item, &typeid(row), i, edit->caret};
+        dispatcher->releaseKeyboardFocus(nullptr);
+        return;
+    }
+}
+
+void SettingComponent::restoreLeavingFocus() {
+    const LeavingFocus leaving = leavingFocus_;
+    leavingFocus_ = {};
+    if (!leaving.item) return;
+    for (const std::shared_ptr<EffectSetting>& block : blocks)
+        for (const std::shared_ptr<EffectItemBaseControl>& row : block->itemControls) {
+            if (row->getItem() != leaving.item || typeid(*row) != *leaving.rowType) continue;
+            const std::vector<Window::WindowControl*>& fields = row->valueArea.inner.children;
+            auto* edit =
+                leaving.field < fields.size() ? dynamic_cast<Control::EditControl*>(fields[leaving.field]) : nullptr;
+            if (!edit || !edit->canFocus()) return;
+            edit->setCursor(leaving.caret);
+            edit->updateScroll();
+            edit->setActive(true);
+            return;
+        }
+}
+
 void SettingComponent::retire(std::shared_ptr<Window::WindowControl> leaving) {
     if (!leaving) return;
+    if (auto* row = dynamic_cast<EffectItemBaseControl*>(leaving.get())) {
+        noteLeavingFocus(*row);
+    } else if (auto* block = dynamic_cast<EffectSetting*>(leaving.get())) {
+        for (const std::shared_ptr<EffectItemBaseControl>& blockRow : block->itemControls) noteLeavingFocus(*blockRow);
+    }
     // Out of its container's list and empty: it neither draws nor is hit, its children are clipped away.
     if (Window::WindowControlParent* parent = leaving->container) {
         auto& list = parent->children;
@@ -123,6 +163,7 @@ void SettingComponent::retire(std::shared_ptr<Window::WindowControl> leaving) {
 
 void SettingComponent::flushRetired() {
     if (handlerDepth > 0) return;
+    leavingFocus_ = {};
     std::vector<std::shared_ptr<Window::WindowControl>> leaving;
     leaving.swap(retired_);
     leaving.clear();
@@ -240,6 +281,7 @@ void SettingComponent::onObjectUpdated(const std::shared_ptr<Edit::Object>& obje
     }
     if (header) header->update();
     procPaint();
+    restoreLeavingFocus();
     notifySettingSection();
 }
 
@@ -331,6 +373,7 @@ void SettingComponent::relayout() {
     layoutEffectSettings();
     procMove();
     procPaint();
+    restoreLeavingFocus();
 }
 
 void SettingComponent::rebuild() {
@@ -340,6 +383,7 @@ void SettingComponent::rebuild() {
     layoutEffectSettings();
     procMove();
     procPaint();
+    restoreLeavingFocus();
 }
 
 void SettingComponent::shareSliderOptions() {

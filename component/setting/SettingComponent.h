@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "edit/EditInstance.h"
@@ -29,7 +30,8 @@
 
 namespace Effect {
 class EffectBase;
-}
+class EffectItem;
+}  // namespace Effect
 
 namespace Edit {
 class Object;
@@ -41,6 +43,7 @@ class BaseMenu;
 
 namespace Component {
 
+class EffectItemBaseControl;
 class EffectSetting;
 class SettingHeader;
 
@@ -163,7 +166,20 @@ public:
     Window::WindowControlParent blockContainer;
 
 private:
+    // The text field that had the keyboard focus when its row left the window (an undo, a redo or a fold
+    // rebuilt the rows while the user was typing): the row made again for the same item takes the focus
+    // back, so the next keystroke edits the text the window shows, not the text the retired field held.
+    struct LeavingFocus {
+        Effect::EffectItem* item = nullptr;
+        const std::type_info* rowType = nullptr;
+        std::size_t field = 0;
+        std::int32_t caret = 0;
+    };
+    void noteLeavingFocus(EffectItemBaseControl& row);
+    void restoreLeavingFocus();
+
     std::vector<std::shared_ptr<Window::WindowControl>> retired_;
+    LeavingFocus leavingFocus_;
     std::int32_t panStart_ = 0;
     std::function<Control::SliderInputControl::Settings()> previousSettingsSource_;
 };

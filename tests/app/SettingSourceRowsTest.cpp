@@ -526,6 +526,49 @@ TEST_F(SettingSourceRowsTest, TheMediaSourceMenuChecksTheSourceAndStartsItsDialo
         EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, true, false, false}));
     });
 }
+// A source that names the root scene (a project edited in another scene may load one by its name) is a
+// chosen scene like any other: the source menus check their scene entry for it.
+TEST_F(SettingSourceRowsTest, TheRootSceneAsASourceChecksTheSceneEntry) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        edit->switchScene(1, false);
+        const std::string root = System::wideToUtf8(edit->project.findScene(0)->name);
+        const auto media = makeSelected(1, L"図形", L"画像合成");
+        auto& image = itemOf<Effect::EffectItemMediaFile>(*media.at(0), L"画像");
+        image.fromString(root);
+        ASSERT_EQ(image.scene, 0);
+        std::vector<bool> checked;
+        Window::PopupMenu::setTracker([&checked](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            checked.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) checked.push_back(entry.checked);
+            return 0;
+        });
+        const auto pressName = [this](const Window::WindowControl& button) {
+            clickAt(button.controlRect.left + 8, centreY(button), true);
+            Ui::processPendingMessages();
+        };
+        EffectItemMediaFileControl* mediaRow = row<EffectItemMediaFileControl>();
+        ASSERT_NE(mediaRow, nullptr);
+        scrollIntoView(*mediaRow);
+        mediaRow = row<EffectItemMediaFileControl>();
+        pressName(mediaRow->nameButton);
+        EXPECT_EQ(checked, (std::vector<bool>{false, false, false, true, false, false}));
+
+        const auto masked = makeSelected(1, L"図形", L"マスク");
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(*masked.at(0), L"マスクの種類");
+        mask.fromString(root);
+        ASSERT_EQ(mask.scene, 0);
+        edit->setFocusObject(media.at(0));
+        edit->setFocusObject(masked.at(0));
+        EffectItemMaskSelectControl* maskRow = row<EffectItemMaskSelectControl>();
+        ASSERT_NE(maskRow, nullptr);
+        scrollIntoView(*maskRow);
+        maskRow = row<EffectItemMaskSelectControl>();
+        pressName(maskRow->nameButton);
+        EXPECT_EQ(checked, (std::vector<bool>{false, false, true, false, false}));
+    });
+}
+
 // A picture dropped on the media row of each filter that has one takes the scene's place in one step.
 TEST_F(SettingSourceRowsTest, APictureDroppedOnAMediaRowReplacesItsSceneInOneStep) {
     runWithWindow([this] {

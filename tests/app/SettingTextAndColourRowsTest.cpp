@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -357,6 +358,47 @@ TEST_F(ChangeListenerRowsTest, APickThatUnsetsAnOptionalColourTellsItsEffect) {
         const ChangeListener& listener = listenerOf(*objects[0]);
         EXPECT_EQ(listener.optional.noColor, 1);
         EXPECT_EQ(listener.heard, (std::vector<std::wstring>{L""}));
+    });
+}
+
+// An undo taken while a text field has the keyboard focus (the Edit menu's command, which rebuilds the
+// rows) leaves the field showing the undone text and still typing: the next character extends that text,
+// never the text the field held before the undo.
+TEST_F(SettingTextAndColourRowsTest, TypingAfterAnUndoGoesOnFromTheUndoneText) {
+    writeScript();
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"色と群");
+        const auto oneLine = [this]() -> Control::EditControl* {
+            auto* shown = row<Component::EffectItemStringControl>(L"題名");
+            return shown ? &shown->edit : nullptr;
+        };
+        const auto multiLine = [this]() -> Control::EditControl* {
+            auto* shown = row<Component::EffectItemTextControl>(L"組::本文");
+            return shown ? &shown->edit : nullptr;
+        };
+        const std::function<std::wstring()> texts[] = {
+            [&] { return itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(); },
+            [&] { return itemOf<Effect::EffectItemText>(*objects[0], L"組::本文").text; },
+        };
+        const std::function<Control::EditControl*()> fields[] = {oneLine, multiLine};
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_NE(fields[i](), nullptr) << i;
+            scrollIntoView(*fields[i]());
+            focusField(*fields[i]());
+            const std::wstring start = texts[i]();
+            chars(u"xyz");
+            ASSERT_EQ(texts[i](), start + L"xyz") << i;
+            undo->undo();
+            EXPECT_EQ(texts[i](), start + L"xy") << i;
+            ASSERT_NE(fields[i](), nullptr) << i;
+            EXPECT_EQ(fields[i]()->text, start + L"xy") << i;
+            chars(u"q");
+            EXPECT_EQ(texts[i](), start + L"xyq") << i;
+            ASSERT_NE(fields[i](), nullptr) << i;
+            EXPECT_EQ(fields[i]()->text, start + L"xyq") << i;
+            EXPECT_TRUE(fields[i]()->hasFocus()) << i;
+            key(Vk::Escape);
+        }
     });
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gpu/OrderedAccess.h"
 #include "platform/gpu/ShaderTranslator.h"
@@ -240,7 +241,11 @@ constexpr std::size_t kMaxNesting = 256;
 constexpr std::size_t kMaxStatementTokens = 8192;
 
 std::string nestingError(std::string_view text) {
-    std::size_t depth = 0, deepest = 0, tokens = 0, longest = 0;
+    std::size_t deepest = 0, tokens = 0, longest = 0;
+    // One entry per open bracket: whether it is the brace of an initializer list, whose elements are read
+    // one after the other and so count as statements of their own.
+    std::vector<bool> open;
+    char previous = ';';  // the last punctuation character, or 'a' after a word
     bool lineStart = true;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -264,24 +269,30 @@ std::string nestingError(std::string_view text) {
             }
             ++i;
             ++tokens;
+            previous = 'a';
         } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.') {
             while (i < text.size() &&
                    (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == '.')) {
                 ++i;
             }
             ++tokens;
+            previous = 'a';
         } else {
             ++i;
+            const bool inInitializer = !open.empty() && open.back();
             if (c == '(' || c == '[' || c == '{') {
-                deepest = std::max(deepest, ++depth);
-            } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
-                --depth;
+                open.push_back(c == '{' &&
+                               (previous == '=' || ((previous == ',' || previous == '{') && inInitializer)));
+                deepest = std::max(deepest, open.size());
+            } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+                open.pop_back();
             }
-            if (c == ';' || c == '{' || c == '}') {
+            if (c == ';' || c == '{' || c == '}' || (c == ',' && inInitializer)) {
                 tokens = 0;
             } else {
                 ++tokens;
             }
+            previous = c;
         }
         longest = std::max(longest, tokens);
     }

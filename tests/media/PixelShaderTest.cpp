@@ -151,6 +151,11 @@ TEST_F(PixelShaderTest, SourceNestedTooDeeplyIsACompileErrorNotACrash) {
         // Within the bounds, deep source still compiles.
         {"parentheses within bounds", "return " + repeat("(", 200) + "0.5" + repeat(")", 200) + ";", nullptr},
         {"long sum within bounds", "return 0.5 + 0 * (p.x" + repeat(" + p.x", 2000) + ");", nullptr},
+        // A table's elements are each an expression of their own, however many there are.
+        {"long table",
+         "static const float4 table[1024] = {" + repeat("float4(0.5, 0, 0, 0), ", 1023) +
+             "float4(0.5, 0, 0, 0)}; return table[int(p.x)];",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

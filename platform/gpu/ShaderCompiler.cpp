@@ -4,15 +4,20 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <pthread.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gpu/OrderedAccess.h"
 #include "platform/gpu/ShaderTranslator.h"
@@ -227,9 +232,110 @@ std::string threadGroupSizeError(const glslang::TIntermediate& intermediate, con
     return text.str();
 }
 
-}  // namespace
+// The compiler and the stages after it (the translation of the code and the driver's own compiler) walk
+// expressions and blocks recursively, so that source nested deeply enough (thousands of brackets, or one
+// statement of tens of thousands of operators, from a script or a generator) would overflow the stack and
+// end the program. Source past these bounds, after includes and macros, is refused as a compile error;
+// the bounds are far above what a shader is written with.
+constexpr std::size_t kMaxNesting = 256;
+constexpr std::size_t kMaxStatementTokens = 8192;
 
-HResult compileShader(const CompileRequest& request, CompileResult* result) {
+std::string nestingError(std::string_view text) {
+    std::size_t deepest = 0, tokens = 0, longest = 0;
+    // One entry per open bracket: whether it is the brace of an initializer list, whose elements are read
+    // one after the other and so count as statements of their own.
+    std::vector<bool> open;
+    char previous = ';';  // the last punctuation character, or 'a' after a word
+    bool lineStart = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            lineStart = true;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        if (c == '#' && lineStart) {  // a directive the preprocessor passed on (#line, #pragma ...)
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        lineStart = false;
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
+                if (text[i] == '\\') ++i;
+            }
+            ++i;
+            ++tokens;
+            previous = 'a';
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.') {
+            while (i < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == '.')) {
+                ++i;
+            }
+            ++tokens;
+            previous = 'a';
+        } else {
+            ++i;
+            const bool inInitializer = !open.empty() && open.back();
+            if (c == '(' || c == '[' || c == '{') {
+                open.push_back(c == '{' &&
+                               (previous == '=' || ((previous == ',' || previous == '{') && inInitializer)));
+                deepest = std::max(deepest, open.size());
+            } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+                open.pop_back();
+            }
+            if (c == ';' || c == '{' || c == '}' || (c == ',' && inInitializer)) {
+                tokens = 0;
+            } else {
+                ++tokens;
+            }
+            previous = c;
+        }
+        longest = std::max(longest, tokens);
+    }
+    std::ostringstream message;
+    if (deepest > kMaxNesting) {
+        message << "brackets and blocks are nested " << deepest << " deep, more than the " << kMaxNesting
+                << " a shader may use";
+    } else if (longest > kMaxStatementTokens) {
+        message << "a statement of " << longest << " tokens is longer than the " << kMaxStatementTokens
+                << " a shader may use";
+    }
+    return message.str();
+}
+
+// Runs the compile on a thread of its own with a stack large enough for any source within the bounds
+// above, whatever the stack of the calling thread.
+HResult onCompileThread(const std::function<HResult()>& compile) {
+    constexpr std::size_t kStackSize = 64u << 20;
+    struct Job {
+        const std::function<HResult()>* compile;
+        HResult hr = Platform::Os::E_OUTOFMEMORY;
+    } job{&compile};
+    auto run = [](void* arg) -> void* {
+        Job& j = *static_cast<Job*>(arg);
+        try {
+            j.hr = (*j.compile)();
+        } catch (...) {
+            j.hr = Platform::Os::E_OUTOFMEMORY;
+        }
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return compile();
+    pthread_t thread;
+    const bool started =
+        pthread_attr_setstacksize(&attr, kStackSize) == 0 && pthread_create(&thread, &attr, run, &job) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) return compile();
+    pthread_join(thread, nullptr);
+    return job.hr;
+}
+
+HResult compileOnThisThread(const CompileRequest& request, CompileResult* result) {
     result->code.clear();
     result->messages.clear();
     result->includedFiles.clear();
@@ -261,6 +367,22 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     FileIncluder includer(names[0], request.includeFolders, &result->includedFiles);
     // Strictness is the front end's forward-compatible mode, which refuses the features it deprecates.
     const bool strict = (request.flags & kCompileStrict) != 0;
+    {
+        // The nesting is measured on the text the compiler reads: includes read and macros expanded.
+        glslang::TShader preprocessed(language);
+        preprocessed.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+        preprocessed.setPreamble(Detail::orderedTypesPreamble());
+        configureShader(preprocessed, language, entry);
+        FileIncluder preIncluder(names[0], request.includeFolders, nullptr);
+        std::string text;
+        if (preprocessed.preprocess(GetDefaultResources(), 100, ENoProfile, false, strict, messages, &text,
+                                    preIncluder)) {
+            if (std::string nesting = nestingError(text); !nesting.empty()) {
+                result->messages = std::string(names[0]) + ": error: " + nesting + "\n";
+                return E_COMPILE;
+            }
+        }
+    }
     const bool parsed = shader.parse(GetDefaultResources(), 100, strict, messages, includer);
     std::string log = shader.getInfoLog();
     if (!parsed) {
@@ -318,6 +440,12 @@ HResult compileShader(const CompileRequest& request, CompileResult* result) {
     result->code = Detail::encodeShaderCode(stage, inputs, outputs, optimized);
     result->messages = log;
     return Platform::Os::S_OK;
+}
+
+}  // namespace
+
+HResult compileShader(const CompileRequest& request, CompileResult* result) {
+    return onCompileThread([&] { return compileOnThisThread(request, result); });
 }
 
 }  // namespace Platform::Gpu

@@ -44,8 +44,9 @@ struct CompileResult {
 
 // S_OK on success. A failed compilation returns E_COMPILE with the compiler's text in messages (empty
 // when the compiler gave none); with kCompileWarningsAreErrors a compilation that gave warnings is a failed
-// one; so is a compute shader whose numthreads the profile cannot run. An unknown profile returns
-// E_INVALIDARG.
+// one; so is a compute shader whose numthreads the profile cannot run, and source (after includes and
+// macros) with brackets and blocks nested more than 256 deep or a statement of more than 8192 tokens (each
+// element of an initializer list counts alone). An unknown profile returns E_INVALIDARG.
 HResult compileShader(const CompileRequest& request, CompileResult* result);
 
 }  // namespace Platform::Gpu

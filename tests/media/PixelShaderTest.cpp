@@ -126,6 +126,59 @@ TEST_F(PixelShaderTest, IncludesAreFoundBesideTheSource) {
     EXPECT_NE(missing.find("absent.hlsli"), std::string::npos) << missing;
 }
 
+TEST_F(PixelShaderTest, SourceNestedTooDeeplyIsACompileErrorNotACrash) {
+    // Each of these overflowed the compiler's stack and ended the program. Nesting counts after includes
+    // and macros.
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    ::Test::TempDir dir;
+    const std::string folder = dir.path().string();
+    { std::ofstream(folder + "/open.hlsli") << "#define OPEN " << repeat("(", 100) << "\n"; }
+    struct Case {
+        const char* name;
+        std::string body;  // of main, which returns 0.5 when it compiles
+        const char* error;
+    };
+    const Case cases[] = {
+        {"parentheses", "return " + repeat("(", 100000) + "0.5" + repeat(")", 100000) + ";", "nested 100001 deep"},
+        {"blocks", repeat("{", 100000) + repeat("}", 100000) + " return 0.5;", "nested 100001 deep"},
+        {"one long sum", "return 0.5 + 0 * (p.x" + repeat(" + p.x", 100000) + ");", "a statement of"},
+        {"nesting from an included macro", "return 0.5 + 0 * " + repeat("OPEN ", 50) + "p.x" + repeat(")", 5000) + ";",
+         "nested 5001 deep"},
+        // Within the bounds, deep source still compiles.
+        {"parentheses within bounds", "return " + repeat("(", 200) + "0.5" + repeat(")", 200) + ";", nullptr},
+        {"long sum within bounds", "return 0.5 + 0 * (p.x" + repeat(" + p.x", 2000) + ");", nullptr},
+        // A table's elements are each an expression of their own, however many there are.
+        {"long table",
+         "static const float4 table[1024] = {" + repeat("float4(0.5, 0, 0, 0), ", 1023) +
+             "float4(0.5, 0, 0, 0)}; return table[int(p.x)];",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source =
+            "#include \"open.hlsli\"\nfloat4 main(float4 p : SV_Position) : SV_Target {\n" + c.body + "\n}\n";
+        Media::PixelShader shader;
+        const std::string text =
+            messageOf([&] { shader.compileFromMemory((folder + "/deep.hlsl").c_str(), source.c_str(), "main"); });
+        if (c.error) {
+            EXPECT_NE(text.find("D3DCompile() failed"), std::string::npos) << text;
+            EXPECT_NE(text.find("deep.hlsl: error: "), std::string::npos) << text;
+            EXPECT_NE(text.find(c.error), std::string::npos) << text;
+            EXPECT_FALSE(shader.shader);
+            continue;
+        }
+        ASSERT_EQ(text, "");
+        auto target = makeBuffer(filled(1, 1, 0, 0, 0, 0));
+        Media::ConstantBufferCommon none;
+        shader.drawGenerate(*target, none, nullptr);
+        EXPECT_EQ(readImage(*target).at(0, 0)[0], 0.5f);
+    }
+}
+
 TEST_F(PixelShaderTest, CodeThatCannotBeLoadedOrReflectedFails) {
     const Media::ShaderBlob compute =
         Media::ShaderCompile::compileFromMemory("test.hlsl", "[numthreads(1, 1, 1)] void main() {}", "main", "cs_5_0");

@@ -229,6 +229,57 @@ TEST_F(SvgFiles, NoiseOfAnyOctaveCountEnds) {
     EXPECT_TRUE(painted);
 }
 
+// A drawing reaches nothing outside its own file: another file named by a "use", an "image" or an
+// included text draws nothing, by relative or absolute path, and an external entity is refused or
+// draws nothing. The same content written into the file itself does draw.
+TEST_F(SvgFiles, DrawsNothingFromOutsideItsOwnFile) {
+    const std::string other = (folder_ / "other.svg").string();
+    std::ofstream(other) << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'>"
+                            "<rect id='r' width='4' height='2' fill='red'/></svg>";
+    const std::string words = (folder_ / "words.txt").string();
+    std::ofstream(words) << "HHHHHHHH";
+    const std::string root = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude'>";
+    const auto ink = [](Media::ResourceBuffer& buffer) {
+        const Image image = MediaTest::readImage(buffer);
+        int painted = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            for (std::uint32_t x = 0; x < image.width; ++x) painted += image.at(x, y)[3] > 0 ? 1 : 0;
+        return painted;
+    };
+    const auto draw = [&](const std::string& name, const std::string& text) {
+        return SvgDocument::renderToBuffer(writeRaw(name, text), 4, 2, {0, 1, 0, 1}, 0);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } outside[] = {
+        {"use-relative.svg", root + "<use href='other.svg#r'/></svg>"},
+        {"use-absolute.svg", root + "<use href='file://" + other + "#r'/></svg>"},
+        {"image-relative.svg", root + "<image href='other.svg' width='4' height='2'/></svg>"},
+        {"image-absolute.svg", root + "<image href='file://" + other + "' width='4' height='2'/></svg>"},
+        {"include.svg",
+         root + "<text y='2' font-size='40'><xi:include href='file://" + words + "' parse='text'/></text></svg>"},
+    };
+    for (const auto& c : outside) {
+        const auto drawn = draw(c.name, c.text);
+        ASSERT_TRUE(drawn) << c.name;
+        EXPECT_EQ(ink(*drawn), 0) << c.name;
+    }
+    const auto entity = draw("entity.svg", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY x SYSTEM 'file://" + words +
+                                               "'>]>" + root + "<text y='2' font-size='40'>&x;</text></svg>");
+    if (entity) {
+        EXPECT_EQ(ink(*entity), 0);
+    }
+    // The controls: the same rectangle and text inside the file are drawn.
+    const auto inside =
+        draw("inside.svg", root + "<defs><rect id='r' width='4' height='2'/></defs><use href='#r'/></svg>");
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(ink(*inside), 8);
+    const auto text = draw("text.svg", root + "<text y='2' font-size='40'>HHHHHHHH</text></svg>");
+    ASSERT_TRUE(text);
+    EXPECT_GT(ink(*text), 0);
+}
+
 TEST(SvgDocumentNames, AcceptsOnlyTheSvgExtension) {
     const struct {
         const wchar_t* path;

@@ -371,6 +371,22 @@ TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram)
     EXPECT_EQ(std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()))->depth(), 0);
 }
 
+// The host's writes into obj run the script's __newindex as the script's own code: held to the memory a run
+// may use, not only to its time.
+TEST_P(ScriptVariablesTest, AMetatableOnObjIsHeldToTheRunsMemory) {
+    System::Singleton<Plugin::ScriptService>::instance()->memoryLimit = 16;
+    System::Singleton<Plugin::ScriptService>::instance()->runTimeLimit = 2;
+    auto effect = instance(
+        "obj.ox = nil setmetatable(obj, {__newindex = function()"
+        " local s = {} while true do s[#s + 1] = string.rep('m', 65536) .. #s end end})\n");
+    ::Test::LogCapture log;
+    run(*effect);  // sets the metatable
+    run(*effect);  // writing the missing field runs it
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("not enough memory"), std::string::npos)
+        << log.ofType("WARN")[0].message;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptVariablesTest, ::testing::Values("lua", "luaJIT"));
 
 TEST(ScriptControl, RunsOnARestrictedState) {

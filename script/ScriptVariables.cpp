@@ -385,13 +385,16 @@ void writeObjectVariables(LuaInstance& instance) {
 }
 
 void writeBeforeRun(LuaInstance& instance) {
-    std::string& prefix = ScriptLock::globals().variablePrefix;
-    prefix.clear();
+    ScriptLock::globals().variablePrefix.clear();
+    // Built apart and set once whole: an evaluated value may run other scripts (obj.effect applies the rest
+    // of the chain), and each of those runs writes a prefix of its own.
+    std::string prefix;
     auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(&instance.getEffect());
     std::vector<Deferred> deferred;
     if (scriptEffect) writeItems(instance, *scriptEffect, prefix, deferred);
     writeObjectFields(instance, scriptEffect);
     for (const Deferred& item : deferred) prefix += item.name + "=" + evaluate(instance, item) + ";";
+    ScriptLock::globals().variablePrefix = std::move(prefix);
 }
 
 void readAfterRun(LuaInstance& instance) {

@@ -101,7 +101,13 @@ void LuaInstance::setField(const char* name, void (*push)(const LuaModule&, Lua:
     m.lua_pushvalue(state_, -2);
     m.lua_pushstring(state_, name);
     push(m, state_, value);
-    if (m.lua_pcall(state_, 3, 0, 0) != 0) {
+    int result = 0;
+    {
+        // The script's __newindex runs here as its own code does: it may be refused memory over the cap.
+        ScriptLimits::ProtectedCall refusable(m, state_);
+        result = m.lua_pcall(state_, 3, 0, 0);
+    }
+    if (result != 0) {
         const char* message = m.lua_tolstring(state_, -1, nullptr);
         std::string text = message ? message : "obj field error";
         m.pop(state_, 1);

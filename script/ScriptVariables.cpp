@@ -42,37 +42,69 @@ struct Deferred {
     std::string chunk;  // "return ..." to evaluate
 };
 
-// The value at the top of the stack as a literal; tables of numbers, strings, booleans and tables only.
-std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index, int depth) {
+// The written form of an evaluated value is bounded as a run is: a table that holds one table or one long
+// text many times over is written out once for every place that holds it, and would otherwise grow past any
+// memory, with no instruction of the run's hook left to stop it.
+struct LiteralBudget {
+    std::size_t maxBytes = ScriptLimits::memoryBytes();
+    unsigned entries = 0;
+};
+
+// Appends the value at the index as a literal; tables of numbers, strings, booleans and tables only.
+void appendLiteral(const LuaModule& m, Lua::lua_State* L, int index, int depth, std::string& out,
+                   LiteralBudget& budget) {
     switch (m.lua_type(L, index)) {
         case Lua::LUA_TNIL:
-            return "nil";
+            out += "nil";
+            break;
         case Lua::LUA_TBOOLEAN:
-            return m.lua_toboolean(L, index) ? "true" : "false";
+            out += m.lua_toboolean(L, index) ? "true" : "false";
+            break;
         case Lua::LUA_TNUMBER:
             // Evaluated values keep every digit: "%f" would turn 1e-9 into 0 and 1/3 into 0.333333.
-            return LuaLiteral::exactNumber(m.lua_tonumber(L, index));
+            out += LuaLiteral::exactNumber(m.lua_tonumber(L, index));
+            break;
         case Lua::LUA_TSTRING: {
             std::size_t length = 0;
             const char* text = m.lua_tolstring(L, index, &length);
-            return LuaLiteral::quoted(std::string_view(text, length));
+            // A text longer than the room left is refused before it is copied (escaping only lengthens it).
+            if (length > budget.maxBytes - std::min(out.size(), budget.maxBytes))
+                throw std::runtime_error("value too large");
+            out += LuaLiteral::quoted(std::string_view(text, length));
+            break;
         }
         case Lua::LUA_TTABLE: {
             if (depth > 16) throw std::runtime_error("table nested too deeply");
             if (!m.lua_checkstack(L, 3)) throw std::runtime_error("stack overflow");
             const int table = index < 0 ? m.lua_gettop(L) + index + 1 : index;
-            std::string out = "{";
+            out += "{";
             m.lua_pushnil(L);
             while (m.lua_next(L, table) != 0) {
+                if (++budget.entries % 1024 == 0) {
+                    if (const char* limit = ScriptLimits::limitReached()) throw std::runtime_error(limit);
+                }
                 // key at -2, value at -1; the key stays for the next lua_next.
-                out += "[" + literalOf(m, L, -2, depth + 1) + "]=" + literalOf(m, L, -1, depth + 1) + ",";
+                out += "[";
+                appendLiteral(m, L, -2, depth + 1, out, budget);
+                out += "]=";
+                appendLiteral(m, L, -1, depth + 1, out, budget);
+                out += ",";
                 m.pop(L, 1);
             }
-            return out + "}";
+            out += "}";
+            break;
         }
         default:
             throw std::runtime_error("value cannot be passed to the script");
     }
+    if (out.size() > budget.maxBytes) throw std::runtime_error("value too large");
+}
+
+std::string literalOf(const LuaModule& m, Lua::lua_State* L, int index) {
+    std::string out;
+    LiteralBudget budget;
+    appendLiteral(m, L, index, 0, out, budget);
+    return out;
 }
 
 // Pushes a copy of the table at the index (raw, one level): what an evaluation writes into it stays there.
@@ -147,7 +179,7 @@ std::string evaluate(LuaInstance& instance, const Deferred& item) {
     }
     std::string literal;
     try {
-        literal = literalOf(m, L, -1, 0);
+        literal = literalOf(m, L, -1);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -353,13 +385,16 @@ void writeObjectVariables(LuaInstance& instance) {
 }
 
 void writeBeforeRun(LuaInstance& instance) {
-    std::string& prefix = ScriptLock::globals().variablePrefix;
-    prefix.clear();
+    ScriptLock::globals().variablePrefix.clear();
+    // Built apart and set once whole: an evaluated value may run other scripts (obj.effect applies the rest
+    // of the chain), and each of those runs writes a prefix of its own.
+    std::string prefix;
     auto* scriptEffect = dynamic_cast<Effect::ScriptEffect*>(&instance.getEffect());
     std::vector<Deferred> deferred;
     if (scriptEffect) writeItems(instance, *scriptEffect, prefix, deferred);
     writeObjectFields(instance, scriptEffect);
     for (const Deferred& item : deferred) prefix += item.name + "=" + evaluate(instance, item) + ";";
+    ScriptLock::globals().variablePrefix = std::move(prefix);
 }
 
 void readAfterRun(LuaInstance& instance) {

@@ -90,6 +90,17 @@ TEST_P(ScriptRunContextTest, ANestedRunKeepsItsPixelOptionsToItself) {
               (std::vector<std::string>{"inner before 2", "inner 2", "outer 4", "inner before 2", "inner 2"}));
 }
 
+// A value may itself apply the rest of the chain: the inner script's run writes its own variables, and the
+// outer script still receives all of its own.
+TEST_P(ScriptRunContextTest, AValueThatRunsTheRestOfTheChainLeavesTheOuterScriptItsVariables) {
+    addObject(0, small(), L"標準描画",
+              {scriptFilter("--track@speed:Speed,0,10,2.5\n--value@v:V,obj.effect()\n--value@w:W,{3}\n"
+                            "print('outer', speed, v, w[1])\n"),
+               scriptFilter("--track@size:S,0,100,7\nprint('inner', size)\n")});
+    EXPECT_EQ(printed(), (std::vector<std::string>{"inner 7", "outer 2.5 nil 3", "inner 7"}));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 // A script may leave any number in the placement: no number (0/0) or one beyond every float is drawn
 // somewhere or nowhere, but no pixel of the frame becomes undefined.
 TEST_P(ScriptRunContextTest, PlacementsOfNoNumberOrBeyondEveryFloatLeaveTheFrameDefined) {

@@ -163,6 +163,34 @@ TEST_P(ScriptVariablesTest, ExpressionItemsAreEvaluatedWithoutTheSystemLibraries
     }
 }
 
+// A value holding one text or one table many times over is written out once for every place that holds
+// it: the run fails once that form outgrows the memory a run may use or the run's time, instead of the
+// host writing it out without end.
+TEST_P(ScriptVariablesTest, AnEvaluatedValueTooLargeToWriteFailsTheRun) {
+    System::Singleton<Plugin::ScriptService>::instance()->memoryLimit = 16;
+    System::Singleton<Plugin::ScriptService>::instance()->runTimeLimit = 2;
+    for (const char* value :
+         {"(function() local s = string.rep('x', 1048576) local t = {} for i = 1, 64 do t[i] = s end return t end)()",
+          "(function() local t = {} for i = 1, 12 do local n = {} for j = 1, 20 do n[j] = t end t = n end return t "
+          "end)()"}) {
+        SCOPED_TRACE(value);
+        auto effect = instance("--value@v:V,0\nr = 'ran'\n");
+        static_cast<Effect::EffectItemString*>(effect->findVariable("@local v"))->setText(System::utf8ToWide(value));
+        ::Test::LogCapture log;
+        run(*effect);
+        ASSERT_EQ(log.count("WARN"), 1u);
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_NE(warning.find("@local v"), std::string::npos) << warning;
+        EXPECT_NE(global("r"), "ran");
+    }
+    // A large value within the bound still arrives whole.
+    auto effect = instance("--value@v:V,0\nr = #v[1] + #v[2]\n");
+    static_cast<Effect::EffectItemString*>(effect->findVariable("@local v"))
+        ->setText(L"(function() local s = string.rep('x', 1048576) return {s, s} end)()");
+    run(*effect);
+    EXPECT_EQ(global("r"), "2097152");
+}
+
 TEST_P(ScriptVariablesTest, EvaluatedValuesKeepEveryDigit) {
     auto effect = instance(
         "--value@tiny:T,1e-9\n--value@third:Th,1/3\n--value@list:L,{1e-300, 2^53 + 1}\n"
@@ -341,6 +369,22 @@ TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram)
     // The state stays usable: the host's raw reads see through the metatable.
     EXPECT_EQ(global("r"), "<nil>");
     EXPECT_EQ(std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()))->depth(), 0);
+}
+
+// The host's writes into obj run the script's __newindex as the script's own code: held to the memory a run
+// may use, not only to its time.
+TEST_P(ScriptVariablesTest, AMetatableOnObjIsHeldToTheRunsMemory) {
+    System::Singleton<Plugin::ScriptService>::instance()->memoryLimit = 16;
+    System::Singleton<Plugin::ScriptService>::instance()->runTimeLimit = 2;
+    auto effect = instance(
+        "obj.ox = nil setmetatable(obj, {__newindex = function()"
+        " local s = {} while true do s[#s + 1] = string.rep('m', 65536) .. #s end end})\n");
+    ::Test::LogCapture log;
+    run(*effect);  // sets the metatable
+    run(*effect);  // writing the missing field runs it
+    ASSERT_EQ(log.count("WARN"), 1u);
+    EXPECT_NE(log.ofType("WARN")[0].message.find("not enough memory"), std::string::npos)
+        << log.ofType("WARN")[0].message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptVariablesTest, ::testing::Values("lua", "luaJIT"));

@@ -268,4 +268,41 @@ TEST_F(MenuDefineBuilders, AHandEditedLabelOfThousandsOfComponentsNestsNoDeeperT
     EXPECT_EQ(items, (Lines{L"直線移動", L"補間移動"}));
 }
 
+TEST_F(MenuDefineBuilders, MovementNamesAreTranslatedInTheirOwnSectionThenInTheEffectTable) {
+    declare({L"f", EffectBase::kFilter});
+    build();
+    auto effect = registry->createEffect(L"f");
+    auto& item = static_cast<RegistryTest::DeclaredEffect&>(*effect).value;
+    const auto names = [&] {
+        Window::RootMenu root;
+        Menu::appendMovementMenu(root, item, [](Effect::MovementDefine*) {});
+        Lines texts;
+        for (const Window::MenuEntry& entry : root.model().entries) texts.push_back(entry.text);
+        return texts;
+    };
+    const Lines plain = names();
+    ASSERT_EQ(plain.size(), 8u);  // every listed built-in mode: 再生範囲 is not offered
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), L"再生範囲"), 0);
+    // Its own section wins over the Effect table; a section without the name falls back to the table.
+    writeData("Language/t.mbl2",
+              "[Effect]\n直線移動=EffLinear\n補間移動=Curve\n[直線移動]\n直線移動=Linear\n[瞬間移動]\nother=x\n"
+              "[ランダム移動]\n直線移動=Wrong\n");
+    System::Singleton<Translate::TranslateService> translate;
+    translate.instance()->language = L"t";
+    translate.instance()->loadLanguage();
+    ASSERT_TRUE(Translate::translationActive);
+    EXPECT_EQ(registry->findMovement(L"直線移動").getDisplayName(), L"Linear");
+    EXPECT_EQ(registry->findMovement(L"補間移動").getDisplayName(), L"Curve");
+    EXPECT_EQ(registry->findMovement(L"瞬間移動").getDisplayName(), L"瞬間移動");
+    EXPECT_EQ(registry->findMovement(L"ランダム移動").getDisplayName(), L"ランダム移動");
+    Lines expected = plain;
+    std::replace(expected.begin(), expected.end(), std::wstring(L"直線移動"), std::wstring(L"Linear"));
+    std::replace(expected.begin(), expected.end(), std::wstring(L"補間移動"), std::wstring(L"Curve"));
+    EXPECT_EQ(names(), expected);
+    translate.instance()->language = L"";
+    translate.instance()->loadLanguage();
+    EXPECT_FALSE(Translate::translationActive);
+    EXPECT_EQ(registry->findMovement(L"直線移動").getDisplayName(), L"直線移動");
+}
+
 }  // namespace

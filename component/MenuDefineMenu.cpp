@@ -9,6 +9,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectMenuDefine.h"
 #include "effect/EffectService.h"
+#include "effect/MenuDefineBase.h"
 #include "effect/MovementDefine.h"
 #include "effect/MovementParamsManager.h"
 #include "effect/PaletteManager.h"
@@ -131,8 +132,9 @@ Window::BaseMenu& insertMenuDefineItem(const wchar_t* path, Window::BaseMenu& me
     std::wstring key;
     Window::BaseMenu* current = &menu;
     std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = whole.find(L'\\', begin);
+    for (std::size_t depth = 1;; ++depth) {
+        // The deepest allowed sub-menu takes the rest of the path as its text.
+        const std::size_t end = depth == kMaxLabelDepth ? std::wstring_view::npos : whole.find(L'\\', begin);
         const std::wstring component(whole.substr(begin, end == std::wstring_view::npos ? end : end - begin));
         // Every component after the first is joined with a backslash, so that an empty first one stays its own.
         if (begin != 0) key += L'\\';

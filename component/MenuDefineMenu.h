@@ -60,6 +60,7 @@ std::wstring getMenuDefineText(const Media::FontDefine& define);
 
 // The menu for an entry of the path: menu itself for an empty path, else the deepest sub-menu, made on
 // first use as the last entry of its parent. Empty components count ("A\\B" has an empty middle).
+// At most kMaxLabelDepth levels: the deepest takes the rest of the path, backslashes and all.
 Window::BaseMenu& insertMenuDefineItem(const wchar_t* path, Window::BaseMenu& menu, MenuDefineCache& cache);
 // Marks the current choice: the item, radio-checked, and the entry of its sub-menu too when that
 // sub-menu sits directly in menu (a deeper group marks the item only).

@@ -1,5 +1,6 @@
 #include "effect/MenuDefineBase.h"
 
+#include <string_view>
 #include <utility>
 
 #include "system/IniFile.h"
@@ -22,19 +23,18 @@ MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std
 
 std::vector<std::wstring> MenuDefineBase::labelPath() const {
     std::vector<std::wstring> path;
-    const std::wstring& text = label.value();
+    const std::wstring_view text = label.value();
     if (text.empty()) return path;
-    std::wstring part;
-    for (const wchar_t c : text) {
-        if (c == L'\\') {
-            path.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find(L'\\', begin);
+        if (end == std::wstring_view::npos || path.size() + 1 == kMaxLabelDepth) {
+            path.emplace_back(text.substr(begin));
+            return path;
         }
+        path.emplace_back(text.substr(begin, end - begin));
+        begin = end + 1;
     }
-    path.push_back(std::move(part));
-    return path;
 }
 
 }  // namespace Menu

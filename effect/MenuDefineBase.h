@@ -10,6 +10,7 @@
 // Entries are neither copied nor moved (their group lists their parameters by address): registries keep
 // them in node-based maps or behind owning pointers. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "system/Config.h"
 
 namespace Menu {
+
+// The deepest nesting of sub-menus a label makes. A label of more components (a hand-edited settings file
+// may hold thousands of backslashes) keeps the rest, backslashes and all, as the text of its deepest
+// sub-menu: the entry stays reachable, entries of one label still share their sub-menus, and building a
+// menu stays linear in the label's length instead of nesting menus without end.
+inline constexpr std::size_t kMaxLabelDepth = 32;
 
 class MenuDefineBase {
 public:
@@ -35,6 +42,7 @@ public:
     bool isHidden() const { return hide != 0; }
     // The label's sub-menu path ("A\B" gives A, then B); no component for the top level. Empty components
     // count: a doubled "\" gives an empty one between its neighbours, a trailing "\" an empty last one.
+    // At most kMaxLabelDepth components: the last one holds the rest of the label.
     std::vector<std::wstring> labelPath() const;
 
     // The settings section name: prefix, ".", the name in UTF-8.

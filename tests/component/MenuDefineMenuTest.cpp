@@ -13,6 +13,7 @@
 #include "component/MenuDefineMenu.h"
 #include "edit/Object.h"
 #include "effect/EffectService.h"
+#include "effect/MenuDefineBase.h"
 #include "effect/PaletteManager.h"
 #include "effect/RegistryFixture.h"
 #include "support/LogCapture.h"
@@ -228,6 +229,80 @@ TEST_F(MenuDefineBuilders, NamesTheUserGaveShowAsTypedWhileRegisteredNamesKeepTh
     Window::RootMenu filters;
     Menu::appendLayerObjectMenu(filters, 0, 0, Menu::kFilterEffectMenu);
     EXPECT_EQ(dump(filters), (Lines{L"F&x"}));
+}
+
+TEST_F(MenuDefineBuilders, AHandEditedLabelOfThousandsOfComponentsNestsNoDeeperThanTheLimit) {
+    // mobrix2.ini edited by hand: the same label of 5000 components on two movement modes.
+    std::string label;
+    for (int i = 0; i < 5000; ++i) label += i == 0 ? "a" : "\\a";
+    document().loadMemory("[Movement.直線移動]\nlabel=" + label + "\n[Movement.補間移動]\nlabel=" + label + "\n");
+    declare({L"f", EffectBase::kFilter});
+    build();
+    const Effect::MovementDefine& linear = registry->findMovement(L"直線移動");
+    const std::vector<std::wstring> path = linear.labelPath();
+    EXPECT_EQ(path.size(), Menu::kMaxLabelDepth);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), L"a");
+    // The deepest sub-menu keeps the rest of the label: 5000 - 31 components joined by backslashes.
+    EXPECT_EQ(path.back().size(), 2 * (5000 - Menu::kMaxLabelDepth + 1) - 1);
+
+    auto effect = registry->createEffect(L"f");
+    auto& item = static_cast<RegistryTest::DeclaredEffect&>(*effect).value;
+    Window::RootMenu root;
+    Menu::appendMovementMenu(root, item, [](Effect::MovementDefine*) {});
+    // Down the single chain of sub-menus to the two modes, which share it.
+    const Window::MenuModel* model = &root.model();
+    std::vector<std::wstring> texts;
+    for (;;) {
+        const Window::MenuEntry* chain = nullptr;
+        for (const Window::MenuEntry& entry : model->entries)
+            if (entry.subMenu && entry.text.starts_with(L"a")) chain = &entry;
+        if (!chain) break;
+        texts.push_back(chain->text);
+        model = chain->subMenu.get();
+        ASSERT_LE(texts.size(), Menu::kMaxLabelDepth);
+    }
+    EXPECT_EQ(texts, path);
+    Lines items;
+    for (const Window::MenuEntry& entry : model->entries) items.push_back(entry.text);
+    EXPECT_EQ(items, (Lines{L"直線移動", L"補間移動"}));
+}
+
+TEST_F(MenuDefineBuilders, MovementNamesAreTranslatedInTheirOwnSectionThenInTheEffectTable) {
+    declare({L"f", EffectBase::kFilter});
+    build();
+    auto effect = registry->createEffect(L"f");
+    auto& item = static_cast<RegistryTest::DeclaredEffect&>(*effect).value;
+    const auto names = [&] {
+        Window::RootMenu root;
+        Menu::appendMovementMenu(root, item, [](Effect::MovementDefine*) {});
+        Lines texts;
+        for (const Window::MenuEntry& entry : root.model().entries) texts.push_back(entry.text);
+        return texts;
+    };
+    const Lines plain = names();
+    ASSERT_EQ(plain.size(), 8u);  // every listed built-in mode: 再生範囲 is not offered
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), L"再生範囲"), 0);
+    // Its own section wins over the Effect table; a section without the name falls back to the table.
+    writeData("Language/t.mbl2",
+              "[Effect]\n直線移動=EffLinear\n補間移動=Curve\n[直線移動]\n直線移動=Linear\n[瞬間移動]\nother=x\n"
+              "[ランダム移動]\n直線移動=Wrong\n");
+    System::Singleton<Translate::TranslateService> translate;
+    translate.instance()->language = L"t";
+    translate.instance()->loadLanguage();
+    ASSERT_TRUE(Translate::translationActive);
+    EXPECT_EQ(registry->findMovement(L"直線移動").getDisplayName(), L"Linear");
+    EXPECT_EQ(registry->findMovement(L"補間移動").getDisplayName(), L"Curve");
+    EXPECT_EQ(registry->findMovement(L"瞬間移動").getDisplayName(), L"瞬間移動");
+    EXPECT_EQ(registry->findMovement(L"ランダム移動").getDisplayName(), L"ランダム移動");
+    Lines expected = plain;
+    std::replace(expected.begin(), expected.end(), std::wstring(L"直線移動"), std::wstring(L"Linear"));
+    std::replace(expected.begin(), expected.end(), std::wstring(L"補間移動"), std::wstring(L"Curve"));
+    EXPECT_EQ(names(), expected);
+    translate.instance()->language = L"";
+    translate.instance()->loadLanguage();
+    EXPECT_FALSE(Translate::translationActive);
+    EXPECT_EQ(registry->findMovement(L"直線移動").getDisplayName(), L"直線移動");
 }
 
 }  // namespace

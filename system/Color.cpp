@@ -54,6 +54,8 @@ HSV rgbToHsv(float r, float g, float b) {
     HSV hsv;
     hsv.hue = std::fmod(sector / 6.0f, 1.0f);
     if (hsv.hue < 0) hsv.hue += 1.0f;
+    // A hue a hair below 0 rounds to exactly 1 in float when the turn is added: that is the hue 0.
+    if (hsv.hue >= 1.0f) hsv.hue = 0.0f;
     hsv.saturation = maximum > 0 ? delta / maximum : 0.0f;
     hsv.value = maximum;
     return hsv;

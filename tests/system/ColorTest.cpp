@@ -55,10 +55,14 @@ TEST(Color, RgbToHsvPicksTheMaximumWithTiesToRed) {
         {"magenta wraps below 0", 1, 0, 1, 5.0f / 6, 1, 1},
         {"orange", 1, 0.5f, 0, 1.0f / 12, 1, 1},
         {"over range passes through", 2, 0, 0, 0, 1, 2},
+        // A turn short by less than a float's step below 1 is the same red, and a hue of 1 is none.
+        {"red a hair short of a full turn", 1, 0, 1e-7f, 0, 1, 1},
     };
     for (const auto& c : cases) {
         const HSV hsv = System::Color::rgbToHsv(c.r, c.g, c.b);
         EXPECT_NEAR(hsv.hue, c.h, 1e-6) << c.name;
+        EXPECT_GE(hsv.hue, 0.0f) << c.name;
+        EXPECT_LT(hsv.hue, 1.0f) << c.name;
         EXPECT_NEAR(hsv.saturation, c.s, 1e-6) << c.name;
         EXPECT_NEAR(hsv.value, c.v, 1e-6) << c.name;
     }

@@ -76,7 +76,10 @@ float integrate(const float* power, float lower, float upper) {
     const float width = upper - lower;
     if (width < 1.0f) {
         const float f = float(i) + 1.0f - lower;
-        return ((1.0f - f) * bin(power, i + 1) + f * bin(power, i)) * width;
+        // A band starting on a bin's lower edge takes nothing of the next bin: its weight 0 must not meet an
+        // infinite power there (a very loud sound) and make the band no number.
+        const float next = f < 1.0f ? (1.0f - f) * bin(power, i + 1) : 0.0f;
+        return (next + f * bin(power, i)) * width;
     }
     float sum = 0.0f;
     std::uint32_t first = i;

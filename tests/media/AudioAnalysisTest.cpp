@@ -111,6 +111,25 @@ TEST(AudioAnalysisTest, TopBandStaysInsideThePowerBins) {
     EXPECT_EQ(*std::max_element(bands.begin(), bands.end()), 0.0f);
 }
 
+TEST(AudioAnalysisTest, AFarTooLoudSoundFillsEveryBand) {
+    // Samples far past full scale (a script's gain) overflow the power of every bin to infinity: every band,
+    // the lowest one included, reads full scale rather than dropping to 0.
+    for (std::uint32_t channels : {1u, 2u}) {
+        SCOPED_TRACE(channels);
+        AudioBuffer b;
+        b.allocate(2048, channels);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            for (std::uint32_t i = 0; i < 2048; ++i)
+                b.getChannel(c)[i] = float((i * 7919 + c * 31) % 101) * 2e28f - 1e30f;
+        for (std::uint32_t n : {10u, 100u, 512u}) {
+            SCOPED_TRACE(n);
+            const auto bands = AudioBuffer::analyzeSpectrum(b, n);
+            ASSERT_EQ(bands.size(), n);
+            for (std::size_t j = 0; j < bands.size(); ++j) EXPECT_EQ(bands[j], 32767.0f) << "band " << j;
+        }
+    }
+}
+
 TEST(AudioAnalysisTest, WaveformColumns) {
     WaveformBuffer waveform;
     waveform.allocate(3);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +252,53 @@ TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpe
         EXPECT_EQ(texts[3], L"オプション");
     });
     EXPECT_EQ(dialogTitle, L"ログの設定");
+}
+
+// Three lines in a view with room for more: drawn in their types' colours in the bottom three rows, the
+// oldest on top, nothing above them; the horizontal offset moves the text left.
+TEST_F(LogWindowInputTest, FewLinesSitInTheBottomRowsInTheirColoursOldestOnTop) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        log.clearLog();
+        System::Log::info("LogWindowInputTest", "%s", "oldest");
+        System::Log::warn("LogWindowInputTest", "%s", "middle");
+        System::Log::error("LogWindowInputTest", "%s", "newest");
+        for (int i = 0; i < 50 && log.view.totalLines != 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 3);
+        ASSERT_GT(log.view.visibleRows, 4);
+        const Window::WindowControl& view = log.view;
+        const int line = log.view.lineHeight;
+        const int bottom = view.controlRect.top + view.controlRect.height;
+        // The rows (from the bottom) where each colour shows, and the leftmost text pixel.
+        const auto scan = [&](std::map<std::uint32_t, std::set<int>>& rows, int& leftmost) {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = grab(width, height);
+            leftmost = INT32_MAX;
+            for (int y = view.controlRect.top; y < bottom; ++y)
+                for (int x = view.controlRect.left; x < view.controlRect.left + view.controlRect.width; ++x) {
+                    const std::uint32_t c = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+                    if (c == 0xFFFFFF || c == 0xFFFF7F || c == 0xFF7F7F) {
+                        rows[c].insert((bottom - 1 - y) / line);
+                        leftmost = std::min(leftmost, x);
+                    }
+                }
+        };
+        std::map<std::uint32_t, std::set<int>> rows;
+        int leftmost = 0;
+        scan(rows, leftmost);
+        EXPECT_EQ(rows[0xFF7F7F], std::set<int>{0});
+        EXPECT_EQ(rows[0xFFFF7F], std::set<int>{1});
+        EXPECT_EQ(rows[0xFFFFFF], std::set<int>{2});
+
+        log.view.horizontalOffset = 7;
+        std::map<std::uint32_t, std::set<int>> shifted;
+        int shiftedLeftmost = 0;
+        scan(shifted, shiftedLeftmost);
+        EXPECT_EQ(shiftedLeftmost, leftmost - 7);
+    });
 }
 
 }  // namespace

@@ -2007,4 +2007,42 @@ TEST_F(MainMenuTest, TheBackupDialogsFieldsRefuseWhatIsOutsideTheirRanges) {
     EXPECT_EQ(section.findValue("HistoryFileMax").text, "100");
 }
 
+// Escape and the close box throw every change away: the settings, both histories and the timer stay, and
+// the minutes counted towards the next backup go on.
+TEST_F(MainMenuTest, TheBackupDialogChangesNothingWhenItIsNotConfirmed) {
+    run([](Component::EditComponent&) {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        for (int i = 0; i < 10; ++i) projects.projectHistory.add(L"/p/" + std::to_wstring(i) + L".mbp2");
+        const Edit::EditOptions& options = edit().options();
+        const auto state = [&] {
+            return std::tuple(options.editResume.value(), options.autoBackup.value(),
+                              options.autoBackupInterval.value(), options.autoBackupFileMax.value(),
+                              options.historyFileMax.value(), projects.projectHistory.getList().size(),
+                              projects.backupHistory.timer.id() != 0u, projects.backupHistory.elapsedMinutes);
+        };
+        projects.backupHistory.elapsedMinutes = 3;
+        const auto before = state();
+        ASSERT_TRUE(std::get<6>(before));
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(escape);
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle box : DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox))
+                    Ui::comboSetSelection(box, 1 - Ui::comboSelection(box));
+                for (Ui::ControlHandle field : DialogTest::childrenOf(dialog, Ui::ControlKind::Edit)) {
+                    Ui::setControlFocus(field);
+                    Ui::Testing::pressKey('A', false, true);
+                    Ui::Testing::pressKey(Ui::VirtualKey::Delete);
+                    Ui::Testing::typeText(L"2");
+                }
+                if (escape)
+                    Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                else
+                    Ui::Testing::closeDialog(dialog);
+            });
+            ASSERT_TRUE(clickBarItem(3, {L"バックアップ履歴の設定"}));
+            EXPECT_EQ(state(), before);
+        }
+    });
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "effectShaders.h"
-#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
@@ -20,6 +19,15 @@ void load(Media::PixelShader& shader, const char* entry) {
     shader.loadFromMemory(code->data(), code->size());
 }
 
+// The count rounded to whole turns (halves away from zero) as quarter turns clockwise in 0 to 3. A script may
+// give any number: the remainder is taken of the whole number itself, however large, so that no bound on the
+// count changes the direction, and no number or an endless one turns nothing.
+std::int32_t clockwiseTurns(double count) {
+    if (!std::isfinite(count)) return 0;
+    const double remainder = std::fmod(std::round(count), 4.0);
+    return (static_cast<std::int32_t>(remainder) + 4) % 4;
+}
+
 }  // namespace
 
 std::shared_ptr<BasicRotate::CommonResource> BasicRotate::makeCommonResource() {
@@ -33,8 +41,7 @@ std::shared_ptr<BasicRotate::CommonResource> BasicRotate::makeCommonResource() {
 
 void BasicRotate::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // Quarter turns clockwise, in 0 to 3.
-    const std::int32_t turns = ((FilterPasses::pixelCount(quarterTurns.getValue(section)) % 4) + 4) % 4;
+    const std::int32_t turns = clockwiseTurns(quarterTurns.getValue(section));
     if (turns == 0 || !in || in->empty()) {
         out = std::move(in);
         return;

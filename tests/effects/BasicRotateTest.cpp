@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "effects/BasicRotate.h"
+#include "effects/FixedMovement.h"
 #include "effects/ImageFilterHarness.h"
 
 namespace {
@@ -58,6 +60,31 @@ TEST(BasicRotateTest, QuarterTurnsBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const ImageFilterTest::Result result = run(c.value, source);
+        EXPECT_EQ(result.sameBuffer, c.clockwise == 0);
+        EXPECT_TRUE(imagesMatch(result.image, turned(source, c.clockwise), kHalfAbsolute));
+    }
+}
+
+// A script may give the count any number: the rounded whole number counts its remainder of four turns however
+// large it is (2^24 + 1 and 10^9 + 3 are one turn and three past a whole number of turns), a half rounds away
+// from zero, and no number or an endless one turns nothing.
+TEST(BasicRotateTest, ScriptedCountsTurnByTheirRemainder) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const Image source = ramp(3, 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        int clockwise;
+    };
+    const std::vector<Case> cases = {{16777217, 1}, {1e9 + 3, 3}, {-16777218, 2}, {-1e9 - 1, 3}, {5.5, 2},
+                                     {-6.5, 1},     {nan, 0},     {inf, 0},       {-inf, 0},     {1e300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const FilterTest::FixedMovement scripted(c.value);
+        Effect::BasicRotate filter;
+        filter.createResource();
+        filter.quarterTurns.assignMovement(scripted);
+        const ImageFilterTest::Result result = ImageFilterTest::runFilter(filter, source);
         EXPECT_EQ(result.sameBuffer, c.clockwise == 0);
         EXPECT_TRUE(imagesMatch(result.image, turned(source, c.clockwise), kHalfAbsolute));
     }

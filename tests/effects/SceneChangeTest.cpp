@@ -288,7 +288,14 @@ TEST_F(SceneChangeRenderTest, TheProgressRunsOverTheObjectFromTheFrameBeforeIt) 
 
 TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     effect->type.value = SceneChange::kFirstWipe + static_cast<std::int32_t>(resources->transitions.size());
-    EXPECT_NEAR(share(renderFrame(15), kAfter), 1, 1e-6f);
+    {
+        ::Test::LogCapture log;
+        EXPECT_NEAR(share(renderFrame(15), kAfter), 1, 1e-6f);
+        const auto warnings = log.ofType("WARN");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].place, "Effect::SceneChange::wipe");
+        EXPECT_EQ(warnings[0].message, "no scene change mask");
+    }
     // ワイプ(横) half way: half of the frame still shows the before image.
     effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
     effect->blur.setValue(0, 0);

@@ -318,9 +318,11 @@ void DialogItemKeyCode::setKey(std::uint32_t virtualKey, bool ctrl, bool shift, 
         return;
     }
     if (virtualKey == Vk::Shift || virtualKey == Vk::Control || virtualKey == Vk::Menu) return;
-    // A key the desktop reports without a virtual key (0) has no name either: the field then holds no key.
+    // A key the desktop reports without a virtual key (0) has no name either, whatever modifiers are held:
+    // the field then holds no key. The table's empty name for 0 only spells "no key"; taken here, it would
+    // store the modifiers alone, shown as "Ctrl+".
     std::uint32_t code = virtualKey & Window::Shortcut::kKeyMask;
-    const bool named = Window::keyNames().count(code) != 0;
+    const bool named = code != 0 && Window::keyNames().count(code) != 0;
     if (ctrl) code |= Window::Shortcut::kCtrl;
     if (shift) code |= Window::Shortcut::kShift;
     if (alt) code |= Window::Shortcut::kAlt;

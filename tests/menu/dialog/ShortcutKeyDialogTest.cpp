@@ -149,24 +149,31 @@ TEST_F(ShortcutKeyDialogTest, TheClickThatEndsACaptureDoesItsOwnWorkOnOkAndOnThe
     EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', kF9, kF10}));
 }
 
-// A key the desktop gives no virtual key for (a media key, say) has no name: the row is left without a
-// key instead of keeping the one it had.
+// A key the desktop gives no virtual key for (a media key, say) has no name, with or without modifiers held:
+// the row is left without a key instead of keeping the one it had, and never gets the modifiers alone.
 TEST_F(ShortcutKeyDialogTest, AKeyWithoutAVirtualKeyLeavesTheRowWithoutAKey) {
     constexpr std::uint32_t kMediaPlay = 0xB3;  // reaches the editor as a key Qt does not know
-    Dialog::ShortcutKeyDialog dialog;
-    std::wstring shown = L"unset";
-    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
-        Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
-        const Ui::Rect cell = Ui::listCellRect(list.control, 1, 1);
-        realClick(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
-        Ui::Testing::pressKey(kMediaPlay);
-        Ui::processPendingMessages();
-        shown = Ui::controlText(Ui::focusedControl());
-        realClick(buttonTitled(handle, L"OK"));
-    });
-    ASSERT_TRUE(dialog.show());
-    EXPECT_EQ(shown, L"");
-    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', 0, Vk::Space}));
+    struct Case {
+        bool shift, ctrl, alt;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, false}, Case{true, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.shift) + std::to_string(c.ctrl) + std::to_string(c.alt));
+        shortcuts().shortcuts[1].code = kCtrl | 'O';
+        Dialog::ShortcutKeyDialog dialog;
+        std::wstring shown = L"unset";
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+            Dialog::ShortcutKeyDialog::ListView& list = *dialog.list;
+            const Ui::Rect cell = Ui::listCellRect(list.control, 1, 1);
+            realClick(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+            Ui::Testing::pressKey(kMediaPlay, c.shift, c.ctrl, c.alt);
+            Ui::processPendingMessages();
+            shown = Ui::controlText(Ui::focusedControl());
+            realClick(buttonTitled(handle, L"OK"));
+        });
+        ASSERT_TRUE(dialog.show());
+        EXPECT_EQ(shown, L"");
+        EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', 0, Vk::Space}));
+    }
 }
 
 TEST_F(ShortcutKeyDialogTest, TheResetsSetTheDefaultsWithoutMarkersAndCancelKeepsEveryKey) {

@@ -334,7 +334,14 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
             Scene& scene = target.scene(static_cast<std::uint32_t>(id));
             const std::shared_ptr<Object> object =
                 ObjectIniSection::loadObjectIniFile(scene, document, section, groups);
-            if (section.findValue("focus").toInt(0) != 0) scene.setFocusObjectValue(object);
+            // The object is read by now: a focus flag that is no number leaves it loaded, only not focused.
+            const System::IniFile::VALUE& focus = section.findValue("focus");
+            std::int32_t focused = 0;
+            if (!focus.text.empty() && !System::IniFile::parseInt(focus.text.view(), focused)) {
+                IniValueCheck::warn(place, L"focus flag is no number, object not focused", focus);
+                focused = 0;
+            }
+            if (focused != 0) scene.setFocusObjectValue(object);
             body.sections.emplace(object.get(), k);
         } catch (const std::exception&) {
             ++body.failed;

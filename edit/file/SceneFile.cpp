@@ -27,7 +27,25 @@ std::wstring SceneFile::failureText(const wchar_t* what, const std::wstring& pat
 }
 
 namespace {
+
 constexpr const char* kLoadPlace = "Edit::Project::loadSceneFile";
+
+// A header that comes again (two scene files joined, a section copied by hand) merges its keys into the
+// first section of that name and drops the ones that section has already: the scene or a layer would take
+// settings written for another without a word. The user is told which section, with the file.
+void reportRepeatedSections(const System::IniFile& document) {
+    for (const System::IniFile::Section* section : document.sections()) {
+        const std::string_view name = section->name();
+        if (section->repeats() == 0 || section->empty() || (name != "scene" && !name.starts_with("layer."))) continue;
+        const std::wstring count = std::to_wstring(section->repeats() + 1);
+        const std::wstring where = L"file=" + document.path + L" section=" + System::utf8ToWide(name);
+        System::Log::warn(kLoadPlace, L"section appears %s times; a key it repeats keeps its first value : %s", count,
+                          where);
+        IniValueCheck::Report::add(where + L" : section appears " + count +
+                                   L" times; a key it repeats keeps its first value");
+    }
+}
+
 }  // namespace
 
 void SceneFile::saveSceneFile(const std::wstring& path, const Scene& scene) {
@@ -52,6 +70,7 @@ std::size_t SceneFile::loadSceneFile(const std::wstring& path, Scene& scene, boo
     const IniValueCheck::Report refused;
     System::IniFile document;
     ProjectFile::readDocument(document, path);
+    reportRepeatedSections(document);
     const System::IniFile::SectionRef sceneSection = document.getSection("scene");
     if (sceneSection.empty()) throw System::Exception::fromMessage(kLoadPlace, "scene section not found.", nullptr);
     SceneIniSection::loadIniSection(scene, sceneSection);

@@ -916,6 +916,55 @@ TEST_F(ProjectFileTest, BrokenSceneFiles) {
     ASSERT_EQ(loaded.getLayerLane(1).objects.size(), 1u);
     EXPECT_EQ(loaded.getFocusObject(), loaded.getLayerLane(1).objects[0]);
     EXPECT_EQ(loaded.getLayerLane(1).objects[0]->effects.size(), 2u);  // the output follows its input
+
+    // A focus flag that is no number: the object is read all the same, only not focused, and the box
+    // names the flag instead of reporting an object that was not loaded.
+    dir.write("focus.scene",
+              "[scene]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+              "[0]\nlayer=0\nframe=0,9\nfocus=yes\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n");
+    ::Test::LogCapture log;
+    Edit::Scene focused(2, 0);
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(wide(dir.file("focus.scene")), focused), 0u);
+    EXPECT_EQ(focused.getLayerLane(0).objects.size(), 1u);
+    EXPECT_EQ(focused.getFocusObject(), nullptr);
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message.find("show error dialog.\n値が不正です\n"), 0u) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("section=0 key=focus value=yes"), std::string::npos) << errors[0].message;
+}
+
+// Two scene files joined into one: the second [scene] and [layer.0] headers merge into the first ones and
+// their repeated keys are dropped. The scene still loads, and the box names both sections and the file.
+TEST_F(ProjectFileTest, ARepeatedSceneOrLayerSectionInASceneFileIsReported) {
+    const std::string path = dir.write("joined.scene",
+                                       "[scene]\nname=first\nvideo.width=64\nvideo.height=48\nvideo.rate=30\n"
+                                       "video.scale=1\n[layer.0]\nlayer=1\nlock=1\n"
+                                       "[0]\nlayer=0\nframe=0,9\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+                                       "[scene]\nname=second\nvideo.width=32\nvideo.height=24\nvideo.rate=30\n"
+                                       "video.scale=1\n[layer.0]\nlayer=3\nname=three\n")
+                                 .string();
+    Edit::Scene scene(2, 0);
+    ::Test::LogCapture log;
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(wide(path), scene), 0u);
+    EXPECT_EQ(scene.name, L"first");
+    EXPECT_EQ(scene.width, 64);
+    EXPECT_EQ(scene.getLayerLane(0).objects.size(), 1u);
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string& box = errors[0].message;
+    EXPECT_EQ(box.find("show error dialog.\n値が不正です\n"), 0u) << box;
+    for (const char* section : {"section=scene : section appears 2 times", "section=layer.0 : section appears 2 times"})
+        EXPECT_NE(box.find("file=" + path + " " + section), std::string::npos) << box;
+
+    // One header each reads without a word.
+    dir.write("single.scene",
+              "[scene]\nvideo.width=64\nvideo.height=48\nvideo.rate=30\nvideo.scale=1\n"
+              "[layer.0]\nlayer=1\nlock=1\n");
+    log.clear();
+    Edit::Scene single(2, 0);
+    Edit::SceneFile::loadSceneFile(wide(dir.file("single.scene")), single);
+    EXPECT_TRUE(log.ofType("ERROR").empty());
+    EXPECT_TRUE(log.ofType("WARN").empty());
 }
 
 }  // namespace

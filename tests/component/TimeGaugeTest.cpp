@@ -25,7 +25,8 @@ constexpr int kLaneWidth = 680;
 
 TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
     struct Label {
-        std::int32_t frame, rate, scale;
+        std::int64_t frame;
+        std::int32_t rate, scale;
         std::wstring text;
     };
     for (const Label& c : std::vector<Label>{{100, 30, 1, L"00:00:03.33"},
@@ -33,7 +34,11 @@ TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
                                              {69, 30, 1, L"00:00:02.30"},
                                              {0, 30, 1, L"00:00:00.00"},
                                              {111750, 30, 1, L"01:02:05.00"},
-                                             {7, 0, 1, L"00:00:00.00"}}) {
+                                             {7, 0, 1, L"00:00:00.00"},
+                                             // The slowest rate a scene may have: hours of many digits.
+                                             {4000000, 1, 1000, L"1111111:06:40.00"},
+                                             // A major tick just past the last frame of the axis.
+                                             {std::int64_t{INT32_MAX} + 3, 30, 1, L"19884:06:28.33"}}) {
         SCOPED_TRACE(c.frame);
         EXPECT_EQ(TimeGaugeControl::formatTime(c.frame, c.rate, c.scale), c.text);
     }

@@ -9,6 +9,8 @@
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 
 namespace {
 
@@ -70,6 +72,19 @@ TEST_F(TimeGaugeTest, TicksStandAtTheMinimumSpacingAndEveryTenthIsALabelledMajor
                 for (int y = 0; y < 12; ++y) labelled += pixel(x, y) != kBackground;
             EXPECT_GT(labelled, 0) << "the label of the major tick";
         }
+        // On an enlarged display the minimum spacing grows with the display factor, rounded: 12.5 pixels
+        // make ticks every 13 frames at one pixel a frame, and a major tick every 130.
+        float& dpiScale = System::Singleton<Setting::SettingService>::instance()->system.dpiScale;
+        const float oldScale = dpiScale;
+        dpiScale = 1.25f;
+        panel.setFrameZoom(Edit::FrameZoom(10000), 0, true);
+        panel.procPaint();
+        dpiScale = oldScale;
+        EXPECT_EQ(pixel(kLeft + 13, 20), kBorder);
+        EXPECT_EQ(pixel(kLeft + 12, 20), kBackground);
+        EXPECT_EQ(pixel(kLeft + 10, 20), kBackground);
+        EXPECT_EQ(pixel(kLeft + 120, 14), kBackground);
+        EXPECT_EQ(pixel(kLeft + 130, 14), kBorder);
     });
 }
 

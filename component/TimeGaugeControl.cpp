@@ -32,10 +32,12 @@ TimeGaugeControl::TimeGaugeControl(EditComponent* owner, Window::WindowControlPa
     acceptWheel = true;
 }
 
-std::wstring TimeGaugeControl::formatTime(std::int32_t frame, std::int32_t rate, std::int32_t scale) {
+std::wstring TimeGaugeControl::formatTime(std::int64_t frame, std::int32_t rate, std::int32_t scale) {
     // The program's time text, which keeps a frame's exact hundredth (69 frames at 30 fps are 2.30 s,
-    // though the quotient lies a hair below it).
-    return System::formatTimeCentiseconds(rate > 0 ? static_cast<double>(scale) * frame / rate : 0.0);
+    // though the quotient lies a hair below it). At the slowest rates the hours run to many digits: the
+    // label keeps them all, with its hundredths.
+    return System::formatTimeCentiseconds(
+        rate > 0 ? static_cast<double>(scale) * static_cast<double>(frame) / rate : 0.0, System::kFormatStringLimit);
 }
 
 std::int32_t TimeGaugeControl::tickStep(std::int32_t zoom, std::int32_t minimumPixels) {
@@ -122,8 +124,7 @@ void TimeGaugeControl::procPaint() {
         const std::int32_t x = scale.xOfFrame(f);
         const bool isMajor = f % major == 0;
         if (isMajor && format) {
-            const auto frame = static_cast<std::int32_t>(f);  // left of the right edge: a frame of the scene
-            const auto layout = Control::makeTextLayout(format, formatTime(frame, scene->videoRate, scene->videoScale));
+            const auto layout = Control::makeTextLayout(format, formatTime(f, scene->videoRate, scene->videoScale));
             drawTextLayout(*layout, static_cast<float>(x), static_cast<float>(labelTop),
                            Control::brushOf(brushSet->Text));
         }

@@ -24,8 +24,9 @@ public:
     TimeGaugeControl(EditComponent* owner, Window::WindowControlParent* parent, std::int32_t x, std::int32_t y,
                      std::int32_t width, std::int32_t height);
 
-    // "hh:mm:ss.cc" of the frame at the rate (frames per second = rate / scale).
-    static std::wstring formatTime(std::int32_t frame, std::int32_t rate, std::int32_t scale);
+    // "hh:mm:ss.cc" of the frame at the rate (frames per second = rate / scale), whole however many hours
+    // it holds. The frame is wide: at the end of the frame axis the last major tick may lie beyond it.
+    static std::wstring formatTime(std::int64_t frame, std::int32_t rate, std::int32_t scale);
     // The frames between two ticks at the zoom, for a minimum spacing of minimumPixels.
     static std::int32_t tickStep(std::int32_t zoom, std::int32_t minimumPixels);
 

@@ -162,10 +162,10 @@ std::wstring formatTime(double seconds) {
     return formatLimited(kTimeTextLimit, std::wstring_view(L"%s%02d:%02d:%02d"), p.sign, p.hours, p.minutes, p.seconds);
 }
 
-std::wstring formatTimeCentiseconds(double seconds) {
+std::wstring formatTimeCentiseconds(double seconds, std::size_t limit) {
     const TimeParts p = splitTime(seconds);
-    return formatLimited(kTimeTextLimit, std::wstring_view(L"%s%02d:%02d:%02d.%02d"), p.sign, p.hours, p.minutes,
-                         p.seconds, p.hundredths);
+    return formatLimited(limit, std::wstring_view(L"%s%02d:%02d:%02d.%02d"), p.sign, p.hours, p.minutes, p.seconds,
+                         p.hundredths);
 }
 
 void formatTime(wchar_t (&buffer)[16], double seconds) { copyToBuffer(buffer, formatTime(seconds)); }

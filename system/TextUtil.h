@@ -56,8 +56,9 @@ inline constexpr std::size_t kTimeTextLimit = 15;
 // "%s%02d:%02d:%02d": "-" below 0 (so -0.0 has none), then hours (not wrapped at 24), minutes and whole
 // seconds of the absolute value, truncated. At most 15 characters.
 std::wstring formatTime(double seconds);
-// "%s%02d:%02d:%02d.%02d": as formatTime with the hundredths, truncated, not rounded.
-std::wstring formatTimeCentiseconds(double seconds);
+// "%s%02d:%02d:%02d.%02d": as formatTime with the hundredths, truncated, not rounded. A text drawn
+// where no buffer holds it (the timeline's ruler) may pass a longer limit, so that its hundredths stay.
+std::wstring formatTimeCentiseconds(double seconds, std::size_t limit = kTimeTextLimit);
 // The same into a caller's buffer of 16 characters, always terminated.
 void formatTime(wchar_t (&buffer)[16], double seconds);
 void formatTimeCentiseconds(wchar_t (&buffer)[16], double seconds);

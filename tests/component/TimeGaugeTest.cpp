@@ -9,6 +9,8 @@
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
+#include "system/SettingService.h"
+#include "system/Singleton.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ constexpr int kLaneWidth = 680;
 
 TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
     struct Label {
-        std::int32_t frame, rate, scale;
+        std::int64_t frame;
+        std::int32_t rate, scale;
         std::wstring text;
     };
     for (const Label& c : std::vector<Label>{{100, 30, 1, L"00:00:03.33"},
@@ -33,7 +36,11 @@ TEST_F(TimeGaugeTest, LabelsShowTheTimeOfTheirFrameAndTicksFollowTheZoom) {
                                              {69, 30, 1, L"00:00:02.30"},
                                              {0, 30, 1, L"00:00:00.00"},
                                              {111750, 30, 1, L"01:02:05.00"},
-                                             {7, 0, 1, L"00:00:00.00"}}) {
+                                             {7, 0, 1, L"00:00:00.00"},
+                                             // The slowest rate a scene may have: hours of many digits.
+                                             {4000000, 1, 1000, L"1111111:06:40.00"},
+                                             // A major tick just past the last frame of the axis.
+                                             {std::int64_t{INT32_MAX} + 3, 30, 1, L"19884:06:28.33"}}) {
         SCOPED_TRACE(c.frame);
         EXPECT_EQ(TimeGaugeControl::formatTime(c.frame, c.rate, c.scale), c.text);
     }
@@ -65,6 +72,19 @@ TEST_F(TimeGaugeTest, TicksStandAtTheMinimumSpacingAndEveryTenthIsALabelledMajor
                 for (int y = 0; y < 12; ++y) labelled += pixel(x, y) != kBackground;
             EXPECT_GT(labelled, 0) << "the label of the major tick";
         }
+        // On an enlarged display the minimum spacing grows with the display factor, rounded: 12.5 pixels
+        // make ticks every 13 frames at one pixel a frame, and a major tick every 130.
+        float& dpiScale = System::Singleton<Setting::SettingService>::instance()->system.dpiScale;
+        const float oldScale = dpiScale;
+        dpiScale = 1.25f;
+        panel.setFrameZoom(Edit::FrameZoom(10000), 0, true);
+        panel.procPaint();
+        dpiScale = oldScale;
+        EXPECT_EQ(pixel(kLeft + 13, 20), kBorder);
+        EXPECT_EQ(pixel(kLeft + 12, 20), kBackground);
+        EXPECT_EQ(pixel(kLeft + 10, 20), kBackground);
+        EXPECT_EQ(pixel(kLeft + 120, 14), kBackground);
+        EXPECT_EQ(pixel(kLeft + 130, 14), kBorder);
     });
 }
 

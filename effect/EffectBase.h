@@ -190,7 +190,7 @@ public:
     void saveIniSectionParameter(System::File& file) const;
     void savePresetSectionParameter(System::File& file, const std::vector<PresetItemSelection>& selection) const;
     // Reads the flags and every item from an effect section and sets changed. A bad item value is logged
-    // and skipped; a flag that is not an integer throws.
+    // and skipped; a flag (an item's folded flag too) that is not an integer throws before anything changes.
     void loadIniSectionParameter(const System::IniFile::SectionRef& section);
     // Reads a section of the predecessor's object files; effectConf is the effect settings document
     // (its "OldScript." tables rename the predecessor's keys), null for the installed one.

@@ -1,8 +1,10 @@
 // The effect parameter text: how one effect instance is written to and read from an ini section of a
 // project, scene, alias, default or preset file, and how the predecessor's object-file keys are read.
 
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemSelect.h"
@@ -113,15 +115,25 @@ void EffectBase::savePresetSectionParameter(System::File& file,
 }
 
 void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& section) {
-    // All three flags are read before any is stored: a bad one fails the whole section unchanged.
+    // Every flag, the items' folded flags among them, is read before anything is stored: a bad one fails
+    // the whole section with the effect unchanged, so that a default file or preset that cannot be read
+    // leaves no half of its values behind.
     const bool disabled = readFlag(section, "effect.disable");
     const bool hidden = readFlag(section, "display.hide");
     const bool locked = readFlag(section, "display.lock");
+    std::vector<std::uint8_t> folds(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->name.empty()) continue;
+        System::IniFile::VALUE part;
+        const System::IniFile::VALUE* hide = findWritten(section, System::wideToUtf8(items[i]->name) + ".hide", part);
+        folds[i] = hide && hide->toInt(0) != 0 ? 1 : 0;
+    }
     disable = disabled ? 1 : 0;
     displayHide = hidden ? 1 : 0;
     displayLock = locked ? 1 : 0;
 
-    for (EffectItem* item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EffectItem* item = items[i];
         if (item->name.empty()) continue;
         const std::string key = System::wideToUtf8(item->name);
         System::IniFile::VALUE part;
@@ -143,8 +155,7 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
                                   System::utf8ToWide(e.what()), item->name, name, System::utf8ToWide(item->toString()));
             }
         }
-        const System::IniFile::VALUE* hide = findWritten(section, key + ".hide", part);
-        item->folded = hide && hide->toInt(0) != 0 ? 1 : 0;
+        item->folded = folds[i];
     }
     // A preset applied to a live effect sends no change notice: what it derived from its items is rebuilt
     // as after an undo.

@@ -142,6 +142,16 @@ TEST_F(DefaultFiles, HandEditedFilesAreReadLeniently) {
     EXPECT_EQ(define(L"動画").getOutputEffect(), &define(L"映像再生"));
 }
 
+TEST_F(DefaultFiles, AFileWithABadFoldedFlagGivesNoneOfItsValues) {
+    // The values ahead of the bad line are not taken either: the defaults new effects copy stay the
+    // built-in ones rather than half of the file.
+    writeData("Default/フィルタ.effect", "[Effect.0]\neffect.disable=1\n値=90\n有効=1\n有効.hide=yes\n");
+    build();
+    EXPECT_THROW(define(L"フィルタ").loadDefaultFile(), std::exception);
+    EXPECT_EQ(sectionText(prototype(L"フィルタ")), sectionText(*instance(L"フィルタ")));
+    EXPECT_EQ(prototype(L"フィルタ").value.pointValue(0), 10);
+}
+
 TEST_F(DefaultFiles, FileIsReadOnceBetweenSaves) {
     build();
     auto filter = instance(L"フィルタ");

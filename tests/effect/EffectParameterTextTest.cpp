@@ -274,6 +274,28 @@ TEST(EffectParameterText, FlagsThatAreNoIntegerFailTheSection) {
     EXPECT_EQ(effect.displayLock, 1);
 }
 
+// A folded flag that is no integer fails the section as the effect's own flags do, and like them before
+// anything is stored: the items written ahead of it keep their values too.
+TEST(EffectParameterText, AFailingSectionLeavesTheEffectAsItWas) {
+    for (const char* badLine : {"飽和する.hide=x\r\n", "詳細.hide=?\r\n", "明るさ.hide=on\r\n"}) {
+        SCOPED_TRACE(badLine);
+        ColorCorrection effect;
+        effect.contrast.setValue(55, 0);
+        effect.contrast.folded = 1;
+        effect.displayLock = 1;
+        const std::vector<std::string> before = keysAndValues(effect.iniSectionLines());
+        System::IniFile document;
+        EXPECT_THROW(effect.loadIniSectionParameter(section(document, std::string("effect.disable=1\r\n"
+                                                                                  "明るさ=150\r\n"
+                                                                                  "コントラスト=20\r\n"
+                                                                                  "合成=加算\r\n"
+                                                                                  "テキスト=new\r\n") +
+                                                                          badLine)),
+                     std::exception);
+        EXPECT_EQ(keysAndValues(effect.iniSectionLines()), before);
+    }
+}
+
 TEST(EffectParameterText, PredecessorSectionsUseTheRenameTable) {
     System::IniFile conf;
     conf.loadMemory(

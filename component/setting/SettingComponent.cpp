@@ -131,7 +131,8 @@ void SettingComponent::restoreLeavingFocus() {
     if (!leaving.item) return;
     for (const std::shared_ptr<EffectSetting>& block : blocks)
         for (const std::shared_ptr<EffectItemBaseControl>& row : block->itemControls) {
-            if (row->getItem() != leaving.item || typeid(*row) != *leaving.rowType) continue;
+            const EffectItemBaseControl& candidate = *row;
+            if (candidate.getItem() != leaving.item || typeid(candidate) != *leaving.rowType) continue;
             const std::vector<Window::WindowControl*>& fields = row->valueArea.inner.children;
             auto* edit =
                 leaving.field < fields.size() ? dynamic_cast<Control::EditControl*>(fields[leaving.field]) : nullptr;

@@ -47,26 +47,46 @@ protected:
     static bool exists(const wchar_t* path) {
         return std::filesystem::exists(System::wideToUtf8(System::FileName::expanded(path)));
     }
+    // A plain file in the place of the user's folder: no preset file can be created in it.
+    void blockPresetFolder() {
+        const std::filesystem::path folder = System::wideToUtf8(System::FileName::expanded(L"%Default%"));
+        std::filesystem::remove_all(folder);
+        dir.write(std::filesystem::relative(folder, dir.path()).string(), "not a folder");
+    }
+    // The time window shown on a new text object whose X moves by 直線移動(時間制御): the shown window
+    // takes the focused object's time-controlled item. Its title's preset button; null on a failure.
+    const Window::WindowControl* showOnTextX() {
+        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
+        if (!times) return nullptr;
+        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
+        EXPECT_FALSE(times->isHidden());
+        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        if (!object) return nullptr;
+        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
+        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        EXPECT_EQ(times->curve.target.item, &x);
+        if (times->curve.target.item != &x || times->title.iconButtons.empty()) return nullptr;
+        return times->title.iconButtons.front().get();
+    }
+    // The preset button's menu, answered with its item that creates a preset.
+    static void chooseCreatePreset() {
+        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"現在の設定でプリセットを作成") return item.id;
+            return 0;
+        });
+    }
 };
 
 TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
     // A fresh install: the program folder holds the shipped curves.
     std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
     runWithWindow([this] {
-        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
-        ASSERT_NE(times, nullptr);
-        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
-        ASSERT_FALSE(times->isHidden());
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
-        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
-        // The shown window takes the focused object's time-controlled item.
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
-        ASSERT_EQ(times->curve.target.item, &x);
-        ASSERT_FALSE(times->title.iconButtons.empty());
-        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
+        const Window::WindowControl* button = showOnTextX();
+        ASSERT_NE(button, nullptr);
+        const Window::WindowControl& presetButton = *button;
 
         // Each dialog shown gets the next name, typed into its name field, and OK.
         std::deque<std::wstring> typed = {L"加速", L"mine"};
@@ -82,11 +102,7 @@ TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
             Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
         };
         Ui::Testing::scriptDialogAnswer(answer);
-        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
-            for (const Ui::MenuItem& item : items)
-                if (item.text == L"現在の設定でプリセットを作成") return item.id;
-            return 0;
-        });
+        chooseCreatePreset();
         Ui::Testing::takeMessageBoxes();
         click(centreX(presetButton), centreY(presetButton));
         Ui::processPendingMessages();
@@ -110,22 +126,11 @@ TEST_F(TimePresetNameTest, ANameAnotherPresetHoldsIsAskedForAgain) {
 }
 
 TEST_F(TimePresetNameTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
-    // A plain file in the place of the user's folder: no preset file can be created in it.
-    const std::filesystem::path folder = System::wideToUtf8(System::FileName::expanded(L"%Default%"));
-    std::filesystem::remove_all(folder);
-    dir.write(std::filesystem::relative(folder, dir.path()).string(), "not a folder");
+    blockPresetFolder();
     runWithWindow([this] {
-        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
-        ASSERT_NE(times, nullptr);
-        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
-        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
-        ASSERT_EQ(times->curve.target.item, &x);
-        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
+        const Window::WindowControl* button = showOnTextX();
+        ASSERT_NE(button, nullptr);
+        const Window::WindowControl& presetButton = *button;
 
         bool answered = false;
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
@@ -133,11 +138,7 @@ TEST_F(TimePresetNameTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
             Ui::setControlText(firstOf(dialog, Ui::ControlKind::Edit), L"blocked");
             Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
         });
-        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
-            for (const Ui::MenuItem& item : items)
-                if (item.text == L"現在の設定でプリセットを作成") return item.id;
-            return 0;
-        });
+        chooseCreatePreset();
         Ui::Testing::takeMessageBoxes();
         click(centreX(presetButton), centreY(presetButton));
         Ui::processPendingMessages();
@@ -154,21 +155,11 @@ TEST_F(TimePresetNameTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
 // show their sentence in the language, with the reason after it.
 TEST_F(TimePresetNameTest, WithALanguageLoadedTheFailureBoxesAreTranslated) {
     std::filesystem::copy_file(::Test::appFolder() / "preset.params", dir.path() / "preset.params");
-    const std::filesystem::path folder = System::wideToUtf8(System::FileName::expanded(L"%Default%"));
-    std::filesystem::remove_all(folder);
-    dir.write(std::filesystem::relative(folder, dir.path()).string(), "not a folder");
+    blockPresetFolder();
     runWithWindow([this] {
-        auto* times = System::Singleton<Component::EffectTimeSettingComponent>::instance();
-        ASSERT_NE(times, nullptr);
-        if (times->isHidden()) System::Singleton<Window::WindowService>::instance()->toggleClient(times);
-        const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
-        ASSERT_TRUE(object);
-        auto& x = itemOf<Effect::EffectItemNumber>(*object, L"X");
-        x.chooseMovement(*Effect::EffectService::instance()->linearSpeed->movement, object->getObjectFrames());
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
-        ASSERT_EQ(times->curve.target.item, &x);
-        const Window::WindowControl& presetButton = *times->title.iconButtons.front();
+        const Window::WindowControl* button = showOnTextX();
+        ASSERT_NE(button, nullptr);
+        const Window::WindowControl& presetButton = *button;
 
         auto* translate = System::Singleton<Translate::TranslateService>::instance();
         ASSERT_NE(translate, nullptr);
@@ -183,11 +174,7 @@ TEST_F(TimePresetNameTest, WithALanguageLoadedTheFailureBoxesAreTranslated) {
             Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
         };
         Ui::Testing::scriptDialogAnswer(answer);
-        Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
-            for (const Ui::MenuItem& item : items)
-                if (item.text == L"現在の設定でプリセットを作成") return item.id;
-            return 0;
-        });
+        chooseCreatePreset();
         Ui::Testing::takeMessageBoxes();
         click(centreX(presetButton), centreY(presetButton));
         Ui::processPendingMessages();

@@ -163,6 +163,28 @@ constexpr float kWeight = 0.76094f;
 
 class MotionBlurSceneTest : public DrawTest::Drawing {
 protected:
+    // The blurred frame against the trail built from the plain frames of a square moving a pixel per
+    // sub-frame: the first frame starts the trail alone, each later one blends its sub-frames, the pixels
+    // `back` behind first, with the weight w. Not a trivial match: the trail lies over many pixels.
+    static void expectTrail(const std::vector<Image>& plain, const Image& blurred, float w,
+                            std::initializer_list<std::uint32_t> back) {
+        float worst = 0;
+        int trailPixels = 0;
+        for (std::uint32_t y = 0; y < kH; ++y) {
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                float trail = plain[0].at(x, y)[3];
+                for (std::size_t i = 1; i < plain.size(); ++i)
+                    for (const std::uint32_t k : back) {
+                        const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
+                        trail = sub * (1 - w) + trail * w;
+                    }
+                worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
+                trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
+            }
+        }
+        EXPECT_LT(worst, 3e-3f);
+        EXPECT_GT(trailPixels, 8);
+    }
     static constexpr std::uint32_t kW = 32, kH = 18;
     static constexpr std::int32_t kFirst = 30, kLast = 40;
 
@@ -305,24 +327,8 @@ TEST_F(MotionBlurSceneTest, AtResolutionThreeEverySubFrameJoinsTheTrailInTurn) {
     ASSERT_EQ(blurred.width, kW);
     const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 3);
     ASSERT_GT(w, 0.9f);
-    float worst = 0;
-    int trailPixels = 0;
-    for (std::uint32_t y = 0; y < kH; ++y) {
-        for (std::uint32_t x = 0; x < kW; ++x) {
-            // The first frame starts the trail alone; each later frame blends its sub-frames k = 2, 1, 0.
-            float trail = plain[0].at(x, y)[3];
-            for (std::size_t i = 1; i < plain.size(); ++i)
-                for (std::uint32_t k : {2u, 1u, 0u}) {
-                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
-                    trail = sub * (1 - w) + trail * w;
-                }
-            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
-            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
-        }
-    }
-    EXPECT_LT(worst, 3e-3f);
-    // Not a trivial match: the trail lies over many pixels behind the square.
-    EXPECT_GT(trailPixels, 8);
+    // The first frame starts the trail alone; each later frame blends its sub-frames k = 2, 1, 0.
+    expectTrail(plain, blurred, w, {2u, 1u, 0u});
 }
 
 // Each sub-frame keeps the weight of its own age when older ones give no image (the object shows from
@@ -358,22 +364,7 @@ TEST_F(MotionBlurSceneTest, EverySecondFrameSpacesTheSubFramesTwiceAsFarApart) {
     for (std::int32_t f = kFirst; f <= kLast; f += 2) blurred = renderFrame(f);
     ASSERT_EQ(blurred.width, kW);
     const float w = MotionBlurFilter::weightAt(kLast, 0, 99, 10, 2);
-    float worst = 0;
-    int trailPixels = 0;
-    for (std::uint32_t y = 0; y < kH; ++y) {
-        for (std::uint32_t x = 0; x < kW; ++x) {
-            float trail = plain[0].at(x, y)[3];
-            for (std::size_t i = 1; i < plain.size(); ++i)
-                for (std::uint32_t k : {1u, 0u}) {
-                    const float sub = x + k < kW ? plain[i].at(x + k, y)[3] : 0.0f;
-                    trail = sub * (1 - w) + trail * w;
-                }
-            worst = std::max(worst, std::abs(blurred.at(x, y)[3] - trail));
-            trailPixels += trail > 0.02f && trail < 0.9f ? 1 : 0;
-        }
-    }
-    EXPECT_LT(worst, 3e-3f);
-    EXPECT_GT(trailPixels, 8);
+    expectTrail(plain, blurred, w, {1u, 0u});
 }
 
 // A script may move 分解能 anywhere: no number and far below the range draw one sub-frame, far above it

@@ -115,6 +115,9 @@ bool ImageFileReader::InputTgaImageFile::open(const std::wstring& filePath) {
         const std::uint32_t h = u16(header + 14);
         if (!acceptedImageSize(w, h)) return false;
         dataOffset = 18u + header[0];
+        // A true-colour image may still carry a colour map; its entries lie between the ID field and the
+        // pixels, and are skipped rather than read as pixels.
+        if (header[1] == 1) dataOffset += std::uint32_t(u16(header + 5)) * ((header[7] + 7u) / 8u);
         rowBytes = w * bits / 8;
         imageSize = h * rowBytes;
         if (std::uint64_t(dataOffset) + imageSize > fileSize) return false;

@@ -128,6 +128,35 @@ TEST_F(ImageReader, TgaRowOrderDepthAndIdField) {
     }
 }
 
+TEST_F(ImageReader, TgaColourMapIsSkipped) {
+    // A true-colour image carrying a colour map of 3 entries of 24 bits (9 bytes) and one of 5 entries of
+    // 15 bits (10 bytes): its pixels start after the map.
+    const struct {
+        std::uint8_t length;
+        std::uint8_t entryBits;
+        std::uint32_t mapBytes;
+    } cases[] = {{3, 24, 9}, {5, 15, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.entryBits));
+        std::string bytes = Fixture::tga(3, 2, 24, 0x20, 4);
+        bytes[1] = 1;
+        bytes[5] = char(c.length);
+        bytes[7] = char(c.entryBits);
+        bytes.insert(18 + 4, std::string(c.mapBytes, '\xEE'));
+        const std::shared_ptr<InputFile> file = reader.open(write("m.tga", bytes), 0);
+        ASSERT_TRUE(file);
+        const auto image = file->readVideo(0);
+        ASSERT_TRUE(image);
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 3; ++x) {
+                const std::uint8_t* p = image->row(y) + x * 4;
+                ASSERT_EQ(p[0], x);
+                ASSERT_EQ(p[1], y);
+                ASSERT_EQ(p[2], 9);
+            }
+    }
+}
+
 TEST_F(ImageReader, TgaRejections) {
     const std::string full = Fixture::tga(3, 3, 24, 0);
     // A picture of 65535 × 65535 pixels is refused before any pixel is read.

@@ -20,6 +20,26 @@ Media::Float4 lerpClip(const Media::Float4& a, const Media::Float4& b, float t) 
     return {a.x - t * (a.x - b.x), a.y - t * (a.y - b.y), a.z - t * (a.z - b.z), a.w - t * (a.w - b.w)};
 }
 
+// Where the edge a→b leaves (or enters) the front region. w / z is not linear along the edge, so its
+// zero is not at da / (da − db); the region is bounded by the two linear quantities w − z (where w / z
+// is 1) and z (where it jumps from +∞ to −∞, which an edge reaching behind the eye crosses). The edge
+// leaves at the first zero of either after a and enters at the last one before b, so the crossing
+// never lands behind the eye, where its projection would be mirrored.
+float crossing(const Media::Float4& a, const Media::Float4& b, bool leaving) {
+    float best = -1.0f;
+    auto consider = [&](float fa, float fb) {
+        if ((fa > 0.0f) == (fb > 0.0f) || fa == fb) return;
+        const float t = fa / (fa - fb);
+        if (!(t >= 0.0f && t <= 1.0f)) return;
+        if (best < 0.0f || (leaving ? t < best : t > best)) best = t;
+    };
+    consider(a.w - a.z, b.w - b.z);
+    consider(a.z, b.z);
+    if (best >= 0.0f) return best;
+    const float da = nearDistance(a), db = nearDistance(b);
+    return da / (da - db);
+}
+
 }  // namespace
 
 AnchorItem::AnchorItem(std::uint32_t kind_, std::uint32_t flags_, std::shared_ptr<Edit::Object> object_,
@@ -47,11 +67,7 @@ std::vector<Media::Float4> AnchorList::clipOutline(std::span<const Media::Float4
             outline.push_back(a);
             if (db > 0.0f) continue;
         }
-        // w / z is not linear along the edge, so its zero is not at da / (da − db): the crossing is taken
-        // where the linear w − z vanishes (the same plane), which puts it on the plane and not behind it.
-        const float la = a.w - a.z, lb = b.w - b.z;
-        const bool linear = (la > 0.0f) != (lb > 0.0f) && la != lb;
-        outline.push_back(lerpClip(a, b, linear ? la / (la - lb) : da / (da - db)));
+        outline.push_back(lerpClip(a, b, crossing(a, b, da > 0.0f)));
     }
     return outline;
 }

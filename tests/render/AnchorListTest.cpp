@@ -91,6 +91,28 @@ TEST(AnchorListTest, ClippedOutlinePointsNeverLieBehindTheNearPlane) {
     }
 }
 
+TEST(AnchorListTest, OutlineReachingBehindTheEyeIsNotMirrored) {
+    // A perspective projection with near 1 and far 100: clip z = 100 / 99 · (view z − 1), w = view z, so
+    // w / z > 1 holds between the two planes. A floor strip to the right of the camera runs from view
+    // depth 2 to −10, behind the eye; its clipped outline must stay on the right of the frame.
+    const float a = 100.0f / 99.0f;
+    Matrix4 projection = Matrix4::identity();
+    projection.m[2][2] = a;
+    projection.m[2][3] = 1;
+    projection.m[3][2] = -a;
+    projection.m[3][3] = 0;
+    const Float4 strip[4] = {{1, -1, 2, 1}, {1, -1, -10, 1}, {3, -1, -10, 1}, {3, -1, 2, 1}};
+    AnchorList list;
+    Anchor::AnchorItem& item = list.addRect(nullptr, nullptr, 1, strip, projection, 0);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(item.points.size(), 4u);
+    for (const Anchor::Point& p : item.points) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        EXPECT_GT(p.x, 0.0f);
+        EXPECT_LT(p.y, 0.0f);
+    }
+}
+
 TEST(AnchorListTest, SnapPointsOnlyFromCornersInTheOriginsDepthPlane) {
     // Local z goes to clip z unchanged and the depth plane of the origin is z = 0.5 (row 3 adds 0.5).
     Matrix4 flat = Matrix4::translation(0, 0, 0.5f);

@@ -416,8 +416,15 @@ void ImageBuffer::packYUY2(const std::uint8_t* source, std::uint32_t newWidth, s
     }
     if (format != ImageFormat::kYUY2 || width != newWidth || height != newHeight ||
         pitch < imageRowBytes(ImageFormat::kYUY2, newWidth)) {
+        // A frame too large for an image throws before the rows change: the image keeps its format too.
+        const std::uint32_t oldFormat = format;
         format = ImageFormat::kYUY2;
-        allocate(newWidth, newHeight, 0);
+        try {
+            allocate(newWidth, newHeight, 0);
+        } catch (...) {
+            format = oldFormat;
+            throw;
+        }
     }
     const std::uint32_t pairs = width / 2;
     for (std::uint32_t y = 0; y < height; ++y) {

@@ -304,6 +304,18 @@ TEST(ImageBufferTest, PackYuy2TakesTheChromaOfTheFirstPixelOfEachPair) {
     EXPECT_EQ(Bytes(odd.row(1), odd.row(1) + 8), (Bytes{53, 63, 54, 73, 55, 65, 55, 75}));
 
     EXPECT_FALSE(errorText([&] { odd.packYUY2(exact.data(), 3, 2, 8); }).empty());
+
+    // A frame too large for an image is refused before the image changes: it keeps its format and pixels.
+    auto bgra = ImageBuffer::makeShared(Format::kBGRA, 4, 4);
+    fill(*bgra, 5);
+    const Bytes before(bgra->data(), bgra->data() + bgra->size);
+    const std::uint32_t hugeWidth = 0x3FFFFFFF;  // three YUY2 rows of 2 GiB each
+    const std::string text = errorText([&] { bgra->packYUY2(exact.data(), hugeWidth, 3, hugeWidth * 4); });
+    EXPECT_NE(text.find("image size too large."), std::string::npos) << text;
+    EXPECT_EQ(bgra->format, Format::kBGRA);
+    EXPECT_EQ(bgra->width, 4u);
+    EXPECT_EQ(bgra->pitch, 32u);
+    EXPECT_EQ(Bytes(bgra->data(), bgra->data() + bgra->size), before);
 }
 
 }  // namespace

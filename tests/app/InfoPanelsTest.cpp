@@ -391,6 +391,8 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
 // The panel as the window shows it: each pane's histogram stretched into its frame, one bar a bin, and a
 // right click anywhere over the panes gives the window's menu. Hidden, it leaves a frame alone.
 TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
+    // The figures of the test's frame.
+    static const std::wstring kFigures = L"最小:   0.0\n最大: 100.0\n平均:  48.1\n中央:   0.0";
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     Window::ControlRect graph, column;
@@ -415,10 +417,14 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         for (int x = 0; x < 64; ++x) frame.row(0)[x * 4 + 3] = 255;
         frame.row(0)[32 * 4] = 128, frame.row(0)[33 * 4] = 128, frame.row(0)[34 * 4] = 200;
         for (int x = 35; x < 64; ++x) frame.row(0)[x * 4] = 255;
-        panel.updateHistogramFrame(frame);
-        for (int i = 0; i < 2000 && panel.texts[1]->text.empty(); ++i) {  // up to 20 s on a busy machine
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            Ui::processPendingMessages();
+        // A frame of the edit preview's that comes in late replaces this one: it is sent again until its
+        // figures show (up to 20 s on a busy machine).
+        for (int round = 0; round < 100 && panel.texts[1]->text != kFigures; ++round) {
+            panel.updateHistogramFrame(frame);
+            for (int i = 0; i < 20 && panel.texts[1]->text != kFigures; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+            }
         }
         graph = panel.graphs[1]->controlRect;
         column = panel.texts[1]->controlRect;
@@ -450,7 +456,7 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
     ASSERT_GT(graph.width, 2);
     ASSERT_GT(graph.height, 2);
     ASSERT_GT(width, 0);
-    EXPECT_EQ(textBefore, L"最小:   0.0\n最大: 100.0\n平均:  48.1\n中央:   0.0");
+    EXPECT_EQ(textBefore, kFigures);
     EXPECT_EQ(textAgain, textBefore);
     // Column c of the image covers window x from left + 1 + c × (w - 2) ÷ 256; row r likewise.
     const auto xOf = [&](double c) { return graph.left + 1 + int((c + 0.5) * (graph.width - 2) / 256); };

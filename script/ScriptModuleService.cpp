@@ -403,19 +403,26 @@ const ScriptModule* ScriptModuleService::find(const std::u16string& key) const {
     return found == modules_.end() ? nullptr : found->second.get();
 }
 
+bool ScriptModuleService::refuseDuplicate(const std::u16string& key) const {
+    if (!modules_.count(key)) return false;
+    Dialog::showError(L"Failed to register script module. [%s]\n\n%s", fromUtf16(key),
+                      L"Duplicate effects with the same key exist.");
+    return true;
+}
+
 void ScriptModuleService::insert(std::shared_ptr<ScriptModule> module) {
     const std::wstring key = fromUtf16(module->key);
-    if (modules_.count(module->key)) {
-        Dialog::showError(L"Failed to register script module. [%s]\n\n%s", key,
-                          L"Duplicate effects with the same key exist.");
-        return;  // the new module is released (unloaded)
-    }
+    if (refuseDuplicate(module->key)) return;  // the new module is released (unloaded)
     modules_.emplace(module->key, std::move(module));
     System::Log::info(kRegisterPlace, L"register script module [%s]", key);
 }
 
 void ScriptModuleService::registerPlugin(const std::wstring& path) {
     try {
+        // A second file of a registered key is refused before it is loaded: a link to the first file would
+        // open the same library, and initialising it again and uninitialising it on the refusal would tear
+        // down the state the registered module still uses.
+        if (refuseDuplicate(toUtf16(stemOf(System::FileName::expanded(path))))) return;
         auto module = std::make_shared<ScriptModule>();
         System::Log::info(kModulePlace, L"LoadLibrary: %s", path);
         module->library = std::make_unique<Platform::Os::SharedLibrary>();

@@ -67,6 +67,8 @@ public:
     static int luaModule(Lua::lua_State* L);
 
 private:
+    // Shows the duplicate-key error and answers true when a module of the key is registered already.
+    bool refuseDuplicate(const std::u16string& key) const;
     void insert(std::shared_ptr<ScriptModule> module);
 
     std::map<std::u16string, std::shared_ptr<ScriptModule>> modules_;

@@ -182,15 +182,24 @@ struct VideoCodec::State {
         return result == AVERROR(ENOMEM) ? kIcMemory : kIcError;
     }
 
+    // A damaged stream can leave values outside the enumerations in these fields; they are read as plain
+    // integers so that such a value only selects the default instead of being loaded as an enumerator.
+    static int rawField(const void* field) {
+        int value = 0;
+        std::memcpy(&value, field, sizeof value);
+        return value;
+    }
+
     std::int32_t convert(const AVFrame& decoded, void* pixels) {
-        int fullRange = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        static_assert(sizeof(decoded.color_range) == sizeof(int) && sizeof(decoded.colorspace) == sizeof(int));
+        int fullRange = rawField(&decoded.color_range) == AVCOL_RANGE_JPEG ? 1 : 0;
         const AVPixelFormat source = plainFormat(AVPixelFormat(decoded.format), fullRange);
         const int width = output.biWidth;
         const int height = absolute(output.biHeight);
         scaler = sws_getCachedContext(scaler, decoded.width, decoded.height, source, width, height, form.format,
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!scaler) return kIcBadFormat;
-        const int space = decoded.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        const int space = rawField(&decoded.colorspace) == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
         const int* coefficients = sws_getCoefficients(space);
         // The outputs are studio-range YUY2 and full-range RGB, as the codecs of the system deliver them.
         sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 0, 0, 1 << 16, 1 << 16);

@@ -143,6 +143,27 @@ TEST_P(ScriptModuleTest, ASecondFileOfTheSameNameIsRefusedAndTheFirstStays) {
     EXPECT_EQ(run("r = obj.module('TestModule').sum(1, 2)"), "3");
 }
 
+// A link to the registered file opens the same library: the refused second one must neither initialise it
+// again nor uninitialise it under the first.
+TEST_P(ScriptModuleTest, ALinkToTheRegisteredFileIsRefusedWithoutTouchingTheLoadedLibrary) {
+    fs::create_symlink(dir.path() / "data" / "Script" / "TestModule.mod2",
+                       dir.path() / "data" / "Script" / "sub" / "TestModule.mod2");
+    int initialized = 0;
+    int uninitialized = 0;
+    Plugin::ScriptModuleService::setHostHooks([](const std::wstring&, const std::wstring&) { return true; },
+                                              [&](Platform::Os::SharedLibrary&, const std::wstring&) { ++initialized; },
+                                              [&](Platform::Os::SharedLibrary&) { ++uninitialized; });
+    ::Test::LogCapture log;
+    {
+        Plugin::ScriptModuleService service;
+        EXPECT_EQ(log.count("ERROR"), 1u);
+        EXPECT_EQ(initialized, 2);  // TestModule and sub/Other, not the link
+        EXPECT_EQ(uninitialized, 0);
+        EXPECT_EQ(run("r = obj.module('TestModule').sum(4, 5)"), "9");
+    }
+    EXPECT_EQ(uninitialized, 2);
+}
+
 TEST_P(ScriptModuleTest, WithoutTheTrustHookNoModuleLoads) {
     Plugin::ScriptModuleService::setHostHooks(nullptr, nullptr, nullptr);
     Plugin::ScriptModuleService service;

@@ -120,6 +120,10 @@ bool DeviceContext::applyFramebuffer(Detail::ThreadState* s) {
     return true;
 }
 
+// The translator refuses registers past the slots kept here, so a binding's slot always indexes them.
+static_assert(DeviceContext::kShaderResourceSlots == Detail::kMaxTextureSlots);
+static_assert(DeviceContext::kSamplerSlots == Detail::kMaxSamplerSlots);
+
 void DeviceContext::applyResources(Detail::ThreadState* s, ShaderStage stage, const Shader& shader) {
     const Detail::ShaderInterface& iface = shader.program_->iface;
     StageState& state = stages_[stageIndex(stage)];

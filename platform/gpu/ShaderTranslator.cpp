@@ -468,10 +468,12 @@ HResult Translation::bindTextures() {
     std::uint32_t unit = textureUnitBase(r.stage);
     for (std::size_t i = 0; i < combinedCount; ++i) {
         TextureBinding binding;
-        if (!registerOf(combined[i].image_id, 0, &binding.textureSlot))
-            return fail(Platform::Os::E_INVALIDARG, "a texture outside the t registers");
+        if (!registerOf(combined[i].image_id, 0, &binding.textureSlot) || binding.textureSlot >= kMaxTextureSlots)
+            return fail(Platform::Os::E_INVALIDARG, "a texture outside the registers t0 to t15");
         std::uint32_t samplerSlot = 0;
         if (combined[i].sampler_id != dummySampler && registerOf(combined[i].sampler_id, kSamplerShift, &samplerSlot)) {
+            if (samplerSlot >= kMaxSamplerSlots)
+                return fail(Platform::Os::E_INVALIDARG, "a sampler outside the registers s0 to s15");
             binding.samplerSlot = static_cast<std::int32_t>(samplerSlot);
             if (std::find(r.samplerSlots.begin(), r.samplerSlots.end(), samplerSlot) == r.samplerSlots.end()) {
                 r.samplerSlots.push_back(samplerSlot);

@@ -54,6 +54,9 @@ struct ImageBinding {
 };
 
 inline constexpr std::uint32_t kMaxImageSlots = 16;
+// The t and s registers a shader may name: the context keeps this many of each.
+inline constexpr std::uint32_t kMaxTextureSlots = 16;
+inline constexpr std::uint32_t kMaxSamplerSlots = 16;
 
 struct ShaderInterface {
     ShaderReflection reflection;

@@ -280,4 +280,75 @@ TEST(ShaderCompiler, TheDeviceRefusesCodeOfAnotherStageOrNoCode) {
     EXPECT_EQ(layout->attributes()[1].offset, 12u) << "appended after the first element";
 }
 
+// The context keeps 16 slots of each register class: a shader naming a register past them is refused with
+// the register class named, never drawn with a slot the context does not have. The last slot of each works.
+TEST(ShaderCompiler, TheDeviceRefusesRegistersPastItsSlots) {
+    GpuTest::Pass pass;
+    ASSERT_TRUE(pass.ok());
+    struct Case {
+        const char* declarations;
+        const char* expression;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"Texture2D t : register(t16); SamplerState s : register(s0);", "t.SampleLevel(s, 0.5, 0)",
+         "a texture outside the registers t0 to t15"},
+        {"Texture2D t : register(t127);", "t.Load(int3(0, 0, 0))", "a texture outside the registers t0 to t15"},
+        {"Texture2D t : register(t0); SamplerState s : register(s16);", "t.SampleLevel(s, 0.5, 0)",
+         "a sampler outside the registers s0 to s15"},
+        {"cbuffer C : register(b16) { float4 k; };", "k", "a constant buffer outside the registers b0 to b15"},
+        {"RWTexture2D<float4> u : register(u16);", "u[int2(0, 0)]",
+         "an unordered-access view outside the registers u0 to u15"},
+        {"Texture2D t : register(t15); SamplerState s : register(s15);", "t.SampleLevel(s, 0.5, 0)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declarations);
+        const std::string source = std::string(c.declarations) +
+                                   "\nfloat4 main(float4 pos : SV_Position) : SV_Target { return " + c.expression +
+                                   "; }";
+        std::string messages;
+        const auto code = GpuTest::compile(source, "ps_5_0", &messages);
+        ASSERT_FALSE(code.empty()) << messages;
+        std::shared_ptr<Platform::Gpu::PixelShader> shader;
+        const Platform::Gpu::HResult hr = pass.dev().createPixelShader(code.data(), code.size() * 4, &shader);
+        if (*c.message) {
+            EXPECT_EQ(hr, Platform::Gpu::E_INVALIDARG);
+            EXPECT_FALSE(shader);
+            EXPECT_NE(Platform::Gpu::Device::lastFailure().find(c.message), std::string::npos)
+                << Platform::Gpu::Device::lastFailure();
+        } else {
+            EXPECT_EQ(hr, Platform::Gpu::S_OK) << Platform::Gpu::Device::lastFailure();
+        }
+    }
+
+    // The last slots read what is bound there: the texture at t15 through the white-bordered sampler at s15,
+    // sampled outside the texture.
+    auto last = pass.pixelShader(R"(
+        Texture2D t : register(t15);
+        SamplerState s : register(s15);
+        float4 main(float4 pos : SV_Position) : SV_Target { return t.SampleLevel(s, float2(0.5, 0.5), 0) +
+                                                                   t.SampleLevel(s, float2(-2, 0.5), 0) * 0.25; })");
+    ASSERT_TRUE(last);
+    GpuTest::Image source(1, 1);
+    source.set(0, 0, 0.5f, 0.25f, 0, 0.5f);
+    auto texture = pass.texture(source);
+    auto view = pass.view(texture);
+    Platform::Gpu::SamplerDesc desc;
+    desc.filter = Platform::Gpu::Filter::MinMagMipPoint;
+    desc.addressU = desc.addressV = desc.addressW = Platform::Gpu::TextureAddressMode::Border;
+    desc.borderColor = {1, 1, 1, 1};
+    std::shared_ptr<Platform::Gpu::SamplerState> sampler;
+    ASSERT_EQ(pass.dev().createSamplerState(desc, &sampler), Platform::Gpu::S_OK);
+    pass.context().setShaderResources(Platform::Gpu::ShaderStage::Pixel, 15, 1, &view);
+    pass.context().setSamplers(Platform::Gpu::ShaderStage::Pixel, 15, 1, &sampler);
+    auto output = pass.texture(GpuTest::Image(1, 1));
+    pass.draw(last, output);
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView> none;
+    pass.context().setShaderResources(Platform::Gpu::ShaderStage::Pixel, 15, 1, &none);
+    pass.context().setSamplers(Platform::Gpu::ShaderStage::Pixel, 15, 1, nullptr);
+    GpuTest::Image expected(1, 1);
+    expected.set(0, 0, 0.75f, 0.5f, 0.25f, 0.75f);
+    EXPECT_TRUE(GpuTest::imagesMatch(pass.read(output), expected, GpuTest::kHalfAbsolute));
+}
+
 }  // namespace

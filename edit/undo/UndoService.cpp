@@ -118,6 +118,9 @@ void UndoService::replay(UndoStep& step, bool forward, bool textOnly) {
 // commit drops the redo tail, this step included when it was undone). When the step fails and nothing was
 // committed meanwhile, the count goes back, so that a partly replayed step is offered again (its records
 // restore recorded states, so running them twice is safe); the failure goes on to the caller.
+// Either way the project now differs from what was last saved, a failed step too (its earlier records
+// already ran): an undo after a save is work a close must ask about, or the file keeps the change the
+// user took back.
 void UndoService::replayAt(std::uint64_t index, bool forward, bool textOnly) {
     UndoHistory* replayed = history;
     const std::uint64_t undoneBefore = replayed->undone;
@@ -128,10 +131,9 @@ void UndoService::replayAt(std::uint64_t index, bool forward, bool textOnly) {
         replay(step, forward, textOnly);
     } catch (...) {
         if (commitCount_ == commits) replayed->undone = undoneBefore;
+        setModified(true);
         throw;
     }
-    // The project now differs from what was last saved: an undo after a save is work a close must ask
-    // about, or the file keeps the change the user took back.
     setModified(true);
 }
 

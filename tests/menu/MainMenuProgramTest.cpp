@@ -21,6 +21,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "media/Direct3DService.h"
@@ -321,6 +322,73 @@ TEST_F(MainMenuTest, TheHistoryItemsReplayTheCurrentScenesStepsAndTheMenuTailKee
         lines = bar();
         EXPECT_FALSE(find(lines, L"編集/元に戻す")->enabled);
         EXPECT_TRUE(find(lines, L"編集/やり直し")->enabled);
+    });
+}
+
+// The layer items act on the cursor layer of the current scene and the scene items on the current scene,
+// each chosen from the bar; the layer changes are undo steps and every change marks the project modified.
+TEST_F(MainMenuTest, TheLayerAndSceneItemsActOnTheCursorLayerAndTheCurrentScene) {
+    run([](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const auto top = addObject(0, 0, 40);
+        const auto below = addObject(2, 0, 40);
+        scene().cursorLayer = 2;
+        const auto layer = [](std::int32_t index) { return scene().getLayerLane(index).layer; };
+        const std::wstring layers = L"編集/レイヤー操作/";
+        undo.setModified(false);
+        const std::size_t steps = undo.history->steps.size();
+        ASSERT_TRUE(choose(layers + L"現在のレイヤーをロック"));
+        ASSERT_TRUE(choose(layers + L"現在のレイヤーを表示/非表示"));
+        EXPECT_EQ(std::make_pair(layer(2)->lock, layer(2)->hide), std::make_pair(std::uint8_t{1}, std::uint8_t{1}));
+        EXPECT_EQ(std::make_pair(layer(0)->lock, layer(0)->hide), std::make_pair(std::uint8_t{0}, std::uint8_t{0}));
+        EXPECT_TRUE(undo.modified);
+        ASSERT_TRUE(choose(layers + L"現在のレイヤーの上に挿入"));
+        EXPECT_EQ(std::make_pair(top->layer, below->layer), std::make_pair(0, 3))
+            << "the insertion went elsewhere than above the cursor layer";
+        EXPECT_EQ(layer(3)->lock, 1) << "the locked layer moved down with its object";
+        ASSERT_TRUE(choose(layers + L"現在のレイヤーを削除"));
+        EXPECT_EQ(std::make_pair(top->layer, below->layer), std::make_pair(0, 2)) << "another layer went";
+        EXPECT_EQ(undo.history->steps.size(), steps + 4);
+        ASSERT_TRUE(choose(L"編集/元に戻す"));
+        EXPECT_EQ(below->layer, 3);
+        ASSERT_TRUE(choose(L"編集/元に戻す"));
+        ASSERT_TRUE(choose(L"編集/元に戻す"));
+        EXPECT_EQ(below->layer, 2);
+        EXPECT_EQ(layer(2)->hide, 0);
+        EXPECT_EQ(layer(2)->lock, 1);
+
+        // A scene object on scene 0 names scene 2; the display history runs 0, 1, 2, 0.
+        const std::wstring scenes = L"編集/シーン操作/";
+        for (std::uint32_t id : {1u, 2u}) edit().project.findOrCreateScene(id);
+        const auto reference = Edit::EditCommand::createObject(L"シーン", 5, 0);
+        ASSERT_TRUE(reference);
+        auto* named = dynamic_cast<Effect::EffectItemInteger*>(reference->effects.front()->findItem(L"シーン"));
+        ASSERT_NE(named, nullptr);
+        named->value = 2;
+        edit().switchScene(1, true);
+        const auto current = [] { return edit().project.displaySceneId; };
+        ASSERT_TRUE(choose(scenes + L"オブジェクトが参照しているシーンに移動"));
+        EXPECT_EQ(current(), 1u) << "scene 1 has no object to follow";
+        edit().switchScene(0, true);
+        edit().selectObject(reference, true);
+        ASSERT_TRUE(choose(scenes + L"オブジェクトが参照しているシーンに移動"));
+        EXPECT_EQ(current(), 2u);
+        ASSERT_TRUE(choose(scenes + L"前のシーンに戻る(表示履歴)"));
+        EXPECT_EQ(current(), 0u);
+        ASSERT_TRUE(choose(scenes + L"前のシーンに戻る(表示履歴)"));
+        EXPECT_EQ(current(), 1u);
+        ASSERT_TRUE(choose(scenes + L"次のシーンに進む(表示履歴)"));
+        EXPECT_EQ(current(), 0u);
+
+        // Deleting takes the current scene, not the scene 0 the menu was built on.
+        edit().switchScene(1, true);
+        undo.setModified(false);
+        ASSERT_TRUE(choose(scenes + L"現在のシーンを削除"));
+        EXPECT_EQ(edit().project.findScene(1), nullptr);
+        EXPECT_NE(edit().project.findScene(0), nullptr);
+        EXPECT_NE(edit().project.findScene(2), nullptr);
+        EXPECT_NE(current(), 1u);
+        EXPECT_TRUE(undo.modified);
     });
 }
 

@@ -56,6 +56,7 @@
 #include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
+#include "window/Shortcut.h"
 #include "window/WindowService.h"
 #include "window/model/PopupMenu.h"
 
@@ -839,8 +840,77 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
     EXPECT_EQ(counter("param"), 1);
     EXPECT_THROW(service->importMenuCallback(1), std::exception);
     EXPECT_THROW(service->exportMenuCallback(-1), std::exception);
+    // An edit entry past the registered ones names its place and touches nothing.
+    const std::size_t steps = undo->history->steps.size();
+    for (const std::int32_t index : {std::int32_t(service->editMenus.size()), -1}) {
+        try {
+            service->editMenuCallback(index);
+            ADD_FAILURE() << "edit entry " << index << " ran";
+        } catch (const std::exception& error) {
+            EXPECT_THAT(error.what(), HasSubstr("not found edit menu."));
+            EXPECT_THAT(error.what(), HasSubstr("Plugin::CommonPluginService::editMenuCallback"));
+        }
+    }
+    EXPECT_EQ(undo->history->steps.size(), steps);
+    EXPECT_EQ(undo->history->undone, 1u);
     service->callConfigMenu(0);
     EXPECT_EQ(counter("config"), 1);
+}
+
+// The registered edit menu is an entry of the bar's Edit menu under "プラグイン", with a shortcut command of
+// no key; choosing it from the bar edits in one undo step, which the bar's "元に戻す" takes back. A refused
+// registration has no entry.
+TEST_F(CommonPluginHostTest, TheEditMenuEntryOfTheBarRunsTheRegisteredEditMenu) {
+    install("fixture_common.mbx2");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    const auto entryOf = [windows](std::vector<std::wstring> path) -> const Window::MenuEntry* {
+        windows->refresh();
+        const Window::MenuModel* menu = &windows->model();
+        const Window::MenuEntry* found = nullptr;
+        for (const std::wstring& label : path) {
+            found = nullptr;
+            if (!menu) return nullptr;
+            for (const Window::MenuEntry& entry : menu->entries)
+                if (entry.text.substr(0, entry.text.find(L'\t')) == label) found = &entry;
+            if (!found) return nullptr;
+            menu = found->subMenu.get();
+        }
+        return found;
+    };
+    EXPECT_EQ(entryOf({L"編集", L"プラグイン", L"Fixture: no callback"}), nullptr);
+    const Window::MenuEntry* entry = entryOf({L"編集", L"プラグイン", L"Fixture: two changes"});
+    ASSERT_NE(entry, nullptr);
+    std::size_t commands = 0;
+    for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
+        if (shortcut.name == L"編集:Fixture: two changes") {
+            ++commands;
+            EXPECT_EQ(shortcut.defaultCode, 0u);
+        }
+    EXPECT_EQ(commands, 1u);
+
+    Edit::Scene& s = scene();
+    {
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        s.createObject(L"図形", 0, 0, 9)->name = L"original";
+        section.close();
+    }
+    Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    const std::size_t steps = undo->history->steps.size();
+    ASSERT_TRUE(windows->runCommand(entry->id));
+    const auto moved = s.getLayerLane(1).findObject(10);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->name, L"second");
+    EXPECT_EQ(undo->history->steps.size(), steps + 1);
+    const Window::MenuEntry* undoEntry = entryOf({L"編集", L"元に戻す"});
+    ASSERT_NE(undoEntry, nullptr);
+    ASSERT_TRUE(windows->runCommand(undoEntry->id));
+    const auto back = s.getLayerLane(0).findObject(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name, L"original");
 }
 
 // A plug-in whose entries and handlers fault beside one whose entries work: every fault is shown in an error

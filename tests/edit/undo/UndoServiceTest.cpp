@@ -591,6 +591,29 @@ TEST_F(Undoing, UndoAndRedoAfterASaveMarkTheProjectModified) {
     EXPECT_EQ(object->name, L"a");
 }
 
+// A step that fails half-way has already put back what its earlier records restored: the project differs
+// from the saved file all the same, so a close must still ask.
+TEST_F(Undoing, AnUndoThatFailsHalfWayStillMarksTheProjectModified) {
+    const ObjectPtr object = create(0, 0, 99);
+    const auto effect = object->effects[0];
+    // Undone newest first: the rename is put back before the effect record fails.
+    command([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushEffectUpdate(effect);
+        u.pushObjectUpdate(object);
+        x(object).setValue(5.0, 0);
+        object->name = L"renamed";
+    });
+    undo().setModified(false);
+    modifiedEvents.clear();
+    Effect::EffectItem* last = effect->items.back();
+    effect->items.pop_back();
+    EXPECT_THROW(undo().undo(), std::exception);
+    effect->items.push_back(last);
+    ASSERT_EQ(object->name, L"") << "the rename was not put back before the failure";
+    EXPECT_TRUE(undo().modified);
+    EXPECT_EQ(modifiedEvents, (std::vector<bool>{true}));
+}
+
 TEST_F(Undoing, TheHistoryKeepsUndoMaxSteps) {
     const ObjectPtr object = create(0, 0, 10);
     undo().undoMax = 3;

@@ -74,6 +74,12 @@ TEST(YUVformatTest, TablesAreReadInOrderAndLogged) {
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.601"), 1u);
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L""), 0u);
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.2020"), 0u);
+
+    // A name given twice keeps its first setting; both records stay in the table.
+    initialize(std::string(kTables) + "2=BT.601,1080,1,0,0,0,1,0,0,0,1\n");
+    ASSERT_EQ(YUVformat::rgbToYuvTable().size(), 3u);
+    EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.601"), 1u);
+    EXPECT_EQ(YUVformat::rgbToYuvNames().at(L"BT.601"), 0u);
 }
 
 TEST(YUVformatTest, AutomaticChoiceTakesTheLargestThresholdNotAboveTheHeight) {

@@ -147,6 +147,13 @@ TEST(YUVformatTest, MalformedSettingsStopWithTheirPlace) {
     // Keys are read up to the first gap.
     initialize("[YUV2RGB]\n0=a,0,1,0,0,0,1,0,0,0,1\n2=c,0,1,0,0,0,1,0,0,0,1\n[RGB2YUV]\n0=a,0,1,0,0,0,1,0,0,0,1\n");
     EXPECT_EQ(YUVformat::yuvToRgbTable().size(), 1u);
+    // ... and no further than key 99.
+    std::string hundredAndOne = "[YUV2RGB]\n";
+    for (int i = 0; i <= 100; ++i)
+        hundredAndOne += std::to_string(i) + "=s" + std::to_string(i) + ",0,1,0,0,0,1,0,0,0,1\n";
+    initialize(hundredAndOne + "[RGB2YUV]\n0=a,0,1,0,0,0,1,0,0,0,1\n");
+    ASSERT_EQ(YUVformat::yuvToRgbTable().size(), 100u);
+    EXPECT_EQ(YUVformat::yuvToRgbTable()[99].name, L"s99");
 }
 
 }  // namespace

@@ -112,6 +112,19 @@ TEST(YUVformatTest, BlocksMapVideoLevelsOntoZeroToOne) {
     expectNear(toRgb(in.full8, {128 / 255.0, 1, 128 / 255.0, 0}), {1, 1, 1, 1}, "full white");
     // 16-bit YC48: Y 4096 is 1.0, read by the shader as 4096 / 32767.
     expectNear(toRgb(in.bit16, {4096 / 32767.0, 0, 0, 0}), {1, 1, 1, 1}, "16-bit white");
+    // Chroma at its ends: Cr 240 (limited), 255 (full) and 2048 (16-bit) at mid grey.
+    const double cr = 0.5 * 1.402, crFull = 127 / 255.0 * 1.402;
+    expectNear(toRgb(in.limited8, {128 / 255.0, 125.5 / 255.0, 240 / 255.0, 0}),
+               {0.5 + cr, 0.5 - 0.714136 * 0.5, 0.5, 1}, "limited Cr");
+    expectNear(toRgb(in.full8, {128 / 255.0, 127.5 / 255.0, 1, 0}),
+               {0.5 + crFull, 0.5 - 0.714136 * 127 / 255.0, 0.5, 1}, "full Cr");
+    expectNear(toRgb(in.bit16, {2048 / 32767.0, 0, 2048 / 32767.0, 0}), {0.5 + cr, 0.5 - 0.714136 * 0.5, 0.5, 1},
+               "16-bit Cr");
+    // Pure blue out: Cb at its top (240 limited, 255 full, 2048 in 16 bits).
+    EXPECT_NEAR(toYuv(out.limited8, {0, 0, 1, 1})[1] * 255, 240, 1e-3);
+    EXPECT_NEAR(toYuv(out.full8, {0, 0, 1, 1})[1] * 255, 255.5, 1e-3);
+    EXPECT_NEAR(toYuv(out.bit16, {0, 0, 1, 1})[1] * 32767, 2048, 1e-2);
+    EXPECT_NEAR(toYuv(out.limited8, {0, 0, 0, 1})[0] * 255, 16, 1e-3);
 
     // Out and back again gives the colour (alpha passes through the output blocks).
     const Vec orange = {0.9, 0.5, 0.1, 0.75};

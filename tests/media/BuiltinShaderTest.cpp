@@ -147,10 +147,9 @@ std::vector<Case> cases() {
     list.push_back({"0 YUV matrix", P, 0, matrixConstants(), &kSource, nullptr, 4, 3, same([](Px c, int, int) {
                         return rowTimes(kMatrix, add({c[0], c[1], c[2], 1}, kOffset));
                     })});
+    // Values outside 0..1 go into the matrix unchanged.
     list.push_back({"1 RGB to YUV matrix", P, 1, matrixConstants(), &kWide, nullptr, 4, 3, [](int x, int y) {
-                        Px c = pixel(kWide, x, y);
-                        for (float& v : c) v = std::clamp(v, 0.0f, 1.0f);
-                        return std::optional<Px>(add(rowTimes(kMatrix, c), kOffset));
+                        return std::optional<Px>(add(rowTimes(kMatrix, pixel(kWide, x, y)), kOffset));
                     }});
     list.push_back({"2 copy", P, 2, {}, &kSource, nullptr, 4, 3, same([](Px c, int, int) { return c; })});
     list.push_back({"3 colour", P, 3, Constants().f4(0.1f, 0.2f, 0.3f, 0.4f), nullptr, nullptr, 3, 2, [](int, int) {

@@ -337,4 +337,28 @@ TEST_F(ResourceConvertTest, FramesLeaveAsYc48OrYuy2) {
     EXPECT_NEAR(v[15], 32767, 2);  // alpha passes unscaled (1.0 of the SNORM texture)
 }
 
+// A frame's levels above white and below black go into the matrix as they are: YC48 holds them, and an
+// 8-bit frame keeps the head room above Y 235 and the foot room below Y 16.
+TEST_F(ResourceConvertTest, FramesKeepLevelsBeyondWhiteAndBlack) {
+    Media::RenderBuffer frame;
+    frame.createTexture2D(4, 1);
+    auto content = MediaTest::makeBuffer(
+        makeImage(4, 1, {{1.5f, 1.5f, 1.5f, 1}, {-0.05f, -0.05f, -0.05f, 1}, {1.25f, 0, 0, 1}, {0, 0, 0, 1}}));
+    d3d().context->copyResource(frame.texture, content->texture);
+
+    auto yc48 = Media::ResourceConvert().convertToImage(frame, Format::kYC48);
+    std::int16_t v[16];
+    std::memcpy(v, yc48->row(0), sizeof v);
+    EXPECT_NEAR(v[0], 4096 * 1.5, 3);    // above white
+    EXPECT_NEAR(v[4], -4096 * 0.05, 3);  // below black
+    EXPECT_NEAR(v[8], 4096 * 0.299 * 1.25, 3);
+    EXPECT_NEAR(v[10], 4096 * 0.5 * 1.25, 3);  // Cr of the bright red
+
+    auto packed = Media::ResourceConvert().convertToImage(frame, Format::kYUY2);
+    const std::uint8_t* p = packed->row(0);
+    EXPECT_EQ(p[0], 255);  // 16 + 219 * 1.5 is past the byte
+    EXPECT_NEAR(p[2], 16 - 219 * 0.05, 1);
+    EXPECT_NEAR(p[4], 16 + 219 * 0.299 * 1.25, 1);
+}
+
 }  // namespace

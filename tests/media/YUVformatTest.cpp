@@ -74,6 +74,12 @@ TEST(YUVformatTest, TablesAreReadInOrderAndLogged) {
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.601"), 1u);
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L""), 0u);
     EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.2020"), 0u);
+
+    // A name given twice keeps its first setting; both records stay in the table.
+    initialize(std::string(kTables) + "2=BT.601,1080,1,0,0,0,1,0,0,0,1\n");
+    ASSERT_EQ(YUVformat::rgbToYuvTable().size(), 3u);
+    EXPECT_EQ(YUVformat::getColorSpaceIndex(L"BT.601"), 1u);
+    EXPECT_EQ(YUVformat::rgbToYuvNames().at(L"BT.601"), 0u);
 }
 
 TEST(YUVformatTest, AutomaticChoiceTakesTheLargestThresholdNotAboveTheHeight) {
@@ -106,6 +112,19 @@ TEST(YUVformatTest, BlocksMapVideoLevelsOntoZeroToOne) {
     expectNear(toRgb(in.full8, {128 / 255.0, 1, 128 / 255.0, 0}), {1, 1, 1, 1}, "full white");
     // 16-bit YC48: Y 4096 is 1.0, read by the shader as 4096 / 32767.
     expectNear(toRgb(in.bit16, {4096 / 32767.0, 0, 0, 0}), {1, 1, 1, 1}, "16-bit white");
+    // Chroma at its ends: Cr 240 (limited), 255 (full) and 2048 (16-bit) at mid grey.
+    const double cr = 0.5 * 1.402, crFull = 127 / 255.0 * 1.402;
+    expectNear(toRgb(in.limited8, {128 / 255.0, 125.5 / 255.0, 240 / 255.0, 0}),
+               {0.5 + cr, 0.5 - 0.714136 * 0.5, 0.5, 1}, "limited Cr");
+    expectNear(toRgb(in.full8, {128 / 255.0, 127.5 / 255.0, 1, 0}),
+               {0.5 + crFull, 0.5 - 0.714136 * 127 / 255.0, 0.5, 1}, "full Cr");
+    expectNear(toRgb(in.bit16, {2048 / 32767.0, 0, 2048 / 32767.0, 0}), {0.5 + cr, 0.5 - 0.714136 * 0.5, 0.5, 1},
+               "16-bit Cr");
+    // Pure blue out: Cb at its top (240 limited, 255 full, 2048 in 16 bits).
+    EXPECT_NEAR(toYuv(out.limited8, {0, 0, 1, 1})[1] * 255, 240, 1e-3);
+    EXPECT_NEAR(toYuv(out.full8, {0, 0, 1, 1})[1] * 255, 255.5, 1e-3);
+    EXPECT_NEAR(toYuv(out.bit16, {0, 0, 1, 1})[1] * 32767, 2048, 1e-2);
+    EXPECT_NEAR(toYuv(out.limited8, {0, 0, 0, 1})[0] * 255, 16, 1e-3);
 
     // Out and back again gives the colour (alpha passes through the output blocks).
     const Vec orange = {0.9, 0.5, 0.1, 0.75};
@@ -141,6 +160,13 @@ TEST(YUVformatTest, MalformedSettingsStopWithTheirPlace) {
     // Keys are read up to the first gap.
     initialize("[YUV2RGB]\n0=a,0,1,0,0,0,1,0,0,0,1\n2=c,0,1,0,0,0,1,0,0,0,1\n[RGB2YUV]\n0=a,0,1,0,0,0,1,0,0,0,1\n");
     EXPECT_EQ(YUVformat::yuvToRgbTable().size(), 1u);
+    // ... and no further than key 99.
+    std::string hundredAndOne = "[YUV2RGB]\n";
+    for (int i = 0; i <= 100; ++i)
+        hundredAndOne += std::to_string(i) + "=s" + std::to_string(i) + ",0,1,0,0,0,1,0,0,0,1\n";
+    initialize(hundredAndOne + "[RGB2YUV]\n0=a,0,1,0,0,0,1,0,0,0,1\n");
+    ASSERT_EQ(YUVformat::yuvToRgbTable().size(), 100u);
+    EXPECT_EQ(YUVformat::yuvToRgbTable()[99].name, L"s99");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "effects/AudioMonoFilter.h"
 #include "effects/AudioOutput.h"
 #include "effects/AudioVolume.h"
+#include "effects/FilterObject.h"
 #include "effects/FixedMovement.h"
 #include "effects/GroupAudioControl.h"
 #include "effects/MovieOutput.h"
@@ -346,18 +347,22 @@ TEST_F(RenderAudioWorkerTest, SoundValuesMovedPastTheirRangesActAsTheNearerEnd) 
 
 // Each gain on the way to the mix may be a script's amplification far past its range and still a float,
 // while their product passes any float: the product is held at the largest float, so that the silent first
-// sample of the ramp stays silent and the rest loud, where the infinite gain made silence no number.
+// sample of the ramp stays silent and the rest loud, where the infinite gain made silence no number. A
+// filter object below mixes the whole mix at the gains its own 音量調整 leave, two of them past any float
+// together.
 TEST_F(RenderAudioWorkerTest, GainsWhoseProductPassesAnyFloatKeepTheMixANumber) {
     struct Case {
         const char* what;
         bool filter, output, group;  // moved to 1e30 by a script
         float layerVolume;           // as a project file may hold it
+        bool filterObject = false;   // two 音量調整 at 1e30 on a filter object below
     };
     const Case cases[] = {
         {"the output and its group", false, true, true, 100},
         {"音量調整 and the output", true, true, false, 100},
         {"the group and the layer", false, false, true, 1e30f},
         {"the output and the layer", false, true, false, 1e30f},
+        {"two 音量調整 on a filter object", false, false, false, 100, true},
     };
     const FilterTest::FixedMovement huge(1e30);  // outlives the effects that point to it
     for (const Case& c : cases) {
@@ -377,6 +382,15 @@ TEST_F(RenderAudioWorkerTest, GainsWhoseProductPassesAnyFloatKeepTheMixANumber) 
         }
         auto object = addAudioObject(scene(), layer, 0, 100, nullptr, filters);
         if (c.output) dynamic_cast<Effect::AudioOutput&>(*object->effects.back()).volume.assignMovement(huge);
+        if (c.filterObject) {
+            auto below = scene().createEmptyObject(layer + 1, 0, 100);
+            below->effects.push_back(std::make_shared<Effect::FilterObject>());
+            for (int k = 0; k < 2; ++k) {
+                auto volume = std::make_shared<Effect::AudioVolume>();
+                volume->volume.assignMovement(huge);
+                below->effects.push_back(volume);
+            }
+        }
         scene().updateLayerLanes();
         scene().findLayerLane(layer)->layer->volume = c.layerVolume;
         const Media::AudioBuffer block = walk(0);

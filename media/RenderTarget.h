@@ -125,7 +125,8 @@ public:
     explicit RenderTargetDirect3D(Draw2d::RenderTarget* context) : context_(context) {}
 
     // The geometry moved by (offsetX, offsetY): its outline first (when a stroke brush is given and the
-    // width is above 0), then its fill over it (when a fill brush is given).
+    // width is above 0), then its fill over it (when a fill brush is given). A null geometry throws with
+    // call "Direct2DService::Get().factory->CreateTransformedGeometry" and draws nothing.
     void drawGeometry(const std::shared_ptr<const Draw2d::Geometry>& geometry, const Draw2d::Brush* fill, float offsetX,
                       float offsetY, const Draw2d::Brush* stroke, float strokeWidth, const Draw2d::StrokeStyle* style);
 

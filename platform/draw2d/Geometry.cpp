@@ -217,6 +217,7 @@ HResult PathGeometry::open(std::shared_ptr<GeometrySink>* sink) {
 
 std::shared_ptr<TransformedGeometry> TransformedGeometry::create(std::shared_ptr<const Geometry> source,
                                                                  const Matrix& matrix) {
+    if (!source) return nullptr;
     std::shared_ptr<TransformedGeometry> g(new TransformedGeometry());
     g->matrix_ = matrix;
     g->figures_ = source->figures();

@@ -88,7 +88,7 @@ private:
     bool opened_ = false;
 };
 
-// A geometry seen through a matrix; it keeps the source alive.
+// A geometry seen through a matrix; it keeps the source alive. create gives null for a null source.
 class TransformedGeometry : public Geometry {
 public:
     static std::shared_ptr<TransformedGeometry> create(std::shared_ptr<const Geometry> source, const Matrix& matrix);

@@ -256,11 +256,14 @@ TEST(WindowRenderTarget, PathsAndIcons) {
               ".######.\n"
               "........\n");
 
-    // An icon: a rectangle and a line scaled by 2 and moved by (1, 0), then by the origin (0, 1). The line
-    // runs at y = 7.5 from x = 1.5 to 6.5, 1 wide, with round caps reaching half a pixel further.
+    // An icon: a triangle, a rectangle and a line scaled by 2 and moved by (1, 0), then by the origin
+    // (0, 1), once each. The triangle has its corners at (4.5, 1), (8, 1) and (8, 4.5); the line runs at
+    // y = 7.5 from x = 1.5 to 6.5, 1 wide, with round caps reaching half a pixel further.
+    const float triangle[][2] = {{1.75f, 0}, {3.5f, 0}, {3.5f, 1.75f}};
     const float rectangles[][4] = {{0, 0, 1, 1}};
     const float lines[][5] = {{0.25f, 3.25f, 2.75f, 3.25f, 0.5f}};
     Media::IconShape icon;
+    icon.triangle = triangle;
     icon.rectangles = rectangles;
     icon.rectangleCount = 1;
     icon.lines = lines;
@@ -273,9 +276,9 @@ TEST(WindowRenderTarget, PathsAndIcons) {
     }
     EXPECT_EQ(window.rows(),
               "........\n"
-              ".##.....\n"
-              ".##.....\n"
-              "........\n"
+              ".##..###\n"
+              ".##...##\n"
+              ".......#\n"
               "........\n"
               "........\n"
               "........\n"
@@ -471,6 +474,17 @@ TEST(WindowRenderTarget, GeometryOutlineFirstThenFill) {
             EXPECT_EQ(pixel(4, 4)[i], c.inside[i]) << "width " << c.width << " channel " << i;
         }
     }
+
+    // No geometry to move: the call that makes the moved one fails, and the draw goes on unharmed.
+    context->beginDraw();
+    context->clear();
+    const std::string text = messageOf([&] { drawer.drawGeometry(nullptr, red.get(), 2, 2, blue.get(), 2, nullptr); });
+    EXPECT_NE(text.find("Direct2DService::Get().factory->CreateTransformedGeometry"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::RenderTargetDirect3D::drawGeometry"), std::string::npos) << text;
+    drawer.drawGeometry(square, red.get(), 2, 2, nullptr, 0, nullptr);
+    ASSERT_EQ(context->endDraw(), S_OK);
+    EXPECT_EQ(pixel(2, 1)[3], 0);
+    EXPECT_EQ(pixel(4, 4)[2], 255);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/file/IniValueCheck.h"
+#include "effect/EffectItem.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
@@ -242,6 +243,39 @@ TEST_F(LaneDropTest, AliasFilesAndHandledFileTypesBecomeObjectsToo) {
         EXPECT_EQ(objectsOn(1)[0]->start, 40);
         EXPECT_EQ(undoSteps(), stepsBefore + 2);
     });
+}
+
+// A figure or model file dropped on a layer becomes an object of its input there, which shows that file; with
+// sound separation on nothing more is made, as neither has sound.
+TEST_F(LaneDropTest, FigureAndModelFilesBecomeObjectsThatShowTheDroppedFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring effect, item;
+    };
+    const std::vector<Case> cases = {
+        {"leaf.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", L"図形", L"図形の種類"},
+        {"tri.obj", "v 0 0 0\nvn 0 0 1\n", L"モデルファイル", L"ファイル"},
+    };
+    for (const Case& c : cases) {
+        run([&, this] {
+            timeline->separateVideoAudio = 1;
+            const std::wstring path = writeFile(c.name, c.bytes);
+            const std::size_t stepsBefore = undoSteps();
+            EXPECT_TRUE(drop({path}, 100, 3)) << c.name;
+            EXPECT_EQ(objectCount(), 1u) << c.name;
+            ASSERT_EQ(objectsOn(3).size(), 1u) << c.name;
+            const Edit::Object& object = *objectsOn(3)[0];
+            EXPECT_EQ(object.start, 100) << c.name;
+            ASSERT_EQ(firstEffect(object), c.effect) << c.name;
+            Effect::EffectItem* item = object.effects[0]->findItem(c.item);
+            ASSERT_NE(item, nullptr) << c.name;
+            const wchar_t* shown = item->getFilePath();
+            EXPECT_EQ(std::wstring(shown ? shown : L""), path) << c.name;
+            EXPECT_EQ(undoSteps(), stepsBefore + 1) << c.name;
+            EXPECT_TRUE(errorBoxes().empty()) << c.name;
+        });
+    }
 }
 
 // A damaged alias file dropped with others makes nothing of itself: its box names it and says what is wrong,

@@ -332,6 +332,45 @@ TEST_F(Registry, AliasesAreListedWithEffectsAndAnswerFromTheirFile) {
     EXPECT_TRUE(gone->isFilterObjectUsable());
 }
 
+// Alias files are edited by hand and carried between machines: a section header without keys does not count
+// as the first effect, and a file that is torn, binary, or holds its effect name in another code page answers
+// media 0 without a word, as a file without sections does.
+TEST_F(Registry, HandEditedAndDamagedAliasFilesAnswerTheirFirstEffectOrNothing) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::uint8_t media;
+    };
+    const std::vector<Case> cases = {
+        {"crlf.effect", "[Effect.0]\r\neffect.name=filter\r\n", EffectBase::kVideo},
+        {"bare.object", "[Effect.0]\n[Object.0]\neffect.name=sound\n", EffectBase::kAudio},
+        {"unnamed.effect", "[Effect.0]\nlevel=3\n[0.0]\neffect.name=sound\n", 0},
+        {"blank.effect", "[Effect.0]\neffect.name=\n", 0},
+        {"torn.effect", "[Effect.0]\neffect.na", 0},
+        {"sjis.effect", "[Effect.0]\neffect.name=\x82\xDA\x82\xA9\x82\xB5\n", 0},
+        {"binary.effect", std::string("\x00\xFF[\x01=\n\x89PNG\r\n\x1A\n", 14), 0},
+    };
+    declare({L"filter", EffectBase::kFilter, EffectBase::kVideo, 1, L"", true});
+    declare({L"sound", EffectBase::kInput, EffectBase::kAudio, 2});
+    declare({L"ぼかし", EffectBase::kFilter, EffectBase::kVideo, 1});
+    for (const Case& c : cases) writeData(std::string("Alias/") + c.file, c.bytes);
+    EffectService& service = build();
+    ::Test::LogCapture log;
+    ASSERT_EQ(service.aliases.size(), cases.size());
+    for (const Case& c : cases) {
+        const std::string file = c.file;
+        const std::wstring name = System::utf8ToWide(file.substr(0, file.find('.')));
+        Effect::AliasDefine* alias = nullptr;
+        for (auto& entry : service.aliases)
+            if (entry->name == name) alias = entry.get();
+        ASSERT_NE(alias, nullptr) << c.file;
+        EXPECT_EQ(alias->getMedia(), c.media) << c.file;
+        EXPECT_EQ(alias->getSubMedia(), c.media) << c.file;
+        EXPECT_EQ(alias->isFilterObjectUsable(), c.media == EffectBase::kVideo) << c.file;
+    }
+    EXPECT_EQ(log.count("ERROR"), 0u);
+}
+
 TEST_F(Registry, AliasesOfBothKindsWithOneNameHaveTheirOwnSections) {
     writeData("Alias/same.object", "");
     writeData("Alias/same.effect", "");

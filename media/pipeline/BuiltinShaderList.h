@@ -11,6 +11,7 @@
 // the CPU copies of the constant buffers just before each use.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -45,7 +46,9 @@ public:
         float shine = 0;
         float padding1[3] = {};
     };
-    static_assert(sizeof(Constant) == 160);
+    // The shaders' packing: each matrix starts a 16-byte register.
+    static_assert(sizeof(Constant) == 160 && offsetof(Constant, alpha) == 64 && offsetof(Constant, blend) == 68 &&
+                  offsetof(Constant, normalWorld) == 80 && offsetof(Constant, shine) == 144);
 
     // The shadow pass (vertex slot b1).
     struct LightConstant {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -362,6 +364,156 @@ TEST(BuiltinShaderTest, EveryPassComputesItsArithmetic) {
                 expected.set(x, y, p[0], p[1], p[2], p[3]);
             }
         EXPECT_TRUE(imagesMatch(run(c), expected, kHalfRelative));
+    }
+}
+
+// What a parameter list reads as in the table below: each parameter's semantic (with its index when not 0)
+// and its component count.
+std::string signature(const std::vector<Platform::Gpu::SignatureParameter>& parameters) {
+    std::string text;
+    for (const Platform::Gpu::SignatureParameter& p : parameters) {
+        if (!text.empty()) text += ' ';
+        text += p.semanticName;
+        if (p.semanticIndex) text += std::to_string(p.semanticIndex);
+        text += '/' + std::to_string(std::popcount(unsigned(p.mask)));
+    }
+    return text;
+}
+
+// The registers a shader binds, each kind in ascending order: "t0 t1 s0 b0 u1".
+std::string registers(const Platform::Gpu::ShaderReflection& r) {
+    std::string text;
+    const std::pair<char, const std::vector<std::uint32_t>*> kinds[] = {
+        {'t', &r.textureSlots}, {'s', &r.samplerSlots}, {'b', &r.constantBufferSlots}, {'u', &r.unorderedAccessSlots}};
+    for (const auto& [letter, slots] : kinds) {
+        std::vector<std::uint32_t> sorted = *slots;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::uint32_t slot : sorted) {
+            if (!text.empty()) text += ' ';
+            text += letter + std::to_string(slot);
+        }
+    }
+    return text;
+}
+
+// Where the input layout reads each vertex input: "POSITION 3@0 TEXUV 2@12".
+std::string layout(const Media::VertexShader& shader) {
+    const auto& elements = shader.layout->elements();
+    const auto& attributes = shader.layout->attributes();
+    std::string text;
+    for (std::size_t i = 0; i < attributes.size() && i < elements.size(); ++i) {
+        if (!text.empty()) text += ' ';
+        text += elements[i].semanticName + ' ' + std::to_string(attributes[i].components) + '@' +
+                std::to_string(attributes[i].offset);
+    }
+    return text;
+}
+
+TEST(BuiltinShaderTest, EveryShaderReadsWritesAndBindsWhatItsCallersSet) {
+    Shader::BuiltinShaderList& set = shaders();
+    struct Row {
+        std::uint32_t number;
+        const char* inputs;
+        const char* outputs;
+        const char* bindings;
+    };
+    const std::string position = "SV_Position/4", target = "SV_Target/4";
+    // Pixel shaders: 11 and 27 interpolate a texture coordinate, 7 writes a second target for the dual-source
+    // blends, 35 a single channel, and the shadow passes 40 and 41 write no colour at all.
+    const Row pixel[] = {
+        {0, "", "", "t0 b0"},
+        {1, "", "", "t0 b0"},
+        {2, "", "", "t0"},
+        {3, "", "", "b0"},
+        {4, "", "", ""},
+        {5, "", "", "t0 b0"},
+        {6, "", "", "t0 b0"},
+        {7, "", "SV_Target/4 SV_Target1/4", "t0 t1"},
+        {8, "", "", "t0 b0"},
+        {9, "", "", "t0 b0"},
+        {10, "", "", "t0 b0"},
+        {11, "SV_Position/4 TEXCOORD/2", "", "t0 s0"},
+        {12, "", "", "t0"},
+        {13, "", "", "t0"},
+        {14, "", "", "t0"},
+        {15, "", "", "t0"},
+        {16, "", "", "t0"},
+        {17, "", "", "t0 b0"},
+        {18, "", "", "t0 b0"},
+        {19, "", "", "t0 s0 b0"},
+        {20, "", "", "t0 b0"},
+        {21, "", "", "t0 b0"},
+        {22, "", "", "t0 b0"},
+        {23, "", "", "t0 b0"},
+        {24, "", "", "t0 b0"},
+        {25, "", "", "t0 b0"},
+        {26, "", "", "t0 b0"},
+        {27, "SV_Position/4 TEXCOORD/2", "", "t0 s0 b0"},
+        {28, "", "", "t0 t1 b0"},
+        {29, "", "", "t0 t1 b0"},
+        {30, "SV_Position/4 TEXCOORD/2 COLOR/1", "", "t0 t1 s0 b0"},
+        {31, "SV_Position/4 TEXCOORD/2 COLOR/1", "", "t0 t1 s0 b0 u1 u2 u3"},
+        {32, "SV_Position/4 NORMAL/4 TEXCOORD/2 COLOR/1 SV_IsFrontFace/1", "", "t0 t1 s0 b0 u1 u2 u3 u4 u5"},
+        {33, "SV_Position/4 NORMAL/4", "", "t0 t1 t2 t3 t4 t5 t6 t7 t8 t9 s0 b0"},
+        {34, "", "", "u1 u2 u3"},
+        {35, "", "SV_Target/1", "t0 t1 t2 b0"},
+        {36, "", "", "t0 t1 s0"},
+        {37, "SV_Position/4 COLOR/4", "", "t1 b0"},
+        {38, "SV_Position/4 COLOR/4", "", "t1 b0 u1 u2 u3"},
+        {39, "SV_Position/4 NORMAL/4 COLOR/4 SV_IsFrontFace/1", "", "t1 b0 u1 u2 u3 u4 u5"},
+        {40, "SV_Position/4 TEXCOORD/2 COLOR/1", "-", "t0 s0 u0"},
+        {41, "SV_Position/4 COLOR/1", "-", "u0"},
+    };
+    ASSERT_EQ(std::size(pixel), std::size_t(Shader::BuiltinShaderList::kPixelShaders));
+    for (const Row& row : pixel) {
+        SCOPED_TRACE("pixel shader " + std::to_string(row.number));
+        const Platform::Gpu::ShaderReflection& r = set.pixelShader(row.number).shader->reflection();
+        EXPECT_EQ(signature(r.inputs), *row.inputs ? row.inputs : position);
+        EXPECT_EQ(signature(r.outputs), std::string(row.outputs) == "-" ? "" : *row.outputs ? row.outputs : target);
+        EXPECT_EQ(registers(r), row.bindings);
+    }
+
+    // Vertex shaders: where each input is read from the 28- and 40-byte vertices of the vertex lists and the
+    // 12- and 28-byte ones of the full-target quads, what reaches the pixel shaders, and the constants (b0
+    // the object constants, b1 the light projection). The coloured shadow vertex takes its colour's own
+    // alpha, so it reads the light projection only.
+    const std::string textured = "POSITION 3@0 TEXUV 2@12 COLOR 1@20", coloured = "POSITION 3@0 COLOR 4@12";
+    const std::string texturedOut = "SV_Position/4 TEXCOORD/2 COLOR/1", colouredOut = "SV_Position/4 COLOR/4";
+    struct VertexRow {
+        const char* name;
+        const Media::VertexShader* shader;
+        std::string layout, outputs, bindings;
+    };
+    const VertexRow vertex[] = {
+        {"quad, position", &set.quadPositionShader, "POSITION 3@0", "SV_Position/4", ""},
+        {"quad, position and texture coordinate", &set.quadPositionUvShader, "POSITION 3@0 TEXCOORD 2@12",
+         "SV_Position/4 TEXCOORD/2", ""},
+        {"0", &set.vertexShader(0), textured, texturedOut, "b0"},
+        {"1", &set.vertexShader(1), textured, texturedOut, "b0"},
+        {"2", &set.vertexShader(2), "POSITION 3@0 NORMAL 3@12 TEXUV 2@24 COLOR 1@32",
+         "SV_Position/4 NORMAL/4 TEXCOORD/2 COLOR/1", "b0"},
+        {"3", &set.vertexShader(3), coloured, colouredOut, "b0"},
+        {"4", &set.vertexShader(4), coloured, colouredOut, "b0"},
+        {"5", &set.vertexShader(5), "POSITION 3@0 NORMAL 3@12 COLOR 4@24", "SV_Position/4 NORMAL/4 COLOR/4", "b0"},
+        {"6", &set.vertexShader(6), "POSITION 3@0 NORMAL 3@12 TEXCOORD 2@24 COLOR 1@32", "SV_Position/4 NORMAL/4", ""},
+        {"7", &set.vertexShader(7), textured, texturedOut, "b0 b1"},
+        {"8", &set.vertexShader(8), coloured, "SV_Position/4 COLOR/1", "b1"},
+    };
+    for (const VertexRow& row : vertex) {
+        SCOPED_TRACE(std::string("vertex shader ") + row.name);
+        ASSERT_TRUE(row.shader->shader && row.shader->layout);
+        EXPECT_EQ(layout(*row.shader), row.layout);
+        EXPECT_EQ(signature(row.shader->shader->reflection().outputs), row.outputs);
+        EXPECT_EQ(registers(row.shader->shader->reflection()), row.bindings);
+    }
+
+    // Compute shaders: one thread a group, the target at u0, the other buffer of a copy at u1.
+    const char* const compute[] = {"b0 u0", "b0 u0", "b0 u0 u1"};
+    for (std::uint32_t n = 0; n < Shader::BuiltinShaderList::kComputeShaders; ++n) {
+        SCOPED_TRACE("compute shader " + std::to_string(n));
+        const Platform::Gpu::ShaderReflection& r = set.computeShader(n).shader->reflection();
+        EXPECT_EQ(registers(r), compute[n]);
+        EXPECT_EQ(r.threadGroupSize[0] * r.threadGroupSize[1] * r.threadGroupSize[2], 1u);
     }
 }
 

@@ -55,6 +55,7 @@
 #include "effects/TextInput.h"
 #include "platform/imaging/ImageCodec.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupList.h"
@@ -1046,6 +1047,68 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
         EXPECT_NE(std::find(offered.begin(), offered.end(), L"Group [X,Y,Z]"), offered.end());
         Window::PopupMenu::setTracker({});
         Dialog::MovementSettingDialog::presenter = installed;
+    });
+}
+
+// The movement's settings from its button with Alt, in the dialog the program shows: titled with the
+// movement's name, one row per setting (labelled 設定値, as the movement names none), the typed value
+// applied in one undo step on Enter and nothing at all on Escape.
+TEST_F(SettingWindowTest, TheMovementSettingsDialogTakesTheTypedValueOnEnterOnly) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            return entryId(menu.model(), L"ランダム移動");
+        });
+        const auto press = [&](bool alt) {
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            const Window::WindowControl& button = *x->movementButton;
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+            clickAt(button.controlRect.left + 6, centreY(button), true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+        };
+        press(false);
+        Window::PopupMenu::setTracker({});
+        Component::EffectItemNumberControl* x = numberRow(L"X");
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(x->item->movement(), nullptr);
+        ASSERT_EQ(std::wstring(x->item->movement()->name), L"ランダム移動");
+        const Effect::EffectItemNumber* item = x->item;
+        const std::vector<double> before = item->effectiveParams();
+        ASSERT_EQ(before.size(), 1u);
+
+        struct Case {
+            const char* what;
+            std::uint32_t key;
+            std::vector<double> after;
+            std::size_t newSteps;
+        };
+        for (const Case& test :
+             {Case{"escape", Ui::VirtualKey::Escape, before, 0}, Case{"enter", Ui::VirtualKey::Return, {-12.5}, 1}}) {
+            SCOPED_TRACE(test.what);
+            std::vector<std::wstring> labels;
+            std::vector<std::wstring> shownValues;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                    if (Ui::kindOf(control) != Ui::ControlKind::Edit) continue;
+                    shownValues.push_back(Ui::controlText(control));
+                    Ui::setControlFocus(control);
+                    Ui::selectAll(control, true);
+                    Ui::Testing::typeText(L"-12.5");
+                }
+                Ui::Testing::pressKey(test.key);
+            });
+            Ui::Testing::takeDialogs();
+            const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            press(true);
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"ランダム移動"});
+            EXPECT_EQ(labels, std::vector<std::wstring>{L"設定値"});
+            EXPECT_EQ(shownValues, std::vector<std::wstring>{L"15"});
+            EXPECT_EQ(item->effectiveParams(), test.after);
+            EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + test.newSteps);
+        }
     });
 }
 

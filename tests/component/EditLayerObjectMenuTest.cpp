@@ -451,6 +451,46 @@ TEST_F(LaneMenuTest, TheClickedObjectJoinsTheSelectionUnlessCtrlIsHeldOrItsLayer
     });
 }
 
+// The group entries follow the selection that the right button's press made: the clicked object joins it
+// with its group unless the option is off, and ungrouping takes out only the objects selected.
+TEST_F(LaneMenuTest, TheGroupEntriesFollowTheObjectsTheRightClickSelected) {
+    run([this] {
+        struct Case {
+            const char* what;
+            int selectGroup;
+            bool canGroup;
+            bool partnerStaysGrouped;
+            std::int32_t layer;  // each case on layers of its own
+        };
+        for (const Case& test : {Case{"with its group", 1, true, false, 0}, Case{"alone", 0, false, true, 3}}) {
+            SCOPED_TRACE(test.what);
+            edit->options().clickLayerObjectSelectGroup = test.selectGroup;
+            edit->clearSelection(true);
+            const auto loose = figure(test.layer, 100), grouped = figure(test.layer + 1, 100),
+                       partner = figure(test.layer + 2, 100);
+            select(grouped);
+            select(partner);
+            Edit::EditCommand::setGroup();
+            ASSERT_TRUE(grouped->group);
+
+            rightButtonClick(120, test.layer);
+            ASSERT_TRUE(present(L"切り取り")) << "the object menu";
+            EXPECT_FALSE(item({L"グループ化"}).enabled) << "one object selected";
+            EXPECT_FALSE(item({L"グループ解除"}).enabled) << "the clicked object is in no group";
+
+            const std::size_t steps = undoSteps();
+            rightButtonClick(120, test.layer + 1, {L"グループ解除"});
+            EXPECT_EQ(item({L"グループ化"}).enabled, test.canGroup);
+            EXPECT_TRUE(item({L"グループ解除"}).enabled);
+            EXPECT_FALSE(grouped->group);
+            EXPECT_EQ(partner->group != nullptr, test.partnerStaysGrouped);
+            EXPECT_FALSE(loose->group);
+            EXPECT_EQ(undoSteps(), steps + 1);
+        }
+        edit->options().clickLayerObjectSelectGroup = 1;
+    });
+}
+
 // A section point counts as clicked within 8 pixels of it: only then can it be deleted from the menu.
 TEST_F(LaneMenuTest, DeleteSectionPointIsOfferedWithinEightPixelsOfThePointAndDeletesIt) {
     run([this] {

@@ -313,6 +313,57 @@ TEST_F(CommandDialogViews, MovementRowsTakeTypedNumbersWithinThe32BitRange) {
     EXPECT_EQ(values, (std::vector<double>{-2147483648.0, 2147483647.0, 3.0}));
 }
 
+// Typed into the shown rows and ended with a key: Enter confirms the typed values (a movement without
+// parameters too, with no row at all); Escape keeps every value, also one typed before it. Names matching
+// the values one to one label the rows.
+TEST_F(CommandDialogViews, MovementRowsAreLabelledByTheirNamesAndOnlyEnterTakesWhatWasTyped) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> names;
+        std::vector<double> values;
+        std::wstring typed;  // into the last row, when there is one
+        std::uint32_t key;
+        bool confirmed;
+        std::vector<double> after;
+    };
+    const std::vector<Case> cases{
+        {"named rows", {L"周期", L"幅", L"減衰"}, {1.0, 2.0, 3.0}, L"-7.5", Vk::Return, true, {1.0, 2.0, -7.5}},
+        {"cancelled", {L"周期", L"幅", L"減衰"}, {1.0, 2.0, 3.0}, L"9", Vk::Escape, false, {1.0, 2.0, 3.0}},
+        {"no parameters", {}, {}, L"", Vk::Return, true, {}},
+        {"no parameters cancelled", {}, {}, L"", Vk::Escape, false, {}},
+    };
+    Dialog::MovementSettingDialog::presenter = &Dialog::showMovementSettingDialog;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Dialog::MovementSettingDialog dialog;
+        dialog.title = L"振動";
+        std::vector<double> values = test.values;
+        std::vector<std::wstring> labels;
+        std::size_t rows = 99;
+        bool stayed = true;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle shown) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(shown))
+                if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+            const auto edits = editsOf(shown);
+            rows = edits.size();
+            if (!edits.empty()) {
+                Ui::setControlFocus(edits.back());
+                Ui::selectAll(edits.back(), true);
+                Ui::Testing::typeText(test.typed);
+            }
+            Ui::Testing::pressKey(test.key);
+            stayed = Ui::isControlVisible(shown);
+            if (stayed) Ui::Testing::closeDialog(shown);
+        });
+        EXPECT_EQ(dialog.input(0, test.names, values), test.confirmed);
+        EXPECT_FALSE(stayed) << "the key ends the dialog";
+        EXPECT_EQ(rows, test.values.size());
+        EXPECT_EQ(labels, test.names);
+        EXPECT_EQ(values, test.after);
+    }
+    Dialog::MovementSettingDialog::presenter = nullptr;
+}
+
 // Each field typed with the keys and confirmed with OK: a value outside the row's range, a text that is no
 // decimal number or no colour keeps the dialog open with the reason under the field; one at the edge of
 // the range is taken.

@@ -15,6 +15,7 @@
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemSources.h"
+#include "system/FileName.h"
 
 namespace {
 
@@ -201,6 +202,29 @@ TEST_F(ChoiceItems, MaskSelect) {
     EXPECT_EQ(other.toString(), "星型") << "the unlisted text travels with copies";
     EXPECT_EQ(other.fitSceneLength, nullptr) << "a copy keeps the item's own companion";
     EXPECT_TRUE(other.equals(*held)) << "the companion is no part of the choice";
+}
+
+// A file chosen from the setting window or a plug-in replaces a scene as it replaces a figure, with its
+// leading path variable expanded; an empty path keeps the choice.
+TEST_F(ChoiceItems, AMaskFileReplacesAChosenScene) {
+    System::FileName::setVariable(L"%Figure%", L"/data/figure");
+    EffectItemMaskSelect mask(list, L"マスク");
+    mask.fromString("Scene 3");
+    ASSERT_EQ(mask.scene, 3);
+    mask.setFilePath(L"%Figure%\\masks\\star.png");
+    EXPECT_EQ(mask.path(), L"/data/figure/masks/star.png");
+    EXPECT_EQ(mask.scene, -1);
+    EXPECT_EQ(mask.figure, -1);
+    EXPECT_EQ(mask.toString(), "/data/figure/masks/star.png");
+    for (const wchar_t* empty : {L"", static_cast<const wchar_t*>(nullptr)}) {
+        mask.setFilePath(empty);
+        EXPECT_EQ(mask.path(), L"/data/figure/masks/star.png");
+    }
+    EffectItemMaskSelect scene(list, L"マスク");
+    scene.fromString("Scene 3");
+    EXPECT_FALSE(scene.equals(mask));
+    scene.setFilePath(L"/data/figure/masks/star.png");
+    EXPECT_TRUE(scene.equals(mask));
 }
 
 TEST_F(ChoiceItems, MediaFile) {

@@ -146,4 +146,27 @@ TEST(ScriptShaderSectionTest, SectionNamesAndBoundaries) {
     EXPECT_NE(resource->getComputeShader("computeshader"), nullptr);
     EXPECT_EQ(log.count("WARN"), 0u) << log.ofType("WARN")[0].message;
 }
+
+// A section with no source ends the walk without a message: the sections before it work, the ones after it
+// are never compiled. So does a section header that ends the text.
+TEST(ScriptShaderSectionTest, AnEmptySectionOrAHeaderAtTheEndStopsTheWalk) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const std::string before =
+        "--[[pixelshader@before:\nfloat4 before(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n";
+    const std::string later =
+        "--[[pixelshader@later:\nfloat4 later(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n";
+    const std::string texts[] = {
+        before + "--[[pixelshader@empty:]]\n" + later,
+        before + "--[[computeshader@last:",
+        before + "--[[pixelshader",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ::Test::LogCapture log;
+        auto resource = resourceOf(text);
+        EXPECT_NE(resource->getPixelShader("before"), nullptr);
+        EXPECT_EQ(resource->getPixelShader("later"), nullptr);
+        EXPECT_EQ(log.count("WARN"), 0u);
+    }
+}
 }  // namespace

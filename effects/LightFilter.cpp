@@ -72,10 +72,22 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     const float box = 1.0f / static_cast<float>(2 * r + 1);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     const std::uint32_t w = in->width, h = in->height;
+    // The outer light grows the image by r on every side. A side that would pass the largest image grows
+    // only as far as that side allows, alike at both ends: a buffer cut at its limit would keep the grown
+    // image's start only, and the object would leave the middle of its light and of the drawn image.
+    const auto growth = [r](std::uint32_t side) {
+        const std::uint64_t grown = std::uint64_t{side} + 2 * static_cast<std::uint64_t>(r);
+        return static_cast<std::int32_t>((std::min<std::uint64_t>(grown, Media::ResourceBuffer::kMaxSize) - side) / 2);
+    };
+    const std::int32_t gx = growth(w), gy = growth(h);
+    c.growth[0] = gx;
+    c.growth[1] = gy;
+    const std::uint32_t grownWidth = w + 2 * static_cast<std::uint32_t>(gx);
+    const std::uint32_t grownHeight = h + 2 * static_cast<std::uint32_t>(gy);
 
-    // The object over its outer light, r pixels in from the grown image's corner.
+    // The object over its outer light, in the middle of the grown image.
     const auto placeOver = [&](Media::ResourceBuffer& grown) {
-        const std::int32_t offset[2] = {-r, -r};
+        const std::int32_t offset[2] = {-gx, -gy};
         std::memset(list->smallConstants.data.bytes, 0, sizeof(list->smallConstants.data.bytes));
         std::memcpy(list->smallConstants.data.bytes, offset, sizeof(offset));
         list->smallConstants.update();
@@ -99,11 +111,11 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                              d3d.blendStates->get(kAddByTargetAlpha));
         }
         if (outer > 0) {
-            Media::ResourceBuffer tall(w, h + 2 * static_cast<std::uint32_t>(r), RunningSums::kFormat);
-            RunningSums::box(sums, sums.boxScalar, *columns, tall, true, -2 * r, 0, h, box);
+            Media::ResourceBuffer tall(w, grownHeight, RunningSums::kFormat);
+            RunningSums::box(sums, sums.boxScalar, *columns, tall, true, -gy - r, -gy + r, h, box);
             auto rows = RunningSums::build(sums, tall, false, 0);
-            auto grown = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(r), tall.height);
-            RunningSums::box(sums, sums.boxColour, *rows, *grown, false, -2 * r, 0, w, outer * box);
+            auto grown = Media::ResourceBuffer::makeOverwritten(grownWidth, grownHeight);
+            RunningSums::box(sums, sums.boxColour, *rows, *grown, false, -gx - r, -gx + r, w, outer * box);
             placeOver(*grown);
             in = std::move(grown);
         }
@@ -125,11 +137,11 @@ void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (outer > 0) {
         c.divive = box;
         shared->constants.update();
-        const auto tall = Media::ResourceBuffer::makeOverwritten(w, h + 2 * static_cast<std::uint32_t>(r));
+        const auto tall = Media::ResourceBuffer::makeOverwritten(w, grownHeight);
         shared->expandVertical.draw(*tall, *in, shared->constants, nullptr);
         c.divive = outer * box;
         shared->constants.update();
-        auto grown = Media::ResourceBuffer::makeOverwritten(w + 2 * static_cast<std::uint32_t>(r), tall->height);
+        auto grown = Media::ResourceBuffer::makeOverwritten(grownWidth, grownHeight);
         shared->expandHorizontal.draw(*grown, *tall, shared->constants, nullptr);
         placeOver(*grown);
         in = std::move(grown);

@@ -29,7 +29,9 @@ public:
         float color[4] = {};     // the light's colour, applied by the coverage passes
         std::int32_t range = 0;  // the box radius r
         float divive = 0;        // the weight of one texel: scale / (2r + 1)
-        float padding[2] = {};
+        // How far the outer light's image grows on each side: r, or less where the grown image would pass
+        // the largest side an image can have.
+        std::int32_t growth[2] = {};
     };
     static_assert(sizeof(Constants) == 32);
 
@@ -38,8 +40,8 @@ public:
     static constexpr std::int32_t kRunningSumRadius = 24;
 
     struct CommonResource {
-        Media::PixelShader expandHorizontal;      // all channels, 2r wider
-        Media::PixelShader expandVertical;        // coverage, 2r taller
+        Media::PixelShader expandHorizontal;      // all channels, 2 × growth wider
+        Media::PixelShader expandVertical;        // coverage, 2 × growth taller
         Media::PixelShader horizontal;            // all channels, same size
         Media::PixelShader verticalCoverage;      // same size
         Media::PixelShader verticalTransparency;  // same size, outside fully transparent

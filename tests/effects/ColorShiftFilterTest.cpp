@@ -1,6 +1,6 @@
 // 色ずれ through the registered class: the six kinds against a CPU bilinear shift, whole-pixel shifts
 // (which load texels) against it on a textured image, the growth by the shift (none across a filter
-// object), and 強さ mixing with the unshifted image, also past 100.
+// object) up to the far ends of ずれ幅 and 角度, and 強さ mixing with the unshifted image, also past 100.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,33 @@ TEST(ColorShiftFilterTest, WholePixelShiftsMatchTheBilinearShift) {
         EXPECT_TRUE(imagesMatch(run(source, c.width, c.angle, c.strength, c.kind),
                                 reference(source, c.kind, dx, dy, ex, ey, float(c.strength) / 100),
                                 FilterTest::kDirectForm));
+    }
+}
+
+// The far ends of ずれ幅 and 角度: the image grows by the whole width, and the shifted channels of the tiny
+// image land that far out on either side. The turn is taken in 32-bit floats, whose ten turns miss a whole
+// turn by enough that a width of 2000 also grows the image by a pixel across the shift.
+TEST(ColorShiftFilterTest, TheFarthestShiftsGrowTheImageByTheirWidth) {
+    const Image source = scene();
+    struct Case {
+        double width, angle, strength;
+        int kind;
+        std::uint32_t w, h;
+    };
+    const Case cases[] = {{2000, 90, 100, 0, 4009, 7},
+                          {2000, -3600, 100, 5, 11, 4007},
+                          {2000, 3600, 40, 1, 11, 4007},
+                          {0, -3600, 100, 3, 9, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.angle));
+        const auto theta = float(c.angle * 3.141592653589793 / 180);
+        const float d = float(c.width), dx = -std::sin(theta) * d, dy = std::cos(theta) * d;
+        const int ex = int(std::ceil(std::fabs(dx) - 0.001f)), ey = int(std::ceil(std::fabs(dy) - 0.001f));
+        const Image out = run(source, c.width, c.angle, c.strength, c.kind);
+        EXPECT_EQ(out.width, c.w);
+        EXPECT_EQ(out.height, c.h);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.kind, dx, dy, ex, ey, float(c.strength) / 100),
+                                Tolerance::absolute(6.0f / 1024, 2.0f / 1024)));
     }
 }
 

@@ -1,10 +1,12 @@
 // ライト through the registered class: inner, outer and back light against a CPU model of the box passes
-// and their blends, the split by 比率, and the identity at 強さ 0.
+// and their blends, the split by 比率, the far ends of 強さ and 拡散, an image near the largest side, and the
+// identity at 強さ 0.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
@@ -57,15 +59,30 @@ Image reference(const Image& in, const Params& p) {
         }
     }
     if (outer > 0) {
+        // The grown image: r on every side, or as far as a side can grow up to the largest image, alike at
+        // both ends; each pixel's light is the box round its place in the input.
+        const auto growth = [r](int side) {
+            return (std::min(side + 2 * r, int(Media::ResourceBuffer::kMaxSize)) - side) / 2;
+        };
+        const int gx = growth(w), gy = growth(h);
+        // The input's alpha summed over [0, x) × [0, y).
+        std::vector<double> area(std::size_t(w + 1) * std::size_t(h + 1), 0.0);
+        const auto sat = [&](int x, int y) -> double& {
+            return area[std::size_t(y) * std::size_t(w + 1) + std::size_t(x)];
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                sat(x + 1, y + 1) =
+                    in.at(std::uint32_t(x), std::uint32_t(y))[3] + sat(x, y + 1) + sat(x + 1, y) - sat(x, y);
         const Image object = out;
-        Image grown(std::uint32_t(w + 2 * r), std::uint32_t(h + 2 * r));
-        for (int y = 0; y < h + 2 * r; ++y) {
-            for (int x = 0; x < w + 2 * r; ++x) {
-                float sum = 0;
-                for (int i = -2 * r; i <= 0; ++i)
-                    for (int j = -2 * r; j <= 0; ++j) sum += ShaderTest::pixel(in, x + i, y + j)[3];
+        Image grown(std::uint32_t(w + 2 * gx), std::uint32_t(h + 2 * gy));
+        for (int y = 0; y < h + 2 * gy; ++y) {
+            for (int x = 0; x < w + 2 * gx; ++x) {
+                const int x0 = std::clamp(x - gx - r, 0, w), x1 = std::clamp(x - gx + r + 1, 0, w);
+                const int y0 = std::clamp(y - gy - r, 0, h), y1 = std::clamp(y - gy + r + 1, 0, h);
+                const auto sum = float(sat(x1, y1) - sat(x0, y1) - sat(x1, y0) + sat(x0, y0));
                 const float light = outer * box * box * sum;
-                const Px s = ShaderTest::pixel(object, x - r, y - r);
+                const Px s = ShaderTest::pixel(object, x - gx, y - gy);
                 Px v;
                 for (int c = 0; c < 3; ++c) v[std::size_t(c)] = s[std::size_t(c)] + colour[c] * light * (1 - s[3]);
                 v[3] = s[3] + light * (1 - s[3]);
@@ -139,6 +156,77 @@ TEST(LightFilterTest, WideSpreadsFollowTheDirectBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(imagesMatch(run(source, c.p), reference(source, c.p), FilterTest::kDirectForm));
+    }
+}
+
+// An image that the outer light would grow past the largest side grows only as far as that side allows,
+// alike at both ends, so that the object stays in the middle of its light and of the image (an odd remainder
+// leaves the extra pixel out); the other side grows by the whole spread. The direct boxes and the running
+// sums alike.
+TEST(LightFilterTest, AnImageNearTheLargestSideKeepsTheObjectInTheMiddleOfItsLight) {
+    constexpr std::uint32_t most = Media::ResourceBuffer::kMaxSize;
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        Params p;
+        std::uint32_t grownW, grownH;
+    };
+    const Case cases[] = {
+        {"wide, direct boxes, both lights", most - 4, 3, {100, 4, 0, false, 0xff8000}, most, 11},
+        {"tall, running sums, outside only", 5, most - 5, {150, 30, 100, false, 0x40c0ff}, 65, most - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image source = FilterTest::texturedImage(c.w, c.h);
+        const Image out = run(source, c.p);
+        EXPECT_EQ(out.width, c.grownW);
+        EXPECT_EQ(out.height, c.grownH);
+        EXPECT_TRUE(imagesMatch(out, reference(source, c.p), FilterTest::kDirectForm));
+    }
+}
+
+// The far ends of 強さ and 拡散 on an opaque square, where each box's sum has a closed form: the count of
+// the square's pixels within r of a pixel on each axis (the back light counts the transparent ones, the
+// rows above and below the image among them). The outer light's corners show where the grown image starts.
+TEST(LightFilterTest, TheFarthestSpreadAndStrongestLightFollowTheBoxes) {
+    constexpr int side = 50, r = 500;
+    constexpr float object[3] = {0.2f, 0.3f, 0.1f}, colour[3] = {1, 128.0f / 255, 0};
+    const Image source = ShaderTest::filledImage(side, side, {object[0], object[1], object[2], 1});
+    // The pixels of [0, side) within r of t.
+    const auto near = [](int t) { return float(std::min(t + r, side - 1) - std::max(t - r, 0) + 1); };
+    const float box = 1.0f / (2 * r + 1);
+    enum Light { kOuter, kInner, kBack };
+    struct Case {
+        const char* name;
+        double ratio;
+        bool back;
+        Light light;
+    };
+    const Case cases[] = {
+        {"outside only", 100, false, kOuter},
+        {"inside only, halved", -100, false, kInner},
+        {"back light", -100, true, kBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int grows = c.light == kOuter ? r : 0;
+        Image expected(std::uint32_t(side + 2 * grows), std::uint32_t(side + 2 * grows));
+        for (int y = 0; y < int(expected.height); ++y) {
+            for (int x = 0; x < int(expected.width); ++x) {
+                const float sum = c.light == kOuter   ? 3 * near(x - r) * near(y - r)
+                                  : c.light == kInner ? 1.5f * near(x) * near(y)
+                                                      : 3 * near(x) * float(2 * r + 1 - side);
+                const float light = sum * box * box;
+                const bool inside = x >= grows && x < grows + side && y >= grows && y < grows + side;
+                Px v;
+                for (std::size_t k = 0; k < 3; ++k)
+                    v[k] = !inside ? colour[k] * light : object[k] + (grows ? 0 : colour[k] * light);
+                v[3] = inside ? 1 : light;
+                expected.set(std::uint32_t(x), std::uint32_t(y), half(v[0]), half(v[1]), half(v[2]), half(v[3]));
+            }
+        }
+        EXPECT_TRUE(imagesMatch(run(source, {300, double(r), c.ratio, c.back, 0xff8000}), expected,
+                                GpuTest::Tolerance::absolute(2.0f / 1024, 0.5f / 1024)));
     }
 }
 

@@ -54,14 +54,11 @@ void PolarFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
         return;
     }
     const double outer = ring + c;
-    // A turn that a script moves far below zero is brought into one turn at once (adding turns one by one
-    // never ended), and one that is no number or infinite turns nothing.
-    double degrees = rotation.getValue(section);
-    if (!std::isfinite(degrees)) degrees = 0;
-    if (degrees < 0) {
-        degrees = std::fmod(degrees, 360.0);
-        if (degrees < 0) degrees += 360;
-    }
+    // A turn that a script moves beyond ten turns either way is first brought into one turn (adding turns
+    // one by one far below zero never ended, and far above it the start angle lost its direction in a
+    // float), and one that is no number or infinite turns nothing.
+    double degrees = FilterPasses::turnAngle(rotation.getValue(section));
+    while (degrees < 0) degrees += 360;
     const double theta0 = degrees * kPi / 180.0;
     // A swirl that is no number counts 0 and an infinite one the nearer end of its range; the turn per
     // pixel of radius is held where the angles stay finite floats, as any turn past it is a blur anyway.

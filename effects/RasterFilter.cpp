@@ -1,5 +1,6 @@
 #include "effects/RasterFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -53,10 +54,17 @@ void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const bool isVertical = vertical.value != 0, isRandom = random.value != 0;
-    // Inside a filter object the image is the frame and keeps its size.
+    // Inside a filter object the image is the frame and keeps its size. Elsewhere it grows by the amplitude
+    // on both sides, held where the grown side is still the largest an image can have: both ends are cut
+    // alike, so that the image stays in the middle (a buffer cut at its limit keeps only the grown image's
+    // start, and the object's centre moves).
     const bool keep = section.filterObjectMode != 0;
     std::uint32_t outWidth = in->width, outHeight = in->height;
-    if (!keep) (isVertical ? outHeight : outWidth) += 2 * static_cast<std::uint32_t>(amp);
+    std::uint32_t& grownSide = isVertical ? outHeight : outWidth;
+    const std::uint32_t room =
+        (Media::ResourceBuffer::kMaxSize - std::min(grownSide, Media::ResourceBuffer::kMaxSize)) / 2;
+    const std::int32_t growth = keep ? 0 : std::min(amp, static_cast<std::int32_t>(room));
+    grownSide += 2 * static_cast<std::uint32_t>(growth);
     const double perFrame = section.scene && section.scene->videoRate > 0
                                 ? static_cast<double>(section.scene->videoScale) / section.scene->videoRate
                                 : 0.0;
@@ -64,7 +72,8 @@ void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     const auto len = static_cast<std::int32_t>(isVertical ? in->width : in->height);
     Constants& c = shared->constants.data;
     c.type = (isRandom ? 2 : 0) + (isVertical ? 1 : 0);
-    c.offset = keep ? amp : 0;
+    // The shaders read a line from its amplitude before the output pixel, less the growth.
+    c.offset = amp - growth;
     c.length = static_cast<float>(amp);
     // The whole periods added keep the phase positive; the wave is centred on the image.
     // A 周期 that a script moves to no number stands still as 0 does and an infinite one runs at the

@@ -25,7 +25,7 @@ public:
     // The wave passes' constants (slot b0), 32 bytes.
     struct Constants {
         std::int32_t type = 0;    // not read by the shaders
-        std::int32_t offset = 0;  // the amplitude inside a filter object, where the image does not grow
+        std::int32_t offset = 0;  // the amplitude less the growth: all of it inside a filter object
         float length = 0;         // the amplitude, pixels
         float cycle = 0;          // the wave's phase in pixels along the rows
         float PI2divideRange = 0;

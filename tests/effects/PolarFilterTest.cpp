@@ -160,11 +160,16 @@ TEST(PolarFilterTest, MakesASquareAboutTheObjectCentre) {
 }
 
 // A script may give 渦巻 any number: one that is no number swirls nothing, as 0 does, an infinite one acts
-// as the nearer end of the range, and one too large for a float still leaves every pixel a number.
-TEST(PolarFilterTest, ASwirlThatIsNoNumberOrInfiniteActsAsASoundOne) {
+// as the nearer end of the range, and one too large for a float still leaves every pixel a number. 回転
+// likewise: one that is no number or infinite turns nothing.
+TEST(PolarFilterTest, ASwirlOrTurnThatIsNoNumberOrFarOutActsAsASoundOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const std::function<void(PolarFilter&)> prepare = [](PolarFilter& filter) { filter.zoom.setValue(150, 0); };
     FilterTest::expectMovedValuesActAs<PolarFilter>(bands(), &PolarFilter::swirl, {{nan, 0}, {inf, 8}, {-inf, -8}},
+                                                    prepare, Tolerance::absolute(6.0f / 1024, 2.0f / 1024));
+    // A turn far past ten turns either way turns as much as the same angle within one turn.
+    FilterTest::expectMovedValuesActAs<PolarFilter>(bands(), &PolarFilter::rotation,
+                                                    {{3.6e14 + 40, 40}, {-3.6e14 - 100, 260}, {nan, 0}, {inf, 0}},
                                                     prepare, Tolerance::absolute(6.0f / 1024, 2.0f / 1024));
     std::shared_ptr<PolarFilter> filter = FilterTest::instance<PolarFilter>();
     ASSERT_TRUE(filter);

@@ -171,6 +171,41 @@ TEST(RasterFilterTest, ZeroAmplitudeOrWavelengthIsTheIdentity) {
     EXPECT_EQ(run(source, {.amplitude = 20}).width, 52u);
 }
 
+// Growth that would take a side past the largest an image can have is held there, cut alike at both ends:
+// a patch in the middle of a long strip (16380 pixels, 横幅 20: 16384, not 16420) comes out as that of a
+// short strip, moved by the growth that fits (2 each side), and stays in the output's middle.
+TEST(RasterFilterTest, GrowthHeldAtTheLargestSideKeepsTheImageInTheMiddle) {
+    const Tolerance tolerance = Tolerance::absolute(3.0f / 1024, 1.0f / 1024);
+    constexpr std::uint32_t kLong = 16380, kShort = 40, kAcross = 6;
+    constexpr std::uint32_t kMost = Media::ResourceBuffer::kMaxSize, kShift = (kLong - kShort) / 2;
+    // Transparent lines with a patch of stripes over the middle 20 texels, along x or y.
+    const auto strip = [](std::uint32_t along, bool vertical) {
+        Image image(vertical ? kAcross : along, vertical ? along : kAcross);
+        for (std::uint32_t k = along / 2 - 10; k < along / 2 + 10; ++k)
+            for (std::uint32_t j = 0; j < kAcross; ++j)
+                image.set(vertical ? j : k, vertical ? k : j, half(float((k + 10 - along / 2) % 4) / 4),
+                          half(float(j) / 8), 0.5f, 1);
+        return image;
+    };
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        const Raster r{.amplitude = 20, .wavelength = 5, .vertical = vertical};
+        const Image longOne = run(strip(kLong, vertical), r), shortOne = run(strip(kShort, vertical), r);
+        ASSERT_EQ(vertical ? longOne.height : longOne.width, kMost);
+        ASSERT_EQ(vertical ? longOne.width : longOne.height, kAcross);
+        ASSERT_EQ(vertical ? shortOne.height : shortOne.width, kShort + 40);
+        // The short strip's whole output, against the long one's from where its start lands.
+        const std::uint32_t from = kShift + (kMost - kLong) / 2 - 20;
+        Image part(shortOne.width, shortOne.height);
+        for (std::uint32_t y = 0; y < part.height; ++y)
+            for (std::uint32_t x = 0; x < part.width; ++x) {
+                const float* p = vertical ? longOne.at(x, from + y) : longOne.at(from + x, y);
+                part.set(x, y, p[0], p[1], p[2], p[3]);
+            }
+        EXPECT_TRUE(imagesMatch(part, shortOne, tolerance));
+    }
+}
+
 // A script may move 周期 to any number: one that is no number stands still as 0 does and an infinite one
 // runs as the nearer end of the range, in both waves, instead of blanking the lines. The amplitude is wide
 // enough that the random wave's shifts do not all round to 0.

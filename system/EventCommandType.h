@@ -7,11 +7,11 @@
 // with new), the text of ShowError (a std::wstring made with new) and the image of SetClipboardImage (a
 // System::OwnedClipboardImage made with new) belong to the message from the moment it is posted; the
 // receiver destroys them on every path. The helpers below create them and free them again when the message
-// cannot be posted. The image is posted, never sent: its sender is a render thread that holds the shared
-// side of the edit lock, and waiting there for a main thread that waits for the exclusive side would never
-// end. The payloads of the sent commands (CallEditSection, CallEditSectionWithParam) stay the sender's,
-// which waits until the command has run.
-// Thread-safe: any thread may post.
+// cannot be posted, or when it reaches no main window after all (closed while the message was queued; the
+// texts of ShowException and ShowError are then logged, as when the post fails). The image is posted, never
+// sent: its sender is a render thread that holds the shared side of the edit lock, and waiting there for a
+// main thread that waits for the exclusive side would never end. The payloads of the sent commands (CallEditSection,
+// CallEditSectionWithParam) stay the sender's, which waits until the command has run. Thread-safe: any thread may post.
 
 #include <cstdint>
 #include <exception>

@@ -74,6 +74,13 @@ MessageEvent::MessageEvent(WindowHandle window_, Message message_, std::uintptr_
 MessageEvent::~MessageEvent() {
     // A message dropped unhandled (window gone, application ended) still releases its sender.
     if (reply) reply->finish(0);
+    if (undelivered) {
+        try {
+            undelivered();
+        } catch (...) {
+            // A destructor must not throw; the release was all it had to do.
+        }
+    }
 }
 
 bool Dispatcher::event(QEvent* event) {

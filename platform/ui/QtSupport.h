@@ -53,6 +53,9 @@ public:
     std::uint64_t keySequence = 0;  // of a posted key press or character (Detail::noteKeyPosted), else 0
     // The keys held when a key message was posted: what isKeyDown answers while it is handled.
     std::shared_ptr<const std::array<bool, 256>> keyState;
+    // Runs instead of the procedure when the message reaches no window (postUserMessage); taken when it is
+    // delivered, so that it runs at most once.
+    std::function<void()> undelivered;
 };
 
 // Main-thread object that receives the layer's queued events and drives the thread timers.

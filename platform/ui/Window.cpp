@@ -25,7 +25,9 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -523,6 +525,13 @@ void deliverMessage(MessageEvent& event) {
         if (event.reply) event.reply->finish(0);
         return;
     }
+    if (std::function<void()> undelivered = std::exchange(event.undelivered, nullptr)) {
+        // The window went while the message was queued: its sender's release runs instead.
+        if (!recordOf(event.window)) {
+            undelivered();
+            return;
+        }
+    }
     const PostedKeyState keys(event.keyState);
     std::intptr_t result = callProc(event.window, event.message, event.wParam, event.lParam);
     if (event.reply) event.reply->finish(result);
@@ -844,7 +853,10 @@ bool setProgramIcon(const std::uint8_t* png, std::size_t size) {
     return true;
 }
 
-bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam) {
+namespace {
+
+bool postWith(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam,
+              std::function<void()> undelivered) {
     if (window == 0) return false;
     std::lock_guard lock(Detail::postMutex());
     Detail::Dispatcher* target = Detail::dispatcher();
@@ -852,8 +864,15 @@ bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, st
     auto* event = new Detail::MessageEvent(window, message, wParam, lParam, nullptr);
     event->keySequence = Detail::noteKeyPosted(window, message, wParam);
     event->keyState = Detail::keyStateForPost(message);
+    event->undelivered = std::move(undelivered);
     QCoreApplication::postEvent(target, event);
     return true;
+}
+
+}  // namespace
+
+bool postMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return postWith(window, message, wParam, lParam, {});
 }
 
 std::intptr_t sendMessage(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -875,8 +894,8 @@ void setMainWindow(WindowHandle window) { theMainWindow.store(window); }
 
 WindowHandle mainWindow() { return theMainWindow.load(); }
 
-bool postUserMessage(std::uintptr_t wParam, std::intptr_t lParam) {
-    return postMessage(theMainWindow.load(), Message::User, wParam, lParam);
+bool postUserMessage(std::uintptr_t wParam, std::intptr_t lParam, std::function<void()> undelivered) {
+    return postWith(theMainWindow.load(), Message::User, wParam, lParam, std::move(undelivered));
 }
 
 std::intptr_t sendUserMessage(std::uintptr_t wParam, std::intptr_t lParam) {

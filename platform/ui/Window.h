@@ -178,8 +178,11 @@ std::intptr_t sendMessage(WindowHandle window, Message message, std::uintptr_t w
 void setMainWindow(WindowHandle window);
 WindowHandle mainWindow();
 // Message::User to the main window, from any thread. postUserMessage is false when there is no main window
-// (the payload then still belongs to the caller); sendUserMessage answers 0 then.
-bool postUserMessage(std::uintptr_t wParam, std::intptr_t lParam);
+// (the payload then still belongs to the caller); sendUserMessage answers 0 then. undelivered, when given,
+// runs on the main thread instead of the procedure if the message reaches no window after all (the main
+// window went while it was queued), so that what the message owns is released; it never runs when the post
+// fails or the message was handled.
+bool postUserMessage(std::uintptr_t wParam, std::intptr_t lParam, std::function<void()> undelivered = {});
 std::intptr_t sendUserMessage(std::uintptr_t wParam, std::intptr_t lParam);
 
 }  // namespace Platform::Ui

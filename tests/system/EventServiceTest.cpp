@@ -225,6 +225,46 @@ TEST_F(EventServiceTest, DialogTextsWithoutADialogAreLoggedNotLost) {
     EXPECT_EQ(errors[1].message, "50% done");
 }
 
+// The main window is closed while a worker's commands are still queued: they reach no window, yet what they
+// own is freed (a leak shows under the sanitizers) and the dialog texts are logged, not lost.
+TEST_F(EventServiceTest, CommandsQueuedWhenTheMainWindowGoesReleaseTheirPayloads) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    int handled = 0;
+    const Platform::Ui::WindowHandle window =
+        Platform::Ui::createWindow(Platform::Ui::WindowOptions{},
+                                   [&handled](Platform::Ui::WindowHandle w, Platform::Ui::Message message,
+                                              std::uintptr_t wParam, std::intptr_t lParam) -> std::intptr_t {
+                                       if (message != Platform::Ui::Message::User)
+                                           return Platform::Ui::defaultWindowProc(w, message, wParam, lParam);
+                                       ++handled;
+                                       service().processEventCommandMessage(wParam, lParam);
+                                       return 0;
+                                   });
+    ASSERT_NE(window, 0u);
+    Platform::Ui::setMainWindow(window);
+    std::thread worker([] {
+        EXPECT_TRUE(
+            Event::postExceptionCommand(Event::EventCommandType::ShowException, std::runtime_error("export stopped")));
+        EXPECT_TRUE(Event::postErrorCommand(L"100% of %s unreadable"));
+        EXPECT_TRUE(
+            Event::postExceptionCommand(Event::EventCommandType::WorkerException, std::runtime_error("task failed")));
+        EXPECT_TRUE(Event::postClipboardImageCommand(
+            System::OwnedClipboardImage{1, 1, 4, System::Clipboard::formatBGRX, {1, 2, 3, 4}}));
+        EXPECT_TRUE(Event::postEventCommand(Event::EventCommandType::UpdateWaveform));
+    });
+    worker.join();
+    Platform::Ui::destroyWindow(window);
+    EXPECT_FALSE(Event::postErrorCommand(L"after the window"));  // refused: still the caller's, freed there
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(handled, 0);
+    const auto errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].place, "Dialog::postException");
+    EXPECT_EQ(errors[0].message, "show exception dialog.\nexport stopped");
+    EXPECT_EQ(errors[1].place, "Dialog::postError");
+    EXPECT_EQ(errors[1].message, "show error dialog.\n100% of %s unreadable");
+}
+
 TEST_F(EventServiceTest, HistogramCommandOnlyUpdatesAShownPanel) {
     Event::EventInstance panel;
     bool visible = false;

@@ -112,6 +112,26 @@ TEST_F(MessageLoopTest, MessagesToAWindowThatIsGoneAreDroppedAndReleaseTheirSend
     EXPECT_FALSE(Platform::Ui::postUserMessage(1, 0)) << "no main window registered";
 }
 
+// What a user message owns is released by its sender's function only when the message reaches no window.
+TEST_F(MessageLoopTest, UserMessageThatReachesNoWindowRunsItsRelease) {
+    std::vector<Received> received;
+    std::vector<int> released;
+    const auto release = [&released](int which) { return [&released, which] { released.push_back(which); }; };
+    Platform::Ui::setMainWindow(makeRecordingWindow(received, 999));
+    ASSERT_TRUE(Platform::Ui::postUserMessage(1, 10, release(1)));
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(released.empty()) << "handled by the window: nothing to release";
+    ASSERT_TRUE(Platform::Ui::postUserMessage(2, 20, release(2)));
+    ASSERT_TRUE(Platform::Ui::postUserMessage(3, 30, release(3)));
+    ASSERT_TRUE(Platform::Ui::destroyWindow(window));
+    EXPECT_FALSE(Platform::Ui::postUserMessage(4, 40, release(4))) << "refused: the caller keeps its payload";
+    Platform::Ui::processPendingMessages();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(released, (std::vector<int>{2, 3}));
+}
+
 TEST_F(MessageLoopTest, QuitPostedBeforeTheLoopEndsItAtOnceAndOnlyOnce) {
     Platform::Ui::postQuitMessage(3);
     EXPECT_EQ(Platform::Ui::runMessageLoop(), 3);

@@ -9,7 +9,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
 #include "render/RenderSection.h"
-#include "system/EventCommandType.h"
+#include "system/MessageBox.h"
 
 namespace Effect {
 
@@ -64,7 +64,7 @@ bool FigureLoad::itemCommand(ItemCommandRequest& request) {
     const std::int32_t fallback =
         figure.list->containsValue(1) || figure.list->empty() ? 1 : figure.list->smallestValue();
     figure.selectOption(fallback);
-    Event::postErrorCommand(kUnsupportedFile);
+    Dialog::postErrorText(kUnsupportedFile);
     return false;
 }
 

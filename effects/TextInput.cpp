@@ -25,10 +25,10 @@
 #include "media/TextDraw.h"
 #include "render/RenderSection.h"
 #include "render/ViewMatrices.h"
-#include "system/EventCommandType.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
@@ -755,7 +755,7 @@ bool TextInput::itemCommand(ItemCommandRequest& request) {
         case ItemCommandRequest::FileDropped: {
             std::wstring content;
             if (!System::File::read(request.path, content)) {
-                Event::postErrorCommand(kReadFailed);
+                Dialog::postErrorText(kReadFailed);
                 return false;
             }
             text.text = std::move(content);

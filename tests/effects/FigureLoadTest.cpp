@@ -149,7 +149,15 @@ TEST_F(FigureLoadTest, ADroppedSvgFileIsDrawnAndAnUnreadableChoiceFallsBackToThe
     Effect::ItemCommandRequest changed;
     changed.kind = Effect::ItemCommandRequest::ItemChanged;
     changed.item = &figure->figure;
-    EXPECT_FALSE(figure->itemCommand(changed));
+    {
+        // With no main window to show it on, the refusal is still logged, with the box's text.
+        const ::Test::LogCapture log;
+        EXPECT_FALSE(figure->itemCommand(changed));
+        const auto errors = log.ofType("ERROR");
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back().place, "Dialog::postError");
+        EXPECT_EQ(errors.back().message, "show error dialog.\nこのファイルには対応していません");
+    }
     EXPECT_EQ(figure->figure.value, 1);
     EXPECT_TRUE(figure->figure.path().empty());
     EXPECT_EQ(figure->getDisplayName(), L"円");

@@ -28,6 +28,7 @@
 #include "media/TextDraw.h"
 #include "render/AnchorList.h"
 #include "render/RenderService.h"
+#include "support/LogCapture.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "system/Utf8.h"
@@ -613,9 +614,15 @@ TEST_F(TextInputTest, ADroppedTextFileReplacesTheText) {
     EXPECT_EQ(input->text.text, L"新しい\nテキスト");
     EXPECT_EQ(input->getDisplayName(), L"新しい\u23ceテキスト");
 
+    // With no main window to show it on, the failure is still logged, with the box's text.
     drop.path = (registry->dir.path() / "missing.txt").wstring();
+    ::Test::LogCapture log;
     EXPECT_FALSE(input->itemCommand(drop));
     EXPECT_EQ(input->text.text, L"新しい\nテキスト");
+    const auto errors = log.ofType("ERROR");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().place, "Dialog::postError");
+    EXPECT_EQ(errors.back().message, "show error dialog.\nファイルの読み込みに失敗しました");
 }
 
 TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {

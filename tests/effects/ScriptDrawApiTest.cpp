@@ -1,8 +1,8 @@
 // obj.draw and obj.drawpoly of a script filter on both engines, on a 4 × 4 red object centred in the
 // 64 × 36 frame: the object drawn moved by the call and not drawn again at the end of the run, a quad of
-// the argument form, the table forms' errors and the numbers every argument must be; the filter object and
-// the scene-change script drawing the frame, a scene-change script that fails after drawing, and the shadow
-// a coloured polygon casts under a camera's light.
+// the argument form, every element layout of the table forms, their errors and the numbers every argument
+// must be; the filter object and the scene-change script drawing the frame, a scene-change script that
+// fails after drawing, and the shadow a coloured polygon casts under a camera's light.
 
 #include <cmath>
 
@@ -200,6 +200,84 @@ constexpr const char* kColourSquare =
     "local c = {0, 0, 1, 1}\n"
     "obj.drawpoly({{4, 4, 0, unpack(c)}, {12, 4, 0, unpack(c)}, {12, 12, 0, unpack(c)}, {4, 12, 0, unpack(c)}})\n";
 constexpr Px kBlue = {0, 0, 1, 1};
+
+// Every element layout of the table forms draws the square (-8, -8) … (0, 0) of the object's centre, a
+// triangle of its first three corners with n 3: the textured layouts from the right half of an 8 × 4 image,
+// red then blue (vertex coordinates from 0 to 1, polygon ones in pixels), the coloured ones in green whatever
+// normal follows. With the image emptied the textured layouts draw nothing and raise nothing.
+TEST_P(ScriptDrawApiTest, EveryElementLayoutDrawsItsPolygonWithOrWithoutTheImage) {
+    const Px red = {1, 0, 0, 1}, blue = {0, 0, 1, 1}, green = {0, 1, 0, 1};
+    constexpr const char* kLayouts =
+        "local P = {{-8, -8, 0}, {0, -8, 0}, {0, 0, 0}, {-8, 0, 0}}\n"
+        "local UV = {{0.5, 0}, {1, 0}, {1, 1}, {0.5, 1}}\n"
+        "local C, N = {0, 1, 0, 1}, {0, 0, -1}\n"
+        "local function join(...)\n"
+        "  local out = {}\n"
+        "  for _, part in ipairs({...}) do for _, x in ipairs(part) do out[#out + 1] = x end end\n"
+        "  return out\n"
+        "end\n"
+        "local function vertices(corners, make)\n"
+        "  local t = {}\n"
+        "  for k = 1, corners do t[k] = make(k) end\n"
+        "  return t\n"
+        "end\n"
+        "local function quad(...)\n"
+        "  local parts = {...}\n"
+        "  local t = {}\n"
+        "  for _, part in ipairs(parts) do for k = 1, 4 do t[#t + 1] = part(k) end end\n"
+        "  return {join(unpack(t))}\n"
+        "end\n"
+        "local pos = function(k) return P[k] end\n"
+        "local uvPixels = function(k) return {(UV[k][1] - 0.5) * 8, UV[k][2] * 4} end\n"
+        "local colour = function() return C end\n"
+        "local normal = function() return N end\n"
+        "layouts = {\n"
+        "  {'5', function(n) return vertices(n, function(k) return join(P[k], UV[k]) end) end},\n"
+        "  {'7', function(n) return vertices(n, function(k) return join(P[k], C) end) end},\n"
+        "  {'8', function(n) return vertices(n, function(k) return join(P[k], UV[k], N) end) end},\n"
+        "  {'10', function(n) return vertices(n, function(k) return join(P[k], C, N) end) end},\n"
+        "  {'20', function() return quad(pos, uvPixels) end},\n"
+        "  {'28', function() return quad(pos, colour) end},\n"
+        "  {'32', function() return quad(pos, uvPixels, normal) end},\n"
+        "  {'40', function() return quad(pos, colour, normal) end},\n"
+        "}\n"
+        "function draw(name, n)\n"
+        "  for _, l in ipairs(layouts) do\n"
+        "    if l[1] == name then\n"
+        "      local ok, e\n"
+        "      if n then ok, e = pcall(obj.drawpoly, l[2](n), n) else ok, e = pcall(obj.drawpoly, l[2](4)) end\n"
+        "      print(ok and 'ok' or e)\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    const auto halves = [&](std::uint32_t x, std::uint32_t) { return x < 4 ? red : blue; };
+    struct Case {
+        const char* layout;
+        int n;  // vertices per polygon; 0: none given
+        bool textured;
+        Px withImage;
+    };
+    const Case cases[] = {{"5", 0, true, blue},    {"5", 3, true, blue},    {"7", 0, false, green},
+                          {"7", 3, false, green},  {"8", 0, true, blue},    {"8", 3, true, blue},
+                          {"10", 0, false, green}, {"10", 3, false, green}, {"20", 0, true, red},
+                          {"28", 0, false, green}, {"32", 0, true, red},    {"40", 0, false, green}};
+    for (const bool emptied : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.layout) + " numbers, n " + std::to_string(c.n) + (emptied ? ", no image" : ""));
+            scene().clear();
+            const std::string call =
+                std::string("draw('") + c.layout + "'" + (c.n ? ", " + std::to_string(c.n) : std::string()) + ")\n";
+            addObject(0, DrawTest::picture(8, 4, halves), L"標準描画",
+                      {scriptFilter(std::string(kLayouts) + (emptied ? kEmptied : "") + call)});
+            const Lines lines = printed();
+            EXPECT_EQ(lines, Lines{"ok"});
+            const Px drawn = emptied && c.textured ? background : c.withImage;
+            expectPixel(pixelOf(lastFrame, 30, 11), drawn, "inside the upper right half");
+            expectPixel(pixelOf(lastFrame, 25, 16), c.n == 3 ? background : drawn, "inside the lower left half");
+            expectPixel(pixelOf(lastFrame, 34, 12), background, "beside the square");
+        }
+    }
+}
 
 TEST_P(ScriptDrawApiTest, AColourListDrawsIntoTheImageCompositeThatGathersIt) {
     auto composite = scene().createEmptyObject(0, 0, 99);

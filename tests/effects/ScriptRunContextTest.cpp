@@ -75,6 +75,29 @@ TEST_P(ScriptRunContextTest, AMovementScriptReadingATrackIsRefusedByTheEffectLoo
     }
 }
 
+// A movement run has no effect nor target to draw into: obj.drawpoly is refused before it looks at its
+// arguments (an empty table, which a filter would reject as no vertex), and obj.draw, which finds no image
+// to draw, returns quietly before it asks.
+TEST_P(ScriptRunContextTest, AMovementScriptDrawingIsRefusedBeforeItsArgumentsAreRead) {
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+    Render::RenderSection section;
+    for (const char* chunk : {"obj.drawpoly({}) return 0", "obj.drawpoly() return 0",
+                              "obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0) return 0"}) {
+        SCOPED_TRACE(chunk);
+        std::string error = "none";
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+    }
+    EXPECT_EQ(engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)
+                  ->executeMovement("obj.draw(10, 0, 0, 2) return 7"),
+              7);
+}
+
 // The rest of the chain applied from a script runs the next script filter nested: it sees its own run
 // (its own pixel options), and the outer script gets its own back when the call returns.
 TEST_P(ScriptRunContextTest, ANestedRunKeepsItsPixelOptionsToItself) {

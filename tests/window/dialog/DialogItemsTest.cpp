@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,9 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     };
     const auto frames = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemMoveFrameText>(L"移動", L""); };
     const auto integer = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(L"値", 50, 1, 100); };
+    const auto fullRange = [](DialogTemplate& d) {
+        return d.addItem<Dialog::DialogItemInteger>(L"値", 0, INT32_MIN, INT32_MAX);
+    };
     const auto number = [](DialogTemplate& d) { return d.addNumber(L"値", 1.0, -1.0, 1.5); };
     const auto colour = [](DialogTemplate& d) {
         return d.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
@@ -262,8 +267,12 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
         {"f alone", frames, L"f", false, L"値が不正です"},
         {"integer below the range", integer, L"0", false, L"値が不正です (1 - 100)"},
         {"integer in range with blanks", integer, L" 42 ", true, L""},
-        {"integer with trailing letters", integer, L"42abc", false, L"値が不正です (1 - 100)"},
+        {"integer followed by letters", integer, L"42abc", true, L""},
+        {"integer of letters only", integer, L"abc", false, L"値が不正です (1 - 100)"},
         {"integer beyond 32 bits", integer, L"4294967338", false, L"値が不正です (1 - 100)"},
+        {"lowest 32-bit integer", fullRange, L"-2147483648", true, L""},
+        {"just above 32 bits", fullRange, L"2147483648", false, L"値が不正です (-2147483648 - 2147483647)"},
+        {"minus sign alone", fullRange, L"-", false, L"値が不正です (-2147483648 - 2147483647)"},
         {"number in range", number, L"-0.5", true, L""},
         {"number with trailing letters", number, L"1.2x", false, L"値が不正です (-1 - 1.5)"},
         {"number that is no number", number, L"nan", false, L"値が不正です (-1 - 1.5)"},
@@ -299,7 +308,7 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
 }
 
 TEST_F(DialogItems, TypedValuesLandInTheirFields) {
-    // The accepted values as read: the colour as orange, the frame text as typed, the integer without blanks.
+    // The accepted values as read: the colour as orange, the integer as the number its text begins with.
     DialogTemplate dialog;
     dialog.title = L"値";
     auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
@@ -307,7 +316,7 @@ TEST_F(DialogItems, TypedValuesLandInTheirFields) {
     auto* number = dialog.addNumber(L"数", 0.0, 0.0, 10.0);
     bool ok = run(dialog, [&](Ui::ControlHandle) {
         Ui::setControlText(colour->control, L"FF8000");
-        Ui::setControlText(integer->control, L" 42");
+        Ui::setControlText(integer->control, L" 42 frames");
         Ui::setControlText(number->control, L"1e-1");
         Ui::Testing::clickControl(dialog.okButton);
     });
@@ -350,32 +359,48 @@ TEST_F(DialogItems, TheKeyCodeFieldTakesTheNextKeyWithItsModifiers) {
     // The text takes the focus first, so the field shows its key until it is entered.
     dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
     auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
-    std::wstring shown, whileFocused, cue;
+    std::wstring shown, whileFocused, cue, afterEscape, afterClick;
     std::vector<std::uint32_t> codes;
-    Ui::ControlHandle focusAfterEscape = 1;
+    std::vector<Ui::ControlHandle> focus;
+    const auto press = [&](std::uint32_t virtualKey, bool shift, bool ctrl, bool alt) {
+        Ui::Testing::pressKey(virtualKey, shift, ctrl, alt);
+        codes.push_back(key->keyCode);
+        focus.push_back(Ui::focusedControl());
+    };
     const bool ok = run(dialog, [&](Ui::ControlHandle) {
         shown = Ui::controlText(key->control);
         Ui::setControlFocus(key->control);
         whileFocused = Ui::controlText(key->control);
         cue = Ui::cueBanner(key->control);
-        Ui::Testing::pressKey('A', true, true);
-        codes.push_back(key->keyCode);
-        // Enter and Tab are keys for the field, not for the dialog.
-        Ui::Testing::pressKey(Vk::Return);
-        codes.push_back(key->keyCode);
-        Ui::Testing::pressKey(Vk::Shift, true);
-        codes.push_back(key->keyCode);
-        Ui::Testing::pressKey(Vk::Escape);
-        codes.push_back(key->keyCode);
-        focusAfterEscape = Ui::focusedControl();
+        press('A', true, true, false);
+        // Enter and Tab are keys for the field, not for the dialog; a modifier alone is no key.
+        press(Vk::Return, false, false, false);
+        press(Vk::Tab, false, false, false);
+        press(Vk::Shift, true, false, false);
+        press('F', false, false, true);
+        press(Vk::Escape, false, false, false);
+        afterEscape = Ui::controlText(key->control);
+        // A left click ends the input as well and leaves the key as it was.
+        Ui::setControlFocus(key->control);
+        Ui::Testing::clickControl(key->control);
+        focus.push_back(Ui::focusedControl());
+        afterClick = Ui::controlText(key->control);
+        // The menu key has no name: the field then holds no key.
+        Ui::setControlFocus(key->control);
+        press(Vk::Apps, false, false, false);
         Ui::Testing::clickControl(dialog.okButton);
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(shown, Window::Shortcut::getCodeName(0x70));
     EXPECT_EQ(whileFocused, L"");
     EXPECT_EQ(cue, L"キーを入力してください");
-    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x41 | 0x6000, Vk::Return, Vk::Return, Vk::Return}));
-    EXPECT_EQ(focusAfterEscape, 0u);
+    const std::uint32_t altF = 'F' | 0x1000;
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x41 | 0x6000, Vk::Return, Vk::Tab, Vk::Tab, altF, altF, 0}));
+    const Ui::ControlHandle field = key->control;
+    EXPECT_EQ(focus, (std::vector<Ui::ControlHandle>{field, field, field, field, field, 0, 0, field}));
+    EXPECT_EQ(afterEscape, Window::Shortcut::getCodeName(altF));
+    EXPECT_EQ(afterClick, Window::Shortcut::getCodeName(altF));
+    EXPECT_EQ(key->keyCode, 0u);
 }
 
 TEST_F(DialogItems, ARightClickClearsTheKeyAndTheFieldShowsItWithOrWithoutTheFocus) {
@@ -431,6 +456,38 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     Ui::measureText(L"枠付き", false, w, h);
     EXPECT_EQ(framed->width, w);
     EXPECT_EQ(framed->height, h + 8);
+}
+
+TEST_F(DialogItems, TheReadOnlyTextDropsItsSelectionWhenItTakesTheFocus) {
+    DialogTemplate dialog;
+    dialog.title = L"説明";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(L"説明", L"abc def");
+    std::wstring copiedOnEntry, copiedSelected;
+    Ui::ControlHandle entered = 0;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        const auto copy = [&] {
+            EXPECT_TRUE(Ui::Clipboard::open(handle));
+            Ui::Clipboard::setText(L"none");
+            Ui::Clipboard::close();
+            Ui::Testing::pressKey('C', false, true);
+            EXPECT_TRUE(Ui::Clipboard::open(handle));
+            const std::optional<std::wstring> copied = Ui::Clipboard::text();
+            Ui::Clipboard::close();
+            return copied.value_or(L"?");
+        };
+        Ui::selectAll(readOnly->control, true);
+        Ui::setControlFocus(text->control);
+        Ui::Testing::pressKey(Vk::Tab);
+        entered = Ui::focusedControl();
+        copiedOnEntry = copy();
+        // Selected while it holds the focus, the text is copied as usual.
+        Ui::selectAll(readOnly->control, true);
+        copiedSelected = copy();
+    });
+    EXPECT_EQ(entered, readOnly->control);
+    EXPECT_EQ(copiedOnEntry, L"none");
+    EXPECT_EQ(copiedSelected, L"abc def");
 }
 
 TEST_F(DialogItems, AStaticShowsMarkupInItsTextAsTheCharactersTheyAre) {

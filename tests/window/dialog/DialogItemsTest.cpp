@@ -1,4 +1,4 @@
-// The dialog items: each item's value shown and read back, the refusals with their tips, the strict number
+// The dialog items: each item's value shown and read back, the refusals with their tips, the number
 // reading, the key-code field and the read-only text, under the offscreen platform.
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
@@ -229,6 +230,12 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     const auto text = [](bool required) {
         return [required](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(nullptr, L"", required); };
     };
+    const auto requiredCombo = [](DialogTemplate& d) {
+        auto* combo = d.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+        combo->required = 1;
+        return combo;
+    };
+    const auto optionalCombo = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemComboBox>(L"候補", L"x"); };
     const auto nameText = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameText>(L"名前", L""); };
     const auto nameCombo = [](DialogTemplate& d) { return d.addLabelComboBox(L""); };
     const auto folder = [](DialogTemplate& d) {
@@ -248,6 +255,8 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     const Refusal cases[] = {
         {"required text empty", text(true), L"", false, L"必須項目です"},
         {"optional text empty", text(false), L"", true, L""},
+        {"required combo box empty", requiredCombo, L"", false, L"必須項目です"},
+        {"optional combo box empty", optionalCombo, L"", true, L""},
         {"name with full stop", nameText, L"a.b", false, badName},
         {"name with comma", nameText, L"a,b", false, badName},
         {"plain name", nameText, L"素材", true, L""},
@@ -297,7 +306,11 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
             Ui::Testing::pressKey(Vk::Return);
             closedByEnter = !Ui::isControlVisible(handle);
             if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
-            tipUnderField = Window::ToolTips::time() == 3000;
+            // Shown for 3000 ms at the field's lower left corner, one pixel below it.
+            const Ui::Rect field = Ui::controlScreenRect(item->control);
+            const Ui::Rect shown = Ui::toolTipWindowRect();
+            tipUnderField =
+                Window::ToolTips::time() == 3000 && shown.x == field.x && shown.y == field.y + field.height + 1;
         });
         EXPECT_EQ(closedByEnter, test.accepted);
         EXPECT_EQ(tip, test.tip);
@@ -590,6 +603,28 @@ TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {
     EXPECT_NE(yesFont, plainFont);
 }
 
+TEST_F(DialogItems, AMarginMakesNoControlButGivesTheDialogAnOkButton) {
+    for (const bool margin : {false, true}) {
+        SCOPED_TRACE(margin);
+        DialogTemplate dialog;
+        dialog.title = L"余白";
+        auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        Dialog::DialogItem* gap = margin ? dialog.addMargin(2) : nullptr;
+        std::vector<Ui::ControlHandle> made;
+        Ui::ControlHandle ok = 0;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            made = Ui::Testing::childControls(handle);
+            ok = dialog.okButton;
+        });
+        if (gap) EXPECT_EQ(gap->control, 0u);
+        // The text's label and field, and the OK button only where the margin made a second row.
+        std::vector<Ui::ControlHandle> expected{dialog.labelControls.at(0), text->control};
+        if (margin) expected.push_back(ok);
+        EXPECT_EQ(ok != 0, margin);
+        EXPECT_EQ(made, expected);
+    }
+}
+
 TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
     ::Test::TestLanguage language(
         "[Dialog]\n題=Title\n名前=Name\n有効=On\nする=Yes\nしない=No\n候補=Choice\n"
@@ -631,6 +666,50 @@ TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
     EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"する"}));
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"Title", L"名前", L"Type", L"On", L"する", L"Note", L"読取", L"Mind",
                                                 L"Push", L"Okay"}));
+}
+
+TEST_F(DialogItems, TypedKeysAndClicksReachTheFieldsAsEachAllowsThem) {
+    // Fields of a range without negatives and the image size take digits only: letters and signs typed
+    // into them are dropped. A click ticks a box unless it is disabled; the arrow keys pick a list entry.
+    DialogTemplate dialog;
+    dialog.title = L"入力";
+    auto* integer = dialog.addItem<Dialog::DialogItemInteger>(L"整数", 5, 0, 100);
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"解像度", 640, 480);
+    auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", false);
+    auto* off = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"無効", true);
+    off->enabled = 0;
+    auto* list = dialog.addListBox(L"選択", 0);
+    list->addString(L"a");
+    list->addString(L"b");
+    auto* number = dialog.addNumber(L"数", 1.0, 0.0, 10.0);
+    std::vector<std::wstring> texts;
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        Ui::setControlFocus(integer->control);
+        Ui::selectAll(integer->control, true);
+        Ui::Testing::typeText(L"4a-2");
+        texts.push_back(Ui::controlText(integer->control));
+        Ui::setControlFocus(size->widthControl);
+        Ui::selectAll(size->widthControl, true);
+        Ui::Testing::typeText(L"-1280");
+        texts.push_back(Ui::controlText(size->widthControl));
+        Ui::Testing::clickControl(check->control);
+        Ui::Testing::clickControl(off->control);
+        Ui::setControlFocus(list->control);
+        Ui::Testing::pressKey(Vk::Down);
+        texts.push_back(Ui::controlText(list->control));
+        Ui::setControlFocus(number->control);
+        Ui::selectAll(number->control, true);
+        Ui::Testing::typeText(L"2.5");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"42", L"1280", L"b"}));
+    EXPECT_EQ(integer->value, 42);
+    EXPECT_EQ(size->sizeWidth, 1280);
+    EXPECT_EQ(check->ticked, 1);
+    EXPECT_EQ(off->ticked, 1);
+    EXPECT_EQ(list->selected, 1);
+    EXPECT_EQ(number->value, 2.5);
 }
 
 }  // namespace

@@ -712,4 +712,27 @@ TEST_F(DialogItems, TypedKeysAndClicksReachTheFieldsAsEachAllowsThem) {
     EXPECT_EQ(number->value, 2.5);
 }
 
+TEST_F(DialogItems, EscapeInTheKeyCodeFieldEndsTheInputAndTheNextEscapeCancelsTheDialog) {
+    DialogTemplate dialog;
+    dialog.title = L"キー";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"元", false);
+    auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
+    bool openAfterFirst = false, closedAfterSecond = false;
+    const bool ok = run(dialog, [&](Ui::ControlHandle handle) {
+        Ui::Testing::typeText(L"新");
+        Ui::setControlFocus(key->control);
+        Ui::Testing::pressKey('B');
+        Ui::Testing::pressKey(Vk::Escape);
+        openAfterFirst = Ui::isControlVisible(handle);
+        Ui::Testing::pressKey(Vk::Escape);
+        closedAfterSecond = !Ui::isControlVisible(handle);
+    });
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(closedAfterSecond);
+    EXPECT_FALSE(ok);
+    // A cancelled dialog reads nothing back; the key field's own value is what was pressed into it.
+    EXPECT_EQ(text->text, L"元");
+    EXPECT_EQ(key->keyCode, 0x42u);
+}
+
 }  // namespace

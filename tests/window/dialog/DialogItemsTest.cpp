@@ -735,4 +735,39 @@ TEST_F(DialogItems, EscapeInTheKeyCodeFieldEndsTheInputAndTheNextEscapeCancelsTh
     EXPECT_EQ(key->keyCode, 0x42u);
 }
 
+TEST_F(DialogItems, RefusalsAreWordedThroughTheMessageTableAndTheirDetailStaysAsItIs) {
+    // The Dialog table's wording of the same text is not the one a refusal shows.
+    ::Test::TestLanguage language(
+        "[Message]\n必須項目です=Required\n値が不正です=Invalid\n使用できない文字が含まれています=Bad characters\n"
+        "フォーマットが正しくありません=Bad format\n[Dialog]\n必須項目です=Dialog wording\n");
+    ASSERT_TRUE(Translate::translationActive);
+    const std::pair<std::function<Dialog::DialogItem*(DialogTemplate&)>, std::wstring> cases[] = {
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(nullptr, L"", true); }, L"Required"},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(nullptr, 0, 1, 100); },
+         L"Invalid (1 - 100)"},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameText>(nullptr, L"a.b"); },
+         L"Bad characters   \\ / :*? \"'<>|%=,."},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameFolderComboBox>(nullptr, L"\\a"); },
+         L"Bad format"},
+        {[](DialogTemplate& d) {
+             return d.addItem<Dialog::DialogItemColor>(nullptr, std::array<float, 4>{0, 0, 0, 0});
+         },
+         L"Invalid"},
+    };
+    for (const auto& [make, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(expected));
+        Window::ToolTips::hide();
+        DialogTemplate dialog;
+        dialog.title = L"検証";
+        Dialog::DialogItem* item = make(dialog);
+        std::wstring tip;
+        run(dialog, [&](Ui::ControlHandle) {
+            if (dynamic_cast<Dialog::DialogItemColor*>(item)) Ui::setControlText(item->control, L"xyz");
+            Ui::Testing::pressKey(Vk::Return);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+        });
+        EXPECT_EQ(tip, expected);
+    }
+}
+
 }  // namespace

@@ -368,7 +368,8 @@ bool DialogItemImageSize::submit() {
 bool DialogItemImageSize::readSize(std::int32_t& outWidth, std::int32_t& outHeight) const {
     std::int32_t w = 0;
     std::int32_t h = 0;
-    if (!parseWholeInteger(Ui::controlText(widthControl), w) || !parseWholeInteger(Ui::controlText(heightControl), h))
+    if (!parseLeadingInteger(Ui::controlText(widthControl), w) ||
+        !parseLeadingInteger(Ui::controlText(heightControl), h))
         return false;
     outWidth = w;
     outHeight = h;

@@ -212,7 +212,7 @@ public:
         : DialogItem(label), sizeWidth(width), sizeHeight(height) {}
     void create(ControlHandle parent, int x, int y, int width, int height) override;
     bool submit() override;
-    // Both fields as whole integers, no range check, no tip.
+    // The integers both fields begin with, no range check, no tip; false when either holds none.
     bool readSize(std::int32_t& outWidth, std::int32_t& outHeight) const;
 
     std::int32_t sizeWidth;

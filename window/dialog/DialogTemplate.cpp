@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cwchar>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -117,6 +119,17 @@ std::wstring trimmed(std::wstring text) {
 
 }  // namespace
 
+bool parseLeadingInteger(const std::wstring& text, std::int32_t& value) {
+    try {
+        value = std::stoi(text);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
 bool parseWholeInteger(const std::wstring& text, std::int32_t& value) {
     // The whole text must be the number: "42abc" is no 42.
     const std::wstring body = trimmed(text);
@@ -147,7 +160,7 @@ bool parseWholeNumber(const std::wstring& text, double& value) {
 
 bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum) {
     std::int32_t read = 0;
-    if (parseWholeInteger(Ui::controlText(edit), read)) {
+    if (parseLeadingInteger(Ui::controlText(edit), read)) {
         value = read;
         if (read >= minimum && read <= maximum) return true;
     }

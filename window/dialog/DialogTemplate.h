@@ -93,10 +93,16 @@ protected:
     static void showTip(ControlHandle under, const std::wstring& heading, const std::wstring& detail = {});
 };
 
-// Reads a whole integer or number out of an edit; false (with a tip) when the text is empty, holds anything
-// but the number, is out of the type's range or outside minimum .. maximum.
+// Reads an integer out of an edit as the integer its text begins with (leading blanks skipped, whatever
+// follows the digits ignored: " 42px" is 42); false (with a tip) when the text is empty, begins with no
+// integer, is out of the 32-bit range or outside minimum .. maximum.
 bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum);
+// Reads a whole number out of an edit; false (with a tip) when the text is empty, holds anything but the
+// number, is out of the type's range or outside minimum .. maximum.
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum);
+// The integer a text begins with, as getEditInteger reads it; false without a tip when there is none or it
+// is out of the 32-bit range.
+bool parseLeadingInteger(const std::wstring& text, std::int32_t& value);
 // Reads a whole integer (blanks around it allowed); false without a tip for anything else.
 bool parseWholeInteger(const std::wstring& text, std::int32_t& value);
 bool parseWholeNumber(const std::wstring& text, double& value);

@@ -1,13 +1,16 @@
-// The dialog items: each item's value shown and read back, the refusals with their tips, the strict number
+// The dialog items: each item's value shown and read back, the refusals with their tips, the number
 // reading, the key-code field and the read-only text, under the offscreen platform.
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "support/TestLanguage.h"
 #include "window/Shortcut.h"
 #include "window/dialog/DialogItems.h"
@@ -227,6 +230,12 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     const auto text = [](bool required) {
         return [required](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(nullptr, L"", required); };
     };
+    const auto requiredCombo = [](DialogTemplate& d) {
+        auto* combo = d.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+        combo->required = 1;
+        return combo;
+    };
+    const auto optionalCombo = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemComboBox>(L"候補", L"x"); };
     const auto nameText = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameText>(L"名前", L""); };
     const auto nameCombo = [](DialogTemplate& d) { return d.addLabelComboBox(L""); };
     const auto folder = [](DialogTemplate& d) {
@@ -234,6 +243,9 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     };
     const auto frames = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemMoveFrameText>(L"移動", L""); };
     const auto integer = [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(L"値", 50, 1, 100); };
+    const auto fullRange = [](DialogTemplate& d) {
+        return d.addItem<Dialog::DialogItemInteger>(L"値", 0, INT32_MIN, INT32_MAX);
+    };
     const auto number = [](DialogTemplate& d) { return d.addNumber(L"値", 1.0, -1.0, 1.5); };
     const auto colour = [](DialogTemplate& d) {
         return d.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
@@ -243,6 +255,8 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     const Refusal cases[] = {
         {"required text empty", text(true), L"", false, L"必須項目です"},
         {"optional text empty", text(false), L"", true, L""},
+        {"required combo box empty", requiredCombo, L"", false, L"必須項目です"},
+        {"optional combo box empty", optionalCombo, L"", true, L""},
         {"name with full stop", nameText, L"a.b", false, badName},
         {"name with comma", nameText, L"a,b", false, badName},
         {"plain name", nameText, L"素材", true, L""},
@@ -262,8 +276,12 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
         {"f alone", frames, L"f", false, L"値が不正です"},
         {"integer below the range", integer, L"0", false, L"値が不正です (1 - 100)"},
         {"integer in range with blanks", integer, L" 42 ", true, L""},
-        {"integer with trailing letters", integer, L"42abc", false, L"値が不正です (1 - 100)"},
+        {"integer followed by letters", integer, L"42abc", true, L""},
+        {"integer of letters only", integer, L"abc", false, L"値が不正です (1 - 100)"},
         {"integer beyond 32 bits", integer, L"4294967338", false, L"値が不正です (1 - 100)"},
+        {"lowest 32-bit integer", fullRange, L"-2147483648", true, L""},
+        {"just above 32 bits", fullRange, L"2147483648", false, L"値が不正です (-2147483648 - 2147483647)"},
+        {"minus sign alone", fullRange, L"-", false, L"値が不正です (-2147483648 - 2147483647)"},
         {"number in range", number, L"-0.5", true, L""},
         {"number with trailing letters", number, L"1.2x", false, L"値が不正です (-1 - 1.5)"},
         {"number that is no number", number, L"nan", false, L"値が不正です (-1 - 1.5)"},
@@ -288,7 +306,11 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
             Ui::Testing::pressKey(Vk::Return);
             closedByEnter = !Ui::isControlVisible(handle);
             if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
-            tipUnderField = Window::ToolTips::time() == 3000;
+            // Shown for 3000 ms at the field's lower left corner, one pixel below it.
+            const Ui::Rect field = Ui::controlScreenRect(item->control);
+            const Ui::Rect shown = Ui::toolTipWindowRect();
+            tipUnderField =
+                Window::ToolTips::time() == 3000 && shown.x == field.x && shown.y == field.y + field.height + 1;
         });
         EXPECT_EQ(closedByEnter, test.accepted);
         EXPECT_EQ(tip, test.tip);
@@ -299,7 +321,7 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
 }
 
 TEST_F(DialogItems, TypedValuesLandInTheirFields) {
-    // The accepted values as read: the colour as orange, the frame text as typed, the integer without blanks.
+    // The accepted values as read: the colour as orange, the integer as the number its text begins with.
     DialogTemplate dialog;
     dialog.title = L"値";
     auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
@@ -307,7 +329,7 @@ TEST_F(DialogItems, TypedValuesLandInTheirFields) {
     auto* number = dialog.addNumber(L"数", 0.0, 0.0, 10.0);
     bool ok = run(dialog, [&](Ui::ControlHandle) {
         Ui::setControlText(colour->control, L"FF8000");
-        Ui::setControlText(integer->control, L" 42");
+        Ui::setControlText(integer->control, L" 42 frames");
         Ui::setControlText(number->control, L"1e-1");
         Ui::Testing::clickControl(dialog.okButton);
     });
@@ -350,32 +372,48 @@ TEST_F(DialogItems, TheKeyCodeFieldTakesTheNextKeyWithItsModifiers) {
     // The text takes the focus first, so the field shows its key until it is entered.
     dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
     auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
-    std::wstring shown, whileFocused, cue;
+    std::wstring shown, whileFocused, cue, afterEscape, afterClick;
     std::vector<std::uint32_t> codes;
-    Ui::ControlHandle focusAfterEscape = 1;
+    std::vector<Ui::ControlHandle> focus;
+    const auto press = [&](std::uint32_t virtualKey, bool shift, bool ctrl, bool alt) {
+        Ui::Testing::pressKey(virtualKey, shift, ctrl, alt);
+        codes.push_back(key->keyCode);
+        focus.push_back(Ui::focusedControl());
+    };
     const bool ok = run(dialog, [&](Ui::ControlHandle) {
         shown = Ui::controlText(key->control);
         Ui::setControlFocus(key->control);
         whileFocused = Ui::controlText(key->control);
         cue = Ui::cueBanner(key->control);
-        Ui::Testing::pressKey('A', true, true);
-        codes.push_back(key->keyCode);
-        // Enter and Tab are keys for the field, not for the dialog.
-        Ui::Testing::pressKey(Vk::Return);
-        codes.push_back(key->keyCode);
-        Ui::Testing::pressKey(Vk::Shift, true);
-        codes.push_back(key->keyCode);
-        Ui::Testing::pressKey(Vk::Escape);
-        codes.push_back(key->keyCode);
-        focusAfterEscape = Ui::focusedControl();
+        press('A', true, true, false);
+        // Enter and Tab are keys for the field, not for the dialog; a modifier alone is no key.
+        press(Vk::Return, false, false, false);
+        press(Vk::Tab, false, false, false);
+        press(Vk::Shift, true, false, false);
+        press('F', false, false, true);
+        press(Vk::Escape, false, false, false);
+        afterEscape = Ui::controlText(key->control);
+        // A left click ends the input as well and leaves the key as it was.
+        Ui::setControlFocus(key->control);
+        Ui::Testing::clickControl(key->control);
+        focus.push_back(Ui::focusedControl());
+        afterClick = Ui::controlText(key->control);
+        // The menu key has no name: the field then holds no key.
+        Ui::setControlFocus(key->control);
+        press(Vk::Apps, false, false, false);
         Ui::Testing::clickControl(dialog.okButton);
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(shown, Window::Shortcut::getCodeName(0x70));
     EXPECT_EQ(whileFocused, L"");
     EXPECT_EQ(cue, L"キーを入力してください");
-    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x41 | 0x6000, Vk::Return, Vk::Return, Vk::Return}));
-    EXPECT_EQ(focusAfterEscape, 0u);
+    const std::uint32_t altF = 'F' | 0x1000;
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0x41 | 0x6000, Vk::Return, Vk::Tab, Vk::Tab, altF, altF, 0}));
+    const Ui::ControlHandle field = key->control;
+    EXPECT_EQ(focus, (std::vector<Ui::ControlHandle>{field, field, field, field, field, 0, 0, field}));
+    EXPECT_EQ(afterEscape, Window::Shortcut::getCodeName(altF));
+    EXPECT_EQ(afterClick, Window::Shortcut::getCodeName(altF));
+    EXPECT_EQ(key->keyCode, 0u);
 }
 
 TEST_F(DialogItems, ARightClickClearsTheKeyAndTheFieldShowsItWithOrWithoutTheFocus) {
@@ -431,6 +469,38 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     Ui::measureText(L"枠付き", false, w, h);
     EXPECT_EQ(framed->width, w);
     EXPECT_EQ(framed->height, h + 8);
+}
+
+TEST_F(DialogItems, TheReadOnlyTextDropsItsSelectionWhenItTakesTheFocus) {
+    DialogTemplate dialog;
+    dialog.title = L"説明";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(L"説明", L"abc def");
+    std::wstring copiedOnEntry, copiedSelected;
+    Ui::ControlHandle entered = 0;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        const auto copy = [&] {
+            EXPECT_TRUE(Ui::Clipboard::open(handle));
+            Ui::Clipboard::setText(L"none");
+            Ui::Clipboard::close();
+            Ui::Testing::pressKey('C', false, true);
+            EXPECT_TRUE(Ui::Clipboard::open(handle));
+            const std::optional<std::wstring> copied = Ui::Clipboard::text();
+            Ui::Clipboard::close();
+            return copied.value_or(L"?");
+        };
+        Ui::selectAll(readOnly->control, true);
+        Ui::setControlFocus(text->control);
+        Ui::Testing::pressKey(Vk::Tab);
+        entered = Ui::focusedControl();
+        copiedOnEntry = copy();
+        // Selected while it holds the focus, the text is copied as usual.
+        Ui::selectAll(readOnly->control, true);
+        copiedSelected = copy();
+    });
+    EXPECT_EQ(entered, readOnly->control);
+    EXPECT_EQ(copiedOnEntry, L"none");
+    EXPECT_EQ(copiedSelected, L"abc def");
 }
 
 TEST_F(DialogItems, AStaticShowsMarkupInItsTextAsTheCharactersTheyAre) {
@@ -533,6 +603,28 @@ TEST_F(DialogItems, CompoundItemsShareTheirCellAsLaidOut) {
     EXPECT_NE(yesFont, plainFont);
 }
 
+TEST_F(DialogItems, AMarginMakesNoControlButGivesTheDialogAnOkButton) {
+    for (const bool margin : {false, true}) {
+        SCOPED_TRACE(margin);
+        DialogTemplate dialog;
+        dialog.title = L"余白";
+        auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        Dialog::DialogItem* gap = margin ? dialog.addMargin(2) : nullptr;
+        std::vector<Ui::ControlHandle> made;
+        Ui::ControlHandle ok = 0;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            made = Ui::Testing::childControls(handle);
+            ok = dialog.okButton;
+        });
+        if (gap) EXPECT_EQ(gap->control, 0u);
+        // The text's label and field, and the OK button only where the margin made a second row.
+        std::vector<Ui::ControlHandle> expected{dialog.labelControls.at(0), text->control};
+        if (margin) expected.push_back(ok);
+        EXPECT_EQ(ok != 0, margin);
+        EXPECT_EQ(made, expected);
+    }
+}
+
 TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
     ::Test::TestLanguage language(
         "[Dialog]\n題=Title\n名前=Name\n有効=On\nする=Yes\nしない=No\n候補=Choice\n"
@@ -574,6 +666,108 @@ TEST_F(DialogItems, DialogTextsAreTranslatedButTheUsersValuesAreNot) {
     EXPECT_EQ(comboEntries, (std::vector<std::wstring>{L"する"}));
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"Title", L"名前", L"Type", L"On", L"する", L"Note", L"読取", L"Mind",
                                                 L"Push", L"Okay"}));
+}
+
+TEST_F(DialogItems, TypedKeysAndClicksReachTheFieldsAsEachAllowsThem) {
+    // Fields of a range without negatives and the image size take digits only: letters and signs typed
+    // into them are dropped. A click ticks a box unless it is disabled; the arrow keys pick a list entry.
+    DialogTemplate dialog;
+    dialog.title = L"入力";
+    auto* integer = dialog.addItem<Dialog::DialogItemInteger>(L"整数", 5, 0, 100);
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"解像度", 640, 480);
+    auto* check = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", false);
+    auto* off = dialog.addItem<Dialog::DialogItemCheckBox>(L" ", L"無効", true);
+    off->enabled = 0;
+    auto* list = dialog.addListBox(L"選択", 0);
+    list->addString(L"a");
+    list->addString(L"b");
+    auto* number = dialog.addNumber(L"数", 1.0, 0.0, 10.0);
+    std::vector<std::wstring> texts;
+    const bool ok = run(dialog, [&](Ui::ControlHandle) {
+        Ui::setControlFocus(integer->control);
+        Ui::selectAll(integer->control, true);
+        Ui::Testing::typeText(L"4a-2");
+        texts.push_back(Ui::controlText(integer->control));
+        Ui::setControlFocus(size->widthControl);
+        Ui::selectAll(size->widthControl, true);
+        Ui::Testing::typeText(L"-1280");
+        texts.push_back(Ui::controlText(size->widthControl));
+        Ui::Testing::clickControl(check->control);
+        Ui::Testing::clickControl(off->control);
+        Ui::setControlFocus(list->control);
+        Ui::Testing::pressKey(Vk::Down);
+        texts.push_back(Ui::controlText(list->control));
+        Ui::setControlFocus(number->control);
+        Ui::selectAll(number->control, true);
+        Ui::Testing::typeText(L"2.5");
+        Ui::Testing::clickControl(dialog.okButton);
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"42", L"1280", L"b"}));
+    EXPECT_EQ(integer->value, 42);
+    EXPECT_EQ(size->sizeWidth, 1280);
+    EXPECT_EQ(check->ticked, 1);
+    EXPECT_EQ(off->ticked, 1);
+    EXPECT_EQ(list->selected, 1);
+    EXPECT_EQ(number->value, 2.5);
+}
+
+TEST_F(DialogItems, EscapeInTheKeyCodeFieldEndsTheInputAndTheNextEscapeCancelsTheDialog) {
+    DialogTemplate dialog;
+    dialog.title = L"キー";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"元", false);
+    auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x70);
+    bool openAfterFirst = false, closedAfterSecond = false;
+    const bool ok = run(dialog, [&](Ui::ControlHandle handle) {
+        Ui::Testing::typeText(L"新");
+        Ui::setControlFocus(key->control);
+        Ui::Testing::pressKey('B');
+        Ui::Testing::pressKey(Vk::Escape);
+        openAfterFirst = Ui::isControlVisible(handle);
+        Ui::Testing::pressKey(Vk::Escape);
+        closedAfterSecond = !Ui::isControlVisible(handle);
+    });
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(closedAfterSecond);
+    EXPECT_FALSE(ok);
+    // A cancelled dialog reads nothing back; the key field's own value is what was pressed into it.
+    EXPECT_EQ(text->text, L"元");
+    EXPECT_EQ(key->keyCode, 0x42u);
+}
+
+TEST_F(DialogItems, RefusalsAreWordedThroughTheMessageTableAndTheirDetailStaysAsItIs) {
+    // The Dialog table's wording of the same text is not the one a refusal shows.
+    ::Test::TestLanguage language(
+        "[Message]\n必須項目です=Required\n値が不正です=Invalid\n使用できない文字が含まれています=Bad characters\n"
+        "フォーマットが正しくありません=Bad format\n[Dialog]\n必須項目です=Dialog wording\n");
+    ASSERT_TRUE(Translate::translationActive);
+    const std::pair<std::function<Dialog::DialogItem*(DialogTemplate&)>, std::wstring> cases[] = {
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(nullptr, L"", true); }, L"Required"},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(nullptr, 0, 1, 100); },
+         L"Invalid (1 - 100)"},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameText>(nullptr, L"a.b"); },
+         L"Bad characters   \\ / :*? \"'<>|%=,."},
+        {[](DialogTemplate& d) { return d.addItem<Dialog::DialogItemNameFolderComboBox>(nullptr, L"\\a"); },
+         L"Bad format"},
+        {[](DialogTemplate& d) {
+             return d.addItem<Dialog::DialogItemColor>(nullptr, std::array<float, 4>{0, 0, 0, 0});
+         },
+         L"Invalid"},
+    };
+    for (const auto& [make, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(expected));
+        Window::ToolTips::hide();
+        DialogTemplate dialog;
+        dialog.title = L"検証";
+        Dialog::DialogItem* item = make(dialog);
+        std::wstring tip;
+        run(dialog, [&](Ui::ControlHandle) {
+            if (dynamic_cast<Dialog::DialogItemColor*>(item)) Ui::setControlText(item->control, L"xyz");
+            Ui::Testing::pressKey(Vk::Return);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+        });
+        EXPECT_EQ(tip, expected);
+    }
 }
 
 }  // namespace

@@ -322,6 +322,8 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
             cell->toInternal = [converter](double value, bool) { return converter->toDisplayValue(value); };
             cell->toExternal = [converter](double value, bool) { return converter->fromDisplayValue(value); };
         }
+        // Before the range: the value the range sets first is shown through it (no digits for a 0).
+        cell->zeroText = zero;
         if (this->item) {
             const double scale = this->item->scale();
             // An item whose minimum lies above its maximum (a script may declare it so) can hold only its
@@ -334,7 +336,6 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlParent* co
             const double ratio = std::isnan(this->item->dragRatio) ? 1.0 : this->item->dragRatio;
             cell->positionFactor = std::clamp(ratio, 1e-8, 1.0);
         }
-        cell->zeroText = zero;
         cell->edit.setGroup(group);
         cell->beginChangeCallback = [this](Control::SliderInputControl&) { beginValueChange(); };
         cell->endChangeCallback = [this](Control::SliderInputControl&) { endValueChange(); };

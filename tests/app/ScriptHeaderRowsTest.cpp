@@ -278,6 +278,30 @@ TEST_F(ScriptHeaderRowsTest, ATrackAtTheLargestValueShowsItsNumber) {
     });
 }
 
+// A track whose default is 0 and that declares a zero text holds no number for it: the cell's text and the
+// edit that opens on it are empty, as for any value 0 of such a track, and a value typed there is taken.
+TEST_F(ScriptHeaderRowsTest, ATrackAtAZeroDefaultOpensAnEmptyEditForItsZeroText) {
+    writeScript("@零\n--track@q:Q,0,100,0,1,Auto\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"零");
+        ASSERT_EQ(objects.size(), 1u);
+        auto* number = row<Component::EffectItemNumberControl>(L"Q");
+        ASSERT_NE(number, nullptr);
+        scrollIntoView(*number);
+        number = row<Component::EffectItemNumberControl>(L"Q");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->startCell.zeroText, L"Auto");
+        EXPECT_EQ(number->startCell.valueText, L"");
+        clickAt(centreX(number->startCell.face), centreY(number->startCell.face));
+        ASSERT_TRUE(number->startCell.edit.visible);
+        EXPECT_EQ(number->startCell.edit.text, L"");
+        Ui::sendMessage(mainWindow, Ui::Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Ui::Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Ui::Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*objects[0], L"Q").pointValue(0), 7.0);
+    });
+}
+
 // A track whose step is no power of ten (a half, a twentieth) shows its values with the decimals the step
 // needs, and what the open edit holds reads back as the same value: a wheel notch over it steps from there,
 // and a typed value is read in the same units.

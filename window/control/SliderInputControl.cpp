@@ -322,7 +322,10 @@ SliderInputControl::SliderEdit::SliderEdit(SliderInputControl* owner) : EditCont
 }
 
 void SliderInputControl::SliderEdit::procMouseWheel(int, int, std::int32_t delta) {
-    owner->commitText(text, owner->wheelStep(delta));
+    // With a zero text the edit holds no text for the value 0: that empty text is the value 0 to step from,
+    // not an emptied edit asking for the default.
+    const bool zeroShown = text.empty() && owner->value == 0 && !owner->zeroText.empty();
+    owner->commitText(zeroShown ? std::wstring(L"0") : text, owner->wheelStep(delta));
     text = owner->valueText;
     caret = anchor = static_cast<std::int32_t>(text.size());
     selectionStart = selectionEnd = 0;

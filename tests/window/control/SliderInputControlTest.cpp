@@ -422,6 +422,27 @@ TEST_F(SliderInputControlTest, WheelOverTheEditStepsTheTypedValue) {
     EXPECT_EQ(log, (Log{"begin", "v=2.0", "v=3.0", "end"}));
 }
 
+// With a zero text the open edit holds no text for the value 0: a notch over it steps from 0, as from any
+// other value, and does not take the emptied edit for a request of the default.
+TEST_F(SliderInputControlTest, WheelOverTheEditStepsFromAZeroShownAsItsZeroText) {
+    auto slider = makeSlider(5, 0, 10, 1);
+    slider->zeroText = L"Auto";
+    slider->setValue(1);
+    click(100, 20);
+    ASSERT_TRUE(slider->edit.visible);
+    log.clear();
+    wheel(100, 20, 120);
+    EXPECT_EQ(slider->value, 0);
+    EXPECT_EQ(slider->edit.text, L"");
+    wheel(100, 20, 120);  // already at the minimum
+    EXPECT_EQ(slider->value, 0);
+    wheel(100, 20, -120);
+    EXPECT_EQ(slider->value, 1);
+    EXPECT_EQ(slider->edit.text, L"1");
+    key(VK::Return);
+    EXPECT_EQ(log, (Log{"begin", "v=", "v=1", "end"}));
+}
+
 TEST_F(SliderInputControlTest, TabMovesBetweenTheEditsOfAFocusGroup) {
     auto first = makeSlider(1, 0, 10, 1);
     auto second = std::make_unique<SliderInputControl>(&*container, kLeft, 50, kWidth, kHeight);

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -78,6 +80,17 @@ TEST_F(LoggerTest, LineFormatInViewListAndFile) {
     const std::string name = System::wideToUtf8(log.filePath());
     const std::string file = fs::path(name).filename().string();
     EXPECT_TRUE(file.size() == 35 && startsWithShape(file, "mobrix2_9999-99-99_99-99-99-999.log")) << name;
+}
+
+TEST_F(LoggerTest, NarrowBytesThatAreNoUtf8ReachViewAndFileUnchanged) {
+    // A script's text in Shift-JIS and a stray byte: narrow messages are not converted, only wide ones.
+    setKey("FileLogLevel", "2");
+    Logger& log = create();
+    const std::string bytes = "\x83\x65\x83\x58\x83\x67 \xff";
+    System::Log::script(L"名前", "%s", bytes);
+    ASSERT_EQ(log.viewLines.size(), 1u);
+    EXPECT_EQ(log.viewLines[0].text.substr(17), "[SCRIPT] [名前] " + bytes);
+    EXPECT_EQ(fileText(log).substr(17), "[SCRIPT] [名前] " + bytes + "\n");
 }
 
 struct ThresholdCase {
@@ -234,6 +247,45 @@ TEST_F(LoggerTest, FailingLogFileDropsItsOwnErrorLinesAndIsTriedAgain) {
     System::Log::error("Place", "second");
     ASSERT_FALSE(log.filePath().empty());
     EXPECT_EQ(fileText(log).substr(17), "[ERROR] [Place] second\n");
+}
+
+TEST_F(LoggerTest, FailedWritesAreDroppedAndLaterLinesStillReachTheFile) {
+    setKey("FileLogLevel", "2");
+    Logger& log = create();
+    System::Log::info("Place", "before");
+    const std::string first = fileText(log);
+    ASSERT_FALSE(first.empty());
+    {
+        // The file may not grow more than 10 bytes: the next line is cut short, the one after fails at once,
+        // as when the disk is full.
+        struct FileSizeLimit {
+            rlimit before{};
+            void (*handler)(int) = SIG_DFL;
+            explicit FileSizeLimit(rlim_t bytes) {
+                getrlimit(RLIMIT_FSIZE, &before);
+                rlimit small = before;
+                small.rlim_cur = bytes;
+                handler = std::signal(SIGXFSZ, SIG_IGN);
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~FileSizeLimit() {
+                setrlimit(RLIMIT_FSIZE, &before);
+                std::signal(SIGXFSZ, handler);
+            }
+        } limit(first.size() + 10);
+        System::Log::warn("Place", "%s", std::string(200, 'w'));
+        System::Log::error("Place", "refused");
+    }
+    System::Log::info("Place", "after");
+
+    // Every line still reached the view list; the exception texts of the failed writes did not.
+    ASSERT_EQ(log.viewLines.size(), 4u);
+    EXPECT_EQ(log.viewLines[0].text.substr(17), "[INFO] [Place] after");
+    EXPECT_EQ(log.viewLines[1].text.substr(17), "[ERROR] [Place] refused");
+    const std::string text = fileText(log);
+    ASSERT_EQ(text.size(), first.size() + 10 + 17 + std::string("[INFO] [Place] after\n").size()) << text;
+    EXPECT_EQ(text.substr(first.size() + 10 + 17), "[INFO] [Place] after\n");
+    EXPECT_EQ(text.find("refused"), std::string::npos);
 }
 
 TEST_F(LoggerTest, LinesBeforeAndAfterTheLoggerLeaveNoTrace) {

@@ -3,7 +3,8 @@
 // notch steps two rows, over a number cell too unless Ctrl is held; the context menu lists the window's
 // items before the options, the section display marks the mode in use, and of the options only it asks
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
-// object leaves the window empty with its header's buttons off; a section point chosen from outside the
+// object leaves the window empty with its header's buttons off, an edit of another object from the
+// timeline leaves the focus object's blocks shown; a section point chosen from outside the
 // timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
 // points change, not the whole window. Blocks shorter than the window never scroll and leave the style's
 // Background below them; taller ones scroll until the bottom margin remains. The context menu's labels

@@ -259,7 +259,9 @@ void SettingComponent::setCursorFrame(std::int32_t frame) {
 }
 
 void SettingComponent::onObjectUpdated(const std::shared_ptr<Edit::Object>& object) {
-    if (!focusObject || (object && object != focusObject)) {
+    // An edit of another object (the timeline's menu acts on the object under the pointer) may still have
+    // dropped the blocks: the shown object's blocks are made again rather than left missing.
+    if (!focusObject || (object && object != focusObject && !blocks.empty())) {
         notifySettingSection();
         return;
     }

@@ -1141,6 +1141,13 @@ TEST_F(SettingBlocksTest, TheSliderDialogOfTheOptionMenuStoresItsValuesOnOkOnly)
                 labels = DialogTest::labelTexts(dialog);
                 const auto edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);  // ratio, button, wheel
                 ASSERT_EQ(edits.size(), 3u);
+                const auto lists = DialogTest::childrenOf(dialog, Ui::ControlKind::ComboBox);  // the basis
+                ASSERT_EQ(lists.size(), 1u);
+                EXPECT_EQ(Ui::comboItems(lists[0]),
+                          (std::vector<std::wstring>{L"固定の移動量", L"数値の範囲とスクリーンの幅",
+                                                     L"数値の範囲とスライダーの幅"}));
+                EXPECT_EQ(Ui::comboSelection(lists[0]), 1) << "the basis in use is selected";
+                Ui::comboSetSelection(lists[0], 2);
                 Ui::setControlText(edits[0], L"250");
                 Ui::setControlText(edits[1], L"0.5");
                 Ui::setControlText(edits[2], L"-2");
@@ -1150,6 +1157,7 @@ TEST_F(SettingBlocksTest, TheSliderDialogOfTheOptionMenuStoresItsValuesOnOkOnly)
             chooseInNextMenu(L"オプション", L"スライダーの移動量の設定");
             window->procContextMenu(0, 0);
             EXPECT_TRUE(std::find(labels.begin(), labels.end(), L"スライダーの移動量の感度") != labels.end());
+            EXPECT_EQ(static_cast<int>(window->sliderMoveMode), ok ? 2 : 1);
             EXPECT_EQ(static_cast<int>(window->sliderMoveRatio), ok ? 250 : 100);
             EXPECT_FLOAT_EQ(window->sliderButtonStep, ok ? 0.5f : 0.001f);
             EXPECT_FLOAT_EQ(window->sliderWheelStep, ok ? -2.0f : 1.0f);

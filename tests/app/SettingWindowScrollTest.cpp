@@ -3,7 +3,8 @@
 // notch steps two rows, over a number cell too unless Ctrl is held; the context menu lists the window's
 // items before the options, the section display marks the mode in use, and of the options only it asks
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
-// object leaves the window empty with its header's buttons off; a section point chosen from outside the
+// object leaves the window empty with its header's buttons off, an edit of another object from the
+// timeline leaves the focus object's blocks shown; a section point chosen from outside the
 // timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
 // points change, not the whole window. Blocks shorter than the window never scroll and leave the style's
 // Background below them; taller ones scroll until the bottom margin remains. The context menu's labels
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "SettingWindowFixture.h"
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeader.h"
@@ -254,6 +257,49 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         ASSERT_NE(window->header, nullptr);
         EXPECT_FALSE(window->header->presetButton.enabled);
         EXPECT_FALSE(window->header->addButton.enabled);
+    });
+}
+
+// The timeline's menu edits the object under the pointer, which need not be the focus object: its edit
+// makes the setting window drop its blocks, and the window shows the focus object's blocks again, not an
+// empty list.
+TEST_F(SettingWindowScrollTest, AnEditOfAnotherObjectFromTheTimelineLeavesTheFocusObjectsBlocksShown) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(other);
+        const std::shared_ptr<Edit::Object> focus = makeSelected(1, L"図形", L"反転").front();
+        ASSERT_EQ(window->getFocusObject(), focus);
+        const auto names = [this] {
+            std::vector<std::wstring> shown;
+            for (const auto& block : window->blocks) shown.push_back(block->effect->name);
+            return shown;
+        };
+        const std::vector<std::wstring> blocks = {L"図形", L"反転"};
+        ASSERT_EQ(names(), blocks);
+
+        auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        Component::EditLayerObjectControl* lane = timeline->getLane();
+        ASSERT_NE(lane, nullptr);
+        Edit::Scene& scene = *edit->currentScene;
+        scene.frameZoom.zoom = 10000;
+        scene.displayFrame = 0;
+        scene.displayLayer = 0;
+        ASSERT_GT(lane->controlRect.height, 2 * timeline->getLayerHeight()) << "the timeline shows no second layer";
+        int x = lane->controlRect.left + 20;
+        int y = lane->controlRect.top + timeline->getLayerHeight() + timeline->getLayerHeight() / 2;
+        Ui::clientToScreen(mainWindow, x, y);
+        T::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            const Ui::MenuItem* item = findShown(items, L"中間点を追加");
+            return item ? item->id : 0;
+        });
+        Ui::sendMessage(mainWindow, Ui::Message::ContextMenu, 0, Ui::packPoint(x, y));
+        Ui::processPendingMessages();
+        ASSERT_EQ(other->sections.size(), 1u) << "the menu did not add a midpoint to the object under the pointer";
+        EXPECT_TRUE(focus->sections.empty());
+        EXPECT_EQ(window->getFocusObject(), focus);
+        EXPECT_EQ(names(), blocks) << "the window lost the focus object's blocks";
+        EXPECT_EQ(window->sectionCount, 1);
     });
 }
 

@@ -797,4 +797,103 @@ TEST_F(ProgramLifecycleTest, TheCacheDialogReachesUpToTheInstalledMemory) {
                                         "limit:" + std::to_string(limit)}));
 }
 
+// Every whole-number row of the three dialogs that have them takes both ends of its range and refuses one
+// beyond either end under the field with the range, keeping the value stored before.
+TEST_F(ProgramLifecycleTest, EveryWholeNumberRowTakesBothEndsOfItsRangeAndRefusesOneBeyond) {
+    std::vector<std::string> results, expected;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        Render::RenderService& render = *System::Singleton<Render::RenderService>::instance();
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        Edit::EditOptions& o = System::Singleton<Edit::EditService>::instance()->options();
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        const std::int32_t memory = std::max<std::int32_t>(16384, settings.system.memorySize);
+        const std::int32_t vram =
+            static_cast<std::int32_t>(std::max<std::uint32_t>(4096, Media::Direct3DService::instance()->gpuMemory));
+        struct Row {
+            const wchar_t* dialog;
+            std::size_t field;  // among the dialog's edit boxes
+            std::int32_t minimum, maximum;
+            const System::Config::Int& stored;
+        };
+        const std::vector<Row> rows{
+            {L"キャッシュサイズの設定", 0, 100, memory, caches.image.cacheSize},
+            {L"キャッシュサイズの設定", 1, 10, memory, caches.audio.cacheSize},
+            {L"キャッシュサイズの設定", 2, 10, memory, caches.waveform.cacheSize},
+            {L"キャッシュサイズの設定", 3, 10, memory, caches.model.cacheSize},
+            {L"キャッシュサイズの設定", 4, 0, vram, caches.vram.cacheSize},
+            {L"キャッシュサイズの設定", 5, 5, 200, input.fileHandleMax},
+            {L"キャッシュサイズの設定", 6, 100, 30000, render.player().bufferTime},
+            {L"共通操作の設定", 0, 5, 500, settings.dragAutoScrollRatio},
+            {L"共通操作の設定", 1, 1, 1000, o.mediaMoveDelta},
+            {L"共通操作の設定", 2, 1, 1000, o.mediaZoomDelta},
+            {L"共通操作の設定", 3, 1, 1000, o.mediaRotateDelta},
+            {L"ログの設定", 0, 1, 10000, logger.maxViewLine},
+            {L"ログの設定", 1, 1, 100, logger.maxFileNum},
+        };
+        // Opens the dialog from the Setting menu, puts the texts into the fields (a minus sign is pasted, the
+        // field takes no typed one) and presses OK; on a refusal returns the tip and leaves with Escape.
+        const auto confirm = [&](const wchar_t* dialog,
+                                 const std::vector<std::pair<std::size_t, std::wstring>>& texts) {
+            std::string outcome;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                const auto edits = controlsOf(handle, Ui::ControlKind::Edit);
+                for (const auto& [field, text] : texts) {
+                    if (text.starts_with(L"-"))
+                        Ui::setControlText(edits.at(field), text);
+                    else
+                        retype(edits.at(field), text);
+                }
+                if (pressOk(handle)) {
+                    outcome = "ok";
+                } else {
+                    outcome =
+                        System::wideToUtf8(Window::ToolTips::text()) + ":" + std::to_string(Window::ToolTips::time());
+                    Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+                }
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, dialog)));
+            Ui::processPendingMessages();
+            return outcome;
+        };
+        for (const wchar_t* dialog : {L"キャッシュサイズの設定", L"共通操作の設定", L"ログの設定"}) {
+            // Both ends at once for all the dialog's rows; then one beyond each end, one row at a time.
+            for (const bool lower : {false, true}) {
+                std::vector<std::pair<std::size_t, std::wstring>> texts;
+                for (const Row& row : rows)
+                    if (std::wstring_view(row.dialog) == dialog)
+                        texts.emplace_back(row.field, std::to_wstring(lower ? row.minimum : row.maximum));
+                const std::string outcome = confirm(dialog, texts);
+                for (const Row& row : rows) {
+                    if (std::wstring_view(row.dialog) != dialog) continue;
+                    const std::int32_t end = lower ? row.minimum : row.maximum;
+                    results.push_back(System::wideToUtf8(dialog) + "#" + std::to_string(row.field) + ":" +
+                                      std::to_string(end) + ":" + outcome + ":" + std::to_string(row.stored.value()));
+                    expected.push_back(System::wideToUtf8(dialog) + "#" + std::to_string(row.field) + ":" +
+                                       std::to_string(end) + ":ok:" + std::to_string(end));
+                }
+            }
+            for (const Row& row : rows) {
+                if (std::wstring_view(row.dialog) != dialog) continue;
+                const std::string tip = System::wideToUtf8(L"値が不正です") + " (" + std::to_string(row.minimum) +
+                                        " - " + std::to_string(row.maximum) + "):3000";
+                for (const std::int64_t beyond : {std::int64_t{row.minimum} - 1, std::int64_t{row.maximum} + 1}) {
+                    const std::string outcome = confirm(dialog, {{row.field, std::to_wstring(beyond)}});
+                    results.push_back(System::wideToUtf8(dialog) + "#" + std::to_string(row.field) + ":" +
+                                      std::to_string(beyond) + ":" + outcome + ":" +
+                                      std::to_string(row.stored.value()));
+                    expected.push_back(System::wideToUtf8(dialog) + "#" + std::to_string(row.field) + ":" +
+                                       std::to_string(beyond) + ":" + tip + ":" + std::to_string(row.minimum));
+                }
+            }
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(expected.size(), 13u * 4u);
+    EXPECT_EQ(results, expected);
+}
+
 }  // namespace

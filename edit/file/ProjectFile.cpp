@@ -343,7 +343,13 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
             }
             if (focused != 0) scene.setFocusObjectValue(object);
             body.sections.emplace(object.get(), k);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // The error's own line may name only a value (an effect name); this one says which object of
+            // which file the box's "some objects" counts.
+            std::string reason = System::Exception::readableText(error.what());
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            System::Log::warn(place, L"object [%d] is not loaded (%s) : file=%s", k, System::utf8ToWide(reason),
+                              document.path);
             ++body.failed;
         }
     }

@@ -103,7 +103,8 @@ public:
     // Reads [layer.0], [layer.1] ... and then [0], [1] ... with their effect sections, each list up to its
     // first missing or empty section, all objects sharing one group map. A layer section without a layer
     // number (or with one that is no number) throws and fails the whole file; one whose number is out of
-    // range is skipped with a WARN at place. An object section that fails is dropped and counted.
+    // range is skipped with a WARN at place. An object section that fails is dropped, counted and named with
+    // its reason and the file in a WARN at place.
     static SceneBody readSceneBody(System::IniFile& document, const SceneBodyTarget& target, const char* place);
     // After the objects: moves overlapping objects to free layers (a WARN each, naming the file and the
     // object's section) and brings the lanes up to date.

@@ -68,8 +68,9 @@ public:
     static std::vector<std::shared_ptr<Scene>> getSceneList(const Project& project);
 
     // Rewrites the file paths of effect items that lie below the old project folder and name no existing
-    // file so that they lie below the new one. Before the first such change ask() is called once; false
-    // ends the walk without a change. An empty ask changes without asking. Returns the number of paths
+    // file so that they lie below the new one (a relative new path lies in the current folder). Before the
+    // first such change ask() is called once; false ends the walk without a change. An empty ask changes
+    // without asking. The same folder twice changes nothing and asks nothing. Returns the number of paths
     // changed.
     static std::size_t updateEffectItemFilePath(Project& project, const std::wstring& newPath,
                                                 const std::wstring& oldPath, const std::function<bool()>& ask);

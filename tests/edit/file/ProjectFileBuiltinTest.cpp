@@ -360,6 +360,41 @@ TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {
     EXPECT_EQ(log.count("INFO"), 1u);
 }
 
+// A project named by a path relative to the current folder (typed on the command line) lies in that
+// folder: media missing below the stored folder move there, and a project that did not move at all moves
+// nothing and asks nothing.
+TEST_F(ProjectFileBuiltin, AProjectOpenedByARelativePathIsInTheFolderItWasOpenedFrom) {
+    std::filesystem::create_directories(dir->path() / "here" / "sub");
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    Effect::EffectItem* file = nullptr;
+    for (Effect::EffectItem* item : scene.createObject(L"画像ファイル", 0, 0, 9)->effects[0]->items)
+        if (item->getFilePath()) file = item;
+    ASSERT_TRUE(file);
+    scene.updateLayerLanes();
+    const std::wstring here = wide(dir->path() / "here") + L"/";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir->path() / "here");
+    const struct {
+        const wchar_t* opened;
+        std::size_t asked;
+        std::wstring moved;
+    } cases[] = {
+        {L"p.mbp2", 0, here + L"gone.png"},
+        {L"./p.mbp2", 0, here + L"gone.png"},
+        {L"sub/p.mbp2", 1, here + L"sub/gone.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.opened));
+        file->setFilePath((here + L"gone.png").c_str());
+        std::size_t asked = 0;
+        Edit::ProjectFile::updateEffectItemFilePath(project, c.opened, here + L"p.mbp2", [&] { return ++asked, true; });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(std::wstring(file->getFilePath()), c.moved);
+    }
+    std::filesystem::current_path(previous);
+}
+
 // The open command's own question, as the program installs it: one warning box with OK and Cancel before
 // the first path it would change; OK moves the path, Cancel leaves every path as it was.
 TEST_F(ProjectFileBuiltin, TheMovedMediaQuestionIsTheProgramsOwnBox) {

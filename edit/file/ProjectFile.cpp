@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -146,6 +147,15 @@ void warnTextNotUtf8(const System::IniFile& document) {
     std::wstring what = L"text is not UTF-8, unreadable characters replaced";
     if (count > 1) what += L" (" + std::to_wstring(count) + L" values)";
     IniValueCheck::warn(kLoadPlace, what.c_str(), *first);
+}
+
+// The expanded path, a relative one taken from the current folder (a project named on the command line).
+std::wstring absolutePath(const std::wstring& path) {
+    const std::wstring expanded = System::FileName::expanded(path);
+    if (expanded.empty() || expanded.front() == L'/') return expanded;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(System::wideToUtf8(expanded), error);
+    return error ? expanded : System::utf8ToWide(absolute.lexically_normal().string());
 }
 
 // The expanded folder of a path, followed by a separator.
@@ -343,7 +353,13 @@ ProjectFile::SceneBody ProjectFile::readSceneBody(System::IniFile& document, con
             }
             if (focused != 0) scene.setFocusObjectValue(object);
             body.sections.emplace(object.get(), k);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // The error's own line may name only a value (an effect name); this one says which object of
+            // which file the box's "some objects" counts.
+            std::string reason = System::Exception::readableText(error.what());
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            System::Log::warn(place, L"object [%d] is not loaded (%s) : file=%s", k, System::utf8ToWide(reason),
+                              document.path);
             ++body.failed;
         }
     }
@@ -462,8 +478,10 @@ void ProjectFile::adopt(Project& target, Project& staged) {
 std::size_t ProjectFile::updateEffectItemFilePath(Project& project, const std::wstring& newPath,
                                                   const std::wstring& oldPath, const std::function<bool()>& ask) {
     const std::wstring oldFolder = folderOf(oldPath);
-    const std::wstring newFolder = folderOf(newPath);
-    if (oldFolder.size() <= 1) return 0;  // a path without a folder moves nothing
+    // The file that was opened is where it is: a relative path names a file of the current folder.
+    const std::wstring newFolder = folderOf(absolutePath(newPath));
+    // A path without a folder, or a project that is still in its folder, moves nothing and asks nothing.
+    if (oldFolder.size() <= 1 || oldFolder == newFolder) return 0;
     bool asked = false;
     std::size_t changed = 0;
     for (const std::shared_ptr<Scene>& scene : getSceneList(project)) {

@@ -68,8 +68,9 @@ public:
     static std::vector<std::shared_ptr<Scene>> getSceneList(const Project& project);
 
     // Rewrites the file paths of effect items that lie below the old project folder and name no existing
-    // file so that they lie below the new one. Before the first such change ask() is called once; false
-    // ends the walk without a change. An empty ask changes without asking. Returns the number of paths
+    // file so that they lie below the new one (a relative new path lies in the current folder). Before the
+    // first such change ask() is called once; false ends the walk without a change. An empty ask changes
+    // without asking. The same folder twice changes nothing and asks nothing. Returns the number of paths
     // changed.
     static std::size_t updateEffectItemFilePath(Project& project, const std::wstring& newPath,
                                                 const std::wstring& oldPath, const std::function<bool()>& ask);
@@ -103,7 +104,8 @@ public:
     // Reads [layer.0], [layer.1] ... and then [0], [1] ... with their effect sections, each list up to its
     // first missing or empty section, all objects sharing one group map. A layer section without a layer
     // number (or with one that is no number) throws and fails the whole file; one whose number is out of
-    // range is skipped with a WARN at place. An object section that fails is dropped and counted.
+    // range is skipped with a WARN at place. An object section that fails is dropped, counted and named with
+    // its reason and the file in a WARN at place.
     static SceneBody readSceneBody(System::IniFile& document, const SceneBodyTarget& target, const char* place);
     // After the objects: moves overlapping objects to free layers (a WARN each, naming the file and the
     // object's section) and brings the lanes up to date.

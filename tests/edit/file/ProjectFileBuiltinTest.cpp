@@ -10,13 +10,16 @@
 #include <set>
 
 #include "app/ServiceTable.h"
+#include "edit/EditService.h"
 #include "edit/EffectItemSourceService.h"
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/file/ProjectFiles.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItem.h"
@@ -34,6 +37,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
+#include "system/EventService.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Singleton.h"
@@ -356,6 +360,41 @@ TEST_F(ProjectFileBuiltin, MovedProjectTakesItsMissingMediaAlong) {
     EXPECT_EQ(log.count("INFO"), 1u);
 }
 
+// A project named by a path relative to the current folder (typed on the command line) lies in that
+// folder: media missing below the stored folder move there, and a project that did not move at all moves
+// nothing and asks nothing.
+TEST_F(ProjectFileBuiltin, AProjectOpenedByARelativePathIsInTheFolderItWasOpenedFrom) {
+    std::filesystem::create_directories(dir->path() / "here" / "sub");
+    Edit::Project project;
+    Edit::Scene& scene = *project.findOrCreateScene(0);
+    Effect::EffectItem* file = nullptr;
+    for (Effect::EffectItem* item : scene.createObject(L"画像ファイル", 0, 0, 9)->effects[0]->items)
+        if (item->getFilePath()) file = item;
+    ASSERT_TRUE(file);
+    scene.updateLayerLanes();
+    const std::wstring here = wide(dir->path() / "here") + L"/";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir->path() / "here");
+    const struct {
+        const wchar_t* opened;
+        std::size_t asked;
+        std::wstring moved;
+    } cases[] = {
+        {L"p.mbp2", 0, here + L"gone.png"},
+        {L"./p.mbp2", 0, here + L"gone.png"},
+        {L"sub/p.mbp2", 1, here + L"sub/gone.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.opened));
+        file->setFilePath((here + L"gone.png").c_str());
+        std::size_t asked = 0;
+        Edit::ProjectFile::updateEffectItemFilePath(project, c.opened, here + L"p.mbp2", [&] { return ++asked, true; });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(std::wstring(file->getFilePath()), c.moved);
+    }
+    std::filesystem::current_path(previous);
+}
+
 // The open command's own question, as the program installs it: one warning box with OK and Cancel before
 // the first path it would change; OK moves the path, Cancel leaves every path as it was.
 TEST_F(ProjectFileBuiltin, TheMovedMediaQuestionIsTheProgramsOwnBox) {
@@ -394,6 +433,60 @@ TEST_F(ProjectFileBuiltin, TheMovedMediaQuestionIsTheProgramsOwnBox) {
         const std::wstring folder = answer == MessageBoxResult::Ok ? newFolder : oldFolder;
         for (std::size_t i = 0; i < files.size(); ++i)
             EXPECT_EQ(std::wstring(files[i]->getFilePath()), folder + L"gone" + std::to_wstring(i) + L".png");
+    }
+    Platform::Ui::Testing::reset();
+}
+
+// A project folder moved as a whole and opened by the program's open command: the file is read with the
+// program's own format, the one question comes up, and the missing media follow the file to its new folder.
+TEST_F(ProjectFileBuiltin, OpeningAMovedProjectMovesItsMissingMediaAlong) {
+    using Platform::Ui::MessageBoxResult;
+    const std::wstring oldFolder = wide(dir->path() / "before") + L"/";
+    const std::wstring newFolder = wide(dir->path() / "after") + L"/";
+    std::filesystem::create_directories(dir->path() / "after");
+    {
+        Edit::Project project;
+        project.path = oldFolder + L"p.mbp2";
+        Edit::Scene& scene = *project.findOrCreateScene(0);
+        auto object = scene.createObject(L"画像ファイル", 0, 0, 9);
+        for (Effect::EffectItem* item : object->effects[0]->items)
+            if (item->getFilePath()) item->setFilePath((oldFolder + L"media/a.png").c_str());
+        scene.updateLayerLanes();
+        Edit::ProjectFile::saveFile(project, newFolder + L"p.mbp2");
+    }
+    const auto mediaPath = [](const Edit::EditService& edit) {
+        const auto& objects = edit.project.findScene(0)->getLayerLane(0).objects;
+        if (objects.size() != 1) return std::wstring(L"(no object)");
+        for (Effect::EffectItem* item : objects[0]->effects[0]->items)
+            if (const wchar_t* path = item->getFilePath()) return std::wstring(path);
+        return std::wstring(L"(no file item)");
+    };
+
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> edit;
+    Edit::ProjectCommands commands(*System::Singleton<Edit::EditService>::instance());
+    const struct {
+        const char* what;
+        bool fixPaths;
+        MessageBoxResult answer;
+        std::size_t boxes;
+        std::wstring folder;
+    } cases[] = {
+        {"OK", true, MessageBoxResult::Ok, 1, newFolder},
+        {"Cancel", true, MessageBoxResult::Cancel, 1, oldFolder},
+        {"fixing off", false, MessageBoxResult::Ok, 0, oldFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Platform::Ui::Testing::reset();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(c.answer);
+        ASSERT_TRUE(commands.loadProject(newFolder + L"p.mbp2", false, c.fixPaths, false));
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        EXPECT_EQ(mediaPath(commands.edit), c.folder + L"media/a.png");
+        EXPECT_EQ(commands.edit.project.path, c.fixPaths ? newFolder + L"p.mbp2" : oldFolder + L"p.mbp2");
     }
     Platform::Ui::Testing::reset();
 }

@@ -533,9 +533,15 @@ TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) 
     EXPECT_EQ(project.pluginData.size(), 1u);
     EXPECT_EQ(project.pluginData["P"], (std::unordered_map<std::string, std::string>{{"a", "2"}, {"b", "3"}}));
     bool warned = false;
-    for (const auto& entry : log.ofType("WARN"))
+    std::string dropped;
+    for (const auto& entry : log.ofType("WARN")) {
         warned = warned || entry.message.find("p.mbp2(line 22)") != std::string::npos;
+        if (entry.message.find("is not loaded") != std::string::npos) dropped += entry.message + "\n";
+    }
     EXPECT_TRUE(warned) << "the skipped layer section is named";
+    // The object left out is named with its reason and its file.
+    EXPECT_EQ(dropped.rfind("object [1] is not loaded (not enough frame number list.", 0), 0u) << dropped;
+    EXPECT_TRUE(dropped.ends_with(") : file=" + path.string() + "\n")) << dropped;
 }
 
 // The bound the readers keep is the timeline's own: what stands on the last allowed layer, object and

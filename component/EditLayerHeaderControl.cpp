@@ -338,8 +338,10 @@ void EditLayerHeaderControl::insertLayer(std::int32_t index) {
     Undo::UndoService& undo = section.openUndoGroup();
     Edit::Scene& scene = *section.scene;
     // A lane made anew below all others: the first lane past the last used one may be empty but still
-    // carry a name, a lock or a hidden flag, which reusing it would wipe.
-    const std::int32_t fresh = scene.getLaneCount();
+    // carry a name, a lock or a hidden flag, which reusing it would wipe. Once the lanes reach the last
+    // allowed layer, that lane (free and default, or the insertion is refused) is taken instead, so that
+    // no lane stands beyond it to take settings a saved project would not open with.
+    const std::int32_t fresh = std::min(scene.getLaneCount(), Edit::LayerObjectManager::kMaxLayer);
     scene.ensureLayer(fresh);
     const std::int32_t placed = scene.moveLayer(fresh, index) ? index : fresh;
     const std::shared_ptr<Edit::Layer> layer = scene.getLayerLane(placed).layer;

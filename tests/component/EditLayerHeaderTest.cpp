@@ -443,6 +443,20 @@ TEST_F(EditLayerHeaderTest, InsertingALayerIsNotOfferedWhileTheLastAllowedLayerI
         rightClick(kX, rowY(0));
         EXPECT_TRUE(line(L"レイヤーを挿入")->enabled);
         EXPECT_EQ(top->layer, 1);
+        // The layer comes from the last allowed lane, which is free: no lane past it is made, so hiding
+        // the other layers gives no layer settings that a saved project could not open with.
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        choose = L"他のレイヤーを表示/非表示";
+        rightClick(kX, rowY(0));
+        for (std::int32_t i = kLast + 1; i < scene().getLaneCount(); ++i)
+            EXPECT_TRUE(layer(i).isDefault()) << "layer " << i << " beyond the last allowed one";
+        undo().undo();
+        undo().undo();
+        EXPECT_EQ(top->layer, 0);
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
+        undo().redo();
+        EXPECT_EQ(top->layer, 1);
+        EXPECT_EQ(scene().getLaneCount(), kLast + 1);
     });
 }
 

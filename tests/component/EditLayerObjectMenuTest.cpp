@@ -8,6 +8,7 @@
 
 #include "LaneProgramFixture.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "platform/ui/DialogWindow.h"
@@ -299,6 +300,44 @@ TEST_F(LaneMenuTest, SplitIsOfferedWhereItDividesATargetAndSplitsThere) {
         EXPECT_EQ(objectsOn(0)[0]->end, 129);
         EXPECT_EQ(objectsOn(0)[1]->start, 130);
         EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// A right click on a group member selects the whole group, so 分割 cuts every member the frame divides: the
+// left pieces make one new group and the right pieces another, while an ungrouped object elsewhere stays.
+TEST_F(LaneMenuTest, SplitFromAGroupMembersMenuMakesALeftAndARightGroup) {
+    run([this] {
+        ASSERT_EQ(edit->options().clickLayerObjectSelectGroup, 1);
+        const auto a = figure(0, 100), b = figure(1, 100), loose = figure(2, 100);
+        select(a);
+        select(b);
+        Edit::EditCommand::setGroup();
+        const auto old = a->group;
+        ASSERT_TRUE(old);
+        edit->clearSelection(true);
+
+        const std::size_t steps = undoSteps();
+        rightButtonClick(130, 1, {L"分割"});
+        for (const std::int32_t layer : {0, 1}) {
+            ASSERT_EQ(objectsOn(layer).size(), 2u) << layer;
+            EXPECT_EQ(objectsOn(layer)[0]->end, 129) << layer;
+            EXPECT_EQ(objectsOn(layer)[1]->start, 130) << layer;
+        }
+        const auto left = objectsOn(0)[0]->group, right = objectsOn(0)[1]->group;
+        ASSERT_TRUE(left && right);
+        EXPECT_NE(left, right);
+        EXPECT_NE(left, old);
+        EXPECT_NE(right, old);
+        EXPECT_EQ(objectsOn(1)[0]->group, left);
+        EXPECT_EQ(objectsOn(1)[1]->group, right);
+        EXPECT_EQ(objectsOn(2), std::vector<std::shared_ptr<Edit::Object>>{loose});
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(undoSteps(), steps + 1);
+
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(objectsOn(0), std::vector<std::shared_ptr<Edit::Object>>{a});
+        EXPECT_EQ(objectsOn(1), std::vector<std::shared_ptr<Edit::Object>>{b});
+        EXPECT_EQ(b->group, old);
     });
 }
 

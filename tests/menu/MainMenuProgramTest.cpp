@@ -495,6 +495,45 @@ TEST_F(MainMenuTest, KeysWhoseRulesFailLeaveTheSceneAlone) {
     });
 }
 
+// The split key cuts the focus object at the cursor and hands the focus to the right piece; the range keys
+// and the trim key then keep of that piece what the range holds, from its start; each is one undo step.
+TEST_F(MainMenuTest, TheSplitKeyCutsAtTheCursorAndTheTrimKeyKeepsTheKeyedRange) {
+    run([this](Component::EditComponent&) {
+        const auto object = addObject(0, 10, 99);
+        addObject(1, 0, 120);
+        using Frames = std::vector<std::pair<std::int32_t, std::int32_t>>;
+        const auto framesOn = [](std::int32_t layer) {
+            Frames frames;
+            for (const auto& o : scene().getLayerLane(layer).objects) frames.emplace_back(o->start, o->end);
+            return frames;
+        };
+        edit().setFocusObject(object);
+        edit().setCurrentFrame(40);
+        keyDown(0x53);
+        ASSERT_EQ(framesOn(0), (Frames{{10, 39}, {40, 99}}));
+        EXPECT_EQ(scene().getFocusObject(), scene().getLayerLane(0).objects[1]);
+
+        edit().setCurrentFrame(50);
+        keyDown(0xDB);
+        edit().setCurrentFrame(59);
+        keyDown(0xDD);
+        ASSERT_EQ(std::make_pair(scene().selectFrameStart, scene().selectFrameEnd), std::make_pair(50, 59));
+        keyDown(0x54, true);
+        EXPECT_EQ(framesOn(0), (Frames{{10, 39}, {40, 49}}));
+        Frames clipped;
+        for (const auto& o : edit().objectClipboard.objects) clipped.emplace_back(o->start, o->end);
+        EXPECT_EQ(clipped, (Frames{{40, 49}, {60, 99}}));
+        EXPECT_EQ(std::make_pair(scene().selectFrameStart, scene().selectFrameEnd), std::make_pair(-1, -1));
+        EXPECT_EQ(framesOn(1), (Frames{{0, 120}}));
+
+        keyDown(0x5A, true);
+        EXPECT_EQ(framesOn(0), (Frames{{10, 39}, {40, 99}}));
+        keyDown(0x5A, true);
+        ASSERT_EQ(framesOn(0), (Frames{{10, 99}}));
+        EXPECT_EQ(scene().getLayerLane(0).objects[0], object);
+    });
+}
+
 // With a range already selected, a range key keeps the other end only where it stays on its side of the
 // cursor; a pair that does not change tells no listener.
 TEST_F(MainMenuTest, TheRangeKeysKeepTheOtherEndOnlyOnItsSide) {

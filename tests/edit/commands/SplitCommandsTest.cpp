@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "edit/ClipboardTestSupport.h"
 #include "effect/EffectItemCheckSection.h"
@@ -105,6 +106,7 @@ TEST_F(SplitCommands, SplitAtTheEdgesAndInside) {
         const ObjectPtr object = add(0, 0, 99);
         EXPECT_EQ(Edit::EditCommand::canSplitAt(*object, c.frame), c.pieces.size() == 2);
         edit().setFocusObject(object);
+        focusEvents = 0;
         const std::size_t steps = scene().undoHistory.steps.size();
         const std::string before = snapshot();
 
@@ -114,6 +116,7 @@ TEST_F(SplitCommands, SplitAtTheEdgesAndInside) {
         if (c.pieces.size() == 1) {
             EXPECT_EQ(at(0, 0), object);
             EXPECT_EQ(scene().undoHistory.steps.size(), steps);
+            EXPECT_EQ(focusEvents, 0);
             continue;
         }
         for (std::size_t i = 0; i < 2; ++i) {
@@ -122,6 +125,7 @@ TEST_F(SplitCommands, SplitAtTheEdgesAndInside) {
         }
         EXPECT_EQ(object->layer, -1);
         EXPECT_EQ(scene().getFocusObject(), at(0, 1));
+        EXPECT_EQ(focusEvents, 1);
         expectUndoRedo(before, snapshot());
     }
 }
@@ -348,6 +352,81 @@ TEST_F(SplitCommands, AFailingSecondDivisionLeavesTheSourceAsItWas) {
     EXPECT_TRUE(clipboard().empty());
     EXPECT_FALSE(services.undo().canUndo());
     EXPECT_EQ(Edit::heldSectionCount(), 0);
+}
+
+// Whatever the movement, the left piece ends on the value the object showed at the frame before the cut and
+// the right piece starts on the value it showed at the cut, also at the section points and next to them.
+// (The time-controlled modes interpolate their stored values instead, and are not in this table.)
+TEST_F(SplitCommands, EachPieceEndsOrStartsOnWhatTheObjectShowedThere) {
+    const wchar_t* const movements[] = {L"直線移動", L"補間移動", L"瞬間移動", L"移動無し", L"移動量指定"};
+    const auto shown = [this](const ObjectPtr& object, std::int32_t frame) {
+        return object->getItemValues(scene(), frame, false).at(&x(object)).value;
+    };
+    for (const wchar_t* movement : movements) {
+        for (const std::int32_t cut : {1, 29, 30, 31, 45, 60, 61, 99}) {
+            SCOPED_TRACE(System::wideToUtf8(movement) + " cut " + std::to_string(cut));
+            scene().clear();
+            const ObjectPtr object = add(0, 0, 99, {30, 60});
+            EditTest::setPoints(x(object), movement, {0, 80, -20, 50});
+            const double before = shown(object, cut - 1);
+            const double atCut = shown(object, cut);
+            edit().setFocusObject(object);
+
+            Edit::EditCommand::splitObject(cut);
+
+            ASSERT_EQ(framesOf(0), (Frames{{0, cut - 1}, {cut, 99}}));
+            // The stored values keep the item's one decimal.
+            EXPECT_NEAR(EditTest::pointsOf(x(at(0, 0))).back(), before, 0.051);
+            EXPECT_NEAR(EditTest::pointsOf(x(at(0, 1))).front(), atCut, 0.051);
+        }
+    }
+}
+
+// The range against the ends of an object of frames 10 to 90 (X = frame), with a neighbour at 95: the
+// kept part starts where the object started, the parts cut away are on the clipboard as they were.
+TEST_F(SplitCommands, TrimAtTheObjectsEnds) {
+    const struct {
+        std::int32_t first, last;
+        Frames kept;
+        std::vector<double> values;
+        Frames clipped;
+    } cases[] = {
+        {10, 49, {{10, 49}}, {10, 49}, {{50, 90}}},            // from the object's start
+        {30, 90, {{10, 70}}, {30, 90}, {{10, 29}}},            // up to its end
+        {11, 89, {{10, 88}}, {11, 89}, {{10, 10}, {90, 90}}},  // one frame cut at each end
+        {30, 30, {{10, 10}}, {30, 30}, {{10, 29}, {31, 90}}},  // a one-frame range
+        {90, 95, {{10, 10}}, {90, 90}, {{10, 89}}},            // only the last frame inside
+        {5, 10, {{10, 10}}, {10, 10}, {{11, 90}}},             // only the first frame inside
+        {0, 200, {{10, 90}}, {10, 90}, {}},                    // the whole object inside
+        {91, 94, {{10, 90}}, {10, 90}, {}},                    // wholly outside
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        scene().clear();
+        clipboard().clear();
+        const ObjectPtr object = add(0, 10, 90);
+        add(0, 95, 120);
+        edit().setFocusObject(object);
+        setRange(c.first, c.last);
+        const std::string before = snapshot();
+
+        Edit::EditCommand::trimObject();
+
+        Frames kept = framesOf(0);
+        ASSERT_EQ(kept.back(), std::make_pair(95, 120));
+        kept.pop_back();
+        EXPECT_EQ(kept, c.kept);
+        expectValues(at(0, 0), c.values);
+        EXPECT_EQ(clipboardFrames(), c.clipped);
+        EXPECT_EQ(scene().getFocusObject(), at(0, 0));
+        EXPECT_EQ(scene().selectFrameEnd, -1);
+        if (c.clipped.empty()) {
+            EXPECT_EQ(at(0, 0), object);
+        } else {
+            EXPECT_EQ(object->layer, -1);
+            expectUndoRedo(before, snapshot());
+        }
+    }
 }
 
 }  // namespace

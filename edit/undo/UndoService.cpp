@@ -1,5 +1,6 @@
 #include "edit/undo/UndoService.h"
 
+#include <exception>
 #include <set>
 
 #include "edit/EditService.h"
@@ -67,12 +68,26 @@ void UndoService::commit() {
     std::vector<std::unique_ptr<UndoItem>> records = std::move(pending);
     pending.clear();
     const std::set<const void*> transient = objectsMadeAndRemoved(records);
+    // A record that fails to commit (its effect's items changed in number) is dropped and the others
+    // still make the step, so that what they recorded stays undoable; the first failure goes on to the
+    // caller once the step is in place. Its target did change, so the project is modified all the same.
+    std::exception_ptr failure;
     for (std::unique_ptr<UndoItem>& record : records) {
         if (const void* target = record->targetAddress(); target && transient.count(target)) continue;
-        if (record->commit()) step.push_back(std::move(record));
+        try {
+            if (record->commit()) step.push_back(std::move(record));
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
     records.clear();
-    if (step.empty()) return;
+    if (step.empty()) {
+        if (failure) {
+            setModified(true);
+            std::rethrow_exception(failure);
+        }
+        return;
+    }
     if (history) {
         while (history->undone > 0 && !history->steps.empty()) {
             history->steps.pop_front();
@@ -85,6 +100,7 @@ void UndoService::commit() {
     }
     ++commitCount_;
     if (!modified) setModified(true);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void UndoService::setModified(bool value) {

@@ -274,6 +274,47 @@ TEST_F(Undoing, AChangedItemCountFailsClearly) {
     EXPECT_FALSE(undo().isGroupOpen());
 }
 
+// A record whose commit fails is dropped, but the change its command made is in the project: the other
+// records still make an undoable step, and a close must ask before the change is lost.
+TEST_F(Undoing, ACommitThatFailsKeepsTheOtherRecordsAndMarksTheProjectModified) {
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "with a rename" : "the failing record alone");
+        const ObjectPtr object = create(0, 0, 99);
+        object->name = L"";
+        auto effect = std::make_shared<EditTest::TestEffect>(EditTest::EffectDeclaration{L"ぼかし"});
+        undo().setModified(false);
+        modifiedEvents.clear();
+        const std::size_t steps = history().steps.size();
+        std::string message;
+        edit().beginEdit();
+        try {
+            UpdateSection section = edit().beginUpdateSection();
+            Undo::UndoService& u = section.openUndoGroup();
+            u.pushEffectUpdate(effect);
+            if (renamed) u.pushObjectUpdate(object);
+            effect->items.pop_back();
+            if (renamed) object->name = L"renamed";
+            section.close();
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find("different number of items."), std::string::npos) << message;
+        EXPECT_TRUE(undo().modified);
+        EXPECT_EQ(modifiedEvents, (std::vector<bool>{true}));
+        EXPECT_FALSE(undo().isGroupOpen());
+        if (!renamed) {
+            EXPECT_EQ(history().steps.size(), steps);
+            continue;
+        }
+        ASSERT_EQ(history().steps.size(), steps + 1);
+        EXPECT_EQ(history().steps.front().size(), 1u) << "the failed record is dropped";
+        undo().undo();
+        EXPECT_EQ(object->name, L"");
+        undo().redo();
+        EXPECT_EQ(object->name, L"renamed");
+    }
+}
+
 TEST_F(Undoing, TextUndoActsOnlyOnAStepOfThatText) {
     const ObjectPtr object = create(0, 0, 99);
     const auto effect = makeText(object);

@@ -327,15 +327,64 @@ void ScriptEffect::addDeclaration(const std::string& key) {
     resource->declarations.emplace_back(key, variables_.at(key).get());
 }
 
-void ScriptEffect::makeValueItem(const std::string& key, const std::string& label, const std::string& text) {
-    const std::wstring value = wide(text);
-    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
-        declareItem<EffectItemString>(key, true, wide(label), value.substr(1, value.size() - 2),
-                                      EffectItemString::kType);
-    else if (value.size() >= 2 && value.front() == L'{' && value.back() == L'}')
-        declareItem<EffectItemString>(key, true, wide(label), value.substr(1, value.size() - 2), std::uint8_t{102});
-    else
-        declareItem<EffectItemString>(key, true, wide(label), value, std::uint8_t{100});
+EffectItemNumber* ScriptEffect::createTrackItem(const std::string& key, const std::wstring& label, double value,
+                                                double minimum, double maximum, double step,
+                                                const std::wstring& zeroText, double ratio) {
+    auto* item = declareItem<EffectItemNumber>(key, true, label, value, minimum, maximum, step);
+    if (item) {
+        if (!zeroText.empty()) item->zeroText = zeroText;
+        item->dragRatio = ratio;
+    }
+    return item;
+}
+
+EffectItemColor* ScriptEffect::createColorItem(const std::string& key, const std::wstring& label, std::uint32_t rgb) {
+    return declareItem<EffectItemColor>(key, true, label, rgb & 0xFFFFFFu, EffectItemColor::kType);
+}
+
+EffectItemFigureSelect* ScriptEffect::createFigureItem(const std::string& key, const std::wstring& label,
+                                                       const std::wstring& figure) {
+    requireFigure(figure);
+    return declareItem<EffectItemFigureSelect>(key, true, label, figure.c_str(), EffectItemFigureSelect::kTypeScript);
+}
+
+EffectItemFile* ScriptEffect::createFileItem(const std::string& key, const std::wstring& label) {
+    auto* item = declareItem<EffectItemFile>(key, true, label);
+    if (item) item->fileFilter = kAllFilesFilter;
+    return item;
+}
+
+EffectItemText* ScriptEffect::createTextItem(const std::string& key, const std::wstring& label, std::wstring text) {
+    return declareItem<EffectItemText>(key, true, label, std::move(text));
+}
+
+EffectItemData* ScriptEffect::createDataItem(const std::string& key, const std::wstring& label, std::int32_t size) {
+    return declareItem<EffectItemData>(key, true, label, size);
+}
+
+EffectItemNumberGroup* ScriptEffect::createTrackGroupItem(const std::string& key, const std::wstring& label,
+                                                          std::vector<EffectItemNumber*> members) {
+    if (members.size() > 3)
+        throw System::Exception::fromMessage("Effect::ScriptEffect::createTrackGroupItem", "invalid track item name",
+                                             nullptr);
+    return declareItem<EffectItemNumberGroup>(key, true, label, std::move(members));
+}
+
+EffectItemGroupLabel* ScriptEffect::createGroupLabelItem(const std::string& key, const std::wstring& label,
+                                                         bool folded) {
+    auto* item = declareItem<EffectItemGroupLabel>(key, true, label);
+    if (item) item->folded = folded ? 1 : 0;
+    return item;
+}
+
+EffectItemString* ScriptEffect::createValueItem(const std::string& key, const std::wstring& label,
+                                                const std::wstring& text) {
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        return declareItem<EffectItemString>(key, true, label, text.substr(1, text.size() - 2),
+                                             EffectItemString::kType);
+    if (text.size() >= 2 && text.front() == L'{' && text.back() == L'}')
+        return declareItem<EffectItemString>(key, true, label, text.substr(1, text.size() - 2), kTypeTableValue);
+    return declareItem<EffectItemString>(key, true, label, text, std::uint8_t{100});
 }
 
 // One header line as its directive's reader sees it: the line, a field reader at its start and what the
@@ -390,10 +439,8 @@ void ScriptEffect::Directive::trackGroup(ScriptEffect& effect, Directive& d) {
         if (!number) break;
         members.push_back(number);
     }
-    if (members.size() > 3)
-        throw System::Exception::fromMessage("Effect::ScriptEffect::createTrackGroupItem", "invalid track item name",
-                                             nullptr);
-    if (members.size() >= 2) effect.declareItem<EffectItemNumberGroup>(list, true, wide(label), members);
+    // One member makes no group; more than three are refused by the factory.
+    if (members.size() >= 2) effect.createTrackGroupItem(list, wide(label), std::move(members));
 }
 
 void ScriptEffect::Directive::track(ScriptEffect& effect, Directive& d) {
@@ -408,10 +455,7 @@ void ScriptEffect::Directive::track(ScriptEffect& effect, Directive& d) {
     const double step = toDouble(reader.token(','), static_cast<double>(0.1f));
     const std::string zeroText = reader.token(',');
     const double ratio = toDouble(reader.token(','), 1.0);
-    if (auto* item = effect.declareItem<EffectItemNumber>(key, true, wide(label), value, minimum, maximum, step)) {
-        if (!zeroText.empty()) item->zeroText = wide(zeroText);
-        item->dragRatio = ratio;
-    }
+    effect.createTrackItem(key, wide(label), value, minimum, maximum, step, wide(zeroText), ratio);
 }
 
 void ScriptEffect::Directive::checkSection(ScriptEffect& effect, Directive& d) {
@@ -452,8 +496,7 @@ void ScriptEffect::Directive::color(ScriptEffect& effect, Directive& d) {
                 effect.declareItem<EffectItemColor>(key, true, wide(label), 0u, EffectItemColor::kTypeOptional))
             item->noColor = 1;
     } else {
-        const auto rgb = static_cast<std::uint32_t>(toInteger(value, 0, 16)) & 0xFFFFFFu;
-        effect.declareItem<EffectItemColor>(key, true, wide(label), rgb, EffectItemColor::kType);
+        effect.createColorItem(key, wide(label), static_cast<std::uint32_t>(toInteger(value, 0, 16)));
     }
 }
 
@@ -461,7 +504,7 @@ void ScriptEffect::Directive::file(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(4);
     std::string label = d.reader.token(',');
     if (label.empty()) label = "ファイル";
-    if (auto* item = effect.declareItem<EffectItemFile>(key, true, wide(label))) item->fileFilter = kAllFilesFilter;
+    effect.createFileItem(key, wide(label));
 }
 
 void ScriptEffect::Directive::folder(ScriptEffect& effect, Directive& d) {
@@ -480,22 +523,19 @@ void ScriptEffect::Directive::font(ScriptEffect& effect, Directive& d) {
 void ScriptEffect::Directive::figure(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(6);
     const std::string label = d.reader.token(',');
-    const std::wstring figure = wide(d.reader.token(','));
-    requireFigure(figure);
-    effect.declareItem<EffectItemFigureSelect>(key, true, wide(label), figure.c_str(),
-                                               EffectItemFigureSelect::kTypeScript);
+    effect.createFigureItem(key, wide(label), wide(d.reader.token(',')));
 }
 
 void ScriptEffect::Directive::value(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(5);
     const std::string label = d.reader.token(',');
-    effect.makeValueItem(key, label, d.reader.token(';'));
+    effect.createValueItem(key, wide(label), wide(d.reader.token(';')));
 }
 
 void ScriptEffect::Directive::text(ScriptEffect& effect, Directive& d) {
     const std::string key = d.localKey(4);
     const std::string label = d.reader.token(',');
-    effect.declareItem<EffectItemText>(key, true, wide(label), withLineBreaks(d.reader.token(';')));
+    effect.createTextItem(key, wide(label), withLineBreaks(d.reader.token(';')));
 }
 
 void ScriptEffect::Directive::string(ScriptEffect& effect, Directive& d) {
@@ -551,15 +591,12 @@ void ScriptEffect::Directive::dialog(ScriptEffect& effect, Directive& d) {
         if (suffix == "/chk") {
             effect.declareItem<EffectItemCheckInteger>("@" + variable, true, wide(label), toInteger(value, 0) != 0);
         } else if (suffix == "/col") {
-            const auto rgb = static_cast<std::uint32_t>(toInteger(stripQuotes(value), 0, 16)) & 0xFFFFFFu;
-            effect.declareItem<EffectItemColor>("@" + variable, true, wide(label), rgb, EffectItemColor::kType);
+            effect.createColorItem("@" + variable, wide(label),
+                                   static_cast<std::uint32_t>(toInteger(stripQuotes(value), 0, 16)));
         } else if (suffix == "/fig") {
-            const std::wstring figure = wide(stripQuotes(value));
-            requireFigure(figure);
-            effect.declareItem<EffectItemFigureSelect>("@" + variable, true, wide(label), figure.c_str(),
-                                                       EffectItemFigureSelect::kTypeScript);
+            effect.createFigureItem("@" + variable, wide(label), wide(stripQuotes(value)));
         } else {
-            effect.makeValueItem(variable, label, value);
+            effect.createValueItem(variable, wide(label), wide(value));
         }
     }
 }
@@ -572,7 +609,7 @@ void ScriptEffect::Directive::param(ScriptEffect& effect, Directive& d) {
         if (equals == std::string::npos || equals == start) break;
         const std::string variable = d.line.substr(start, equals - start);
         d.reader.setPosition(equals + 1);
-        effect.makeValueItem(variable, variable, d.reader.token(';'));
+        effect.createValueItem(variable, wide(variable), wide(d.reader.token(';')));
     }
 }
 
@@ -582,7 +619,7 @@ void ScriptEffect::Directive::data(ScriptEffect& effect, Directive& d) {
     if (size < 1) return;
     if (size > EffectItemData::kMaxSize)
         throw System::Exception::fromMessage("Effect::EffectItemData::EffectItemData", "invalid data size", nullptr);
-    effect.declareItem<EffectItemData>(key, true, wide(key), static_cast<std::int32_t>(size));
+    effect.createDataItem(key, wide(key), static_cast<std::int32_t>(size));
 }
 
 void ScriptEffect::Directive::group(ScriptEffect& effect, Directive& d) {
@@ -590,8 +627,7 @@ void ScriptEffect::Directive::group(ScriptEffect& effect, Directive& d) {
     const std::string label = d.reader.token(',');
     const std::string open = d.reader.token(',');
     const std::string key = "group." + std::to_string(effect.resource->declarations.size()) + label;
-    if (auto* item = effect.declareItem<EffectItemGroupLabel>(key, true, wide(label)))
-        item->folded = open == "false" ? 1 : 0;
+    effect.createGroupLabelItem(key, wide(label), open == "false");
 }
 
 void ScriptEffect::Directive::filter(ScriptEffect& effect, Directive&) {

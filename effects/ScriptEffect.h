@@ -31,7 +31,15 @@ class ComputeShader;
 namespace Effect {
 
 class EffectItem;
+class EffectItemColor;
+class EffectItemData;
+class EffectItemFigureSelect;
+class EffectItemFile;
+class EffectItemGroupLabel;
 class EffectItemNumber;
+class EffectItemNumberGroup;
+class EffectItemString;
+class EffectItemText;
 
 class ScriptEffect : public EffectBase, public ScriptFileParser {
 public:
@@ -131,7 +139,25 @@ private:
     struct Directive;
     void readDirective(const std::string& line, int& requiredVersion, const std::wstring* menuLabel);
     void addDeclaration(const std::string& key);
-    void makeValueItem(const std::string& key, const std::string& label, const std::string& text);
+
+    // The item factories of the directives: each makes its item under the key and appends it to the
+    // declarations, and returns it (null when the key is already declared).
+    EffectItemNumber* createTrackItem(const std::string& key, const std::wstring& label, double value, double minimum,
+                                      double maximum, double step, const std::wstring& zeroText, double ratio);
+    EffectItemColor* createColorItem(const std::string& key, const std::wstring& label, std::uint32_t rgb);
+    // The figure must be one of the figure list; another name throws.
+    EffectItemFigureSelect* createFigureItem(const std::string& key, const std::wstring& label,
+                                             const std::wstring& figure);
+    EffectItemFile* createFileItem(const std::string& key, const std::wstring& label);
+    EffectItemText* createTextItem(const std::string& key, const std::wstring& label, std::wstring text);
+    EffectItemData* createDataItem(const std::string& key, const std::wstring& label, std::int32_t size);
+    // Two or three members; more throws "invalid track item name".
+    EffectItemNumberGroup* createTrackGroupItem(const std::string& key, const std::wstring& label,
+                                                std::vector<EffectItemNumber*> members);
+    EffectItemGroupLabel* createGroupLabelItem(const std::string& key, const std::wstring& label, bool folded);
+    // A string (type 8) for a text in double quotes, a table (102) for one in braces, else an expression
+    // (100); the quotes and braces are not kept.
+    EffectItemString* createValueItem(const std::string& key, const std::wstring& label, const std::wstring& text);
 
     std::map<std::string, std::unique_ptr<EffectItem>> variables_;
     bool engineChosen_ = false;

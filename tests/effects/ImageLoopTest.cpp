@@ -75,6 +75,13 @@ TEST_F(ImageLoopTest, SeparateCopiesAreDrawnAroundTheirOwnCentresWithTheirOwnInd
     // The object's centre is the frame's (32, 18): the copies' centres half a width left and right of it.
     const Image expected = placedOver(placedOver(backgroundImage(), c, 28, 17), c, 32, 17);
     EXPECT_TRUE(GpuTest::imagesMatch(frame, expected, GpuTest::kHalfRelative));
+    // Each copy is the image scrolled by the offsets, wrapping round.
+    scene().clear();
+    seen = loop(c, {{L"横回数", 2}, {L"オフセットX", 1}, {L"オフセットY", 1}}, true);
+    ASSERT_EQ(seen.size(), 2u);
+    const Image scrolled =
+        picture(4, 2, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(c, (x + 1) % 4, (y + 1) % 2); });
+    for (const Seen& copy : seen) EXPECT_TRUE(GpuTest::imagesMatch(copy.image, scrolled, GpuTest::kHalfRelative));
 }
 
 }  // namespace

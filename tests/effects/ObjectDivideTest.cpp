@@ -75,6 +75,24 @@ TEST_F(ObjectDivideTest, PiecesTileTheImageInRowOrder) {
     }
 }
 
+// The object's own turn applies to each piece around the piece's centre: two halves turned half round
+// each stay on their own side, where the whole image turned would swap them.
+TEST_F(ObjectDivideTest, TheOutputTurnsEachPieceAroundItsOwnCentre) {
+    const Image source = picture(4, 2, [](std::uint32_t x, std::uint32_t y) {
+        return Px{0.2f * float(x + 1), y ? 0.75f : 0.25f, 0.5f, 1};
+    });
+    auto effect = make(L"オブジェクト分割");
+    auto object = addObject(0, source, L"標準描画", {effect});
+    setNumber(*object, L"横分割数", 2, 2);
+    setNumber(*object, L"縦分割数", 1, 2);
+    setNumber(*object, L"Z軸回転", 180);
+    const auto halfTurned = [&](std::uint32_t left) {
+        return picture(2, 2, [&](std::uint32_t x, std::uint32_t y) { return pixelOf(source, left + 1 - x, 1 - y); });
+    };
+    const Image expected = placedOver(placedOver(backgroundImage(), halfTurned(0), 30, 17), halfTurned(2), 32, 17);
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), expected, GpuTest::kHalfRelative));
+}
+
 // A script may move a count anywhere: no number and far below the range divide into one piece, far
 // above it into the most pieces (a wrapping conversion turned 1e12 into one piece and -1e12 into a
 // hundred).

@@ -270,6 +270,36 @@ TEST_F(ParticleOutputTest, PathOptionsTurnTheFlightAndTheParticlesOntoTheMovemen
     }
 }
 
+// The view the particles are drawn with: the position row added unless the placement is done already, the
+// chosen blend mode (通常 keeps the section's), and the fade marker while 透過率 is above 0.
+TEST_F(ParticleOutputTest, TheViewTakesThePositionTheBlendModeAndTheFadeMarker) {
+    auto object = addParticles(0);
+    Effect::ParticleOutput& output = outputOf(*object);
+    setNumber(*object, L"X", 10);
+    setNumber(*object, L"Y", -5);
+    setNumber(*object, L"Z", 3);
+    Render::RenderSection section = sectionAt(object, 0);
+    section.view.values[Effect::OutputView::kPositionX] = 1;
+    section.view.values[Effect::OutputView::kAlpha] = 0.5f;
+    section.view.setBlendMode(2);
+    Effect::OutputView view;
+    output.getOutputView(view, section);
+    EXPECT_EQ(view.values[Effect::OutputView::kPositionX], 11);
+    EXPECT_EQ(view.values[Effect::OutputView::kPositionY], -5);
+    EXPECT_EQ(view.values[Effect::OutputView::kPositionZ], 3);
+    EXPECT_EQ(view.blendMode(), 2u);
+    EXPECT_EQ(view.values[Effect::OutputView::kAlpha], 0.5f);
+    section.anchorsDone = 1;
+    setBlend(*object, 1);
+    setNumber(*object, L"透過率", 50);
+    output.getOutputView(view, section);
+    EXPECT_EQ(view.values[Effect::OutputView::kPositionX], 1);
+    EXPECT_EQ(view.values[Effect::OutputView::kPositionY], 0);
+    EXPECT_EQ(view.blendMode(), 1u);
+    EXPECT_FLOAT_EQ(view.values[Effect::OutputView::kAlpha], 0.5f * 0.999999f);
+    EXPECT_LT(view.values[Effect::OutputView::kAlpha], 0.5f);
+}
+
 // A movement may give any number. One that is no number counts 0 and an infinite one the nearer end of the
 // item's range; a rate far past any that could be seen is held at 10^9 a second. So no NaN reaches the
 // frame through a particle's alpha, place, size or turn, and a huge rate or a broken end of emission still

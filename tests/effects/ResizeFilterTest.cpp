@@ -113,4 +113,68 @@ TEST_F(ResizeFilterTest, ResampleCopiesOrScalesFrames) {
         }
 }
 
+// The samples one pass makes along an axis of values resized to n: the linear blend of the two nearest
+// (the edge value before the first centre) when enlarging, the mean of the span covered when reducing.
+std::vector<float> passAlong(const std::vector<float>& values, std::size_t n) {
+    const double ratio = double(values.size()) / double(n);
+    const auto at = [&](std::size_t i) { return double(values[std::min(i, values.size() - 1)]); };
+    std::vector<float> out(n);
+    for (std::size_t x = 0; x < n; ++x) {
+        if (n > values.size()) {
+            const double s = std::max((double(x) + 0.5) * ratio - 0.5, 0.0);
+            const auto i = std::size_t(s);
+            out[x] = float(at(i) + (at(i + 1) - at(i)) * (s - double(i)));
+        } else {
+            const double a = double(x) * ratio, b = a + ratio;
+            const auto first = std::size_t(a);
+            double sum = at(first) * (1 - (a - double(first)));
+            for (std::size_t q = first + 1; double(q) < b; ++q) sum += at(q) * std::min(b - double(q), 1.0);
+            out[x] = float(sum / ratio);
+        }
+    }
+    return out;
+}
+
+// Export frames of every other size: only the axes that change are resampled, each by enlargement or
+// reduction as its own ratio asks. The columns vary red (and green) across and blue down, so each axis of
+// the result shows its own pass.
+TEST_F(ResizeFilterTest, ResampleScalesEachAxisThatChanges) {
+    const Image c = columns();
+    const std::vector<float> reds = {c.at(0, 0)[0], c.at(1, 0)[0], c.at(2, 0)[0], c.at(3, 0)[0]};
+    const std::vector<float> blues = {c.at(0, 0)[2], c.at(0, 1)[2]};
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"wider only", 8, 2},          {"narrower only", 3, 2},    {"shorter only", 4, 1},      {"taller only", 4, 5},
+        {"narrower and taller", 2, 4}, {"wider and taller", 6, 3}, {"wider and shorter", 7, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Image out;
+        render->video().objectThread().postUntagged([&] {
+            Media::RenderBuffer source;
+            source.createTexture2D(4, 2);
+            std::unique_ptr<Media::ResourceBuffer> image = MediaTest::makeBuffer(c);
+            Shader::BuiltinShaderList::current()->pixelShader(2).drawToRenderNoConstant(source, *image);
+            Media::RenderBuffer target;
+            target.createTexture2D(k.width, k.height);
+            Effect::ResizeFilter::resample(target, source);
+            out = readBack(target);
+        });
+        render->video().objectThread().flush();
+        ASSERT_EQ(out.width, k.width);
+        ASSERT_EQ(out.height, k.height);
+        const std::vector<float> r = passAlong(reds, k.width), b = passAlong(blues, k.height);
+        for (std::uint32_t y = 0; y < k.height; ++y)
+            for (std::uint32_t x = 0; x < k.width; ++x) {
+                EXPECT_NEAR(out.at(x, y)[0], r[x], 3e-3f) << x << "," << y;
+                EXPECT_NEAR(out.at(x, y)[1], 1 - r[x], 3e-3f) << x << "," << y;
+                EXPECT_NEAR(out.at(x, y)[2], b[y], 3e-3f) << x << "," << y;
+                EXPECT_NEAR(out.at(x, y)[3], 1, 3e-3f) << x << "," << y;
+            }
+    }
+}
+
 }  // namespace

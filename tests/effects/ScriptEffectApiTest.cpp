@@ -149,6 +149,25 @@ TEST_P(ScriptEffectApiTest, TheRestOfTheChainIsNotAppliedInAFilterObject) {
     EXPECT_EQ(printed(), Lines{"1"});
 }
 
+// A script after オブジェクト分割 or 画像ループ's separate copies runs once a piece or copy, seeing each one's
+// own image with its index (pieces in row order: 5 × 3 cuts into 2 then 3 across, 1 then 2 down) and the
+// count of them.
+TEST_P(ScriptEffectApiTest, SplittingFiltersGiveEachPieceItsIndexAndCount) {
+    const std::string report = "print(obj.index, obj.num, obj.w, obj.h)\n";
+    auto divided = addObject(0, DrawTest::uniform(5, 3, {1, 0, 0, 1}), L"標準描画",
+                             {make(L"オブジェクト分割"), scriptFilter(report)});
+    setNumber(*divided, L"横分割数", 2, 2);
+    setNumber(*divided, L"縦分割数", 2, 2);
+    EXPECT_EQ(printed(), (Lines{"0 4 2 1", "1 4 3 1", "2 4 2 2", "3 4 3 2"}));
+    scene().clear();
+    auto loop = make(L"画像ループ");
+    auto looped = addObject(0, DrawTest::uniform(4, 2, {1, 0, 0, 1}), L"標準描画", {loop, scriptFilter(report)});
+    setNumber(*looped, L"横回数", 3, 2);
+    for (Effect::EffectItem* item : loop->items)
+        if (item->name == L"個別オブジェクト") item->fromString("1");
+    EXPECT_EQ(printed(), (Lines{"0 3 4 2", "1 3 4 2", "2 3 4 2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptEffectApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -349,9 +349,19 @@ void FileBrowser::setRect(int left, int top, int width, int height) {
     impl_->box->raise();
 }
 
+Rect FileBrowser::shownRect() const {
+    if (!impl_->alive() || !impl_->box->isVisible()) return {};
+    const QRect at = impl_->box->geometry();
+    return {at.x(), at.y() - Detail::clientTop(impl_->window), at.width(), at.height()};
+}
+
 bool FileBrowser::show(const std::wstring& folder, bool record) {
     if (!impl_->alive()) return false;
-    std::wstring target = isFolder(folder) ? cleanFolder(folder) : desktopFolder();
+    // A path written with backslashes (a hand-edited settings file, a typed path) names the same folder; a
+    // folder whose own name holds a backslash is found as written first.
+    std::wstring target = folder;
+    if (!isFolder(target)) std::replace(target.begin(), target.end(), L'\\', L'/');
+    target = isFolder(target) ? cleanFolder(target) : desktopFolder();
     if (!isFolder(target)) return false;
     if (onNavigationPending) onNavigationPending();
     if (record && !folder_.empty() && folder_ != target) {

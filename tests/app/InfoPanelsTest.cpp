@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -851,6 +853,89 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
     EXPECT_EQ(folder, (media / "sub").wstring());
     EXPECT_EQ(columns, std::vector<int>{B::kSize});
     EXPECT_EQ(widths, std::vector<int>{140});
+}
+
+// The browser stands over its control only while its window is shown: of two explorers grouped in tabs
+// only the chosen tab's browser is on screen, and choosing the other tab swaps them.
+TEST_F(ExplorerTest, OnlyTheShownWindowsBrowserIsOnScreen) {
+    struct Seen {
+        bool firstHidden;
+        Ui::Rect first, second;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::vector<int>> controls;
+    ProgramTest::runProgramWith([&] {
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        second.setVisible(true);
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        windows->updateLayout();
+        Ui::processPendingMessages();
+        ASSERT_NE(first.browser.browser(), nullptr);
+        ASSERT_NE(second.browser.browser(), nullptr);
+        const auto look = [&] {
+            seen.push_back(
+                {first.isHidden(), first.browser.browser()->shownRect(), second.browser.browser()->shownRect()});
+            const Window::ControlRect& r = (first.isHidden() ? second : first).browser.fullRect;
+            controls.push_back({r.left, r.top, r.width, r.height});
+        };
+        look();
+        windows->toggleClient(first.isHidden() ? &first : &second);
+        Ui::processPendingMessages();
+        look();
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].firstHidden, seen[1].firstHidden);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Ui::Rect& shown = seen[i].firstHidden ? seen[i].second : seen[i].first;
+        const Ui::Rect& hidden = seen[i].firstHidden ? seen[i].first : seen[i].second;
+        EXPECT_EQ((std::vector<int>{shown.x, shown.y, shown.width, shown.height}), controls[i]);
+        EXPECT_GT(shown.width, 0);
+        EXPECT_EQ(hidden.width, 0);
+        EXPECT_EQ(hidden.height, 0);
+    }
+}
+
+// A folder written with backslashes, as a hand-edited settings file or the user may write it, is the same
+// folder: the stored one opens at start-up, a typed one on Enter; a path that names no folder either way
+// still opens the desktop.
+TEST_F(ExplorerTest, AFolderWrittenWithBackslashesOpensThatFolder) {
+    const auto backslashed = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    };
+    dir.write("data/mobrix2.ini", "[Window.explorer:1]\nFolderPath=" + backslashed(media.string()) + "\\\n");
+    std::wstring stored, typed, missing;
+    ProgramTest::runProgramWith([&] {
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        stored = first.currentFolder();
+        // Typed into the path box over its whole text, then Enter.
+        const auto type = [&](const std::string& text) {
+            click(first.pathBox.controlRect, Ui::Testing::LeftButton);
+            Ui::Testing::sendKeyEvent(window, true, 'A', 0x04000000 /* Control */, L"\x01", false);
+            Ui::Testing::sendKeyEvent(window, false, 'A', 0x04000000, L"\x01", false);
+            for (const char c : text) {
+                const std::wstring character(1, static_cast<wchar_t>(c));
+                const int key = std::toupper(static_cast<unsigned char>(c));
+                Ui::Testing::sendKeyEvent(window, true, key, 0, character, false);
+                Ui::Testing::sendKeyEvent(window, false, key, 0, character, false);
+            }
+            Ui::Testing::sendKeyEvent(window, true, 0x01000004 /* Return */, 0, L"\r", false);
+            Ui::Testing::sendKeyEvent(window, false, 0x01000004, 0, L"\r", false);
+            Ui::processPendingMessages();
+            return first.currentFolder();
+        };
+        typed = type(backslashed((media / "sub").string()));
+        missing = type(backslashed((media / "nowhere").string()));
+    });
+    EXPECT_EQ(stored, media.wstring());
+    EXPECT_EQ(typed, (media / "sub").wstring());
+    EXPECT_EQ(missing, Platform::Ui::FileBrowser::desktopFolder());
 }
 
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the

@@ -3,8 +3,6 @@
 #include <dirent.h>
 
 #include <QAbstractItemView>
-#include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +13,6 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QListView>
-#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -26,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "platform/ui/Application.h"
@@ -272,37 +271,46 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
 }
 
 void FileBrowser::showContextMenu(int x, int y) {
-    QMenu menu;
-    QMenu* viewMenu = menu.addMenu(QStringLiteral("表示"));
-    const std::pair<const char*, std::pair<int, int>> modes[] = {{"大アイコン", {kIcons, 96}},
-                                                                 {"中アイコン", {kIcons, 48}},
-                                                                 {"小アイコン", {kSmallIcons, 16}},
-                                                                 {"一覧", {kList, 16}},
-                                                                 {"詳細", {kDetails, 16}}};
-    for (const auto& [text, mode] : modes) {
-        QAction* action = viewMenu->addAction(QString::fromUtf8(text));
-        action->setCheckable(true);
-        action->setChecked(viewMode_ == mode.first && (mode.first != kIcons || iconSize_ == mode.second));
-        QObject::connect(action, &QAction::triggered, impl_->box, [this, choice = mode] {
-            setViewMode(choice.first, choice.first == kDetails ? iconSize_ : choice.second);
-        });
+    // The program's own popup menu, as the headers' menu is: the choice is made after the menu has closed.
+    struct Mode {
+        const char* text;
+        int mode;
+        int iconSize;
+    };
+    constexpr Mode modes[] = {{"大アイコン", kIcons, 96},
+                              {"中アイコン", kIcons, 48},
+                              {"小アイコン", kSmallIcons, 16},
+                              {"一覧", kList, 16},
+                              {"詳細", kDetails, 16}};
+    constexpr std::uint32_t kModeBase = 1, kSortBase = 11, kRefresh = 21;
+    MenuItem viewMenu{MenuItem::Kind::SubMenu, QStringLiteral("表示").toStdWString()};
+    for (std::size_t i = 0; i < std::size(modes); ++i) {
+        MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(modes[i].text).toStdWString(),
+                      kModeBase + static_cast<std::uint32_t>(i)};
+        item.checked = viewMode_ == modes[i].mode && (modes[i].mode != kIcons || iconSize_ == modes[i].iconSize);
+        viewMenu.checked = viewMenu.checked || item.checked;
+        viewMenu.children.push_back(std::move(item));
     }
-    QMenu* sortMenu = menu.addMenu(QStringLiteral("並べ替え"));
-    const std::pair<const char*, int> columns[] = {{kColumnTitles[kName], kName},
-                                                   {kColumnTitles[kSize], kSize},
-                                                   {kColumnTitles[kType], kType},
-                                                   {kColumnTitles[kDateModified], kDateModified}};
-    for (const auto& [text, column] : columns) {
-        QAction* action = sortMenu->addAction(QString::fromUtf8(text));
-        action->setCheckable(true);
-        action->setChecked(sortColumn_ == column);
-        QObject::connect(action, &QAction::triggered, impl_->box,
-                         [this, column = column] { setSort(column, sortColumn_ == column ? -sortDirection_ : 1); });
+    MenuItem sortMenu{MenuItem::Kind::SubMenu, QStringLiteral("並べ替え").toStdWString()};
+    for (int column = kName; column < kColumnCount; ++column) {
+        MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(kColumnTitles[column]).toStdWString(),
+                      kSortBase + static_cast<std::uint32_t>(column)};
+        item.checked = sortColumn_ == column;
+        sortMenu.checked = sortMenu.checked || item.checked;
+        sortMenu.children.push_back(std::move(item));
     }
-    QObject::connect(menu.addAction(QStringLiteral("最新の情報に更新")), &QAction::triggered, impl_->box,
-                     [this] { show(folder_, false); });
-    Detail::ModalScope modal([&menu] { menu.close(); });
-    menu.exec(QPoint(x, y));
+    MenuItem refresh{MenuItem::Kind::Command, QStringLiteral("最新の情報に更新").toStdWString(), kRefresh};
+    const std::uint32_t chosen = trackPopupMenu({viewMenu, sortMenu, refresh}, x, y, impl_->window);
+    if (chosen == 0 || !impl_->alive()) return;
+    if (chosen >= kModeBase && chosen < kModeBase + std::size(modes)) {
+        const Mode& mode = modes[chosen - kModeBase];
+        setViewMode(mode.mode, mode.mode == kDetails ? iconSize_ : mode.iconSize);
+    } else if (chosen >= kSortBase && chosen < kSortBase + kColumnCount) {
+        const int column = static_cast<int>(chosen - kSortBase);
+        setSort(column, sortColumn_ == column ? -sortDirection_ : 1);
+    } else if (chosen == kRefresh) {
+        show(folder_, false);
+    }
 }
 
 void FileBrowser::showColumnMenu(int x, int y) {
@@ -349,9 +357,19 @@ void FileBrowser::setRect(int left, int top, int width, int height) {
     impl_->box->raise();
 }
 
+Rect FileBrowser::shownRect() const {
+    if (!impl_->alive() || !impl_->box->isVisible()) return {};
+    const QRect at = impl_->box->geometry();
+    return {at.x(), at.y() - Detail::clientTop(impl_->window), at.width(), at.height()};
+}
+
 bool FileBrowser::show(const std::wstring& folder, bool record) {
     if (!impl_->alive()) return false;
-    std::wstring target = isFolder(folder) ? cleanFolder(folder) : desktopFolder();
+    // A path written with backslashes (a hand-edited settings file, a typed path) names the same folder; a
+    // folder whose own name holds a backslash is found as written first.
+    std::wstring target = folder;
+    if (!isFolder(target)) std::replace(target.begin(), target.end(), L'\\', L'/');
+    target = isFolder(target) ? cleanFolder(target) : desktopFolder();
     if (!isFolder(target)) return false;
     if (onNavigationPending) onNavigationPending();
     if (record && !folder_.empty() && folder_ != target) {

@@ -33,10 +33,12 @@ public:
 
     // Client coordinates of the window; a width or height below 1 hides the browser.
     void setRect(int left, int top, int width, int height);
+    // Where the browser is on screen, in the window's client coordinates; empty while it is hidden.
+    Rect shownRect() const;
 
-    // Shows the folder (the desktop for an empty path or one that is no folder), recording the step in the
-    // history. The pending callback runs before, the complete callback after. False only when not even the
-    // desktop folder can be shown.
+    // Shows the folder (the desktop for an empty path or one that is no folder; "\" separates folders as
+    // "/" does), recording the step in the history. The pending callback runs before, the complete callback
+    // after. False only when not even the desktop folder can be shown.
     bool navigate(const std::wstring& path);
     bool goBack();
     bool goForward();

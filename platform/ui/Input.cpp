@@ -1,6 +1,7 @@
 #include "platform/ui/Input.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFont>
 #include <QGuiApplication>
@@ -598,11 +599,11 @@ bool showsCursor(WindowHandle window, CursorHandle handle) {
     return shown.shape() != Qt::BitmapCursor || shown.pixmap().cacheKey() == expected.pixmap().cacheKey();
 }
 
-bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers) {
-    QWidget* target = widgetOf(window);
-    if (!target) return false;
-    const QPointF local(x, y + Detail::clientTop(window));
-    const QPointF global = target->mapToGlobal(local);
+namespace {
+
+// The mouse event of that kind to the widget, at its own point and the screen point.
+void sendMouse(QWidget* target, const QPointF& local, const QPointF& global, MouseEventKind kind, int button,
+               int modifiers) {
     QEvent::Type type = QEvent::MouseMove;
     Qt::MouseButton changed = qtButton(button);
     Qt::MouseButtons held;
@@ -626,6 +627,31 @@ bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int 
     }
     QMouseEvent event(type, local, local, global, changed, held, qtModifiers(modifiers));
     QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers) {
+    QWidget* target = widgetOf(window);
+    if (!target) return false;
+    const QPointF local(x, y + Detail::clientTop(window));
+    sendMouse(target, local, target->mapToGlobal(local), kind, button, modifiers);
+    return true;
+}
+
+bool sendMouseEventAtPoint(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers) {
+    QWidget* top = widgetOf(window);
+    if (!top) return false;
+    const QPoint point(x, y + Detail::clientTop(window));
+    QWidget* target = top->childAt(point);
+    if (!target) target = top;
+    const QPointF local = target->mapFrom(top, QPointF(point));
+    const QPointF global = top->mapToGlobal(QPointF(point));
+    sendMouse(target, local, global, kind, button, modifiers);
+    if (kind == MouseEventKind::Press && button == RightButton) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), global.toPoint(), qtModifiers(modifiers));
+        QApplication::sendEvent(target, &menu);
+    }
     return true;
 }
 

@@ -166,6 +166,9 @@ enum MouseButton : int { NoButton = 0, LeftButton = 1, RightButton = 2, MiddleBu
 // KeypadModifier: the key is on the numeric keypad.
 enum Modifier : int { NoModifier = 0, ShiftModifier = 1, ControlModifier = 2, AltModifier = 4, KeypadModifier = 8 };
 bool sendMouseEvent(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers);
+// The same to whatever the window shows at the point, a child widget of the layer (the file browser) as well:
+// a right press there also asks that child for its context menu, as the desktop does.
+bool sendMouseEventAtPoint(WindowHandle window, MouseEventKind kind, int x, int y, int button, int modifiers);
 bool sendWheelEvent(WindowHandle window, int x, int y, int delta, int modifiers);
 // qtKey a Qt::Key number; text what the key types (may be empty).
 bool sendKeyEvent(WindowHandle window, bool press, int qtKey, int modifiers, const std::wstring& text, bool autoRepeat);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/ProgramRun.h"
@@ -851,6 +854,164 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
     EXPECT_EQ(folder, (media / "sub").wstring());
     EXPECT_EQ(columns, std::vector<int>{B::kSize});
     EXPECT_EQ(widths, std::vector<int>{140});
+}
+
+// The view and the sort chosen in the browser's own menu (a right click in it) stay with the window: the
+// next folder shows with them, they are stored in the window's section, and the next run opens with them.
+TEST_F(ExplorerTest, TheViewAndSortChosenInTheBrowsersMenuGoToTheNextFolderAndTheNextRun) {
+    dir.write("data/mobrix2.ini", "[Window.explorer:1]\nFolderPath=" + (media / "sub").string() + "\n");
+    struct View {
+        std::wstring folder;
+        int mode, icons, sort, direction;
+    };
+    std::vector<View> views;
+    std::vector<std::wstring> checkedModes;
+    const auto look = [&](const Platform::Ui::FileBrowser& browser) {
+        views.push_back({browser.currentFolder(), browser.viewMode(), browser.iconSize(), browser.sortColumn(),
+                         browser.sortDirection()});
+    };
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        ASSERT_NE(first.browser.browser(), nullptr);
+        const Platform::Ui::FileBrowser& browser = *first.browser.browser();
+        // The entry of that text in the submenu of that text, chosen with a right click in the browser.
+        const auto choose = [&](const std::wstring& menu, const std::wstring& entry) {
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Ui::MenuItem& item : items)
+                    if (item.text == menu)
+                        for (const Ui::MenuItem& child : item.children) {
+                            if (child.checked) checkedModes.push_back(child.text);
+                            if (child.text == entry) id = child.id;
+                        }
+                return id;
+            });
+            const Window::ControlRect& r = first.browser.controlRect;
+            const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            using Kind = Ui::Testing::MouseEventKind;
+            Ui::Testing::sendMouseEventAtPoint(window, Kind::Press, x, y, Ui::Testing::RightButton, 0);
+            Ui::Testing::sendMouseEventAtPoint(window, Kind::Release, x, y, Ui::Testing::RightButton, 0);
+            Ui::processPendingMessages();
+            EXPECT_EQ(Ui::Testing::takePopupMenus().size(), 1u);
+        };
+        choose(L"表示", L"一覧");
+        choose(L"並べ替え", L"サイズ");
+        choose(L"並べ替え", L"サイズ");  // the same column again turns the order round
+        look(browser);
+        click(first.parentButton.controlRect, Ui::Testing::LeftButton);
+        look(browser);
+        choose(L"表示", L"大アイコン");
+        look(browser);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    for (const char* line : {"\nFolderViewMode=1\r\n", "\nFolderIconSize=96\r\n",
+                             "\nSortColumn={B725F130-47EF-101A-A5F1-02608C9EEBAC} 12\r\n", "\nSortDirection=-1\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
+    ProgramTest::runProgramWith([&] {
+        Ui::processPendingMessages();
+        ASSERT_NE(explorers().windows[0]->browser.browser(), nullptr);
+        look(*explorers().windows[0]->browser.browser());
+    });
+    using B = Platform::Ui::FileBrowser;
+    ASSERT_EQ(views.size(), 4u);
+    const std::wstring sub = (media / "sub").wstring(), top = media.wstring();
+    const int size = B::kSize;
+    EXPECT_EQ((std::vector<std::tuple<std::wstring, int, int, int, int>>{
+                  {views[0].folder, views[0].mode, views[0].icons, views[0].sort, views[0].direction},
+                  {views[1].folder, views[1].mode, views[1].icons, views[1].sort, views[1].direction},
+                  {views[2].folder, views[2].mode, views[2].icons, views[2].sort, views[2].direction},
+                  {views[3].folder, views[3].mode, views[3].icons, views[3].sort, views[3].direction}}),
+              (std::vector<std::tuple<std::wstring, int, int, int, int>>{{sub, B::kList, 16, size, -1},
+                                                                         {top, B::kList, 16, size, -1},
+                                                                         {top, B::kIcons, 96, size, -1},
+                                                                         {top, B::kIcons, 96, size, -1}}));
+    // Each menu marks the current choice of its submenu.
+    EXPECT_EQ(checkedModes, (std::vector<std::wstring>{L"詳細", L"サイズ", L"一覧"}));
+}
+
+// The browser stands over its control only while its window is shown: of two explorers grouped in tabs
+// only the chosen tab's browser is on screen, and choosing the other tab swaps them.
+TEST_F(ExplorerTest, OnlyTheShownWindowsBrowserIsOnScreen) {
+    struct Seen {
+        bool firstHidden;
+        Ui::Rect first, second;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::vector<int>> controls;
+    ProgramTest::runProgramWith([&] {
+        auto* windows = System::Singleton<Window::WindowService>::instance();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& second = *explorers().windows[1];
+        second.setVisible(true);
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        windows->updateLayout();
+        Ui::processPendingMessages();
+        ASSERT_NE(first.browser.browser(), nullptr);
+        ASSERT_NE(second.browser.browser(), nullptr);
+        const auto look = [&] {
+            seen.push_back(
+                {first.isHidden(), first.browser.browser()->shownRect(), second.browser.browser()->shownRect()});
+            const Window::ControlRect& r = (first.isHidden() ? second : first).browser.fullRect;
+            controls.push_back({r.left, r.top, r.width, r.height});
+        };
+        look();
+        windows->toggleClient(first.isHidden() ? &first : &second);
+        Ui::processPendingMessages();
+        look();
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].firstHidden, seen[1].firstHidden);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Ui::Rect& shown = seen[i].firstHidden ? seen[i].second : seen[i].first;
+        const Ui::Rect& hidden = seen[i].firstHidden ? seen[i].first : seen[i].second;
+        EXPECT_EQ((std::vector<int>{shown.x, shown.y, shown.width, shown.height}), controls[i]);
+        EXPECT_GT(shown.width, 0);
+        EXPECT_EQ(hidden.width, 0);
+        EXPECT_EQ(hidden.height, 0);
+    }
+}
+
+// A folder written with backslashes, as a hand-edited settings file or the user may write it, is the same
+// folder: the stored one opens at start-up, a typed one on Enter; a path that names no folder either way
+// still opens the desktop.
+TEST_F(ExplorerTest, AFolderWrittenWithBackslashesOpensThatFolder) {
+    const auto backslashed = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    };
+    dir.write("data/mobrix2.ini", "[Window.explorer:1]\nFolderPath=" + backslashed(media.string()) + "\\\n");
+    std::wstring stored, typed, missing;
+    ProgramTest::runProgramWith([&] {
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        stored = first.currentFolder();
+        // Typed into the path box over its whole text, then Enter.
+        const auto type = [&](const std::string& text) {
+            click(first.pathBox.controlRect, Ui::Testing::LeftButton);
+            Ui::Testing::sendKeyEvent(window, true, 'A', 0x04000000 /* Control */, L"\x01", false);
+            Ui::Testing::sendKeyEvent(window, false, 'A', 0x04000000, L"\x01", false);
+            for (const char c : text) {
+                const std::wstring character(1, static_cast<wchar_t>(c));
+                const int key = std::toupper(static_cast<unsigned char>(c));
+                Ui::Testing::sendKeyEvent(window, true, key, 0, character, false);
+                Ui::Testing::sendKeyEvent(window, false, key, 0, character, false);
+            }
+            Ui::Testing::sendKeyEvent(window, true, 0x01000004 /* Return */, 0, L"\r", false);
+            Ui::Testing::sendKeyEvent(window, false, 0x01000004, 0, L"\r", false);
+            Ui::processPendingMessages();
+            return first.currentFolder();
+        };
+        typed = type(backslashed((media / "sub").string()));
+        missing = type(backslashed((media / "nowhere").string()));
+    });
+    EXPECT_EQ(stored, media.wstring());
+    EXPECT_EQ(typed, (media / "sub").wstring());
+    EXPECT_EQ(missing, Platform::Ui::FileBrowser::desktopFolder());
 }
 
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the

@@ -150,6 +150,54 @@ TEST_F(MenuDefineDialogTest, OkWritesLabelsAndHidingWhileADragThenCancelChangesN
     }
 }
 
+// The label cell is edited in place: its list offers the distinct labels of the rows in their creation
+// order, whatever order they are shown in; a label the editor refuses keeps the dialog open and the entry
+// as it was, until a label it takes is typed.
+TEST_F(MenuDefineDialogTest, TheLabelCellOffersTheRowsLabelsAndTakesOnlyAValidLabel) {
+    auto entries = makeEntries({{L"A", L"x"}, {L"B", L""}, {L"C", L"y"}, {L"D", L"x"}});
+    EntryDialog dialog(entries);
+    std::vector<std::wstring> offered;
+    bool openAfterRefusal = false, openAfterValid = true;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        EntryDialog::ListView& list = *dialog.list;
+        // C dragged to the top first: the offer keeps the creation order.
+        const Ui::Rect from = Ui::listCellRect(list.control, 2, 0);
+        const Ui::Rect to = Ui::listCellRect(list.control, 0, 0);
+        Ui::Testing::pressMouse(list.control, from.x + 4, from.y + from.height / 2);
+        Ui::Testing::moveMouse(list.control, to.x + 4, to.y + 2, true);
+        Ui::Testing::releaseMouse(list.control, to.x + 4, to.y + 2);
+        // B's label cell, now the third row.
+        const Ui::Rect cell = Ui::listCellRect(list.control, 2, 1);
+        Ui::Testing::clickControl(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2);
+        const Ui::ControlHandle editor = list.columns[1].editor->control;
+        offered = Ui::comboItems(editor);
+        const auto retype = [](const std::wstring& text) {
+            Ui::Testing::pressKey('A', false, true);
+            Ui::Testing::pressKey(Ui::VirtualKey::Back);
+            Ui::Testing::typeText(text);
+        };
+        retype(L"素材/背景");
+        pressOk(handle);
+        openAfterRefusal = Ui::isControlVisible(handle);
+        retype(L"素材\\背景");
+        pressOk(handle);
+        openAfterValid = Ui::isControlVisible(handle);
+        if (openAfterValid) Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+    });
+    EXPECT_TRUE(dialog.show());
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"x", L"y"}));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_FALSE(openAfterValid);
+    std::vector<std::wstring> labels;
+    std::vector<int> orders;
+    for (const auto& entry : entries) {
+        labels.push_back(entry->label.value());
+        orders.push_back(entry->order.value());
+    }
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"x", L"素材\\背景", L"y", L"x"}));
+    EXPECT_EQ(orders, (std::vector<int>{1, 2, 0, 3}));
+}
+
 // A row of another class in the typed list is refused with the program's error text, which names the
 // reading that met it, and never read as an entry.
 TEST_F(MenuDefineDialogTest, ARowOfAnotherClassIsRefusedNamingTheReading) {

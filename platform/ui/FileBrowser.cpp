@@ -288,7 +288,6 @@ void FileBrowser::showContextMenu(int x, int y) {
         MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(modes[i].text).toStdWString(),
                       kModeBase + static_cast<std::uint32_t>(i)};
         item.checked = viewMode_ == modes[i].mode && (modes[i].mode != kIcons || iconSize_ == modes[i].iconSize);
-        viewMenu.checked = viewMenu.checked || item.checked;
         viewMenu.children.push_back(std::move(item));
     }
     MenuItem sortMenu{MenuItem::Kind::SubMenu, QStringLiteral("並べ替え").toStdWString()};
@@ -296,7 +295,6 @@ void FileBrowser::showContextMenu(int x, int y) {
         MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(kColumnTitles[column]).toStdWString(),
                       kSortBase + static_cast<std::uint32_t>(column)};
         item.checked = sortColumn_ == column;
-        sortMenu.checked = sortMenu.checked || item.checked;
         sortMenu.children.push_back(std::move(item));
     }
     MenuItem refresh{MenuItem::Kind::Command, QStringLiteral("最新の情報に更新").toStdWString(), kRefresh};

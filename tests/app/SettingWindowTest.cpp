@@ -714,6 +714,10 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         auto* row = this->row<Component::EffectItemIntegerControl>(L"対象レイヤー数");
         ASSERT_NE(row, nullptr);
         ASSERT_NE(dynamic_cast<Component::EffectItemLayerRangeControl*>(row), nullptr);
+        // All layers (0) show as "---": no digits on the face, and an empty text to type into.
+        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
+        EXPECT_EQ(row->cell.zeroText, L"---");
+        EXPECT_EQ(row->cell.valueText, L"");
         // How many layers below the control object it reaches, as the timeline and the rendering see it.
         const auto reach = [this] {
             const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);

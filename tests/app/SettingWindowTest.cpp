@@ -83,6 +83,8 @@ using Ui::Message;
 
 class SettingWindowTest : public SettingWindowFixtures::SettingWindowProgram {
 protected:
+    // A click on the movement button of the number row named so, with Alt held or not.
+    void pressMovementButton(const std::wstring& name, bool alt);
     // A click with the window system's own mouse events in the middle of the field, which gives it the
     // keyboard focus; the window those events, and keys typed after them, go to.
     static Ui::WindowHandle clickIntoField(const Control::EditControl& field) {
@@ -353,6 +355,16 @@ Component::EffectItemNumberControl* numberRow(const std::wstring& name) {
             if (row->getItem() && row->getItem()->name == name)
                 return dynamic_cast<Component::EffectItemNumberControl*>(row.get());
     return nullptr;
+}
+
+void SettingWindowTest::pressMovementButton(const std::wstring& name, bool alt) {
+    Component::EffectItemNumberControl* row = numberRow(name);
+    ASSERT_NE(row, nullptr);
+    scrollIntoView(*row);
+    const Window::WindowControl& button = *row->movementButton;
+    Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
+    clickAt(button.controlRect.left + 6, centreY(button), true);
+    Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
 }
 
 Effect::EffectItemNumber& zoomOf(const Edit::Object& object) {
@@ -996,15 +1008,7 @@ TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSet
             for (auto& row : dialog.rows) row.value = 40.0;
             return true;
         };
-        const auto press = [&](bool alt) {
-            Component::EffectItemNumberControl* x = numberRow(L"X");
-            ASSERT_NE(x, nullptr);
-            scrollIntoView(*x);
-            const Window::WindowControl& button = *x->movementButton;
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
-            clickAt(button.controlRect.left + 6, centreY(button), true);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
-        };
+        const auto press = [&](bool alt) { pressMovementButton(L"X", alt); };
         // A movement without settings: Alt offers nothing, neither the menu nor a dialog.
         press(true);
         EXPECT_EQ(menus, 0);
@@ -1063,15 +1067,7 @@ TEST_F(SettingWindowTest, TheMovementSettingsDialogTakesTheTypedValueOnEnterOnly
         Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
             return entryId(menu.model(), L"ランダム移動");
         });
-        const auto press = [&](bool alt) {
-            Component::EffectItemNumberControl* x = numberRow(L"X");
-            ASSERT_NE(x, nullptr);
-            scrollIntoView(*x);
-            const Window::WindowControl& button = *x->movementButton;
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, alt);
-            clickAt(button.controlRect.left + 6, centreY(button), true);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
-        };
+        const auto press = [&](bool alt) { pressMovementButton(L"X", alt); };
         press(false);
         Window::PopupMenu::setTracker({});
         Component::EffectItemNumberControl* x = numberRow(L"X");

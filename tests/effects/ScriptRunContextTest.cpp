@@ -13,7 +13,22 @@ namespace {
 
 using ScriptApiTest::ScriptRun;
 
-class ScriptRunContextTest : public ScriptRun {};
+class ScriptRunContextTest : public ScriptRun {
+protected:
+    // The error a movement run of the chunk fails with on this engine, or "none".
+    std::string movementError(const char* chunk) {
+        const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
+        const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
+        Render::RenderSection section;
+        std::string error = "none";
+        try {
+            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return error;
+    }
+};
 
 TEST_P(ScriptRunContextTest, AScriptThatReplacesObjFailsAloneAndLaterScriptsStillRun) {
     addScript("obj = nil\n");
@@ -42,12 +57,7 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
           // Pixels put into the object would read the placement back from obj: a movement has none.
           "obj.putpixeldata('object', io.stdout, 1, 1) return 0"}) {
         SCOPED_TRACE(chunk);
-        std::string error = "none";
-        try {
-            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        const std::string error = movementError(chunk);
         EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
     }
     // Measuring a text needs no target.
@@ -59,17 +69,9 @@ TEST_P(ScriptRunContextTest, AMovementScriptCallingAnEffectOnlyFunctionFails) {
 // Looking up a track of the run's effect is the first thing obj.getvalue does with a track name or number:
 // a movement run is refused there, by the effect lookup, before the target is asked for.
 TEST_P(ScriptRunContextTest, AMovementScriptReadingATrackIsRefusedByTheEffectLookup) {
-    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
-    const Plugin::ScriptSourceRecord source{L"movement", {}, L"/s", {}, false};
-    Render::RenderSection section;
     for (const char* chunk : {"return obj.getvalue(0)", "return obj.getvalue('0')", "return obj.getvalue('track.x')"}) {
         SCOPED_TRACE(chunk);
-        std::string error = "none";
-        try {
-            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        const std::string error = movementError(chunk);
         EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
         EXPECT_NE(error.find("Plugin::ScriptPluginInstance::getEffect()"), std::string::npos) << error;
     }
@@ -85,12 +87,7 @@ TEST_P(ScriptRunContextTest, AMovementScriptDrawingIsRefusedBeforeItsArgumentsAr
     for (const char* chunk : {"obj.drawpoly({}) return 0", "obj.drawpoly() return 0",
                               "obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0) return 0"}) {
         SCOPED_TRACE(chunk);
-        std::string error = "none";
-        try {
-            engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)->executeMovement(chunk);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        const std::string error = movementError(chunk);
         EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
     }
     EXPECT_EQ(engine->createMovementInstance(source, nullptr, nullptr, nullptr, &section)

@@ -1086,4 +1086,87 @@ TEST_F(EditComponentTest, ASqueezedTimelineShowsNoRowsOrFramesAndStillFollowsThe
     }
 }
 
+// Each scene keeps its own view: switching through the scene button shows the other scene's zoom, row
+// height, scroll and ranges (recomputed for its content), and switching back brings the first view back.
+TEST_F(EditComponentTest, SwitchingScenesShowsEachScenesOwnViewAndRanges) {
+    run([&](EditComponent& panel) {
+        const std::wstring rootName = scene().name;
+        addObject(50, 0, 100000);
+        panel.refreshView();
+        panel.setFrameZoom(Edit::FrameZoom(20000), 30000, true);
+        panel.setLayerHeight(40);
+        panel.setScrollPosition(20, 30000);
+        edit().setCurrentFrame(30100);
+        ASSERT_EQ(scene().displayLayer, 20);
+        ASSERT_EQ(scene().displayFrame, 30000);
+
+        std::shared_ptr<Edit::Scene> other = edit().project.findOrCreateScene(1);
+        other->name = L"空";
+        other->cursorFrame.store(0);
+        choose = L"空";
+        click(50, 10);
+        ASSERT_EQ(&scene(), other.get());
+        EXPECT_EQ(panel.getSceneButton()->text, L"空");
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 10000);
+        EXPECT_EQ(panel.getLayerHeight(), 30);
+        EXPECT_EQ(panel.getHeader()->rowHeight, 30);
+        EXPECT_EQ(scene().displayFrame, 0);
+        EXPECT_EQ(scene().displayLayer, 0);
+        EXPECT_EQ(panel.getTotalFrames(), panel.getVisibleFrames());
+        EXPECT_EQ(panel.getTotalLayers(), panel.getVisibleLayers());
+        EXPECT_EQ(panel.getHorizontalScrollBar()->maximum, panel.getTotalFrames());
+        EXPECT_EQ(scene().selectAnchorFrame, 0);
+
+        choose = rootName;
+        click(50, 10);
+        EXPECT_EQ(panel.getSceneButton()->text, rootName);
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 20000);
+        EXPECT_EQ(panel.getLayerHeight(), 40);
+        EXPECT_EQ(scene().displayFrame, 30000);
+        EXPECT_EQ(scene().displayLayer, 20);
+        // The ranges counted again for this scene at its zoom and height.
+        EXPECT_EQ(panel.getVisibleFrames(), kLaneWidth / 2 + 1);
+        EXPECT_EQ(panel.getTotalFrames(), 100000 + panel.getVisibleFrames() / 2);
+        EXPECT_EQ(panel.getVisibleLayers(), 356 / 40 + 1);
+        EXPECT_EQ(panel.getTotalLayers(), 50 + panel.getVisibleLayers() / 2);
+        EXPECT_EQ(scene().selectAnchorFrame, 30100);
+    });
+}
+
+// Scrolled to the end of a long scene, the view keeps its range while nothing is edited; deleting the long
+// object (Delete typed in the main window) counts the range again and brings the left frame back, and
+// undoing it (Ctrl+Z) widens the range again without moving the view.
+TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheEdit) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        const std::shared_ptr<Edit::Object> longObject = addObject(0, 0, 20000);
+        addObject(1, 0, 1000);
+        panel.refreshView();
+        panel.setScrollPosition(0, 1000000);
+        const std::int32_t end = panel.getLastLeftFrame();
+        ASSERT_EQ(scene().displayFrame, end);
+        panel.updateView(-1);
+        EXPECT_EQ(scene().displayFrame, end);
+        const auto type = [&](int qtKey, int modifiers) {
+            T::sendKeyEvent(mainWindow, true, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            T::sendKeyEvent(mainWindow, false, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            T::clearKeyState();
+        };
+        ASSERT_TRUE(edit().selectObject(longObject, true));
+        type(0x01000007 /* Delete */, 0);
+        ASSERT_EQ(scene().length, 1000);
+        const int visible = panel.getVisibleFrames();
+        EXPECT_EQ(panel.getTotalFrames(), std::max(visible, 1000 + visible / 2));
+        EXPECT_EQ(scene().displayFrame, std::max(panel.getTotalFrames() - visible, 0));
+        EXPECT_EQ(panel.getHorizontalScrollBar()->maximum, panel.getTotalFrames());
+        const std::int32_t back = scene().displayFrame;
+        type('Z', T::ControlModifier);
+        ASSERT_EQ(scene().length, 20000);
+        EXPECT_EQ(panel.getTotalFrames(), 20000 + visible / 2);
+        EXPECT_EQ(scene().displayFrame, back);
+    });
+}
+
 }  // namespace

@@ -157,7 +157,9 @@ bool EditComponent::setFrameScroll(std::int32_t frame, bool recompute) {
     Edit::Scene* s = scene();
     if (!s) return false;
     const std::int32_t width = clientRect_.width - headerWidth_ - scrollBarSize();
-    const std::int64_t visible = LaneScale::of(*s).framesIn(width) + 1;
+    // A lane squeezed below nothing shows no frame: the division would round a small negative width up to
+    // the frame cut by the right edge.
+    const std::int64_t visible = width < 0 ? 0 : LaneScale::of(*s).framesIn(width) + 1;
     visibleFrames_ = visible < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(visible, INT32_MAX / 2));
     // Counted wide: a scene as long as a project may hold plus half a view would not fit the frame type.
     const std::int64_t wanted = std::max<std::int64_t>(visibleFrames_, std::int64_t(s->length) + visibleFrames_ / 2);
@@ -188,7 +190,9 @@ bool EditComponent::setLayerScroll(std::int32_t layer, bool recompute) {
     Edit::Scene* s = scene();
     if (!s) return false;
     const std::int32_t height = clientRect_.height - rulerHeight_ - scrollBarSize();
-    visibleLayers_ = std::max(0, height / std::max(1, layerHeight_) + 1);
+    // Likewise no row for a lane squeezed below nothing, whatever the row height (a window of no height
+    // with rows taller than the ruler and the bar together would otherwise count one).
+    visibleLayers_ = height < 0 ? 0 : height / std::max(1, layerHeight_) + 1;
     // No rows past the last layer an object may stand on: neither a drag nor a drop can reach beyond it.
     const std::int32_t candidate = std::min(std::max(visibleLayers_, s->lastUsedLayer + visibleLayers_ / 2),
                                             Edit::LayerObjectManager::kMaxLayer + 1);

@@ -953,4 +953,220 @@ TEST_F(EditComponentTest, ARequiredStyleSizeThatIsNoNumberStopsTheConstruction) 
     });
 }
 
+// The scroll bars clicked and wheeled as the desktop delivers it: the frame bar steps 100 frames, the
+// layer bar one layer, a click on the track beyond the thumb pages, and neither goes past its ends.
+TEST_F(EditComponentTest, TheScrollBarsStepAndPageThroughRealClicksAndStopAtTheirEnds) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 20000);
+        addObject(60, 0, 10);
+        panel.refreshView();
+        const auto clickAt = [&](int x, int y) {
+            now += 1000;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            Ui::processPendingMessages();
+        };
+        const auto wheelAt = [&](int x, int y) {
+            now += 1000;
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendWheelEvent(mainWindow, x, y, -120, 0);
+        };
+        const Window::ControlRect h = panel.getHorizontalScrollBar()->controlRect;
+        const Window::ControlRect v = panel.getVerticalScrollBar()->controlRect;
+        const int visibleFrames = panel.getVisibleFrames(), visibleLayers = panel.getVisibleLayers();
+        const int rightArrowX = h.left + h.width - 5, barY = h.top + 10;
+        const int downArrowY = v.top + v.height - 5, barX = v.left + 10;
+
+        clickAt(h.left + 5, barY);
+        EXPECT_EQ(scene().displayFrame, 0);
+        clickAt(rightArrowX, barY);
+        clickAt(rightArrowX, barY);
+        EXPECT_EQ(scene().displayFrame, 200);
+        clickAt(h.left + 5, barY);
+        EXPECT_EQ(scene().displayFrame, 100);
+        clickAt(h.left + h.width - 40, barY);
+        EXPECT_EQ(scene().displayFrame, 100 + visibleFrames);
+        wheelAt(h.left + 200, barY);
+        EXPECT_EQ(scene().displayFrame, 200 + visibleFrames);
+        panel.setScrollPosition(0, panel.getLastLeftFrame() - 30);
+        clickAt(rightArrowX, barY);
+        EXPECT_EQ(scene().displayFrame, panel.getLastLeftFrame());
+        EXPECT_EQ(panel.getHorizontalScrollBar()->first, scene().displayFrame);
+
+        clickAt(barX, downArrowY);
+        EXPECT_EQ(scene().displayLayer, 1);
+        clickAt(barX, downArrowY - 40);
+        EXPECT_EQ(scene().displayLayer, 1 + visibleLayers);
+        wheelAt(barX, v.top + 100);
+        EXPECT_EQ(scene().displayLayer, 2 + visibleLayers);
+        clickAt(barX, v.top + 5);
+        EXPECT_EQ(scene().displayLayer, 1 + visibleLayers);
+        panel.setScrollPosition(panel.getLastTopLayer(), scene().displayFrame);
+        clickAt(barX, downArrowY);
+        EXPECT_EQ(scene().displayLayer, panel.getLastTopLayer());
+        EXPECT_EQ(panel.getVerticalScrollBar()->first, scene().displayLayer);
+    });
+}
+
+// The display menu's keys typed into the main window: ' and \ step the zoom around the cursor frame,
+// with Ctrl they step the row height through the style's list.
+TEST_F(EditComponentTest, TheZoomAndRowHeightKeysActOnTheTimeline) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 20000);
+        panel.refreshView();
+        edit().setCurrentFrame(1000);
+        panel.setScrollPosition(0, 900);
+        const auto type = [&](int qtKey, int modifiers) {
+            Ui::Testing::sendKeyEvent(mainWindow, true, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::sendKeyEvent(mainWindow, false, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            Ui::Testing::clearKeyState();
+        };
+        struct Case {
+            int key, modifiers;
+            std::int32_t zoom, height;
+        };
+        for (const Case& c : std::vector<Case>{{'\'', 0, 15000, 30},
+                                               {'\'', 0, 20000, 30},
+                                               {'\\', 0, 15000, 30},
+                                               {'\'', Ui::Testing::ControlModifier, 15000, 40},
+                                               {'\\', Ui::Testing::ControlModifier, 15000, 20},
+                                               {'\\', Ui::Testing::ControlModifier, 15000, 20}}) {
+            SCOPED_TRACE(c.zoom * 100 + c.height);
+            // Each step keeps the cursor frame where the step before left it, to the pixel.
+            const std::int32_t x = Component::LaneScale::of(scene()).xOfFrame(1000);
+            type(c.key, c.modifiers);
+            EXPECT_EQ(scene().frameZoom.zoom, c.zoom);
+            EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, c.zoom);
+            EXPECT_NEAR(Component::LaneScale::of(scene()).xOfFrame(1000), x, 1);
+            EXPECT_EQ(panel.getLayerHeight(), c.height);
+            EXPECT_EQ(panel.getHeader()->rowHeight, c.height);
+        }
+    });
+}
+
+// A timeline squeezed to nothing (docked into too small a place): a lane below zero pixels shows no row
+// and no frame, whatever the row height, so that a cursor or layer outside the view becomes the left
+// frame or the top layer and both stay within their ranges.
+TEST_F(EditComponentTest, ASqueezedTimelineShowsNoRowsOrFramesAndStillFollowsTheCursor) {
+    struct Case {
+        int width, height, rowHeight, zoom, layers, frames;
+    };
+    for (const Case& c : std::vector<Case>{{812, 0, 60, 10000, 0, kLaneWidth + 1},
+                                           {812, 30, 30, 10000, 0, kLaneWidth + 1},
+                                           {812, 44, 30, 10000, 1, kLaneWidth + 1},
+                                           {0, 400, 30, 10000, 356 / 30 + 1, 0},
+                                           {127, 400, 30, 100000, 356 / 30 + 1, 0},
+                                           {132, 400, 30, 100000, 356 / 30 + 1, 1},
+                                           {0, 0, 90, 10000, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        run([&](EditComponent& panel) {
+            addObject(7, 0, 5000);
+            panel.setLayerHeight(c.rowHeight);
+            panel.setFrameZoom(Edit::FrameZoom(c.zoom), 0, true);
+            panel.rect[2] = c.width;
+            panel.rect[3] = c.height;
+            panel.procMove();
+            panel.refreshView();
+            EXPECT_EQ(panel.getVisibleLayers(), c.layers);
+            EXPECT_EQ(panel.getVisibleFrames(), c.frames);
+            EXPECT_GE(panel.getTotalLayers(), 7);
+            EXPECT_GE(panel.getTotalFrames(), 5000);
+            edit().setCurrentFrame(3000);
+            edit().setCurrentLayer(6);
+            EXPECT_EQ(scene().displayFrame, c.frames == 0 ? 3000 : 3000 - c.frames / 2);
+            EXPECT_EQ(scene().displayLayer, c.layers == 0 ? 6 : std::max(0, 6 - c.layers / 2));
+            EXPECT_LE(scene().displayFrame, panel.getLastLeftFrame());
+            EXPECT_LE(scene().displayLayer, panel.getLastTopLayer());
+            panel.procPaint();
+        });
+    }
+}
+
+// Each scene keeps its own view: switching through the scene button shows the other scene's zoom, row
+// height, scroll and ranges (recomputed for its content), and switching back brings the first view back.
+TEST_F(EditComponentTest, SwitchingScenesShowsEachScenesOwnViewAndRanges) {
+    run([&](EditComponent& panel) {
+        const std::wstring rootName = scene().name;
+        addObject(50, 0, 100000);
+        panel.refreshView();
+        panel.setFrameZoom(Edit::FrameZoom(20000), 30000, true);
+        panel.setLayerHeight(40);
+        panel.setScrollPosition(20, 30000);
+        edit().setCurrentFrame(30100);
+        ASSERT_EQ(scene().displayLayer, 20);
+        ASSERT_EQ(scene().displayFrame, 30000);
+
+        std::shared_ptr<Edit::Scene> other = edit().project.findOrCreateScene(1);
+        other->name = L"空";
+        other->cursorFrame.store(0);
+        choose = L"空";
+        click(50, 10);
+        ASSERT_EQ(&scene(), other.get());
+        EXPECT_EQ(panel.getSceneButton()->text, L"空");
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 10000);
+        EXPECT_EQ(panel.getLayerHeight(), 30);
+        EXPECT_EQ(panel.getHeader()->rowHeight, 30);
+        EXPECT_EQ(scene().displayFrame, 0);
+        EXPECT_EQ(scene().displayLayer, 0);
+        EXPECT_EQ(panel.getTotalFrames(), panel.getVisibleFrames());
+        EXPECT_EQ(panel.getTotalLayers(), panel.getVisibleLayers());
+        EXPECT_EQ(panel.getHorizontalScrollBar()->maximum, panel.getTotalFrames());
+        EXPECT_EQ(scene().selectAnchorFrame, 0);
+
+        choose = rootName;
+        click(50, 10);
+        EXPECT_EQ(panel.getSceneButton()->text, rootName);
+        EXPECT_EQ(panel.getZoomGauge()->zoom.zoom, 20000);
+        EXPECT_EQ(panel.getLayerHeight(), 40);
+        EXPECT_EQ(scene().displayFrame, 30000);
+        EXPECT_EQ(scene().displayLayer, 20);
+        // The ranges counted again for this scene at its zoom and height.
+        EXPECT_EQ(panel.getVisibleFrames(), kLaneWidth / 2 + 1);
+        EXPECT_EQ(panel.getTotalFrames(), 100000 + panel.getVisibleFrames() / 2);
+        EXPECT_EQ(panel.getVisibleLayers(), 356 / 40 + 1);
+        EXPECT_EQ(panel.getTotalLayers(), 50 + panel.getVisibleLayers() / 2);
+        EXPECT_EQ(scene().selectAnchorFrame, 30100);
+    });
+}
+
+// Scrolled to the end of a long scene, the view keeps its range while nothing is edited; deleting the long
+// object (Delete typed in the main window) counts the range again and brings the left frame back, and
+// undoing it (Ctrl+Z) widens the range again without moving the view.
+TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheEdit) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        const std::shared_ptr<Edit::Object> longObject = addObject(0, 0, 20000);
+        addObject(1, 0, 1000);
+        panel.refreshView();
+        panel.setScrollPosition(0, 1000000);
+        const std::int32_t end = panel.getLastLeftFrame();
+        ASSERT_EQ(scene().displayFrame, end);
+        panel.updateView(-1);
+        EXPECT_EQ(scene().displayFrame, end);
+        const auto type = [&](int qtKey, int modifiers) {
+            T::sendKeyEvent(mainWindow, true, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            T::sendKeyEvent(mainWindow, false, qtKey, modifiers, L"", false);
+            Ui::processPendingMessages();
+            T::clearKeyState();
+        };
+        ASSERT_TRUE(edit().selectObject(longObject, true));
+        type(0x01000007 /* Delete */, 0);
+        ASSERT_EQ(scene().length, 1000);
+        const int visible = panel.getVisibleFrames();
+        EXPECT_EQ(panel.getTotalFrames(), std::max(visible, 1000 + visible / 2));
+        EXPECT_EQ(scene().displayFrame, std::max(panel.getTotalFrames() - visible, 0));
+        EXPECT_EQ(panel.getHorizontalScrollBar()->maximum, panel.getTotalFrames());
+        const std::int32_t back = scene().displayFrame;
+        type('Z', T::ControlModifier);
+        ASSERT_EQ(scene().length, 20000);
+        EXPECT_EQ(panel.getTotalFrames(), 20000 + visible / 2);
+        EXPECT_EQ(scene().displayFrame, back);
+    });
+}
+
 }  // namespace

@@ -628,18 +628,31 @@ TEST_F(LaneTest, WheelScrollsFramesOrLayersAndControlZooms) {
         EXPECT_EQ(scene().displayLayer, c.top) << c.wheelMode << c.alt << c.delta;
     }
     component->layerWheelMode = 0;
-    // Zoom 10000 shows 100 pixels per 100 frames; a step up keeps the cursor frame at its x.
-    key(VK::Control, true);
+    // Control with the wheel (the window system's own wheel events) steps the zoom one level, keeping the
+    // frame under the pointer at its x, or with ZoomFrameByCursorFrame the cursor frame at its x.
+    const auto controlWheel = [this](int x, int delta) {
+        now += 1000;
+        Ui::Testing::sendWheelEvent(mainWindow, cx(x), cy(50), delta, Ui::Testing::ControlModifier);
+    };
     component->zoomFrameByCursorFrame = 0;
     const std::int32_t anchor = lane->frameAtX(50);
-    lane->procMouseWheel(50, 50, 120);
+    controlWheel(50, 120);
     EXPECT_EQ(scene().frameZoom.zoom, 15000);
     EXPECT_EQ(lane->xOfFrame(anchor), 50);
-    lane->procMouseWheel(50, 50, -120);
+    controlWheel(50, -120);
     EXPECT_EQ(scene().frameZoom.zoom, 10000);
+    EXPECT_EQ(lane->xOfFrame(anchor), 50);
+    component->zoomFrameByCursorFrame = 1;
+    const std::int32_t cursor = lane->frameAtX(300);
+    scene().cursorFrame = cursor;
+    controlWheel(50, 120);
+    EXPECT_EQ(scene().frameZoom.zoom, 15000);
+    EXPECT_EQ(lane->xOfFrame(cursor), 300);
+    component->zoomFrameByCursorFrame = 0;
     setView(5000, 10, 100000);
-    lane->procMouseWheel(50, 50, 120);
+    controlWheel(50, 120);
     EXPECT_EQ(scene().frameZoom.zoom, 100000);  // the largest level stays
+    EXPECT_EQ(scene().displayFrame, 5000);
 }
 
 TEST_F(LaneTest, RightDragsScrollAndZoom) {
@@ -692,8 +705,14 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     scene().videoRate = 30;
     scene().videoScale = 1;
     const ObjectPtr a = add(0, 45, 134);  // 1.5 s, 3 s long
-    hover(60, kBarY);
-    lane->procMouseHover();
+    // The pointer comes to rest on the object (the window system's own move event) and the tip shows
+    // once the rest time has passed.
+    Window::ToolTips::hide();
+    Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, cx(60), cy(kBarY), 0, 0);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Window::ToolTips::isVisible() && std::chrono::steady_clock::now() < deadline) Ui::processPendingMessages();
+    ASSERT_TRUE(Window::ToolTips::isVisible()) << "no tip after the pointer rested on the object";
     // The registry name, then the display name when it differs (the figure's name is its shape's).
     const std::wstring name = a->effects.front()->name;
     const std::wstring display = a->effects.front()->getDisplayName();
@@ -705,6 +724,21 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     a->name = name;
     lane->procMouseHover();
     EXPECT_EQ(Window::ToolTips::text(), name + L"\n00:00:01.50 ( 00:03.00 )");
+    // A filter object is named by the filter it carries.
+    ObjectPtr filter;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        filter = scene().createObject(L"フィルタオブジェクト", 1, 45, 134);
+        filter->setEffectByName(L"ぼかし");
+    }
+    component->refreshView();
+    ASSERT_EQ(filter->effects.size(), 2u);
+    const std::wstring filterName = filter->effects[1]->getDisplayName();
+    ASSERT_NE(filterName, filter->effects.front()->getDisplayName());
+    hover(60, kRow + kBarY);
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"フィルタオブジェクト : " + filterName + L"\n00:00:01.50 ( 00:03.00 )");
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
 }
 

@@ -1088,6 +1088,32 @@ TEST_F(LaneTest, APressReleasedOutsideTheWindowEndsThereAsOneUndoStep) {
     EXPECT_FALSE(undo->canUndo());
 }
 
+// The capture taken away in the middle of a move (another window takes it) ends the move where it stood,
+// as one undo step; the moves that follow with the button still down move nothing.
+TEST_F(LaneTest, ACaptureLostDuringAMoveEndsItAsOneUndoStep) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 199);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(kBarY), button, 0);
+    };
+    mouse(T::MouseEventKind::Move, 150, 0);
+    mouse(T::MouseEventKind::Press, 150, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 160, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 180, T::LeftButton);
+    ASSERT_EQ(a->start, 130);
+    Ui::releaseCapture();
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_FALSE(undo->isGroupOpen());
+    EXPECT_TRUE(scene().selection.objects.empty());
+    mouse(T::MouseEventKind::Move, 220, T::LeftButton);
+    mouse(T::MouseEventKind::Release, 220, T::LeftButton);
+    EXPECT_EQ(a->start, 130);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_FALSE(undo->canUndo());
+}
+
 // Escape has no meaning of its own while a button is held: the move and the trim go on after it and end
 // at the release, one undo step each.
 TEST_F(LaneTest, EscapeDuringADragLeavesTheGestureGoingOn) {

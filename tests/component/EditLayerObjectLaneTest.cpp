@@ -8,6 +8,7 @@
 #include "EditLayerObjectLaneFixture.h"
 #include "component/BeatGrid.h"
 #include "component/setting/SettingComponent.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/file/IniValueCheck.h"
@@ -26,6 +27,10 @@ using Key = std::uint32_t;
 namespace VK = Ui::VirtualKey;
 
 class LaneTest : public LaneFixture {};
+
+// The window system's key numbers, for its own key events.
+constexpr int kQtKeyEscape = 0x01000000;
+constexpr int kQtKeyControl = 0x01000021;
 
 TEST_F(LaneTest, PixelAndFrameArithmeticTruncatesInSixtyFourBits) {
     struct Case {
@@ -623,18 +628,31 @@ TEST_F(LaneTest, WheelScrollsFramesOrLayersAndControlZooms) {
         EXPECT_EQ(scene().displayLayer, c.top) << c.wheelMode << c.alt << c.delta;
     }
     component->layerWheelMode = 0;
-    // Zoom 10000 shows 100 pixels per 100 frames; a step up keeps the cursor frame at its x.
-    key(VK::Control, true);
+    // Control with the wheel (the window system's own wheel events) steps the zoom one level, keeping the
+    // frame under the pointer at its x, or with ZoomFrameByCursorFrame the cursor frame at its x.
+    const auto controlWheel = [this](int x, int delta) {
+        now += 1000;
+        Ui::Testing::sendWheelEvent(mainWindow, cx(x), cy(50), delta, Ui::Testing::ControlModifier);
+    };
     component->zoomFrameByCursorFrame = 0;
     const std::int32_t anchor = lane->frameAtX(50);
-    lane->procMouseWheel(50, 50, 120);
+    controlWheel(50, 120);
     EXPECT_EQ(scene().frameZoom.zoom, 15000);
     EXPECT_EQ(lane->xOfFrame(anchor), 50);
-    lane->procMouseWheel(50, 50, -120);
+    controlWheel(50, -120);
     EXPECT_EQ(scene().frameZoom.zoom, 10000);
+    EXPECT_EQ(lane->xOfFrame(anchor), 50);
+    component->zoomFrameByCursorFrame = 1;
+    const std::int32_t cursor = lane->frameAtX(300);
+    scene().cursorFrame = cursor;
+    controlWheel(50, 120);
+    EXPECT_EQ(scene().frameZoom.zoom, 15000);
+    EXPECT_EQ(lane->xOfFrame(cursor), 300);
+    component->zoomFrameByCursorFrame = 0;
     setView(5000, 10, 100000);
-    lane->procMouseWheel(50, 50, 120);
+    controlWheel(50, 120);
     EXPECT_EQ(scene().frameZoom.zoom, 100000);  // the largest level stays
+    EXPECT_EQ(scene().displayFrame, 5000);
 }
 
 TEST_F(LaneTest, RightDragsScrollAndZoom) {
@@ -687,8 +705,14 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     scene().videoRate = 30;
     scene().videoScale = 1;
     const ObjectPtr a = add(0, 45, 134);  // 1.5 s, 3 s long
-    hover(60, kBarY);
-    lane->procMouseHover();
+    // The pointer comes to rest on the object (the window system's own move event) and the tip shows
+    // once the rest time has passed.
+    Window::ToolTips::hide();
+    Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, cx(60), cy(kBarY), 0, 0);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Window::ToolTips::isVisible() && std::chrono::steady_clock::now() < deadline) Ui::processPendingMessages();
+    ASSERT_TRUE(Window::ToolTips::isVisible()) << "no tip after the pointer rested on the object";
     // The registry name, then the display name when it differs (the figure's name is its shape's).
     const std::wstring name = a->effects.front()->name;
     const std::wstring display = a->effects.front()->getDisplayName();
@@ -700,6 +724,21 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     a->name = name;
     lane->procMouseHover();
     EXPECT_EQ(Window::ToolTips::text(), name + L"\n00:00:01.50 ( 00:03.00 )");
+    // A filter object is named by the filter it carries.
+    ObjectPtr filter;
+    {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        filter = scene().createObject(L"フィルタオブジェクト", 1, 45, 134);
+        filter->setEffectByName(L"ぼかし");
+    }
+    component->refreshView();
+    ASSERT_EQ(filter->effects.size(), 2u);
+    const std::wstring filterName = filter->effects[1]->getDisplayName();
+    ASSERT_NE(filterName, filter->effects.front()->getDisplayName());
+    hover(60, kRow + kBarY);
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"フィルタオブジェクト : " + filterName + L"\n00:00:01.50 ( 00:03.00 )");
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
 }
 
@@ -901,6 +940,224 @@ TEST_F(LaneTest, MovesAndTrimsByRealMouseEventsGoBothWaysInOneStepEach) {
     ASSERT_TRUE(undo->canUndo());
     undo->undo();
     EXPECT_EQ(a->end, 399);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// Control clicks and a Control drag by the window system's own mouse and key events, the modifiers carried
+// by the events themselves: the clicked objects stay selected while Control is held, a Control drag moves
+// the whole selection both ways in one undo step, and Control going up drops the selection.
+TEST_F(LaneTest, ControlClicksAndAControlDragByRealEventsLastUntilControlGoesUp) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr b = add(1, 300, 399);
+    const int rowA = kBarY, rowB = kRow + kBarY;
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, T::ControlModifier);
+    };
+    const auto click = [&](int x, int y) {
+        mouse(T::MouseEventKind::Move, x, y, 0);
+        mouse(T::MouseEventKind::Press, x, y, T::LeftButton);
+        mouse(T::MouseEventKind::Release, x, y, T::LeftButton);
+        now += 1000;  // the next press is no double click
+    };
+    T::sendKeyEvent(mainWindow, true, kQtKeyControl, T::ControlModifier, L"", false);
+    Ui::processPendingMessages();  // key events go through the window's queue
+    click(150, rowA);
+    click(350, rowB);
+    EXPECT_EQ(selectedIds(), ids({a, b}));
+    // Grab a, out to the right by 60 and back to 25: both objects go 25 frames, in one step.
+    mouse(T::MouseEventKind::Move, 150, rowA, 0);
+    mouse(T::MouseEventKind::Press, 150, rowA, T::LeftButton);
+    for (const int x : {160, 210, 175}) mouse(T::MouseEventKind::Move, x, rowA, T::LeftButton);
+    mouse(T::MouseEventKind::Release, 175, rowA, T::LeftButton);
+    EXPECT_EQ(a->start, 125);
+    EXPECT_EQ(b->start, 325);
+    EXPECT_EQ(selectedIds(), ids({a, b})) << "a dragged anchor stays selected";
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    T::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, L"", false);
+    Ui::processPendingMessages();
+    EXPECT_TRUE(scene().selection.objects.empty());
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(b->start, 300);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// The window system's double click with Control on a start edge adds the earlier objects of the layer to
+// the clicked one, and the pointer leaving the window takes the hover mark away.
+TEST_F(LaneTest, ARealControlDoubleClickSelectsAlongTheLayerAndLeavingTheWindowClearsTheHover) {
+    namespace T = Ui::Testing;
+    const ObjectPtr first = add(0, 0, 49);
+    const ObjectPtr second = add(0, 100, 149);
+    const ObjectPtr third = add(0, 200, 249);
+    const int x = cx(103), y = cy(kBarY);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, T::ControlModifier);
+    ASSERT_EQ(lane->hoverMark.object, second);
+    ASSERT_EQ(lane->hoverMark.zone, Lane::StartEdge);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ControlModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::ControlModifier);
+    now += 10;
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::DoubleClick, x, y, T::LeftButton, T::ControlModifier);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, T::ControlModifier);
+    EXPECT_EQ(selectedIds(), ids({second, first}));
+    EXPECT_FALSE(third->selected);
+    EXPECT_EQ(second->start, 100) << "a double click trims nothing";
+    EXPECT_FALSE(undo->canUndo());
+    T::sendLeaveEvent(mainWindow);
+    EXPECT_FALSE(lane->hoverMark.object);
+}
+
+// The hovered object deleted under the resting pointer stays in the hover mark, but a press there finds
+// no object: it moves the cursor, selects nothing and shows no tip for the gone object.
+TEST_F(LaneTest, APressWhereTheHoveredObjectWasDeletedMovesTheCursor) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 199);
+    add(3, 0, 2000);  // the scene's length, which the cursor keeps within
+    const int x = cx(150), y = cy(kBarY);
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    edit->setFocusObject(a);
+    Edit::ClipboardCommands::deleteObject();
+    ASSERT_EQ(a->layer, -1);
+    Window::ToolTips::hide();
+    lane->procMouseHover();
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::CursorFrame);
+    EXPECT_TRUE(scene().selection.objects.empty());
+    T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+    EXPECT_EQ(scene().getCursorFrame(), 150);
+    EXPECT_FALSE(a->selected);
+}
+
+// The button let go far outside the lane, left of the window and below it, ends the press there as it
+// would inside: the move, the trim and the cursor drag each end, the move and the trim as one undo step.
+TEST_F(LaneTest, APressReleasedOutsideTheWindowEndsThereAsOneUndoStep) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(1, 300, 399);
+    add(3, 0, 2000);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    const int row1 = kRow + kBarY;
+    const int belowWindow = Ui::clientRect(mainWindow).height + 200 - lane->controlRect.top;
+    const int leftOfWindow = -lane->controlRect.left - 200;
+    // Move: to the right first, then out past the window's left edge (the object stops at frame 0).
+    mouse(T::MouseEventKind::Move, 350, row1, 0);
+    mouse(T::MouseEventKind::Press, 350, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 370, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 450, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Move, leftOfWindow, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Release, leftOfWindow, row1, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(dispatcher->pressed(), nullptr);
+    EXPECT_FALSE(undo->isGroupOpen());
+    EXPECT_EQ(a->start, 0);
+    EXPECT_EQ(a->end, 99);
+    EXPECT_FALSE(a->selected);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 300);
+    EXPECT_FALSE(undo->canUndo());
+    // End edge: out by 50, then released below the window 20 frames in from the end.
+    now += 1000;
+    mouse(T::MouseEventKind::Move, 399, row1, 0);
+    mouse(T::MouseEventKind::Press, 399, row1, T::LeftButton);
+    ASSERT_EQ(lane->drag.mode, Lane::DragMode::TrimEnd);
+    mouse(T::MouseEventKind::Move, 409, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 449, row1, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 379, belowWindow, T::LeftButton);
+    mouse(T::MouseEventKind::Release, 379, belowWindow, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(a->layer, 1);
+    EXPECT_EQ(a->end, 379);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    undo->undo();
+    EXPECT_EQ(a->end, 399);
+    EXPECT_FALSE(undo->canUndo());
+    // The cursor dragged out left stops at frame 0, and leaves no undo step.
+    now += 1000;
+    mouse(T::MouseEventKind::Move, 600, 2 * kRow + kBarY, 0);
+    mouse(T::MouseEventKind::Press, 600, 2 * kRow + kBarY, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 580, 2 * kRow + kBarY, T::LeftButton);
+    mouse(T::MouseEventKind::Move, leftOfWindow, belowWindow, T::LeftButton);
+    mouse(T::MouseEventKind::Release, leftOfWindow, belowWindow, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(scene().getCursorFrame(), 0);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// The capture taken away in the middle of a move (another window takes it) ends the move where it stood,
+// as one undo step; the moves that follow with the button still down move nothing.
+TEST_F(LaneTest, ACaptureLostDuringAMoveEndsItAsOneUndoStep) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 199);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(kBarY), button, 0);
+    };
+    mouse(T::MouseEventKind::Move, 150, 0);
+    mouse(T::MouseEventKind::Press, 150, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 160, T::LeftButton);
+    mouse(T::MouseEventKind::Move, 180, T::LeftButton);
+    ASSERT_EQ(a->start, 130);
+    Ui::releaseCapture();
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_FALSE(undo->isGroupOpen());
+    EXPECT_TRUE(scene().selection.objects.empty());
+    mouse(T::MouseEventKind::Move, 220, T::LeftButton);
+    mouse(T::MouseEventKind::Release, 220, T::LeftButton);
+    EXPECT_EQ(a->start, 130);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// Escape has no meaning of its own while a button is held: the move and the trim go on after it and end
+// at the release, one undo step each.
+TEST_F(LaneTest, EscapeDuringADragLeavesTheGestureGoingOn) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 199);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(kBarY), button, 0);
+    };
+    const auto escape = [this] {
+        T::sendKeyEvent(mainWindow, true, kQtKeyEscape, 0, L"\x1b", false);
+        T::sendKeyEvent(mainWindow, false, kQtKeyEscape, 0, L"\x1b", false);
+        Ui::processPendingMessages();  // key events go through the window's queue
+    };
+    struct Case {
+        int from, to;
+        Lane::DragMode mode;
+        std::int32_t start, end;
+    };
+    const Case cases[] = {
+        {150, 190, Lane::DragMode::Move, 140, 239},
+        {141, 111, Lane::DragMode::TrimStart, 110, 239},
+        {239, 269, Lane::DragMode::TrimEnd, 110, 269},
+    };
+    for (const Case& c : cases) {
+        now += 1000;
+        mouse(T::MouseEventKind::Move, c.from, 0);
+        mouse(T::MouseEventKind::Press, c.from, T::LeftButton);
+        ASSERT_EQ(lane->drag.mode, c.mode) << c.from;
+        mouse(T::MouseEventKind::Move, c.from + (c.to > c.from ? 10 : -10), T::LeftButton);
+        escape();
+        EXPECT_EQ(lane->drag.mode, c.mode) << c.from;
+        EXPECT_EQ(dispatcher->pressed(), lane) << c.from;
+        mouse(T::MouseEventKind::Move, c.to, T::LeftButton);
+        mouse(T::MouseEventKind::Release, c.to, T::LeftButton);
+        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None) << c.from;
+        EXPECT_EQ(a->start, c.start) << c.from;
+        EXPECT_EQ(a->end, c.end) << c.from;
+    }
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(undo->canUndo()) << step;
+        undo->undo();
+    }
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 199);
     EXPECT_FALSE(undo->canUndo());
 }
 

@@ -563,6 +563,10 @@ void OutputShaderEffect::applyLighting(const SectionView& view, Media::RenderBuf
     block.ConstantBufferCommon::create(&block.data, sizeof(LightingConstants));
     s.context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &block.buffer);
     for (std::size_t i = 0; i < count && i < frame.shadowMaps.size(); ++i) {
+        // A shadowed light that no object drew into (only other blend modes were drawn) reads a map of
+        // nothing drawn, so that it lights the frame as far as its map reaches; an empty slot reads as no
+        // depth at all, which put far surfaces in shadow.
+        if (frame.lightSources[i].type == kShadowedLight) frame.getShadowBuffer(i);
         if (frame.shadowMaps[i])
             bindPixelResource(s, kFirstShadowSlot + static_cast<std::uint32_t>(i),
                               frame.shadowMaps[i]->createShaderResourceView());

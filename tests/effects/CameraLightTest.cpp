@@ -192,6 +192,28 @@ TEST_F(CameraLightTest, OutsideTheShadowMapEverythingIsLit) {
     }
 }
 
+// A shadowed light whose map no object drew into (the frame's only object is drawn with 加算, which casts
+// no shadow) lights the frame as a light whose map holds nothing does: as the same light without a shadow,
+// out to the far end of its depth range. The light comes from the camera; the plane lies 9500 of the
+// range's 10000 behind the target. Without a map the pass read an empty slot, which darkened the plane.
+TEST_F(CameraLightTest, AShadowThatNothingCastsLeavesEverySurfaceLit) {
+    addAmbient(0);
+    auto& light = addLight(0, 100, true);
+    auto plane = addObject(1, uniform(16, 16, {0.5f, 0.5f, 0.5f, 1}));
+    setNumber(*plane, L"Z", 9500);
+    setNumber(*plane, L"拡大率", 1000);
+    for (const std::int32_t blend : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "blend " << blend);
+        setBlend(*plane, blend);
+        const Image lit = renderFrame();
+        light.shadow.value = 0;
+        const Image unshadowed = renderFrame();
+        light.shadow.value = 1;
+        EXPECT_GT(unshadowed.at(32, 18)[0], 1.0f) << "the plane takes the light";
+        EXPECT_TRUE(imagesMatch(lit, unshadowed, kHalfRelative));
+    }
+}
+
 // A script may give a light's 明るさ larger than a float holds, below 0, or no number: the light's colour stays
 // within what the frame holds, and below 0 or no number it acts as 明るさ 0, so that where the light does not reach (a
 // surface lit from behind, a colour channel of 0 under the ambient light) the pixel keeps the light it has

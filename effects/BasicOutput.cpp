@@ -45,7 +45,9 @@ void applyBlendSelection(OutputView& out, std::int32_t selected) {
 
 void applyTransparency(OutputView& out, double transparency) {
     float& alpha = out.values[OutputView::kAlpha];
-    alpha = ControlMath::heldFactor(alpha * std::max(0.0, 1 - transparency * 0.01));
+    // Past either end of 0..100 the object is clear or opaque: a factor above one would draw it with an
+    // alpha above one, which subtracts what it covers.
+    alpha = ControlMath::heldFactor(alpha * std::clamp(1 - transparency * 0.01, 0.0, 1.0));
 }
 
 void BasicOutput::getOutputView(OutputView& out, Render::RenderSection& section) {

@@ -165,7 +165,7 @@ struct OutputView;
 void applyBlendSelection(OutputView& out, std::int32_t selected);
 // Fades the view's alpha by an output's 透明度 (percent). A script may move it past 100: that is fully
 // transparent, never a negative alpha, which an image composite would take as a weight below zero and
-// subtract the object's colours from what it covers.
+// subtract the object's colours from what it covers; below 0 it is opaque, never an alpha above one.
 void applyTransparency(OutputView& out, double transparency);
 
 // What an image composite offers the outputs of the objects it gathers: the buffer an object is drawn

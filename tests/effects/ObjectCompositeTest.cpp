@@ -74,17 +74,22 @@ TEST_F(ObjectCompositeTest, AnEmptyRangeDrawsNothing) {
 }
 
 // A script may move 透明度 past 100: the object is then fully transparent in the gathered image as in the
-// frame, not drawn with an alpha below zero that takes its colours away from the objects it covers.
-TEST_F(ObjectCompositeTest, AnObjectFadedPastFullTransparencyLeavesTheGatheredImageAlone) {
-    addComposite(0, 2);
+// frame, not drawn with an alpha below zero that takes its colours away from the objects it covers. Below
+// 0 it is opaque, not drawn with an alpha above one that subtracts what it covers (a negative red here).
+TEST_F(ObjectCompositeTest, AnObjectFadedPastEitherEndOfItsTransparencyStaysWithinOpaqueAndClear) {
     const Image red = uniform(4, 2, {1, 0, 0, 1});
-    addObject(1, red);
-    auto over = addObject(2, uniform(4, 2, {0, 0, 1, 1}));
-    const FilterTest::FixedMovement script(150);
-    for (Effect::EffectItem* item : over->effects[1]->items)
-        if (item->name == L"透明度") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
-    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), red, 30, 17), kHalfRelative));
-    scene().clear();
+    const Image blue = uniform(4, 2, {0, 0, 1, 1});
+    for (const auto& [transparency, shown] : {std::pair{150.0, &red}, std::pair{-50.0, &blue}}) {
+        SCOPED_TRACE(transparency);
+        addComposite(0, 2);
+        addObject(1, red);
+        auto over = addObject(2, blue);
+        const FilterTest::FixedMovement script(transparency);
+        for (Effect::EffectItem* item : over->effects[1]->items)
+            if (item->name == L"透明度") dynamic_cast<Effect::EffectItemNumber&>(*item).assignMovement(script);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), *shown, 30, 17), kHalfRelative));
+        scene().clear();
+    }
 }
 
 // A project file may hold a count below the item's range: such a composite covers no layer wherever it

@@ -257,9 +257,15 @@ TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
         order.push_back(Ui::focusedControl());
         Ui::Testing::pressKey(Vk::Tab, true);
         order.push_back(Ui::focusedControl());
+        // Past the last tab stop the walk starts again at the first, and back from the first to the last.
+        Ui::Testing::pressKey(Vk::Tab);
+        Ui::Testing::pressKey(Vk::Tab);
+        order.push_back(Ui::focusedControl());
+        Ui::Testing::pressKey(Vk::Tab, true);
+        order.push_back(Ui::focusedControl());
     });
-    EXPECT_EQ(order,
-              (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
+    EXPECT_EQ(order, (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control,
+                                                     first->control, dialog.okButton}));
 }
 
 // Where a one-row dialog opened by a popup-menu command opened at the point stands (owner 0: the main window).
@@ -416,19 +422,39 @@ TEST_F(DialogLayout, ATipShowingWhenADialogOpensIsHidden) {
     EXPECT_FALSE(visibleMeanwhile);
 }
 
-TEST_F(DialogLayout, ASubclassSeesInputFirstUntilRemovedAndHearsTheEndAfterLettingGo) {
-    // Without a control to hook there is nothing installed, and the failure names the call and the place.
+TEST_F(DialogLayout, AControlOrSubclassWithoutAParentFailsNamingTheCallAndThePlace) {
+    // A handle that names no window of the program.
+    constexpr Ui::ControlHandle kNoWindow = 987654;
+    struct Case {
+        const char* call;
+        const char* place;
+        std::function<void()> attempt;
+    };
     Window::Subclass orphan;
-    std::string error;
-    try {
-        orphan.registerProc(987654, [](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent&) { return true; });
-    } catch (const std::exception& e) {
-        error = e.what();
+    const std::vector<Case> cases{
+        {"SetWindowSubclass() failed.", "Window::Subclass::registerProc()",
+         [&] {
+             orphan.registerProc(kNoWindow,
+                                 [](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent&) { return true; });
+         }},
+        {"CreateWindowExW() failed.", "Dialog::DialogItem::createControl()",
+         [] { Dialog::DialogItem::createControl(kNoWindow, Kind::Edit, 0, L"", 0, 0, 0, 10, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string error;
+        try {
+            c.attempt();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.call), std::string::npos) << error;
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
     }
-    EXPECT_NE(error.find("SetWindowSubclass() failed."), std::string::npos) << error;
-    EXPECT_NE(error.find("Window::Subclass::registerProc()"), std::string::npos) << error;
     EXPECT_EQ(orphan.window(), 0u);
+}
 
+TEST_F(DialogLayout, ASubclassSeesInputFirstUntilRemovedAndHearsTheEndAfterLettingGo) {
     Window::Subclass first, second;
     std::vector<wchar_t> seen;
     Ui::ControlHandle windowAtEnd = 1;

@@ -545,6 +545,34 @@ TEST_F(DialogLayout, RowsGrowWithTheMeasuredFont) {
     }
 }
 
+TEST_F(DialogLayout, WithoutAnOwnerADialogIsCentredOnTheMainWindow) {
+    Ui::WindowOptions options;
+    options.title = L"主";
+    options.rect = {40, 30, 500, 360};
+    const Ui::WindowHandle main =
+        Ui::createWindow(options, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wParam, std::intptr_t lParam) {
+            return Ui::defaultWindowProc(w, m, wParam, lParam);
+        });
+    ASSERT_NE(main, 0u);
+    Ui::showWindow(main, Ui::ShowCommand::Normal);
+    for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    Ui::setMainWindow(main);
+    const Ui::Rect frame = Ui::windowScreenRect(main);
+    DialogTemplate dialog;
+    dialog.title = L"中央";
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    Ui::Rect geometry;
+    run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+    Ui::setMainWindow(0);
+    Ui::destroyWindow(main);
+    EXPECT_EQ(geometry.x, (2 * frame.x + frame.width - geometry.width) / 2);
+    EXPECT_EQ(geometry.y, (2 * frame.y + frame.height - geometry.height) / 2);
+    // Not merely the screen's middle.
+    const Ui::Rect screen = Ui::virtualScreenRect();
+    EXPECT_NE(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
+}
+
 TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {
     const Ui::Rect geometry = openFromMenuAt({50, 60});
     EXPECT_EQ(geometry.x, 50);

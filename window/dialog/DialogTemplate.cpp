@@ -27,7 +27,7 @@ namespace Window {
 void Subclass::registerProc(Platform::Ui::ControlHandle control, Procedure procedure) {
     removeProc();
     if (!Platform::Ui::isControl(control))
-        throw System::Exception::fromMessage("Window::Subclass::registerProc", "SetWindowSubclass failed.", nullptr);
+        throw System::Exception::fromLastError("SetWindowSubclass", "Window::Subclass::registerProc");
     procedure_ = std::move(procedure);
     window_ = control;
     Platform::Ui::setControlFilter(control,

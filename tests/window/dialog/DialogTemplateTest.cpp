@@ -1,6 +1,7 @@
 // The dialog template: the layout from the measured font, the OK button and Enter rules by mode, the
 // submit chain, button records and the hook, under the offscreen platform with scripted answers.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,9 +205,11 @@ TEST_F(DialogLayout, ButtonRecordsRunTheirCallbacksAndOtherCommandsReachTheHook)
         message = Ui::controlRect(dialog.messageStatic);
         button = Ui::controlRect(dialog.buttonControls.at(0));
         Ui::Testing::clickControl(dialog.buttonControls.at(0));
-        dialog.procedure(handle, Ui::DialogMessage::Command, DialogTemplate::kFirstButtonId + 1, 0);
-        dialog.procedure(handle, Ui::DialogMessage::Command, DialogTemplate::kFirstButtonId + 2, 0);
-        dialog.procedure(handle, Ui::DialogMessage::Command, 77, 0);
+        // Buttons of the dialog's own making (as an item's browse button) send the other commands.
+        for (const int id : {DialogTemplate::kFirstButtonId + 1, DialogTemplate::kFirstButtonId + 2, 77}) {
+            Ui::Testing::clickControl(
+                Dialog::DialogItem::createControl(handle, Kind::Button, Ui::StyleTabStop, L"…", id, 0, 0, 20, 20));
+        }
     });
     EXPECT_EQ(first, DialogTemplate::kFirstButtonId);
     EXPECT_EQ(pressed, 11);
@@ -254,9 +257,15 @@ TEST_F(DialogLayout, TabWalksTheTabStopsInRowOrder) {
         order.push_back(Ui::focusedControl());
         Ui::Testing::pressKey(Vk::Tab, true);
         order.push_back(Ui::focusedControl());
+        // Past the last tab stop the walk starts again at the first, and back from the first to the last.
+        Ui::Testing::pressKey(Vk::Tab);
+        Ui::Testing::pressKey(Vk::Tab);
+        order.push_back(Ui::focusedControl());
+        Ui::Testing::pressKey(Vk::Tab, true);
+        order.push_back(Ui::focusedControl());
     });
-    EXPECT_EQ(order,
-              (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control}));
+    EXPECT_EQ(order, (std::vector<Ui::ControlHandle>{first->control, second->control, dialog.okButton, second->control,
+                                                     first->control, dialog.okButton}));
 }
 
 // Where a one-row dialog opened by a popup-menu command opened at the point stands (owner 0: the main window).
@@ -276,6 +285,292 @@ Ui::Rect openFromMenuAt(Window::MenuPoint point, Ui::WindowHandle owner = 0) {
     Window::PopupMenu::setTracker(nullptr);
     Window::PopupMenu::setCursorSource(nullptr);
     return geometry;
+}
+
+TEST_F(DialogLayout, ManyRowsAndAVeryLongLabelKeepEveryRowInItsPlace) {
+    const int row = rowHeight();
+    const std::wstring longLabel(120, L'長');
+    constexpr int kRows = 40;
+    DialogTemplate dialog;
+    dialog.title = L"多数";
+    std::vector<Dialog::DialogItemText*> texts;
+    for (int i = 0; i < kRows; ++i)
+        texts.push_back(
+            dialog.addItem<Dialog::DialogItemText>(i == 7 ? longLabel.c_str() : (i % 2 ? L"短" : nullptr), L"", false));
+    const int labelColumn = textWidth(longLabel) + 8;
+    Ui::Rect geometry, ok, longLabelRect;
+    std::vector<Ui::Rect> cells;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        geometry = Ui::dialogGeometry(handle);
+        ok = Ui::controlRect(dialog.okButton);
+        for (auto* text : texts) cells.push_back(Ui::controlRect(text->control));
+        longLabelRect = Ui::controlRect(dialog.labelControls.at(3));
+    });
+    const int width = 300 + 24 + labelColumn;
+    EXPECT_EQ(geometry.width, width);
+    EXPECT_EQ(geometry.height, 18 + kRows * (row + 6) + 12 + row);
+    expectRect(longLabelRect, 12, 12 + 7 * (row + 6), labelColumn, row);
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        const bool labelled = i % 2 || i == 7;
+        expectRect(cells[i], labelled ? 12 + labelColumn : 12, 12 + i * (row + 6),
+                   labelled ? width - labelColumn - 24 : width - 24, row);
+    }
+    expectRect(ok, width - 4 * row - 12, 12 + kRows * (row + 6) + 6, 4 * row, row);
+    // Centred without a clamp, even when taller than the screen.
+    const Ui::Rect screen = Ui::virtualScreenRect();
+    EXPECT_EQ(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
+    EXPECT_EQ(geometry.y, (2 * screen.y + screen.height - geometry.height) / 2);
+}
+
+TEST_F(DialogLayout, TheHookHearsEnterAndEscapeAndWhatNoItemOwns) {
+    class Probe : public HookDialog {
+    public:
+        bool hookProcedure(Ui::ControlHandle h, Ui::DialogMessage message, std::uintptr_t wParam,
+                           std::intptr_t lParam) override {
+            if (message == Ui::DialogMessage::Notify) ++notifies;
+            return HookDialog::hookProcedure(h, message, wParam, lParam);
+        }
+        void initialize(Ui::ControlHandle made) override {
+            HookDialog::initialize(made);
+            list = Dialog::DialogItem::createControl(made, Kind::ListView, 0, nullptr, 0, 12, 100, 200, 80);
+            Ui::listInsertColumn(list, L"列", 100);
+        }
+        Ui::ControlHandle list = 0;
+        int notifies = 0;
+    };
+    Probe dialog;
+    dialog.title = L"フック";
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    const bool result = run(dialog, [&](Ui::ControlHandle handle) {
+        Ui::Testing::pressKey(Vk::Return);
+        Ui::Testing::clickHeader(dialog.list, 0);
+        Ui::Testing::closeDialog(handle);
+    });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{Ui::kIdOk, Ui::kIdCancel}));
+    EXPECT_GE(dialog.notifies, 1);
+}
+
+TEST_F(DialogLayout, EnterOnAFocusedButtonRecordPressesIt) {
+    DialogTemplate dialog;
+    dialog.title = L"押下";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    int pressed = 0;
+    dialog.addButton(L"押す", [&] { ++pressed; });
+    bool open = false;
+    const bool result = run(dialog, [&](Ui::ControlHandle handle) {
+        EXPECT_EQ(Ui::focusedControl(), text->control);
+        Ui::Testing::pressKey(Vk::Tab);
+        EXPECT_EQ(Ui::focusedControl(), dialog.buttonControls.at(0));
+        Ui::Testing::pressKey(Vk::Return);
+        open = Ui::isControlVisible(handle);
+        Ui::Testing::pressKey(Vk::Tab);
+        EXPECT_EQ(Ui::focusedControl(), text->control);
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(DialogLayout, ADialogAskedFromAButtonLeavesItsOwnerModalAndAnswering) {
+    DialogTemplate outer;
+    outer.title = L"外";
+    auto* outerText = outer.addItem<Dialog::DialogItemText>(nullptr, L"外", false);
+    bool innerResult = false;
+    std::wstring innerValue;
+    outer.addButton(L"開く", [&] {
+        DialogTemplate inner;
+        inner.title = L"内";
+        inner.ownerDialog = outer.dialog;
+        auto* innerText = inner.addItem<Dialog::DialogItemText>(nullptr, L"内", false);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle) {
+            Ui::setControlText(innerText->control, L"内2");
+            Ui::Testing::pressKey(Vk::Return);
+        });
+        innerResult = inner.create();
+        innerValue = innerText->text;
+    });
+    Ui::ControlHandle focusAfter = 0;
+    const bool result = run(outer, [&](Ui::ControlHandle) {
+        Ui::Testing::clickControl(outer.buttonControls.at(0));
+        Ui::processPendingMessages();
+        // The keyboard is the outer dialog's again, in the field it was in.
+        focusAfter = Ui::focusedControl();
+        Ui::Testing::typeText(L"2");
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    EXPECT_TRUE(innerResult);
+    EXPECT_EQ(innerValue, L"内2");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(outerText->text, L"外2");
+    EXPECT_EQ(focusAfter, outerText->control);
+    EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"外", L"内"}));
+}
+
+TEST_F(DialogLayout, ATipShowingWhenADialogOpensIsHidden) {
+    Window::ToolTips::show(10, 10, L"ヒント", -1);
+    ASSERT_TRUE(Window::ToolTips::isVisible());
+    DialogTemplate dialog;
+    dialog.title = L"ヒント";
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    bool visibleMeanwhile = true;
+    run(dialog, [&](Ui::ControlHandle) { visibleMeanwhile = Window::ToolTips::isVisible(); });
+    EXPECT_FALSE(visibleMeanwhile);
+}
+
+TEST_F(DialogLayout, AControlOrSubclassWithoutAParentFailsNamingTheCallAndThePlace) {
+    // A handle that names no window of the program.
+    constexpr Ui::ControlHandle kNoWindow = 987654;
+    struct Case {
+        const char* call;
+        const char* place;
+        std::function<void()> attempt;
+    };
+    Window::Subclass orphan;
+    const std::vector<Case> cases{
+        {"SetWindowSubclass() failed.", "Window::Subclass::registerProc()",
+         [&] {
+             orphan.registerProc(kNoWindow,
+                                 [](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent&) { return true; });
+         }},
+        {"CreateWindowExW() failed.", "Dialog::DialogItem::createControl()",
+         [] { Dialog::DialogItem::createControl(kNoWindow, Kind::Edit, 0, L"", 0, 0, 0, 10, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string error;
+        try {
+            c.attempt();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.call), std::string::npos) << error;
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
+    }
+    EXPECT_EQ(orphan.window(), 0u);
+}
+
+TEST_F(DialogLayout, ASubclassSeesInputFirstUntilRemovedAndHearsTheEndAfterLettingGo) {
+    Window::Subclass first, second;
+    std::vector<wchar_t> seen;
+    Ui::ControlHandle windowAtEnd = 1;
+    DialogTemplate dialog;
+    dialog.title = L"横取り";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    run(dialog, [&](Ui::ControlHandle) {
+        first.registerProc(text->control, [&](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent& e) {
+            if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+            seen.push_back(e.ch);
+            return e.ch == L'x';
+        });
+        Ui::Testing::typeText(L"axb");
+        first.removeProc();
+        Ui::Testing::typeText(L"x");
+        second.registerProc(text->control, [&](Window::Subclass& self, Ui::ControlHandle, const Ui::ControlEvent& e) {
+            if (e.kind == Ui::ControlEvent::Kind::Destroy) windowAtEnd = self.window();
+            return false;
+        });
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    EXPECT_EQ(seen, (std::vector<wchar_t>{L'a', L'x', L'b'}));
+    EXPECT_EQ(text->text, L"abx");
+    EXPECT_EQ(first.window(), 0u);
+    EXPECT_EQ(windowAtEnd, 0u);
+    EXPECT_EQ(second.window(), 0u);
+}
+
+TEST_F(DialogLayout, EnterConfirmsAOneRowDialogWhicheverFieldHasTheFocus) {
+    struct Case {
+        const char* name;
+        std::function<Dialog::DialogItem*(DialogTemplate&)> add;
+    };
+    const std::vector<Case> cases{
+        {"text", [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemText>(L"名前", L"", false); }},
+        {"editable combo box", [](DialogTemplate& d) { return d.addLabelComboBox(L"札"); }},
+        {"list box",
+         [](DialogTemplate& d) {
+             auto* list = d.addListBox(L"選択", 0);
+             list->addString(L"一");
+             list->addString(L"二");
+             return list;
+         }},
+        {"check box", [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemCheckBox>(L" ", L"有効", false); }},
+        {"integer", [](DialogTemplate& d) { return d.addItem<Dialog::DialogItemInteger>(L"数", 3, 0, 9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogTemplate dialog;
+        dialog.title = L"一行";
+        Dialog::DialogItem* item = c.add(dialog);
+        Ui::ControlHandle focused = 0;
+        const bool confirmed = run(dialog, [&](Ui::ControlHandle) {
+            focused = Ui::focusedControl();
+            Ui::Testing::pressKey(Vk::Return);
+        });
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(focused, item->control);
+    }
+}
+
+TEST_F(DialogLayout, RowsGrowWithTheMeasuredFont) {
+    for (const int pixels : {9, 40}) {
+        SCOPED_TRACE(pixels);
+        Ui::setDialogFont(L"DejaVu Sans", pixels, false);
+        int w = 0, h = 0;
+        Ui::measureText(L"!#@/", false, w, h);
+        const int row = h + 4;
+        DialogTemplate dialog;
+        dialog.title = L"字";
+        auto* first = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        auto* second = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Rect geometry, ok, firstRect, secondRect;
+        run(dialog, [&](Ui::ControlHandle handle) {
+            geometry = Ui::dialogGeometry(handle);
+            ok = Ui::controlRect(dialog.okButton);
+            firstRect = Ui::controlRect(first->control);
+            secondRect = Ui::controlRect(second->control);
+        });
+        EXPECT_EQ(Dialog::dialogTextHeight, h);
+        const int labelColumn = textWidth(L"名前") + 8;
+        const int width = 300 + 24 + labelColumn;
+        EXPECT_EQ(geometry.width, width);
+        EXPECT_EQ(geometry.height, 18 + 2 * (row + 6) + 12 + row);
+        expectRect(firstRect, 12 + labelColumn, 12, width - labelColumn - 24, row);
+        expectRect(secondRect, 12, 12 + row + 6, width - 24, row);
+        expectRect(ok, width - 4 * row - 12, 12 + 2 * (row + 6) + 6, 4 * row, row);
+    }
+}
+
+TEST_F(DialogLayout, WithoutAnOwnerADialogIsCentredOnTheMainWindow) {
+    Ui::WindowOptions options;
+    options.title = L"主";
+    options.rect = {40, 30, 500, 360};
+    const Ui::WindowHandle main =
+        Ui::createWindow(options, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wParam, std::intptr_t lParam) {
+            return Ui::defaultWindowProc(w, m, wParam, lParam);
+        });
+    ASSERT_NE(main, 0u);
+    Ui::showWindow(main, Ui::ShowCommand::Normal);
+    for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    Ui::setMainWindow(main);
+    const Ui::Rect frame = Ui::windowScreenRect(main);
+    DialogTemplate dialog;
+    dialog.title = L"中央";
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    Ui::Rect geometry;
+    run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+    Ui::setMainWindow(0);
+    Ui::destroyWindow(main);
+    EXPECT_EQ(geometry.x, (2 * frame.x + frame.width - geometry.width) / 2);
+    EXPECT_EQ(geometry.y, (2 * frame.y + frame.height - geometry.height) / 2);
+    // Not merely the screen's middle.
+    const Ui::Rect screen = Ui::virtualScreenRect();
+    EXPECT_NE(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
 }
 
 TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) {

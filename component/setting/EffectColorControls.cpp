@@ -293,7 +293,17 @@ void EffectColorCircleControl::procMouseDrag(int x, int y) {
 
 void EffectColorCircleControl::procLeftUp(int x, int y) {
     endDrag();
-    procMouseMove(x, y);
+    hoverAt(x, y);
+}
+
+void EffectColorCircleControl::hoverAt(int x, int y) {
+    // A drag may end with the pointer beside the control, still within reach of the ring: the zone is lit
+    // only while the pointer is over the control itself.
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
+        procMouseMove(x, y);
+    } else {
+        procMouseLeave();
+    }
 }
 
 void EffectColorCircleControl::procCaptureEnd() {
@@ -303,12 +313,7 @@ void EffectColorCircleControl::procCaptureEnd() {
     endDrag();
     int x = 0, y = 0;
     if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
-    x -= controlRect.left, y -= controlRect.top;
-    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
-        procMouseMove(x, y);
-    } else {
-        procMouseLeave();
-    }
+    hoverAt(x - controlRect.left, y - controlRect.top);
 }
 
 void EffectColorCircleControl::endDrag() {

@@ -103,6 +103,8 @@ public:
 
 private:
     void endDrag();
+    // The hover zone at control coordinates; none when they lie outside the control.
+    void hoverAt(int x, int y);
 };
 
 class EffectColorPaletteControl : public Window::WindowControlRenderTarget {

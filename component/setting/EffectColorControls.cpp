@@ -178,7 +178,12 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
                                            const std::array<const wchar_t*, 3>& names,
                                            const std::array<double, 3>& initial, double maximum0, double maximum,
                                            double step)
-    : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight) {
+    : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight), background(&inner, 0, 0, 0, 0) {
+    // The fill takes no input: presses and right clicks between the rows reach the window as before.
+    if (Window::WindowMouseService* service = Window::WindowMouseService::instance()) service->detach(&background);
+    background.paintCallback = [](Control::RectControl& fill) {
+        if (fill.brushSet) fill.fillRect(Control::brushOf(fill.brushSet->Grouping));
+    };
     const Control::SliderInputControl::Settings options = sharedSliderOptions();
     auto group = std::make_shared<Control::EditFocusGroup::Group>();
     for (std::size_t r = 0; r < 3; ++r) {

@@ -472,6 +472,44 @@ TEST_F(ColorWindowInputTest, SquareAndRingDragsFollowThePointerBothWaysAsOneStep
     });
 }
 
+// Every colour change repaints the slider groups alone; their labels stay as the whole window draws them,
+// however long a drag goes on.
+TEST_F(ColorWindowInputTest, TheSliderLabelsLookTheSameAfterALongDrag) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_NE(targetNewText(w, {0x40, 0x80, 0xc0}), nullptr);
+        ASSERT_TRUE(w.hsvInput.visible);
+        const auto labels = [&] {
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            std::vector<std::uint32_t> out;
+            for (const Component::EffectColorInputBase* group :
+                 {static_cast<const Component::EffectColorInputBase*>(&w.rgbInput),
+                  static_cast<const Component::EffectColorInputBase*>(&w.hsvInput)})
+                for (const auto& label : group->labels) {
+                    const Window::ControlRect& r = label->controlRect;
+                    EXPECT_TRUE(r.width > 0 && r.left + r.width <= width && r.top + r.height <= height);
+                    for (int y = r.top; y < std::min(r.top + r.height, height); ++y)
+                        for (int x = r.left; x < std::min(r.left + r.width, width); ++x)
+                            out.push_back(shown[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu);
+                }
+            return out;
+        };
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        const std::vector<std::uint32_t> before = labels();
+        ASSERT_FALSE(before.empty());
+        const Component::ColorCircle::Geometry& g = w.circle.geometry;
+        const int x = w.circle.controlRect.left + g.x0 + g.D / 2, y = w.circle.controlRect.top + g.y0 + g.T / 2;
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(w.circle.dragMode, Component::ColorCircle::kRing);
+        for (int i = 0; i < 30; ++i) mouse(Kind::Move, x + (i % 2 ? 10 : -10), y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(labels(), before);
+    });
+}
+
 }  // namespace
 
 namespace {

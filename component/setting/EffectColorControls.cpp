@@ -178,7 +178,12 @@ EffectColorInputBase::EffectColorInputBase(Window::WindowControlParent* parent, 
                                            const std::array<const wchar_t*, 3>& names,
                                            const std::array<double, 3>& initial, double maximum0, double maximum,
                                            double step)
-    : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight) {
+    : AreaControl(parent, 0, 0, 0, 0), owner(owner), rowHeight(owner->itemHeight), background(&inner, 0, 0, 0, 0) {
+    // The fill takes no input: presses and right clicks between the rows reach the window as before.
+    if (Window::WindowMouseService* service = Window::WindowMouseService::instance()) service->detach(&background);
+    background.paintCallback = [](Control::RectControl& fill) {
+        if (fill.brushSet) fill.fillRect(Control::brushOf(fill.brushSet->Grouping));
+    };
     const Control::SliderInputControl::Settings options = sharedSliderOptions();
     auto group = std::make_shared<Control::EditFocusGroup::Group>();
     for (std::size_t r = 0; r < 3; ++r) {
@@ -293,7 +298,17 @@ void EffectColorCircleControl::procMouseDrag(int x, int y) {
 
 void EffectColorCircleControl::procLeftUp(int x, int y) {
     endDrag();
-    procMouseMove(x, y);
+    hoverAt(x, y);
+}
+
+void EffectColorCircleControl::hoverAt(int x, int y) {
+    // A drag may end with the pointer beside the control, still within reach of the ring: the zone is lit
+    // only while the pointer is over the control itself.
+    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
+        procMouseMove(x, y);
+    } else {
+        procMouseLeave();
+    }
 }
 
 void EffectColorCircleControl::procCaptureEnd() {
@@ -303,12 +318,7 @@ void EffectColorCircleControl::procCaptureEnd() {
     endDrag();
     int x = 0, y = 0;
     if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
-    x -= controlRect.left, y -= controlRect.top;
-    if (x >= 0 && y >= 0 && x < controlRect.width && y < controlRect.height) {
-        procMouseMove(x, y);
-    } else {
-        procMouseLeave();
-    }
+    hoverAt(x - controlRect.left, y - controlRect.top);
 }
 
 void EffectColorCircleControl::endDrag() {

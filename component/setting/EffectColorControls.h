@@ -12,6 +12,7 @@
 #include "media/ImageBuffer.h"
 #include "window/WindowControl.h"
 #include "window/control/AreaControl.h"
+#include "window/control/RectControl.h"
 #include "window/control/SliderInputControl.h"
 #include "window/control/TextControls.h"
 
@@ -52,6 +53,9 @@ public:
 
     EffectColorSettingComponent* owner;
     std::int32_t rowHeight;
+    // The group's own Grouping fill under its rows: the group repaints alone at each colour change, and
+    // its labels draw their text without clearing behind it.
+    Control::RectControl background;
     std::array<std::unique_ptr<Control::TextControl>, 3> labels;
     std::array<std::unique_ptr<Control::SliderInputControl>, 3> sliders;
 
@@ -103,6 +107,8 @@ public:
 
 private:
     void endDrag();
+    // The hover zone at control coordinates; none when they lie outside the control.
+    void hoverAt(int x, int y);
 };
 
 class EffectColorPaletteControl : public Window::WindowControlRenderTarget {

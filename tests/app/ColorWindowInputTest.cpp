@@ -398,6 +398,118 @@ TEST_F(ColorWindowInputTest, ARingDragWhoseCaptureIsTakenEndsAsOneStepAndLeavesN
     });
 }
 
+// The square dragged with the button held past the control's bottom makes the colour black while the hue and
+// saturation stay; dragged back up to the square's top the colour is that hue again, all in one undo step.
+// With the base angle 60, a press at the ring's top is the hue 60 and the drag follows the angle beyond the
+// ring and the control (within a degree: the pointer is on whole pixels, the centre may be between two); let
+// go beside the control, the drag leaves no outline lit.
+TEST_F(ColorWindowInputTest, SquareAndRingDragsFollowThePointerBothWaysAsOneStepEach) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_EQ(w.circleBase(), 60);
+        Effect::EffectItemColor* target = targetNewText(w, {0x40, 0x80, 0xc0});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        const Component::EffectColorCircleControl& circle = w.circle;
+        const Component::ColorCircle::Geometry& g = circle.geometry;
+        ASSERT_GT(g.Q, 20);
+        const int left = circle.controlRect.left + g.x0, top = circle.controlRect.top + g.y0;
+        const auto bytes = [&] { return std::array<int, 3>{item.red, item.green, item.blue}; };
+        const auto steps = [&] { return edit->currentScene->undoHistory.steps.size(); };
+        const float hue = w.hue, saturation = w.saturation;
+        ASSERT_GT(saturation, 0.1f);
+        const std::size_t start = steps();
+
+        const int sx = left + g.offset + g.Q / 2, sy = top + g.offset + g.Q / 2;
+        mouse(Kind::Move, sx, sy);
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kSquare);
+        mouse(Kind::Press, sx, sy, Ui::Testing::LeftButton);
+        ASSERT_EQ(circle.dragMode, Component::ColorCircle::kSquare);
+        const float pressedSaturation = w.saturation;
+        mouse(Kind::Move, sx, circle.controlRect.top + circle.controlRect.height + 30, Ui::Testing::LeftButton);
+        EXPECT_EQ(w.value, 0.0f);
+        EXPECT_EQ(bytes(), (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(w.hue, hue);
+        EXPECT_EQ(w.saturation, pressedSaturation);
+        mouse(Kind::Move, sx, top + g.offset, Ui::Testing::LeftButton);
+        EXPECT_EQ(w.value, 1.0f);
+        const System::Color::RGBA back = System::Color::hsvToRgb(hue, pressedSaturation, 1);
+        const System::Color::Bytes expected = System::Color::toBytes(back);
+        EXPECT_EQ(bytes(), (std::array<int, 3>{expected.red, expected.green, expected.blue}));
+        EXPECT_EQ(w.hue, hue) << "the hue came through black unchanged";
+        mouse(Kind::Release, sx, top + g.offset, Ui::Testing::LeftButton);
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(steps(), start + 1);
+        undo->undo();
+        EXPECT_EQ(bytes(), (std::array<int, 3>{0x40, 0x80, 0xc0}));
+
+        // The ring: its top at the base angle, then past its right and left sides outside the control.
+        const int cx = left + g.D / 2, cy = top + g.D / 2;
+        mouse(Kind::Move, cx, top + g.T / 2);
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kRing);
+        mouse(Kind::Press, cx, top + g.T / 2, Ui::Testing::LeftButton);
+        ASSERT_EQ(circle.dragMode, Component::ColorCircle::kRing);
+        EXPECT_NEAR(w.hue * 360, 60, 1);
+        mouse(Kind::Move, circle.controlRect.left + circle.controlRect.width + 40, cy, Ui::Testing::LeftButton);
+        EXPECT_NEAR(w.hue * 360, 150, 1);
+        mouse(Kind::Move, circle.controlRect.left - 40, cy, Ui::Testing::LeftButton);
+        EXPECT_NEAR(w.hue * 360, 330, 1);
+        mouse(Kind::Release, circle.controlRect.left - 40, cy, Ui::Testing::LeftButton);
+        EXPECT_EQ(steps(), start + 1) << "the undone step gave way to the ring drag's one";
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        EXPECT_EQ(bytes(), (std::array<int, 3>{0x40, 0x80, 0xc0}));
+        // A drag let go just beside the control, within reach of the ring, leaves no outline lit.
+        mouse(Kind::Move, cx, top + g.T / 2);
+        mouse(Kind::Press, cx, top + g.T / 2, Ui::Testing::LeftButton);
+        ASSERT_EQ(circle.dragMode, Component::ColorCircle::kRing);
+        mouse(Kind::Move, circle.controlRect.left - 3, cy, Ui::Testing::LeftButton);
+        mouse(Kind::Release, circle.controlRect.left - 3, cy, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kNone);
+    });
+}
+
+// Every colour change repaints the slider groups alone; their labels stay as the whole window draws them,
+// however long a drag goes on.
+TEST_F(ColorWindowInputTest, TheSliderLabelsLookTheSameAfterALongDrag) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_NE(targetNewText(w, {0x40, 0x80, 0xc0}), nullptr);
+        ASSERT_TRUE(w.hsvInput.visible);
+        const auto labels = [&] {
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            std::vector<std::uint32_t> out;
+            for (const Component::EffectColorInputBase* group :
+                 {static_cast<const Component::EffectColorInputBase*>(&w.rgbInput),
+                  static_cast<const Component::EffectColorInputBase*>(&w.hsvInput)})
+                for (const auto& label : group->labels) {
+                    const Window::ControlRect& r = label->controlRect;
+                    EXPECT_TRUE(r.width > 0 && r.left + r.width <= width && r.top + r.height <= height);
+                    for (int y = r.top; y < std::min(r.top + r.height, height); ++y)
+                        for (int x = r.left; x < std::min(r.left + r.width, width); ++x)
+                            out.push_back(shown[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu);
+                }
+            return out;
+        };
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        const std::vector<std::uint32_t> before = labels();
+        ASSERT_FALSE(before.empty());
+        const Component::ColorCircle::Geometry& g = w.circle.geometry;
+        const int x = w.circle.controlRect.left + g.x0 + g.D / 2, y = w.circle.controlRect.top + g.y0 + g.T / 2;
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(w.circle.dragMode, Component::ColorCircle::kRing);
+        for (int i = 0; i < 30; ++i) mouse(Kind::Move, x + (i % 2 ? 10 : -10), y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(labels(), before);
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -380,6 +380,9 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             // An audio filter has no lock; the group control itself no group check.
             {L"音声ファイル", L"音量調整", 1, {"enable", "switch", "preset", "group"}, L"音量調整"},
             {L"グループ制御", nullptr, 0, {"enable", "lock", "preset"}, L"グループ制御"},
+            // A scene change switches among its own kind; the filter object has no lock and no items.
+            {L"シーンチェンジ", nullptr, 0, {"enable", "lock", "switch", "preset", "group"}, L"シーンチェンジ"},
+            {L"フィルタオブジェクト", nullptr, 0, {"enable", "group"}, L"フィルタオブジェクト"},
         };
         int layer = 0;
         for (const auto& c : cases) {
@@ -393,6 +396,14 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             EXPECT_EQ(slotsFromTheRight(header), c.slots);
             EXPECT_EQ(header.nameText.text, c.name);
             EXPECT_EQ(header.nameText.w, -static_cast<int>(c.slots.size()) * header.unit);
+            if (header.switchButton)
+                EXPECT_EQ(header.switchButton->tooltipText,
+                          c.filter ? L"フィルタ効果を切替\n同じラベルのフィルタに切り替えます"
+                                   : L"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます");
+            // A media block's object is itself a target; any other block's object is one of the group above.
+            if (header.groupCheck)
+                EXPECT_EQ(header.groupCheck->tooltipText,
+                          header.block->outputEffect ? L"グループ制御の対象" : L"上位のグループ制御の対象");
             // The name ends where the leftmost button's slot begins; it is never drawn under a button.
             const Window::ControlRect& name = header.nameText.controlRect;
             const Window::ControlRect& row = header.rowArea.inner.rect;
@@ -422,6 +433,7 @@ TEST_F(SettingBlocksTest, TheHeaderChecksChangeTheObjectInOneStepEach) {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
         const auto header = [this]() -> Component::EffectSettingHeader& { return *window->blocks.front()->header; };
         ASSERT_TRUE(header().clippingCheck && header().cameraCheck && header().lockCheck && header().enableCheck);
+        ::Test::LogCapture log;
 
         clickCheck(mainWindow, *header().clippingCheck);
         EXPECT_EQ(object->clipping, 1);
@@ -452,6 +464,18 @@ TEST_F(SettingBlocksTest, TheHeaderChecksChangeTheObjectInOneStepEach) {
         undo->undo();
         EXPECT_EQ(object->effects[0]->disable, 0);
         EXPECT_TRUE(header().enableCheck->isChecked) << "the check follows the undo";
+
+        // Each command logs its line, the effect by its own name (not the shown one), then the object's place.
+        const std::string at = " layer=" + std::to_string(object->layer) + " frame=" + std::to_string(object->start);
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+            if (entry.place.rfind("Edit::EditCommand::", 0) == 0) lines.emplace_back(entry.place, entry.message);
+        EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::string>>{
+                             {"Edit::EditCommand::setEnableClippingObject", "set enable clipping" + at + " enable=1"},
+                             {"Edit::EditCommand::setEnableCameraObject", "set enable camera" + at + " enable=1"},
+                             {"Edit::EditCommand::setLockEffect", "set lock effect [図形]" + at + " lock=1"},
+                             {"Edit::EditCommand::setEnableEffect", "set enable effect [図形]" + at + " enable=0"},
+                         }));
     });
 }
 

@@ -444,7 +444,8 @@ void WindowService::paintOps(const std::vector<DockLayout::DrawOp>& ops) {
 void WindowService::applySeparatorInput(const SeparatorInput& input) {
     WindowMouseService* input_ = dispatcher();
     if (input.dragEnded) input_->cancelCapture();
-    if (input.originMoved) input_->beginCapture(input.originX, input.originY, cursorOf(input.cursor));
+    // A swap grabbed the separator at its new place: the running drag measures from there.
+    if (input.originMoved) input_->moveDragOrigin(input.originX, input.originY);
     if (input.cursorChanged) input_->setCursor(cursorOf(input.cursor));
 }
 

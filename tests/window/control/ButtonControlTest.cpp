@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -54,6 +55,75 @@ TEST_F(ButtonControlTest, ClickFiresOnThePressAndTheLookFollowsTheGesture) {
     button.enabled = false;
     button.procPaint();
     EXPECT_EQ(pixel(30, 20), kBodyDisable);
+}
+
+// The press is held wherever the pointer goes: dragged off the button and released outside the window it
+// clicks once, at the press, and keeps the held look until the release; the release and a lost capture
+// end the held look at once without a second click.
+TEST_F(ButtonControlTest, AHeldPressDraggedOffAndReleasedOutsideClicksOnlyOnce) {
+    namespace T = Ui::Testing;
+    Control::IconButtonControl button(&*container, 10, 10, 40, 20, nullptr);
+    button.framed = true;
+    int clicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    struct End {
+        const char* what;
+        std::function<void()> run;
+    };
+    const End ends[] = {
+        {"released outside the window",
+         [&] { T::sendMouseEvent(window, T::MouseEventKind::Release, -40, 260, T::LeftButton, T::NoModifier); }},
+        {"capture taken away", [&] { T::sendActivationEvent(window, false); }},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        T::sendActivationEvent(window, true);
+        clicks = 0;
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 15, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 15, T::LeftButton, T::NoModifier);
+        EXPECT_EQ(clicks, 1);
+        for (const int x : {200, -30, 25, 300}) {
+            T::sendMouseEvent(window, T::MouseEventKind::Move, x, 15, T::LeftButton, T::NoModifier);
+            EXPECT_EQ(pixel(30, 20), kBodyPress) << "held, pointer at " << x;
+        }
+        end.run();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_NE(pixel(30, 20), kBodyPress);
+        EXPECT_FALSE(button.captured);
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 200, 100, T::NoButton, T::NoModifier);
+        EXPECT_EQ(pixel(30, 20), kBody);
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
+// The check mark scales with the shorter side: s = min(w, h), from (0.2 s, 0.5 s) over (0.4 s, 0.75 s) to
+// (0.8 s, 0.25 s), 0.11 s wide, from the button's own corner.
+TEST_F(ButtonControlTest, CheckMarkScalesWithTheShorterSideFromTheButtonsCorner) {
+    struct Case {
+        int left, top, width, height;
+    };
+    for (const Case c : {Case{10, 10, 160, 80}, Case{200, 20, 80, 160}}) {
+        SCOPED_TRACE(c.width);
+        Control::CheckButtonControl check(&*container, c.left, c.top, c.width, c.height);
+        check.framed = false;
+        check.isChecked = true;
+        check.procPaint();
+        const double s = std::min(c.width, c.height);
+        // Points on the two strokes (pixel centres within a third of the width of the line) and points
+        // well off them.
+        const auto at = [&](double fx, double fy) {
+            return pixel(c.left + static_cast<int>(fx * s), c.top + static_cast<int>(fy * s));
+        };
+        EXPECT_EQ(at(0.3, 0.625), kText);  // the middle of the short stroke
+        EXPECT_EQ(at(0.6, 0.5), kText);    // the middle of the long stroke
+        EXPECT_EQ(at(0.78, 0.27), kText);  // near the long stroke's end
+        EXPECT_EQ(at(0.5, 0.75), kGrouping);
+        EXPECT_EQ(at(0.15, 0.3), kGrouping);
+        EXPECT_EQ(at(0.9, 0.25), kGrouping);  // past the end
+        check.isChecked = false;
+        check.procPaint();
+        EXPECT_FALSE(anyPixel(c.left, c.top, c.left + c.width, c.top + c.height, kText));
+    }
 }
 
 TEST_F(ButtonControlTest, RepeatButtonClicksAfterTheDelayThenEveryIntervalUntilReleased) {

@@ -94,6 +94,16 @@ TEST_F(ButtonControlTest, AHeldPressDraggedOffAndReleasedOutsideClicksOnlyOnce) 
         EXPECT_EQ(pixel(30, 20), kBody);
         EXPECT_EQ(clicks, 1);
     }
+    // A quick second press (the desktop's double click) is a press like any other: a second click.
+    T::sendActivationEvent(window, true);
+    clicks = 0;
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 15, T::NoButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::DoubleClick, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 15, T::LeftButton, T::NoModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(button.captured);
 }
 
 // The check mark scales with the shorter side: s = min(w, h), from (0.2 s, 0.5 s) over (0.4 s, 0.75 s) to
@@ -316,6 +326,35 @@ TEST_F(ButtonControlTest, HiddenButtonIsNotHitAndDrawsNothing) {
     click(30, 20);
     EXPECT_EQ(hiddenClicks, 0);
     EXPECT_TRUE(below.isChecked);
+}
+
+// A size below 1 counts from the parent's size: a width of minus the parent's width (or a height of minus
+// its height) leaves nothing of the button, which then neither draws (not even its frame) nor takes a
+// press from the button beneath it.
+TEST_F(ButtonControlTest, AButtonOfZeroWidthOrHeightDrawsNothingAndIsNotHit) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{-320, 20}, Case{40, -200}}) {
+        SCOPED_TRACE(c.width);
+        Control::CheckButtonControl below(&*container, 10, 10, 40, 20);
+        below.framed = false;
+        int toggles = 0;
+        below.setCheckCallback([&](Control::CheckButtonControl&) { ++toggles; });
+        below.procPaint();
+        Control::IconButtonControl empty(&*container, 10, 10, c.width, c.height, &Control::IconShape::Plus);
+        ASSERT_TRUE(empty.controlRect.width == 0 || empty.controlRect.height == 0);
+        empty.framed = true;
+        int clicks = 0;
+        empty.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+        empty.procPaint();
+        EXPECT_FALSE(anyPixel(0, 0, 320, 200, kBorder));
+        click(10, 10);
+        click(30, 20);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(toggles, 2);
+        at(Message::MouseMove, 300, 190);
+    }
 }
 
 TEST_F(ButtonControlTest, BitmapButtonFillsItsBackgroundByStateBehindTheBitmap) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -225,6 +226,37 @@ TEST_F(ButtonControlTest, ARepeatButtonWhoseClickEndsThePressDoesNotRepeatAfterw
         EXPECT_EQ(button.repeatTimer.id(), 0u) << "the timer runs on after the press ended, click " << losingClick;
         T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
         EXPECT_EQ(clicks, losingClick);
+    }
+}
+
+// A click may take its own button away (the owner rebuilds the row it sits in): in the press callback (0),
+// on the press's click and on a tick's click alike, the button is gone and leaves no timer behind that
+// would tick into it.
+TEST_F(ButtonControlTest, ARepeatButtonDestroyedByItsOwnClickLeavesNoTimerBehind) {
+    namespace T = Ui::Testing;
+    for (const int destroyingClick : {0, 1, 2, 3}) {
+        SCOPED_TRACE(destroyingClick);
+        const std::size_t timersBefore = System::Timer::callbacks().size();
+        auto button =
+            std::make_unique<Control::RepeatClickButtonControl>(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+        int clicks = 0;
+        button->pressCallback = [&](Control::ButtonControl&) {
+            if (destroyingClick == 0) button.reset();
+        };
+        button->clickCallback = [&](Control::ButtonControl&) {
+            if (++clicks == destroyingClick) button.reset();
+        };
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 15, 15, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 15, 15, T::LeftButton, T::NoModifier);
+        for (int tick = 1; tick < destroyingClick; ++tick) {
+            ASSERT_NE(button, nullptr);
+            System::Timer::timerProc(button->repeatTimer.id());
+        }
+        EXPECT_EQ(button, nullptr);
+        EXPECT_EQ(clicks, destroyingClick);
+        EXPECT_EQ(System::Timer::callbacks().size(), timersBefore);
+        T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
+        EXPECT_EQ(clicks, destroyingClick);
     }
 }
 

@@ -472,9 +472,9 @@ void WindowService::procMouseMove(int x, int y) {
     } else {
         leaveGroupTab();
     }
+    // Off the separators the dispatcher's default cursor stays (the busy arrow while a playback runs).
     const SeparatorInput input = separatorMouseMove(x, y);
-    // Off the separators the default cursor comes back.
-    dispatcher()->setCursor(input.cursorChanged ? cursorOf(input.cursor) : &CursorResource::arrow);
+    if (input.cursorChanged) dispatcher()->setCursor(cursorOf(input.cursor));
 }
 
 void WindowService::leaveGroupTab() {

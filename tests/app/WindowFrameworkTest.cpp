@@ -711,6 +711,31 @@ TEST_F(WindowFrameworkTest, ASeparatorDragEndsWhereItWasOnAReleaseOutsideOrALost
     });
 }
 
+// Over the background the pointer shows the size cursor on a separator and the program's default cursor
+// elsewhere: the busy arrow while a playback runs, not the plain arrow.
+TEST_F(WindowFrameworkTest, TheBackgroundOffTheSeparatorsKeepsTheDefaultCursor) {
+    run([this] {
+        Window::WindowClient* explorer = windows->findClient(L"メディアエクスプローラー:1");
+        ASSERT_NE(explorer, nullptr);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        Window::WindowMouseService::MouseCursor& cursor = dispatcher->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const int y = explorer->rect[1] + explorer->rect[3] / 2;
+        const int onSeparator = explorer->rect[0] + explorer->rect[2] + 2;
+        const int offSeparator = explorer->rect[0] - 1;  // the background's first column, beside the panel
+        ASSERT_GE(offSeparator, 0);
+        for (Window::CursorResource* standing :
+             {&Window::CursorResource::arrow, &Window::CursorResource::appStarting}) {
+            dispatcher->setDefaultCursor(standing);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, onSeparator, y, 0, 0);
+            EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeWE);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, offSeparator, y, 0, 0);
+            EXPECT_EQ(cursor.requestedCursor, standing);
+        }
+        dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
+    });
+}
+
 // Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
 // carries the middle panel past the lowest one, and the drag goes on with the separator between those two
 // under the pointer.

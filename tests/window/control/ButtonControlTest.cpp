@@ -332,6 +332,17 @@ TEST_F(ButtonControlTest, CheckButtonTogglesOnlyWithItsCallbackAndDrawsByState) 
     check.procPaint();
     EXPECT_EQ(pixel(45, 25), kGrouping);
     EXPECT_EQ(pixel(10, 10), kGrouping);
+    // The owner's background takes the idle one's place; hovered, held or framed and checked, the state
+    // colour shows over it.
+    check.backgroundProvider = [&]() -> Control::Brush* { return &check.brushSet->GroupingSelect; };
+    check.procPaint();
+    EXPECT_EQ(pixel(45, 25), kGroupingSelect);
+    at(Message::MouseMove, 45, 25);
+    EXPECT_EQ(pixel(45, 25), kBodyHover);
+    at(Message::MouseMove, 200, 100);
+    check.framed = true;
+    check.procPaint();
+    EXPECT_EQ(pixel(45, 25), kBody);
 }
 
 TEST_F(ButtonControlTest, IconColourFollowsTheStateOfAFlatButton) {

@@ -736,6 +736,54 @@ TEST_F(WindowFrameworkTest, TheBackgroundOffTheSeparatorsKeepsTheDefaultCursor) 
     });
 }
 
+// Two grouped panels share one place: the hidden member keeps the place of the shown one. A separator
+// line that runs past that place moves the shown member's edge with the rest of the line, whichever of
+// the two comes first in the docked list.
+TEST_F(WindowFrameworkTest, ASeparatorLineMovesTheShownMemberOfAGroupOnIt) {
+    run([this] {
+        ProbePanel& first = addPanel("Window.test.tab1", false);
+        ProbePanel& second = addPanel("Window.test.tab2", false);
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        // Each shown once: the hidden one is left in exactly the shown one's place.
+        for (ProbePanel* shown : {&first, &second}) {
+            if (shown->isHidden()) windows->toggleClient(shown);
+            settle();
+        }
+        ASSERT_FALSE(second.isHidden());
+        ASSERT_TRUE(first.isHidden());
+        ASSERT_EQ(first.layout.fractions(), second.layout.fractions());
+        // The panel below the group in the left column, and the line right of the column.
+        Window::WindowClient* below = nullptr;
+        for (Window::WindowClient* c : windows->dockedClients)
+            if (c != &second && !c->isHidden() && !c->isFloating() && c->layout.area == second.layout.area &&
+                c->layout.top == second.layout.bottom)
+                below = c;
+        ASSERT_NE(below, nullptr);
+        ASSERT_EQ(below->layout.right, second.layout.right);
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        const double width = windows->dockedWidth;
+        const float start = below->layout.right;
+        const int x = below->rect[0] + below->rect[2] + 2;
+        const int y = below->rect[1] + below->rect[3] - 20;  // low in the column: the walk goes up to the group
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_FALSE(windows->separatorClients.empty());
+        mouse(Kind::Move, x + 40, y, Ui::Testing::LeftButton);
+        EXPECT_NEAR(below->layout.right, start + 40.0 / width, 1e-5);
+        EXPECT_EQ(second.layout.right, below->layout.right);
+        EXPECT_EQ(second.rect[2], below->rect[2]);
+        mouse(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        // Shown again, the other member takes the group's place as it is now.
+        windows->toggleClient(&first);
+        settle();
+        EXPECT_EQ(first.layout.right, below->layout.right);
+    });
+}
+
 // Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
 // carries the middle panel past the lowest one, and the drag goes on with the separator between those two
 // under the pointer.

@@ -573,6 +573,12 @@ void WindowMouseService::beginCapture(int dx, int dy, CursorResource* requested)
     if (requested == &CursorResource::none) Ui::cursorPos(savedCursorX_, savedCursorY_);
 }
 
+void WindowMouseService::moveDragOrigin(int dx, int dy) {
+    if (!pressed_ || !captured_) return;
+    dragOriginX_ = left(*pressed_) + dx;
+    dragOriginY_ = top(*pressed_) + dy;
+}
+
 void WindowMouseService::holdPress() {
     if (!pressed_) return;
     pressed_->captured = true;

@@ -105,6 +105,9 @@ public:
     // to its rectangle's left and top plus (dx, dy), and the cursor becomes the given one (the no-cursor
     // record hides the pointer and makes the drag endless: only horizontal motion accumulates).
     void beginCapture(int dx, int dy, CursorResource* cursor);
+    // While the pressed object holds the capture: the following drag positions count from its rectangle's
+    // left and top plus (dx, dy). The drag goes on as it was: no new drag threshold is waited for.
+    void moveDragOrigin(int dx, int dy);
     // Called by click controls from their press operation: the press is held without a drag; the motion
     // keeps arriving as procMouseMove and the release brings procLeftUp and procCaptureEnd.
     void holdPress();

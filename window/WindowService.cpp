@@ -444,7 +444,8 @@ void WindowService::paintOps(const std::vector<DockLayout::DrawOp>& ops) {
 void WindowService::applySeparatorInput(const SeparatorInput& input) {
     WindowMouseService* input_ = dispatcher();
     if (input.dragEnded) input_->cancelCapture();
-    if (input.originMoved) input_->beginCapture(input.originX, input.originY, cursorOf(input.cursor));
+    // A swap grabbed the separator at its new place: the running drag measures from there.
+    if (input.originMoved) input_->moveDragOrigin(input.originX, input.originY);
     if (input.cursorChanged) input_->setCursor(cursorOf(input.cursor));
 }
 
@@ -471,9 +472,9 @@ void WindowService::procMouseMove(int x, int y) {
     } else {
         leaveGroupTab();
     }
+    // Off the separators the dispatcher's default cursor stays (the busy arrow while a playback runs).
     const SeparatorInput input = separatorMouseMove(x, y);
-    // Off the separators the default cursor comes back.
-    dispatcher()->setCursor(input.cursorChanged ? cursorOf(input.cursor) : &CursorResource::arrow);
+    if (input.cursorChanged) dispatcher()->setCursor(cursorOf(input.cursor));
 }
 
 void WindowService::leaveGroupTab() {

@@ -639,6 +639,151 @@ TEST_F(WindowFrameworkTest, TheLeftColumnsSeparatorDraggedBothWaysStopsEachSideA
     });
 }
 
+// The left column's separator, ended each way a drag can end: a release outside the window and the
+// capture taken away (another window activated) both end the drag where the line last was, with every
+// frame back in the plain border; a drag back to the press point first gives the press fractions back
+// exactly. After the end, moves with the button still down move nothing.
+TEST_F(WindowFrameworkTest, ASeparatorDragEndsWhereItWasOnAReleaseOutsideOrALostCapture) {
+    run([this] {
+        Window::WindowClient* explorer = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* preview = windows->findClient(L"プレビュー編集");
+        ASSERT_NE(explorer, nullptr);
+        ASSERT_NE(preview, nullptr);
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        const auto framesIn = [this](const char* color) {
+            int count = 0;
+            for (const Window::DockLayout::DrawOp& op : windows->drawSeparators())
+                if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && std::string(op.color) == color) ++count;
+            return count;
+        };
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        const double width = windows->dockedWidth;
+        const int y = explorer->rect[1] + explorer->rect[3] / 2;
+        struct End {
+            const char* what;
+            std::function<void()> run;
+        };
+        const End ends[] = {
+            {"released outside the window", [&] { mouse(Kind::Release, -50, -50, Ui::Testing::LeftButton); }},
+            {"capture lost",
+             [&] {
+                 ASSERT_TRUE(Ui::Testing::sendActivationEvent(mainWindow, false));
+                 Ui::Testing::sendActivationEvent(mainWindow, true);
+             }},
+        };
+        for (const End& end : ends) {
+            SCOPED_TRACE(end.what);
+            const float start = explorer->layout.right;
+            const std::array<float, 4> explorerStart{explorer->layout.left, explorer->layout.top,
+                                                     explorer->layout.right, explorer->layout.bottom};
+            const float previewStart = preview->layout.left;
+            const int x = explorer->rect[0] + explorer->rect[2] + 2;
+            mouse(Kind::Move, x, y, 0);
+            mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+            ASSERT_EQ(windows->separatorClients.size(), 4u);
+            EXPECT_EQ(framesIn("BorderFocus"), 4);
+            mouse(Kind::Move, x + 70, y, Ui::Testing::LeftButton);
+            EXPECT_NEAR(explorer->layout.right, start + 70.0 / width, 1e-5);
+            mouse(Kind::Move, x, y, Ui::Testing::LeftButton);
+            EXPECT_EQ(explorer->layout.right, explorerStart[2]);
+            EXPECT_EQ(preview->layout.left, previewStart);
+            mouse(Kind::Move, x - 40, y, Ui::Testing::LeftButton);
+            const float kept = explorer->layout.right;
+            EXPECT_NEAR(kept, start - 40.0 / width, 1e-5);
+
+            end.run();
+            EXPECT_TRUE(windows->separatorClients.empty());
+            EXPECT_EQ(framesIn("BorderFocus"), 0);
+            EXPECT_GT(framesIn("WindowBorder"), 0);
+            EXPECT_EQ(explorer->layout.right, kept);
+            EXPECT_EQ(preview->layout.left, kept);
+            EXPECT_EQ(preview->rect[0], explorer->rect[0] + explorer->rect[2] + Setting::WindowSeparatorSize);
+            mouse(Kind::Move, x + 100, y, Ui::Testing::LeftButton);
+            EXPECT_EQ(explorer->layout.right, kept);
+            mouse(Kind::Release, x + 100, y, Ui::Testing::LeftButton);
+            mouse(Kind::Move, 5, Ui::clientRect(mainWindow).height - 5, 0);
+            EXPECT_EQ(explorer->layout.right, kept);
+            EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+        }
+    });
+}
+
+// Over the background the pointer shows the size cursor on a separator and the program's default cursor
+// elsewhere: the busy arrow while a playback runs, not the plain arrow.
+TEST_F(WindowFrameworkTest, TheBackgroundOffTheSeparatorsKeepsTheDefaultCursor) {
+    run([this] {
+        Window::WindowClient* explorer = windows->findClient(L"メディアエクスプローラー:1");
+        ASSERT_NE(explorer, nullptr);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        Window::WindowMouseService::MouseCursor& cursor = dispatcher->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const int y = explorer->rect[1] + explorer->rect[3] / 2;
+        const int onSeparator = explorer->rect[0] + explorer->rect[2] + 2;
+        const int offSeparator = explorer->rect[0] - 1;  // the background's first column, beside the panel
+        ASSERT_GE(offSeparator, 0);
+        for (Window::CursorResource* standing :
+             {&Window::CursorResource::arrow, &Window::CursorResource::appStarting}) {
+            dispatcher->setDefaultCursor(standing);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, onSeparator, y, 0, 0);
+            EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeWE);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, offSeparator, y, 0, 0);
+            EXPECT_EQ(cursor.requestedCursor, standing);
+        }
+        dispatcher->setDefaultCursor(&Window::CursorResource::arrow);
+    });
+}
+
+// Two grouped panels share one place: the hidden member keeps the place of the shown one. A separator
+// line that runs past that place moves the shown member's edge with the rest of the line, whichever of
+// the two comes first in the docked list.
+TEST_F(WindowFrameworkTest, ASeparatorLineMovesTheShownMemberOfAGroupOnIt) {
+    run([this] {
+        ProbePanel& first = addPanel("Window.test.tab1", false);
+        ProbePanel& second = addPanel("Window.test.tab2", false);
+        windows->setClientGroup(&first, true);
+        windows->setClientGroup(&second, true);
+        // Each shown once: the hidden one is left in exactly the shown one's place.
+        for (ProbePanel* shown : {&first, &second}) {
+            if (shown->isHidden()) windows->toggleClient(shown);
+            settle();
+        }
+        ASSERT_FALSE(second.isHidden());
+        ASSERT_TRUE(first.isHidden());
+        ASSERT_EQ(first.layout.fractions(), second.layout.fractions());
+        // The panel below the group in the left column, and the line right of the column.
+        Window::WindowClient* below = nullptr;
+        for (Window::WindowClient* c : windows->dockedClients)
+            if (c != &second && !c->isHidden() && !c->isFloating() && c->layout.area == second.layout.area &&
+                c->layout.top == second.layout.bottom)
+                below = c;
+        ASSERT_NE(below, nullptr);
+        ASSERT_EQ(below->layout.right, second.layout.right);
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        const double width = windows->dockedWidth;
+        const float start = below->layout.right;
+        const int x = below->rect[0] + below->rect[2] + 2;
+        const int y = below->rect[1] + below->rect[3] - 20;  // low in the column: the walk goes up to the group
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_FALSE(windows->separatorClients.empty());
+        mouse(Kind::Move, x + 40, y, Ui::Testing::LeftButton);
+        EXPECT_NEAR(below->layout.right, start + 40.0 / width, 1e-5);
+        EXPECT_EQ(second.layout.right, below->layout.right);
+        EXPECT_EQ(second.rect[2], below->rect[2]);
+        mouse(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        // Shown again, the other member takes the group's place as it is now.
+        windows->toggleClient(&first);
+        settle();
+        EXPECT_EQ(first.layout.right, below->layout.right);
+    });
+}
+
 // Three panels stacked in the left area: dragging the upper separator down past the middle panel's bottom
 // carries the middle panel past the lowest one, and the drag goes on with the separator between those two
 // under the pointer.
@@ -687,6 +832,32 @@ TEST_F(WindowFrameworkTest, ASwapAmongThreeStackedPanelsGoesOnWithTheNextSeparat
         EXPECT_EQ(upper->layout.bottom, middleTop);
         mouse(Kind::Release, x, target, Ui::Testing::LeftButton);
         EXPECT_TRUE(windows->separatorClients.empty());
+
+        // A swap hands the running drag on to the new separator: the very next move, however short and
+        // however soon after the press, drags it (here back up past the panel that was just carried down,
+        // which swaps the two back).
+        const std::vector<Window::WindowClient*> order = windows->getSortedAreaClients(Window::DockArea::kLeft);
+        ASSERT_EQ(order, (std::vector<Window::WindowClient*>{upper, lowest, middle}));
+        const int y1 = upper->rect[1] + upper->rect[3] + 2;
+        mouse(Kind::Move, x, y1, 0);
+        mouse(Kind::Press, x, y1, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, lowest}));
+        const int pastLowest = static_cast<int>(lowest->layout.bottom * height) + 10;
+        mouse(Kind::Move, x, y1 + (pastLowest - static_cast<int>(lowest->layout.top * height)),
+              Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->getSortedAreaClients(Window::DockArea::kLeft),
+                  (std::vector<Window::WindowClient*>{upper, middle, lowest}));
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{middle, lowest}));
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        const std::array<std::int32_t, 2> threshold{dispatcher->dragHeight, dispatcher->doubleClickTime};
+        dispatcher->dragHeight = 100000;
+        dispatcher->doubleClickTime = 100000000;
+        mouse(Kind::Move, x, y1 - 20, Ui::Testing::LeftButton);
+        EXPECT_EQ(windows->getSortedAreaClients(Window::DockArea::kLeft),
+                  (std::vector<Window::WindowClient*>{upper, lowest, middle}));
+        dispatcher->dragHeight = threshold[0];
+        dispatcher->doubleClickTime = threshold[1];
+        mouse(Kind::Release, x, y1 - 20, Ui::Testing::LeftButton);
     });
 }
 

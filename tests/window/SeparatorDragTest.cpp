@@ -126,6 +126,35 @@ TEST(SeparatorDragTest, PanelsOfDifferentAreasStopTwentyFourPixelsShortAndNeverS
     EXPECT_EQ(state.list, (std::vector<std::size_t>{0, 1}));
 }
 
+// A docked area too narrow for the minimum: a side already below 24 pixels is never squeezed further, and
+// its minimum never pushes the separator the other way than the pointer went. No width at all moves
+// nothing.
+TEST(SeparatorDragTest, AnAreaTooNarrowForTheMinimumNeverMovesTheSeparatorAgainstThePointer) {
+    struct Case {
+        int width;  // of the docked area; the left panel takes 0.3 of it
+        int dx;
+        float edge;
+    };
+    const Case cases[] = {
+        {40, 1000, 0.4f},                    // the centre keeps 24 of its 28 pixels
+        {40, -1000, 0.3f},                   // the left panel has 12 pixels: it stays as it is
+        {30, 1000, 0.3f},                    // both sides below the minimum
+        {30, -1000, 0.3f}, {0, 1000, 0.3f},  // no area
+        {0, -1000, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.dx);
+        std::vector<Panel> panels = twoAreas();
+        State state = press(panels, 298, 400);
+        const Metrics narrow{c.width, 800, 5};
+        dragSeparator(panels, narrow, state, c.dx, 0);
+        EXPECT_FLOAT_EQ(panels[0].fractions.right, c.edge);
+        EXPECT_FLOAT_EQ(panels[1].fractions.left, c.edge);
+        dragSeparator(panels, narrow, state, 0, 0);
+        EXPECT_EQ(panels[0].fractions.right, 0.3f);
+    }
+}
+
 TEST(SeparatorDragTest, TwoPanelsOfOneAreaShowTheSwapCursorAtTheLimitAndSwapPastIt) {
     std::vector<Panel> panels = leftStack();
     // Between the middle and the bottom panel (y = 400).

@@ -129,6 +129,7 @@ RepeatClickButtonControl::RepeatClickButtonControl(Window::WindowControlParent* 
 }
 
 RepeatClickButtonControl::~RepeatClickButtonControl() {
+    *alive_ = false;
     try {
         repeatTimer.clear();
     } catch (const std::exception& e) {
@@ -153,13 +154,16 @@ void RepeatClickButtonControl::click() {
 }
 
 void RepeatClickButtonControl::procLeftDown(int, int) {
+    const std::shared_ptr<bool> alive = alive_;
     if (pressCallback) pressCallback(*this);
+    if (!*alive) return;
     holdPress();
     procPaint();
     held_ = true;
     click();
-    // The click's command may have ended the press (a message box takes the activation): no repeating then.
-    if (!held_) return;
+    // The click's command may have ended the press (a message box takes the activation) or taken the
+    // button away: no repeating then.
+    if (!*alive || !held_) return;
     repeatTimer.set(static_cast<std::uint32_t>(repeatDelay()), [this] {
         if (!repeatClick() || !held_) return;
         repeatTimer.set(static_cast<std::uint32_t>(repeatInterval()), [this] { repeatClick(); });
@@ -170,11 +174,12 @@ bool RepeatClickButtonControl::repeatClick() {
     // A repeated click is the user's command as much as the first, which the dispatcher guards: its error
     // is shown, the repeating stops, and the editor goes on. The timer stops before the error shows: the
     // button may be gone when the message box closes.
+    const std::shared_ptr<bool> alive = alive_;
     try {
         click();
-        return true;
+        return *alive;
     } catch (const System::Exception::Error& error) {
-        repeatTimer.clear();
+        if (*alive) repeatTimer.clear();
         Dialog::showException(error);
         return false;
     }

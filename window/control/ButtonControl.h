@@ -99,6 +99,9 @@ private:
 
     // From the press until its end: the timer runs only meanwhile.
     bool held_ = false;
+    // False once the button is destroyed: a click may take its own button away (its owner rebuilds), and
+    // nothing of the button may be touched after that click.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class CheckButtonControl : public ButtonControl {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -54,6 +56,85 @@ TEST_F(ButtonControlTest, ClickFiresOnThePressAndTheLookFollowsTheGesture) {
     button.enabled = false;
     button.procPaint();
     EXPECT_EQ(pixel(30, 20), kBodyDisable);
+}
+
+// The press is held wherever the pointer goes: dragged off the button and released outside the window it
+// clicks once, at the press, and keeps the held look until the release; the release and a lost capture
+// end the held look at once without a second click.
+TEST_F(ButtonControlTest, AHeldPressDraggedOffAndReleasedOutsideClicksOnlyOnce) {
+    namespace T = Ui::Testing;
+    Control::IconButtonControl button(&*container, 10, 10, 40, 20, nullptr);
+    button.framed = true;
+    int clicks = 0;
+    button.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+    struct End {
+        const char* what;
+        std::function<void()> run;
+    };
+    const End ends[] = {
+        {"released outside the window",
+         [&] { T::sendMouseEvent(window, T::MouseEventKind::Release, -40, 260, T::LeftButton, T::NoModifier); }},
+        {"capture taken away", [&] { T::sendActivationEvent(window, false); }},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        T::sendActivationEvent(window, true);
+        clicks = 0;
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 15, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 15, T::LeftButton, T::NoModifier);
+        EXPECT_EQ(clicks, 1);
+        for (const int x : {200, -30, 25, 300}) {
+            T::sendMouseEvent(window, T::MouseEventKind::Move, x, 15, T::LeftButton, T::NoModifier);
+            EXPECT_EQ(pixel(30, 20), kBodyPress) << "held, pointer at " << x;
+        }
+        end.run();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_NE(pixel(30, 20), kBodyPress);
+        EXPECT_FALSE(button.captured);
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 200, 100, T::NoButton, T::NoModifier);
+        EXPECT_EQ(pixel(30, 20), kBody);
+        EXPECT_EQ(clicks, 1);
+    }
+    // A quick second press (the desktop's double click) is a press like any other: a second click.
+    T::sendActivationEvent(window, true);
+    clicks = 0;
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 15, T::NoButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::DoubleClick, 20, 15, T::LeftButton, T::NoModifier);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 15, T::LeftButton, T::NoModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(button.captured);
+}
+
+// The check mark scales with the shorter side: s = min(w, h), from (0.2 s, 0.5 s) over (0.4 s, 0.75 s) to
+// (0.8 s, 0.25 s), 0.11 s wide, from the button's own corner.
+TEST_F(ButtonControlTest, CheckMarkScalesWithTheShorterSideFromTheButtonsCorner) {
+    struct Case {
+        int left, top, width, height;
+    };
+    for (const Case c : {Case{10, 10, 160, 80}, Case{200, 20, 80, 160}}) {
+        SCOPED_TRACE(c.width);
+        Control::CheckButtonControl check(&*container, c.left, c.top, c.width, c.height);
+        check.framed = false;
+        check.isChecked = true;
+        check.procPaint();
+        const double s = std::min(c.width, c.height);
+        // Points on the two strokes (pixel centres within a third of the width of the line) and points
+        // well off them.
+        const auto at = [&](double fx, double fy) {
+            return pixel(c.left + static_cast<int>(fx * s), c.top + static_cast<int>(fy * s));
+        };
+        EXPECT_EQ(at(0.3, 0.625), kText);  // the middle of the short stroke
+        EXPECT_EQ(at(0.6, 0.5), kText);    // the middle of the long stroke
+        EXPECT_EQ(at(0.78, 0.27), kText);  // near the long stroke's end
+        EXPECT_EQ(at(0.5, 0.75), kGrouping);
+        EXPECT_EQ(at(0.15, 0.3), kGrouping);
+        EXPECT_EQ(at(0.9, 0.25), kGrouping);  // past the end
+        check.isChecked = false;
+        check.procPaint();
+        EXPECT_FALSE(anyPixel(c.left, c.top, c.left + c.width, c.top + c.height, kText));
+    }
 }
 
 TEST_F(ButtonControlTest, RepeatButtonClicksAfterTheDelayThenEveryIntervalUntilReleased) {
@@ -148,6 +229,37 @@ TEST_F(ButtonControlTest, ARepeatButtonWhoseClickEndsThePressDoesNotRepeatAfterw
     }
 }
 
+// A click may take its own button away (the owner rebuilds the row it sits in): in the press callback (0),
+// on the press's click and on a tick's click alike, the button is gone and leaves no timer behind that
+// would tick into it.
+TEST_F(ButtonControlTest, ARepeatButtonDestroyedByItsOwnClickLeavesNoTimerBehind) {
+    namespace T = Ui::Testing;
+    for (const int destroyingClick : {0, 1, 2, 3}) {
+        SCOPED_TRACE(destroyingClick);
+        const std::size_t timersBefore = System::Timer::callbacks().size();
+        auto button =
+            std::make_unique<Control::RepeatClickButtonControl>(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+        int clicks = 0;
+        button->pressCallback = [&](Control::ButtonControl&) {
+            if (destroyingClick == 0) button.reset();
+        };
+        button->clickCallback = [&](Control::ButtonControl&) {
+            if (++clicks == destroyingClick) button.reset();
+        };
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 15, 15, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 15, 15, T::LeftButton, T::NoModifier);
+        for (int tick = 1; tick < destroyingClick; ++tick) {
+            ASSERT_NE(button, nullptr);
+            System::Timer::timerProc(button->repeatTimer.id());
+        }
+        EXPECT_EQ(button, nullptr);
+        EXPECT_EQ(clicks, destroyingClick);
+        EXPECT_EQ(System::Timer::callbacks().size(), timersBefore);
+        T::sendMouseEvent(window, T::MouseEventKind::Release, 15, 15, T::LeftButton, T::NoModifier);
+        EXPECT_EQ(clicks, destroyingClick);
+    }
+}
+
 // The repeat timing comes from the desktop's keyboard settings; whatever the desktop reports, a held button
 // waits 250 to 1000 ms before repeating and then repeats every 30 to 500 ms.
 TEST_F(ButtonControlTest, RepeatTimingStaysWithinTheKeyboardSettingsRange) {
@@ -220,6 +332,17 @@ TEST_F(ButtonControlTest, CheckButtonTogglesOnlyWithItsCallbackAndDrawsByState) 
     check.procPaint();
     EXPECT_EQ(pixel(45, 25), kGrouping);
     EXPECT_EQ(pixel(10, 10), kGrouping);
+    // The owner's background takes the idle one's place; hovered, held or framed and checked, the state
+    // colour shows over it.
+    check.backgroundProvider = [&]() -> Control::Brush* { return &check.brushSet->GroupingSelect; };
+    check.procPaint();
+    EXPECT_EQ(pixel(45, 25), kGroupingSelect);
+    at(Message::MouseMove, 45, 25);
+    EXPECT_EQ(pixel(45, 25), kBodyHover);
+    at(Message::MouseMove, 200, 100);
+    check.framed = true;
+    check.procPaint();
+    EXPECT_EQ(pixel(45, 25), kBody);
 }
 
 TEST_F(ButtonControlTest, IconColourFollowsTheStateOfAFlatButton) {
@@ -246,6 +369,35 @@ TEST_F(ButtonControlTest, HiddenButtonIsNotHitAndDrawsNothing) {
     click(30, 20);
     EXPECT_EQ(hiddenClicks, 0);
     EXPECT_TRUE(below.isChecked);
+}
+
+// A size below 1 counts from the parent's size: a width of minus the parent's width (or a height of minus
+// its height) leaves nothing of the button, which then neither draws (not even its frame) nor takes a
+// press from the button beneath it.
+TEST_F(ButtonControlTest, AButtonOfZeroWidthOrHeightDrawsNothingAndIsNotHit) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{-320, 20}, Case{40, -200}}) {
+        SCOPED_TRACE(c.width);
+        Control::CheckButtonControl below(&*container, 10, 10, 40, 20);
+        below.framed = false;
+        int toggles = 0;
+        below.setCheckCallback([&](Control::CheckButtonControl&) { ++toggles; });
+        below.procPaint();
+        Control::IconButtonControl empty(&*container, 10, 10, c.width, c.height, &Control::IconShape::Plus);
+        ASSERT_TRUE(empty.controlRect.width == 0 || empty.controlRect.height == 0);
+        empty.framed = true;
+        int clicks = 0;
+        empty.clickCallback = [&](Control::ButtonControl&) { ++clicks; };
+        empty.procPaint();
+        EXPECT_FALSE(anyPixel(0, 0, 320, 200, kBorder));
+        click(10, 10);
+        click(30, 20);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(toggles, 2);
+        at(Message::MouseMove, 300, 190);
+    }
 }
 
 TEST_F(ButtonControlTest, BitmapButtonFillsItsBackgroundByStateBehindTheBitmap) {

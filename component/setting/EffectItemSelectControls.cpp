@@ -173,11 +173,12 @@ EffectItemIntegerControl::EffectItemIntegerControl(Window::WindowControlParent* 
     if (cell.expressions) cell.edit.charFilter = Control::SliderInputControl::kExpressionFilter;
     cell.applyOptions(Control::SliderInputControl::settingsSource());
     if (this->item) {
-        cell.setRange(this->item->defaultValue, this->item->minimum, this->item->maximum, 1.0);
+        // Before the range: the value the range sets first is shown through it (no digits for a 0).
         if (layerRange)
             cell.zeroText = L"---";
         else if (!this->item->zeroText.empty() && effect)
             cell.zeroText = translated(this->item->zeroText, effect->name);
+        cell.setRange(this->item->defaultValue, this->item->minimum, this->item->maximum, 1.0);
     }
     cell.edit.setGroup(EffectSetting::getEditFocusGroup());
     cell.beginChangeCallback = [this](Control::SliderInputControl&) { beginValueChange(); };

@@ -71,6 +71,7 @@
 #include "window/ListBox.h"
 #include "window/MovementSettingDialog.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
@@ -721,7 +722,17 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         };
         const std::int32_t before = reach();
         ASSERT_NE(before, 3);
-        ASSERT_TRUE(typeWholeNumber(*row, u'3'));
+        // A new control object reaches no layers: the face says "---" and the edit opens empty.
+        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
+        scrollIntoView(*row);
+        EXPECT_EQ(row->cell.zeroText, L"---");
+        EXPECT_EQ(row->cell.valueText, L"");
+        clickAt(centreX(row->cell.face), centreY(row->cell.face));
+        ASSERT_TRUE(row->cell.edit.visible);
+        EXPECT_EQ(row->cell.edit.text, L"");
+        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
         EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
         EXPECT_EQ(reach(), 3);
         undo->undo();
@@ -1539,6 +1550,65 @@ TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnli
     });
 }
 
+// The desktop's own wheel events: without Ctrl (and no list open) the option field leaves the notch to the
+// window, which scrolls; with Ctrl the field takes it and the window stays where it is.
+TEST_F(SettingWindowTest, APlainWheelOverAnOptionFieldScrollsTheWindowAndACtrlWheelStepsTheOption) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        for (const wchar_t* filter : {L"ぼかし", L"モザイク", L"色調補正"})
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+        auto& blend = itemOf<Effect::EffectItemSelect>(*object, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        ASSERT_GE(blend.list->byValue.size(), 2u);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        const std::int32_t second = std::next(blend.list->byValue.begin())->first;
+        blend.value = first;
+        window->refreshSettingValues();
+        const Control::ScrollBarControl& bar = window->scrollBar;
+        ASSERT_GT(bar.maximum - bar.minimum, bar.last - bar.first) << "the rows fit: nothing to scroll";
+        // The notches come a minute apart, so that the last one's target keeps none of the wheel.
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        const std::function<std::uint64_t()> clock = dispatcher->tickCount;
+        struct RestoreClock {
+            Window::WindowMouseService* dispatcher;
+            std::function<std::uint64_t()> clock;
+            ~RestoreClock() { dispatcher->tickCount = clock; }
+        } restoreClock{dispatcher, clock};
+        std::uint64_t later = 0;
+        // A notch towards the user over the field, the row at the top of the view; where the list stood before.
+        const auto notch = [&](int modifiers) {
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            if (!shown) return -1;
+            scrollIntoView(*shown);
+            const std::int32_t before = window->scrollPosition();
+            later += 60000;
+            dispatcher->tickCount = [clock, at = later] { return clock() + at; };
+            const int x = centreX(shown->field), y = centreY(shown->field);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, modifiers);
+            T::sendWheelEvent(mainWindow, x, y, -120, modifiers);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+            return before;
+        };
+        std::uint64_t edits = Edit::EditService::editCounter;
+        std::int32_t before = notch(T::NoModifier);
+        ASSERT_GE(before, 0);
+        EXPECT_GT(window->scrollPosition(), before) << "the window took the notch";
+        EXPECT_EQ(blend.value, first);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+
+        edits = Edit::EditService::editCounter;
+        before = notch(T::ControlModifier);
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(window->scrollPosition(), before) << "the field took the notch";
+        EXPECT_EQ(blend.value, second);
+        EXPECT_NE(Edit::EditService::editCounter, edits);
+        undo->undo();
+        EXPECT_EQ(blend.value, first) << "one step";
+    });
+}
+
 TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFocusedOneInOneStep) {
     runWithWindow([this] {
         const auto objects = makeSelected(3, L"音声波形表示", L"");
@@ -1557,6 +1627,31 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
         EXPECT_EQ(widthOf(*objects[2]), before[2]);
         undo->undo();
         EXPECT_EQ(widthOf(*objects[0]), before[0]);
+
+        // A drag by the window system's own events: many values within one press, whole numbers all, on the
+        // focused object only, and one step for the press.
+        namespace T = Ui::Testing;
+        cell = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(cell, nullptr);
+        scrollIntoView(*cell);
+        const int x = centreX(cell->cell.face), y = centreY(cell->cell.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        std::vector<std::int32_t> seen;
+        for (int d = 10; d <= 60; d += 10) {
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+            if (seen.empty() || seen.back() != widthOf(*objects[0])) seen.push_back(widthOf(*objects[0]));
+        }
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 60, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_GE(seen.size(), 2u) << "the value follows the drag";
+        EXPECT_GT(widthOf(*objects[0]), before[0]);
+        EXPECT_EQ(widthOf(*objects[1]), before[1]);
+        EXPECT_EQ(widthOf(*objects[2]), before[2]);
+        EXPECT_FALSE(undo->isGroupOpen());
+        // With a step per value one undo would stop at the drag's last but one value.
+        undo->undo();
+        for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(widthOf(*objects[i]), before[i]);
     });
 }
 

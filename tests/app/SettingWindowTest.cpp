@@ -707,6 +707,25 @@ TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluate
     });
 }
 
+// A movie's audio flag is a whole number of the kind that has no control: its block shows no row for it.
+TEST_F(SettingWindowTest, AWholeNumberWithoutAControlHasNoRowInItsBlock) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> movie = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(movie);
+        edit->setFocusObject(movie);
+        ASSERT_NE(movie->effects.front()->findItem(L"音声付き"), nullptr);
+        int rows = 0;
+        bool audioRow = false;
+        for (const auto& block : window->blocks)
+            for (const auto& shown : block->itemControls) {
+                ++rows;
+                if (shown->getItem() && shown->getItem()->name == L"音声付き") audioRow = true;
+            }
+        EXPECT_GT(rows, 0);
+        EXPECT_FALSE(audioRow);
+    });
+}
+
 TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceInOneStep) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
@@ -1547,6 +1566,55 @@ TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnli
         EXPECT_EQ(Edit::EditService::editCounter, edits);
         EXPECT_EQ(undo->canUndo(), couldUndo);
         EXPECT_EQ(blend.value, 3);
+    });
+}
+
+// With a language loaded: the option's name comes from the effect table, the names and the zero text of a
+// whole-number row from its effect's own section, and the scene chooser's "未選択" from the effect table.
+TEST_F(SettingWindowTest, TheChoiceAndWholeNumberRowsShowTheirTextsInTheLoadedLanguage) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        struct Restore {
+            Translate::TranslateService* translate;
+            ~Restore() {
+                Translate::translationActive = false;
+                translate->effectTable.erase(L"加算");
+                translate->effectTable.erase(L"未選択");
+                translate->sectionTables.erase(L"音声波形表示");
+            }
+        } restore{translate};
+        translate->effectTable[L"加算"] = L"Add";
+        translate->effectTable[L"未選択"] = L"None";
+        translate->sectionTables[L"音声波形表示"][L"横解像度"] = L"Columns";
+        translate->sectionTables[L"音声波形表示"][L"---"] = L"auto";
+        Translate::translationActive = true;
+
+        const auto figure = makeSelected(1, L"図形", L"").front();
+        auto& blend = itemOf<Effect::EffectItemSelect>(*figure, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        blend.value = blend.list->valueOf(L"加算");
+        window->refreshSettingValues();
+        auto* field = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->field.text, L"Add");
+
+        std::shared_ptr<Edit::Object> wave = Edit::EditCommand::createObject(L"音声波形表示", 1, 0);
+        ASSERT_TRUE(wave);
+        edit->setFocusObject(wave);
+        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*wave, L"横解像度").value, 0);
+        auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->label.text, L"Columns");
+        EXPECT_EQ(columns->cell.zeroText, L"auto");
+        EXPECT_EQ(columns->cell.valueText, L"");
+
+        std::shared_ptr<Edit::Object> scene = Edit::EditCommand::createObject(L"シーン", 2, 0);
+        ASSERT_TRUE(scene);
+        edit->setFocusObject(scene);
+        auto* chooser = row<Component::EffectItemSceneControl>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->valueLabel.text, L"None");
     });
 }
 

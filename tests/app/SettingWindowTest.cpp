@@ -746,12 +746,23 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         scrollIntoView(*row);
         EXPECT_EQ(row->cell.zeroText, L"---");
         EXPECT_EQ(row->cell.valueText, L"");
-        clickAt(centreX(row->cell.face), centreY(row->cell.face));
+        // The click and the keys as the desktop delivers them.
+        namespace T = Ui::Testing;
+        const int x = centreX(row->cell.face), y = centreY(row->cell.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        Ui::processPendingMessages();
         ASSERT_TRUE(row->cell.edit.visible);
         EXPECT_EQ(row->cell.edit.text, L"");
-        Ui::sendMessage(mainWindow, Message::Char, u'3', 0);
-        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
-        send(Message::MouseMove, 1, 1);
+        constexpr int kQtKeyReturn = 0x01000004;
+        T::sendKeyEvent(mainWindow, true, '3', 0, L"3", false);
+        T::sendKeyEvent(mainWindow, false, '3', 0, {}, false);
+        T::sendKeyEvent(mainWindow, true, kQtKeyReturn, 0, L"\r", false);
+        T::sendKeyEvent(mainWindow, false, kQtKeyReturn, 0, {}, false);
+        Ui::processPendingMessages();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_FALSE(row->cell.edit.visible);
         EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
         EXPECT_EQ(reach(), 3);
         undo->undo();

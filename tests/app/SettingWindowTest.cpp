@@ -767,6 +767,10 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         EXPECT_EQ(reach(), 3);
         undo->undo();
         EXPECT_EQ(reach(), before);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
+        undo->redo();
+        EXPECT_EQ(reach(), 3);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
     });
 }
 
@@ -1577,6 +1581,34 @@ TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnli
         EXPECT_EQ(Edit::EditService::editCounter, edits);
         EXPECT_EQ(undo->canUndo(), couldUndo);
         EXPECT_EQ(blend.value, 3);
+    });
+}
+
+// A name the option list lacks, as a plug-in or a hand-edited project sets it (a line break in it already
+// a space): the field shows it as held; a Ctrl+wheel notch leads to the first option and undo brings the
+// unlisted name back, shown and written as before.
+TEST_F(SettingWindowTest, AnOptionFieldShowsAnUnlistedNameAndUndoBringsItBackAfterAChoice) {
+    runWithWindow([this] {
+        const auto figure = makeSelected(1, L"図形", L"").front();
+        auto& blend = itemOf<Effect::EffectItemSelect>(*figure, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        blend.fromString("消えた\r\nモード");
+        blend.value = blend.list->byValue.rbegin()->first + 7;
+        ASSERT_EQ(blend.toString(), "消えた  モード");
+        window->refreshSettingValues();
+        const auto field = [this] { return row<Component::EffectItemSelectControl>(L"合成モード"); };
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, L"消えた  モード");
+        scrollIntoView(*field());
+        wheelAt(centreX(field()->field), centreY(field()->field), -120, true);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        EXPECT_EQ(blend.value, first);
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, blend.list->displayName(first));
+        undo->undo();
+        EXPECT_EQ(blend.toString(), "消えた  モード");
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, L"消えた  モード");
     });
 }
 

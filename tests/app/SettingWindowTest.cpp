@@ -71,6 +71,7 @@
 #include "window/ListBox.h"
 #include "window/MovementSettingDialog.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/model/PopupMenu.h"
@@ -718,6 +719,25 @@ TEST_F(SettingWindowTest, ArithmeticTypedIntoNumberAndWholeNumberCellsIsEvaluate
     });
 }
 
+// A movie's audio flag is a whole number of the kind that has no control: its block shows no row for it.
+TEST_F(SettingWindowTest, AWholeNumberWithoutAControlHasNoRowInItsBlock) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> movie = Edit::EditCommand::createObject(L"動画ファイル", 0, 0);
+        ASSERT_TRUE(movie);
+        edit->setFocusObject(movie);
+        ASSERT_NE(movie->effects.front()->findItem(L"音声付き"), nullptr);
+        int rows = 0;
+        bool audioRow = false;
+        for (const auto& block : window->blocks)
+            for (const auto& shown : block->itemControls) {
+                ++rows;
+                if (shown->getItem() && shown->getItem()->name == L"音声付き") audioRow = true;
+            }
+        EXPECT_GT(rows, 0);
+        EXPECT_FALSE(audioRow);
+    });
+}
+
 TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceInOneStep) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);
@@ -726,10 +746,6 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         auto* row = this->row<Component::EffectItemIntegerControl>(L"対象レイヤー数");
         ASSERT_NE(row, nullptr);
         ASSERT_NE(dynamic_cast<Component::EffectItemLayerRangeControl*>(row), nullptr);
-        // All layers (0) show as "---": no digits on the face, and an empty text to type into.
-        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
-        EXPECT_EQ(row->cell.zeroText, L"---");
-        EXPECT_EQ(row->cell.valueText, L"");
         // How many layers below the control object it reaches, as the timeline and the rendering see it.
         const auto reach = [this] {
             const Edit::LayerLane* lane = edit->currentScene->findLayerLane(0);
@@ -737,11 +753,36 @@ TEST_F(SettingWindowTest, ALayerRangeTypedIntoItsCellMovesTheControlRangeAtOnceI
         };
         const std::int32_t before = reach();
         ASSERT_NE(before, 3);
-        ASSERT_TRUE(typeWholeNumber(*row, u'3'));
+        // A new control object reaches no layers: the face says "---" and the edit opens empty.
+        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
+        scrollIntoView(*row);
+        EXPECT_EQ(row->cell.zeroText, L"---");
+        EXPECT_EQ(row->cell.valueText, L"");
+        // The click and the keys as the desktop delivers them.
+        namespace T = Ui::Testing;
+        const int x = centreX(row->cell.face), y = centreY(row->cell.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        Ui::processPendingMessages();
+        ASSERT_TRUE(row->cell.edit.visible);
+        EXPECT_EQ(row->cell.edit.text, L"");
+        constexpr int kQtKeyReturn = 0x01000004;
+        T::sendKeyEvent(mainWindow, true, '3', 0, L"3", false);
+        T::sendKeyEvent(mainWindow, false, '3', 0, {}, false);
+        T::sendKeyEvent(mainWindow, true, kQtKeyReturn, 0, L"\r", false);
+        T::sendKeyEvent(mainWindow, false, kQtKeyReturn, 0, {}, false);
+        Ui::processPendingMessages();
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_FALSE(row->cell.edit.visible);
         EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
         EXPECT_EQ(reach(), 3);
         undo->undo();
         EXPECT_EQ(reach(), before);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 0);
+        undo->redo();
+        EXPECT_EQ(reach(), 3);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*control, L"対象レイヤー数").value, 3);
     });
 }
 
@@ -1539,6 +1580,142 @@ TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnli
     });
 }
 
+// A name the option list lacks, as a plug-in or a hand-edited project sets it (a line break in it already
+// a space): the field shows it as held; a Ctrl+wheel notch leads to the first option and undo brings the
+// unlisted name back, shown and written as before.
+TEST_F(SettingWindowTest, AnOptionFieldShowsAnUnlistedNameAndUndoBringsItBackAfterAChoice) {
+    runWithWindow([this] {
+        const auto figure = makeSelected(1, L"図形", L"").front();
+        auto& blend = itemOf<Effect::EffectItemSelect>(*figure, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        blend.fromString("消えた\r\nモード");
+        blend.value = blend.list->byValue.rbegin()->first + 7;
+        ASSERT_EQ(blend.toString(), "消えた  モード");
+        window->refreshSettingValues();
+        const auto field = [this] { return row<Component::EffectItemSelectControl>(L"合成モード"); };
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, L"消えた  モード");
+        scrollIntoView(*field());
+        wheelAt(centreX(field()->field), centreY(field()->field), -120, true);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        EXPECT_EQ(blend.value, first);
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, blend.list->displayName(first));
+        undo->undo();
+        EXPECT_EQ(blend.toString(), "消えた  モード");
+        ASSERT_NE(field(), nullptr);
+        EXPECT_EQ(field()->field.text, L"消えた  モード");
+    });
+}
+
+// With a language loaded: the option's name comes from the effect table, the names and the zero text of a
+// whole-number row from its effect's own section, and the scene chooser's "未選択" from the effect table.
+TEST_F(SettingWindowTest, TheChoiceAndWholeNumberRowsShowTheirTextsInTheLoadedLanguage) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        struct Restore {
+            Translate::TranslateService* translate;
+            ~Restore() {
+                Translate::translationActive = false;
+                translate->effectTable.erase(L"加算");
+                translate->effectTable.erase(L"未選択");
+                translate->sectionTables.erase(L"音声波形表示");
+            }
+        } restore{translate};
+        translate->effectTable[L"加算"] = L"Add";
+        translate->effectTable[L"未選択"] = L"None";
+        translate->sectionTables[L"音声波形表示"][L"横解像度"] = L"Columns";
+        translate->sectionTables[L"音声波形表示"][L"---"] = L"auto";
+        Translate::translationActive = true;
+
+        const auto figure = makeSelected(1, L"図形", L"").front();
+        auto& blend = itemOf<Effect::EffectItemSelect>(*figure, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        blend.value = blend.list->valueOf(L"加算");
+        window->refreshSettingValues();
+        auto* field = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->field.text, L"Add");
+
+        std::shared_ptr<Edit::Object> wave = Edit::EditCommand::createObject(L"音声波形表示", 1, 0);
+        ASSERT_TRUE(wave);
+        edit->setFocusObject(wave);
+        ASSERT_EQ(itemOf<Effect::EffectItemInteger>(*wave, L"横解像度").value, 0);
+        auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->label.text, L"Columns");
+        EXPECT_EQ(columns->cell.zeroText, L"auto");
+        EXPECT_EQ(columns->cell.valueText, L"");
+
+        std::shared_ptr<Edit::Object> scene = Edit::EditCommand::createObject(L"シーン", 2, 0);
+        ASSERT_TRUE(scene);
+        edit->setFocusObject(scene);
+        auto* chooser = row<Component::EffectItemSceneControl>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->valueLabel.text, L"None");
+    });
+}
+
+// The desktop's own wheel events: without Ctrl (and no list open) the option field leaves the notch to the
+// window, which scrolls; with Ctrl the field takes it and the window stays where it is.
+TEST_F(SettingWindowTest, APlainWheelOverAnOptionFieldScrollsTheWindowAndACtrlWheelStepsTheOption) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        for (const wchar_t* filter : {L"ぼかし", L"モザイク", L"色調補正"})
+            Edit::EditCommand::setEffect(object, filter, nullptr, false);
+        auto& blend = itemOf<Effect::EffectItemSelect>(*object, L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        ASSERT_GE(blend.list->byValue.size(), 2u);
+        const std::int32_t first = blend.list->byValue.begin()->first;
+        const std::int32_t second = std::next(blend.list->byValue.begin())->first;
+        blend.value = first;
+        window->refreshSettingValues();
+        const Control::ScrollBarControl& bar = window->scrollBar;
+        ASSERT_GT(bar.maximum - bar.minimum, bar.last - bar.first) << "the rows fit: nothing to scroll";
+        // The notches come a minute apart, so that the last one's target keeps none of the wheel.
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        const std::function<std::uint64_t()> clock = dispatcher->tickCount;
+        struct RestoreClock {
+            Window::WindowMouseService* dispatcher;
+            std::function<std::uint64_t()> clock;
+            ~RestoreClock() { dispatcher->tickCount = clock; }
+        } restoreClock{dispatcher, clock};
+        std::uint64_t later = 0;
+        // A notch towards the user over the field, the row at the top of the view; where the list stood before.
+        const auto notch = [&](int modifiers) {
+            auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+            if (!shown) return -1;
+            scrollIntoView(*shown);
+            const std::int32_t before = window->scrollPosition();
+            later += 60000;
+            dispatcher->tickCount = [clock, at = later] { return clock() + at; };
+            const int x = centreX(shown->field), y = centreY(shown->field);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, modifiers);
+            T::sendWheelEvent(mainWindow, x, y, -120, modifiers);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+            return before;
+        };
+        std::uint64_t edits = Edit::EditService::editCounter;
+        std::int32_t before = notch(T::NoModifier);
+        ASSERT_GE(before, 0);
+        EXPECT_GT(window->scrollPosition(), before) << "the window took the notch";
+        EXPECT_EQ(blend.value, first);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+
+        edits = Edit::EditService::editCounter;
+        before = notch(T::ControlModifier);
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(window->scrollPosition(), before) << "the field took the notch";
+        EXPECT_EQ(blend.value, second);
+        EXPECT_NE(Edit::EditService::editCounter, edits);
+        undo->undo();
+        EXPECT_EQ(blend.value, first) << "one step";
+    });
+}
+
 TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFocusedOneInOneStep) {
     runWithWindow([this] {
         const auto objects = makeSelected(3, L"音声波形表示", L"");
@@ -1557,6 +1734,31 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
         EXPECT_EQ(widthOf(*objects[2]), before[2]);
         undo->undo();
         EXPECT_EQ(widthOf(*objects[0]), before[0]);
+
+        // A drag by the window system's own events: many values within one press, whole numbers all, on the
+        // focused object only, and one step for the press.
+        namespace T = Ui::Testing;
+        cell = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_NE(cell, nullptr);
+        scrollIntoView(*cell);
+        const int x = centreX(cell->cell.face), y = centreY(cell->cell.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        std::vector<std::int32_t> seen;
+        for (int d = 10; d <= 60; d += 10) {
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, 0);
+            if (seen.empty() || seen.back() != widthOf(*objects[0])) seen.push_back(widthOf(*objects[0]));
+        }
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 60, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_GE(seen.size(), 2u) << "the value follows the drag";
+        EXPECT_GT(widthOf(*objects[0]), before[0]);
+        EXPECT_EQ(widthOf(*objects[1]), before[1]);
+        EXPECT_EQ(widthOf(*objects[2]), before[2]);
+        EXPECT_FALSE(undo->isGroupOpen());
+        // With a step per value one undo would stop at the drag's last but one value.
+        undo->undo();
+        for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(widthOf(*objects[i]), before[i]);
     });
 }
 

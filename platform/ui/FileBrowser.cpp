@@ -283,21 +283,31 @@ void FileBrowser::showContextMenu(int x, int y) {
                               {"一覧", kList, 16},
                               {"詳細", kDetails, 16}};
     constexpr std::uint32_t kModeBase = 1, kSortBase = 11, kRefresh = 21;
-    MenuItem viewMenu{MenuItem::Kind::SubMenu, QStringLiteral("表示").toStdWString()};
+    const auto entry = [](MenuItem::Kind kind, const QString& text, std::uint32_t id) {
+        MenuItem item;
+        item.kind = kind;
+        item.text = text.toStdWString();
+        item.id = id;
+        return item;
+    };
+    // A sub-menu is checked as the group that holds the current choice.
+    MenuItem viewMenu = entry(MenuItem::Kind::SubMenu, QStringLiteral("表示"), 0);
     for (std::size_t i = 0; i < std::size(modes); ++i) {
-        MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(modes[i].text).toStdWString(),
-                      kModeBase + static_cast<std::uint32_t>(i)};
+        MenuItem item =
+            entry(MenuItem::Kind::Command, QString::fromUtf8(modes[i].text), kModeBase + static_cast<std::uint32_t>(i));
         item.checked = viewMode_ == modes[i].mode && (modes[i].mode != kIcons || iconSize_ == modes[i].iconSize);
+        viewMenu.checked = viewMenu.checked || item.checked;
         viewMenu.children.push_back(std::move(item));
     }
-    MenuItem sortMenu{MenuItem::Kind::SubMenu, QStringLiteral("並べ替え").toStdWString()};
+    MenuItem sortMenu = entry(MenuItem::Kind::SubMenu, QStringLiteral("並べ替え"), 0);
     for (int column = kName; column < kColumnCount; ++column) {
-        MenuItem item{MenuItem::Kind::Command, QString::fromUtf8(kColumnTitles[column]).toStdWString(),
-                      kSortBase + static_cast<std::uint32_t>(column)};
+        MenuItem item = entry(MenuItem::Kind::Command, QString::fromUtf8(kColumnTitles[column]),
+                              kSortBase + static_cast<std::uint32_t>(column));
         item.checked = sortColumn_ == column;
+        sortMenu.checked = sortMenu.checked || item.checked;
         sortMenu.children.push_back(std::move(item));
     }
-    MenuItem refresh{MenuItem::Kind::Command, QStringLiteral("最新の情報に更新").toStdWString(), kRefresh};
+    const MenuItem refresh = entry(MenuItem::Kind::Command, QStringLiteral("最新の情報に更新"), kRefresh);
     const std::uint32_t chosen = trackPopupMenu({viewMenu, sortMenu, refresh}, x, y, impl_->window);
     if (chosen == 0 || !impl_->alive()) return;
     if (chosen >= kModeBase && chosen < kModeBase + std::size(modes)) {

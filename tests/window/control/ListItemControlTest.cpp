@@ -338,6 +338,34 @@ TEST_F(ListItemControlTest, DragAboveOrBelowTheListScrollsByTheRatioOfTheOversho
     service.dragAutoScrollRatio = 50;
 }
 
+// The same through the window system's events: a row held and dragged out above the list and then below it.
+TEST_F(ListItemControlTest, RowHeldOutsideTheListScrollsItOnEveryMove) {
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    l.setScrollPosition(50);
+    l.rowsContainer.procMove();
+    T::sendMouseEvent(window, Kind::Move, 50, 50, T::NoButton, 0);
+    T::sendMouseEvent(window, Kind::Press, 50, 50, T::LeftButton, 0);  // row 4, at y 10 + 80 - 50
+    ASSERT_TRUE(rows[4]->dragging);
+    struct Step {
+        int x, y, scroll;
+    };
+    // lround(overshoot × 50 / 100): 20 above the top, 20, 21 above, then 21 below the bottom at 210.
+    const Step steps[] = {{50, -10, 40}, {51, -10, 30}, {52, -11, 19}, {53, 231, 30}, {54, 150, 30}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.y);
+        T::sendMouseEvent(window, Kind::Move, s.x, s.y, T::LeftButton, 0);
+        EXPECT_EQ(l.scrollBar.first, s.scroll);
+        EXPECT_EQ(l.rowsContainer.offsetY, s.scroll);
+    }
+    T::sendMouseEvent(window, Kind::Release, 54, 150, T::LeftButton, 0);
+    EXPECT_FALSE(rows[4]->dragging);
+    T::sendMouseEvent(window, Kind::Move, 55, -50, T::NoButton, 0);  // released: no more scrolling
+    EXPECT_EQ(l.scrollBar.first, 30);
+}
+
 TEST_F(ListItemControlTest, PaintShowsTheVisibleRowsAndTheBackgroundBelowThem) {
     using namespace ControlTest;
     ListItemControl& l = makeList();

@@ -122,6 +122,79 @@ TEST_F(ListItemControlTest, WheelBarAndRightDragScrollTheRowsWithinTheContent) {
     }
 }
 
+// The list's own bar under the window system's events: its thumb dragged down, back up and past both ends,
+// and its arrows, scroll the rows with it.
+TEST_F(ListItemControlTest, BarThumbAndArrowsScrollTheRowsBothWays) {
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);  // the bar: x 190..210, arrows of 20, a track of 160 for 0..300
+    const auto expectScroll = [&](int scroll) {
+        EXPECT_EQ(l.scrollBar.first, scroll);
+        EXPECT_EQ(l.rowsContainer.offsetY, scroll);
+        EXPECT_EQ(rows[14]->fullRect.top, 10 + 280 - scroll);
+    };
+    T::sendMouseEvent(window, Kind::Move, 200, 60, T::NoButton, 0);
+    T::sendMouseEvent(window, Kind::Press, 200, 60, T::LeftButton, 0);
+    ASSERT_EQ(dispatcher->pressed(), &l.scrollBar.thumb);
+    struct Step {
+        int x, y, scroll;
+    };
+    // 300 × dy / 160 from the press, truncated, within 0..100.
+    const Step steps[] = {{200, 100, 75}, {200, 80, 37}, {120, 400, 100}, {200, 0, 0}, {200, 61, 1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.y);
+        T::sendMouseEvent(window, Kind::Move, s.x, s.y, T::LeftButton, 0);
+        expectScroll(s.scroll);
+    }
+    T::sendMouseEvent(window, Kind::Release, 200, 61, T::LeftButton, 0);
+    EXPECT_EQ(dispatcher->pressed(), nullptr);
+    for (const Step& s : {Step{200, 205, 41}, Step{200, 205, 81}, Step{200, 15, 41}}) {
+        now += 1000;
+        T::sendMouseEvent(window, Kind::Press, s.x, s.y, T::LeftButton, 0);
+        T::sendMouseEvent(window, Kind::Release, s.x, s.y, T::LeftButton, 0);
+        expectScroll(s.scroll);
+    }
+}
+
+// No rows at all, from the start or after every row is gone: no bar, nothing to scroll, the background.
+TEST_F(ListItemControlTest, EmptyListHasNoBarAndScrollsNowhere) {
+    using namespace ControlTest;
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    ListItemControl& l = makeList();
+    for (const bool hadRows : {false, true}) {
+        SCOPED_TRACE(hadRows);
+        if (hadRows) {
+            addRows(15);
+            l.setScrollPosition(60);
+            ASSERT_TRUE(l.isScrollBarShown());
+            l.rows.clear();
+        }
+        l.layoutItems();
+        l.setScrollPosition(0);
+        l.procMove();
+        EXPECT_FALSE(l.isScrollBarShown());
+        EXPECT_EQ(l.contentHeight, 0);
+        EXPECT_EQ(l.scrollBar.controlRect.width, 0);
+        now += 1000;
+        T::sendWheelEvent(window, 100, 100, -120, 0);
+        T::sendMouseEvent(window, Kind::Press, 100, 100, T::RightButton, 0);
+        T::sendMouseEvent(window, Kind::Move, 100, 20, T::RightButton, 0);
+        T::sendMouseEvent(window, Kind::Release, 100, 20, T::RightButton, 0);
+        EXPECT_EQ(l.scrollBar.first, 0);
+        EXPECT_EQ(l.rowsContainer.offsetY, 0);
+        // The hidden bar's thumb is nowhere: a press in the list's far corner reaches the list.
+        now += 1000;
+        T::sendMouseEvent(window, Kind::Press, 209, 209, T::LeftButton, 0);
+        EXPECT_EQ(dispatcher->pressed(), &l);
+        T::sendMouseEvent(window, Kind::Release, 209, 209, T::LeftButton, 0);
+        l.procPaint();
+        EXPECT_EQ(pixel(15, 15), kBackground);
+        EXPECT_EQ(pixel(205, 205), kBackground);
+    }
+}
+
 TEST_F(ListItemControlTest, WheelOverRowsTallerThanHalfAnIntScrollsForward) {
     namespace T = Platform::Ui::Testing;
     // Rows this tall come from a row height edited by hand into the style: twice their content is past an
@@ -181,6 +254,57 @@ TEST_F(ListItemControlTest, DraggedRowSwapsPastTheThresholdAndFixedRowsStay) {
     EXPECT_EQ(l.indexOf(rows[0]), 0);
 }
 
+// Rows of different heights: the point of a swap depends on both rows' heights, not only the neighbour's.
+TEST_F(ListItemControlTest, RowsOfDifferentHeightsSwapWhereBothHeightsPutTheThreshold) {
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    struct Case {
+        const char* what;
+        std::vector<int> heights;  // from the list's top at y 10; the first row is fixed
+        int dragged, pressY, stayY, swapY, index;
+    };
+    const Case cases[] = {
+        // below: past min(40, (20 + 40) / 2) + 4 = 34 under its top at 30
+        {"short row down past a tall one", {20, 20, 40, 20}, 1, 40, 64, 65, 2},
+        // above: past min((20 - 40) / 2, 0) - 4 = -14 over its top at 70
+        {"short row up past a tall one", {20, 40, 20, 20}, 2, 80, 56, 55, 1},
+        // above: past min((40 - 20) / 2, 0) - 4 = -4 over its top at 50
+        {"tall row up past a short one", {20, 20, 40, 20}, 2, 70, 46, 45, 1},
+        // below: past min(20, (40 + 20) / 2) + 4 = 24 under its top at 50
+        {"tall row down past a short one", {20, 20, 40, 20}, 2, 60, 74, 75, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListItemControl& l = makeList();
+        std::vector<Row*> rows;
+        for (std::size_t i = 0; i < c.heights.size(); ++i) {
+            auto row = std::make_unique<Row>(l, c.heights[i], static_cast<int>(i), i > 0);
+            rows.push_back(row.get());
+            l.rows.push_back(std::move(row));
+        }
+        l.layoutItems();
+        l.setScrollPosition(0);
+        Row* dragged = rows[static_cast<std::size_t>(c.dragged)];
+        now += 1000;
+        T::sendMouseEvent(window, Kind::Move, 50, c.pressY, T::NoButton, 0);
+        T::sendMouseEvent(window, Kind::Press, 50, c.pressY, T::LeftButton, 0);
+        ASSERT_TRUE(dragged->dragging);
+        T::sendMouseEvent(window, Kind::Move, 50, c.stayY, T::LeftButton, 0);
+        EXPECT_EQ(l.indexOf(dragged), c.dragged);
+        T::sendMouseEvent(window, Kind::Move, 50, c.swapY, T::LeftButton, 0);
+        EXPECT_EQ(l.indexOf(dragged), c.index);
+        EXPECT_EQ(dragged->getOrder(), c.index);
+        T::sendMouseEvent(window, Kind::Release, 50, c.swapY, T::LeftButton, 0);
+        // Laid out again in the new order, from the top.
+        int top = 10;
+        for (const std::unique_ptr<Control::ListItemBase>& row : l.rows) {
+            EXPECT_EQ(row->control->fullRect.top, top);
+            top += row->control->fullRect.height;
+        }
+        list.reset();
+    }
+}
+
 TEST_F(ListItemControlTest, DragAboveOrBelowTheListScrollsByTheRatioOfTheOvershoot) {
     ListItemControl& l = makeList();
     std::vector<Row*> rows = addRows(15);
@@ -212,6 +336,34 @@ TEST_F(ListItemControlTest, DragAboveOrBelowTheListScrollsByTheRatioOfTheOversho
     fixed.dragItem(50, 1000);
     EXPECT_EQ(l.scrollBar.first, end);
     service.dragAutoScrollRatio = 50;
+}
+
+// The same through the window system's events: a row held and dragged out above the list and then below it.
+TEST_F(ListItemControlTest, RowHeldOutsideTheListScrollsItOnEveryMove) {
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    l.setScrollPosition(50);
+    l.rowsContainer.procMove();
+    T::sendMouseEvent(window, Kind::Move, 50, 50, T::NoButton, 0);
+    T::sendMouseEvent(window, Kind::Press, 50, 50, T::LeftButton, 0);  // row 4, at y 10 + 80 - 50
+    ASSERT_TRUE(rows[4]->dragging);
+    struct Step {
+        int x, y, scroll;
+    };
+    // lround(overshoot × 50 / 100): 20 above the top, 20, 21 above, then 21 below the bottom at 210.
+    const Step steps[] = {{50, -10, 40}, {51, -10, 30}, {52, -11, 19}, {53, 231, 30}, {54, 150, 30}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.y);
+        T::sendMouseEvent(window, Kind::Move, s.x, s.y, T::LeftButton, 0);
+        EXPECT_EQ(l.scrollBar.first, s.scroll);
+        EXPECT_EQ(l.rowsContainer.offsetY, s.scroll);
+    }
+    T::sendMouseEvent(window, Kind::Release, 54, 150, T::LeftButton, 0);
+    EXPECT_FALSE(rows[4]->dragging);
+    T::sendMouseEvent(window, Kind::Move, 55, -50, T::NoButton, 0);  // released: no more scrolling
+    EXPECT_EQ(l.scrollBar.first, 30);
 }
 
 TEST_F(ListItemControlTest, PaintShowsTheVisibleRowsAndTheBackgroundBelowThem) {

@@ -172,6 +172,61 @@ TEST_F(ScrollBarControlTest, GesturesRequestPositionsThroughTheCallback) {
     }
 }
 
+// A horizontal bar driven by the window system's own events: its gestures run along x, and a thumb drag
+// follows the pointer both ways, whatever it does across the bar.
+TEST_F(ScrollBarControlTest, HorizontalBarTakesItsGesturesAlongItsLength) {
+    namespace T = Platform::Ui::Testing;
+    using Kind = T::MouseEventKind;
+    const auto qtClick = [this](int x, int y) {
+        now += 1000;
+        T::sendMouseEvent(window, Kind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(window, Kind::Release, x, y, T::LeftButton, 0);
+    };
+    const auto qtWheel = [this](int delta) {
+        now += 1000;
+        T::sendWheelEvent(window, 60, 18, delta, 0);
+    };
+    struct Case {
+        const char* what;
+        int first, last, maximum;
+        std::function<void()> gesture;
+        std::vector<int> expected;
+    };
+    // The bar: 132 x 16 at (10, 10), track from x 26 to 126; step 3.
+    const Case cases[] = {
+        {"wheel toward the user", 0, 9, 99, [&] { qtWheel(-120); }, {3}},
+        {"wheel away at the start", 0, 9, 99, [&] { qtWheel(120); }, {}},
+        {"track right of the thumb: a page on", 10, 19, 99, [&] { qtClick(100, 18); }, {19}},
+        {"track left of the thumb: a page back", 10, 19, 99, [&] { qtClick(28, 18); }, {1}},
+        {"left arrow", 10, 19, 99, [&] { qtClick(15, 18); }, {7}},
+        {"right arrow", 10, 19, 99, [&] { qtClick(138, 18); }, {13}},
+        {"thumb dragged right, back left across the bar, and past the start",
+         0,
+         9,
+         200,
+         [&] {
+             now += 1000;
+             T::sendMouseEvent(window, Kind::Move, 30, 18, T::NoButton, 0);
+             T::sendMouseEvent(window, Kind::Press, 30, 18, T::LeftButton, 0);
+             T::sendMouseEvent(window, Kind::Move, 80, 18, T::LeftButton, 0);
+             T::sendMouseEvent(window, Kind::Move, 55, 200, T::LeftButton, 0);
+             T::sendMouseEvent(window, Kind::Move, -20, 18, T::LeftButton, 0);
+             T::sendMouseEvent(window, Kind::Release, -20, 18, T::LeftButton, 0);
+         },
+         {100, 50, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollBarControl& b = makeBar(132, 16, c.maximum, c.first, c.last, true);
+        ASSERT_FALSE(b.vertical);
+        ASSERT_EQ(b.trackLength, 100);
+        b.step = 3;
+        c.gesture();
+        EXPECT_EQ(take(), c.expected);
+        EXPECT_EQ(dispatcher->pressed(), nullptr);
+    }
+}
+
 TEST_F(ScrollBarControlTest, ThumbDragFollowedByTheOwnerCountsFromWhereItWasGrabbed) {
     ScrollBarControl& b = makeBar(16, 132, 200, 0, 9, true);
     press(18, 28);

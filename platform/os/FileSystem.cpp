@@ -115,6 +115,13 @@ std::int32_t removeFile(const std::string& path) {
 }
 
 std::int32_t copyFile(const std::string& from, const std::string& to) {
+    // A file copied onto itself (another spelling of its path, or a link to it) already holds what the
+    // copy would write; opening it to replace it while it is open for reading would only fail.
+    struct stat fromInfo {};
+    struct stat toInfo {};
+    if (stat(from.c_str(), &fromInfo) == 0 && S_ISREG(fromInfo.st_mode) && stat(to.c_str(), &toInfo) == 0 &&
+        fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino)
+        return ERROR_SUCCESS;
     FileStream source;
     if (const std::int32_t error = source.open(from, FileStream::Mode::Read)) return error;
     FileStream target;

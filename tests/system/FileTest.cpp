@@ -699,6 +699,10 @@ TEST(FileTest, DeleteAndCopy) {
     EXPECT_EQ(::Test::TempDir::read(target), "content");
     EXPECT_EQ(File::copyFile(wide(dir.file("missing")), wide(target)), 2);
     EXPECT_EQ(::Test::TempDir::read(target), "content");
+    // A file copied onto itself, by the same path or another spelling of it, stays as it was.
+    EXPECT_EQ(File::copyFile(wide(target), wide(target)), 0);
+    EXPECT_EQ(File::copyFile(wide(target), wide(dir.path() / "." / "b.txt")), 0);
+    EXPECT_EQ(::Test::TempDir::read(target), "content");
     {
         File open(wide(target), File::kWriteShared);
         EXPECT_EQ(File::deleteFile(wide(target)), 32);  // the open log file stays

@@ -286,3 +286,26 @@ TEST_F(TranslateServiceTest, OddLinesOfALanguageFileLeaveTheRestLoaded) {
     ASSERT_TRUE(translate.sectionTables.count(L"Plug"));
     EXPECT_STREQ(translate.translatePluginText(L"色", L"Plug"), L"Colour");
 }
+
+// A language file dragged from the language folder itself onto the preview is already in place: it is
+// selected, and the file keeps its texts, however its path is spelt.
+TEST_F(RegisterLanguageFileTest, AFileFromTheLanguageFolderItselfIsSelected) {
+    const std::string text = "[Menu]\n開く=Open\n[Message]\n言語ファイルを設定しました=Language set.\n";
+    writeLanguage("English.mbl2", text);
+    setLanguage("");
+    TranslateService& translate = create();
+    for (const std::wstring& path :
+         {System::utf8ToWide(folder.data("Language/English.mbl2").string()), std::wstring(L"%Language%/English.mbl2"),
+          System::utf8ToWide(folder.data("Language/./English.mbl2").string())}) {
+        translate.language = L"";
+        Translate::translationActive = false;
+        translate.registerLanguageFile(path);
+        EXPECT_EQ(::Test::TempDir::read(folder.data("Language/English.mbl2")), text);
+        EXPECT_EQ(translate.language, L"English");
+        EXPECT_TRUE(Translate::translationActive);
+        EXPECT_STREQ(translate.translateMenu(L"開く"), L"Open");
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"Language set.");
+    }
+}

@@ -608,4 +608,97 @@ TEST_F(LaneMenuTest, AnAliasSavedFromTheObjectMenuIsAddedFromTheLayerMenuUnderIt
     });
 }
 
+// The dialog commands of the lane's menus, each answered by typing into its dialog: empty frames go in at
+// the clicked frame, the name and the length go to the clicked object and the selection, the left gap of
+// the selection closes; each is one undo step.
+TEST_F(LaneMenuTest, TheDialogCommandsActWhereTheMenuWasOpenedAndUndoAsOneStep) {
+    namespace Ui = Platform::Ui;
+    // Types the text into the dialog's edit field at the index (the frame-length dialog: 0 seconds, 1
+    // frames), sets its check box when it has one, keeps what the field showed first and confirms.
+    const auto answer = [](std::size_t field, std::wstring text, bool check, std::wstring* shown) {
+        Testing::scriptDialogAnswer([=](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+                if (Ui::kindOf(control) == Ui::ControlKind::CheckBox) Ui::setChecked(control, check);
+            }
+            ASSERT_GT(edits.size(), field);
+            if (shown) *shown = Ui::controlText(edits[field]);
+            Ui::setControlFocus(edits[field]);
+            Ui::selectAll(edits[field], true);
+            Testing::typeText(text);
+            // A dialog of one row has no OK button: Enter confirms it.
+            for (Ui::ControlHandle control : Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    return Testing::clickControl(control);
+            Testing::pressKey(Ui::VirtualKey::Return);
+        });
+    };
+    const auto framesOf = [](const std::shared_ptr<Edit::Object>& object) {
+        return std::make_pair(object->start, object->end);
+    };
+    using Frames = std::pair<std::int32_t, std::int32_t>;
+    run([&, this] {
+        const auto a = figure(0, 100), b = figure(0, 200), c = figure(1, 150);
+        ASSERT_EQ(framesOf(a), Frames(100, 180));
+        ASSERT_EQ(framesOf(c), Frames(150, 230));
+        edit->setFocusObject(nullptr);
+        Testing::takeDialogs();
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        // The steps that undo would take back (an undone step stays in the history until the next edit).
+        const auto done = [this] { return undoSteps() - scene().undoHistory.undone; };
+
+        // On empty space of layer 2 at frame 190: b starts later and moves, c covers it and stretches, a
+        // ends before it.
+        std::size_t steps = done();
+        std::wstring shown;
+        answer(1, L"10", true, &shown);
+        rightButtonClick(190, 2, {L"空のフレームを挿入"});
+        EXPECT_EQ(shown, L"0");
+        EXPECT_EQ(framesOf(a), Frames(100, 180));
+        EXPECT_EQ(framesOf(b), Frames(210, 290));
+        EXPECT_EQ(framesOf(c), Frames(150, 240));
+        EXPECT_EQ(done(), steps + 1);
+        undo.undo();
+        EXPECT_EQ(framesOf(b), Frames(200, 280));
+        EXPECT_EQ(framesOf(c), Frames(150, 230));
+
+        // The name goes to the object clicked.
+        steps = done();
+        answer(0, L"右の図形", false, &shown);
+        rightButtonClick(250, 0, {L"オブジェクト名を変更"});
+        EXPECT_EQ(shown, L"");
+        EXPECT_EQ(b->name, L"右の図形");
+        EXPECT_EQ(a->name, L"");
+        EXPECT_EQ(done(), steps + 1);
+
+        // The length goes to every selected object, the dialog showing the first one's (a button press
+        // without Ctrl would release this selection, so the menu comes with the menu key).
+        select(a);
+        select(b);
+        steps = done();
+        answer(1, L"50", false, &shown);
+        rightClick(250, 0, {L"長さを変更"});
+        EXPECT_EQ(shown, L"81");
+        EXPECT_EQ(framesOf(a), Frames(100, 149));
+        EXPECT_EQ(framesOf(b), Frames(200, 249));
+        EXPECT_EQ(done(), steps + 1);
+
+        // The gap left of b closes; the selection goes with the command.
+        edit->clearSelection(true);
+        select(b);
+        steps = done();
+        rightClick(220, 0, {L"左側に詰める"});
+        EXPECT_EQ(framesOf(a), Frames(100, 149));
+        EXPECT_EQ(framesOf(b), Frames(150, 199));
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(done(), steps + 1);
+        undo.undo();
+        EXPECT_EQ(framesOf(b), Frames(200, 249));
+
+        EXPECT_EQ(Testing::takeDialogs(), (std::vector<std::wstring>{L"空のフレームを挿入", L"オブジェクト名を変更",
+                                                                     L"オブジェクトの長さを変更"}));
+    });
+}
+
 }  // namespace

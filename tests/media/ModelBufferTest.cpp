@@ -2,7 +2,7 @@
 // materials, missing normals, the adjust option, colours past their range) and the files that fail,
 // including face indices that name no element (never read outside the lists) and a truncated file; where
 // names in the files are looked up (also when written in Shift-JIS), and names that lead to no regular
-// file (a pipe, a device).
+// file (a pipe, a device); failures naming the file they came from.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -242,6 +242,30 @@ TEST_F(ModelFiles, IndexErrorsNameTheZeroBasedIndex) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("[Note]\n-1"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(ModelFiles, FailuresNameTheFileTheyCameFrom) {
+    const std::string tri = "v 0 0 0\nvn 0 0 1\nf 1//1 1//1 1//1\n";
+    const std::string missingObj = (folder_ / "none.obj").string();
+    const std::string missingMtl = (folder_ / "none.mtl").string();
+    const std::wstring paths[] = {System::utf8ToWide(missingObj), write("a.obj", "mtllib none.mtl\n" + tri)};
+    const std::string notes[] = {missingObj, missingMtl};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            Media::ModelLoaderObj().loadFromFile(paths[i], false);
+            ADD_FAILURE() << notes[i];
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("[Note]\n" + notes[i]), std::string::npos) << e.what();
+        }
+    }
+    // A conversion error is the library's own text: the log line adds the model's name.
+    ::Test::LogCapture log;
+    const std::wstring bad = write("bad.obj", "v 0 x 0\n" + tri);
+    EXPECT_FALSE(ModelBuffer::loadFromFile(bad, false));
+    std::vector<std::string> errors;
+    for (const auto& entry : log.ofType("ERROR"))
+        if (entry.place == "Media::ModelLoaderObj::loadFromFile") errors.push_back(entry.message);
+    EXPECT_EQ(errors, (std::vector<std::string>{"invalid stof argument : " + (folder_ / "bad.obj").string()}));
 }
 
 TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {

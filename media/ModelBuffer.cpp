@@ -146,11 +146,11 @@ std::shared_ptr<ModelBuffer> ModelBuffer::loadFromFile(const std::wstring& path,
     try {
         ModelLoaderObj loader(filter);
         return loader.loadFromFile(path, adjust);
-    } catch (const System::Exception::Error&) {
-        return nullptr;  // logged where it was raised
     } catch (const std::exception& e) {
-        // A conversion or lookup error says nothing of where it came from: the line names the model.
-        System::Log::error(kLoadPlace, "%s : %s", e.what(), System::wideToUtf8(path));
+        // The program's own errors were logged where they were raised, the conversion errors not at all;
+        // neither says which of the models failed: this line names it, after the error's first line.
+        const std::string text = e.what();
+        System::Log::error(kLoadPlace, "%s : %s", text.substr(0, text.find('\n')), System::wideToUtf8(path));
         return nullptr;
     }
 }

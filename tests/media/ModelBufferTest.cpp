@@ -258,14 +258,15 @@ TEST_F(ModelFiles, FailuresNameTheFileTheyCameFrom) {
             EXPECT_NE(std::string(e.what()).find("[Note]\n" + notes[i]), std::string::npos) << e.what();
         }
     }
-    // A conversion error is the library's own text: the log line adds the model's name.
+    // Whatever failed, the load's own log line names the model after the error's first line.
     ::Test::LogCapture log;
-    const std::wstring bad = write("bad.obj", "v 0 x 0\n" + tri);
-    EXPECT_FALSE(ModelBuffer::loadFromFile(bad, false));
+    EXPECT_FALSE(ModelBuffer::loadFromFile(write("bad.obj", "v 0 x 0\n" + tri), false));
+    EXPECT_FALSE(ModelBuffer::loadFromFile(write("index.obj", "v 0 0 0\nvn 0 0 1\nf 0//1 1//1 1//1\n"), false));
     std::vector<std::string> errors;
     for (const auto& entry : log.ofType("ERROR"))
         if (entry.place == "Media::ModelLoaderObj::loadFromFile") errors.push_back(entry.message);
-    EXPECT_EQ(errors, (std::vector<std::string>{"invalid stof argument : " + (folder_ / "bad.obj").string()}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"invalid stof argument : " + (folder_ / "bad.obj").string(),
+                                                "invalid vertex index : " + (folder_ / "index.obj").string()}));
 }
 
 TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {

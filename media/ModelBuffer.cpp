@@ -146,10 +146,11 @@ std::shared_ptr<ModelBuffer> ModelBuffer::loadFromFile(const std::wstring& path,
     try {
         ModelLoaderObj loader(filter);
         return loader.loadFromFile(path, adjust);
-    } catch (const System::Exception::Error&) {
-        return nullptr;  // logged where it was raised
     } catch (const std::exception& e) {
-        System::Log::error(kLoadPlace, "%s", e.what());
+        // The program's own errors were logged where they were raised, the conversion errors not at all;
+        // neither says which of the models failed: this line names it, after the error's first line.
+        const std::string text = e.what();
+        System::Log::error(kLoadPlace, "%s : %s", text.substr(0, text.find('\n')), System::wideToUtf8(path));
         return nullptr;
     }
 }
@@ -197,7 +198,8 @@ ModelLoaderObj::ModelLoaderObj(ModelBuffer::ExtensionFilter filter) : filter_(st
 std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& path, bool adjust) {
     const std::wstring expanded = System::FileName::expanded(path);
     std::string text;
-    if (!readBytes(expanded, text)) throw System::Exception::fromMessage(kLoadPlace, "obj file read failed", nullptr);
+    if (!readBytes(expanded, text))
+        throw System::Exception::fromMessage(kLoadPlace, "obj file read failed", System::wideToUtf8(expanded));
     // The folder with its separator; a bare file name has its materials and textures beside it, in the
     // working folder it was opened from (not at the root of the file system).
     const std::size_t separator = expanded.find_last_of(L"\\/");
@@ -289,7 +291,7 @@ void ModelLoaderObj::parseMaterial(std::string_view keyword, std::string_view re
     std::string text;
     if (!readBytes(path, text)) {
         throw System::Exception::fromMessage("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed",
-                                             nullptr);
+                                             System::wideToUtf8(path));
     }
     parseMaterialText(text);
 }

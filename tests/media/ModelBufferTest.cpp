@@ -2,7 +2,7 @@
 // materials, missing normals, the adjust option, colours past their range) and the files that fail,
 // including face indices that name no element (never read outside the lists) and a truncated file; where
 // names in the files are looked up (also when written in Shift-JIS), and names that lead to no regular
-// file (a pipe, a device).
+// file (a pipe, a device); failures naming the file they came from; files with CR LF line ends.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -242,6 +242,48 @@ TEST_F(ModelFiles, IndexErrorsNameTheZeroBasedIndex) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("[Note]\n-1"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(ModelFiles, FailuresNameTheFileTheyCameFrom) {
+    const std::string tri = "v 0 0 0\nvn 0 0 1\nf 1//1 1//1 1//1\n";
+    const std::string missingObj = (folder_ / "none.obj").string();
+    const std::string missingMtl = (folder_ / "none.mtl").string();
+    const std::wstring paths[] = {System::utf8ToWide(missingObj), write("a.obj", "mtllib none.mtl\n" + tri)};
+    const std::string notes[] = {missingObj, missingMtl};
+    for (int i = 0; i < 2; ++i) {
+        try {
+            Media::ModelLoaderObj().loadFromFile(paths[i], false);
+            ADD_FAILURE() << notes[i];
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("[Note]\n" + notes[i]), std::string::npos) << e.what();
+        }
+    }
+    // Whatever failed, the load's own log line names the model after the error's first line.
+    ::Test::LogCapture log;
+    EXPECT_FALSE(ModelBuffer::loadFromFile(write("bad.obj", "v 0 x 0\n" + tri), false));
+    EXPECT_FALSE(ModelBuffer::loadFromFile(write("index.obj", "v 0 0 0\nvn 0 0 1\nf 0//1 1//1 1//1\n"), false));
+    std::vector<std::string> errors;
+    for (const auto& entry : log.ofType("ERROR"))
+        if (entry.place == "Media::ModelLoaderObj::loadFromFile") errors.push_back(entry.message);
+    EXPECT_EQ(errors, (std::vector<std::string>{"invalid stof argument : " + (folder_ / "bad.obj").string(),
+                                                "invalid vertex index : " + (folder_ / "index.obj").string()}));
+}
+
+TEST_F(ModelFiles, LinesEndingInCarriageReturnsReadAsTheirText) {
+    // Files saved with CR LF line ends: the names of the material file, the material and the texture
+    // end before the carriage return.
+    write("wood.png", "png");
+    write("crlf.mtl", "newmtl wood\r\nKd 1 0.5 0\r\nd 0.25\r\nmap_Kd wood.png\r\n");
+    std::string error;
+    const auto model =
+        load("mtllib crlf.mtl\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvn 0 0 1\r\nusemtl wood\r\nf 1//1 2//1 3//1\r\n",
+             false, &error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->meshes.size(), 1u);
+    const auto& mesh = model->meshes[0];
+    EXPECT_EQ(std::vector<float>(mesh.colour, mesh.colour + 4), (std::vector<float>{1, 0.5f, 0, 0.25f}));
+    EXPECT_EQ(mesh.texturePath, System::utf8ToWide((folder_ / "wood.png").string()));
+    EXPECT_EQ(positionsOf(mesh), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, -1, 0}));
 }
 
 TEST_F(ModelFiles, OnlyObjExtensionsAreRead) {

@@ -200,6 +200,36 @@ TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
     }
 }
 
+// Without a sound card the null device stands in and must keep time like a card: the player's queue and
+// its "ran dry" restart go by it. Asked often at a low rate, every query falls between two frames; the
+// part of a frame since the last one played must carry over, not be lost at each query.
+TEST(XAudio2ServiceTest, TheNullDeviceKeepsRealTimeHoweverOftenItIsAsked) {
+    NullDevice* device = nullptr;
+    Media::XAudio2Service service([&device] {
+        auto d = std::make_unique<NullDevice>();
+        device = d.get();
+        return d;
+    });
+    constexpr std::uint32_t kRate = 1000;
+    service.createPlayer(kRate);
+    ASSERT_TRUE(service.hasPlayer());
+    service.submitBuffer(stereoBlock(60 * kRate));  // a minute: never runs dry here
+    service.play();
+    const auto from = std::chrono::steady_clock::now();  // the stream's clock started before this
+    auto until = from;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        until = std::chrono::steady_clock::now();  // the query below sees at least this much time
+        service.freeFinished();
+    }
+    const double seconds = std::chrono::duration<double>(until - from).count();
+    EXPECT_GE(device->playedFrames(), static_cast<std::uint64_t>(seconds * kRate))
+        << "played fewer frames than the time that passed";
+    EXPECT_LE(device->playedFrames(), static_cast<std::uint64_t>(seconds * kRate) + kRate)
+        << "played ahead of the time that passed";
+    service.stop();
+}
+
 TEST(XAudio2ServiceTest, TheDefaultDevicePlaysBlocksAwayInTime) {
     // The program's own service: the system's output, or the null device on a machine without sound.
     Media::XAudio2Service service;

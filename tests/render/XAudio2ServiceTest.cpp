@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/audio/AudioOutput.h"
@@ -214,6 +215,7 @@ TEST(XAudio2ServiceTest, TheNullDeviceKeepsRealTimeHoweverOftenItIsAsked) {
     service.createPlayer(kRate);
     ASSERT_TRUE(service.hasPlayer());
     service.submitBuffer(stereoBlock(60 * kRate));  // a minute: never runs dry here
+    const auto beforeStart = std::chrono::steady_clock::now();
     service.play();
     const auto from = std::chrono::steady_clock::now();  // the stream's clock started before this
     auto until = from;
@@ -222,11 +224,13 @@ TEST(XAudio2ServiceTest, TheNullDeviceKeepsRealTimeHoweverOftenItIsAsked) {
         until = std::chrono::steady_clock::now();  // the query below sees at least this much time
         service.freeFinished();
     }
-    const double seconds = std::chrono::duration<double>(until - from).count();
-    EXPECT_GE(device->playedFrames(), static_cast<std::uint64_t>(seconds * kRate))
-        << "played fewer frames than the time that passed";
-    EXPECT_LE(device->playedFrames(), static_cast<std::uint64_t>(seconds * kRate) + kRate)
-        << "played ahead of the time that passed";
+    const auto after = std::chrono::steady_clock::now();  // and no more than this
+    const auto frames = [](auto a, auto b) {
+        return std::chrono::duration<double>(b - a).count() * static_cast<double>(kRate);
+    };
+    const auto played = static_cast<double>(device->playedFrames());
+    EXPECT_GE(played, std::floor(frames(from, until))) << "played fewer frames than the time that passed";
+    EXPECT_LE(played, std::ceil(frames(beforeStart, after))) << "played ahead of the time that passed";
     service.stop();
 }
 

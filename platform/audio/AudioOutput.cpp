@@ -274,10 +274,17 @@ private:
     void advanceClock() {
         if (!started_ || !device_ || !device_->options_.clockPlayback) return;
         const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - lastTick_).count();
-        const auto frames = static_cast<std::uint64_t>(seconds * rate_);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastTick_);
+        if (elapsed.count() <= 0 || rate_ == 0) return;
+        // In whole seconds and the rest, so that long pauses between queries at high rates cannot overflow.
+        constexpr std::uint64_t kSecond = 1'000'000'000u;
+        const auto ns = static_cast<std::uint64_t>(elapsed.count());
+        const std::uint64_t frames = ns / kSecond * rate_ + ns % kSecond * rate_ / kSecond;
         if (frames == 0) return;
-        lastTick_ = now;
+        // The clock moves on by the whole frames played only: the part of a frame left over plays with
+        // the next ones, or frequent queries would slow playback below real time.
+        const std::uint64_t advance = frames / rate_ * kSecond + frames % rate_ * kSecond / rate_;
+        lastTick_ += std::chrono::nanoseconds(static_cast<std::int64_t>(advance));
         play(frames);
     }
 

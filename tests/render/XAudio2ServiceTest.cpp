@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/audio/AudioOutput.h"
@@ -198,6 +199,39 @@ TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
         EXPECT_EQ(service->freeFinished(), 0u);
         EXPECT_TRUE(service->submitted.empty());
     }
+}
+
+// Without a sound card the null device stands in and must keep time like a card: the player's queue and
+// its "ran dry" restart go by it. Asked often at a low rate, every query falls between two frames; the
+// part of a frame since the last one played must carry over, not be lost at each query.
+TEST(XAudio2ServiceTest, TheNullDeviceKeepsRealTimeHoweverOftenItIsAsked) {
+    NullDevice* device = nullptr;
+    Media::XAudio2Service service([&device] {
+        auto d = std::make_unique<NullDevice>();
+        device = d.get();
+        return d;
+    });
+    constexpr std::uint32_t kRate = 1000;
+    service.createPlayer(kRate);
+    ASSERT_TRUE(service.hasPlayer());
+    service.submitBuffer(stereoBlock(60 * kRate));  // a minute: never runs dry here
+    const auto beforeStart = std::chrono::steady_clock::now();
+    service.play();
+    const auto from = std::chrono::steady_clock::now();  // the stream's clock started before this
+    auto until = from;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+        until = std::chrono::steady_clock::now();  // the query below sees at least this much time
+        service.freeFinished();
+    }
+    const auto after = std::chrono::steady_clock::now();  // and no more than this
+    const auto frames = [](auto a, auto b) {
+        return std::chrono::duration<double>(b - a).count() * static_cast<double>(kRate);
+    };
+    const auto played = static_cast<double>(device->playedFrames());
+    EXPECT_GE(played, std::floor(frames(from, until))) << "played fewer frames than the time that passed";
+    EXPECT_LE(played, std::ceil(frames(beforeStart, after))) << "played ahead of the time that passed";
+    service.stop();
 }
 
 TEST(XAudio2ServiceTest, TheDefaultDevicePlaysBlocksAwayInTime) {

@@ -1,7 +1,7 @@
 // The system's output stream itself, not the null device: the samples the backend hands to the card are
-// those of the submitted blocks times the volume, at a rate other than 48 kHz, after a pause and after a
-// rate change. The "card" is an ALSA file device (a configuration in a temporary home folder) that writes
-// what it is given to a file, so no sound hardware is needed.
+// those of the submitted blocks times the volume, at a rate other than 48 kHz, silence while the queue
+// runs dry, after a pause and after a rate change. The "card" is an ALSA file device (a configuration in
+// a temporary home folder) that writes what it is given to a file, so no sound hardware is needed.
 
 #include <gtest/gtest.h>
 
@@ -47,15 +47,21 @@ std::vector<float> samplesIn(const std::filesystem::path& file) {
     return samples;
 }
 
-// Whether the samples hold the block times volume as one run.
-bool holds(const std::vector<float>& written, const std::vector<float>& played, float volume) {
+constexpr std::size_t kNotFound = std::size_t(-1);
+
+// Where the samples hold the block times volume as one run, or kNotFound.
+std::size_t find(const std::vector<float>& written, const std::vector<float>& played, float volume) {
     for (std::size_t at = 0; at + played.size() <= written.size(); ++at) {
         if (written[at] != played[0] * volume) continue;
         bool all = true;
         for (std::size_t i = 0; i < played.size() && all; ++i) all = written[at + i] == played[i] * volume;
-        if (all) return true;
+        if (all) return at;
     }
-    return false;
+    return kNotFound;
+}
+
+bool holds(const std::vector<float>& written, const std::vector<float>& played, float volume) {
+    return find(written, played, volume) != kNotFound;
 }
 
 TEST(AudioOutputStreamTest, TheSystemStreamPlaysTheBlocksAtTheVolumeThroughPausesAndRateChanges) {
@@ -79,10 +85,21 @@ TEST(AudioOutputStreamTest, TheSystemStreamPlaysTheBlocksAtTheVolumeThroughPause
     ASSERT_EQ(stream->submit(first.data(), 4410), 0);
     ASSERT_EQ(stream->start(), 0);
     ASSERT_TRUE(playedOut(*stream));
+    // The queue runs dry while the stream goes on: the card gets silence, and a block that comes late
+    // still plays whole once it is there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<float> late = block(2205, 0.375f);
+    ASSERT_EQ(stream->submit(late.data(), 2205), 0);
+    ASSERT_TRUE(playedOut(*stream)) << "the stream stopped playing after it ran dry";
     ASSERT_EQ(stream->stop(), 0);
     // The file device starts its file again when the stream reopens at another rate: read it now.
     const std::vector<float> atFirstRate = samplesIn(raw);
-    EXPECT_TRUE(holds(atFirstRate, first, 0.5f)) << "the first block at half volume is not what the card was given";
+    const std::size_t firstAt = find(atFirstRate, first, 0.5f), lateAt = find(atFirstRate, late, 0.5f);
+    ASSERT_NE(firstAt, kNotFound) << "the first block at half volume is not what the card was given";
+    ASSERT_NE(lateAt, kNotFound) << "the block after the underrun is not what the card was given";
+    ASSERT_GT(lateAt, firstAt + first.size()) << "no silence while the queue was empty";
+    for (std::size_t i = firstAt + first.size(); i < lateAt; ++i)
+        ASSERT_EQ(atFirstRate[i], 0.0f) << "the gap of the underrun is not silent at sample " << i;
 
     // Paused, the next block waits; the rate changes meanwhile and the volume must survive it.
     ASSERT_EQ(stream->submit(second.data(), 2205), 0);

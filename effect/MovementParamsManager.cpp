@@ -28,7 +28,9 @@ bool readLines(const std::wstring& path, std::vector<std::string>& lines) {
     } catch (const std::exception&) {
         return false;
     }
-    std::size_t start = 0;
+    // A byte-order mark (editors add one) would otherwise become part of the first key, or hide the ";"
+    // of a first line that is a comment.
+    std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
@@ -107,13 +109,16 @@ void MovementParamsManager::registerMovementParams(const std::wstring& path, boo
         }
         const std::wstring stem = System::FileName::getStem(expanded);
         for (const Entry& entry : entries) {
+            // A key that is no UTF-8 (a file kept from an older Japanese system) is read as Shift-JIS:
+            // replacing its bytes would give different keys one garbled name, and all but the first would
+            // be refused as duplicates.
             std::wstring key;
             if (entries.size() == 1) {
                 key = stem;
             } else if (shipped) {
-                key = System::utf8ToWide(entry.key);
+                key = System::legacyTextToWide(entry.key);
             } else {
-                key = System::utf8ToWide(entry.key) + L"@" + stem;
+                key = System::legacyTextToWide(entry.key) + L"@" + stem;
             }
             const std::uint32_t number = sequence++;
             if (presets.count(key)) {

@@ -4,7 +4,9 @@
 // hold many presets) and from the user's *.params files in %Default%; the window saves new ones.
 //
 // A preset file holds one "key=v1,v2,..." line per preset ("params=..." in a saved one); empty lines and
-// lines beginning with ";" are ignored, and so is any line without exactly one "=".
+// lines beginning with ";" are ignored, and so is any line without exactly one "=". Keys are UTF-8; a key
+// that is not (a file from an older Japanese system) is read as Shift-JIS, and a leading byte-order mark
+// is skipped.
 // Main thread.
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/os/CodePage.h"
+
 namespace System {
 namespace {
 
@@ -109,6 +111,13 @@ bool isValidUtf8(std::string_view text) {
         if (!valid) return false;
     }
     return true;
+}
+
+std::wstring legacyTextToWide(std::string_view text) {
+    if (isValidUtf8(text)) return utf8ToWide(text);
+    std::wstring wide;
+    if (Platform::Os::decodeCodePageReplacing(text, 932, wide)) return wide;
+    return ansiToWide(text);
 }
 
 }  // namespace System

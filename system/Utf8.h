@@ -22,4 +22,9 @@ std::string toAnsiString(std::wstring_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view text);
 
+// Text of a hand-written file that may come from an older Japanese system: UTF-8 when it is valid UTF-8,
+// otherwise Shift-JIS (a damaged byte costing one character, not the whole text), and as a last resort the
+// system's code page.
+std::wstring legacyTextToWide(std::string_view text);
+
 }  // namespace System

@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 #include "system/File.h"
 #include "system/FileName.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -82,6 +83,27 @@ TEST_F(MovementParams, KeysOfShippedAndUserFiles) {
     m.loadMovementParams();
     EXPECT_EQ(m.presets.count(L"preset"), 1u) << "a single shipped entry takes the file's name";
     EXPECT_EQ(m.presets.count(L"ease"), 0u) << "a reload starts empty";
+}
+
+// Hand-edited files: one written on an older Japanese system holds its keys in Shift-JIS, and each key
+// keeps its own name (two keys never fall together into one garbled name, the second refused as a
+// duplicate); UTF-8 keys stay as they are. An editor's byte-order mark is not read as text.
+TEST_F(MovementParams, KeysOfHandEditedFiles) {
+    writeDefault("sj.params", "\x82\xa0=1\r\n\x82\xa2=2\r\n\xe3\x81\x86=3\r\n");
+    MovementParamsManager m = manager();
+    m.loadMovementParams();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : System::wideToUtf8(errors[0]));
+    EXPECT_THAT(keys(m), ::testing::ElementsAre(L"あ@sj", L"い@sj", L"う@sj"));
+    EXPECT_EQ(m.presets.at(L"い@sj").values, std::vector<double>{2});
+
+    // A byte-order mark is no part of the first line: its key, or the ";" of a comment.
+    writeDefault("bom.params",
+                 "\xEF\xBB\xBF"
+                 "first=1\r\nsecond=2\r\n");
+    writeShipped("\xEF\xBB\xBF;off=1\r\nease=0,1\r\nlinear=0,0\r\n");
+    m.loadMovementParams();
+    EXPECT_THAT(keys(m),
+                ::testing::ElementsAre(L"ease", L"linear", L"first@bom", L"second@bom", L"あ@sj", L"い@sj", L"う@sj"));
 }
 
 TEST_F(MovementParams, LinesThatAreIgnored) {

@@ -102,6 +102,47 @@ TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) 
     EXPECT_EQ(mode->movement->decelerate, 0);
 }
 
+// Every kind takes its category as the label directly in %Script% (a mode none) and the sub-folder's name
+// below it; the older extensions register in the older format.
+TEST_F(ScriptRegistrationTest, EachKindIsLabelledByItsCategoryOrItsSubFolder) {
+    struct Case {
+        const char* file;
+        const wchar_t* name;
+        const wchar_t* label;
+        bool older;
+    };
+    const Case cases[] = {
+        {"data/Script/ko.obj2", L"ko", L"カスタムオブジェクト", false},
+        {"data/Script/kc.cam2", L"kc", L"カメラ効果", false},
+        {"data/Script/ks.scn2", L"ks", L"シーンチェンジ", false},
+        {"data/Script/kf.anm", L"kf", L"アニメーション効果", true},
+        {"data/Script/km.tra2", L"km", L"", false},
+        {"data/Script/tools/so.obj", L"so", L"tools", true},
+        {"data/Script/tools/sc.cam", L"sc", L"tools", true},
+        {"data/Script/tools/ss.scn2", L"ss", L"tools", false},
+        {"data/Script/tools/sm.tra", L"sm", L"tools", true},
+    };
+    for (const Case& c : cases) dir.write(c.file, "x=1\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (Effect::MovementDefine* mode = service.tryFindMovement(c.name)) {
+            EXPECT_EQ(mode->label.value(), c.label);
+            continue;
+        }
+        Effect::EffectDefine* define = service.tryFindEffect(c.name);
+        ASSERT_NE(define, nullptr);
+        EXPECT_EQ(define->label.value(), c.label);
+        auto* script = dynamic_cast<Effect::ScriptEffect*>(define->prototype.get());
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->resource->oldFormat, c.older);
+    }
+    EXPECT_NE(dynamic_cast<Effect::ScriptInput*>(service.findEffect(L"so").prototype.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Effect::CameraScript*>(service.findEffect(L"sc").prototype.get()), nullptr);
+    EXPECT_NE(dynamic_cast<Effect::ScriptMovement*>(service.tryFindMovement(L"sm")->movement.get()), nullptr);
+}
+
 TEST_F(ScriptRegistrationTest, MovementHeadersSetTheModesDefaultsParametersAndEngine) {
     // The line that closes a comment block is skipped whole, so its --speed is never read.
     dir.write("data/Script/h.tra2",

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "system/Utf8.h"
 
 namespace {
@@ -33,6 +36,17 @@ TEST(Utf8, WideValuesOutsideUnicodeEncodeAsReplacement) {
     bad += static_cast<wchar_t>(0x110000);
     EXPECT_EQ(System::wideToUtf8(bad), "\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(System::wideToUtf8(static_cast<const wchar_t*>(nullptr)), "");
+}
+
+TEST(Utf8, LegacyTextIsUtf8WhenValidAndShiftJisOtherwise) {
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"abc", L"abc"},
+        {"\xe3\x81\x82\xe3\x81\x84", L"あい"},    // valid UTF-8 stays UTF-8
+        {"\x82\xa0\x82\xa2", L"あい"},            // Shift-JIS
+        {"\x82\xa0\xff\x82\xa2", L"あ\xFFFDい"},  // a damaged byte costs one character
+        {"", L""},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(System::legacyTextToWide(bytes), expected);
 }
 
 }  // namespace

@@ -277,12 +277,17 @@ namespace {
 // Moves an item by a drag step's world delta from `from` to `to`, unless the two floats are so large that
 // their difference is rounding noise at the item's step: a script may hold the position at any number,
 // and at 1e30 a ten-pixel step came out as a delta of about 1e23 that threw the stored point to its end.
+// The step is the change of the two points rounded to the item's step, so that the steps of a drag add up
+// to the pointer's whole way: each step's delta rounded alone lagged behind or ran ahead of the pointer
+// when a pixel is less than the item's step (a zoomed-in preview).
 void dragResolved(EffectItemNumber& item, std::int32_t index, std::uint32_t sections, float from, float to) {
     const float magnitude = std::max(std::fabs(from), std::fabs(to));
     if (!std::isfinite(magnitude)) return;
     const float spacing = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
-    if (static_cast<double>(spacing) * 16.0 * item.scale() > 1.0) return;
-    item.dragValue(index, sections, static_cast<double>(to) - static_cast<double>(from));
+    const double scale = item.scale();
+    if (static_cast<double>(spacing) * 16.0 * scale > 1.0) return;
+    const double steps = std::round(static_cast<double>(to) * scale) - std::round(static_cast<double>(from) * scale);
+    if (steps != 0) item.dragValue(index, sections, steps / scale);
 }
 
 }  // namespace

@@ -276,6 +276,44 @@ TEST_F(AnchorEffectsTest, DragsMoveThePositionItemsUnderTheMouse) {
     }
 }
 
+// Zoomed in, a pixel is less than a step of the items: a drag of many small steps still moves the items by
+// the pointer's whole way (to the items' step), neither falling behind (a third of a unit per pixel, once
+// 0.3) nor running ahead (a quarter, once 0.3) of the pointer.
+TEST_F(AnchorEffectsTest, ADragOfSmallStepsKeepsTheItemsUnderThePointer) {
+    const struct {
+        float perPixel;  // world units per pixel across and down
+        std::int32_t pixels;
+    } cases[] = {{1.0f / 3, 30}, {0.25f, 40}, {0.125f, 80}, {3.0f, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perPixel);
+        filter->centerX.setValue(0, 0);
+        filter->centerY.setValue(0, 0);
+        anchors.clear();
+        filter->createAnchor(section, 64, 36);
+        ASSERT_EQ(anchors.size(), 1u);
+        Anchor::AnchorEvent event =
+            Anchor::AnchorEvent::fromItem(&control, anchors.items[0], Anchor::AnchorEvent::kDrag);
+        // The display of 200 × 100 spans two clip units each way; down on screen is plus y in the items.
+        event.matrix = Media::Matrix4::scaling(0.01f / c.perPixel, -0.02f / c.perPixel, 1);
+        event.matrix.m[3][3] = 1;
+        for (std::int32_t step = 1; step <= c.pixels; ++step) {
+            event.totalX = step;
+            event.totalY = step;
+            filter->anchorEvent(event);
+        }
+        EXPECT_NEAR(filter->centerX.pointValue(0), c.pixels * c.perPixel, 0.051);
+        EXPECT_NEAR(filter->centerY.pointValue(0), c.pixels * c.perPixel, 0.051);
+        // And back to the press: the items are where they started.
+        for (std::int32_t step = c.pixels - 1; step >= 0; --step) {
+            event.totalX = step;
+            event.totalY = step;
+            filter->anchorEvent(event);
+        }
+        EXPECT_NEAR(filter->centerX.pointValue(0), 0, 0.051);
+        EXPECT_NEAR(filter->centerY.pointValue(0), 0, 0.051);
+    }
+}
+
 TEST_F(AnchorEffectsTest, XYZDragMovesZAndEventTypes) {
     auto basic = std::make_shared<Effect::BasicMove>();
     Anchor::AnchorEvent event;

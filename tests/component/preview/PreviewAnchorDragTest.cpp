@@ -773,6 +773,51 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
     });
 }
 
+// Zoomed to 400 %, a pixel is a quarter of a unit, two and a half of the centre's steps of 0.1: dragged one
+// pixel at a time with the real pointer, the centre still moves by the pointer's whole way (rounding each
+// move alone, it ran 40 % ahead of the pointer), and back at the press it is where it started.
+TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsTheCentreUnderThePointer) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
+        ASSERT_NE(clip, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
+        auto* centreY = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心Y"));
+        ASSERT_NE(centreX, nullptr);
+        ASSERT_NE(centreY, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        Component::PreviewVideoControl& video = preview->preview.video;
+        preview->preview.setZoom(400);
+        settle();
+        const Anchor::AnchorItem* centre = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (a->effect == clip && a->index == Anchor::kObjectIndex) centre = a;
+        ASSERT_NE(centre, nullptr);
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+        ASSERT_NEAR(perX, 0.25, 0.01) << "a quarter of a unit per pixel";
+        int x = 0, y = 0;
+        anchorPoint(*centre, x, y);
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+        for (int d = 1; d <= 40; ++d) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(centreX->pointValue(0), 40 * perX, 0.11);
+        EXPECT_NEAR(centreY->pointValue(0), 20 * perY, 0.11);
+        for (int d = 39; d >= 0; --d) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
+        pointer(Kind::Release, x, y, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(centreX->pointValue(0), 0.0, 0.051);
+        EXPECT_NEAR(centreY->pointValue(0), 0.0, 0.051);
+        EXPECT_EQ(undoSteps(), steps) << "a drag back to the press changes nothing";
+        preview->preview.setZoom(0);
+    });
+}
+
 // The filter's centre dragged with the real pointer past the right edge of the shown frame and the window,
 // then back past the left edge before the release: the centre follows the pointer both ways, outside the
 // frame too, and the whole drag is one undo step that takes the centre back.

@@ -179,6 +179,43 @@ TEST_F(Direct3DCacheTest, RepeatedPassesBindShaderAndStatesOnce) {
     EXPECT_EQ(readImage(*target).at(0, 0)[0], 0.5f);
 }
 
+// The same blend state goes to the context again whenever a factor is given, and once more on the next bind
+// without one, so that a factor-weighted state falls back to (1, 1, 1, 1) instead of keeping the last factor.
+TEST_F(Direct3DCacheTest, ABlendFactorIsAlwaysBoundAndThenDropped) {
+    auto copy = pixelShader(R"(
+        Texture2D texture0 : register(t0);
+        float4 main(float4 pos : SV_Position) : SV_Target { return texture0.Load(int3(pos.xy, 0)); })");
+    auto white = makeBuffer(Image(1, 1));
+    const float one[4] = {1, 1, 1, 1};
+    d3d().context->clearRenderTargetView(white->createRenderTargetView(), one);
+    // Blend entry 20: factor × source + (1 − factor) × target.
+    const std::shared_ptr<Platform::Gpu::BlendState> weighted = d3d().blendStates->get(20);
+    const float quarter[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+    const float threeQuarters[4] = {0.75f, 0.75f, 0.75f, 0.75f};
+    struct Step {
+        const char* name;
+        const float* factor;
+        std::uint64_t binds;  // context calls of this step
+        float red;            // the frame's red after the step, from black
+    };
+    const Step steps[] = {
+        {"first factor", quarter, 1, 0.25f},        {"another factor, same state", threeQuarters, 1, 0.75f},
+        {"no factor after one", nullptr, 1, 1.0f},  {"no factor again", nullptr, 0, 1.0f},
+        {"a factor after none", quarter, 1, 0.25f},
+    };
+    Media::RenderBuffer frame;
+    frame.createTexture2D(1, 1);
+    const float black[4] = {0, 0, 0, 1};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        d3d().context->clearRenderTargetView(frame.createRenderTargetView(), black);
+        const std::uint64_t before = d3d().context->callCounts().setBlendState;
+        copy->drawToRenderBlendFactor(frame, *white, weighted, step.factor);
+        EXPECT_EQ(d3d().context->callCounts().setBlendState - before, step.binds);
+        EXPECT_NEAR(readImage(frame.texture).at(0, 0)[0], step.red, 1e-3);
+    }
+}
+
 TEST_F(Direct3DCacheTest, AShaderMadeWhereAReleasedOneLivedIsBoundAfresh) {
     // The cache compares addresses: a released shader must not leave its address standing for "bound".
     auto target = makeBuffer(Image(1, 1));

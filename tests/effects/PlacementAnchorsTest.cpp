@@ -49,10 +49,10 @@ protected:
         Drawing::TearDown();
     }
     // The anchors of the edit-preview frame, laid out on a display of the scene's size.
-    void renderAnchors() {
+    void renderAnchors(std::int32_t frame = 0) {
         Anchor::AnchorList got;
         render->video().requestRenderingFrame(
-            Render::kTaskEditPreview, scene().id, 0,
+            Render::kTaskEditPreview, scene().id, frame,
             [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) { std::swap(got.items, list.items); });
         render->video().flush();
         control.takeAnchors(got);
@@ -248,6 +248,47 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
         }
     }
     EXPECT_EQ(markers, 4u);
+}
+
+// A margin that moves over the object: the marker addresses the point the time lies on (the first on the
+// first frame, the last on the last frame), and between the points, where no point may be dragged, there
+// is no marker for it while the edges that keep one value keep theirs.
+TEST_F(PlacementAnchors, ClippingMarkerDragsThePointAtItsTime) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    const auto marker = [&](std::uint32_t edge) -> const Anchor::AnchorItem* {
+        for (const auto& item : control.anchors.items) {
+            if (item.kind == Kind::kMarkerPoint && item.effectKey == clip.get() && (item.flags & edge)) return &item;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::int32_t frame;
+        double first, last;  // 左's two points after a drag of 3 pixels inwards
+    } cases[] = {{"the first frame", 0, 5, 4}, {"the last frame", 99, 2, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectTest::setPoints(clip->left, EffectTest::mode(L"直線移動"), {2, 4});
+        renderAnchors(c.frame);
+        const Anchor::AnchorItem* left = marker(0x20);
+        ASSERT_NE(left, nullptr);
+        drag(*left, 3, 0);
+        EXPECT_NEAR(clip->left.pointValue(0), c.first, 0.01);
+        EXPECT_NEAR(clip->left.pointValue(1), c.last, 0.01);
+    }
+    EffectTest::setPoints(clip->left, EffectTest::mode(L"直線移動"), {2, 4});
+    clip->right.setValue(1, 0);
+    renderAnchors(50);
+    EXPECT_EQ(marker(0x20), nullptr);
+    const Anchor::AnchorItem* right = marker(0x40);
+    ASSERT_NE(right, nullptr);
+    drag(*right, -2, 0);
+    EXPECT_NEAR(clip->right.pointValue(0), 3, 0.01);
+    EXPECT_NEAR(clip->left.pointValue(0), 2, 0.01);
+    EXPECT_NEAR(clip->left.pointValue(1), 4, 0.01);
 }
 
 // The edge markers are offered only on the focused object, with the effect and its layer unlocked.

@@ -13,7 +13,6 @@
 
 #include "media/ImageService.h"
 #include "media/VertexList.h"
-#include "platform/os/CodePage.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -105,15 +104,9 @@ std::size_t numberLength(std::string_view text) {
     return stop != number.c_str() && errno != ERANGE ? end : 0;
 }
 
-// A file name written in a model or material file: UTF-8 when it is valid UTF-8, otherwise Shift-JIS, in
-// which the Japanese tools of the older systems write these files (a damaged byte costing one character, not
-// the whole name), and as a last resort the system's own code page.
-std::wstring nameToWide(std::string_view name) {
-    if (System::isValidUtf8(name)) return System::utf8ToWide(name);
-    std::wstring wide;
-    if (Platform::Os::decodeCodePageReplacing(name, 932, wide)) return wide;
-    return System::ansiToWide(name);
-}
+// A file name written in a model or material file, which the Japanese tools of the older systems write
+// in Shift-JIS.
+std::wstring nameToWide(std::string_view name) { return System::legacyTextToWide(name); }
 
 // A texture coordinate as the sampler can take it: one that is no number is 0 and one past 65536 turns of
 // the texture either way is held there (a coordinate that large has no fraction left in single precision,

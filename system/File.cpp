@@ -6,7 +6,6 @@
 #include <limits>
 #include <new>
 
-#include "platform/os/CodePage.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/HResult.h"
 #include "system/FileName.h"
@@ -252,12 +251,7 @@ bool File::read(const std::wstring& path, std::wstring& text) {
         file.close();
         const std::size_t zero = bytes.find('\0');
         if (zero != std::string::npos) bytes.resize(zero);
-        if (isValidUtf8(bytes)) {
-            text = utf8ToWide(bytes);
-        } else if (!Platform::Os::decodeCodePageReplacing(bytes, 932, text)) {
-            // Shift-JIS otherwise, a damaged byte costing one character rather than the whole text.
-            text = ansiToWide(bytes);
-        }
+        text = legacyTextToWide(bytes);
         return true;
     } catch (const std::exception&) {
         return false;

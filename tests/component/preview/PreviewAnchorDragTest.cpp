@@ -47,6 +47,51 @@ protected:
         ADD_FAILURE() << "no item";
         return 0;
     }
+    // Zoomed to 400 %, drags a filter's centre (or the object) one pixel at a time with the real pointer,
+    // out and back to the press.
+    void zoomedSinglePixelDrag(bool filter) {
+        using Kind = Ui::Testing::MouseEventKind;
+        noDoubleClicks();
+        const auto object = figure(0);
+        ASSERT_TRUE(object);
+        const std::shared_ptr<Effect::EffectBase> clip = filter ? addLineClip(object) : nullptr;
+        std::shared_ptr<Effect::EffectBase> moved = clip;
+        for (const auto& effect : object->effects)
+            if (!moved && effect->findItem(L"X")) moved = effect;
+        ASSERT_NE(moved, nullptr);
+        auto* x = dynamic_cast<Effect::EffectItemNumber*>(moved->findItem(filter ? L"中心X" : L"X"));
+        auto* y = dynamic_cast<Effect::EffectItemNumber*>(moved->findItem(filter ? L"中心Y" : L"Y"));
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(y, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        Component::PreviewVideoControl& video = preview->preview.video;
+        preview->preview.setZoom(400);
+        settle();
+        const Anchor::AnchorItem* anchor = filter ? nullptr : objectAnchor(object);
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (filter && a->effect == clip && a->index == Anchor::kObjectIndex) anchor = a;
+        ASSERT_NE(anchor, nullptr);
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+        ASSERT_NEAR(perX, 0.25, 0.01) << "a quarter of a unit per pixel";
+        int px = 0, py = 0;
+        anchorPoint(*anchor, px, py);
+        const std::size_t steps = undoSteps();
+        pointer(Kind::Move, px, py, Ui::Testing::NoButton);
+        pointer(Kind::Press, px, py, Ui::Testing::LeftButton);
+        for (int d = 1; d <= 40; ++d) pointer(Kind::Move, px + d, py + d / 2, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(x->pointValue(0), 40 * perX, 0.11);
+        EXPECT_NEAR(y->pointValue(0), 20 * perY, 0.11);
+        for (int d = 39; d >= 0; --d) pointer(Kind::Move, px + d, py + d / 2, Ui::Testing::LeftButton);
+        pointer(Kind::Release, px, py, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(x->pointValue(0), 0.0, 0.051);
+        EXPECT_NEAR(y->pointValue(0), 0.0, 0.051);
+        EXPECT_EQ(undoSteps(), steps) << "a drag back to the press changes nothing";
+        preview->preview.setZoom(0);
+    }
     // The window point of an anchor's centre.
     void anchorPoint(const Anchor::AnchorItem& a, int& x, int& y) const {
         x = preview->preview.video.controlRect.left + static_cast<int>(a.screenCenter.x);
@@ -773,49 +818,16 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
     });
 }
 
-// Zoomed to 400 %, a pixel is a quarter of a unit, two and a half of the centre's steps of 0.1: dragged one
-// pixel at a time with the real pointer, the centre still moves by the pointer's whole way (rounding each
-// move alone, it ran 40 % ahead of the pointer), and back at the press it is where it started.
-TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsTheCentreUnderThePointer) {
-    using Kind = Ui::Testing::MouseEventKind;
-    runWithPreview([&] {
-        noDoubleClicks();
-        const auto object = figure(0);
-        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
-        ASSERT_NE(clip, nullptr);
-        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
-        auto* centreY = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心Y"));
-        ASSERT_NE(centreX, nullptr);
-        ASSERT_NE(centreY, nullptr);
-        edit->setFocusObject(object);
-        edit->setCurrentFrame(0);
-        Component::PreviewVideoControl& video = preview->preview.video;
-        preview->preview.setZoom(400);
-        settle();
-        const Anchor::AnchorItem* centre = nullptr;
-        for (const Anchor::AnchorItem* a : video.hitList)
-            if (a->effect == clip && a->index == Anchor::kObjectIndex) centre = a;
-        ASSERT_NE(centre, nullptr);
-        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
-        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
-        ASSERT_NEAR(perX, 0.25, 0.01) << "a quarter of a unit per pixel";
-        int x = 0, y = 0;
-        anchorPoint(*centre, x, y);
-        const std::size_t steps = undoSteps();
-        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
-        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
-        for (int d = 1; d <= 40; ++d) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
-        settle();
-        EXPECT_NEAR(centreX->pointValue(0), 40 * perX, 0.11);
-        EXPECT_NEAR(centreY->pointValue(0), 20 * perY, 0.11);
-        for (int d = 39; d >= 0; --d) pointer(Kind::Move, x + d, y + d / 2, Ui::Testing::LeftButton);
-        pointer(Kind::Release, x, y, Ui::Testing::LeftButton);
-        settle();
-        EXPECT_NEAR(centreX->pointValue(0), 0.0, 0.051);
-        EXPECT_NEAR(centreY->pointValue(0), 0.0, 0.051);
-        EXPECT_EQ(undoSteps(), steps) << "a drag back to the press changes nothing";
-        preview->preview.setZoom(0);
-    });
+// Zoomed to 400 %, a pixel is a quarter of a unit, two and a half of the position's steps of 0.1: dragged
+// one pixel at a time with the real pointer, a filter's centre and the object itself still move by the
+// pointer's whole way (rounding each move alone, they ran 40 % ahead of the pointer), and back at the press
+// they are where they started.
+TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsAFiltersCentreUnderThePointer) {
+    runWithPreview([&] { zoomedSinglePixelDrag(true); });
+}
+
+TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsTheObjectUnderThePointer) {
+    runWithPreview([&] { zoomedSinglePixelDrag(false); });
 }
 
 // The filter's centre dragged with the real pointer past the right edge of the shown frame and the window,

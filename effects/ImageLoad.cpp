@@ -1,5 +1,6 @@
 #include "effects/ImageLoad.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -216,7 +217,12 @@ void ImageLoad::preInputVideo(Render::RenderSection& section) {
 std::uint32_t ImageLoad::getSourceSize() const {
     if (sequence.value || file.path().empty() || !cacheService) return 0;
     const std::shared_ptr<Media::ImageBuffer> image = cacheService->image.getImageFile(file.path());
-    return image ? image->height * 65536u + image->width : 0;
+    if (!image) return 0;
+    // The size as drawn, which fitting to the screen goes by: a picture past the texture limit shows its
+    // top-left part. The cut also keeps each side within its 16 bits whatever size a reader gives.
+    const std::uint32_t width = std::min(image->width, Media::ResourceBuffer::kMaxSize);
+    const std::uint32_t height = std::min(image->height, Media::ResourceBuffer::kMaxSize);
+    return height * 65536u + width;
 }
 
 std::wstring ImageLoad::getDisplayName() const { return fileNameOf(file.path(), EffectBase::getDisplayName()); }

@@ -39,7 +39,7 @@ public:
     // Hovering the file row shows its information.
     void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
     bool itemCommand(ItemCommandRequest& request) override;
-    // Still images only: height × 65536 + width.
+    // Still images only: height × 65536 + width of the picture as drawn (each side cut to the texture limit).
     std::uint32_t getSourceSize() const override;
     // The file's name, or the registry name translated.
     std::wstring getDisplayName() const override;

@@ -1,9 +1,11 @@
 // 画像ファイル with 連番ファイル on a folder of numbered files with a gap: the scan from the chosen file's
 // number, the object fitted to the files, the file each frame shows (the nearest lower one in the gap),
-// the scan again after an undo, and the image the input loads through the image cache.
+// the scan again after an undo, numbers beyond the 32-bit range, and the image the input loads through the
+// image cache.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -183,6 +185,33 @@ TEST_F(ImageLoadSequenceTest, TheNumberEndsAtTheLastDotOfAPathOfAnyLength) {
     EXPECT_FALSE(input->updateSourceInfo(scene.get())) << "no such files";
     EXPECT_TRUE(input->numberedFiles().empty());
     EXPECT_EQ(input->currentFile(at(0)), longPath);
+}
+
+// A number beyond the signed 32-bit range, in the chosen file or in any file of its sequence, leaves no
+// numbered files; the largest number that fits is a sequence of one file.
+TEST_F(ImageLoadSequenceTest, ANumberBeyondThe32BitRangeLeavesNoNumberedFiles) {
+    for (const char* name : {"big_0001.png", "big_99999999999.png", "huge_2147483648.png", "edge_2147483647.png"})
+        dir.write(name, "x");
+    object = scene->createEmptyObject(0, 0, 40);
+    auto input = std::make_shared<Effect::ImageLoad>();
+    object->effects.push_back(input);
+    input->sequence.value = 1;
+    for (const char* chosen : {"big_0001.png", "huge_2147483648.png"}) {
+        SCOPED_TRACE(chosen);
+        input->file.setPath(path(chosen));
+        input->changed = 1;
+        EXPECT_FALSE(input->updateSourceInfo(scene.get()));
+        EXPECT_TRUE(input->numberedFiles().empty());
+        EXPECT_EQ(input->currentFile(at(0)), path(chosen));
+    }
+    input->file.setPath(path("edge_2147483647.png"));
+    input->changed = 1;
+    ASSERT_TRUE(input->updateSourceInfo(scene.get()));
+    const Effect::SourceFacts facts = input->sourceFacts(scene.get());
+    EXPECT_EQ(facts.firstNumber, INT32_MAX);
+    EXPECT_EQ(facts.lastNumber, INT32_MAX);
+    EXPECT_NEAR(facts.duration * facts.frameRate, 1.0, 1e-9);
+    EXPECT_EQ(input->currentFile(at(0)), path("edge_2147483647.png"));
 }
 
 // The image of the frame that falls into the gap is file 99's, loaded through the program's image cache.

@@ -289,7 +289,8 @@ TEST_F(ImageLoadTest, DamagedAndOddFilesChosenInTheSettingWindow) {
 }
 
 // A picture wider or taller than a texture may be (16384 a side) draws its top-left 16384 × 16384 part:
-// the columns and rows past the limit, red here, never reach the frame or the VRAM cache.
+// the columns and rows past the limit, red here, never reach the frame or the VRAM cache, and the size the
+// picture is fitted to the screen by is the drawn one.
 TEST_F(ImageLoadTest, APictureBeyondTheTextureLimitDrawsItsTopLeftPart) {
     constexpr std::uint32_t kLimit = 16384;
     const auto level = [](std::uint32_t x, std::uint32_t y) { return std::uint8_t((x * 7 + y * 13) % 251); };
@@ -332,6 +333,8 @@ TEST_F(ImageLoadTest, APictureBeyondTheTextureLimitDrawsItsTopLeftPart) {
         ASSERT_TRUE(held);
         EXPECT_EQ(held->width, w);
         EXPECT_EQ(held->height, h);
+        // Fitting to the screen sizes the picture as drawn.
+        EXPECT_EQ(image->getSourceSize(), h * 65536u + w);
     }
 }
 

@@ -115,6 +115,70 @@ TEST_F(MoveTest, ADraggedEdgeSnapsWithinEightPixelsAndAFrame) {
     }
 }
 
+// The pointer as the desktop delivers it (Qt's own events to the main window): a move and an end trim
+// each go right onto a snap target and back left, and the button goes up outside the window. A step
+// counts from the frame applied so far, so the frames a snap added stay with the way back. Each gesture
+// is one undo step back to the frames of its press.
+TEST_F(MoveTest, RealPointerDragsSnapGoBackAndEndOutsideTheWindowAsOneUndoStep) {
+    using Kind = Ui::Testing::MouseEventKind;
+    const auto pointer = [&](Kind kind, int x, int y, int buttons) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, cx(x), cy(y), buttons, 0);
+        Ui::processPendingMessages();
+    };
+    const auto pressAt = [&](int x, int y) {
+        now += 1000;
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+    };
+    edit->options().layerObjectMoveSnap = 1;
+    const ObjectPtr a = add(0, 100, 149);
+    const ObjectPtr b = add(1, 300, 399);
+    const int outside = -lane->controlRect.top - 200;  // above the main window
+
+    // Move: the end + 1 lands 4 frames before b's start and snaps onto it; then back left, 4 frames ahead of the
+    // pointer.
+    pressAt(120, row(0));
+    pointer(Kind::Move, 130, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Move, 266, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 250);
+    EXPECT_EQ(a->end, 299);
+    pointer(Kind::Move, 86, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 66);
+    pointer(Kind::Move, 86, outside, Ui::Testing::LeftButton);
+    pointer(Kind::Release, 86, outside, Ui::Testing::LeftButton);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_EQ(a->start, 66);
+    EXPECT_EQ(a->end, 115);
+    EXPECT_EQ(b->start, 300);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 149);
+
+    // End trim: dragged to 296 the end + 1 snaps to 300; back left the edge follows the pointer again.
+    pressAt(145, row(0));
+    pointer(Kind::Move, 155, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Move, 291, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->end, 299);
+    pointer(Kind::Move, 180, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->end, 184);
+    pointer(Kind::Move, 180, outside, Ui::Testing::LeftButton);
+    pointer(Kind::Release, 180, outside, Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 184);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    // The next press is a fresh drag: the released one left no capture behind.
+    pressAt(110, row(0));
+    pointer(Kind::Move, 100, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Release, 100, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 90);
+    EXPECT_EQ(a->end, 174);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 184);
+    undo->undo();
+    EXPECT_EQ(a->end, 149);
+}
+
 TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
     struct Case {
         int to;  // the frame the start is dragged to

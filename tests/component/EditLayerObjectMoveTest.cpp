@@ -179,6 +179,43 @@ TEST_F(MoveTest, RealPointerDragsSnapGoBackAndEndOutsideTheWindowAsOneUndoStep) 
     EXPECT_EQ(a->end, 149);
 }
 
+// Each drag snaps the frame it drags: a move its start, or its end + 1 only when that is strictly nearer;
+// a start trim the start; a section point the point. The targets stand on other layers.
+TEST_F(MoveTest, EachDragSnapsTheFrameItDrags) {
+    edit->options().layerObjectMoveSnap = 1;
+    struct Target {
+        std::int32_t layer, start, end;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t end;
+        std::vector<std::int32_t> sections;
+        std::vector<Target> targets;
+        int pressX, toX;
+        std::int32_t expectedStart, expectedEnd;
+        std::vector<std::int32_t> expectedSections;
+    };
+    // The dragged object starts at 100. Dragged to 243..292 its start is 3 from 246 and its end + 1 is 3
+    // from 290 (a tie) or 2 from 291.
+    const Case cases[] = {
+        {"move, a tie", 149, {}, {{1, 246, 260}, {2, 280, 289}}, 120, 263, 246, 295, {}},
+        {"move, the end nearer", 149, {}, {{1, 246, 260}, {2, 280, 290}}, 120, 263, 241, 290, {}},
+        {"start trim", 149, {}, {{1, 40, 50}}, 104, 57, 51, 149, {}},             // 53 is 2 from the end + 1 at 51
+        {"section point", 299, {30}, {{2, 175, 180}}, 130, 170, 100, 299, {75}},  // 170 is 5 from 175
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr o = add(0, 100, c.end, c.sections);
+        for (const Target& t : c.targets) add(t.layer, t.start, t.end);
+        gesture(c.pressX, row(0), c.toX, row(0));
+        EXPECT_EQ(o->start, c.expectedStart) << c.what;
+        EXPECT_EQ(o->end, c.expectedEnd) << c.what;
+        EXPECT_EQ(o->sections, c.expectedSections) << c.what;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
 TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
     struct Case {
         int to;  // the frame the start is dragged to

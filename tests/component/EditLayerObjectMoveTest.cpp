@@ -244,6 +244,28 @@ TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
     }
 }
 
+// A selection on two layers moved down one row: the upper object takes the place the lower one leaves
+// (selected objects block nothing), the lower one meets an object and the whole selection jumps past it,
+// together, as one undo step (after it is 50 frames away, before it 80).
+TEST_F(MoveTest, ASelectionOnTwoLayersJumpsPastWhatBlocksOneOfThem) {
+    const ObjectPtr x = add(0, 100, 149);
+    const ObjectPtr y = add(1, 100, 179);
+    const ObjectPtr blocker = add(2, 100, 149);
+    edit->selectObject(x, false);
+    edit->selectObject(y, false);
+    gesture(120, row(0), 120, row(1));
+    EXPECT_EQ(layer(1), (std::vector<std::pair<std::int32_t, std::int32_t>>{{150, 199}}));
+    EXPECT_EQ(layer(2), (std::vector<std::pair<std::int32_t, std::int32_t>>{{100, 149}, {150, 229}}));
+    EXPECT_EQ(x->layer, 1);
+    EXPECT_EQ(y->layer, 2);
+    EXPECT_EQ(blocker->start, 100);
+    undo->undo();
+    EXPECT_EQ(x->layer, 0);
+    EXPECT_EQ(y->layer, 1);
+    EXPECT_EQ(x->start, 100);
+    EXPECT_EQ(y->start, 100);
+}
+
 TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {
     const ObjectPtr a = add(0, 100, 149);
     add(1, 0, 100000);

@@ -115,6 +115,107 @@ TEST_F(MoveTest, ADraggedEdgeSnapsWithinEightPixelsAndAFrame) {
     }
 }
 
+// The pointer as the desktop delivers it (Qt's own events to the main window): a move and an end trim
+// each go right onto a snap target and back left, and the button goes up outside the window. A step
+// counts from the frame applied so far, so the frames a snap added stay with the way back. Each gesture
+// is one undo step back to the frames of its press.
+TEST_F(MoveTest, RealPointerDragsSnapGoBackAndEndOutsideTheWindowAsOneUndoStep) {
+    using Kind = Ui::Testing::MouseEventKind;
+    const auto pointer = [&](Kind kind, int x, int y, int buttons) {
+        Ui::Testing::sendMouseEvent(mainWindow, kind, cx(x), cy(y), buttons, 0);
+        Ui::processPendingMessages();
+    };
+    const auto pressAt = [&](int x, int y) {
+        now += 1000;
+        pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+        pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+    };
+    edit->options().layerObjectMoveSnap = 1;
+    const ObjectPtr a = add(0, 100, 149);
+    const ObjectPtr b = add(1, 300, 399);
+    const int outside = -lane->controlRect.top - 200;  // above the main window
+
+    // Move: the end + 1 lands 4 frames before b's start and snaps onto it; then back left, 4 frames ahead of the
+    // pointer.
+    pressAt(120, row(0));
+    pointer(Kind::Move, 130, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Move, 266, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 250);
+    EXPECT_EQ(a->end, 299);
+    pointer(Kind::Move, 86, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 66);
+    pointer(Kind::Move, 86, outside, Ui::Testing::LeftButton);
+    pointer(Kind::Release, 86, outside, Ui::Testing::LeftButton);
+    EXPECT_EQ(a->layer, 0);
+    EXPECT_EQ(a->start, 66);
+    EXPECT_EQ(a->end, 115);
+    EXPECT_EQ(b->start, 300);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 149);
+
+    // End trim: dragged to 296 the end + 1 snaps to 300; back left the edge follows the pointer again.
+    pressAt(145, row(0));
+    pointer(Kind::Move, 155, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Move, 291, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->end, 299);
+    pointer(Kind::Move, 180, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->end, 184);
+    pointer(Kind::Move, 180, outside, Ui::Testing::LeftButton);
+    pointer(Kind::Release, 180, outside, Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 184);
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    // The next press is a fresh drag: the released one left no capture behind.
+    pressAt(110, row(0));
+    pointer(Kind::Move, 100, row(0), Ui::Testing::LeftButton);
+    pointer(Kind::Release, 100, row(0), Ui::Testing::LeftButton);
+    EXPECT_EQ(a->start, 90);
+    EXPECT_EQ(a->end, 174);
+    undo->undo();
+    EXPECT_EQ(a->start, 100);
+    EXPECT_EQ(a->end, 184);
+    undo->undo();
+    EXPECT_EQ(a->end, 149);
+}
+
+// Each drag snaps the frame it drags: a move its start, or its end + 1 only when that is strictly nearer;
+// a start trim the start; a section point the point. The targets stand on other layers.
+TEST_F(MoveTest, EachDragSnapsTheFrameItDrags) {
+    edit->options().layerObjectMoveSnap = 1;
+    struct Target {
+        std::int32_t layer, start, end;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t end;
+        std::vector<std::int32_t> sections;
+        std::vector<Target> targets;
+        int pressX, toX;
+        std::int32_t expectedStart, expectedEnd;
+        std::vector<std::int32_t> expectedSections;
+    };
+    // The dragged object starts at 100. Dragged to 243..292 its start is 3 from 246 and its end + 1 is 3
+    // from 290 (a tie) or 2 from 291.
+    const Case cases[] = {
+        {"move, a tie", 149, {}, {{1, 246, 260}, {2, 280, 289}}, 120, 263, 246, 295, {}},
+        {"move, the end nearer", 149, {}, {{1, 246, 260}, {2, 280, 290}}, 120, 263, 241, 290, {}},
+        {"start trim", 149, {}, {{1, 40, 50}}, 104, 57, 51, 149, {}},             // 53 is 2 from the end + 1 at 51
+        {"section point", 299, {30}, {{2, 175, 180}}, 130, 170, 100, 299, {75}},  // 170 is 5 from 175
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr o = add(0, 100, c.end, c.sections);
+        for (const Target& t : c.targets) add(t.layer, t.start, t.end);
+        gesture(c.pressX, row(0), c.toX, row(0));
+        EXPECT_EQ(o->start, c.expectedStart) << c.what;
+        EXPECT_EQ(o->end, c.expectedEnd) << c.what;
+        EXPECT_EQ(o->sections, c.expectedSections) << c.what;
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
 TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
     struct Case {
         int to;  // the frame the start is dragged to
@@ -141,6 +242,28 @@ TEST_F(MoveTest, AMoveOntoAnotherObjectLandsInTheNearerGap) {
         scene().clear();
         section.close();
     }
+}
+
+// A selection on two layers moved down one row: the upper object takes the place the lower one leaves
+// (selected objects block nothing), the lower one meets an object and the whole selection jumps past it,
+// together, as one undo step (after it is 50 frames away, before it 80).
+TEST_F(MoveTest, ASelectionOnTwoLayersJumpsPastWhatBlocksOneOfThem) {
+    const ObjectPtr x = add(0, 100, 149);
+    const ObjectPtr y = add(1, 100, 179);
+    const ObjectPtr blocker = add(2, 100, 149);
+    edit->selectObject(x, false);
+    edit->selectObject(y, false);
+    gesture(120, row(0), 120, row(1));
+    EXPECT_EQ(layer(1), (std::vector<std::pair<std::int32_t, std::int32_t>>{{150, 199}}));
+    EXPECT_EQ(layer(2), (std::vector<std::pair<std::int32_t, std::int32_t>>{{100, 149}, {150, 229}}));
+    EXPECT_EQ(x->layer, 1);
+    EXPECT_EQ(y->layer, 2);
+    EXPECT_EQ(blocker->start, 100);
+    undo->undo();
+    EXPECT_EQ(x->layer, 0);
+    EXPECT_EQ(y->layer, 1);
+    EXPECT_EQ(x->start, 100);
+    EXPECT_EQ(y->start, 100);
 }
 
 TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {

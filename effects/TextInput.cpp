@@ -588,10 +588,6 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
     const auto atlasHeight = static_cast<std::uint32_t>(std::ceil(draw.atlasHeight));
     const bool onMovement = onPath.value != 0;
     if (atlasWidth > 0 && atlasHeight > 0 && draw.characterCount > 0) {
-        Media::ResourceBuffer atlas(atlasWidth, atlasHeight);
-        const float clear[4] = {0, 0, 0, 0};
-        atlas.clear(clear);
-        draw.drawToBuffer(atlas);
         const Edit::Scene* scene = section.scene;
         const double rate = scene ? scene->videoRate : 1, scale = scene ? scene->videoScale : 1;
         if (!onMovement) {
@@ -610,8 +606,8 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
                                         view.values[Render::SectionView::kPositionY],
                                         view.values[Render::SectionView::kPositionZ]};
         };
-        draw.drawCharacterBuffers(atlas, [&](std::unique_ptr<Media::ResourceBuffer>& image, std::int32_t index,
-                                             float time, float dx, float dy, float dz) {
+        const auto character = [&](std::unique_ptr<Media::ResourceBuffer>& image, std::int32_t index, float time,
+                                   float dx, float dy, float dz) {
             Render::RenderSection copy = section;
             copy.individualIndex = index;
             // The filters count the character's frames from its appearance.
@@ -659,7 +655,20 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
             }
             std::unique_ptr<Media::ResourceBuffer> filtered = copy.filterBuffer(std::move(image), this, &section);
             if (filtered && copy.view.target) copy.outputVideo(*copy.view.target, std::move(filtered));
-        });
+        };
+        // Glyphs that do not fit one texture are drawn a page of the atlas at a time; no cell crosses a
+        // page's edge.
+        constexpr std::uint32_t kPage = Media::TextDraw::kAtlasPage;
+        const float clear[4] = {0, 0, 0, 0};
+        for (std::uint32_t pageY = 0; pageY < atlasHeight; pageY += kPage)
+            for (std::uint32_t pageX = 0; pageX < atlasWidth; pageX += kPage) {
+                Media::ResourceBuffer atlas(std::min(atlasWidth - pageX, kPage), std::min(atlasHeight - pageY, kPage));
+                atlas.clear(clear);
+                if (pageX > 0 || pageY > 0)
+                    draw.setClip(float(pageX), float(pageY), float(atlas.width), float(atlas.height));
+                draw.drawToBuffer(atlas);
+                draw.drawCharacterBuffers(atlas, character, pageX, pageY);
+            }
     }
     if (onMovement) {
         section.fixedSize = 1;

@@ -311,6 +311,8 @@ void TextDraw::endLine() {
     atlasHeight = std::max(atlasHeight, rowY_);
 }
 
+static_assert(TextDraw::kAtlasPage == ResourceBuffer::kMaxSize);
+
 void TextDraw::setClip(float x, float y, float w, float h) {
     clipped_ = true;
     clipX_ = x;
@@ -411,7 +413,11 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
             r.centreY = cell_[3] * 0.5f + penY - b;
             r.z = penZ;
             characters.push_back(r);
-            drawGlyph(cell_[0] + a, cell_[1] + b);
+            // A clip picks the page of the atlas that the target holds; the cells of other pages are
+            // recorded only.
+            const bool inPage = !clipped_ || (cell_[0] >= clipX_ && cell_[0] < clipX_ + clipWidth_ &&
+                                              cell_[1] >= clipY_ && cell_[1] < clipY_ + clipHeight_);
+            if (inPage) drawGlyph(cell_[0] + a - clipX_, cell_[1] + b - clipY_);
         }
     }
     if (vertical_) {
@@ -469,6 +475,23 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
     } else {
         cellWidth = std::ceil(g.leftOverhang + g.rightOverhang + e + g.advanceX);
         cellHeight = std::ceil(g.topOverhang + g.bottomOverhang + e + face_.lineHeight);
+    }
+    // The atlas is cut into pages of the largest texture: a cell that would pass a page's right side
+    // starts a new row, and one that would cross a page's bottom starts at the next page, so that every
+    // cell lies whole in one page.
+    const auto page = static_cast<float>(kAtlasPage);
+    if (cellX_ > 0 && std::ceil(cellX_) + cellWidth > page) {
+        atlasWidth = std::max(atlasWidth, cellX_);
+        rowY_ += rowHeight_;
+        cellX_ = 0;
+        rowHeight_ = 0;
+    }
+    const float pageTop = std::floor(std::ceil(rowY_) / page) * page;
+    if (cellHeight <= page && std::ceil(rowY_) + cellHeight > pageTop + page) {
+        atlasWidth = std::max(atlasWidth, cellX_);
+        rowY_ = pageTop + page;
+        cellX_ = 0;
+        rowHeight_ = 0;
     }
     cell_[0] = std::ceil(cellX_);
     cell_[1] = std::ceil(rowY_);
@@ -632,15 +655,15 @@ void TextDraw::drawToBuffer(ResourceBuffer& buffer) {
     scope.end();
 }
 
-void TextDraw::drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback) {
+void TextDraw::drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback, std::uint32_t pageX,
+                                    std::uint32_t pageY) {
     for (const CharacterRecord& r : characters) {
-        if (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellX < 0 || r.cellY < 0) continue;
-        if (static_cast<std::int64_t>(r.cellX) + r.cellWidth > atlas.width ||
-            static_cast<std::int64_t>(r.cellY) + r.cellHeight > atlas.height)
-            continue;
+        if (r.cellWidth <= 0 || r.cellHeight <= 0) continue;
+        const std::int64_t x = std::int64_t(r.cellX) - pageX, y = std::int64_t(r.cellY) - pageY;
+        if (x < 0 || y < 0 || x + r.cellWidth > atlas.width || y + r.cellHeight > atlas.height) continue;
         auto buffer = std::make_unique<ResourceBuffer>(static_cast<std::uint32_t>(r.cellWidth),
                                                        static_cast<std::uint32_t>(r.cellHeight));
-        buffer->copyRegionFrom(atlas, static_cast<std::uint32_t>(r.cellX), static_cast<std::uint32_t>(r.cellY),
+        buffer->copyRegionFrom(atlas, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                static_cast<std::uint32_t>(r.cellWidth), static_cast<std::uint32_t>(r.cellHeight));
         if (callback) callback(buffer, r.index, r.time, overhangLeft + r.centreX, overhangTop + r.centreY, r.z);
     }

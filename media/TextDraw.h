@@ -117,7 +117,7 @@ public:
     // text image (overhangs included), shifted so that the rectangle's corner lands at the target's
     // origin: a text larger than any texture is drawn in the part that can be seen. Characters outside it
     // are laid out all the same; whole lines outside it are stepped over without their glyphs when the
-    // text holds no tag.
+    // text holds no tag. In the per-character mode the rectangle is a page of the atlas.
     void setClip(float x, float y, float width, float height);
     // Draws the measured text into the bitmap (not cleared here) under the drawing lock; nothing when no
     // character was laid out. Throws when the draw fails: a failed draw is never a blank success.
@@ -129,8 +129,13 @@ public:
     // (logged with its call) and leaves the texture as it was: never a blank success.
     void drawToBuffer(ResourceBuffer& buffer);
     // Per-character mode, after drawToBuffer into the atlas: one buffer (default format) of each
-    // character's cell, handed to the callback as drawCharacterBitmaps does.
-    void drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback);
+    // character's cell, handed to the callback as drawCharacterBitmaps does. An atlas larger than a texture
+    // is drawn page by page: the page at (pageX, pageY) of the atlas, drawn with setClip(pageX, pageY, ...),
+    // hands out the cells that lie in it.
+    void drawCharacterBuffers(ResourceBuffer& atlas, const CharacterBufferCallback& callback, std::uint32_t pageX = 0,
+                              std::uint32_t pageY = 0);
+    // The side of an atlas page, the largest texture: no cell crosses a page's edge.
+    static constexpr std::uint32_t kAtlasPage = 16384;
     // Per-character mode, after drawToBitmap into the atlas: one bitmap of each character's cell, handed
     // to the callback with its index, time, position (overhangs included) and z; cells outside the atlas
     // are left out.

@@ -293,6 +293,45 @@ TEST_F(TextInputTest, EachCharacterIsFilteredAndDrawnAsAnObjectOfItsOwn) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
 }
 
+// A text drawn per character whose glyphs would not fit one texture side by side (a line far wider than a
+// texture, more lines than one texture is high): every character still reaches the filters with its glyph.
+TEST_F(TextInputTest, EveryCharacterOfATextLargerThanATextureIsDrawnOnItsOwn) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::uint32_t characters;
+    };
+    std::wstring lines;
+    for (int i = 0; i < 900; ++i) lines += i ? L"\na" : L"a";
+    const Case cases[] = {
+        {"one long line", std::wstring(1500, L'M'), 1500},
+        {"many lines", lines, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> seen;
+        auto input = addText(L"", 0, {watcher(seen)});
+        input->text.text = c.text;
+        input->perCharacter.value = 1;
+        renderFrame();
+        std::vector<bool> got(c.characters, false);
+        std::size_t blank = 0;
+        for (const Seen& s : seen) {
+            ASSERT_GE(s.index, 0);
+            ASSERT_LT(std::uint32_t(s.index), c.characters);
+            got[std::size_t(s.index)] = true;
+            bool ink = false;
+            for (std::uint32_t y = 0; y < s.image.height && !ink; ++y)
+                for (std::uint32_t x = 0; x < s.image.width && !ink; ++x) ink = s.image.at(x, y)[3] > 0.5f;
+            if (!ink) ++blank;
+        }
+        EXPECT_EQ(seen.size(), c.characters);
+        EXPECT_EQ(std::count(got.begin(), got.end(), true), std::ptrdiff_t(c.characters));
+        EXPECT_EQ(blank, 0u) << "characters drawn without their glyph";
+        removeObject();
+    }
+}
+
 // ぼかし on a text drawn per character blurs each character's own image: it grows every cell by the radius
 // on each side, and the characters' blurs meet in the frame where the text's would.
 TEST_F(TextInputTest, ABlurOnSeparateCharactersBlursEachOnItsOwn) {

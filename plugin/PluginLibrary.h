@@ -2,7 +2,7 @@
 // Loading a filter, input or output plug-in's library: open it, run the module initialisation, read its
 // table through the exported table function under the plug-in guard, and hand the table to the plug-in;
 // on any failure the library is uninitialised and closed before the error goes on. Closing logs a fault of
-// the plug-in's UninitializePlugin instead of throwing it, so a destructor can call it.
+// the plug-in's UninitializePlugin and a refused unload instead of throwing them, so a destructor can call it.
 
 #include <cstring>
 #include <string>
@@ -25,7 +25,8 @@ inline void close(Platform::Os::SharedLibrary& library, const char* closePlace) 
     } catch (const std::exception& error) {
         System::Log::error(closePlace, "%s", error.what());
     }
-    library.close();
+    // Building the error writes its log line; nothing else is left to do about it.
+    if (!library.close()) (void)System::Exception::fromMessage(closePlace, "FreeLibrary() failed.", library.error());
 }
 
 // procName: the exported table function ("GetFilterPluginTable"); callText: how the guard names the call.

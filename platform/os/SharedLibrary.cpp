@@ -46,8 +46,12 @@ bool SharedLibrary::open(const std::string& pathOrName) {
     return true;
 }
 
-void SharedLibrary::close() {
-    if (handle_) dlclose(std::exchange(handle_, nullptr));
+bool SharedLibrary::close() {
+    if (!handle_) return true;
+    dlerror();
+    if (dlclose(std::exchange(handle_, nullptr)) == 0) return true;
+    error_ = lastLoaderError();
+    return false;
 }
 
 void* SharedLibrary::symbol(const char* name) {

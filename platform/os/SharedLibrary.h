@@ -21,12 +21,13 @@ public:
     // A name with a '/' is a file path; one without is a library name looked up on the system's library
     // path (how the Lua runtimes are found). False, with error() set and the object empty, when it fails.
     bool open(const std::string& pathOrName);
-    void close();
+    // Unloads the library. False, with error() set, when the loader refuses; the object is empty in any case.
+    bool close();
 
     bool isOpen() const { return handle_ != nullptr; }
     // The loader's own handle: what a plug-in is told is its module instance.
     void* handle() const { return handle_; }
-    // The loader's text for the last failure of open() or symbol().
+    // The loader's text for the last failure of open(), close() or symbol().
     const std::string& error() const { return error_; }
 
     // The address of an exported symbol, or null (error() set) when the library does not export it.

@@ -320,6 +320,23 @@ TEST_F(ExternalInputPluginTest, TimeToFrameAskThePluginOnlyWhenItSaysSoAndFarAud
     EXPECT_EQ(asking->timeToFrame(0.5), 777);
     EXPECT_EQ(fixture().lastTime, 0.5);
 
+    // Where the sound ends inside a block, what the plug-in leaves unwritten is silence, not what the
+    // previous read left in the shared buffer.
+    fixture().audioSamples = 60000;
+    std::shared_ptr<Plugin::InputFile> shortFile = open(Plugin::InputService::kAudio);
+    ASSERT_NE(shortFile, nullptr);
+    const auto full = shortFile->readAudio(0);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(full->getChannel(0)[30001], 0.0f);
+    const auto end = shortFile->readAudio(1);
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->samples, 48000u);
+    EXPECT_FLOAT_EQ(end->getChannel(0)[11999], float(59999 % 1000) / 32768.0f);
+    for (std::uint32_t i = 12000; i < 48000; ++i) {
+        ASSERT_EQ(end->getChannel(0)[i], 0.0f) << i;
+        ASSERT_EQ(end->getChannel(1)[i], 0.0f) << i;
+    }
+
     // A block whose first sample lies past 32 bits is silence, said once; the plug-in is not asked.
     fixture().audioSamples = 0x7FFFFFFF;
     std::shared_ptr<Plugin::InputFile> longFile = open(Plugin::InputService::kAudio);

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -30,6 +31,22 @@ TEST(SharedLibraryTest, FailuresLeaveItEmptyWithTheLoadersText) {
     EXPECT_EQ(library.symbol("no_such_symbol_here"), nullptr);
     EXPECT_NE(library.error().find("no_such_symbol_here"), std::string::npos) << library.error();
     EXPECT_TRUE(library.isOpen());
+}
+
+// An unload the loader refuses (here: a handle someone else already closed) is told with the loader's text,
+// and the object is empty afterwards all the same.
+TEST(SharedLibraryTest, ARefusedUnloadIsToldWithTheLoadersText) {
+    SharedLibrary library;
+    ASSERT_TRUE(library.open("libm.so.6")) << library.error();
+    EXPECT_TRUE(library.close());
+    EXPECT_TRUE(library.close());  // nothing open: nothing to refuse
+
+    ASSERT_TRUE(library.open("libm.so.6")) << library.error();
+    // The program itself links the library, so it stays mapped after this foreign close.
+    ASSERT_EQ(dlclose(library.handle()), 0);
+    EXPECT_FALSE(library.close());
+    EXPECT_FALSE(library.isOpen());
+    EXPECT_NE(library.error().find("not open"), std::string::npos) << library.error();
 }
 
 TEST(SharedLibraryTest, MovingHandsTheLibraryOver) {

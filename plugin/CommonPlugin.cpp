@@ -101,14 +101,7 @@ CommonPlugin::CommonPlugin(const std::wstring& path) : path(path) {
     }
 }
 
-CommonPlugin::~CommonPlugin() {
-    try {
-        ModuleService::UninitializePlugin(library);
-    } catch (const std::exception& error) {
-        System::Log::error("Plugin::CommonPlugin::~CommonPlugin", "%s", error.what());
-    }
-    library.close();
-}
+CommonPlugin::~CommonPlugin() { PluginLibrary::close(library, "Plugin::CommonPlugin::~CommonPlugin"); }
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effectShaders.h"
 #include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -15,18 +14,7 @@ namespace Effect {
 
 namespace {
 
-// Multiplies the target's colour and alpha by the shader's alpha.
-constexpr std::size_t kMaskBlend = 8;
 constexpr float kRadians = 0.017453292f;
-
-void load(Media::PixelShader& shader, const char* entry) {
-    const Platform::Gpu::EmbeddedShader* code =
-        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "AngleClipFilter.hlsl", entry);
-    if (!code) {
-        throw System::Exception::fromMessage("Effect::AngleClipFilter::createResource", "shader not embedded.", entry);
-    }
-    shader.loadFromMemory(code->data(), code->size());
-}
 
 }  // namespace
 
@@ -35,8 +23,10 @@ std::shared_ptr<AngleClipFilter::CommonResource> AngleClipFilter::makeCommonReso
     // passes then throw.
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
-    load(shared->narrowFan, "narrowFan");
-    load(shared->wideFan, "wideFan");
+    FilterPasses::loadPass(shared->narrowFan, "AngleClipFilter.hlsl", "narrowFan",
+                           "Effect::AngleClipFilter::createResource");
+    FilterPasses::loadPass(shared->wideFan, "AngleClipFilter.hlsl", "wideFan",
+                           "Effect::AngleClipFilter::createResource");
     shared->constants.create();
     return shared;
 }
@@ -92,7 +82,8 @@ void AngleClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, flo
     c.limit = (std::max(0.0f, 90 - std::fabs(r - 180)) / 45 + 0.5f * std::sin(r / 2 * kRadians) + 1) * hb;
     shared->constants.update();
     Media::PixelShader& shader = r < 180 ? shared->narrowFan : shared->wideFan;
-    shader.drawGenerate(*image, shared->constants, Media::Direct3DService::Get().blendStates->get(kMaskBlend));
+    shader.drawGenerate(*image, shared->constants,
+                        Media::Direct3DService::Get().blendStates->get(FilterPasses::kBlendMask));
 }
 
 }  // namespace Effect

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effectShaders.h"
 #include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -13,29 +12,13 @@
 
 namespace Effect {
 
-namespace {
-
-// Multiplies the target's colour and alpha by the shader's alpha.
-constexpr std::size_t kMaskBlend = 8;
-
-void load(Media::PixelShader& shader, const char* entry) {
-    const Platform::Gpu::EmbeddedShader* code =
-        effectShaders.find(Platform::Gpu::ShaderStage::Pixel, "LineClipFilter.hlsl", entry);
-    if (!code) {
-        throw System::Exception::fromMessage("Effect::LineClipFilter::createResource", "shader not embedded.", entry);
-    }
-    shader.loadFromMemory(code->data(), code->size());
-}
-
-}  // namespace
-
 std::shared_ptr<LineClipFilter::CommonResource> LineClipFilter::makeCommonResource() {
     // A registry made without the GPU (declaration tests, tools) keeps the class without shaders; its
     // passes then throw.
     if (!Media::Direct3DService::instance()) return nullptr;
     auto shared = std::make_shared<CommonResource>();
-    load(shared->line, "lineMask");
-    load(shared->band, "bandMask");
+    FilterPasses::loadPass(shared->line, "LineClipFilter.hlsl", "lineMask", "Effect::LineClipFilter::createResource");
+    FilterPasses::loadPass(shared->band, "LineClipFilter.hlsl", "bandMask", "Effect::LineClipFilter::createResource");
     shared->constants.create();
     return shared;
 }
@@ -71,7 +54,8 @@ void LineClipFilter::execute(std::unique_ptr<Media::ResourceBuffer>& image, floa
     c.range = static_cast<float>(width) * 0.5f;
     shared->constants.update();
     Media::PixelShader& shader = width != 0 ? shared->band : shared->line;
-    shader.drawGenerate(*image, shared->constants, Media::Direct3DService::Get().blendStates->get(kMaskBlend));
+    shader.drawGenerate(*image, shared->constants,
+                        Media::Direct3DService::Get().blendStates->get(FilterPasses::kBlendMask));
 }
 
 }  // namespace Effect

@@ -248,6 +248,38 @@ TEST_F(DialogTest, ADialogEndedByAnExceptionEnablesTheWindowsAgain) {
     EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
 }
 
+// A dialog opened from another runs its own modal loop inside the first one's: the windows stay held when the
+// inner one closes, by its button or by a failure, and come back only when the outer one closes.
+TEST_F(DialogTest, ADialogOpenedFromAnotherHoldsTheWindowsUntilTheOuterOneCloses) {
+    const Window::WindowHandle main = createMainWindow();
+    Platform::Ui::Testing::takeDialogs();  // those of earlier tests
+    for (const bool innerFails : {false, true}) {
+        bool heldInInner = false, heldAfterInner = false;
+        Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle) {
+            Dialog::DialogTemplate inner;
+            inner.title = L"内側";
+            inner.addConfirmButton(L"OK", L"キャンセル");
+            Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle) {
+                heldInInner = !Platform::Ui::isWindowEnabled(main);
+                if (innerFails) throw std::runtime_error("inner");
+            });
+            if (innerFails)
+                EXPECT_THROW(inner.create(), std::runtime_error);
+            else
+                inner.create();
+            heldAfterInner = !Platform::Ui::isWindowEnabled(main);
+        });
+        Dialog::DialogTemplate outer;
+        outer.title = L"外側";
+        outer.addConfirmButton(L"OK", L"キャンセル");
+        outer.create();
+        EXPECT_TRUE(heldInInner) << innerFails;
+        EXPECT_TRUE(heldAfterInner) << "the inner dialog gave the main window back; failing: " << innerFails;
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(main)) << innerFails;
+        EXPECT_EQ(Platform::Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"外側", L"内側"}));
+    }
+}
+
 TEST_F(DialogTest, WideTextsAreTranslatedWhileALanguageIsLoaded) {
     {
         ::Test::TestLanguage language(

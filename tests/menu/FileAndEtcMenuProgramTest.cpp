@@ -2,10 +2,12 @@
 // its entries and separators in order, a new project through the scene dialog and the defaults it leaves
 // for the next one, closing, opening a project through the file dialog, a backup from its history, and
 // saving before closing when the save dialog is cancelled. Etc: its entries, a loaded language (labels
-// translated, folders and version text not), and the package list's uninstall off the rows.
+// translated, folders and version text not), every entry enabled, each list opening through the bar and
+// no shortcut command, and the package list's uninstall off the rows.
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -351,6 +353,41 @@ TEST_F(BarMenuTest, TheEtcMenuTranslatesItsLabelsButNotItsFoldersOrTheVersionTex
             << System::wideToUtf8(boxes[0].request.text);
         translate.language = L"";
         translate.applyLanguage();
+    });
+}
+
+// In the installed program every Etc entry can be chosen: the three lists are there, not greyed, and each
+// opens its list view through the bar. The entries are reachable from the menu only: no shortcut command.
+TEST_F(BarMenuTest, TheEtcEntriesAreEnabledOpenTheirListsAndHaveNoShortcuts) {
+    run([this](Component::EditComponent&) {
+        const std::optional<Ui::MenuItems> items = Ui::Testing::openMenuBarMenu(mainWindow, kEtc);
+        ASSERT_TRUE(items);
+        std::vector<std::wstring> greyed;
+        const std::function<void(const Ui::MenuItems&)> collect = [&](const Ui::MenuItems& list) {
+            for (const Ui::MenuItem& item : list) {
+                if (item.kind == Ui::MenuItem::Kind::Separator) continue;
+                if (!item.enabled) greyed.push_back(item.text);
+                collect(item.children);
+            }
+        };
+        collect(*items);
+        EXPECT_TRUE(greyed.empty()) << System::wideToUtf8(greyed.front());
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
+            EXPECT_FALSE(shortcut.name.starts_with(L"その他:")) << System::wideToUtf8(shortcut.name);
+
+        for (const wchar_t* title : {L"プラグイン情報", L"スクリプト情報", L"パッケージ情報"}) {
+            Ui::Testing::takeDialogs();
+            bool listView = false;
+            Ui::Testing::scriptDialogAnswer([&listView](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::ListView) listView = true;
+                Ui::Testing::closeDialog(dialog);
+            });
+            choose(title, kEtc);
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{title});
+            EXPECT_TRUE(listView) << System::wideToUtf8(title);
+        }
+        EXPECT_TRUE(Ui::isWindow(mainWindow));
     });
 }
 

@@ -65,7 +65,9 @@ SpeedMove::SpeedMove() : MovementBase(L"移動量指定") {
 }
 
 double SpeedMove::getValue(const EffectItemNumber& item, const Render::SectionTime& time, const FrameContext&) const {
-    return item.pointValue(0) + item.pointValue(1) * time.time;
+    // No speed keeps the start value at any time, an infinite one included.
+    const double speed = item.pointValue(1);
+    return speed == 0.0 ? item.pointValue(0) : item.pointValue(0) + speed * time.time;
 }
 
 bool SpeedMove::isMovablePoint(const EffectItemNumber&, std::int32_t point) const { return point == 0; }

@@ -8,16 +8,29 @@
 
 namespace Effect::MovementMath {
 
-// The cubic Bezier with control values a, b, c, d at parameter u.
+// The cubic Bezier with control values a, b, c, d at parameter u. An infinite u (a time from a script far
+// beyond the object) gives the curve's limit there, where the Bernstein form would subtract infinities: the
+// highest power with a non-zero coefficient decides its sign, and a curve of one value keeps that value.
 inline double bezier(double a, double b, double c, double d, double u) {
+    if (std::isinf(u)) {
+        const double powers[3] = {d - a + 3.0 * (b - c), 3.0 * (a - 2.0 * b + c), 3.0 * (b - a)};
+        for (int k = 0; k < 3; ++k) {
+            if (powers[k] == 0.0) continue;
+            const bool oddPower = k != 1;
+            const bool positive = (powers[k] > 0.0) == (u > 0.0 || !oddPower);
+            return positive ? HUGE_VAL : -HUGE_VAL;
+        }
+        return a;
+    }
     const double s = 1.0 - u;
     return a * s * s * s + 3.0 * b * u * s * s + 3.0 * c * u * u * s + d * u * u * u;
 }
 
 // The straight line from a to b at fraction u, or with easing the cubic whose control values are a (ease
 // in) or b (ease out) in place of the midpoint, so the section starts or ends with zero speed.
+// A section between equal values stays at that value at any time, an infinite one included.
 inline double linear(double a, double b, double u, bool easeIn, bool easeOut) {
-    if (!easeIn && !easeOut) return a + (b - a) * u;
+    if (!easeIn && !easeOut) return a == b ? a : a + (b - a) * u;
     const double m = (a + b) / 2.0;
     return bezier(a, easeIn ? a : m, easeOut ? b : m, b, u);
 }

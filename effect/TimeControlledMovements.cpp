@@ -169,10 +169,9 @@ double InterpolationSpeed::getValue(const EffectItemNumber& item, const Render::
     const Vec3 A = rec(k), B = rec(k + 1), C = rec(k + 2), D = rec(k + 3);
     const double dA = rec.chord(k), dB = rec.chord(k + 1), dC = rec.chord(k + 2);
 
-    const double s = 1.0 - u;
     const double kIn = dB / std::max(dA + dB, 0.0001) / 3.0;
     const double kOut = dB / std::max(dB + dC, 0.0001) / 3.0;
-    const double w = 3.0 * (2.0 * kIn) * u * s * s + 3.0 * (1.0 - 2.0 * kOut) * u * u * s + u * u * u;
+    const double w = MovementMath::bezier(0.0, 2.0 * kIn, 1.0 - 2.0 * kOut, 1.0, u);
 
     const double tb = ((C.x - B.x) * dA + dB * (B.x - A.x)) / std::max(dA + dB, 0.0001);
     const double tc = ((C.x - B.x) * dC + dB * (D.x - C.x)) / std::max(dB + dC, 0.0001);

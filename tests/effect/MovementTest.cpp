@@ -91,6 +91,49 @@ TEST(MovementTable, LinearMoveDecelerateStartsFaster) {
     EXPECT_NEAR(slope, 1.5 * 10.0, 1e-3);
 }
 
+TEST(MovementTable, LinearModesRunOutToTheirLimitAtAnInfiniteTime) {
+    // A script may ask for a time far beyond the object. The line or eased curve then runs out to the
+    // limit its formula has (the value a huge finite time shows the way to), and a section between equal
+    // values or no speed keeps its value.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        const wchar_t* mode;
+        std::vector<double> points;
+        std::uint32_t flags;
+        double time;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"both flags turn the rise over past its flat end", L"直線移動", {0, 100}, kBoth, inf, -inf},
+        {"both flags, long before the start", L"直線移動", {0, 100}, kBoth, -inf, inf},
+        {"accelerate", L"直線移動", {0, 100}, kAcc, inf, -inf},
+        {"decelerate on a fall", L"直線移動", {100, 0}, kDec, inf, inf},
+        {"equal eased points", L"直線移動", {7, 7}, kBoth, inf, 7},
+        {"equal points on a line", L"直線移動", {7, 7}, 0, -inf, 7},
+        {"a straight rise", L"直線移動", {0, 100}, 0, inf, inf},
+        {"time-controlled with both flags", L"直線移動(時間制御)", {0, 100}, kBoth, inf, -inf},
+        {"time-controlled equal points", L"直線移動(時間制御)", {7, 7, 7}, kBoth, inf, 7},
+        {"no speed", L"移動量指定", {10, 0}, 0, inf, 10},
+        {"a falling speed", L"移動量指定", {10, -1}, 0, inf, -inf},
+        {"time-controlled curve", L"補間移動(時間制御)", {0, 10, 30}, 0, inf, -inf},
+        {"time-controlled curve, before the start", L"補間移動(時間制御)", {0, 10, 30}, 0, -inf, inf},
+        {"time-controlled curve of equal points", L"補間移動(時間制御)", {7, 7, 7}, 0, inf, 7},
+    };
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber item(items, L"X", 0, -100000, 100000, 0.001);
+    const Effect::FrameContext context = TestObject{0, 100, {}}.at(0);
+    for (const Case& c : cases) {
+        EffectTest::setPoints(item, mode(c.mode), c.points, c.flags);
+        const double value = item.getValueAtTime(context, c.time);
+        EXPECT_EQ(value, c.expected) << c.label;
+        if (std::isinf(c.expected)) {
+            const double huge = item.getValueAtTime(context, std::copysign(1e12, c.time));
+            EXPECT_EQ(std::signbit(huge), std::signbit(value)) << c.label << " at a huge finite time: " << huge;
+        }
+    }
+}
+
 TEST(MovementTable, InterpolationMove) {
     const TestObject whole{0, 20, {}};
     const TestObject split{0, 30, {10}};

@@ -40,10 +40,9 @@ double InterpolationMove::getValue(const EffectItemNumber& item, const Render::S
 
     // Time warp: a cubic in time with control values 0, kIn, 1 - kOut, 1.
     const double u = t / L;
-    const double s = 1.0 - u;
     const double kIn = 0.75 * L / std::max(previous + L, 1.0);
     const double kOut = 0.75 * L / std::max(following + L, 1.0);
-    const double w = 3.0 * kIn * u * s * s + 3.0 * (1.0 - kOut) * u * u * s + u * u * u;
+    const double w = MovementMath::bezier(0.0, kIn, 1.0 - kOut, 1.0, u);
 
     // Tangents of the item's coordinate, leaning towards the neighbour on the shorter chord's side.
     const double d1 = (B - A).length();

@@ -119,6 +119,9 @@ TEST(MovementTable, LinearModesRunOutToTheirLimitAtAnInfiniteTime) {
         {"time-controlled curve", L"補間移動(時間制御)", {0, 10, 30}, 0, inf, -inf},
         {"time-controlled curve, before the start", L"補間移動(時間制御)", {0, 10, 30}, 0, -inf, inf},
         {"time-controlled curve of equal points", L"補間移動(時間制御)", {7, 7, 7}, 0, inf, 7},
+        {"curve", L"補間移動", {0, 10, 30}, 0, inf, -inf},
+        {"curve, before the start", L"補間移動", {0, 10, 30}, 0, -inf, inf},
+        {"curve of equal points", L"補間移動", {7, 7, 7}, 0, inf, 7},
     };
     std::vector<Effect::EffectItem*> items;
     EffectItemNumber item(items, L"X", 0, -100000, 100000, 0.001);

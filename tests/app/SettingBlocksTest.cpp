@@ -396,14 +396,16 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             EXPECT_EQ(slotsFromTheRight(header), c.slots);
             EXPECT_EQ(header.nameText.text, c.name);
             EXPECT_EQ(header.nameText.w, -static_cast<int>(c.slots.size()) * header.unit);
-            if (header.switchButton)
+            if (header.switchButton) {
                 EXPECT_EQ(header.switchButton->tooltipText,
                           c.filter ? L"フィルタ効果を切替\n同じラベルのフィルタに切り替えます"
                                    : L"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます");
+            }
             // A media block's object is itself a target; any other block's object is one of the group above.
-            if (header.groupCheck)
+            if (header.groupCheck) {
                 EXPECT_EQ(header.groupCheck->tooltipText,
                           header.block->outputEffect ? L"グループ制御の対象" : L"上位のグループ制御の対象");
+            }
             // The name ends where the leftmost button's slot begins; it is never drawn under a button.
             const Window::ControlRect& name = header.nameText.controlRect;
             const Window::ControlRect& row = header.rowArea.inner.rect;

@@ -484,7 +484,9 @@ TEST_F(ProjectFileBuiltin, OpeningAMovedProjectMovesItsMissingMediaAlong) {
         ASSERT_TRUE(commands.loadProject(newFolder + L"p.mbp2", false, c.fixPaths, false));
         const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), c.boxes);
-        if (c.boxes) EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        }
         EXPECT_EQ(mediaPath(commands.edit), c.folder + L"media/a.png");
         EXPECT_EQ(commands.edit.project.path, c.fixPaths ? newFolder + L"p.mbp2" : oldFolder + L"p.mbp2");
     }

@@ -616,7 +616,9 @@ TEST_F(DialogItems, AMarginMakesNoControlButGivesTheDialogAnOkButton) {
             made = Ui::Testing::childControls(handle);
             ok = dialog.okButton;
         });
-        if (gap) EXPECT_EQ(gap->control, 0u);
+        if (gap) {
+            EXPECT_EQ(gap->control, 0u);
+        }
         // The text's label and field, and the OK button only where the margin made a second row.
         std::vector<Ui::ControlHandle> expected{dialog.labelControls.at(0), text->control};
         if (margin) expected.push_back(ok);

@@ -405,4 +405,28 @@ TEST_F(TextControlsTest, EnterEndsTheEditingOfAValueFieldAndKeepsTheValue) {
     EXPECT_EQ(ends, 1);
 }
 
+// A field with a default value: a text that does not fit leaves the last good value, a text set from outside
+// that does not fit becomes the default, and emptying the field falls back to the default.
+TEST_F(TextControlsTest, ValueFieldFallsBackToItsDefaultWhenEmptied) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^([0-9]{2})$";
+    field.defaultText = L"00";
+    field.setValue(L"abc", true, false);
+    EXPECT_EQ(field.valueText, L"00");
+    EXPECT_EQ(field.edit.text, L"00");
+    field.setValue(L"42", true, false);
+    std::vector<std::string> log;
+    field.valueChangedCallback = [&](Control::ButtonInputControl& f) {
+        log.push_back(System::wideToUtf8(f.valueText));
+    };
+    field.beginChangeCallback = [&](Control::ButtonInputControl&) { log.push_back("begin"); };
+    click(30, 20);
+    chars(u"7");
+    EXPECT_EQ(field.valueText, L"42");
+    chars(u"\b");
+    EXPECT_EQ(field.edit.text, L"");
+    EXPECT_EQ(field.valueText, L"00");
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "00"}));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // which menu opens, its items and their greying, and a few items run by a scripted choice, each one
 // undo step.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,43 @@ TEST_F(LaneMenuTest, CtrlAndAFrameRangeEnableTheirLayerMenuItems) {
         EXPECT_TRUE(item({L"オブジェクト選択"}).enabled);
         EXPECT_TRUE(item({L"選択範囲を切り取り"}).enabled);
         EXPECT_TRUE(item({L"選択範囲を切り取りして詰める"}).enabled);
+    });
+}
+
+// Each entry of オブジェクト選択 adds the objects its rule picks around the cursor frame, skipping a locked
+// layer; the menu opens with Ctrl held on empty space, so the selection was empty before.
+TEST_F(LaneMenuTest, TheSelectionEntriesAddTheObjectsOfTheirRule) {
+    run([this] {
+        const auto early = figure(0, 0);
+        const std::int32_t cursor = early->end;
+        const auto atCursor = figure(1, cursor);
+        figure(2, cursor + 1);
+        const auto locked = figure(3, 0);
+        ASSERT_GT(atCursor->end, cursor);
+        scene().getLayerLane(3).layer->lock = 1;
+        edit->setCurrentFrame(cursor);
+        // By the layers of the objects selected: one ending at the cursor, one starting there, one after it.
+        struct Case {
+            const wchar_t* label;
+            std::vector<std::int32_t> layers;
+        };
+        const Case cases[] = {
+            {L"全てのオブジェクトを選択", {0, 1, 2}},
+            {L"現在のフレーム以降に開始するオブジェクトを選択", {1, 2}},
+            {L"現在のフレーム以前に終了するオブジェクトを選択", {0}},
+            {L"現在のフレーム上にあるオブジェクトを選択", {0, 1}},
+        };
+        for (const Case& c : cases) {
+            edit->clearSelection(true);
+            Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+            rightClick(cursor + 50, 6, {L"オブジェクト選択", c.label});
+            Testing::setKeyDown(Platform::Ui::VirtualKey::Control, false);
+            std::vector<std::int32_t> layers;
+            for (const auto& object : scene().selection.objects) layers.push_back(object->layer);
+            std::sort(layers.begin(), layers.end());
+            EXPECT_EQ(layers, c.layers) << System::wideToUtf8(c.label);
+            EXPECT_FALSE(locked->selected);
+        }
     });
 }
 

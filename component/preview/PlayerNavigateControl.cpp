@@ -188,8 +188,12 @@ void PlayerNavigateControl::update() {
     const std::int32_t position = std::clamp(cursor, 0, std::max(length, 0));
     if (track.maximum == length && track.position == position && track.markStart == shownStart &&
         track.markEnd == shownEnd && track.bandStart == scene->selectFrameStart &&
-        track.bandEnd == scene->selectFrameEnd)
+        track.bandEnd == scene->selectFrameEnd) {
+        // The seek bar has nothing to redraw, but the focus object may have moved under the cursor: the
+        // section steps still follow it (only a button whose state changes repaints).
+        updateButtonStates();
         return;
+    }
     track.setMaximum(length);
     track.setPosition(position);
     track.setSelectRange(shownStart, shownEnd);

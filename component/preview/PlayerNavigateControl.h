@@ -48,8 +48,8 @@ public:
                           std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     ~PlayerNavigateControl() override;
 
-    // Re-reads the current scene into the track bar, the time and the buttons (nothing when the track bar
-    // already shows it).
+    // Re-reads the current scene into the track bar, the time and the buttons (the track bar and the time
+    // are left alone when the track bar already shows it; the buttons always follow).
     void update();
     void updateButtonStates();
     // The range buttons' action at the cursor.

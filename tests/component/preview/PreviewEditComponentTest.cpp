@@ -815,6 +815,45 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
     });
 }
 
+// The section steps follow the focus object when it is changed under a cursor that stays: moved past the
+// cursor, there is nothing before it to step back to, and the bar shows so, whether or not the seek bar
+// had anything to redraw.
+TEST_F(PreviewEditTest, TheSectionStepsFollowAFocusObjectMovedUnderTheCursor) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(20000));
+        const std::shared_ptr<Edit::Object> object = scene().getLayerLane(0).findObject(0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        settle();
+        using Bar = Component::PlayerNavigateControl;
+        // A selected range inside the scene: the seek bar holds exactly what the scene says.
+        edit->setCurrentFrame(50);
+        clickPlayerButton(Bar::kRangeStart);
+        edit->setCurrentFrame(300);
+        clickPlayerButton(Bar::kRangeEnd);
+        edit->setCurrentFrame(100);
+        settle();
+        Bar& bar = preview->playerBar;
+        ASSERT_TRUE(bar.buttons[Bar::kPreviousSection]->enabled);
+        ASSERT_TRUE(bar.buttons[Bar::kNextSection]->enabled);
+        for (const auto& [start, previous] : {std::pair{200, false}, std::pair{0, true}}) {
+            {
+                Edit::UpdateSection section = edit->beginUpdateSection();
+                object->start = start;
+                section.targetObject = object;
+                section.refreshLanes = 1;
+                section.notifyObjectUpdated = 1;
+            }
+            settle();
+            EXPECT_EQ(bar.buttons[Bar::kPreviousSection]->enabled, previous) << start;
+            EXPECT_TRUE(bar.buttons[Bar::kNextSection]->enabled) << start;
+        }
+    });
+}
+
 // The frame steps of the player bar with the mouse: one frame a click, repeated while the button is held
 // and no more once it is let go; at either end of the scene the step that would leave it is disabled and a
 // click on it moves nothing.

@@ -13,11 +13,13 @@
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
+#include "media/FontManager.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
+#include "system/FileName.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
 
@@ -227,6 +229,104 @@ TEST_F(TextWindowTest, CtrlSpaceOffersPresetColoursForTheFirstTwoColourFieldsAnd
         ASSERT_EQ(menus.size(), 1u);
         EXPECT_EQ(firstCommand(menus.front()), nullptr);
         Platform::Ui::Testing::clearKeyState();
+    });
+}
+
+// Ctrl+Space as the window delivers it (its KeyDown and the space it would type, both queued) to the
+// focused editor: a font field of a size or font tag offers the fonts, any other place the word file's
+// phrases; the space itself is never typed.
+TEST_F(TextWindowTest, CtrlSpaceOffersFontsInFontFieldsAndTheWordFilesPhrasesElsewhere) {
+    {
+        const std::string path = System::wideToUtf8(System::FileName::expanded(L"%Default%\\default.word"));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << "; a comment\r\n\r\nno bar\r\na|b\\nc|d\r\n";
+    }
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+        ASSERT_TRUE(editor.target);
+        editor.setActive(true);
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        const auto ctrlSpace = [&] {
+            Platform::Ui::Testing::clearKeyState();
+            Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+            Platform::Ui::postMessage(shownIn, Platform::Ui::Message::KeyDown, Platform::Ui::VirtualKey::Space, 0);
+            Platform::Ui::postMessage(shownIn, Platform::Ui::Message::Char, u' ', 0);
+            Platform::Ui::processPendingMessages();
+            Platform::Ui::Testing::clearKeyState();
+        };
+        const auto place = [&](const std::wstring& value, std::int32_t caret) {
+            editor.text = value;
+            editor.updateTextLayout();
+            editor.caret = editor.anchor = caret;
+            editor.selectionStart = editor.selectionEnd = 0;
+        };
+        // The menu shown, its first command chosen.
+        std::vector<std::wstring> offered;
+        const auto chooseFirst = [&] {
+            Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& shown) -> std::uint32_t {
+                offered.clear();
+                const Platform::Ui::MenuItem* first = firstCommand(shown);
+                if (first) offered.push_back(first->text);
+                return first ? first->id : 0;
+            });
+        };
+        // Only fonts with a name in the user's language are listed unless shown by hand: one is shown.
+        const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        std::vector<Media::FontDefine*> listed = fonts->getFontDefineList();
+        ASSERT_FALSE(listed.empty());
+        for (Media::FontDefine* font : listed) font->hide = font == listed.front() ? 0 : 1;
+        const std::wstring firstFont = listed.front()->getName();
+
+        const struct {
+            const wchar_t* value;
+            std::int32_t caret;
+            bool offersFonts;
+        } cases[] = {
+            {L"<s34,Font>", 6, true},   // the second field of a size tag
+            {L"<s34,Font>", 3, false},  // its first field: the size
+            {L"<@Font>", 3, true},      // the first field of a font tag
+            {L"<@Font,x>", 8, false},   // a font tag's second field
+            {L"plain", 2, false},       // no tag
+        };
+        for (const auto& c : cases) {
+            place(c.value, c.caret);
+            chooseFirst();
+            ctrlSpace();
+            ASSERT_EQ(offered.size(), 1u) << System::wideToUtf8(c.value);
+            if (c.offersFonts) {
+                // The font field is replaced by the chosen font.
+                std::wstring expected = c.value;
+                const Component::TextTags::Tag tag = Component::TextTags::findTag(expected, 1);
+                const Component::TextTags::Field field =
+                    Component::TextTags::fieldAt(expected, tag.start + 2, tag.end - 1, c.caret);
+                expected.replace(static_cast<std::size_t>(field.start),
+                                 static_cast<std::size_t>(field.end - field.start + 1), firstFont);
+                EXPECT_EQ(item.text, expected) << System::wideToUtf8(c.value);
+            } else {
+                // The one phrase of the word file, shown with its text in the right-hand column.
+                EXPECT_EQ(offered.front(), L"a\tb\nc") << System::wideToUtf8(c.value);
+                std::wstring expected = c.value;
+                expected.insert(static_cast<std::size_t>(c.caret), L"b\nc");
+                EXPECT_EQ(item.text, expected) << System::wideToUtf8(c.value);
+            }
+            EXPECT_EQ(editor.text.find(L' '), std::wstring::npos) << System::wideToUtf8(c.value);
+        }
+
+        // A phrase with an after-text wraps the selection.
+        place(L"XY", 0);
+        editor.selectionStart = 0, editor.selectionEnd = 2;
+        chooseFirst();
+        ctrlSpace();
+        EXPECT_EQ(item.text, L"b\ncXYd");
+        EXPECT_EQ(editor.text.substr(static_cast<std::size_t>(editor.selectionStart),
+                                     static_cast<std::size_t>(editor.selectionEnd - editor.selectionStart)),
+                  L"b\nc");
     });
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "component/MultiInstanceComponent.h"
 #include "component/info/ExplorerControl.h"
 #include "system/EventInstance.h"
 #include "window/WindowClientRenderTarget.h"
@@ -23,7 +24,9 @@
 
 namespace Component {
 
-class ExplorerComponent : public Window::WindowClientRenderTarget, public Event::EventInstance {
+class ExplorerComponent : public MultiInstanceComponent<ExplorerComponent>,
+                          public Window::WindowClientRenderTarget,
+                          public Event::EventInstance {
 public:
     struct Bookmark {
         std::wstring name;

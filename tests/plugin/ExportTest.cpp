@@ -643,6 +643,42 @@ TEST_F(ExportTest, TransparentPngsKeepTheScenesAlpha) {
     }
 }
 
+// The JPEG quality reaches the encoder, for the still writer and the sequence alike, and each kind of file
+// of a sequence takes only its own setting: its JPEG files ignore the transparency, its PNG files the quality.
+TEST_F(ExportTest, EachImageFileTakesOnlyTheSettingOfItsKind) {
+    scene().length = 0;
+    int runs = 0;
+    const auto still = [&](std::int32_t quality) {
+        const std::wstring path = dir.path() + L"/still" + std::to_wstring(++runs) + L".jpg";
+        run(std::make_shared<Plugin::JpgFileSaveFile>(path, scene(), service.get(), quality));
+        EXPECT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        return readAll(System::wideToUtf8(path));
+    };
+    const auto sequence = [&](const wchar_t* extension, bool transparent, std::int32_t quality) {
+        const std::wstring path = dir.path() + L"/seq" + std::to_wstring(++runs) + extension;
+        auto file =
+            std::make_shared<Plugin::SequentialFileSaveFile>(path, scene(), service.get(), transparent, quality);
+        EXPECT_TRUE(file->prepareFileNames());
+        run(file);
+        EXPECT_TRUE(service->lastResult().finished) << service->lastResult().error;
+        return readAll(System::wideToUtf8(file->fileName(0)));
+    };
+    const std::vector<std::uint8_t> stillLow = still(5), stillHigh = still(100);
+    ASSERT_FALSE(stillLow.empty());
+    ASSERT_FALSE(stillHigh.empty());
+    EXPECT_LT(stillLow.size(), stillHigh.size());
+
+    const std::vector<std::uint8_t> jpegLow = sequence(L".jpg", true, 5);
+    EXPECT_EQ(jpegLow, stillLow);
+    EXPECT_EQ(sequence(L".jpg", false, 5), jpegLow);
+    EXPECT_EQ(sequence(L".jpg", true, 100), stillHigh);
+
+    const std::vector<std::uint8_t> png = sequence(L".png", true, 5);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(sequence(L".png", true, 100), png);
+    EXPECT_NE(sequence(L".png", false, 5), png);
+}
+
 // A writer that fails after two frames: the run is reported as failed, never as complete.
 class FailingRun : public Plugin::OutputFile {
 public:

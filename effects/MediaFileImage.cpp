@@ -29,13 +29,23 @@ double secondsPerFrame(const Edit::Scene& scene) {
     return scene.videoRate > 0 ? static_cast<double>(scene.videoScale) / scene.videoRate : 0.0;
 }
 
+bool findFacts(const std::wstring& path, InputFileFacts& facts) {
+    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
+    return lookup && lookup->findInputFile(path, InputMovieEffect::kMediaVideo, facts);
+}
+
 // A video file's length in seconds, 0 when the readers do not tell it (a still image has one frame).
 double fileLength(const std::wstring& path) {
-    const std::shared_ptr<const InputFileLookup> lookup = InputFileLookup::current();
     InputFileFacts facts;
-    if (!lookup || !lookup->findInputFile(path, InputMovieEffect::kMediaVideo, facts)) return 0.0;
-    if (facts.rate == 0 || facts.frameCount <= 1) return 0.0;
+    if (!findFacts(path, facts) || facts.rate == 0 || facts.frameCount <= 1) return 0.0;
     return static_cast<double>(facts.frameCount) * facts.scale / facts.rate;
+}
+
+// A file the readers know as a single picture: its GPU copy is kept between frames instead of being
+// uploaded again every frame.
+bool isStillFile(const std::wstring& path) {
+    InputFileFacts facts;
+    return findFacts(path, facts) && facts.frameCount < 2;
 }
 
 double fileSeconds(const EffectItemMediaFile& item, const Render::RenderSection& section, bool loop) {
@@ -78,6 +88,7 @@ std::unique_ptr<Media::ResourceBuffer> MediaFileImage::get(const EffectItemMedia
         return named && !named->empty() ? named->clone() : nullptr;
     }
     if (!caches) return nullptr;
+    if (isStillFile(path)) return caches->vram.createImageResource(path);
     return upload(caches->image.getMovieFrame(path, 0, fileSeconds(item, section, loop)));
 }
 
@@ -91,6 +102,10 @@ void MediaFileImage::preLoad(const EffectItemMediaFile& item, const Render::Rend
             caches->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0,
                                             sourceSeconds(section, sceneLength(*scene), loop));
         }
+        return;
+    }
+    if (isStillFile(path)) {
+        caches->vram.requestImageFile(path);
         return;
     }
     caches->image.requestMovieFrame(path, 0, fileSeconds(item, section, loop));

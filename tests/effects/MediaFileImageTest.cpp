@@ -165,4 +165,27 @@ TEST_F(MediaFileImageTest, TemporaryImagesAreCopiedAndNothingGivesNone) {
     EXPECT_EQ(greyAt(item, 0, false, &cache), -1) << "a missing temporary image";
 }
 
+// A still file's picture is kept on the GPU between frames (drawing into the image taken leaves the kept
+// one as it was); a video file's frames are not kept there.
+TEST_F(MediaFileImageTest, AStillFileIsKeptOnTheGpuAndAVideoIsNot) {
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemMediaFile item(items, L"画像");
+    Cache::VramCache& vram = Cache::CacheService::instance()->vram;
+    item.setFilePath(L"C:\\clip.avi");
+    EXPECT_EQ(greyAt(item, 15, false), 120);
+    EXPECT_FALSE(vram.holds({item.path(), 0}));
+    EXPECT_EQ(vram.heldCount(), 0u);
+
+    item.setFilePath(L"C:\\still.png");
+    EXPECT_EQ(greyAt(item, 0, false), 0);
+    ASSERT_TRUE(vram.holds({item.path(), 0}));
+    Render::RenderSection section;
+    section.scene = &scene();
+    const std::unique_ptr<Media::ResourceBuffer> taken = Effect::MediaFileImage::get(item, section, false);
+    ASSERT_NE(taken, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    taken->clear(white);
+    EXPECT_EQ(greyAt(item, 30, false), 0) << "the kept picture is not the one drawn into";
+}
+
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <exception>
 
-#include "edit/Layer.h"
-#include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "render/RenderSection.h"
+#include "render/WalkRanges.h"
 
 namespace Render {
 
@@ -16,13 +15,8 @@ bool LayerTargets::findLayerPosition(std::int32_t layer, const Effect::FrameCont
     const Edit::Scene* scene = section_.scene;
     const std::int32_t index = layer - 1;
     if (!scene || index < 0) return false;
-    const Edit::LayerLane& lane = scene->getLayerLane(index);
-    if (lane.layer && lane.layer->hide) return false;
-    const std::shared_ptr<Edit::Object> object = lane.findObject(context.frame);
-    if (!object || object->effects.empty()) return false;
-    const Effect::EffectBase& first = *object->effects.front();
-    if (first.disable || !(first.media == Effect::EffectBase::kVideo || first.media == Effect::EffectBase::kVideoAudio))
-        return false;
+    const std::shared_ptr<Edit::Object> object = Walk::activeObject(*scene, index, context.frame, Walk::isVideo);
+    if (!object) return false;
     RenderSection copy = section_;
     copy.anchorList = nullptr;
     copy.frame = context.frame;

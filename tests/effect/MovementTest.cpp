@@ -197,6 +197,47 @@ TEST(MovementTable, InterpolationMoveGroupPartnerWithOtherModeIsNotUsed) {
     EXPECT_NE(x.getValue(object.at(5.0)), alone.getValue(object.at(5.0)));
 }
 
+TEST(MovementTable, InterpolationMoveBendsWithTheDistancesOfAllThreeCoordinates) {
+    // X runs 0 → 10 in section 0 and stays; a partner moves 30 in section 1. With both end flags set
+    // TB = 0 and TC = d3·10 / (d2 + d3) = 30·10 / 40 = 7.5, so at the middle of section 0 (w = 0.5) the
+    // value is 3·7.5·0.125 + 10·0.125 = 4.0625; where the partner's move is not seen TC = 0 and it is 5.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber x(items, L"X", 0, -1000, 1000, 0.01);
+    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 0.01);
+    EffectItemNumber z(items, L"Z", 0, -1000, 1000, 0.01);
+    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y, &z});
+    const TestObject object{0, 20, {10}};
+    struct Case {
+        const char* label;
+        std::vector<double> y;
+        std::vector<double> z;
+        const wchar_t* zMode;
+        double expected;
+    };
+    const Case cases[] = {
+        {"the third coordinate's move bends the curve", {0, 0, 0}, {0, 0, 30}, L"補間移動", 4.0625},
+        {"and so does the second's", {0, 0, 30}, {0, 0, 0}, L"補間移動", 4.0625},
+        {"a third coordinate on another mode is the item itself", {0, 0, 0}, {0, 0, 30}, L"直線移動", 5},
+    };
+    for (const Case& c : cases) {
+        EffectTest::setPoints(x, mode(L"補間移動"), {0, 10, 10}, kBoth);
+        EffectTest::setPoints(y, mode(L"補間移動"), c.y, kBoth);
+        EffectTest::setPoints(z, mode(c.zMode), c.z, kBoth);
+        EXPECT_NEAR(x.getValue(object.at(5.0)), c.expected, 1e-9) << c.label;
+    }
+}
+
+TEST(MovementTable, InterpolationMoveIgnoringMidpointsTakesItsOwnSectionAsBothNeighbours) {
+    // The item's own section spans the whole object (index 0 of 1), so the object's midpoint at frame 5
+    // plays no part: kIn = kOut = 0.375 and at a quarter the value is 10(3w² − 2w³) with w = 0.26171875.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber item(items, L"X", 0, -1000, 1000, 0.001);
+    EffectTest::setPoints(item, mode(L"補間移動"), {0, 10}, kBoth | EffectItemNumber::kIgnoreMidpoints);
+    const TestObject object{0, 20, {5}};
+    EXPECT_NEAR(item.getValue(object.at(5.0)), 1.6963636875152588, 1e-9);
+    EXPECT_NEAR(item.getValue(object.at(20.0)), 10, 1e-9);
+}
+
 TEST(MovementTable, TimeControlledModes) {
     const std::vector<double> easeIn = {0.42, 0, 0, 0};
     runTable({

@@ -17,6 +17,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptService.h"
+#include "support/LogCapture.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -41,7 +42,8 @@ protected:
     void SetUp() override {
         ScriptRegistryFixture::SetUp();
         startScripts();
-        dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n");
+        dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n@壊れ\n--script:" + GetParam() +
+                                     "\nerror('boom')\n");
         build();
         // The probe joins the globals of the outermost pooled state, which every movement run uses.
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
@@ -74,6 +76,23 @@ TEST_P(ScriptMovementRunTest, TheRunReadsTheObjectsRenderSection) {
 
     // Outside a render the run still has a section: the context's layer and index, no object.
     EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10, 1, 4)), 14);
+}
+
+// A run that fails gives the value 0 and one warning naming the mode's evaluation and the script's error.
+TEST_P(ScriptMovementRunTest, AFailingRunGivesZeroAndAWarning) {
+    const std::int32_t splits[] = {50};
+    const Effect::ObjectFrames frames{0, 100, splits};
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemNumber item(items, L"X", 7, -10000, 10000, 1);
+    item.setMovement(*registry->findMovement(L"壊れ").movement, frames);
+    ::Test::LogCapture log;
+    EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10)), 0);
+    std::vector<std::string> warnings;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        if (entry.place == "Effect::ScriptMovement::getValue") warnings.push_back(entry.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("script exception: ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("boom"), std::string::npos) << warnings[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptMovementRunTest, ::testing::Values("lua", "luaJIT"));

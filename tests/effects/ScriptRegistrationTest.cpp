@@ -255,7 +255,7 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     const std::size_t effects = service.effects.size();
     const std::size_t movements = service.movements.size();
     dir.write("data/Script/tools/t.anm2", "--track0:New,0,1\nx=50\n");
-    dir.write("data/Script/tools/m.tra2", "return 2\n");
+    dir.write("data/Script/tools/m.tra2", "--speed:0,1\nreturn 2\n");
     dir.write("data/Script/later.anm2", "x=7\n");
     // Files whose scripts share a registered name but were refused for it (the older twin, another
     // folder, a name of the same folder in other case, sections that make the same key) leave the
@@ -277,8 +277,11 @@ TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsN
     EXPECT_EQ(service.movements.size(), movements);
     EXPECT_EQ(filter(service, L"t")->resource->text, "--track0:New,0,1\nx=50\n");
     EXPECT_EQ(filter(service, L"t")->findVariable("track0"), nullptr);  // the header is not read again
-    EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"m")->movement).source.text,
-              "return 2\n");
+    const auto& m = dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"m")->movement);
+    EXPECT_EQ(m.source.text, "--speed:0,1\nreturn 2\n");
+    // Nor is a mode's: its defaults stay those of the text it was registered with until the next start.
+    EXPECT_EQ(m.accelerate, 1);
+    EXPECT_EQ(m.decelerate, 0);
     EXPECT_EQ(filter(service, L"a")->resource->text, "x=20\n");
     EXPECT_EQ(filter(service, L"Up")->resource->text, "x=3\n");
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(L"p@q@r")->movement).source.text,

@@ -150,8 +150,10 @@ private:
     std::mutex resultMutex_;
     Result pending_;
     Result lastResult_;
-    System::PreLoadCache<std::int64_t, Media::ImageBuffer> frameCache_{1};
-    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer> audioCache_{1};
+    // Unbounded queues: the export worker asks for its whole pre-load window at once and must not wait
+    // for the cache's worker to make room.
+    System::PreLoadCache<std::int64_t, Media::ImageBuffer> frameCache_{1, 0};
+    System::PreLoadCache<std::int64_t, Media::RawAudioBuffer> audioCache_{1, 0};
     // Fills frameCache_, so it goes first.
     Media::FrameReadBack frameReadBack_;
     Worker::WorkerThread worker_{"OutputFileWorker"};

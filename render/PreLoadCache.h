@@ -1,7 +1,7 @@
 #pragma once
 // System::PreLoadCache<Key, Buffer>: the byte-limited, least-recently-used store behind every media cache.
 // Render threads announce what they will need (request) and object tasks take it now (get); a buffer is
-// loaded by the cache's own worker thread ("PreLoadCache", at most 16 queued loads), and never twice at
+// loaded by the cache's own worker thread ("PreLoadCache", by default at most 16 queued loads), and never twice at
 // once: a second caller of a key in flight waits for the first load. A caller may also reserve a key
 // (get with no loader and reserve set) and fill it later from elsewhere (complete), as the scene renders
 // do.
@@ -50,9 +50,12 @@ public:
         Key key;
     };
 
-    explicit PreLoadCache(std::uint64_t mebibytes) : worker_("PreLoadCache") {
+    // queueBound: the loads that may wait in the worker's queue before request and get wait for a place;
+    // 0 for no bound.
+    explicit PreLoadCache(std::uint64_t mebibytes, std::uint32_t queueBound = kQueueBound)
+        : worker_("PreLoadCache"), queueBound_(queueBound) {
         setCacheSize(mebibytes);
-        worker_.semaphore().setMax(kQueueBound);
+        worker_.semaphore().setMax(queueBound);
     }
     ~PreLoadCache() { stop(); }
     PreLoadCache(const PreLoadCache&) = delete;
@@ -177,6 +180,8 @@ public:
         std::lock_guard lock(mutex_);
         return stopped_;
     }
+    // The bound of the worker's queue; 0 when there is none.
+    std::uint32_t queueBound() const { return queueBound_; }
     // Loads posted and not yet started.
     std::uint32_t queuedCount() const { return queued_.load(std::memory_order_acquire); }
     std::uint64_t heldBytes() const {
@@ -270,6 +275,7 @@ private:
     }
 
     Worker::WorkerThread worker_;
+    std::uint32_t queueBound_ = 0;
     mutable std::mutex mutex_;
     std::unordered_map<Key, std::shared_ptr<LoadTask>, Hash> pending_;
     std::list<Entry> lru_;

@@ -14,18 +14,22 @@ namespace {
 
 // Two bytes (minimum, maximum) for each column of a second.
 constexpr std::uint64_t kBytesPerSecond = std::uint64_t(Media::kWaveformColumnsPerBlock) * 2;
+// A waveform reads a whole file: two waiting builds keep a scroll past many sound objects from queueing
+// minutes of reading ahead; the redraw that a finished build causes asks for the next ones.
+constexpr std::uint32_t kQueuedBuilds = 2;
 
 }  // namespace
 
 WaveformCache::WaveformCache(AudioCache& audio)
-    : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value()))), audio_(audio) {}
+    : store(static_cast<std::uint64_t>(std::max(0, cacheSize.value())), kQueuedBuilds), audio_(audio) {}
 
 WaveformCache::~WaveformCache() { store.stop(); }
 
 std::shared_ptr<Media::WaveformBuffer> WaveformCache::getWaveform(const std::wstring& file, std::uint32_t track) {
     const WaveformCacheKey key{makeTrackName(file, track), 0};
     if (std::shared_ptr<Media::WaveformBuffer> held = store.find(key)) return held;
-    if (store.queuedCount() < Store::kQueueBound) store.request(key, [this, key] { buildWaveform(key); });
+    // Asked on the main thread, which must never wait for a place in the queue.
+    if (store.queuedCount() < store.queueBound()) store.request(key, [this, key] { buildWaveform(key); });
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -1245,6 +1246,40 @@ TEST_F(ExportTest, RunningFlagLastsFromTheStartToTheEnd) {
     EXPECT_TRUE(service->isOutputting()) << "until the end of the run on the main thread";
     service->outputFileEnd();
     EXPECT_FALSE(service->isOutputting());
+}
+
+// A writer's pre-load window is queued on the audio cache at once, however far it reaches: the writer's
+// call does not wait for the cache's worker to make room.
+TEST_F(ExportTest, TheWholeAudioPreloadWindowIsQueuedWithoutWaiting) {
+    scene().length = 60;
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::atomic<int> rendered{0};
+    service->audioRenderer = [gate, &rendered](std::uint32_t, std::int32_t frame) {
+        if (frame == 0) gate.wait();
+        ++rendered;
+        auto audio = std::make_unique<Media::AudioBuffer>();
+        audio->allocate(1600, 2);
+        std::memset(audio->left.data(), 0, 1600 * 4);
+        std::memset(audio->right.data(), 0, 1600 * 4);
+        return audio;
+    };
+    struct Run : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override { return true; }
+    };
+    auto file = std::make_shared<Run>(L"x", scene(), Plugin::OutputPlugin::kVideo | Plugin::OutputPlugin::kAudio,
+                                      service.get());
+    file->setAudioPreloadCount(80);  // frame 0 and 40 frames ahead
+    auto asked = std::async(std::launch::async, [&] { return file->getAudioBuffer(0, 1) != nullptr; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (service->audioCache().queuedCount() < 40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(service->audioCache().queuedCount(), 40u) << "the writer's call waited for room in the queue";
+    open.set_value();
+    EXPECT_TRUE(asked.get());
+    service->audioCache().flush();
+    EXPECT_EQ(rendered.load(), 41);
 }
 
 // A termination cancels without asking and comes back once the run has ended.

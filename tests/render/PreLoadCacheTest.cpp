@@ -148,6 +148,26 @@ TEST(PreLoadCacheTest, AtMostSixteenLoadsWaitInTheQueue) {
     EXPECT_EQ(ran.load(), 17);
 }
 
+TEST(PreLoadCacheTest, ACacheWithoutABoundQueuesEveryLoadAtOnce) {
+    Store store(16, 0);
+    Gate gate;
+    std::atomic<int> started{0}, ran{0};
+    store.request(key(L"running"), [&] {
+        ++started;
+        gate.wait.wait();
+    });
+    while (started.load() == 0) std::this_thread::yield();
+    auto requests = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 40; ++i) store.request(key(L"queued", i), [&] { ++ran; });
+    });
+    EXPECT_EQ(requests.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a request waited";
+    EXPECT_EQ(store.queuedCount(), 40u);
+    gate.open();
+    requests.wait();
+    store.flush();
+    EXPECT_EQ(ran.load(), 40);
+}
+
 TEST(PreLoadCacheTest, LoadsThatProduceNothingWakeTheirWaitersAndLoadAgainLater) {
     Store store(16);
     int calls = 0;

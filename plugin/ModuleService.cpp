@@ -348,7 +348,10 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
     using RequiredVersionProc = std::uint32_t (*)();
     using InitializeLoggerProc = void (*)(LOG_HANDLE*);
     using InitializeConfigProc = void (*)(CONFIG_HANDLE*);
-    using InitializeProc = bool (*)(std::uint32_t);
+    // The verdict is the low byte of the result register, read as a byte: read as a bool, a plug-in's
+    // true other than 1 (a byte of 2, an int whose low byte is set) is what the compiler may test bit by
+    // bit, and so refused or taken at the optimiser's whim.
+    using InitializeProc = std::uint8_t (*)(std::uint32_t);
 
     if (auto requireVersionProc = library.function<RequiredVersionProc>("RequiredVersion")) {
         const std::uint32_t required = CommonPluginService::callPluginProc(
@@ -381,9 +384,9 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
         }
     }
     if (auto initializeProc = library.function<InitializeProc>("InitializePlugin")) {
-        const bool ok = CommonPluginService::callPluginProc([&] { return initializeProc(kHostVersion); },
-                                                            "(bool (*)(DWORD))initializeProc", kInitializePlace, path);
-        if (!ok)
+        const std::uint8_t verdict = CommonPluginService::callPluginProc(
+            [&] { return initializeProc(kHostVersion); }, "(bool (*)(DWORD))initializeProc", kInitializePlace, path);
+        if (verdict == 0)
             throw System::Exception::fromMessageFormat(kInitializePlace, "initialize plugin failed", L"Plugin: %s",
                                                        path);
     }

@@ -678,6 +678,23 @@ TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept
     EXPECT_EQ(service->getModuleInfoList().size(), 1u);
 }
 
+// A plug-in that refuses this host's version is dropped untouched: none of its other exports runs, not even
+// its clean-up, as nothing of it was started.
+TEST_F(CommonPluginHostTest, APluginRefusingTheHostVersionIsNeverUninitialised) {
+    install("init_version_next_uninit.mbx2");
+    // The test's own handle keeps the library mapped after the host let it go, so its count can be read.
+    const auto uninitialized =
+        InstalledProgramTest::control<int (*)()>("fixture_uninitialized", "init_version_next_uninit.mbx2");
+    ASSERT_NE(uninitialized, nullptr);
+    start();
+    std::string all;
+    EXPECT_EQ(registrationBoxes(all), 1u);
+    EXPECT_THAT(all, HasSubstr("version not supported"));
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_EQ(uninitialized(), 0);
+    EXPECT_THAT(all, testing::Not(HasSubstr("fixture logger ready")));
+}
+
 // A plug-in that fails after its initialisation ran is dropped with its own clean-up: UninitializePlugin
 // runs before the library is let go, as at every unload.
 TEST_F(CommonPluginHostTest, APluginDroppedAfterItsInitialisationIsUninitialisedFirst) {

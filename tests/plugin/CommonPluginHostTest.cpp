@@ -242,7 +242,7 @@ TEST_F(CommonPluginHostTest, TheRegistrationErrorBoxCountsCharactersNotBytes) {
         std::size_t characters;
         std::size_t shownCharacters;
     };
-    for (const Case c : {Case{600, 600}, Case{1100, 1023 - prefix.size()}}) {
+    for (const Case& c : {Case{600, 600}, Case{1100, 1023 - prefix.size()}}) {
         SCOPED_TRACE(c.characters);
         reason.clear();
         for (std::size_t i = 0; i < c.characters; ++i) reason += "長";

@@ -453,10 +453,13 @@ void CommonPluginService::registerPlugin(const std::wstring& path) {
         if (std::exception_ptr error = std::exchange(registering().error, nullptr)) std::rethrow_exception(error);
     } catch (const std::exception& error) {
         registering().error = nullptr;
-        const std::string text = System::formatLimited(
-            1023, std::string_view("Failed to register common plugin.\n\n%s"), std::string(error.what()));
+        // The box's limit is in characters: cut as bytes, a text of non-ASCII characters would lose its end
+        // far earlier.
+        const std::wstring text =
+            System::formatLimited(Dialog::kTextLimit, std::wstring_view(L"Failed to register common plugin.\n\n%s"),
+                                  System::ansiToWide(error.what()));
         if (hooks().showError)
-            hooks().showError(text);
+            hooks().showError(System::wideToUtf8(text));
         else
             Dialog::showErrorText(text);
     }

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/os/HResult.h"
 #include "platform/os/SharedLibrary.h"
@@ -56,6 +58,34 @@ namespace {
 
 constexpr const char* kInitializePlace = "Plugin::ModuleService::InitializePlugin";
 constexpr const wchar_t* kTrustFile = L"%AppData%/module.ini";
+
+// The loaded libraries that were turned away at their version check (refused, or faulting in
+// RequiredVersion), by module handle: nothing of them was started, so their clean-up export is not theirs
+// to run when the loader lets them go. A new load of a handle forgets what an earlier one left.
+struct UnstartedLibraries {
+    std::mutex lock;
+    std::unordered_set<const void*> handles;
+};
+UnstartedLibraries& unstartedLibraries() {
+    static UnstartedLibraries list;
+    return list;
+}
+
+void markUnstarted(const void* handle, bool unstarted) {
+    UnstartedLibraries& list = unstartedLibraries();
+    std::lock_guard guard(list.lock);
+    if (unstarted)
+        list.handles.insert(handle);
+    else
+        list.handles.erase(handle);
+}
+
+// True (and the mark taken) when the library's load was turned away at its version check.
+bool takeUnstarted(const void* handle) {
+    UnstartedLibraries& list = unstartedLibraries();
+    std::lock_guard guard(list.lock);
+    return list.handles.erase(handle) != 0;
+}
 
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"/\\");
@@ -348,20 +378,30 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
     using RequiredVersionProc = std::uint32_t (*)();
     using InitializeLoggerProc = void (*)(LOG_HANDLE*);
     using InitializeConfigProc = void (*)(CONFIG_HANDLE*);
-    using InitializeProc = bool (*)(std::uint32_t);
+    // The verdict is the low byte of the result register, read as a byte: read as a bool, a plug-in's
+    // true other than 1 (a byte of 2, an int whose low byte is set) is what the compiler may test bit by
+    // bit, and so refused or taken at the optimiser's whim.
+    using InitializeProc = std::uint8_t (*)(std::uint32_t);
 
+    markUnstarted(library.handle(), false);
     if (auto requireVersionProc = library.function<RequiredVersionProc>("RequiredVersion")) {
-        const std::uint32_t required = CommonPluginService::callPluginProc(
-            [&] { return requireVersionProc(); }, "(DWORD (*)())requireVersionProc", kInitializePlace, path);
-        if (required > kHostVersion) {
-            const wchar_t* message = L"プラグインはこの本体バージョンをサポートしていません";
-            std::wstring shown = message;
-            if (Translate::translationActive) {
-                if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
-                    shown = translate->translateMessage(message);
+        try {
+            const std::uint32_t required = CommonPluginService::callPluginProc(
+                [&] { return requireVersionProc(); }, "(DWORD (*)())requireVersionProc", kInitializePlace, path);
+            if (required > kHostVersion) {
+                const wchar_t* message = L"プラグインはこの本体バージョンをサポートしていません";
+                std::wstring shown = message;
+                if (Translate::translationActive) {
+                    if (const auto* translate = System::Singleton<Translate::TranslateService>::instance())
+                        shown = translate->translateMessage(message);
+                }
+                throw System::Exception::fromMessageFormat(kInitializePlace, "version not supported",
+                                                           L"%s\n\n[Plugin]\n%s", shown, path);
             }
-            throw System::Exception::fromMessageFormat(kInitializePlace, "version not supported", L"%s\n\n[Plugin]\n%s",
-                                                       shown, path);
+        } catch (...) {
+            // Turned away at the version check: nothing of the plug-in was started.
+            markUnstarted(library.handle(), true);
+            throw;
         }
     }
     const std::wstring fileName = fileNameOf(path);
@@ -381,9 +421,9 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
         }
     }
     if (auto initializeProc = library.function<InitializeProc>("InitializePlugin")) {
-        const bool ok = CommonPluginService::callPluginProc([&] { return initializeProc(kHostVersion); },
-                                                            "(bool (*)(DWORD))initializeProc", kInitializePlace, path);
-        if (!ok)
+        const std::uint8_t verdict = CommonPluginService::callPluginProc(
+            [&] { return initializeProc(kHostVersion); }, "(bool (*)(DWORD))initializeProc", kInitializePlace, path);
+        if (verdict == 0)
             throw System::Exception::fromMessageFormat(kInitializePlace, "initialize plugin failed", L"Plugin: %s",
                                                        path);
     }
@@ -391,6 +431,9 @@ void ModuleService::InitializePlugin(Platform::Os::SharedLibrary& library, const
 
 void ModuleService::UninitializePlugin(Platform::Os::SharedLibrary& library) {
     using UninitializeProc = void (*)();
+    // A plug-in that refused this host (or faulted telling its version) had none of its exports run but
+    // RequiredVersion, and gets none run as it goes.
+    if (takeUnstarted(library.handle())) return;
     auto uninitializeProc = library.function<UninitializeProc>("UninitializePlugin");
     if (!uninitializeProc) return;
     // An exception the plug-in lets escape is reported as its fault would be: the unloading code, often a

@@ -152,7 +152,8 @@ public:
     // in the handle lists. path is the library's full path (the plug-in name of the reports).
     static void InitializePlugin(Platform::Os::SharedLibrary& library, const std::wstring& path);
     // Calls the optional UninitializePlugin export under the plain guard; its fault, or an exception it lets
-    // escape, propagates as the host's error.
+    // escape, propagates as the host's error. A load that InitializePlugin turned away at the version check
+    // (refused or faulting there) is left alone: none of its exports but RequiredVersion ever runs.
     static void UninitializePlugin(Platform::Os::SharedLibrary& library);
 
 private:

@@ -232,6 +232,36 @@ TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRe
     EXPECT_EQ(service->windowClients.size(), 1u);
 }
 
+// The box's limit counts characters, not the bytes they take: an error text of many non-ASCII characters
+// is shown whole while it fits, and one longer than the limit is cut at 1023 characters.
+TEST_F(CommonPluginHostTest, TheRegistrationErrorBoxCountsCharactersNotBytes) {
+    install("fixture_common.mbx2");
+    static std::string reason;
+    const std::wstring prefix = L"Failed to register common plugin.\n\n";
+    struct Case {
+        std::size_t characters;
+        std::size_t shownCharacters;
+    };
+    for (const Case& c : {Case{600, 600}, Case{1100, 1023 - prefix.size()}}) {
+        SCOPED_TRACE(c.characters);
+        reason.clear();
+        for (std::size_t i = 0; i < c.characters; ++i) reason += "長";
+        // The release takes the service's hooks back: each run sets its own.
+        Plugin::CommonPluginService::hooks().registerInputPlugin = [](INPUT_PLUGIN_TABLE*, const std::wstring&) {
+            throw std::runtime_error(reason);
+        };
+        (void)Platform::Ui::Testing::takeMessageBoxes();
+        start();
+        std::vector<std::wstring> shown;
+        for (const auto& record : Platform::Ui::Testing::takeMessageBoxes())
+            if (record.request.text.rfind(prefix, 0) == 0) shown.push_back(record.request.text);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].size() - prefix.size(), c.shownCharacters);
+        EXPECT_EQ(shown[0].find_first_not_of(L'長', prefix.size()), std::wstring::npos);
+        stop();
+    }
+}
+
 TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePluginsSettings) {
     install("fixture_common.mbx2");
     start();
@@ -646,6 +676,23 @@ TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_EQ(service->plugins().front()->fileStem, L"fixture_common");
     EXPECT_EQ(service->getModuleInfoList().size(), 1u);
+}
+
+// A plug-in that refuses this host's version is dropped untouched: none of its other exports runs, not even
+// its clean-up, as nothing of it was started.
+TEST_F(CommonPluginHostTest, APluginRefusingTheHostVersionIsNeverUninitialised) {
+    install("init_version_next_uninit.mbx2");
+    // The test's own handle keeps the library mapped after the host let it go, so its count can be read.
+    const auto uninitialized =
+        InstalledProgramTest::control<int (*)()>("fixture_uninitialized", "init_version_next_uninit.mbx2");
+    ASSERT_NE(uninitialized, nullptr);
+    start();
+    std::string all;
+    EXPECT_EQ(registrationBoxes(all), 1u);
+    EXPECT_THAT(all, HasSubstr("version not supported"));
+    EXPECT_TRUE(service->plugins().empty());
+    EXPECT_EQ(uninitialized(), 0);
+    EXPECT_THAT(all, testing::Not(HasSubstr("fixture logger ready")));
 }
 
 // A plug-in that fails after its initialisation ran is dropped with its own clean-up: UninitializePlugin

@@ -234,6 +234,9 @@ TEST_F(PluginInitializeTest, ExportsDecideTheHandlesAndTheVerdict) {
         {"init_version_max", "version not supported", 0, 0},   // the comparison is unsigned
         {"init_logger_only", "", 1, 1},
         {"init_refuse", "initialize plugin failed", 1, 1},  // the handles stay
+        // Only the low byte of InitializePlugin's result is its verdict.
+        {"init_raw_low_byte_set", "", 0, 0},
+        {"init_raw_low_byte_clear", "initialize plugin failed", 0, 0},
         {"init_fault1", "requireVersionProc() structured exception", 0, 0},
         {"init_fault2", "initializeLoggerProc() structured exception", 1, 0},
         {"init_fault3", "initializeConfigProc() structured exception", 1, 1},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -278,11 +279,11 @@ TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
         int worker;
     };
     const Case cases[] = {
-        {"MainThreadPriority=-1\r\n", 5, normal},
-        {"WorkerThreadPriority=1\r\n", normal, -5},
-        {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", 10, 5},
+        {"MainThreadPriority=-1\r\n", std::min(normal + 5, 19), normal},
+        {"WorkerThreadPriority=1\r\n", normal, std::max(normal - 5, -20)},
+        {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", std::min(normal + 10, 19), std::min(normal + 5, 19)},
         // A text that is no number leaves the main thread as it is, and the start-up goes on.
-        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, 10},
+        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, std::min(normal + 10, 19)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);

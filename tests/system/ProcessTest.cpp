@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -45,8 +46,8 @@ TEST_F(ProcessTest, KeysSetTheirThreadsPriority) {
     start("MainThreadPriority=-1\nWorkerThreadPriority=-2\n");
     int base = 0;
     std::thread([&] { base = Platform::Os::currentThreadNice(); }).join();
-    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), 10);
-    EXPECT_EQ(niceAfterSetting("MainThreadPriority"), 5);
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), std::min(base + 10, 19));
+    EXPECT_EQ(niceAfterSetting("MainThreadPriority"), std::min(base + 5, 19));
     EXPECT_EQ(niceAfterSetting("NoSuchKey"), base);
 }
 
@@ -67,7 +68,7 @@ TEST_F(ProcessTest, WorkersReadTheValuesTheFirstCallFound) {
     // A later change of the document is not seen by workers.
     System::Singleton<Setting::SettingService>::instance()->system.config.findOrAddValue("WorkerThreadPriority").text =
         "-2";
-    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), 5);
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), std::min(Platform::Os::normalNice() + 5, 19));
 }
 
 }  // namespace

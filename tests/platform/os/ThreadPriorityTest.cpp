@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/os/Restart.h"
 #include "platform/os/ThreadPriority.h"
@@ -54,12 +55,19 @@ TEST(ThreadPriority, LoweringIsRelativeToTheNiceValueTheProgramStartedWith) {
     const std::string path = Platform::Os::executablePath();
     ASSERT_FALSE(path.empty());
     const std::string filter = "--gtest_filter=ThreadPriority.LoweringIsRelativeToTheNiceValueTheProgramStartedWith";
+    // Everything the child needs is made before the fork: after it, the child only sets its nice value
+    // and starts the program.
+    std::vector<std::string> environment = {std::string(kChild) + "=1"};
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::setpriority(PRIO_PROCESS, 0, start) != 0 || ::setenv(kChild, "1", 1) != 0) ::_exit(3);
-        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-        ::execv(path.c_str(), argv);
+        if (::setpriority(PRIO_PROCESS, 0, start) != 0) ::_exit(3);
+        ::execve(path.c_str(), argv, envp.data());
         ::_exit(4);
     }
     int status = 0;

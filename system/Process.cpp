@@ -2,8 +2,7 @@
 
 #include <mutex>
 #include <optional>
-#include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "platform/os/SystemInfo.h"
 #include "platform/os/ThreadPriority.h"
@@ -19,30 +18,35 @@ namespace {
 constexpr const char* kPlace = "System::Process::SetThreadPriority";
 constexpr const char* kKnownKeys[] = {"MainThreadPriority", "WorkerThreadPriority"};
 
-std::mutex mutex;
-// The value of each key read so far; 0 for a missing, empty or invalid value.
-std::unordered_map<std::string, int> values;
+constexpr std::string_view kSection = "Config";
 
-// Reads without adding the key: the document must not change under other threads' feet.
-int readValue(const char* key) {
+std::mutex mutex;
+// Copies of the keys' texts, taken from the settings document on the first call (the main thread's, before
+// any worker runs): workers never read the document while the main thread changes it. The copies are
+// converted on every call, so that a text that is no number is logged by each thread it concerns.
+System::IniFile& snapshot() {
+    static System::IniFile copies;
+    return copies;
+}
+bool taken = false;
+
+void takeValue(const char* key) {
+    System::IniFile::VALUE& copy = snapshot().findOrAddValue(kSection, key);
     Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return 0;
-    try {
-        return settings->system.system.getSection(settings->system.config.name).findValue(key).toInt(0);
-    } catch (const std::exception&) {
-        // Logged where it was thrown; the thread keeps its priority.
-        return 0;
-    }
+    if (!settings) return;
+    copy.text = settings->system.system.getSection(settings->system.config.name).findValue(key).text;
 }
 
+// The value of the key; throws for a text that is no number. Under the lock: a key not seen before is
+// added to the copies.
 int priorityOf(const char* key) {
     std::lock_guard lock(mutex);
-    if (values.empty()) {
-        for (const char* known : kKnownKeys) values.emplace(known, readValue(known));
+    if (!taken) {
+        for (const char* known : kKnownKeys) takeValue(known);
+        taken = true;
     }
-    auto found = values.find(key);
-    if (found == values.end()) found = values.emplace(key, readValue(key)).first;
-    return found->second;
+    if (!snapshot().getSection(kSection).contains(key)) takeValue(key);
+    return snapshot().getSection(kSection).findValue(key).toInt(0);
 }
 
 }  // namespace
@@ -60,7 +64,8 @@ void SetThreadPriority(const char* key) {
 
 void forgetThreadPriorities() {
     std::lock_guard lock(mutex);
-    values.clear();
+    snapshot().clear();
+    taken = false;
 }
 
 std::optional<std::uint64_t> workingSetBytes() { return Platform::Os::processResidentBytes(); }

@@ -4,11 +4,13 @@
 // and "WorkerThreadPriority" for every worker thread (set when its thread starts). The value is a thread
 // priority number (-15 idle, -2 lowest, -1 below normal, 1 above normal, 2 highest, 15 time-critical); 0,
 // an empty value or a missing key leaves the thread as it is. Setting a priority never fails visibly: a
-// value that is no number or a priority the system refuses is logged and ignored.
+// value that is no number or a priority the system refuses is logged (by the thread that calls) and
+// ignored.
 //
-// Threads: any thread may call SetThreadPriority; it changes only the calling thread. The keys are read
-// from the settings document once, on the first call (the main thread's, before any worker runs), so that
-// workers starting later never read the document while the main thread changes it.
+// Threads: any thread may call SetThreadPriority; it changes only the calling thread. The keys' texts are
+// copied from the settings document once, on the first call (the main thread's, before any worker runs),
+// so that workers starting later never read the document while the main thread changes it; each call
+// converts its key's copy itself.
 
 #include <cstdint>
 #include <optional>

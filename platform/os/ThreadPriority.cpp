@@ -4,11 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Platform::Os {
 
 namespace {
+
+constexpr int kHighestNice = -20;
+constexpr int kLowestNice = 19;
 
 id_t currentThreadId() { return static_cast<id_t>(::syscall(SYS_gettid)); }
 
@@ -22,29 +26,30 @@ const int startNice = [] {
 
 }  // namespace
 
-std::optional<int> niceOfPriority(int priority) {
+std::optional<int> niceOfPriority(int priority, int normal) {
+    const auto from = [normal](int step) { return std::clamp(normal + step, kHighestNice, kLowestNice); };
     switch (priority) {
         case -15:
-            return 19;
+            return kLowestNice;
         case -2:
-            return 10;
+            return from(10);
         case -1:
-            return 5;
+            return from(5);
         case 0:
-            return 0;
+            return from(0);
         case 1:
-            return -5;
+            return from(-5);
         case 2:
-            return -10;
+            return from(-10);
         case 15:
-            return -20;
+            return kHighestNice;
         default:
             return std::nullopt;
     }
 }
 
 bool setCurrentThreadPriority(int priority) {
-    const std::optional<int> nice = niceOfPriority(priority);
+    const std::optional<int> nice = niceOfPriority(priority, startNice);
     if (!nice) {
         errno = EINVAL;
         return false;

@@ -1,8 +1,11 @@
 #pragma once
 // Scheduling priority of the calling thread, in the priority numbers that the settings files store:
-// -15 idle, -2 lowest, -1 below normal, 0 normal, 1 above normal, 2 highest, 15 time-critical. Each maps
-// onto a nice value of the thread (19, 10, 5, 0, -5, -10, -20). Raising a thread above normal needs the
-// right to lower nice values; without it the call fails with EPERM or EACCES. Thread-safe.
+// -15 idle, -2 lowest, -1 below normal, 0 normal, 1 above normal, 2 highest, 15 time-critical. Normal is
+// the nice value the program started with; the levels between lie 10, 5, -5 and -10 from it, held within
+// the nice range, so that a program started with a raised nice value still puts its threads below or
+// above one another. Idle and time-critical are the ends of the range (19, -20). Raising a thread above
+// its current level needs the right to lower nice values; without it the call fails with EPERM or
+// EACCES. Thread-safe.
 //
 // A new thread takes over the nice value of the thread that made it, where the desktop's threads start at
 // normal priority whatever their creator's: a thread that must not follow its creator's priority puts
@@ -12,8 +15,9 @@
 
 namespace Platform::Os {
 
-// The nice value of a priority number; empty for a number outside the list.
-std::optional<int> niceOfPriority(int priority);
+// The nice value of a priority number for a program whose normal nice value is the given one; empty for a
+// number outside the list.
+std::optional<int> niceOfPriority(int priority, int normal);
 
 // Sets the calling thread's priority; false with errno set (EINVAL for a number outside the list).
 bool setCurrentThreadPriority(int priority);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -232,8 +233,10 @@ TEST_F(ProgramRunTest, StartsLogsAndShutsDownInOrderOnSigterm) {
 }
 
 // The nice value of each thread of the running program by its name (names cut to 15 characters, as the
-// system keeps them), once every named thread exists; the main thread is under "main".
-std::map<std::string, int> threadNices(pid_t pid, const std::vector<std::string>& names) {
+// system keeps them), once every named thread exists and each of them shows the nice value expected of it
+// (a worker names itself just before it sets its priority), or when waiting longer is of no use; the main
+// thread is under "main".
+std::map<std::string, int> threadNices(pid_t pid, const std::vector<std::string>& names, int expected) {
     std::map<std::string, int> nices;
     const auto until = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < until) {
@@ -255,7 +258,10 @@ std::map<std::string, int> threadNices(pid_t pid, const std::vector<std::string>
             nices.emplace(name, std::atoi(field.c_str()));
         }
         bool all = true;
-        for (const std::string& name : names) all = all && nices.count(name.substr(0, 15));
+        for (const std::string& name : names) {
+            const auto found = nices.find(name.substr(0, 15));
+            all = all && found != nices.end() && found->second == expected;
+        }
         if (all) return nices;
         std::this_thread::sleep_for(20ms);
     }
@@ -278,11 +284,11 @@ TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
         int worker;
     };
     const Case cases[] = {
-        {"MainThreadPriority=-1\r\n", 5, normal},
-        {"WorkerThreadPriority=1\r\n", normal, -5},
-        {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", 10, 5},
+        {"MainThreadPriority=-1\r\n", std::min(normal + 5, 19), normal},
+        {"WorkerThreadPriority=1\r\n", normal, std::max(normal - 5, -20)},
+        {"MainThreadPriority=-2\r\nWorkerThreadPriority=-1\r\n", std::min(normal + 10, 19), std::min(normal + 5, 19)},
         // A text that is no number leaves the main thread as it is, and the start-up goes on.
-        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, 10},
+        {"MainThreadPriority=low\r\nWorkerThreadPriority=-2\r\n", normal, std::min(normal + 10, 19)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -294,7 +300,7 @@ TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
         }
         start();
         const std::vector<std::string> workers = {"EventTaskWorker", "RenderVideoWorker", "RenderAudioWorker"};
-        const std::map<std::string, int> nices = threadNices(pid, workers);
+        const std::map<std::string, int> nices = threadNices(pid, workers, c.worker);
         EXPECT_EQ(nices.at("main"), c.main);
         for (const std::string& worker : workers) {
             ASSERT_TRUE(nices.count(worker.substr(0, 15))) << worker;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "InstallFolder.h"
 #include "platform/os/ThreadPriority.h"
@@ -45,8 +48,8 @@ TEST_F(ProcessTest, KeysSetTheirThreadsPriority) {
     start("MainThreadPriority=-1\nWorkerThreadPriority=-2\n");
     int base = 0;
     std::thread([&] { base = Platform::Os::currentThreadNice(); }).join();
-    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), 10);
-    EXPECT_EQ(niceAfterSetting("MainThreadPriority"), 5);
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), std::min(base + 10, 19));
+    EXPECT_EQ(niceAfterSetting("MainThreadPriority"), std::min(base + 5, 19));
     EXPECT_EQ(niceAfterSetting("NoSuchKey"), base);
 }
 
@@ -67,7 +70,25 @@ TEST_F(ProcessTest, WorkersReadTheValuesTheFirstCallFound) {
     // A later change of the document is not seen by workers.
     System::Singleton<Setting::SettingService>::instance()->system.config.findOrAddValue("WorkerThreadPriority").text =
         "-2";
-    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), 5);
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), std::min(Platform::Os::normalNice() + 5, 19));
+}
+
+// The main thread's call comes before there is a log; a worker value that is no number is still logged,
+// by each worker that reads it, naming the key.
+TEST_F(ProcessTest, AWorkerValueThatIsNoNumberIsLoggedByEachWorker) {
+    start("WorkerThreadPriority=high\n");
+    System::Process::SetThreadPriority("MainThreadPriority");
+    int base = 0;
+    std::thread([&] { base = Platform::Os::currentThreadNice(); }).join();
+    ::Test::LogCapture log;
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), base);
+    EXPECT_EQ(niceAfterSetting("WorkerThreadPriority"), base);
+    const std::vector<::Test::LogEntry> errors = log.ofType("ERROR");
+    ASSERT_EQ(errors.size(), 2u);
+    for (const ::Test::LogEntry& error : errors) {
+        EXPECT_NE(error.message.find("ini file parameter invalid format(int)."), std::string::npos) << error.message;
+        EXPECT_NE(error.message.find("key=WorkerThreadPriority"), std::string::npos) << error.message;
+    }
 }
 
 }  // namespace

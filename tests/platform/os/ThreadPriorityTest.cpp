@@ -1,16 +1,79 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/os/Restart.h"
 #include "platform/os/ThreadPriority.h"
 
 namespace {
 
-TEST(ThreadPriority, PriorityNumbersMapOntoNiceValues) {
-    const std::pair<int, int> table[] = {{-15, 19}, {-2, 10}, {-1, 5}, {0, 0}, {1, -5}, {2, -10}, {15, -20}};
-    for (auto [priority, nice] : table) EXPECT_EQ(Platform::Os::niceOfPriority(priority), nice) << priority;
-    for (int outside : {-16, -3, 3, 14, 16, 0x10000}) EXPECT_FALSE(Platform::Os::niceOfPriority(outside)) << outside;
+// The levels between idle and time-critical lie around the program's normal nice value, held within the
+// nice range; idle and time-critical are the range's ends.
+TEST(ThreadPriority, PriorityNumbersMapOntoNiceValuesAroundTheNormalOne) {
+    struct Case {
+        int priority;
+        int normal;
+        int nice;
+    };
+    const Case table[] = {
+        {-15, 0, 19}, {-2, 0, 10},  {-1, 0, 5},    {0, 0, 0},     {1, 0, -5},     {2, 0, -10}, {15, 0, -20},
+        {-15, 5, 19}, {-2, 5, 15},  {-1, 5, 10},   {0, 5, 5},     {1, 5, 0},      {2, 5, -5},  {15, 5, -20},
+        {-2, 12, 19}, {-1, 17, 19}, {2, -15, -20}, {1, -18, -20}, {-15, -20, 19}, {0, 19, 19},
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(Platform::Os::niceOfPriority(c.priority, c.normal), c.nice) << c.priority << " from " << c.normal;
+    for (int outside : {-16, -3, 3, 14, 16, 0x10000}) EXPECT_FALSE(Platform::Os::niceOfPriority(outside, 0)) << outside;
+}
+
+// A program started with a raised nice value (a niced start) still lowers its threads below its normal
+// priority. The check runs in a copy of this test program started that way.
+TEST(ThreadPriority, LoweringIsRelativeToTheNiceValueTheProgramStartedWith) {
+    constexpr const char* kChild = "MOBRIX_NICED_PRIORITY_CHILD";
+    if (std::getenv(kChild)) {
+        const int normal = Platform::Os::normalNice();
+        EXPECT_EQ(Platform::Os::currentThreadNice(), normal);
+        for (const std::pair<int, int>& level : {std::pair{-1, 5}, std::pair{-2, 10}}) {
+            std::thread([&] {
+                const auto [priority, step] = level;
+                EXPECT_TRUE(Platform::Os::setCurrentThreadPriority(priority)) << priority << " errno " << errno;
+                EXPECT_EQ(Platform::Os::currentThreadNice(), std::min(normal + step, 19)) << priority;
+            }).join();
+        }
+        return;
+    }
+    const int start = Platform::Os::currentThreadNice() + 4;
+    if (start > 19 - 5) GTEST_SKIP() << "already niced too far to tell the levels apart";
+    const std::string path = Platform::Os::executablePath();
+    ASSERT_FALSE(path.empty());
+    const std::string filter = "--gtest_filter=ThreadPriority.LoweringIsRelativeToTheNiceValueTheProgramStartedWith";
+    // Everything the child needs is made before the fork: after it, the child only sets its nice value
+    // and starts the program.
+    std::vector<std::string> environment = {std::string(kChild) + "=1"};
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setpriority(PRIO_PROCESS, 0, start) != 0) ::_exit(3);
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the niced copy found its threads at the wrong levels";
 }
 
 TEST(ThreadPriority, ChangesOnlyTheCallingThread) {
@@ -23,7 +86,7 @@ TEST(ThreadPriority, ChangesOnlyTheCallingThread) {
         workerNice = Platform::Os::currentThreadNice();
     }).join();
     ASSERT_TRUE(set);
-    EXPECT_EQ(workerNice, 10);
+    EXPECT_EQ(workerNice, std::min(Platform::Os::normalNice() + 10, 19));
     EXPECT_EQ(Platform::Os::currentThreadNice(), mainNice);
 }
 
@@ -43,7 +106,7 @@ TEST(ThreadPriority, RaisingNeedsThePermissionOrSucceeds) {
         errno = 0;
         const bool raised = Platform::Os::setCurrentThreadPriority(1);
         if (raised) {
-            EXPECT_EQ(Platform::Os::currentThreadNice(), -5);
+            EXPECT_EQ(Platform::Os::currentThreadNice(), std::max(Platform::Os::normalNice() - 5, -20));
         } else {
             EXPECT_TRUE(errno == EPERM || errno == EACCES) << errno;
             EXPECT_EQ(Platform::Os::currentThreadNice(), before);
@@ -66,7 +129,7 @@ TEST(ThreadPriority, ResetGoesBackToTheProgramsNormalPriority) {
             reset = Platform::Os::currentThreadNice();
         }).join();
     }).join();
-    EXPECT_EQ(inherited, 10);
+    EXPECT_EQ(inherited, std::min(normal + 10, 19));
     if (!done) GTEST_SKIP() << "no right to raise a thread's priority (errno " << errno << ")";
     EXPECT_EQ(reset, normal);
 }

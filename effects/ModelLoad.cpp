@@ -76,7 +76,9 @@ void ModelLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     }
     drawModel(*model, section);
     section.fixedSize = 1;
-    if (!section.anchorsDone) section.collectOutputAnchors(0, 0);
+    // Whatever the filters marked while they ran without the anchor list, no handles were taken for the
+    // model yet: the output's are taken here, for an image of no size.
+    section.collectOutputAnchors(0, 0);
 }
 
 void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection& section) {

@@ -6,6 +6,9 @@
 // a texture, and a texture that gives no image drawing its mesh in the material's colour; numbers past
 // their range in the files (colours, opacities, positions, texture coordinates) leaving the frame finite.
 
+#include <tuple>
+#include <vector>
+
 #include "InputDrawing.h"
 #include "MediaFileFixture.h"
 #include "app/CacheServiceHooks.h"
@@ -81,6 +84,29 @@ TEST_F(ModelLoadTest, FiltersRunOnceOnAStandInAndTheModelStillDraws) {
     seen.clear();
     EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(32, 8), kHalfRelative));
     EXPECT_TRUE(seen.empty());
+}
+
+// The object has no image, yet the output's handles are taken, at no size. オフスクリーン描画 on the 1 × 1
+// stand-in marks the handles done while the anchor list is away; the model must keep its handles.
+TEST_F(ModelLoadTest, TheOutputsHandlesAreTakenWhateverFilterRunsOnTheStandIn) {
+    using Handle = std::tuple<std::uint32_t, float, float>;
+    const auto outputHandles = [this](std::vector<std::shared_ptr<Effect::EffectBase>> filters) {
+        addModel(squarePath, std::move(filters));
+        setNumber(*object, L"X", -20);
+        edit().setFocusObject(object);
+        Anchor::AnchorControl control;
+        editPreviewAnchors(control);
+        std::vector<Handle> handles;
+        for (const Anchor::AnchorItem& item : control.anchors.items)
+            if (item.effectKey == object->effects[1].get())
+                handles.emplace_back(item.kind, item.origin.x, item.origin.y);
+        scene().detachObject(*object);
+        refreshLanes();
+        return handles;
+    };
+    const std::vector<Handle> plain = outputHandles({});
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(outputHandles({make(L"オフスクリーン描画")}), plain);
 }
 
 TEST_F(ModelLoadTest, ATextureIndexThatNamesNoCoordinateStillDraws) {

@@ -61,7 +61,9 @@ void ModelLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     if (hasEnabledFilter(section)) {
         // The filters may set the drawing state (placement, materials, lights); their image is not shown,
         // nor do they make anchors for it.
+        // What the filters mark done on the stand-in is not the model's: its handles are still to be taken.
         Anchor::AnchorList* const anchors = section.anchorList;
+        const std::uint8_t anchorsDone = section.anchorsDone;
         section.anchorList = nullptr;
         auto standIn = std::make_unique<Media::ResourceBuffer>(1, 1);
         const float clear[4] = {0, 0, 0, 0};
@@ -70,15 +72,15 @@ void ModelLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
             section.filterVideo(std::move(standIn), this);
         } catch (...) {
             section.anchorList = anchors;
+            section.anchorsDone = anchorsDone;
             throw;
         }
         section.anchorList = anchors;
+        section.anchorsDone = anchorsDone;
     }
     drawModel(*model, section);
     section.fixedSize = 1;
-    // Whatever the filters marked while they ran without the anchor list, no handles were taken for the
-    // model yet: the output's are taken here, for an image of no size.
-    section.collectOutputAnchors(0, 0);
+    if (!section.anchorsDone) section.collectOutputAnchors(0, 0);
 }
 
 void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection& section) {

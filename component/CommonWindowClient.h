@@ -33,6 +33,7 @@ public:
 
     const CommonWindowClientRequest& request() const { return request_; }
     bool embedded() const { return foreign_.attached(); }
+    const Platform::Ui::ForeignWindow& foreignWindow() const { return foreign_; }
     Component::WindowTitleControl& titleBar() { return title_; }
 
 private:

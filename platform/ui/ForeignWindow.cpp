@@ -15,8 +15,15 @@ struct ForeignWindow::State {
     QPointer<QWindow> window;
     QPointer<QWidget> container;
     WindowHandle host = 0;
+    Rect geometry;
     bool visible = false;
 };
+
+namespace {
+
+bool gEmbedWithoutWindowSystem = false;
+
+}  // namespace
 
 ForeignWindow::ForeignWindow() : state_(std::make_unique<State>()) {}
 
@@ -40,16 +47,24 @@ std::uintptr_t ForeignWindow::nativeIdOfControl(ControlHandle control) {
 bool ForeignWindow::attach(WindowHandle host, std::uintptr_t nativeId) {
     detach();
     QWidget* parent = Detail::widgetOf(host);
-    if (!supported() || nativeId == 0 || !parent) return false;
-    QWindow* window = QWindow::fromWinId(static_cast<WId>(nativeId));
-    if (!window) return false;
-    // The container reparents the foreign window into itself (what the desktop calls embedding).
-    QWidget* container = QWidget::createWindowContainer(window, parent);
-    container->setAttribute(Qt::WA_NativeWindow);
+    if (nativeId == 0 || !parent) return false;
+    QWidget* container = nullptr;
+    if (supported()) {
+        QWindow* window = QWindow::fromWinId(static_cast<WId>(nativeId));
+        if (!window) return false;
+        // The container reparents the foreign window into itself (what the desktop calls embedding).
+        container = QWidget::createWindowContainer(window, parent);
+        container->setAttribute(Qt::WA_NativeWindow);
+        state_->window = window;
+    } else if (gEmbedWithoutWindowSystem) {
+        container = new QWidget(parent);
+    } else {
+        return false;
+    }
     container->hide();
-    state_->window = window;
     state_->container = container;
     state_->host = host;
+    state_->geometry = {};
     state_->visible = false;
     return true;
 }
@@ -73,9 +88,13 @@ bool ForeignWindow::attached() const { return state_->container != nullptr; }
 
 void ForeignWindow::setGeometry(int x, int y, int width, int height) {
     // Client coordinates start below the host's menu bar; the container's start at the widget's top.
+    state_->geometry = {x, y, std::max(width, 0), std::max(height, 0)};
     if (state_->container)
-        state_->container->setGeometry(x, y + Detail::clientTop(state_->host), std::max(width, 0), std::max(height, 0));
+        state_->container->setGeometry(x, y + Detail::clientTop(state_->host), state_->geometry.width,
+                                       state_->geometry.height);
 }
+
+Rect ForeignWindow::geometry() const { return state_->geometry; }
 
 void ForeignWindow::setVisible(bool visible) {
     state_->visible = visible;
@@ -85,3 +104,9 @@ void ForeignWindow::setVisible(bool visible) {
 bool ForeignWindow::isVisible() const { return state_->visible; }
 
 }  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+void embedWithoutWindowSystem(bool on) { Platform::Ui::gEmbedWithoutWindowSystem = on; }
+
+}  // namespace Platform::Ui::Testing

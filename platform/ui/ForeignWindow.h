@@ -35,6 +35,8 @@ public:
 
     // The rectangle in the host's client pixels.
     void setGeometry(int x, int y, int width, int height);
+    // The rectangle last set, in the host's client pixels.
+    Rect geometry() const;
     void setVisible(bool visible);
     bool isVisible() const;
 
@@ -44,3 +46,11 @@ private:
 };
 
 }  // namespace Platform::Ui
+
+namespace Platform::Ui::Testing {
+
+// Lets attach succeed where nothing can be embedded (offscreen): the container is made, placed and shown
+// as on X11 with no foreign window in it, so a test sees where and whether the window would show.
+void embedWithoutWindowSystem(bool on);
+
+}  // namespace Platform::Ui::Testing

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "component/CommonWindowClient.h"
+#include "edit/EditSection.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -34,6 +36,7 @@
 #include "platform/os/CrashGuard.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -285,6 +288,63 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
     EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
     stop();  // the panel goes before the plug-in
+}
+
+// The plug-in's window follows its panel: hidden while the panel is, shown below the title bar over the
+// rest of the panel once it shows, moved and resized with it, hidden again with it and shown again where
+// the panel is. Nothing can be embedded offscreen, so the window system's part is left out: what is seen
+// is where and whether the panel puts the window.
+TEST_F(CommonPluginHostTest, ThePluginsWindowIsShownMovedAndHiddenWithItsPanel) {
+    install("fixture_common.mbx2");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    struct Embedding {
+        Embedding() { Platform::Ui::Testing::embedWithoutWindowSystem(true); }
+        ~Embedding() { Platform::Ui::Testing::embedWithoutWindowSystem(false); }
+    } embedding;
+    auto panel = std::make_unique<Plugin::CommonWindowClient>(
+        Plugin::CommonWindowClientRequest{service->plugins().front(), L"Embedded panel", 0x2a}, nullptr);
+    ASSERT_TRUE(panel->embedded());
+    const Platform::Ui::ForeignWindow& window = panel->foreignWindow();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(window.isVisible()) << "hidden from the start";
+
+    const auto belowTitle = [&panel] {
+        const Window::ControlRect bar = panel->titleBar().fullRect;
+        const int top = bar.top + bar.height;
+        return std::array<int, 4>{panel->rect[0], top, panel->rect[2], panel->rect[1] + panel->rect[3] - top};
+    };
+    const auto placed = [&window] {
+        const Platform::Ui::Rect r = window.geometry();
+        return std::array<int, 4>{r.x, r.y, r.width, r.height};
+    };
+    panel->setVisible(true);
+    windows->relayout();
+    Platform::Ui::processPendingMessages();
+    ASSERT_FALSE(panel->isHidden());
+    ASSERT_GT(panel->rect[3], panel->titleBar().fullRect.height);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(placed(), belowTitle());
+    EXPECT_GT(placed()[1], panel->rect[1]) << "the title bar stays above the window";
+
+    // The panel moves and grows: the window goes with it.
+    const std::array<int, 4> before = placed();
+    panel->layout.setFractions({0.0f, 0.4f, 1.0f, 1.0f});
+    windows->relayout();
+    EXPECT_NE(placed(), before);
+    EXPECT_EQ(placed(), belowTitle());
+    EXPECT_TRUE(window.isVisible());
+
+    panel->setVisible(false);
+    windows->relayout();
+    EXPECT_FALSE(window.isVisible());
+    panel->setVisible(true);
+    windows->relayout();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(placed(), belowTitle());
+    panel.reset();
+    stop();
 }
 
 TEST_F(CommonPluginHostTest, APanelOfAPluginWithoutSettingsOffersNone) {
@@ -1368,6 +1428,69 @@ TEST_F(CommonPluginHostTest, APluginThreadsSectionRunsOnTheMainThreadAndReleaseR
     control<void (*)(int)>("fixture_start_thread")(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     libraries.clear();  // the service's release is the last one
+    stop();
+}
+
+// The param form hands the plug-in's own pointer to its callback, which runs in a section on the main
+// thread whichever thread asked; a thread gets its answer only once the callback has run. A failing
+// callback is shown on the main thread and answered false on both paths.
+TEST_F(CommonPluginHostTest, TheEditHandlesParamSectionRunsOnTheMainThreadWithItsParam) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Platform::Ui::processPendingMessages();
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    struct Seen {
+        bool fail = false;
+        int runs = 0;
+        std::thread::id thread;
+        bool inSection = false;
+        std::int32_t width = 0;
+    };
+    const auto callback = +[](void* param, EDIT_SECTION* edit) {
+        auto* seen = static_cast<Seen*>(param);
+        ++seen->runs;
+        seen->thread = std::this_thread::get_id();
+        seen->inSection = Edit::heldSectionCount() > 0;
+        seen->width = edit && edit->info ? edit->info->width : 0;
+        if (seen->fail) throw std::runtime_error("section failed");
+    };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    for (const bool fromThread : {false, true}) {
+        for (const bool fail : {false, true}) {
+            SCOPED_TRACE(std::string(fromThread ? "another thread" : "main thread") + (fail ? ", failing" : ""));
+            Seen seen;
+            seen.fail = fail;
+            std::atomic<int> answer{-1};
+            std::atomic<int> runsWhenAnswered{-1};
+            const auto ask = [&] {
+                const bool result = handle->call_edit_section_param(&seen, callback);
+                runsWhenAnswered = seen.runs;
+                answer = result ? 1 : 0;
+            };
+            if (fromThread) {
+                std::thread asker(ask);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (answer.load() < 0 && std::chrono::steady_clock::now() < until)
+                    Platform::Ui::processPendingMessages();
+                asker.join();
+            } else {
+                ask();
+            }
+            EXPECT_EQ(answer.load(), fail ? 0 : 1);
+            EXPECT_EQ(runsWhenAnswered.load(), 1);
+            EXPECT_EQ(seen.thread, mainThread);
+            EXPECT_TRUE(seen.inSection);
+            EXPECT_EQ(seen.width, scene().width);
+            Platform::Ui::processPendingMessages();
+            const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+            ASSERT_EQ(boxes.size(), fail ? 1u : 0u);
+            if (fail) {
+                EXPECT_THAT(System::wideToUtf8(boxes.front().request.text), HasSubstr("params->callback"));
+            }
+        }
+    }
     stop();
 }
 

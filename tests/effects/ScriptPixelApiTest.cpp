@@ -79,6 +79,30 @@ TEST_P(ScriptPixelApiTest, LuminanceAndColourDifferenceRoundTrip) {
     EXPECT_EQ(lines[4], lines[0]);
 }
 
+// On a 3 × 2 picture of distinct pixels (red, green, blue over white, grey, black): reads clamp each
+// coordinate to its own edge, and the 12-bit luminance and colour differences weigh every channel; green
+// written back from them comes back as green.
+TEST_P(ScriptPixelApiTest, ReadsClampPerAxisAndWeighEveryChannel) {
+    const Px row0[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const Px row1[3] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}};
+    addScript(
+        "print(obj.getpixel())\n"
+        "print(obj.getpixel(-5, 99999, 'rgb'))\n"
+        "print(obj.getpixel(99, -3, 'rgb'))\n"
+        "print(obj.getpixel(1, 1, 'rgb'))\n"
+        "print(obj.getpixel(1))\n"
+        "print(obj.getpixel(1, 0, 'yc'))\n"
+        "print(obj.getpixel(2, 0, 'yc'))\n"
+        "obj.pixeloption('type', 'yc')\n"
+        "obj.putpixel(2, 1, obj.getpixel(1, 0, 'yc'))\n"
+        "obj.pixeloption('get', 'object')\n"
+        "print(obj.getpixel(2, 1, 'rgb'))\n",
+        DrawTest::picture(3, 2, [&](std::uint32_t x, std::uint32_t y) { return y == 0 ? row0[x] : row1[x]; }));
+    EXPECT_EQ(printed(),
+              (Lines{"3 2", "255 255 255 255", "0 0 255 255", "128 128 128 255", std::to_string(0x00ff00) + " 1",
+                     "2404 -1356 -1716 4096", "467 2048 -332 4096", "0 255 0 255"}));
+}
+
 TEST_P(ScriptPixelApiTest, PixelBlocksRoundTripThroughTemporaryBuffers) {
     // putpixeldata makes the buffer at the block's size (remaking one of another size); getpixeldata
     // reads it back, and the block put into the cleared object shows the red it came from.
@@ -243,6 +267,26 @@ TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndKeepTheDestinationBeyondTheBlend
     expectPixel(objectPixel(1, 0), {1, 0, 0, 1}, "kept against the frame");
     expectPixel(objectPixel(2, 0), {1, 0, 0, 1}, "kept within the object");
     expectPixel(objectPixel(3, 0), {1, 0, 0, 1}, "untouched");
+}
+
+// Writes into the frame: a put pixel and a copy from the object (two buffers), where the read and write
+// targets differ; the sizes asked for are those of the write target.
+TEST_P(ScriptPixelApiTest, WritesReachTheFrameAsTheWriteTarget) {
+    addBackdrop(0, 99, {0, 0, 1, 1});
+    addObject(1, small(), L"標準描画",
+              {scriptFilter("obj.pixeloption('put', 'frm')\n"
+                            "print(obj.putpixel())\n"
+                            "obj.putpixel(0, 0, 0x00ff00, 1)\n"
+                            "obj.copypixel(1, 0, 2, 2)\n"
+                            "obj.pixeloption('blend', 1)\n"
+                            "obj.copypixel(2, 0, 2, 2)\n"
+                            "obj.putpixel(64, 36, 0x00ff00, 1)\n")});
+    EXPECT_EQ(printed(), Lines{"64 36"});
+    expectPixel(pixelOf(lastFrame, 0, 0), {0, 1, 0, 1}, "put into the frame");
+    expectPixel(pixelOf(lastFrame, 1, 0), {1, 0, 0, 1}, "copied from the object");
+    expectPixel(pixelOf(lastFrame, 2, 0), {1, 0, 1, 1}, "added onto the frame");
+    expectPixel(pixelOf(lastFrame, 63, 35), {0, 0, 1, 1}, "outside the frame: nothing");
+    expectPixel(objectPixel(0, 0), {1, 0, 0, 1}, "the object itself untouched");
 }
 
 // A block function without a buffer name logs it as unknown and does nothing; the run goes on.

@@ -179,7 +179,7 @@ void WindowService::updateLayout() {
         const WindowHandle handle = window ? window->window() : 0;
         if (!client->isHidden()) {
             if (handle && !Platform::Ui::isWindowVisible(handle))
-                Platform::Ui::showWindow(handle, Platform::Ui::ShowCommand::Normal);
+                Platform::Ui::showWindow(handle, Platform::Ui::ShowCommand::Show);
             client->updateRect(true);
         } else if (handle && Platform::Ui::isWindowVisible(handle)) {
             Platform::Ui::showWindow(handle, Platform::Ui::ShowCommand::Hide);

@@ -680,6 +680,9 @@ bool showWindow(WindowHandle window, ShowCommand command) {
         case ShowCommand::Hide:
             target->hide();
             break;
+        case ShowCommand::Show:
+            target->show();
+            break;
         case ShowCommand::Normal:
             target->showNormal();
             break;

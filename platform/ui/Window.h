@@ -118,7 +118,8 @@ bool isWindow(WindowHandle window);
 // The default handling: Close destroys the window; everything else answers 0.
 std::intptr_t defaultWindowProc(WindowHandle window, Message message, std::uintptr_t wParam, std::intptr_t lParam);
 
-enum class ShowCommand { Hide, Normal, Maximized, Minimized };
+// Show keeps the state the window was hidden in (a maximised one comes back maximised); Normal restores it.
+enum class ShowCommand { Hide, Show, Normal, Maximized, Minimized };
 bool showWindow(WindowHandle window, ShowCommand command);
 bool isWindowVisible(WindowHandle window);
 bool isMaximized(WindowHandle window);

@@ -864,6 +864,37 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     EXPECT_EQ(storedKey("Window.log", "floating"), "1");
 }
 
+// Hidden and shown again through the panel toggle, a floating window comes back in the state it was left in:
+// maximised it stays maximised (and "zoom" keeps saying so), restored it stays restored.
+TEST_F(WindowClientTest, AFloatingWindowShownAgainKeepsItsMaximisedState) {
+    setKey("Window.log", "floating", "1");
+    setKey("Window.log", "hide", "0");
+    WindowService& service = windows();
+    TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+    service.updateLayout();
+    ASSERT_NE(log.floatingWindow(), nullptr);
+    const Window::WindowHandle window = log.floatingWindow()->window();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        Platform::Ui::showWindow(window,
+                                 maximised ? Platform::Ui::ShowCommand::Maximized : Platform::Ui::ShowCommand::Normal);
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(Platform::Ui::isMaximized(window), maximised);
+        service.toggleClient(&log);
+        Platform::Ui::processPendingMessages();
+        ASSERT_TRUE(log.isHidden());
+        EXPECT_FALSE(Platform::Ui::isWindowVisible(window));
+        service.toggleClient(&log);
+        Platform::Ui::processPendingMessages();
+        EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
+        EXPECT_EQ(Platform::Ui::isMaximized(window), maximised);
+        EXPECT_EQ(log.layout.zoom, maximised ? 1 : 0);
+        // The panel lays its controls out at the window's client size as it shows now.
+        EXPECT_EQ(log.rect[2], Platform::Ui::clientRect(window).width);
+    }
+    panels.clear();
+}
+
 // A stored place at either end of the number range is off every screen too: the window opens on the screen
 // at its stored size.
 TEST_F(WindowClientTest, AFloatingWindowStoredAtTheEndsOfTheNumberRangeOpensOnScreenAtItsSize) {

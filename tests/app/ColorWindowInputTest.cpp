@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -677,6 +678,104 @@ TEST_F(ColorWindowInputTest, ASecondRightClickOnTheCellWherePointerRestsOpensIts
         const System::Color::Bytes copied =
             System::Color::toBytes(w.clipboardColor[0], w.clipboardColor[1], w.clipboardColor[2]);
         EXPECT_EQ((std::array<int, 3>{copied.red, copied.green, copied.blue}), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+// A left click on a cell takes its colour as one step. Paste before any copy stores the black the window
+// starts with; a copy then carries one cell's colour to
+// another, and each paste rewrites the palette file. A name given with a label in the name dialog makes a
+// preset colour with that label; clearing it (offered once the cell is named) takes the preset away.
+TEST_F(ColorWindowInputTest, ACellClickTakesItsColourAndTheCellMenuPastesCopiesNamesAndClears) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        Effect::PaletteManager& manager = Effect::EffectService::instance()->palettes;
+        const auto& box = palette.controlRect;
+        const auto cellX = [&](int column) { return box.left + column * box.width / 8 + 2; };
+        const int y = box.top + box.height / 8 + 2;  // row 1: cells 8 to 15
+        ASSERT_TRUE(palette.palette->colors[9].name.empty());
+        ASSERT_TRUE(palette.palette->colors[10].name.empty());
+        const auto bytesOf = [](const std::array<float, 4>& c) {
+            const System::Color::Bytes b = System::Color::toBytes(c[0], c[1], c[2]);
+            return std::array<int, 3>{b.red, b.green, b.blue};
+        };
+        Ui::MenuItems shown;
+        const auto choose = [&](int column, const wchar_t* command) {
+            mouse(Kind::Move, box.left - 5, box.top - 5);
+            Ui::Testing::scriptPopupMenuChoice([&shown, command](const Ui::MenuItems& items) {
+                shown = items;
+                return commandAt(items, command);
+            });
+            rightClick(cellX(column), y);
+        };
+        const auto fileText = [&] {
+            return ::Test::TempDir::read(
+                System::wideToUtf8(Effect::PaletteManager::getPaletteFilePath(palette.currentKey())));
+        };
+
+        // A left click takes the cell's colour into the window and the item as one step, which undo takes back.
+        Effect::EffectItemColor* target = targetNewText(w, {1, 2, 3});
+        ASSERT_NE(target, nullptr);
+        const std::array<int, 3> eleven = bytesOf(palette.palette->colors[11].color);
+        ASSERT_NE(eleven, (std::array<int, 3>{1, 2, 3}));
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Move, cellX(3), y);
+        mouse(Kind::Press, cellX(3), y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, cellX(3), y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_EQ(bytesOf(w.currentColor), eleven);
+        EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), eleven);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), (std::array<int, 3>{1, 2, 3}));
+
+        ASSERT_NE(bytesOf(palette.palette->colors[9].color), (std::array<int, 3>{0, 0, 0}));
+        choose(1, L"貼り付け");
+        EXPECT_EQ(bytesOf(palette.palette->colors[9].color), (std::array<int, 3>{0, 0, 0}));
+        EXPECT_NE(fileText().find("9=000000"), std::string::npos) << fileText();
+
+        const std::array<int, 3> source = bytesOf(palette.palette->colors[10].color);
+        ASSERT_NE(source, (std::array<int, 3>{0, 0, 0}));
+        choose(2, L"コピー");
+        EXPECT_EQ(bytesOf(w.clipboardColor), source);
+        choose(1, L"貼り付け");
+        EXPECT_EQ(bytesOf(palette.palette->colors[9].color), source);
+        char line[16];
+        std::snprintf(line, sizeof line, "9=%02x%02x%02x", source[0], source[1], source[2]);
+        EXPECT_NE(fileText().find(line), std::string::npos) << fileText();
+
+        // The name dialog the program installs: a new name and a label typed, then OK.
+        std::wstring title;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) Ui::setControlText(control, L"自作の色");
+                if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) Ui::setControlText(control, L"自作");
+            }
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        Ui::Testing::takeMessageBoxes();
+        choose(1, L"プリセット名を設定");
+        EXPECT_EQ(title, L"プリセット名を設定 - 色設定");
+        for (const auto& asked : Ui::Testing::takeMessageBoxes())
+            ADD_FAILURE() << System::wideToUtf8(asked.request.text);
+        EXPECT_EQ(palette.palette->colors[9].name, L"自作の色");
+        const auto made = manager.presetColors.find(L"自作の色");
+        ASSERT_NE(made, manager.presetColors.end());
+        EXPECT_EQ(std::wstring(made->second.label), L"自作");
+        EXPECT_NE(fileText().find(System::wideToUtf8(std::wstring(line, line + 8) + L"|自作の色")), std::string::npos)
+            << fileText();
+
+        // Named now, the cell offers to clear its name; cleared, the preset colour is gone.
+        choose(1, L"プリセット名を解除");
+        ASSERT_EQ(shown.size(), 7u);
+        EXPECT_TRUE(shown[6].enabled);
+        EXPECT_TRUE(palette.palette->colors[9].name.empty());
+        EXPECT_EQ(manager.presetColors.count(L"自作の色"), 0u);
+        EXPECT_EQ(fileText().find("|自作の色"), std::string::npos) << fileText();
     });
 }
 

@@ -360,8 +360,8 @@ TEST_P(ScriptPointTest, PointTimesLinksAndDefaultValues) {
     };
     const std::vector<double> counts = numbers(lines[2]);
     ASSERT_EQ(counts.size(), 3u);
-    EXPECT_EQ(counts[0], 30);
-    EXPECT_EQ(counts[1], 3);
+    EXPECT_EQ(counts[0], 30.0);
+    EXPECT_EQ(counts[1], 3.0);
     EXPECT_NEAR(counts[2], 1 + 15.0 / 69, 1e-9);
     // Straight lines between the section's points, unless a movement of the name may stand in: the jump
     // to the section's first point may, the random one (with parameters the item lacks) may not.
@@ -369,7 +369,7 @@ TEST_P(ScriptPointTest, PointTimesLinksAndDefaultValues) {
     const std::vector<double> defaults = numbers(lines[3]);
     ASSERT_EQ(defaults.size(), 4u);
     EXPECT_NEAR(defaults[0], straight, 1e-9);
-    EXPECT_EQ(defaults[1], 8);
+    EXPECT_EQ(defaults[1], 8.0);
     EXPECT_NEAR(defaults[2], straight, 1e-9);
     EXPECT_NEAR(defaults[3], straight, 1e-9);
     // Without a curve the ratio passes unchanged: 45 of 99 frames, and 2 of 3.3 seconds at frame 60.
@@ -377,7 +377,7 @@ TEST_P(ScriptPointTest, PointTimesLinksAndDefaultValues) {
     ASSERT_EQ(control.size(), 3u);
     EXPECT_NEAR(control[0], 45.0 / 99 * 3.3, 1e-9);
     EXPECT_NEAR(control[1], 1 + 30.0 / 69, 1e-6);
-    EXPECT_EQ(control[2], 0);
+    EXPECT_EQ(control[2], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));

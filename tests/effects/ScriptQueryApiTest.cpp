@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "ScriptApiFixture.h"
@@ -221,6 +222,24 @@ TEST_P(ScriptQueryApiTest, EffectItemFormCountsAcrossEffectsOfTheName) {
     EXPECT_EQ(lines[0], "25 40 nil nil end");
 }
 
+// The aspect follows whichever of the two scales is the smaller; a section number counts from the midpoint
+// before it (the first from the start, the last and any beyond from the end).
+TEST_P(ScriptQueryApiTest, AspectAndTimesFromMidpoints) {
+    const char* text =
+        "print(obj.getvalue('aspect'), obj.getvalue('zoom'))\n"
+        "print(obj.getvalue('time', 1, 0), obj.getvalue('time', 1, 1), obj.getvalue('time', 1, 2), "
+        "obj.getvalue('time', 1, 3), obj.getvalue('time', 1, -1))\n";
+    auto wide = addScript(text);
+    wide->sections = {30, 60};
+    setNumber(*wide, L"縦横比", -50);
+    auto tall = addObject(1, small(), L"標準描画", {scriptFilter(text)});
+    setNumber(*tall, L"縦横比", 50);
+    const Lines lines = printed();
+    // Layer 0 (the wide object) runs first; the tall one has no midpoints, so every section counts from the end.
+    const Lines expected = {"-0.5 100", "1 2 3 4.3 4.3", "0.5 100", "1 4.3 4.3 4.3 4.3"};
+    EXPECT_EQ(lines, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace
@@ -306,6 +325,59 @@ TEST_P(ScriptPointTest, EffectQueriesRefuseAMovementScript) {
     // One run for each member of X's linked group (X, Y, Z).
     ASSERT_EQ(lines.size(), 6u);
     for (const std::string& line : lines) EXPECT_NE(line.find("not effect script."), std::string::npos) << line;
+}
+
+// The point keys on an object with one midpoint (three points), read at frame 45: 15 frames into the
+// second section, which runs from frame 30 to the end (69 frames).
+TEST_P(ScriptPointTest, PointTimesLinksAndDefaultValues) {
+    Effect::EffectItemNumber* x = movedX(
+        "if obj.getpoint('link') ~= 0 then return 0 end\n"
+        "print(obj.getpoint('time', -4), obj.getpoint('time', 1), obj.getpoint('time', 2), "
+        "obj.getpoint('time', 9), obj.getpoint('time'))\n"
+        "print(obj.getpoint('link'))\n"
+        "print(obj.getpoint('framerate'), obj.getpoint('num'), obj.getpoint('index'))\n"
+        "print(obj.getpoint('default'), obj.getpoint('default', '瞬間移動'), obj.getpoint('default', 'ランダム移動'), "
+        "obj.getpoint('default', 'none'))\n"
+        "print(obj.getpoint('timecontrol', 'time'), obj.getpoint('timecontrol', 'index', 2), "
+        "select('#', obj.getpoint('timecontrol')))\n"
+        "return 0\n");
+    ASSERT_NE(x, nullptr);
+    object->sections = {30};
+    x->setMovement(movement, object->getObjectFrames());
+    ASSERT_EQ(x->values().size(), 3u);
+    x->setValue(3, 0);
+    x->setValue(8, 1);
+    x->setValue(13, 2);
+    const Lines lines = printed(45);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "0 1 3.3 3.3 1.5");
+    EXPECT_EQ(lines[1], "0 3");
+    const auto numbers = [](const std::string& line) {
+        std::vector<double> out;
+        std::istringstream in(line);
+        for (double v; in >> v;) out.push_back(v);
+        return out;
+    };
+    const std::vector<double> counts = numbers(lines[2]);
+    ASSERT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts[0], 30.0);
+    EXPECT_EQ(counts[1], 3.0);
+    EXPECT_NEAR(counts[2], 1 + 15.0 / 69, 1e-9);
+    // Straight lines between the section's points, unless a movement of the name may stand in: the jump
+    // to the section's first point may, the random one (with parameters the item lacks) may not.
+    const double straight = 8 + 5 * 15.0 / 69;
+    const std::vector<double> defaults = numbers(lines[3]);
+    ASSERT_EQ(defaults.size(), 4u);
+    EXPECT_NEAR(defaults[0], straight, 1e-9);
+    EXPECT_EQ(defaults[1], 8.0);
+    EXPECT_NEAR(defaults[2], straight, 1e-9);
+    EXPECT_NEAR(defaults[3], straight, 1e-9);
+    // Without a curve the ratio passes unchanged: 45 of 99 frames, and 2 of 3.3 seconds at frame 60.
+    const std::vector<double> control = numbers(lines[4]);
+    ASSERT_EQ(control.size(), 3u);
+    EXPECT_NEAR(control[0], 45.0 / 99 * 3.3, 1e-9);
+    EXPECT_NEAR(control[1], 1 + 30.0 / 69, 1e-6);
+    EXPECT_EQ(control[2], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPointTest, ::testing::Values("lua", "luaJIT"));

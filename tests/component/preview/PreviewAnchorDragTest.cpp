@@ -387,6 +387,31 @@ TEST_F(PreviewAnchorDragTest, ARefusedCameraDragShowsTheNotAllowedCursor) {
     });
 }
 
+// Shift keeps a figure's drag on one axis, but the camera's view takes the pointer's whole offset: a
+// diagonal right drag with Shift moves the camera along both screen axes in one undo step.
+TEST_F(PreviewAnchorDragTest, ShiftLocksNoAxisOfTheCamerasViewDrag) {
+    runWithPreview([this] {
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        figure(1);
+        edit->setCurrentFrame(camera->start);
+        settle();
+        const double x0 = item(camera, L"X"), y0 = item(camera, L"Y");
+        const std::size_t steps = undoSteps();
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, true);
+        at(Ui::Message::MouseMove, previewX(), previewY());
+        at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight | Ui::MouseShift);
+        for (int d = 10; d <= 40; d += 10)
+            at(Ui::Message::MouseMove, previewX() + d, previewY() + d / 2, Ui::MouseRight | Ui::MouseShift);
+        at(Ui::Message::RButtonUp, previewX() + 40, previewY() + 20, Ui::MouseShift);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        settle();
+        EXPECT_GT(std::fabs(item(camera, L"X") - x0), 1.0) << "the larger offset moves it";
+        EXPECT_GT(std::fabs(item(camera, L"Y") - y0), 1.0) << "and the smaller one is not dropped";
+        EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
 // The view-mode icon, pressed with the real pointer, turns the free view on: a right drag then flies the
 // scene's free camera (with Ctrl towards its target, which keeps 256 ahead of the eye) and leaves the
 // camera's items as they were, while the real camera's own anchor drags its position like an object's.

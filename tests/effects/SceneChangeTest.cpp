@@ -143,7 +143,7 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
         EXPECT_TRUE(near(pushedLeft.at(x, 3), x < 4 ? kAfter : kBefore)) << x;
     }
 
-    // Slide at 0 degrees moves the before image out to the right; inverted the after image comes in.
+    // Slide at 0 degrees moves the before image out to the left; inverted the after image comes in.
     const Image out = transition({.row = row(L"スライド"), .t = 0.5f});
     const Image in = transition({.row = row(L"スライド"), .t = 0.5f, .invert = true});
     for (std::uint32_t x = 0; x < kSide; ++x) {

@@ -143,7 +143,7 @@ TEST_F(SceneChangeTest, HalfWayEachTransitionShowsItsOwnMix) {
         EXPECT_TRUE(near(pushedLeft.at(x, 3), x < 4 ? kAfter : kBefore)) << x;
     }
 
-    // Slide at 0 degrees moves the before image out to the right; inverted the after image comes in.
+    // Slide at 0 degrees moves the before image out to the left; inverted the after image comes in.
     const Image out = transition({.row = row(L"スライド"), .t = 0.5f});
     const Image in = transition({.row = row(L"スライド"), .t = 0.5f, .invert = true});
     for (std::uint32_t x = 0; x < kSide; ++x) {
@@ -209,6 +209,26 @@ TEST_F(SceneChangeTest, TheRadialBlurStreaksTheBeforeImageTowardsTheCentre) {
         EXPECT_EQ(out.at(12, 12)[3], 0.0f);
     }
 }
+
+// ぼかし blurs the before image until half way, by a range that grows with the progress: a before image
+// split into two colours keeps its sharp edge at the start, and a quarter of the way (200 pixels on a
+// 16-pixel frame whose edges repeat outwards) is one even mix of both colours.
+TEST_F(SceneChangeTest, TheBlurSoftensTheBeforeImageMoreAsItNearsTheMiddle) {
+    const Px left = {1, 0, 0, 1}, right = {0, 0, 1, 1};
+    const Image split =
+        DrawTest::picture(kSide, kSide, [&](std::uint32_t x, std::uint32_t) { return x < kSide / 2 ? left : right; });
+    const Image start = transition({.row = row(L"ぼかし"), .t = 0, .before = &split});
+    EXPECT_TRUE(near(start.at(7, 5), left));
+    EXPECT_TRUE(near(start.at(8, 5), right));
+    const Image early = transition({.row = row(L"ぼかし"), .t = 0.01f, .before = &split});
+    const Image quarter = transition({.row = row(L"ぼかし"), .t = 0.25f, .before = &split});
+    const Px even = mix(left, right, 0.5f);
+    // Eight pixels of range soften the edge without reaching the frame's sides.
+    EXPECT_FALSE(near(early.at(7, 5), left, 0.02f));
+    EXPECT_TRUE(near(early.at(0, 5), left, 0.02f));
+    for (std::uint32_t x = 0; x < kSide; ++x) EXPECT_TRUE(near(quarter.at(x, 5), even, 0.1f)) << x;
+}
+
 TEST_F(SceneChangeTest, RandomLinesChangeWholeLines) {
     const std::vector<float> thresholds = Resource::randomTextureValues();
     for (const float t : {0.1f, 0.25f, 0.5f, 0.75f, 0.8f}) {

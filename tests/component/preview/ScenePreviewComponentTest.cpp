@@ -293,6 +293,56 @@ TEST_F(ScenePreviewTest, TheWindowsOwnMouseInputPlaysScrubsStepsAndTogglesItsLin
     });
 }
 
+// The scene preview's level meter: a still frame's measured level replaces what the meter showed (a silent
+// scene: -60 dB); with the meter kept for playback a still frame leaves the meter as it was; the end of the
+// scene playback drops the meter to -60 dB; a hidden meter takes no still level.
+TEST_F(ScenePreviewTest, TheMeterTakesStillLevelsUnlessKeptForPlaybackAndDropsWhenPlaybackEnds) {
+    runWithPreview([this] {
+        ASSERT_TRUE(longFigure());
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        Render::MoviePlayer& player = render->player();
+        panel->setVisibleLevelMeterScene(true);
+        ASSERT_TRUE(panel->levelMeter.visible);
+        Render::MoviePlayer::LevelRecord loud;
+        loud.left = {-6.0f, -12.0f, -6.0f, -6.0f};
+        loud.right = loud.left;
+        const auto silent = [&panel] {
+            const Render::MoviePlayer::LevelRecord& shown = panel->levelMeter.levels();
+            return shown.left.peak == -60.0f && shown.left.rms == -60.0f && shown.right.peak == -60.0f &&
+                   shown.right.rms == -60.0f;
+        };
+
+        panel->levelMeter.setLevels(loud);
+        panel->requestRenderFrame(20);
+        settle();
+        EXPECT_TRUE(silent());
+
+        player.levelMeterOnlyPlayback = 1;
+        panel->levelMeter.setLevels(loud);
+        panel->requestRenderFrame(21);
+        settle();
+        EXPECT_EQ(panel->levelMeter.levels().left.peak, -6.0f);
+
+        // Set while it plays (no frame of the playback handled in between, and the frame shown at the stop
+        // measures nothing while the meter is kept for playback): only the stop can clear it.
+        player.play(Render::kTaskPlayerScene, false);
+        ASSERT_TRUE(player.isPlaying());
+        panel->levelMeter.setLevels(loud);
+        player.stop(false);
+        settle();
+        EXPECT_TRUE(silent());
+        player.levelMeterOnlyPlayback = 0;
+
+        panel->setVisibleLevelMeterScene(false);
+        ASSERT_FALSE(panel->levelMeter.visible);
+        panel->levelMeter.setLevels(loud);
+        panel->requestRenderFrame(22);
+        settle();
+        EXPECT_EQ(panel->levelMeter.levels().left.peak, -6.0f);
+    });
+}
+
 // A drag to the right from the last frame of a scene that ends at the highest frame a project holds stays
 // on that frame instead of running over into negative frames (and so to frame 0); to the left it scrubs.
 TEST_F(ScenePreviewTest, ADragPastTheLastFrameOfAVeryLongSceneStaysOnIt) {

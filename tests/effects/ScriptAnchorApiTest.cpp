@@ -302,6 +302,26 @@ TEST_P(ScriptAnchorApiTest, ACallThatWouldPassTheListsBoundCollectsNothing) {
     EXPECT_LT(anchors, 100u);
 }
 
+// A list of number items gives one anchor per point of its items (none when it names fewer items than each
+// anchor has values); a table among the options stands in for values that do not fill the anchors exactly,
+// and a table as the source adds no draggable points.
+TEST_P(ScriptAnchorApiTest, ItemListsAndFallbackTablesGiveTheValues) {
+    auto object = addScript(
+        "--track@px:PX,-100,100,5\n--track@py:PY,-100,100,7\n--value@pos:Pos,{1}\n"
+        "_G.pos = {}\n"
+        "print(obj.setanchor('px,py', 9), obj.setanchor('px,nope', 4), obj.setanchor('px,py', 4, 'xyz'))\n"
+        "print(obj.setanchor('pos', 2, {10, 20, 30, 40}), #_G.pos)\n"
+        "print(obj.setanchor('pos', 2, {10, 20, 30}), table.concat(_G.pos, ' '))\n"
+        "print(obj.setanchor({50, 60}, 1, 'line'))\n");
+    scene().setFocusObjectValue(object);
+    Lines lines;
+    std::vector<float> placed;
+    for (const auto& item : previewItems(lines))
+        if (item.shared) placed.insert(placed.end(), {item.current.x, item.current.y});
+    EXPECT_EQ(lines, (Lines{"1 0 0", "2 0", "2 10 20 30 0", "1"}));
+    EXPECT_EQ(placed, (std::vector<float>{5, 7, 10, 20, 30, 40, 10, 20, 30, 0}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectMenuDefine.h"
 #include "effect/EffectService.h"
+#include "effect/MediaFit.h"
 #include "effect/MenuDefineBase.h"
 #include "effect/MovementDefine.h"
 #include "effect/MovementParamsManager.h"
@@ -54,16 +55,6 @@ void appendDefines(Window::BaseMenu& menu, const std::vector<Define*>& list, Bin
 }
 
 constexpr auto kNoMark = [](const auto&) { return false; };
-
-// The media rule of the menus, as the registry's menu list applies it.
-bool mediaPasses(std::uint8_t request, std::uint8_t entry) {
-    if (request == 5) return false;
-    if (request == 0 || request == entry) return true;
-    if (entry == Effect::EffectBase::kVideo || entry == Effect::EffectBase::kAudio)
-        return request == Effect::EffectBase::kVideoAudio;
-    if (entry == Effect::EffectBase::kVideoAudio) return request != Effect::EffectBase::kCameraLight;
-    return false;
-}
 
 // Registered effects, then aliases, that are no filter object and pass the test, by menu order.
 template <typename Keep>
@@ -196,7 +187,7 @@ void appendEffectMenuTree(Window::BaseMenu& menu, const std::shared_ptr<Edit::Ob
     const std::uint8_t media = input->media;
     auto ofKind = [media](std::uint8_t kind) {
         return [media, kind](Effect::EffectMenuDefine& define) {
-            return define.getKind() == kind && mediaPasses(media, define.getMedia());
+            return define.getKind() == kind && Effect::mediaPassesMenu(media, define.getMedia());
         };
     };
     std::vector<Effect::EffectMenuDefine*> inputs = candidates(*effects, ofKind(Effect::EffectBase::kInput));
@@ -220,7 +211,7 @@ void appendEffectMenuTreeChecked(Window::BaseMenu& menu, const std::shared_ptr<E
     if (!group) return;
     const std::uint8_t media = effect->media;
     const auto list = candidates(*effects, [media](Effect::EffectMenuDefine& define) {
-        return define.getKind() == Effect::EffectBase::kControl && mediaPasses(media, define.getMedia()) &&
+        return define.getKind() == Effect::EffectBase::kControl && Effect::mediaPassesMenu(media, define.getMedia()) &&
                define.getSubMedia() == 5 && define.isFilterObjectUsable();
     });
     appendSwitchList(menu, list, *group, object, effect, nullptr, false);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "effect/EffectBase.h"
+#include "effect/MediaFit.h"
 #include "effect/Movements.h"
 #include "system/Exception.h"
 #include "system/File.h"
@@ -65,16 +66,6 @@ void sortByOrder(std::vector<Entry*>& list) {
 
 bool contains(const std::vector<std::wstring>& list, const std::wstring& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-// The menus' media rule: m = 0 or the entry's own media passes; video or audio entries pass a request for
-// both; entries of both pass anything but a camera request.
-bool mediaPasses(std::uint8_t request, std::uint8_t entry) {
-    if (request == 5) return false;
-    if (request == 0 || request == entry) return true;
-    if (entry == EffectBase::kVideo || entry == EffectBase::kAudio) return request == EffectBase::kVideoAudio;
-    if (entry == EffectBase::kVideoAudio) return request != EffectBase::kCameraLight;
-    return false;
 }
 
 // Why a name cannot be a key, or null. Every file that names an entry (projects, aliases, presets, the
@@ -313,7 +304,7 @@ std::vector<EffectMenuDefine*> EffectService::getEffectMenuList(std::uint8_t kin
                 kindPasses = entryKind == kind;
                 break;
         }
-        if (!kindPasses || !mediaPasses(media, entry.getMedia())) return;
+        if (!kindPasses || !mediaPassesMenu(media, entry.getMedia())) return;
         if (kind == 200 && entry.isFilterObjectUsable()) return;
         if ((kind == 202 || kind == 203) && !entry.isFilterObjectUsable()) return;
         if (kind == 4 && !(entry.getSubMedia() == 5 && entry.isFilterObjectUsable())) return;

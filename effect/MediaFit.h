@@ -1,6 +1,6 @@
 #pragma once
 // Which effects may follow which: the media rule shared by the effect list of an object and the default
-// files of the effect definitions.
+// files of the effect definitions; and which entries a menu of a given media offers.
 
 #include <cstdint>
 
@@ -15,6 +15,17 @@ constexpr bool mediaFitsSetting(std::uint8_t c, std::uint8_t m) {
     if (c == 0) return false;
     if (c == 1 || c == 2) return m == 3;
     if (c == 3) return m == 1 || m == 2;
+    return false;
+}
+
+// Whether a menu asked for media request offers an entry of media entry: 0 or the entry's own media
+// passes; video or audio entries pass a request for both; entries of both pass anything but a camera
+// request; 5 (no media) offers nothing.
+constexpr bool mediaPassesMenu(std::uint8_t request, std::uint8_t entry) {
+    if (request == 5) return false;
+    if (request == 0 || request == entry) return true;
+    if (entry == 1 || entry == 2) return request == 3;
+    if (entry == 3) return request != 4;
     return false;
 }
 

@@ -181,6 +181,43 @@ TEST_F(MenuDefineBuilders, SwitchListsOfferTheGroupWithRadioMarks) {
         Menu::appendEffectMenuTree(root, object, object->effects[0].get(), object->effects[2].get());
         EXPECT_EQ(dump(root), (Lines{L"in1(*)", L"-", L"out(*)"}));
     }
+    {
+        // Its only input hidden, the separator still comes before the outputs.
+        registry->findEffect(L"in1").hide = 1;
+        Window::RootMenu root;
+        Menu::appendEffectMenuTree(root, object, object->effects[0].get(), object->effects[2].get());
+        EXPECT_EQ(dump(root), (Lines{L"-", L"out(*)"}));
+    }
+}
+
+TEST_F(MenuDefineBuilders, TheObjectsOwnInputAndOutputAreMarkedInTheSwitchSubMenus) {
+    registryWith({{L"in1", EffectBase::kInput},
+                  {L"in2", EffectBase::kInput},
+                  {L"out1", EffectBase::kOutput},
+                  {L"out2", EffectBase::kOutput}});
+    label(L"in2", L"G");
+    label(L"out2", L"G\\H");
+    auto object = std::make_shared<Edit::Object>(nullptr);
+    object->effects.push_back(registry->createEffect(L"in2"));
+    object->effects.push_back(registry->createEffect(L"out2"));
+    {
+        Window::RootMenu root;
+        Menu::appendFilterEffectMenu(root, object, EffectBase::kInput, 0, nullptr);
+        EXPECT_EQ(dump(root), (Lines{L"in1", L"G/(*)", L"G/in2(*)"}));
+    }
+    {
+        // Two levels down: the group entries keep the plain look.
+        Window::RootMenu root;
+        Menu::appendFilterEffectMenu(root, object, EffectBase::kOutput, 0, nullptr);
+        EXPECT_EQ(dump(root), (Lines{L"out1", L"G/", L"G/H/", L"G/H/out2(*)"}));
+    }
+    {
+        // Without an input first, nothing is the current output.
+        object->effects.erase(object->effects.begin());
+        Window::RootMenu root;
+        Menu::appendFilterEffectMenu(root, object, EffectBase::kOutput, 0, nullptr);
+        EXPECT_EQ(dump(root), (Lines{L"out1", L"G/", L"G/H/", L"G/H/out2"}));
+    }
 }
 
 TEST_F(MenuDefineBuilders, AnEffectWithoutRegistryEntryGivesAnEmptySwitchListAndAWarning) {

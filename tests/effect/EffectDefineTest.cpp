@@ -14,6 +14,8 @@
 #include "effect/EffectService.h"
 #include "support/LogCapture.h"
 #include "system/IniFile.h"
+#include "system/Singleton.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -237,6 +239,25 @@ TEST_F(DefaultFiles, PresetExcludeDefaultComesFromSystemConfAndMobrixIniWins) {
     EXPECT_EQ(define(L"別フィルタ").presetExclude, L"");
     EXPECT_EQ(define(L"映像").presetExclude, L"");
     EffectDefine::setSystemSettingsDocument(nullptr);
+}
+
+TEST_F(DefaultFiles, DisplayNamesComeFromTheEffectsOwnLanguageSectionThenTheEffectTable) {
+    build();
+    writeData("Language/t.mbl2",
+              "[Effect]\nフィルタ=EffFilter\n映像=Video\n[フィルタ]\nフィルタ=Filter\n[映像]\nother=x\n");
+    {
+        System::Singleton<Translate::TranslateService> translate;
+        translate.instance()->language = L"t";
+        translate.instance()->loadLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        EXPECT_EQ(define(L"フィルタ").getDisplayName(), L"Filter");
+        EXPECT_EQ(define(L"映像").getDisplayName(), L"Video");
+        EXPECT_EQ(define(L"別フィルタ").getDisplayName(), L"別フィルタ");
+        translate.instance()->language = L"";
+        translate.instance()->loadLanguage();
+    }
+    EXPECT_FALSE(Translate::translationActive);
+    EXPECT_EQ(define(L"フィルタ").getDisplayName(), L"フィルタ");
 }
 
 TEST_F(DefaultFiles, CreatingObjectsGoesThroughTheEditCommands) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <new>
 #include <thread>
@@ -542,27 +543,38 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
         float z;
         float alpha;
         std::uint8_t cameraFlag;
+        const wchar_t* outputName;
     };
+    std::mutex mutex;
+    std::vector<std::string> withoutCamera;
     int layer = 1;
-    for (const Placed& placed : {Placed{"far", 100, -1, 1}, Placed{"glass", 5, 0.5f, 1}, Placed{"near", 10, -1, 1},
-                                 Placed{"mid", 50, -1, 1}, Placed{"flat", 1, -1, 0}}) {
+    for (const Placed& placed : {Placed{"far", 100, -1, 1, L"test"}, Placed{"glass", 5, 0.5f, 1, L"test"},
+                                 Placed{"near", 10, -1, 1, L"test"}, Placed{"mid", 50, -1, 1, L"test"},
+                                 Placed{"flat", 1, -1, 0, L"test"}, Placed{"basic", 20, -1, 1, L"基本出力"}}) {
         auto object = addDrawnObject(scene(), calls, placed.label, layer++, 0, 10);
         auto& output = static_cast<RecordingEffect&>(*object->effects[1]);
         output.viewZ = placed.z;
         output.viewAlpha = placed.alpha;
+        output.name = placed.outputName;
         object->camera = placed.cameraFlag;
+        static_cast<RecordingEffect&>(*object->effects[0]).onInput = [&,
+                                                                      label = placed.label](Render::RenderSection& s) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!s.view.cameraObject()) withoutCamera.push_back(label);
+        };
     }
     updateLanes();
     renderPixels(0);
+    EXPECT_EQ(withoutCamera, (std::vector<std::string>{"flat", "basic"}));
     std::vector<std::string> drawn;
     for (const std::string& entry : calls.take()) {
         if (entry.ends_with(".out:output") || entry == "camera:control")
             drawn.push_back(entry.substr(0, entry.find(':')));
     }
-    // The camera's own task runs at its layer and once more after the objects it drew; the object that
-    // opts out of the camera comes after it.
+    // The camera's own task runs at its layer and once more after the objects it drew; the objects that
+    // opt out of the camera or are drawn by the basic output come after it, in layer order.
     EXPECT_EQ(drawn, (std::vector<std::string>{"camera", "near.out", "mid.out", "far.out", "glass.out", "camera",
-                                               "flat.out"}));
+                                               "flat.out", "basic.out"}));
 }
 
 // A script may place an object at no number at all: it has no depth. It is drawn after every object that
@@ -682,6 +694,49 @@ TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
     Edit::ViewCommands::setVisibleClippingObjectView(false);
     check(renderPixels(0, Render::kTaskEditPreview), {{20, {0, 255, 0}}}, "overlay off");
     Edit::ViewCommands::setVisibleClippingObjectView(true);
+}
+
+// An object the walk does not show is no object of the ranges above it: the clip waits for the next
+// shown object and covers it.
+TEST_F(RenderServiceTest, AnObjectTheWalkSkipsIsNotTheObjectAClipCovers) {
+    struct Case {
+        const char* what;
+        std::function<void(Edit::Object&)> skip;
+    };
+    const std::vector<Case> cases = {
+        {"hidden layer", [&](Edit::Object&) { scene().getLayerLane(2).layer->hide = 1; }},
+        {"disabled input", [](Edit::Object& o) { o.effects[0]->disable = 1; }},
+        {"audio only", [](Edit::Object& o) { o.effects[0]->media = EffectBase::kAudio; }},
+        {"disabled filters",
+         [](Edit::Object& o) {
+             for (auto& effect : o.effects) {
+                 effect->kind = EffectBase::kFilter;
+                 effect->disable = 1;
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().background = {0, 0, 0, 1};
+        const std::vector<std::shared_ptr<Edit::Object>> objects = {
+            addFill(scene(), calls, 1, 16, 48, {1, 1, 1, 1}), addFill(scene(), calls, 2, 0, 64, {1, 0, 0, 1}),
+            addFill(scene(), calls, 3, 0, 64, {0, 1, 0, 1}), addFill(scene(), calls, 4, 56, 64, {0, 0, 1, 1})};
+        objects[0]->clipping = 1;
+        updateLanes();
+        c.skip(*objects[1]);
+        const std::vector<std::uint8_t> pixels = renderPixels(0);
+        ASSERT_EQ(pixels.size(), 64u * 36 * 4);
+        auto rgb = [&](int x) {
+            const std::size_t i = (static_cast<std::size_t>(18) * 64 + x) * 4;
+            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+        };
+        EXPECT_EQ(rgb(4), (std::array<int, 3>{0, 0, 0})) << "layer 3 is clipped outside the shape";
+        EXPECT_EQ(rgb(20), (std::array<int, 3>{0, 255, 0})) << "layer 3 inside the shape";
+        EXPECT_EQ(rgb(60), (std::array<int, 3>{0, 0, 255})) << "layer 4 is drawn unclipped";
+        scene().getLayerLane(2).layer->hide = 0;
+        for (const auto& object : objects) scene().detachObject(*object);
+        updateLanes();
+    }
 }
 
 }  // namespace

@@ -163,6 +163,44 @@ TEST(ColorFilterTest, TheRegisteredFilterTurnsRedAndKeepsAlmostTransparentPixels
     for (int c = 0; c < 4; ++c) EXPECT_EQ(result.pixels[4 + c], source.pixels[4 + c]) << "channel " << c;
 }
 
+// The items as the registered class reads them, against the straight-colour formula worked out here:
+// 明るさ shifts before コントラスト scales around a half, and 輝度 or 彩度 alone (色相 0) already take the
+// colour through Y, U and V.
+TEST(ColorFilterTest, TheRegisteredFilterConvertsItsItems) {
+    struct Setting {
+        const char* name;
+        Items items;
+        std::function<Px(const Px&)> colour;  // un-premultiplied, as mapped takes it
+    };
+    const auto yuvScaled = [](const Px& c, float y, float uv) {
+        const float l = luminance(c) * y;
+        const float u = (-0.169f * c[0] - 0.331f * c[1] + 0.5f * c[2]) * uv;
+        const float v = (0.5f * c[0] - 0.419f * c[1] - 0.081f * c[2]) * uv;
+        return Px{l + 1.402f * v, l - 0.344f * u - 0.714f * v, l + 1.772f * u, 1};
+    };
+    const Setting settings[] = {
+        // (v + 0.4 - 0.5) x 0.6 + 0.5
+        {"明るさ 140 with コントラスト 60",
+         {.brightness = 140, .contrast = 60, .saturate = false},
+         [](const Px& c) {
+             return Px{(c[0] - 0.1f) * 0.6f + 0.5f, (c[1] - 0.1f) * 0.6f + 0.5f, (c[2] - 0.1f) * 0.6f + 0.5f, 1};
+         }},
+        {"輝度 50 alone", {.luminance = 50, .saturate = false}, [&](const Px& c) { return yuvScaled(c, 0.5f, 1); }},
+        {"彩度 0 alone makes grey", {.saturation = 0}, [&](const Px& c) { return yuvScaled(c, 1, 0); }},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        auto filter = FilterTest::instance<Effect::ColorFilter>();
+        ASSERT_TRUE(filter);
+        filter->brightness.setValue(s.items.brightness, 0);
+        filter->contrast.setValue(s.items.contrast, 0);
+        filter->luminance.setValue(s.items.luminance, 0);
+        filter->saturation.setValue(s.items.saturation, 0);
+        filter->saturate.value = s.items.saturate ? 1 : 0;
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, kSource), mapped(s.colour), kHalfAbsolute));
+    }
+}
+
 TEST(ColorFilterTest, TwoInstancesShareTheShadersButNotTheirValues) {
     auto dark = FilterTest::instance<Effect::ColorFilter>();
     auto bright = FilterTest::instance<Effect::ColorFilter>();

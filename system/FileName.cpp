@@ -1,6 +1,7 @@
 #include "system/FileName.h"
 
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -213,6 +214,14 @@ std::wstring FileName::getExtension(std::wstring_view path) {
     const std::wstring_view name = separator == std::wstring_view::npos ? path : path.substr(separator + 1);
     const std::size_t dot = name.find_last_of(L'.');
     return dot == std::wstring_view::npos ? std::wstring() : lowerAscii(std::wstring(name.substr(dot + 1)));
+}
+
+std::wstring FileName::getAbsolutePath(const std::wstring& path) {
+    const std::wstring full = expanded(path);
+    if (full.empty() || full.front() == L'/') return full;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(wideToUtf8(full), error);
+    return error ? full : utf8ToWide(absolute.lexically_normal().string());
 }
 
 std::wstring FileName::makeTimeStampName(const std::wstring& folder, const std::wstring& name,

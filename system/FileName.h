@@ -61,6 +61,9 @@ public:
     static std::wstring getStem(std::wstring_view path);
     // The text after the last "." of the file name, with A-Z turned to a-z; empty when the name has none.
     static std::wstring getExtension(std::wstring_view path);
+    // The expanded path; a relative one is taken from the current folder (a path typed in a shell) and
+    // written without "." and ".." parts. Left relative when the current folder cannot be read.
+    static std::wstring getAbsolutePath(const std::wstring& path);
 
     // folder + name + "_YYYY-MM-DD_hh-mm-ss-mmm" (local time) + "." + extension, expanded. The name and the
     // stamp keep at most 259 characters.

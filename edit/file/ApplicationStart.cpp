@@ -104,8 +104,11 @@ ApplicationStart::OptionMap ApplicationStart::parseArguments(const std::vector<s
             }
             continue;
         }
-        if (System::FileName::getExtension(System::FileName::expanded(argument)) != L"mbp2") continue;
-        options[ProjectFile] = argument;
+        const std::wstring expanded = System::FileName::expanded(argument);
+        if (System::FileName::getExtension(expanded) != L"mbp2") continue;
+        // A shell passes the path as typed, relative to the folder the program was started in: the project,
+        // its recent entry and the resume file keep the full path, which a start from any folder finds.
+        options[ProjectFile] = expanded.front() == L'/' ? argument : System::FileName::getAbsolutePath(argument);
         System::Log::info("Edit::EditService::parseCommandLine", L"project : %s", argument);
     }
     return options;

@@ -70,7 +70,8 @@ public:
     // The options of the stored arguments.
     OptionMap parseCommandLine() const;
     // The options of the arguments after the program path: "-restart" (exactly), and the last argument
-    // whose extension (after expansion, compared in lower case) is "mbp2", kept as written.
+    // whose extension (after expansion, compared in lower case) is "mbp2", kept as written (a relative one
+    // is taken from the current folder).
     static OptionMap parseArguments(const std::vector<std::wstring>& arguments);
 
     void applicationBegin();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -147,15 +146,6 @@ void warnTextNotUtf8(const System::IniFile& document) {
     std::wstring what = L"text is not UTF-8, unreadable characters replaced";
     if (count > 1) what += L" (" + std::to_wstring(count) + L" values)";
     IniValueCheck::warn(kLoadPlace, what.c_str(), *first);
-}
-
-// The expanded path, a relative one taken from the current folder (a project named on the command line).
-std::wstring absolutePath(const std::wstring& path) {
-    const std::wstring expanded = System::FileName::expanded(path);
-    if (expanded.empty() || expanded.front() == L'/') return expanded;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(System::wideToUtf8(expanded), error);
-    return error ? expanded : System::utf8ToWide(absolute.lexically_normal().string());
 }
 
 // The expanded folder of a path, followed by a separator.
@@ -479,7 +469,7 @@ std::size_t ProjectFile::updateEffectItemFilePath(Project& project, const std::w
                                                   const std::wstring& oldPath, const std::function<bool()>& ask) {
     const std::wstring oldFolder = folderOf(oldPath);
     // The file that was opened is where it is: a relative path names a file of the current folder.
-    const std::wstring newFolder = folderOf(absolutePath(newPath));
+    const std::wstring newFolder = folderOf(System::FileName::getAbsolutePath(newPath));
     // A path without a folder, or a project that is still in its folder, moves nothing and asks nothing.
     if (oldFolder.size() <= 1 || oldFolder == newFolder) return 0;
     bool asked = false;

@@ -193,6 +193,26 @@ TEST(FileNamePathTest, DirectoryStemAndExtension) {
     }
 }
 
+TEST_F(FileNameTest, AbsolutePathsTakeARelativeOneFromTheCurrentFolder) {
+    FileName::setVariable(L"%AppData%", L"/home/u/data");
+    const std::wstring here = wide(fs::current_path());
+    const struct {
+        const wchar_t* path;
+        std::wstring absolute;
+    } cases[] = {
+        {L"/films/cut.mbp2", L"/films/cut.mbp2"},
+        {L"%AppData%\\p.mbp2", L"/home/u/data/p.mbp2"},
+        {L"cut.mbp2", here + L"/cut.mbp2"},
+        {L"./films/../cut.mbp2", here + L"/cut.mbp2"},
+        {L"films\\cut.mbp2", here + L"/films/cut.mbp2"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.path));
+        EXPECT_EQ(FileName::getAbsolutePath(c.path), c.absolute);
+    }
+}
+
 TEST_F(FileNameTest, TimeStampNamesCarryTheLocalTimeToTheMillisecond) {
     FileName::setVariable(L"%Log%", L"/data/Log");
     std::tm local{};

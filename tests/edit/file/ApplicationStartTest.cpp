@@ -52,7 +52,7 @@ TEST_F(Start, ArgumentsNameTheProjectAndTheRestart) {
         {{L"-Restart", L"-x"}, false, L""},
         {{L"/films/CUT.MBP2"}, false, L"/films/CUT.MBP2"},
         {{L"notes.txt", L"/films/a.mbp2.bak"}, false, L""},
-        {{L"a.mbp2", L"-restart", L"b.mbp2"}, true, L"b.mbp2"},
+        {{L"a.mbp2", L"-restart", L"b.mbp2"}, true, wide(std::filesystem::current_path() / "b.mbp2")},
         {{L"%AppData%/p.mbp2"}, false, L"%AppData%/p.mbp2"},
     };
     for (const Case& c : cases) {
@@ -89,6 +89,31 @@ TEST_F(Start, AProjectOnTheCommandLineIsOpenedAndResumedAtTheNextStart) {
     EXPECT_EQ(project().path, path);
     EXPECT_TRUE(exists("resume.mbp2"));
     EXPECT_FALSE(modified());
+}
+
+// A shell passes the path as typed: relative to the folder the program was started in. The project, its
+// recent entry and the resume file name the file itself, so that a later start from another folder
+// opens and saves that file rather than one of the same name in its own folder.
+TEST_F(Start, AProjectNamedRelativeToTheStartFolderKeepsItsFullPath) {
+    edit().options().editResume = 1;
+    const std::wstring full = writeProject("film.mbp2", "/old/film.mbp2", {{0, "Root"}, {1, "Cut"}}, 1);
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    arguments({L"./film.mbp2"});
+    runBegin();
+    std::filesystem::current_path(startFolder);
+    EXPECT_EQ(current().name, L"Cut");
+    EXPECT_EQ(project().path, full);
+    EXPECT_EQ(commands->projectHistory.getPath(0), full);
+    ASSERT_EQ(format.pathFixes.size(), 1u);
+    EXPECT_EQ(format.pathFixes[0].first, full);
+
+    runEnd();
+    commands->newProject();
+    arguments({});
+    runBegin();
+    EXPECT_EQ(current().name, L"Cut");
+    EXPECT_EQ(project().path, full);
 }
 
 TEST_F(Start, TheProjectFileOnTheCommandLineOpensInItsOwnFormatAndResumes) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "media/ComResource.h"
 #include "media/ConstantBufferCommon.h"
+#include "media/CpuAccessBuffer.h"
 #include "media/Direct3DFixture.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
@@ -39,6 +41,19 @@ std::string messageOf(const std::function<void()>& f) {
         return e.what();
     }
     return "";
+}
+
+// The 32-bit float channels of a buffer (R32_FLOAT: 1, R32G32_FLOAT: 2), row by row.
+std::vector<float> floatsOf(Media::ResourceBuffer& buffer, std::uint32_t channels) {
+    Media::CpuAccessBuffer staging(buffer.width, buffer.height, buffer.format);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, buffer.texture);
+    Media::CpuAccessBuffer::Read read(staging);
+    const std::size_t rowFloats = std::size_t(buffer.width) * channels;
+    std::vector<float> values(rowFloats * buffer.height);
+    for (std::uint32_t y = 0; y < buffer.height; ++y) {
+        std::memcpy(&values[y * rowFloats], read.data() + std::size_t(y) * read.rowPitch(), rowFloats * 4);
+    }
+    return values;
 }
 
 Image numbered(std::uint32_t w, std::uint32_t h) {
@@ -259,11 +274,27 @@ TEST_F(GpuBufferTest, FrameAuxiliaryBuffersAppearOnFirstUseWithTheirClears) {
     EXPECT_EQ(shadow->width, 8u);
     EXPECT_EQ(shadow->getFormat(), 16u);
 
-    // Drawing into the normal buffer, then the per-frame clear restores it.
-    const float junk[4] = {1, 1, 1, 1};
+    EXPECT_EQ(floatsOf(*frame.getDepthBuffer(), 1), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(floatsOf(*frame.getTransparentDepthBuffer(), 1), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(floatsOf(*shadow, 2), std::vector<float>(8 * 8 * 2, 1.0f));
+
+    // Drawing into every auxiliary buffer, then the per-frame clear restores each one's first clear.
+    const float junk[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    Platform::Gpu::DeviceContext& context = *Media::Direct3DService::Get().context;
     normal->clear(junk);
+    frame.getNormalTransparentBuffer()->clear(junk);
+    frame.getTransparentBuffer()->clear(junk);
+    for (Media::ResourceBuffer* b : {frame.getDepthBuffer(), frame.getTransparentDepthBuffer(), shadow}) {
+        context.clearUnorderedAccessViewFloat(b->createUnorderedAccessView(), junk);
+    }
     frame.clearAuxiliaryBuffers();
     EXPECT_TRUE(imagesMatch(readImage(*normal), filled(3, 2, 0, 0, 0, -1), kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(readImage(*frame.getNormalTransparentBuffer()), filled(3, 2, 0, 0, 0, -1), kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(readImage(*frame.getTransparentBuffer()), filled(3, 2, 0, 0, 0, 0), kHalfAbsolute));
+    EXPECT_EQ(floatsOf(*frame.getDepthBuffer(), 1), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(floatsOf(*frame.getTransparentDepthBuffer(), 1), std::vector<float>(6, 0.0f));
+    EXPECT_EQ(floatsOf(*shadow, 2), std::vector<float>(8 * 8 * 2, 1.0f));
+    EXPECT_FALSE(frame.shadowMaps[0]) << "the clear makes no shadow map";
 }
 
 TEST_F(GpuBufferTest, FrameReadBacks) {

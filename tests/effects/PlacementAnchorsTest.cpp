@@ -697,6 +697,38 @@ TEST_F(PlacementAnchors, ATimeControlledSizeKeepsTheInnerSectionPointsToAPoint) 
     }
 }
 
+// The keypad's zoom keys change every movable point through the object's own anchor and only the point of
+// a section anchor's index; the moves need the position items and change them the same way.
+TEST_F(PlacementAnchors, KeypadKeysChangeThePointsTheAnchorStandsFor) {
+    object->sections = {50};
+    EffectTest::setPoints(*output->getZoomItem(), EffectTest::mode(L"直線移動"), {100, 120, 140});
+    EffectTest::setPoints(*y(), EffectTest::mode(L"直線移動"), {0, 10, 20});
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+    ASSERT_NE(outline, nullptr);
+    const double zoom = edit().options().mediaZoomDelta.value(), move = edit().options().mediaMoveDelta.value();
+    ASSERT_NE(zoom, 0);
+    ASSERT_NE(move, 0);
+    auto press = [&](std::uint32_t index, std::uint32_t key) {
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *outline, Anchor::AnchorEvent::kKey);
+        event.index = index;
+        event.key = key;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(output->anchorEvent(event));
+    };
+    auto points = [](const Effect::EffectItemNumber* item) {
+        return std::vector<double>{item->pointValue(0), item->pointValue(1), item->pointValue(2)};
+    };
+    press(Anchor::kObjectIndex, 107);
+    EXPECT_EQ(points(output->getZoomItem()), (std::vector<double>{100 + zoom, 120 + zoom, 140 + zoom}));
+    press(1, 109);
+    EXPECT_EQ(points(output->getZoomItem()), (std::vector<double>{100 + zoom, 120, 140 + zoom}));
+    press(Anchor::kObjectIndex, 98);
+    EXPECT_EQ(points(y()), (std::vector<double>{move, 10 + move, 20 + move}));
+    press(2, 104);
+    EXPECT_EQ(points(y()), (std::vector<double>{move, 10 + move, 20}));
+}
+
 // An object with a midpoint whose X ignores it keeps two points: its first and last section points are
 // shown and move those points, the inner one is not offered.
 TEST_F(PlacementAnchors, AnItemIgnoringItsMidpointsShowsTheFirstAndLastSectionPoints) {

@@ -171,7 +171,8 @@ void RenderSection::preInputVideo() {
 
 std::unique_ptr<Media::ResourceBuffer> RenderSection::filterVideo(std::unique_ptr<Media::ResourceBuffer> image,
                                                                   const EffectBase* start) {
-    if (!filterObjects) return image;
+    // The chain runs only while there is an image: a filter is never handed none.
+    if (!filterObjects || !image) return image;
     forEachVideoFilterAfter(start, [&](EffectBase& effect) {
         std::unique_ptr<Media::ResourceBuffer> out;
         const Platform::Gpu::PassScope scope(*Media::Direct3DService::Get().context,

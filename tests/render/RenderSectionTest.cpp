@@ -130,6 +130,12 @@ TEST(RenderSectionTest, FilterChainRunsInOrderAndStopsWithoutAnImage) {
     own->passImage = false;
     EXPECT_FALSE(section.filterVideo(std::make_unique<Media::ResourceBuffer>(4u, 2u)));
     EXPECT_EQ(calls.log, (std::vector<std::string>{"own:filter"})) << "no image ends the chain";
+
+    calls.take();
+    own->passImage = true;
+    EXPECT_FALSE(section.filterVideo(nullptr));
+    EXPECT_TRUE(calls.log.empty()) << "without an image no filter is handed one";
+    EXPECT_EQ(section.currentObject, top);
 }
 
 TEST(RenderSectionTest, ObjectTaskDrawsKeepsThePreviousImageAndMakesAnchors) {

@@ -161,13 +161,20 @@ void BokashiFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Ren
     out = drawWithFloat(shared.lowerLight, 1.0f / base, *blurred);
 }
 
+BokashiFilter::AxisRadii BokashiFilter::axisRadii(std::int32_t range, float aspect) {
+    // Clamped, a product stays within -range..range; past -1..1 it is 0 either way (NaN keeps both radii).
+    aspect = std::clamp(aspect, -1.0f, 1.0f);
+    AxisRadii radii{range, range};
+    if (aspect > 0) radii.y = std::max(static_cast<std::int32_t>((1.0f - aspect) * static_cast<float>(range)), 0);
+    if (aspect < 0) radii.x = std::max(static_cast<std::int32_t>((aspect + 1.0f) * static_cast<float>(range)), 0);
+    return radii;
+}
+
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Media::ResourceBuffer> input,
                                                               std::int32_t range, float aspect, std::int32_t mode,
                                                               Path path) {
     if (range <= 0 || !input) return input;
-    std::int32_t x = range, y = range;
-    if (aspect > 0) y = std::max(static_cast<std::int32_t>((1.0f - aspect) * static_cast<float>(range)), 0);
-    if (aspect < 0) x = std::max(static_cast<std::int32_t>((aspect + 1.0f) * static_cast<float>(range)), 0);
+    const auto [x, y] = axisRadii(range, aspect);
     // Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
     const std::int32_t radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
     if (path == Path::Auto) path = autoPath(x + y, std::max(radii[0], radii[1]), mode);

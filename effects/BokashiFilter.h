@@ -54,6 +54,15 @@ public:
     // much as that side, so that no radius wraps around the integers.
     static std::int32_t radiusOf(double value);
 
+    // The horizontal and the vertical radius of `range` under aspect: > 0 shortens the vertical, < 0 the
+    // horizontal, to (1 - |aspect|) × range (toward zero, at least 0). An aspect beyond -1..1 (a script's,
+    // an infinity included) leaves that axis without blur rather than converting out of the integers.
+    struct AxisRadii {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    static AxisRadii axisRadii(std::int32_t range, float aspect);
+
     // Which shaders run the passes; Auto chooses by kComputeRadius (and the device and mode). Pixel reads two texels
     // with one linear sample; PixelDirect reads every texel, a point sample each (loads without the program's
     // samplers): the sums the paired passes are checked against.

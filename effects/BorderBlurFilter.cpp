@@ -49,9 +49,7 @@ void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     }
     const std::int32_t r = BokashiFilter::radiusOf(range.getValue(section));
     const auto ratio = static_cast<float>(aspect.getValue(section) * 0.01);
-    std::int32_t x = r, y = r;
-    if (ratio > 0) y = std::max(static_cast<std::int32_t>((1.0f - ratio) * static_cast<float>(r)), 0);
-    if (ratio < 0) x = std::max(static_cast<std::int32_t>((ratio + 1.0f) * static_cast<float>(r)), 0);
+    const auto [x, y] = BokashiFilter::axisRadii(r, ratio);
 
     Constants constants;
     constants.range[0] = x;

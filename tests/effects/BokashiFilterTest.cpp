@@ -454,6 +454,22 @@ TEST(BokashiFilterTest, ScriptValuesBeyondTheRangesStayWithinThem) {
         filter->keepSize.value = 1;
         EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, source), c.expected, kHalfRelative));
     }
+    // 縦横比 beyond ±100 blurs one axis only, as ±100 does; so does an infinite one.
+    struct Aspect {
+        double value;
+        float ratio;
+    };
+    for (const Aspect a :
+         {Aspect{1.0e12, 1.0f}, Aspect{HUGE_VAL, 1.0f}, Aspect{-1.0e12, -1.0f}, Aspect{-HUGE_VAL, -1.0f}}) {
+        SCOPED_TRACE("縦横比 " + std::to_string(a.value));
+        const FilterTest::FixedMovement script(a.value);
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->range.setValue(2, 0);
+        filter->aspect.assignMovement(script);
+        filter->keepSize.value = 1;
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, source),
+                                blurReference(source, 2, a.ratio, BokashiFilter::kRepeat), kHalfRelative));
+    }
     const Image white = ShaderTest::filledImage(8, 8, {1, 1, 1, 1});
     for (const double light : {60.0, 100.0}) {
         SCOPED_TRACE("光の強さ " + std::to_string(light));

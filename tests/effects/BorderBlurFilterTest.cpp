@@ -156,6 +156,16 @@ TEST(BorderBlurFilterTest, ScriptRangesBeyondTheItemStayWithinIt) {
         EXPECT_TRUE(
             imagesMatch(FilterTest::filter(*filter, kOpaque), fadeReference(kOpaque, c.fade, c.fade), kHalfAbsolute));
     }
+    // 縦横比 beyond ±100 (an infinite one too) fades one axis only, as ±100 does.
+    for (const double aspect : {1.0e12, HUGE_VAL, -1.0e12, -HUGE_VAL}) {
+        SCOPED_TRACE("縦横比 " + std::to_string(aspect));
+        const FilterTest::FixedMovement script(aspect);
+        auto filter = FilterTest::instance<BorderBlurFilter>();
+        filter->range.setValue(3, 0);
+        filter->aspect.assignMovement(script);
+        const Image expected = aspect > 0 ? fadeReference(kOpaque, 3, 0) : fadeReference(kOpaque, 0, 3);
+        EXPECT_TRUE(imagesMatch(FilterTest::filter(*filter, kOpaque), expected, kHalfAbsolute));
+    }
 }
 
 }  // namespace

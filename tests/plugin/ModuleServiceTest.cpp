@@ -70,6 +70,12 @@ TEST_F(ModuleServiceTest, TrustListAsksOnlyWhatIsNotTrustedAndRewritesOnlyWhatCh
          {},
          {L"a.mbx2"},
          std::nullopt},
+        {"a section named twice is one section whose first value counts",
+         "[a.mbx2]\r\ntrust=0\r\n[a.mbx2]\r\ntrust=1\r\n",
+         {{L"a.mbx2", nullptr}},
+         {},
+         {L"a.mbx2"},
+         std::nullopt},
         {"a stored 0 accepted becomes 1",
          "[a.mbx2]\r\ntrust=0\r\n",
          {{L"a.mbx2", nullptr}},
@@ -137,6 +143,30 @@ TEST_F(ModuleServiceTest, RemovedFilesLeaveTheListAndTheUntouchedFileKeepsItsTim
     EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
     service.saveTrustList();
     EXPECT_EQ(::Test::TempDir::read(trustFile()), "[a.mbx2]\r\ntrust=1\r\n");
+}
+
+// Any stored non-zero value trusts and is written back as it was read; plug-ins and scripts share one key.
+TEST_F(ModuleServiceTest, StoredValuesStayAsReadAndBothRootsShareOneKey) {
+    dir.write("data/module.ini", "[a.mbx2]\r\ntrust=-1\r\n[b.anm2]\r\ntrust=7\r\n");
+    std::vector<std::wstring> asked;
+    ModuleService::hooks().askTrust = [&](const std::wstring& key) {
+        asked.push_back(key);
+        return true;
+    };
+    ModuleService service;
+    EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    EXPECT_TRUE(service.checkTrust(L"b.anm2", nullptr, Plugin::kInstallScript, false));
+    EXPECT_TRUE(service.checkTrust(L"x.anm2", nullptr, Plugin::kInstallPlugin, false));
+    // The same name found under the other root: answered by the first question.
+    EXPECT_TRUE(service.checkTrust(L"x.anm2", L"", Plugin::kInstallScript, false));
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"x.anm2"});
+    service.saveTrustList();
+    const std::string written = ::Test::TempDir::read(trustFile());
+    EXPECT_THAT(written, HasSubstr("[a.mbx2]\r\ntrust=-1\r\n"));
+    EXPECT_THAT(written, HasSubstr("[b.anm2]\r\ntrust=7\r\n"));
+    EXPECT_THAT(written, HasSubstr("[x.anm2]\r\ntrust=1\r\n"));
+    EXPECT_EQ(written.size(),
+              std::string("[a.mbx2]\r\ntrust=-1\r\n[b.anm2]\r\ntrust=7\r\n[x.anm2]\r\ntrust=1\r\n").size());
 }
 
 TEST_F(ModuleServiceTest, WithoutTheQuestionHookNothingIsTrustedAndPackagesAreNoTrustType) {

@@ -390,6 +390,8 @@ TEST_F(PackageTest, AReinstallRemovesDroppedFilesAndAFailedOneKeepsTheOldVersion
     ASSERT_EQ(shown->files.size(), 3u);
     EXPECT_EQ(shown->files[2].path, L"Preset\\p.txt");
     EXPECT_EQ(shown->files[2].state, 2);  // removed by the new version
+    // The package's own record is no other package: nothing of it conflicts.
+    for (const ModuleService::PackageFile& file : shown->files) EXPECT_FALSE(file.conflict) << file.path;
     EXPECT_FALSE(fs::exists(data / "Preset/p.txt"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "v2");
     const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");

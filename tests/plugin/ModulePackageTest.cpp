@@ -417,6 +417,14 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     ASSERT_EQ(shown->files.size(), 1u);
     EXPECT_TRUE(shown->files[0].conflict);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "1");  // declined: untouched
+    // Accepted, the second package overwrites the file the first one owns.
+    accept = true;
+    installDropped(makeZip(dir.file("two.mb2pkg.zip"), {{"Plugin/shared.mbx2", "2"}}));
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_EQ(shown->files[0].state, 1);
+    EXPECT_TRUE(shown->files[0].conflict);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "2");
+    EXPECT_TRUE(fs::exists(data / "Package/two.mb2pkg.ini"));
 
     // The confirmation lists every file of the record, also one the user deleted already.
     fs::remove(data / "Plugin/one.mbx2");

@@ -650,6 +650,33 @@ TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
 
 namespace {
 
+// An id as long as a record's file name may be (the file system's name limit) still gets its record, so
+// the package is listed and can be uninstalled; the work folders of such an id are named by a hash.
+TEST_F(PackageTest, AnIdAsLongAsARecordNameMayBeStillGetsItsRecord) {
+    const std::string id(255 - std::string(".ini").size(), 'i');
+    installDropped(makeZip(dir.file("long.mb2pkg.zip"),
+                           {{"package.ini", "[package]\r\nid=" + id + "\r\n"}, {"Plugin/long.mbx2", "l"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/long.mbx2"), "l");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package" / (id + ".ini")),
+              "[package]\r\nname=long\r\ninformation=\r\nfile=long.mb2pkg.zip\r\n[files]\r\n0=Plugin\\long.mbx2\r\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "Package"))
+        EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();  // no temporary left behind
+}
+
+// A record that cannot be written is shown; the files copied before it stay, as no record names them.
+TEST_F(PackageTest, ARecordThatCannotBeWrittenIsShownAndTheCopiedFilesStay) {
+    fs::remove_all(data / "Package");
+    dir.write("data/Package", "a file where the record folder should be");
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(makeZip(dir.file("norecord.mb2pkg.zip"), {{"Plugin/n.mbx2", "n"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("norecord.mb2pkg.ini"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/n.mbx2"), "n");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package"), "a file where the record folder should be");
+}
+
 // A backslash is an ordinary character of a file name here. The dropped file is the one copied or opened,
 // not the file that the same text would name with the backslash read as a folder separator.
 TEST_F(PackageTest, TheDroppedFileIsTheOneInstalledEvenWithABackslashInItsName) {

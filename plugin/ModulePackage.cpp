@@ -7,7 +7,6 @@
 #include <ctime>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "plugin/PluginText.h"
@@ -50,28 +49,6 @@ bool isFolder(const std::filesystem::path& path) {
 std::wstring fileNameOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"/\\");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-// Writes bytes to a temporary file beside the target and renames it over the target.
-void replaceFile(const std::filesystem::path& target, const std::string& bytes, const char* place) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw System::Exception::fromMessage(place, "failed to write file.", target.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw System::Exception::fromMessage(place, "failed to write file.", target.string());
-    }
 }
 
 void showError(const std::exception& error) {
@@ -330,7 +307,7 @@ void ModuleService::Package::install(const std::wstring& destination) {
             System::Log::info(kUninstallPlace, L"remove : %s", dataFilePath(file));
         System::Log::info(kUninstallPlace, L"remove : %s", previous.recordPath);
     }
-    // 4. The record, through a temporary file.
+    // 4. The record.
     System::Log::info(kPlace, L"create : %s", record);
     System::Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", record);
     std::string text = "[package]\r\n";
@@ -340,7 +317,11 @@ void ModuleService::Package::install(const std::wstring& destination) {
     text += "[files]\r\n";
     for (std::size_t i = 0; i < files_.size(); ++i)
         text += std::to_string(i) + "=" + System::wideToUtf8(files_[i]) + "\r\n";
-    replaceFile(native(record), text, kPlace);
+    // A replacing write: the new text takes the old record's place in one rename, and its temporary name
+    // fits beside a record whose own name is as long as the file system allows.
+    System::File out(record, System::File::kReplace);
+    out.write(text);
+    out.commit();
 }
 
 // ---- the records ---------------------------------------------------------------------------------------

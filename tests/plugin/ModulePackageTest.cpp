@@ -390,6 +390,8 @@ TEST_F(PackageTest, AReinstallRemovesDroppedFilesAndAFailedOneKeepsTheOldVersion
     ASSERT_EQ(shown->files.size(), 3u);
     EXPECT_EQ(shown->files[2].path, L"Preset\\p.txt");
     EXPECT_EQ(shown->files[2].state, 2);  // removed by the new version
+    // The package's own record is no other package: nothing of it conflicts.
+    for (const ModuleService::PackageFile& file : shown->files) EXPECT_FALSE(file.conflict) << file.path;
     EXPECT_FALSE(fs::exists(data / "Preset/p.txt"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "v2");
     const std::string record = ::Test::TempDir::read(data / "Package/tool.ini");
@@ -415,6 +417,14 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     ASSERT_EQ(shown->files.size(), 1u);
     EXPECT_TRUE(shown->files[0].conflict);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "1");  // declined: untouched
+    // Accepted, the second package overwrites the file the first one owns.
+    accept = true;
+    installDropped(makeZip(dir.file("two.mb2pkg.zip"), {{"Plugin/shared.mbx2", "2"}}));
+    ASSERT_EQ(shown->files.size(), 1u);
+    EXPECT_EQ(shown->files[0].state, 1);
+    EXPECT_TRUE(shown->files[0].conflict);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/shared.mbx2"), "2");
+    EXPECT_TRUE(fs::exists(data / "Package/two.mb2pkg.ini"));
 
     // The confirmation lists every file of the record, also one the user deleted already.
     fs::remove(data / "Plugin/one.mbx2");
@@ -639,6 +649,33 @@ TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
 }  // namespace
 
 namespace {
+
+// An id as long as a record's file name may be (the file system's name limit) still gets its record, so
+// the package is listed and can be uninstalled; the work folders of such an id are named by a hash.
+TEST_F(PackageTest, AnIdAsLongAsARecordNameMayBeStillGetsItsRecord) {
+    const std::string id(255 - std::string(".ini").size(), 'i');
+    installDropped(makeZip(dir.file("long.mb2pkg.zip"),
+                           {{"package.ini", "[package]\r\nid=" + id + "\r\n"}, {"Plugin/long.mbx2", "l"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/long.mbx2"), "l");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package" / (id + ".ini")),
+              "[package]\r\nname=long\r\ninformation=\r\nfile=long.mb2pkg.zip\r\n[files]\r\n0=Plugin\\long.mbx2\r\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "Package"))
+        EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();  // no temporary left behind
+}
+
+// A record that cannot be written is shown; the files copied before it stay, as no record names them.
+TEST_F(PackageTest, ARecordThatCannotBeWrittenIsShownAndTheCopiedFilesStay) {
+    fs::remove_all(data / "Package");
+    dir.write("data/Package", "a file where the record folder should be");
+    std::vector<std::string> errors;
+    ModuleService::hooks().showInstallError = [&](const std::exception& e) { errors.push_back(e.what()); };
+    installDropped(makeZip(dir.file("norecord.mb2pkg.zip"), {{"Plugin/n.mbx2", "n"}}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("norecord.mb2pkg.ini"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/n.mbx2"), "n");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package"), "a file where the record folder should be");
+}
 
 // A backslash is an ordinary character of a file name here. The dropped file is the one copied or opened,
 // not the file that the same text would name with the backslash read as a folder separator.

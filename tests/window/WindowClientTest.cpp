@@ -864,6 +864,34 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     EXPECT_EQ(storedKey("Window.log", "floating"), "1");
 }
 
+// A panel that floats without caption gets a window without the desktop's frame; the others keep their
+// caption. Either window belongs to the main window and carries the panel's title.
+TEST_F(WindowClientTest, AFloatingWindowHasACaptionUnlessItsPanelFloatsWithoutOne) {
+    struct Case {
+        const wchar_t* title;
+        const char* id;
+        std::uint32_t flags;
+        bool frameless;
+    };
+    const Case cases[] = {
+        {L"ログ表示", "Window.log", Window::kCanFloat, false},
+        {L"色設定", "Window.setting.color", Window::kFloatWithoutTitle, true},
+    };
+    WindowService& service = windows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        setKey(c.id, "floating", "1");
+        setKey(c.id, "hide", "0");
+        TestPanel& panel = add(c.title, c.id, Placement::hiddenCenter, c.flags);
+        ASSERT_NE(panel.floatingWindow(), nullptr);
+        const Window::WindowHandle window = panel.floatingWindow()->window();
+        EXPECT_EQ(Platform::Ui::isFrameless(window), c.frameless);
+        EXPECT_EQ(Platform::Ui::windowOwner(window), service.mainWindow);
+        EXPECT_EQ(Platform::Ui::windowText(window), c.title);
+    }
+    panels.clear();
+}
+
 // Hidden and shown again through the panel toggle, a floating window comes back in the state it was left in:
 // maximised it stays maximised (and "zoom" keeps saying so), restored it stays restored.
 TEST_F(WindowClientTest, AFloatingWindowShownAgainKeepsItsMaximisedState) {

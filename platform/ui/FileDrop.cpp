@@ -28,11 +28,18 @@ public:
         host->setAcceptDrops(true);
         host->installEventFilter(this);
     }
-    ~DropFilter() override {
+    ~DropFilter() override { detach(); }
+
+    // The window stops taking drops here; the filter itself may still be answering one of its events.
+    void detach() {
+        receiver_ = nullptr;
+        files_.clear();
         if (!host_) return;
         host_->removeEventFilter(this);
         host_->setAcceptDrops(wasAccepting_);
+        host_ = nullptr;
     }
+    bool reporting() const { return reporting_ > 0; }
     DropFilter(const DropFilter&) = delete;
     DropFilter& operator=(const DropFilter&) = delete;
 
@@ -70,8 +77,11 @@ protected:
                     return true;
                 }
                 const bool taken = report(FileDragPhase::Drop, drop->position().toPoint());
-                files_.clear();
-                report(FileDragPhase::Leave, QPoint());
+                // A receiver that ended this target has no hover left to end.
+                if (receiver_) {
+                    files_.clear();
+                    report(FileDragPhase::Leave, QPoint());
+                }
                 answer(*drop, taken);
                 return true;
             }
@@ -125,7 +135,9 @@ private:
         const FileDropReceiver receiver = receiver_;
         bool taken = false;
         const std::vector<std::wstring> files = files_;
+        ++reporting_;
         Detail::runGuarded([&] { taken = receiver(phase, files, global.x(), global.y()); });
+        --reporting_;
         return taken;
     }
 
@@ -133,11 +145,24 @@ private:
     FileDropReceiver receiver_;
     std::vector<std::wstring> files_;
     bool wasAccepting_ = false;
+    int reporting_ = 0;
 };
 
 std::unordered_map<WindowHandle, std::unique_ptr<DropFilter>>& targets() {
     static std::unordered_map<WindowHandle, std::unique_ptr<DropFilter>> map;
     return map;
+}
+
+// Ends the window's target. One that is answering its own event (its receiver revoked or replaced it)
+// goes when that event is over.
+bool retireTarget(WindowHandle window) {
+    const auto found = targets().find(window);
+    if (found == targets().end()) return false;
+    std::unique_ptr<DropFilter> filter = std::move(found->second);
+    targets().erase(found);
+    filter->detach();
+    if (filter->reporting()) filter.release()->deleteLater();
+    return true;
 }
 
 std::unique_ptr<QMimeData> dragData(const std::vector<std::wstring>& urls) {
@@ -171,12 +196,12 @@ Testing::DragAnswer answerOf(const QDropEvent& event) {
 bool registerFileDrop(WindowHandle window, FileDropReceiver receiver) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return false;
-    targets().erase(window);
+    retireTarget(window);
     targets().emplace(window, std::make_unique<DropFilter>(host, std::move(receiver)));
     return true;
 }
 
-bool revokeFileDrop(WindowHandle window) { return targets().erase(window) > 0; }
+bool revokeFileDrop(WindowHandle window) { return retireTarget(window); }
 
 }  // namespace Platform::Ui
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
                 EXPECT_FALSE(data->accepted) << "cleared before each message";
                 seen.push_back({message, data->files, data->x, data->y});
                 data->accepted = accept;
+                if (revokeOn == message) Window::DropTarget::Revoke(handle);
                 return std::intptr_t{0};
             }
             if (message == Message::FileDragLeave) {
@@ -60,6 +62,8 @@ protected:
     Platform::Ui::WindowHandle window = 0;
     Platform::Ui::Rect origin;
     bool accept = true;
+    // The procedure ends the window's drop target while it answers this message.
+    std::optional<Message> revokeOn;
     std::vector<Seen> seen;
 };
 
@@ -137,6 +141,26 @@ TEST_F(FileDrops, RevokedWindowTakesNoDropsAndUnknownWindowsThrow) {
     EXPECT_THROW(Window::DropTarget::Revoke(window), System::Exception::Error);
     EXPECT_THROW(Window::DropTarget::Register(987654), System::Exception::Error);
     Window::DropTarget::Register(window);  // the fixture revokes it again
+}
+
+// What a receiver does with the files may end the window's drop target (a panel whose window goes away):
+// the drag then reaches the window no more, and nothing that was released is touched.
+TEST_F(FileDrops, AReceiverMayEndTheDropTargetWhileItAnswers) {
+    const std::vector<std::wstring> urls = {L"file:///tmp/a.wav"};
+    for (const Message message : {Message::FileDragOver, Message::FileDrop}) {
+        SCOPED_TRACE(static_cast<int>(message));
+        seen.clear();
+        revokeOn = message;
+        Platform::Ui::Testing::dragEnter(window, urls, 5, 5);
+        if (message == Message::FileDrop) Platform::Ui::Testing::dragDrop(window, urls, 6, 6);
+        Platform::Ui::Testing::dragMove(window, urls, 7, 7);
+        Platform::Ui::Testing::dragLeave(window);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().message, message) << "nothing after the target ended";
+        EXPECT_THROW(Window::DropTarget::Revoke(window), System::Exception::Error);
+        revokeOn.reset();
+        Window::DropTarget::Register(window);
+    }
 }
 
 }  // namespace

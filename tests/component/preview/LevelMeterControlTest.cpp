@@ -87,4 +87,34 @@ TEST_F(LevelMeterPaintTest, MinusTenDecibelsLightsGreenAndYellowUpToThePeak) {
     EXPECT_FALSE(anyPixel(26, 20, 28, 80, kRedLit));
 }
 
+// The held-peak marker takes the lit colour of the zone its top falls in, whatever the peak lights; the
+// root-mean-square marker cuts a gap in the background colour. A marker covers its height and the two
+// rows below it (the meter is under 600 pixels high, so markers are 3 rows thick).
+TEST_F(LevelMeterPaintTest, MarkersTakeTheirZonesColourOrTheBackground) {
+    LevelMeterControl meter(&*container, 20, 20, 10, 60);
+    meter.procMove();  // yellow at 40 px, red at 57 px
+    struct Case {
+        float peak, rms, held;
+        int insideHeight;
+        std::uint32_t inside;
+        int outsideHeight;
+        std::uint32_t outside;
+    };
+    const Case cases[] = {
+        {0.0f, -60.0f, -3.0f, 56, kRedLit, 53, kYellowLit},          // held at the red threshold
+        {-30.0f, -60.0f, -10.0f, 49, kYellowLit, 52, kYellowUnlit},  // held above the lit part
+        {-60.0f, -60.0f, -40.0f, 19, kGreenLit, 16, kGreenUnlit},
+        {0.0f, -30.0f, -60.0f, 29, kBackground, 26, kGreenLit},  // root mean square
+    };
+    const int x = 22, bottom = 80;
+    for (const Case& c : cases) {
+        Render::MoviePlayer::LevelRecord record;
+        record.left = {c.peak, c.rms, c.held, -60.0f};
+        meter.setLevels(record);
+        meter.procPaint();
+        EXPECT_EQ(pixel(x, bottom - c.insideHeight), c.inside) << c.peak << " " << c.held << " " << c.rms;
+        EXPECT_EQ(pixel(x, bottom - c.outsideHeight), c.outside) << c.peak << " " << c.held << " " << c.rms;
+    }
+}
+
 }  // namespace

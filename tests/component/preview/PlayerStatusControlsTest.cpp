@@ -13,8 +13,8 @@ using namespace ControlTest;
 
 // The counter's fonts, to measure what it lays out.
 struct Counter : Component::TimeCounterControl {
-    using TimeCounterControl::TimeCounterControl;
     using TimeCounterControl::textFormats;
+    using TimeCounterControl::TimeCounterControl;
 };
 
 class TimeCounterTest : public Fixture {};

@@ -200,9 +200,10 @@ void WorkerThread::threadMain() {
     while (running()) {
         {
             std::unique_lock lock(mutex_);
-            if (queue_.empty()) {
-                // Reset only under the mutex and only when empty: post sets it under the same mutex, so no
-                // wake-up is lost. A failed wait escapes the thread and ends the program.
+            // Reset only under the mutex, only when empty and only while running: post and stop set it under
+            // the same mutex, so no wake-up is lost, not even a stop that came after the loop's own check.
+            // A failed wait escapes the thread and ends the program.
+            if (queue_.empty() && running()) {
                 event_.reset();
                 lock.unlock();
                 event_.wait();

@@ -158,3 +158,15 @@ TEST(WorkerThreadConcurrency, ExceptionsFromSeveralWorkersAreEachLoggedOnce) {
 }
 
 }  // namespace
+
+// A stop that comes while the thread is between seeing it still runs and going to sleep on an empty queue
+// must still wake it: the destructor would otherwise wait for ever. Each round stops a worker at once after
+// it started or after its one task, where that moment falls.
+TEST(WorkerThreadConcurrency, AStopRightAfterTheStartOrATaskAlwaysEndsTheThread) {
+    for (int round = 0; round < 4000; ++round) {
+        Worker::WorkerThread worker("Concurrency");
+        if (round % 2 == 1) worker.postUntagged([] {});
+        worker.stop();
+        ASSERT_FALSE(worker.running());
+    }
+}

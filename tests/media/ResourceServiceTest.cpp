@@ -202,6 +202,24 @@ TEST_F(Figures, BackgroundTakesTheSceneSizeAndThickLinesFill) {
         for (std::uint32_t x = 0; x < 8; ++x) ASSERT_NEAR(alpha(square, x, y), 1.0f, kEps) << x << "," << y;
 }
 
+TEST_F(Figures, ASeeThroughColourIsTheSameWhetherTheShapeIsClearedOrDrawn) {
+    // A square whose line covers it is cleared to the colour; a triangle is drawn. Both must hold the
+    // colour premultiplied, as every GPU buffer does.
+    const float colour[4] = {1, 0.5f, 0, 0.5f};
+    std::unique_ptr<Media::ResourceBuffer> cleared =
+        resources().figures.createFigureImage(2, 32, 16, 8, 8, colour, 65536, false);
+    std::unique_ptr<Media::ResourceBuffer> drawn =
+        resources().figures.createFigureImage(3, 32, 16, 16, 16, colour, 65536, false);
+    ASSERT_TRUE(cleared && drawn);
+    const Image a = MediaTest::readImage(*cleared);
+    const Image b = MediaTest::readImage(*drawn);
+    const float premultiplied[4] = {0.5f, 0.25f, 0, 0.5f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(a.at(3, 3)[i], premultiplied[i], kEps) << i;
+        EXPECT_NEAR(b.at(7, 9)[i], premultiplied[i], kEps) << i;
+    }
+}
+
 TEST_F(Figures, ThinSquareLineIsAnOutlineTouchingTheEdges) {
     const Image square = draw(2, 8, 8, 1);
     for (std::uint32_t i = 0; i < 8; ++i) {

@@ -16,6 +16,13 @@ using GpuTest::kHalfRelative;
 
 class SimpleOutputTest : public Drawing {};
 
+// Every pixel of its own colour, so that a copy one pixel off shows.
+Image ramp(std::uint32_t w, std::uint32_t h) {
+    return picture(w, h, [&](std::uint32_t x, std::uint32_t y) {
+        return Px{float(x + 1) / float(w + 1), float(y + 1) / float(h + 1), 0.5f, 1};
+    });
+}
+
 TEST_F(SimpleOutputTest, CopiesPixelForPixelOrDrawsScaled) {
     // A 3 × 3 image cannot be centred on the even frame: drawn, it would straddle pixel edges and blur;
     // copied, its centre rounds to (32, 18) (offset -30.5 and -16.5, halves away from zero).
@@ -46,6 +53,26 @@ TEST_F(SimpleOutputTest, CopiesPixelForPixelOrDrawsScaled) {
                             over(Px{0.5f * (s[0] + 0.25f), 0.5f * (s[1] + 0.75f), 0.5f * (s[2] + 0.5f), 0.5f},
                                  {0.25f, 0.75f, 0.5f, 1})),
                     31, 17)},
+        // The glow texels have almost no alpha but a bright colour: drawn at all under 加算, they would add
+        // k × their colour to the frame.
+        {"texels below the alpha limit leave the frame under a blend mode",
+         picture(4, 2,
+                 [&](std::uint32_t x, std::uint32_t) {
+                     return x < 2 ? s : Px{0.5f, 0.5f, 0.5f, 0.0005f};
+                 }),
+         {{L"透明度", 50}},
+         1,
+         placedOver(backgroundImage(),
+                    uniform(2, 2,
+                            over(Px{0.5f * (s[0] + 0.25f), 0.5f * (s[1] + 0.75f), 0.5f * (s[2] + 0.5f), 0.5f},
+                                 {0.25f, 0.75f, 0.5f, 1})),
+                    30, 17)},
+        // Two pixels more than the frame on each side: the frame shows the image's middle.
+        {"an image larger than the frame is cropped evenly about its centre",
+         ramp(kWidth + 4, kHeight + 4),
+         {},
+         0,
+         placedOver(backgroundImage(), ramp(kWidth + 4, kHeight + 4), -2, -2)},
         {"拡大率 50 goes through the scaled drawing",
          checker(8, 8),
          {{L"拡大率", 50}},

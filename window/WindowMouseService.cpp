@@ -317,11 +317,15 @@ void WindowMouseService::imeStartComposition() {
 
 void WindowMouseService::imeComposition(std::intptr_t lParam) {
     if ((lParam & Ui::kImeResultString) && focus_ && ime_.attached) {
-        const std::wstring text = Ui::imeResultString(focus_->window());
+        const std::wstring text = getImeResultString(*focus_);
         if (!text.empty()) focus_->procImeResult(text);
     }
     if ((lParam & Ui::kImeCompositionString) && focus_ && ime_.attached)
         focus_->procImeComposition(Ui::imeCompositionString(focus_->window()));
+}
+
+std::wstring WindowMouseService::getImeResultString(const WindowMouse& object) {
+    return Ui::imeResultString(object.window());
 }
 
 void WindowMouseService::activate(bool active) {

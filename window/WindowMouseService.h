@@ -121,6 +121,8 @@ public:
     // Detaches the input method from the window it is attached to (for a focus object that takes plain
     // characters only); the next focus attaches it again.
     void detachIme();
+    // The composition the input method finished in the object's window (empty when none waits).
+    static std::wstring getImeResultString(const WindowMouse& object);
     // Releases the focus unless it is except; true when a focus was released.
     bool releaseKeyboardFocus(WindowMouse* except);
     // Tells the object once of the release of the key (a virtual key, or kFocusReleaseWatch: the release

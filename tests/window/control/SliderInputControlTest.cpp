@@ -517,6 +517,87 @@ TEST_F(SliderInputControlTest, ThumbAndEdgeMarksFollowTheFaceState) {
     at(Message::LButtonUp, kFaceLeft + 100, 20);
 }
 
+// The pointer over the face asks for the sideways cursor, the hand near the thumb; a press takes the
+// crosshair, or hides the pointer for a plain or fine drag when asked to, but never to place the value.
+TEST_F(SliderInputControlTest, CursorsFollowThePlaceAndTheDragMode) {
+    auto slider = makeSlider(20, 0, 176, 1);
+    slider->thumb = true;
+    const auto requested = [this] { return dispatcher->cursor.requestedCursor; };
+    at(Message::MouseMove, kFaceLeft + 100, 20);
+    EXPECT_EQ(requested(), &Window::CursorResource::leftRight);
+    at(Message::MouseMove, kFaceLeft + 24, 20);
+    EXPECT_EQ(requested(), &Window::CursorResource::hand);
+    at(Message::MouseMove, kFaceLeft + 26, 20);  // 6 pixels off: no longer near
+    EXPECT_EQ(requested(), &Window::CursorResource::leftRight);
+
+    struct Case {
+        const char* name;
+        bool hideMouse;
+        std::uint32_t key;
+        const Window::CursorResource* held;
+    };
+    const Case cases[] = {
+        {"plain", false, 0, &Window::CursorResource::colorPick},
+        {"plain, hidden", true, 0, &Window::CursorResource::none},
+        {"fine, hidden", true, VK::Shift, &Window::CursorResource::none},
+        {"absolute", true, VK::Menu, &Window::CursorResource::colorPick},
+    };
+    for (const Case& c : cases) {
+        slider->hideMouse = c.hideMouse;
+        if (c.key) hold(c.key, true);
+        press(kFaceLeft + 100);
+        EXPECT_EQ(requested(), c.held) << c.name;
+        release(kFaceLeft + 100);
+        if (c.key) hold(c.key, false);
+        key(VK::Escape);  // the click opened the edit
+    }
+    // Grabbing the thumb (the Alt press put the value at 100) places the value: the pointer stays in sight.
+    at(Message::MouseMove, kFaceLeft + 102, 20);
+    press(kFaceLeft + 102);
+    EXPECT_TRUE(slider->face.thumbMode);
+    EXPECT_EQ(requested(), &Window::CursorResource::colorPick);
+    release(kFaceLeft + 102);
+}
+
+// With direct move a press places the value under the pointer at once (Shift drags finely instead), the
+// thumb is drawn in its focus colour while held, and only a double click opens the edit. The position
+// factor scales the value placed and the thumb's place alike.
+TEST_F(SliderInputControlTest, DirectMovePlacesTheValueAtThePress) {
+    auto slider = makeSlider(100, 0, 176, 1);
+    slider->thumb = slider->directMove = true;
+    slider->fineStep = 3;
+    dispatcher->setCursor(&Window::CursorResource::arrow);
+    at(Message::MouseMove, kFaceLeft + 102, 20);
+    EXPECT_FALSE(slider->face.nearThumb);  // the pointer's place is not looked at
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+    press(kFaceLeft + 50);
+    EXPECT_EQ(log, (Log{"begin", "v=50"}));
+    EXPECT_EQ(pixel(kFaceLeft + 49, 14), kThumbFocus);
+    EXPECT_EQ(pixel(kFaceLeft + 100, 14), kSelect);
+    drag(kFaceLeft + 80);
+    release(kFaceLeft + 80);
+    EXPECT_EQ(log, (Log{"begin", "v=50", "v=80", "end"}));
+    EXPECT_TRUE(slider->face.visible);
+
+    log.clear();
+    hold(VK::Shift, true);
+    press(kFaceLeft + 60);
+    drag(kFaceLeft + 70);
+    release(kFaceLeft + 70);
+    hold(VK::Shift, false);
+    EXPECT_EQ(log, (Log{"begin", "v=110", "end"}));  // 10 pixels × the fine step from 80
+
+    log.clear();
+    slider->positionFactor = 0.5;
+    press(kFaceLeft + 60);
+    release(kFaceLeft + 60);
+    EXPECT_EQ(log, (Log{"begin", "v=30", "end"}));
+    EXPECT_EQ(slider->face.valuePosition(), 60);
+    at(Message::LButtonDown, kFaceLeft + 60, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, kFaceLeft + 60, 20);
+    EXPECT_TRUE(slider->edit.visible);
+}
+
 TEST_F(SliderInputControlTest, SettingsAreReadFromTheSettingSection) {
     System::Config::DocumentReference document;
     EXPECT_EQ(SliderInputControl::readSettings().moveMode, 1);

@@ -315,6 +315,34 @@ TEST_F(BarMenuTest, SaveAndQuitAsksTheCloseHandlingAgainWhenTheSaveWasCancelled)
     });
 }
 
+// Under a language every File entry is there once with its translated label, the writers' names too, and
+// the shortcut commands carry the translated bar label and texts.
+TEST_F(BarMenuTest, UnderALanguageTheFileEntriesAndTheWritersAreTranslatedOnce) {
+    run([this](Component::EditComponent&) {
+        const auto& writers = System::Singleton<Plugin::OutputService>::instance()->writers();
+        ASSERT_FALSE(writers.empty());
+        const std::wstring writer = writers[0]->name;
+        dir.write("data/Language/en.mbl2", "[Menu]\nファイル=File\nプロジェクトを保存=Save\nファイル出力=Export\n" +
+                                               System::wideToUtf8(writer) + "=First writer\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        const auto lines = menuLines();
+        for (const wchar_t* line : {L"Save", L"Export", L"Export/First writer", L"プロジェクトを開く"})
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << System::wideToUtf8(line);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), L"プロジェクトを保存"), 0);
+        std::map<std::wstring, int> names;
+        for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts) ++names[shortcut.name];
+        for (const wchar_t* name : {L"File:Save", L"File:First writer", L"File:プロジェクトを開く"})
+            EXPECT_EQ(names[name], 1) << System::wideToUtf8(name);
+        for (const auto& [name, count] : names)
+            EXPECT_FALSE(name.starts_with(L"ファイル:")) << System::wideToUtf8(name);
+        translate.language = L"";
+        translate.applyLanguage();
+    });
+}
+
 TEST_F(BarMenuTest, TheEtcMenuTranslatesItsLabelsButNotItsFoldersOrTheVersionText) {
     run([this](Component::EditComponent&) {
         std::vector<std::wstring> expected = {L"プラグイン情報", L"スクリプト情報", L"パッケージ情報", L"-",

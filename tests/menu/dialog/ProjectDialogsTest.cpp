@@ -14,6 +14,7 @@
 #include "menu/dialog/GridDialog.h"
 #include "menu/dialog/InputNameLabelDialog.h"
 #include "menu/dialog/ListViewDialog.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "system/EventService.h"
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
@@ -112,6 +113,67 @@ TEST_F(ProjectDialogs, AFolderLabelWithAStrayBackslashIsRefusedWhereAPaletteLabe
         EXPECT_EQ(answer, accepted);
         EXPECT_EQ(stayed, !accepted);
         EXPECT_EQ(label, accepted ? typed : L"");
+    }
+}
+
+// Typed as the user does: the dialog opens on the name, Tab reaches the label combo, the keys land in the
+// combo's own edit field and OK submits. A refused label keeps the dialog open with its balloon under the
+// combo; the label typed anew is the one written back.
+TEST_F(ProjectDialogs, NameAndLabelTypedWithTheKeyboardAreCheckedAndWrittenBack) {
+    struct Case {
+        const char* name;
+        bool folder;
+        std::wstring badLabel;
+        std::wstring refusal;
+        std::wstring goodLabel;
+    };
+    const Case cases[] = {
+        {"palette label with a full stop", false, L"暖.色", L"使用できない文字が含まれています", L"暖色"},
+        {"folder label with a double backslash", true, L"素材\\\\背景", L"フォーマットが正しくありません",
+         L"素材\\背景"},
+        {"folder label with a slash", true, L"素材/背景", L"使用できない文字が含まれています", L"素材\\背景"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::ToolTips::hide();
+        std::wstring name = L"元";
+        std::wstring label;
+        bool focusOnName = false, focusOnCombo = false, refusedOpen = false, tipBelowCombo = false;
+        std::wstring tip;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle edit = childrenOf(dialog, Kind::Edit).at(0);
+            const Ui::ControlHandle combo = childrenOf(dialog, Kind::ComboBox).at(0);
+            focusOnName = Ui::focusedControl() == edit;
+            Ui::Testing::pressKey('A', false, true);
+            Ui::Testing::typeText(L"青系");
+            Ui::Testing::pressKey(Ui::VirtualKey::Tab);
+            focusOnCombo = Ui::focusedControl() == combo;
+            Ui::Testing::typeText(c.badLabel);
+            pressOk(dialog);
+            refusedOpen = Ui::isControlVisible(dialog);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+            tipBelowCombo = Ui::toolTipWindowRect().y > Ui::controlScreenRect(combo).y;
+            Ui::setControlFocus(combo);
+            Ui::Testing::pressKey('A', false, true);
+            Ui::Testing::typeText(c.goodLabel);
+            pressOk(dialog);
+        });
+        bool answer = false;
+        if (c.folder) {
+            Dialog::InputNameLabelFolderDialog dialog;
+            answer = dialog.input(L"プリセット名", name, label, {L"素材"});
+        } else {
+            Dialog::InputNameLabelDialog dialog;
+            answer = dialog.input(name, label, {L"素材"});
+        }
+        EXPECT_TRUE(focusOnName);
+        EXPECT_TRUE(focusOnCombo);
+        EXPECT_TRUE(refusedOpen);
+        EXPECT_TRUE(tip.starts_with(c.refusal)) << System::wideToUtf8(tip);
+        EXPECT_TRUE(tipBelowCombo);
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(name, L"青系");
+        EXPECT_EQ(label, c.goodLabel);
     }
 }
 

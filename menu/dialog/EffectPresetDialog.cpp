@@ -17,7 +17,8 @@ const wchar_t* EffectPresetDialog::EffectPresetItem::getText(std::int32_t column
         itemText_ = Effect::translateInSection(item->name, effect->key);
         return itemText_.c_str();
     }
-    effectText_ = Effect::translateEffectText(effect->key);
+    // The name the effect goes by everywhere else: its own section's word first, as the title has it.
+    effectText_ = Effect::translateInSection(effect->key, effect->key);
     return effectText_.c_str();
 }
 

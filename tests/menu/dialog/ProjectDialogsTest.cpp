@@ -19,6 +19,7 @@
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "window/dialog/OutputSettingDialogs.h"
 
 namespace {
@@ -299,6 +300,35 @@ TEST_F(ProjectDialogs, ThePresetRangeRebuildsTheRowsAndTheTicksLiveInTheRecords)
     EXPECT_EQ(values.name, L"強");
     EXPECT_EQ(note, L"対象項目から外すとプリセット適用時に元の値が維持されます");
     EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"プリセットを作成 - ぼかし"});
+}
+
+// With a language loaded the rows name each item and its effect as the effect's own section of the language
+// has them, the words of the shared effect table standing in where the section has none.
+TEST_F(ProjectDialogs, ThePresetRowsNameTheItemAndTheEffectInTheEffectsOwnWords) {
+    System::Singleton<Translate::TranslateService> language;
+    Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+    ASSERT_NE(translate, nullptr);
+    translate->effectTable[L"ぼかし"] = L"Blur";
+    translate->effectTable[L"縁取り"] = L"Border";
+    translate->effectTable[L"範囲"] = L"Range";
+    translate->sectionTables[L"ぼかし"][L"ぼかし"] = L"Soft blur";
+    translate->sectionTables[L"ぼかし"][L"範囲"] = L"Blur range";
+    Translate::translationActive = true;
+    Effect::EffectPresetManager::PresetDialogValues values;
+    values.title = L"プリセットを作成 - Soft blur";
+    values.name = L"弱";
+    values.all = true;
+    values.targets.targets = {{L"ぼかし", true, {{L"範囲", true}}}, {L"縁取り", false, {{L"範囲", true}}}};
+    Dialog::EffectPresetDialog dialog;
+    std::vector<std::wstring> cells;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle) {
+        for (Dialog::EffectPresetDialog::EffectPresetItem* row : dialog.list->getItemViewList())
+            for (int column = 0; column < 2; ++column) cells.push_back(row->getText(column));
+    });
+    const bool accepted = dialog.show(values);
+    Translate::translationActive = false;
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(cells, (std::vector<std::wstring>{L"Blur range", L"Soft blur", L"Range", L"Border"}));
 }
 
 TEST_F(ProjectDialogs, TheListViewDialogMovesItsRowsIntoTheViewAndCallsThePreparation) {

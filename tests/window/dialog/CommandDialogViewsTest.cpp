@@ -198,6 +198,50 @@ TEST_F(CommandDialogViews, TheSwatchFollowsTheColourTypedAndCrossesTransparencyW
     }
 }
 
+TEST_F(CommandDialogViews, TheOutputCuesFollowTheResolutionAsItIsTypedAndKeepTheLastWholeSize) {
+    Edit::SceneSettings values;
+    values.width = 64;
+    values.height = 48;
+    values.outputWidth = 0;
+    values.outputHeight = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> cues;
+    std::vector<std::wstring> outputTexts;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+        const auto edits = editsOf(dialog);  // width, height, rate, audio rate, colour, out w, out h
+        ASSERT_EQ(edits.size(), 7u);
+        const auto note = [&] { cues.emplace_back(Ui::cueBanner(edits[5]), Ui::cueBanner(edits[6])); };
+        note();
+        const auto retype = [&](Ui::ControlHandle field, const std::wstring& text) {
+            Ui::setControlFocus(field);
+            Ui::selectAll(field, true);
+            Ui::Testing::pressKey(Vk::Back);
+            note();  // an empty field is no size: the cues stay as they were
+            for (wchar_t c : text) {
+                Ui::Testing::typeText(std::wstring(1, c));
+                note();
+            }
+        };
+        retype(edits[0], L"128");
+        retype(edits[1], L"72");
+        outputTexts = {Ui::controlText(edits[5]), Ui::controlText(edits[6])};
+        Ui::Testing::pressKey(Vk::Escape);
+    });
+    EXPECT_FALSE(Dialog::showSceneDialog(L"シーンの設定", false, values));
+    using Cue = std::pair<std::wstring, std::wstring>;
+    EXPECT_EQ(cues, (std::vector<Cue>{{L"64", L"48"},
+                                      {L"64", L"48"},
+                                      {L"1", L"48"},
+                                      {L"12", L"48"},
+                                      {L"128", L"48"},
+                                      {L"128", L"48"},
+                                      {L"128", L"7"},
+                                      {L"128", L"72"}}));
+    // The output fields stay empty (not set); the cues only show what an empty field means.
+    EXPECT_EQ(outputTexts, (std::vector<std::wstring>{L"", L""}));
+    EXPECT_EQ(values.width, 64);
+    EXPECT_EQ(values.outputWidth, 0);
+}
+
 TEST_F(CommandDialogViews, SizeFixedOnlyTheOutputSizeAndAudioComeBack) {
     Edit::SceneSettings values;
     values.width = 640;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "edit/EditSection.h"
+#include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
@@ -679,6 +680,21 @@ TEST(BlurShapeFilterDeclaration, ReferencedScenesAndDroppedFiles) {
     // A chosen file replaces the scene.
     border.pattern.setFilePath(L"/patterns/tile.png");
     EXPECT_EQ(border.getReferenceScene(), -1);
+
+    // A pattern scene is the one the pattern shows, and it plays at its own speed: its frame n at
+    // n × scale / rate seconds.
+    Edit::Scene shown(6, 0), bordered(5, 0);
+    shown.videoRate = 60000;
+    shown.videoScale = 1001;
+    EXPECT_TRUE(frame.isReferenceScene(shown));
+    EXPECT_FALSE(frame.isReferenceScene(bordered));
+    EXPECT_FALSE(border.isReferenceScene(bordered));
+    for (const EffectBase* effect : std::vector<const EffectBase*>{&border, &frame}) {
+        SCOPED_TRACE(System::wideToUtf8(effect->name));
+        double seconds = -1;
+        ASSERT_TRUE(effect->getReferenceSceneTime(shown, 60, seconds));
+        EXPECT_DOUBLE_EQ(seconds, 60 * 1001 / 60000.0);
+    }
 
     // One still image may be dropped; several files, or files of other types, may not.
     const std::vector<std::wstring> image = {L"/home/u/mask.png"};

@@ -51,7 +51,7 @@ Image reference(const Image& in, int s, int b, const Px& colour, const Image* ti
 // The wide outline as defined: the coverage reduced k times by box means (rows first, the last row and
 // column repeated), then the (2 s' + 1)² grid of linear samples with a transparent border, reaching
 // s + 2 (k − 1) pixels, weighted from half a tap.
-Image wideReference(const Image& in, int s, int b, const Px& colour) {
+Image wideReference(const Image& in, int s, int b, const Px& colour, const Image* tile = nullptr) {
     const int k = s / 40 + 1, sr = (s + k) / k;
     const int w = int(in.width), h = int(in.height), rw = (w + k - 1) / k, rh = (h + k - 1) / k;
     Image rows(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(rh));
@@ -86,7 +86,8 @@ Image wideReference(const Image& in, int s, int b, const Px& colour) {
                 }
             }
             const float a = smooth(std::clamp(acc / limit, 0.0f, 1.0f));
-            out.set(x, y, a * colour[0], a * colour[1], a * colour[2], a * colour[3]);
+            const Px c = tile ? ShaderTest::pixel(*tile, int(x % tile->width), int(y % tile->height)) : colour;
+            out.set(x, y, a * c[0], a * c[1], a * c[2], a * c[3]);
         }
     }
     LightTest::place(in, out, 0);
@@ -164,6 +165,8 @@ TEST(BorderFilterTest, TheTapListGivesTheWholeWindowsOutline) {
         imagesMatch(run(large, 40, 5, 0x40c0ff), reference(large, 40, 5, colour, nullptr), FilterTest::kDirectForm));
 }
 
+// On the direct and on the reduced path the pattern takes the colour's place, tiled from the outline's
+// top-left corner.
 TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {
     const Image source = shape();
     Image tile(2, 3);
@@ -173,6 +176,8 @@ TEST(BorderFilterTest, APatternIsTiledFromTheCorner) {
     cache.insert("tile", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(tile)), 96);
     const Image out = run(source, 3, 20, 0xff0000, L"*tile", &cache);
     EXPECT_TRUE(imagesMatch(out, reference(source, 3, 20, {}, &tile), Tolerance::absolute(3.0f / 1024, 1.0f / 1024)));
+    const Image wide = run(source, 41, 20, 0xff0000, L"*tile", &cache);
+    EXPECT_TRUE(imagesMatch(wide, wideReference(source, 41, 20, {}, &tile), FilterTest::kDirectForm));
 }
 
 TEST(BorderFilterTest, LargeSizesRunOnAReducedImage) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DrawingFixture.h"
+#include "effect/EffectItemCheck.h"
 #include "effects/ColorChangeFilter.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AudioTestEffects.h"
@@ -242,6 +243,34 @@ TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAt
     setNumber(*build({make(L"ぼかし")}), L"範囲", 1, 1);
     EXPECT_TRUE(
         imagesMatch(renderFrame(), repeatedEdgeBox1(repeatedEdgeBox1(unfiltered(), true), false), kHalfRelative));
+}
+
+// The light filters grow their image unless サイズ固定 is on; in a filter object they keep the frame's size
+// as with サイズ固定 on, so that their light replaces the frame rather than leaving the background.
+TEST_F(FilterObjectTest, TheLightFiltersKeepTheFramesSizeAsWithSizeKept) {
+    for (const wchar_t* name : {L"グロー", L"発光", L"閃光", L"拡散光"}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        TearDown();
+        SetUp();
+        // The same filter on the unfiltered frame outside a filter object, サイズ固定 on.
+        std::shared_ptr<Effect::EffectBase> alone = make(name);
+        for (Effect::EffectItem* item : alone->items) {
+            if (item->name == L"サイズ固定") dynamic_cast<Effect::EffectItemCheck&>(*item).value = 1;
+        }
+        const Image frame = unfiltered();
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> kept;
+        alone->filterVideo(kept, section, MediaTest::makeBuffer(frame));
+        ASSERT_NE(kept, nullptr);
+        const Image expected = MediaTest::readImage(*kept);
+        ASSERT_EQ(expected.width, kWidth);
+        ASSERT_FALSE(imagesMatch(expected, frame, kHalfRelative)) << "the filter changed nothing";
+
+        build({make(name)});
+        ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+        EXPECT_TRUE(log.ofType("WARN").empty());
+    }
 }
 
 // The audio side: the filters work on the mix of the layers above and their result replaces it, at the

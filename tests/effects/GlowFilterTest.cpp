@@ -145,6 +145,10 @@ TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
         {"wide halo, both blurs on the running sums", {.spread = 41, .blur = 3, .shape = 0}, 97, 96},
         {"halo, blurred after", {.spread = 3, .blur = 2, .shape = 0}, 19, 18},
         {"halo of radius 0: the light twice", {.spread = 0, .shape = 0}, 9, 8},
+        {"halo, size kept: cut to the object and blurred transparent outside",
+         {.spread = 5, .blur = 2, .shape = 0, .keep = true},
+         9,
+         8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -516,4 +516,23 @@ TEST_F(MotionBlurSceneTest, AFilterObjectWithoutRoomForTheTrailShowsTheLayersBel
     EXPECT_GE(inFilter, 1u);
 }
 
+// A new scene size makes a new trail at that size: the frame after the change blurs on from a fresh
+// trail, with no warning.
+TEST_F(MotionBlurSceneTest, ASceneOfAnotherSizeStartsANewTrail) {
+    blur = makeBlur();
+    square(0, true, 0, 0, {blur});
+    blur->interval.setValue(10, 0);
+    for (std::int32_t f = kFirst; f <= kFirst + 3; ++f) renderFrame(f);
+    scene().width = 2 * kW;
+    ::Test::LogCapture log;
+    const Image wide = renderFrame(kFirst + 4);
+    ASSERT_EQ(wide.width, 2 * kW);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    float covered = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < wide.width; ++x) covered += wide.at(x, y)[3];
+    // The fresh trail holds only this frame's sub-frame: 1 − w of the square.
+    EXPECT_NEAR(covered, 4.0f * (1 - kWeight), 2e-2f);
+}
+
 }  // namespace

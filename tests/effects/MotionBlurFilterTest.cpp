@@ -448,6 +448,25 @@ TEST_F(MotionBlurSceneTest, AFilterObjectBlursTheLayersBelowAndNotThoseAbove) {
     EXPECT_GT(frame.at(14, 11)[3], 0.05f);
 }
 
+// A filter object on the first layer has nothing below it: its sub-frames are empty frames, so the
+// moving square above it stays sharp and leaves no trail (a layer limit below 0 draws no layer at all).
+TEST_F(MotionBlurSceneTest, AFilterObjectOnTheFirstLayerHasNothingBelowToBlur) {
+    blur = makeBlur();
+    auto control = scene().createEmptyObject(0, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(blur);
+    refreshLanes();
+    square(1, true, 0, 0);
+    const Frames frames = plainThenBlurred();
+    ASSERT_EQ(frames.blurred.width, kW);
+    // The plain run passes the filter through; the blurred one ends on the same frame.
+    EXPECT_TRUE(GpuTest::imagesMatch(frames.blurred, frames.plain.back(), GpuTest::kHalfAbsolute));
+    float covered = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x) covered += frames.blurred.at(x, y)[3];
+    EXPECT_NEAR(covered, 4.0f, 1e-2f);
+}
+
 TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndWarns) {
     // At 分解能 10 the sub-frames lie behind the moving object: none of them may reach the frame either.
     blur = makeBlur();
@@ -466,6 +485,54 @@ TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndW
     for (const ::Test::LogEntry& entry : log.ofType("WARN"))
         if (entry.message.find("no motion frame buffer") != std::string::npos) ++warned;
     EXPECT_GE(warned, 1u);
+}
+
+// As a filter object without room for the trail, each nested render's frame is dropped with the warning
+// and the layers below show as they are.
+TEST_F(MotionBlurSceneTest, AFilterObjectWithoutRoomForTheTrailShowsTheLayersBelowAndWarns) {
+    blur = makeBlur();
+    blur->resolution.setValue(3, 0);
+    square(0, true, 0, 0, {}, 2);
+    auto control = scene().createEmptyObject(1, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(blur);
+    refreshLanes();
+    blur->interval.setValue(0, 0);
+    const Image plain = renderFrame(kFirst + 2);
+    Cache::CacheService::instance()->vram.setCacheSize(0);
+    ::Test::LogCapture log;
+    blur->interval.setValue(10, 0);
+    renderFrame(kFirst);
+    renderFrame(kFirst + 1);
+    const Image shown = renderFrame(kFirst + 2);
+    ASSERT_EQ(shown.width, kW);
+    EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
+    std::size_t inRender = 0, inFilter = 0;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN")) {
+        if (entry.message.find("no motion frame buffer") == std::string::npos) continue;
+        ++(entry.place == "Effect::MotionBlurFilter::filterVideo" ? inFilter : inRender);
+    }
+    EXPECT_GE(inRender, 3u) << "one for each nested render of the last frame";
+    EXPECT_GE(inFilter, 1u);
+}
+
+// A new scene size makes a new trail at that size: the frame after the change blurs on from a fresh
+// trail, with no warning.
+TEST_F(MotionBlurSceneTest, ASceneOfAnotherSizeStartsANewTrail) {
+    blur = makeBlur();
+    square(0, true, 0, 0, {blur});
+    blur->interval.setValue(10, 0);
+    for (std::int32_t f = kFirst; f <= kFirst + 3; ++f) renderFrame(f);
+    scene().width = 2 * kW;
+    ::Test::LogCapture log;
+    const Image wide = renderFrame(kFirst + 4);
+    ASSERT_EQ(wide.width, 2 * kW);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    float covered = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < wide.width; ++x) covered += wide.at(x, y)[3];
+    // The fresh trail holds only this frame's sub-frame: 1 − w of the square.
+    EXPECT_NEAR(covered, 4.0f * (1 - kWeight), 2e-2f);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "platform/imaging/ImageCodec.h"
+#include "plugin/AviFixture.h"
 #include "window/ModalDisabler.h"
 #include "window/WindowGroupTab.h"
 
@@ -135,6 +137,59 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Cache::CacheService::instance());
     EXPECT_FALSE(Cache::scratchSlot(0));
+}
+
+// A file dropped or chosen for a new object becomes the input that the installed readers find in it: a
+// movie of more than one frame, a single picture, or sound (a picture that comes with sound too); a file
+// that no reader claims or that its reader cannot open becomes none.
+TEST_F(ProgramLifecycleTest, TheRegistryNamesTheInputOfAFileAsTheInstalledReadersOpenIt) {
+    const auto movie = [](std::size_t frames, bool sound) {
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(2, 2, 32, 0);
+        for (std::size_t i = 0; i < frames; ++i) streams.frames.push_back(std::string(16, '\x40'));
+        if (sound) Fixture::addSilentSecond(streams);
+        return Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1);
+    };
+    const std::uint32_t pixels[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};
+    const std::vector<std::uint8_t> png = Platform::Imaging::encodePng(reinterpret_cast<const std::uint8_t*>(pixels), 2,
+                                                                       2, 8, Platform::Imaging::PixelLayout::Bgrx);
+    const struct {
+        const char* file;
+        std::string bytes;
+        std::wstring input;
+        bool media;
+    } cases[] = {
+        {"clip.avi", movie(3, false), L"動画ファイル", true},
+        {"talk.avi", movie(3, true), L"動画ファイル", true},
+        {"still.avi", movie(1, false), L"画像ファイル", true},
+        {"cover.avi", movie(1, true), L"音声ファイル", true},
+        {"tone.wav", Fixture::wave(Fixture::waveFormat(1, 1, 8000, 16), std::string(16000, '\0')), L"音声ファイル",
+         true},
+        {"sky.png", std::string(png.begin(), png.end()), L"画像ファイル", true},
+        {"torn.png", "\x89PNG\r\n", L"", true},
+        {"note.txt", "文字", L"", false},
+    };
+    std::vector<std::wstring> inputs;
+    std::vector<bool> media;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        for (const auto& c : cases) {
+            const fs::path path = dir.path() / c.file;
+            std::ofstream(path, std::ios::binary) << c.bytes;
+            inputs.push_back(registry->getInputEffectName(System::utf8ToWide(path.string())));
+            media.push_back(registry->isMediaFile(System::utf8ToWide(path.string())));
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(inputs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(inputs[i], cases[i].input) << cases[i].file;
+        EXPECT_EQ(media[i], cases[i].media) << cases[i].file;
+    }
+    EXPECT_TRUE(everyServiceReleased());
 }
 
 TEST_F(ProgramLifecycleTest, InstalledResourcesGiveTheFigureItemsTheirFigureList) {

@@ -92,6 +92,8 @@ TEST_F(ScriptRegistrationTest, TrustedFilesOfTheFolderAndItsSubFoldersRegister) 
     EXPECT_EQ(filter(service, L"untrusted"), nullptr);
     EXPECT_EQ(filter(service, L"d"), nullptr);
     ASSERT_NE(filter(service, L"t"), nullptr);
+    // The refused older "a" still took its number, between Up and t.
+    EXPECT_EQ(service.findEffect(L"t").order.defaultValue, service.findEffect(L"Up").order.defaultValue + 2);
     EXPECT_EQ(service.findEffect(L"t").label.value(), L"tools");
     EXPECT_EQ(service.findEffect(L"a").label.value(), L"アニメーション効果");
     EXPECT_EQ(filter(service, L"t")->resource->folder, (dir.path() / "data/Script/tools").wstring());

@@ -62,6 +62,26 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
     EXPECT_EQ(rowsOfList[0].kind, 8);
 }
 
+// The installed registry numbers what it registers with one counter: after the built-in effects (the last
+// of them 95) come the default script entries, then the filter plug-ins, then the aliases.
+TEST_F(FilterPluginTest, PluginEffectsAreNumberedAfterTheScriptsAndBeforeTheAliases) {
+    dir.write("script.anm2", "@揺れ幅\nx=1\n");
+    install("fixture_filter.mbf2");
+    dir.write("data/Alias/保存.effect", "");
+    start();
+    const std::pair<const wchar_t*, std::int32_t> numbers[] = {
+        {L"フィルタオブジェクト", 95}, {L"揺れ幅", 96}, {L"Fixture filter", 97}};
+    for (const auto& [name, number] : numbers) {
+        const Effect::EffectDefine* define = registry->tryFindEffect(name);
+        ASSERT_NE(define, nullptr) << System::wideToUtf8(name);
+        EXPECT_EQ(define->order.defaultValue, number) << System::wideToUtf8(name);
+    }
+    ASSERT_EQ(registry->aliases.size(), 1u);
+    EXPECT_EQ(registry->aliases[0]->name, L"保存");
+    EXPECT_EQ(registry->aliases[0]->order.defaultValue, 98);
+    EXPECT_EQ(registry->sequence, 99u);
+}
+
 // Trusted files directly in %Plugin% first, then those of its first-level folders; a file two levels down
 // or one the trust list does not name is never loaded, and two files of the same effect name both are.
 TEST_F(FilterPluginTest, TheScanLoadsTrustedFilesOfThePluginFolderAndItsFirstLevelFolders) {

@@ -1005,6 +1005,59 @@ TEST_F(SettingBlocksTest, TheStartOfAnObjectReachingTheLastFrameIsHoveredFromBes
     });
 }
 
+// An object of 100 frames on a bar of 100 pixels: one frame per pixel, counted from the bar's left end
+// (not the control's). A press puts the cursor on the frame under the pointer; a drag follows it and
+// stops at the object's first and last frames.
+TEST_F(SettingBlocksTest, APressOrDragOnTheGaugeMovesTheCursorToTheFrameUnderThePointerWithinTheObject) {
+    runWithWindow([this] {
+        namespace T = Ui::Testing;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object->start = 30;
+            object->end = 129;
+            section.scene->markObjectChanged(*object);
+        }
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        // The main window widened until the bar is 100 pixels wide.
+        for (int w = 1100; w > 800 && gauge.fullRect.width - 2 * gauge.barLeft != 100; --w) {
+            ASSERT_TRUE(Ui::resizeWindow(mainWindow, w, 560));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(gauge.fullRect.width - 2 * gauge.barLeft, 100);
+        ASSERT_GT(gauge.barLeft, 0);
+        const int left = gauge.fullRect.left + gauge.barLeft, y = centreY(gauge);
+        const auto mouse = [this, y](T::MouseEventKind kind, int x, int button) {
+            T::sendMouseEvent(mainWindow, kind, x, y, button, 0);
+        };
+        edit->setCurrentFrame(0);
+        for (const auto& [dx, frame] : std::vector<std::pair<int, std::int32_t>>{{20, 50}, {50, 80}, {73, 103}}) {
+            SCOPED_TRACE(dx);
+            mouse(T::MouseEventKind::Move, left + dx, T::NoButton);
+            EXPECT_EQ(gauge.hoverPoint, -1);
+            mouse(T::MouseEventKind::Press, left + dx, T::LeftButton);
+            mouse(T::MouseEventKind::Release, left + dx, T::LeftButton);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), frame);
+        }
+        // The bar's ends: the first and the last frame, on the start and end points.
+        mouse(T::MouseEventKind::Move, left, T::NoButton);
+        mouse(T::MouseEventKind::Press, left, T::LeftButton);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 30);
+        for (const auto& [dx, frame] :
+             std::vector<std::pair<int, std::int32_t>>{{37, 67}, {99, 129}, {160, 129}, {-40, 30}, {64, 94}}) {
+            SCOPED_TRACE(dx);
+            mouse(T::MouseEventKind::Move, left + dx, T::LeftButton);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), frame);
+        }
+        mouse(T::MouseEventKind::Release, left + 64, T::LeftButton);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 94);
+    });
+}
+
 // "中間点を均等配置" of the gauge's menu spaces the midpoints in one step, and is grayed with none.
 TEST_F(SettingBlocksTest, TheGaugeMenuSpacesTheMidpointsEvenlyInOneStep) {
     runWithWindow([this] {

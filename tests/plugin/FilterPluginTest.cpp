@@ -546,11 +546,14 @@ TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo
     ASSERT_NE(object, nullptr);
     addObject({object}, false);
 
-    // Video: 320 x 240 made, then uploaded into; the input had no image (0 x 0).
+    // Video: 320 x 240 made, then uploaded into (the same image: its size did not change); the input had
+    // no image (0 x 0).
     mode(3, 0, file);
     const GpuTest::Image frame = renderFrame(0);
     ASSERT_EQ(frame.width, kWidth);
     EXPECT_EQ(seen(file).videoObject.width, 0);
+    EXPECT_NE(seen(file).madeTexture[0], 0u);
+    EXPECT_EQ(seen(file).madeTexture[1], seen(file).madeTexture[0]);
     EXPECT_NEAR(channel(frame, 5, 5, 0), 1.0f, 0.02f);
     EXPECT_NEAR(channel(frame, kWidth - 5, 5, 1), 1.0f, 0.02f);
     // Untouched and true: no image, nothing drawn.

@@ -62,6 +62,7 @@ struct Seen {
     int overlap;
     int framebufferTexture[2];
     int imageTexture[2];
+    unsigned madeTexture[2];
 };
 
 constexpr std::uint32_t kWidth = 64, kHeight = 36;

@@ -278,7 +278,7 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
     effect->items[0]->to<Effect::EffectItemNumber>().setValue(40, 0);
     effect->items[6]->to<Effect::EffectItemString>().setText(L"changed");
-    addObject({effect});
+    const std::shared_ptr<Edit::Object> object = addObject({effect});
 
     mode(0, 0);
     const GpuTest::Image untouched = renderFrame(0);
@@ -293,6 +293,8 @@ TEST_F(FilterPluginTest, TheRendererRunsTheVideoCallWithTheItemsAndSummariesOfTh
     EXPECT_EQ(seen().videoObject.frame, 0);
     EXPECT_EQ(seen().videoObject.frame_num, 10);
     EXPECT_EQ(seen().videoObject.effect_id, static_cast<std::int64_t>(effect->instanceNumber));
+    EXPECT_EQ(seen().videoObject.id, static_cast<std::int64_t>(object->id));
+    EXPECT_EQ(seen().videoObject.flag, 0);
     EXPECT_EQ(seen().videoScene.width, static_cast<int>(kWidth));
     EXPECT_EQ(seen().videoScene.rate, 30);
     EXPECT_EQ(seen().videoScene.sample_rate, 48000);
@@ -483,6 +485,47 @@ TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
     for (float sample : none) ASSERT_EQ(sample, 0.0f);
 }
 
+// In a filter object the summaries name the filter object, carry the section's flag and count frames,
+// seconds and samples from the filter object's own start, not from the scene's.
+TEST_F(FilterPluginTest, InAFilterObjectTheSummariesNameItAndCountFromItsStart) {
+    install("fixture_filter.mbf2");
+    start();
+    addObject({}, true, L"音声再生");
+    const std::shared_ptr<Edit::Object> control = scene().createEmptyObject(1, 2, 9);
+    control->effects.push_back(registry->createEffect(L"フィルタオブジェクト"));
+    control->effects.push_back(registry->createEffect(L"Fixture filter"));
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.refreshLanes = 1;
+    }
+    mode(0, 0);
+
+    renderFrame(5);
+    ASSERT_EQ(seen().videoCalls, 1);
+    const OBJECT_INFO& video = seen().videoObject;
+    EXPECT_EQ(video.id, static_cast<std::int64_t>(control->id));
+    EXPECT_EQ(video.flag, 1);
+    EXPECT_EQ(video.frame, 3);
+    EXPECT_EQ(video.frame_num, 8);
+    EXPECT_DOUBLE_EQ(video.time, 3.0 / 30.0);
+    EXPECT_DOUBLE_EQ(video.time_total, 8.0 / 30.0);
+    // The filter object works on the whole frame.
+    EXPECT_EQ(video.width, static_cast<int>(kWidth));
+    EXPECT_EQ(video.height, static_cast<int>(kHeight));
+
+    renderSound(5, 0);
+    ASSERT_EQ(seen().audioCalls, 1);
+    const OBJECT_INFO& audio = seen().audioObject;
+    EXPECT_EQ(audio.id, static_cast<std::int64_t>(control->id));
+    EXPECT_EQ(audio.flag, 1);
+    EXPECT_EQ(audio.frame, 3);
+    EXPECT_EQ(audio.sample_index, 3 * 1600);
+    // 48000 samples a second over frames 2 to 9 at 30 frames a second.
+    EXPECT_EQ(audio.sample_num, 16000 - 3200);
+    EXPECT_EQ(audio.sample_count, 1600);
+    EXPECT_EQ(audio.channel_num, 2);
+}
+
 // The host's share of a call allocates nothing once the first call has sized its buffers: the texts the
 // plug-in's items point at are written into the buffers of the call before, also when they are long.
 TEST_F(FilterPluginTest, AnAudioCallAllocatesNothingThePluginDidNotAskFor) {
@@ -523,11 +566,14 @@ TEST_F(FilterPluginTest, AnInputEffectMakesItsImageAndGetOnlyAudioIsSilentStereo
     ASSERT_NE(object, nullptr);
     addObject({object}, false);
 
-    // Video: 320 x 240 made, then uploaded into; the input had no image (0 x 0).
+    // Video: 320 x 240 made, then uploaded into (the same image: its size did not change); the input had
+    // no image (0 x 0).
     mode(3, 0, file);
     const GpuTest::Image frame = renderFrame(0);
     ASSERT_EQ(frame.width, kWidth);
     EXPECT_EQ(seen(file).videoObject.width, 0);
+    EXPECT_NE(seen(file).madeTexture[0], 0u);
+    EXPECT_EQ(seen(file).madeTexture[1], seen(file).madeTexture[0]);
     EXPECT_NEAR(channel(frame, 5, 5, 0), 1.0f, 0.02f);
     EXPECT_NEAR(channel(frame, kWidth - 5, 5, 1), 1.0f, 0.02f);
     // Untouched and true: no image, nothing drawn.

@@ -382,6 +382,18 @@ std::wstring fileNameOf(const std::wstring& path) {
 
 }  // namespace
 
+void CommonPluginService::forEachTrustedPluginFile(const std::wstring& extension,
+                                                   const std::function<void(const std::wstring& path)>& load) {
+    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*" + extension))
+        if (isTrustedFile(file.path)) load(System::FileName::expanded(file.path));
+    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
+        const std::wstring name = fileNameOf(folder.path);
+        for (const System::File::FileInfo& file :
+             System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*" + extension))
+            if (isTrustedFileInFolder(file.path, name)) load(System::FileName::expanded(file.path));
+    }
+}
+
 CommonPluginService::Hooks& CommonPluginService::hooks() {
     static Hooks hooks;
     return hooks;
@@ -401,13 +413,7 @@ CommonPluginService::CommonPluginService() {
     CommonEditHandle::refuseUntilStarted();
     CommonEditSection::setMainThread();
     fillHostTable(hostTable);
-    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbx2"))
-        if (isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
-    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
-        const std::wstring name = fileNameOf(folder.path);
-        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbx2"))
-            if (isTrustedFileInFolder(file.path, name)) registerPlugin(System::FileName::expanded(file.path));
-    }
+    forEachTrustedPluginFile(L".mbx2", [this](const std::wstring& path) { registerPlugin(path); });
     gInitializationOver = true;
     CommonEditHandle::startAccepting();
     // The settings entries are settled now: each plug-in points to its last one.

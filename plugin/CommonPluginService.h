@@ -152,6 +152,10 @@ public:
     // service's checkTrust as a plug-in; false without a module service.
     static bool isTrustedFile(const std::wstring& path);
     static bool isTrustedFileInFolder(const std::wstring& path, const std::wstring& folder);
+    // Hands each trusted plug-in file with the extension (".mbf2") to load, expanded: those directly in
+    // %Plugin% first, then those of each of its first-level folders.
+    static void forEachTrustedPluginFile(const std::wstring& extension,
+                                         const std::function<void(const std::wstring& path)>& load);
 
     // True once the constructor has loaded every plug-in.
     static bool initializationOver();

@@ -15,11 +15,6 @@ namespace {
 constexpr const char* kRegisterPlace = "Plugin::FilterPluginService::registerPlugin";
 FilterPluginService* gService = nullptr;
 
-std::wstring fileNameOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::function<void(const std::string& text)>& FilterPluginService::errorReporter() {
@@ -32,14 +27,7 @@ FilterPluginService::FilterPluginService() : FilterPluginService(true) {}
 FilterPluginService::FilterPluginService(bool scan) {
     gService = this;
     if (!scan) return;
-    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbf2"))
-        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
-    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
-        const std::wstring name = fileNameOf(folder.path);
-        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbf2"))
-            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
-                registerPlugin(System::FileName::expanded(file.path));
-    }
+    CommonPluginService::forEachTrustedPluginFile(L".mbf2", [this](const std::wstring& path) { registerPlugin(path); });
 }
 
 FilterPluginService::~FilterPluginService() {

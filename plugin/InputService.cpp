@@ -96,18 +96,7 @@ std::shared_ptr<InputPlugin> InputService::registerPlugin(const INPUT_PLUGIN_TAB
 }
 
 void InputService::registerPluginFiles() {
-    const auto fileName = [](const std::wstring& path) {
-        const std::size_t slash = path.find_last_of(L"/\\");
-        return slash == std::wstring::npos ? path : path.substr(slash + 1);
-    };
-    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbi2"))
-        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
-    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
-        const std::wstring name = fileName(folder.path);
-        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbi2"))
-            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
-                registerPlugin(System::FileName::expanded(file.path));
-    }
+    CommonPluginService::forEachTrustedPluginFile(L".mbi2", [this](const std::wstring& path) { registerPlugin(path); });
 }
 
 void InputService::updateExtTypeList() {

@@ -119,18 +119,7 @@ void OutputService::registerPlugin(const OUTPUT_PLUGIN_TABLE* table, std::shared
 }
 
 void OutputService::registerPluginFiles() {
-    const auto fileName = [](const std::wstring& path) {
-        const std::size_t slash = path.find_last_of(L"/\\");
-        return slash == std::wstring::npos ? path : path.substr(slash + 1);
-    };
-    for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/*.mbo2"))
-        if (CommonPluginService::isTrustedFile(file.path)) registerPlugin(System::FileName::expanded(file.path));
-    for (const System::File::FileInfo& folder : System::File::findDirectories(L"%Plugin%/*")) {
-        const std::wstring name = fileName(folder.path);
-        for (const System::File::FileInfo& file : System::File::findFilesOfPattern(L"%Plugin%/" + name + L"/*.mbo2"))
-            if (CommonPluginService::isTrustedFileInFolder(file.path, name))
-                registerPlugin(System::FileName::expanded(file.path));
-    }
+    CommonPluginService::forEachTrustedPluginFile(L".mbo2", [this](const std::wstring& path) { registerPlugin(path); });
 }
 
 std::vector<ModuleListEntry> OutputService::getModuleInfoList() const {

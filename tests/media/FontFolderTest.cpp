@@ -238,10 +238,10 @@ TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
 }
 
 // A size tag naming a font whose file went away after start-up cannot have its face: the tag is laid out
-// as text and changes nothing: the text after it keeps the size and border it had, and a relative size
+// as text and changes nothing. The text after it keeps the size and border it had, and a relative size
 // tag starts from that size.
 TEST(FontFolder, ASizeTagInAFontGoneSinceStartUpIsTextAndChangesNothing) {
-    const auto collection = fonts();
+    fonts();
     const System::Singleton<Media::FontManager> registry;
     ASSERT_NE(System::Singleton<Media::FontManager>::instance()->find(L"Zq Gone"), nullptr);
     std::filesystem::remove(fontFolder().file("fonts/gone.ttf"));

@@ -189,9 +189,7 @@ TextDraw::TextDraw(const wchar_t* text, const wchar_t* baseFontName, float baseS
 
 void TextDraw::applyFont(const std::wstring& family, float newSize, float newBorderWidth, bool isBold, bool isItalic,
                          bool isStrike) {
-    size = limitedSize(newSize);
-    // An undefined border width is none: it would leave the block without its margin.
-    borderWidth = std::fmax(newBorderWidth, 0.0f);
+    const float limited = limitedSize(newSize);
     // A registry lookup costs far more than a glyph (most for a family that is not installed, which falls
     // back to the default): a text with thousands of font or size tags reuses the faces it looked up. The
     // faces are bounded, so a text naming ever new families keeps no more than a few.
@@ -200,10 +198,15 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
     auto known = faces_.find(key);
     if (known == faces_.end()) {
         Resource::FontFace looked;
-        looked.setFont(family, size, isBold, isItalic, isStrike, vertical_);
+        looked.setFont(family, limited, isBold, isItalic, isStrike, vertical_);
         if (faces_.size() >= kMaxFaces) faces_.clear();
         known = faces_.emplace(key, std::move(looked)).first;
     }
+    // Only a face that could be had changes the size and border: a tag whose font fails is laid out as
+    // text and leaves the text after it as it was.
+    size = limited;
+    // An undefined border width is none: it would leave the block without its margin.
+    borderWidth = std::fmax(newBorderWidth, 0.0f);
     face_ = known->second;
     face_.resize(size, isStrike, vertical_);
     strokeStyle_ = roundJoin_ ? roundStrokeStyle() : nullptr;

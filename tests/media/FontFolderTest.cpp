@@ -1,7 +1,8 @@
 // The font registry over a folder of made fonts next to the installed ones: copies of an installed font
 // with their name and style tables replaced, so that each holds one odd case (a name padded with zeros,
 // a family of italics only, two families under one legacy name, Japanese names, the same file twice, a
-// cut or broken file). The folder is added to the font configuration before the first font is listed.
+// cut or broken file, a font whose file goes away while the program runs). The folder is added to the font
+// configuration before the first font is listed.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "media/FontManager.h"
+#include "media/TextDraw.h"
 #include "platform/text/FontCollection.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -139,6 +142,8 @@ const Test::TempDir& fontFolder() {
         // A file cut short and one that is no font.
         dir->write("fonts/cut.ttf", madeFont(family(u"Zq Cut", u"Regular"), 400, false).substr(0, 2000));
         dir->write("fonts/broken.ttf", std::string(4096, '\x5A'));
+        // A font whose file a test removes after the fonts were listed.
+        dir->write("fonts/gone.ttf", madeFont(family(u"Zq Gone", u"Regular"), 400, false));
         const std::string conf =
             "<?xml version=\"1.0\"?>\n<fontconfig>\n"
             "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" +
@@ -230,6 +235,29 @@ TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
     const Media::FontManager plain(fonts(), "en-us");
     EXPECT_NE(plain.find(L"Zq Mincho"), nullptr);
     EXPECT_FALSE(plain.find(L"Zq Mincho")->isHidden());
+}
+
+// A size tag naming a font whose file went away after start-up cannot have its face: the tag is laid out
+// as text and changes nothing. The text after it keeps the size and border it had, and a relative size
+// tag starts from that size.
+TEST(FontFolder, ASizeTagInAFontGoneSinceStartUpIsTextAndChangesNothing) {
+    fonts();
+    const System::Singleton<Media::FontManager> registry;
+    ASSERT_NE(System::Singleton<Media::FontManager>::instance()->find(L"Zq Gone"), nullptr);
+    std::filesystem::remove(fontFolder().file("fonts/gone.ttf"));
+    ASSERT_FALSE(std::filesystem::exists(fontFolder().file("fonts/gone.ttf")));
+    const Media::TextDraw::Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    Media::TextDraw draw(L"a<s40,Zq Gone,,9>b<s+10>c", L"DejaVu Sans", 20, 0.1f, 0, false, false, false, false, 0, 0, 0,
+                         1000, 0, white, black);
+    draw.drawLines(nullptr);
+    std::wstring laid;
+    for (const auto& p : draw.placements) laid += static_cast<wchar_t>(p.codePoint);
+    ASSERT_EQ(laid, L"a<s40,Zq Gone,,9>bc");
+    for (std::size_t i = 0; i + 1 < draw.placements.size(); ++i) {
+        EXPECT_FLOAT_EQ(draw.placements[i].size, 20.0f) << i;
+        EXPECT_FLOAT_EQ(draw.placements[i].borderWidth, 2.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(draw.placements.back().size, 30.0f);
 }
 
 }  // namespace

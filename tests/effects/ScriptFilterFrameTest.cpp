@@ -1,5 +1,6 @@
 // Script filters drawn in a whole frame on both engines: what the script writes into obj moves the drawn
-// object, and a failing script draws nothing of the object with one WARN line per frame.
+// object, two objects of one script each run it on their own image, and a failing script draws nothing of
+// the object with one WARN line per frame.
 
 #include "ScriptApiFixture.h"
 
@@ -16,12 +17,34 @@ TEST_P(ScriptFilterFrameTest, TheScriptMovesTheObject) {
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 35, 17), kHalfRelative));
 }
 
+// Both instances share the prototype's script, but each run sees its own object's image and track: the
+// move is the track times the image's width (4 × 5 for the columns, 2 × −5 for the square).
+TEST_P(ScriptFilterFrameTest, TwoObjectsOfOneScriptRunOnTheirOwnImages) {
+    auto first = std::static_pointer_cast<Effect::ScriptEffect>(
+        scriptFilter("--track0:X,-100,100,0\nobj.ox = obj.ox + obj.track0 * obj.w\n"));
+    const std::shared_ptr<Effect::ScriptEffect>& prototype = prototypes.back();
+    auto second = std::static_pointer_cast<Effect::ScriptEffect>(prototype->newInstance());
+    second->shareResource(*prototype);
+    ASSERT_EQ(second->resource, first->resource);
+    first->getTrackItem(0)->setValue(5, 0);
+    second->getTrackItem(0)->setValue(-5, 0);
+    const Image square = uniform(2, 2, {0, 0, 1, 1});
+    addObject(0, columns(), L"標準描画", {first});
+    addObject(1, square, L"標準描画", {second});
+    const Image expected = placedOver(placedOver(backgroundImage(), columns(), 30 + 20, 17), square, 31 - 10, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+}
+
 TEST_P(ScriptFilterFrameTest, AFailingScriptDrawsNothingAndWarnsOncePerFrame) {
     addObject(0, columns(), L"標準描画", {scriptFilter("error('broken')\n")});
     ::Test::LogCapture log;
     EXPECT_TRUE(imagesMatch(renderFrame(0), backgroundImage(), kHalfRelative));
     EXPECT_TRUE(imagesMatch(renderFrame(1), backgroundImage(), kHalfRelative));
     EXPECT_EQ(warningsWith(log, "broken"), 2u);
+    for (const auto& entry : log.ofType("WARN")) {
+        EXPECT_EQ(entry.place, "Effect::ScriptFilter::filterVideo");
+        EXPECT_EQ(entry.message.rfind("script exception: ", 0), 0u) << entry.message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptFilterFrameTest, ::testing::Values("lua", "luaJIT"));

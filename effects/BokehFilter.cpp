@@ -1,7 +1,6 @@
 #include "effects/BokehFilter.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "effectShaders.h"
@@ -28,36 +27,25 @@ constexpr std::uint32_t kSumLines = 8;
 // The largest half float, which bounds every channel of the image (kLargest of the row sums).
 constexpr double kLargest = 65504;
 
+constexpr const char* kCreatePlace = "Effect::BokehFilter::createResource";
+
 void load(Media::PixelShader& shader, const char* file, const char* entry) {
-    const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Pixel, file, entry);
-    if (!code)
-        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
-    shader.loadFromMemory(code->data(), code->size());
+    FilterPasses::loadPass(shader, file, entry, kCreatePlace);
 }
 
 void loadCompute(Media::ComputeShader& shader, const char* file, const char* entry) {
     const Platform::Gpu::EmbeddedShader* code = effectShaders.find(Platform::Gpu::ShaderStage::Compute, file, entry);
-    if (!code)
-        throw System::Exception::fromMessage("Effect::BokehFilter::createResource", "shader not embedded.", entry);
+    if (!code) throw System::Exception::fromMessage(kCreatePlace, "shader not embedded.", entry);
     shader.loadFromMemory(code->data(), code->size());
 }
 
-Shader::BuiltinShaderList& builtins() {
-    Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
-    if (!list) throw System::Exception::fromMessage(kPlace, "built-in shaders not loaded.", nullptr);
-    return *list;
-}
+Shader::BuiltinShaderList& builtins() { return FilterPasses::builtins(kPlace); }
 
 // A pass whose constants are 16 bytes or fewer, through the shared small constants.
 template <typename T>
 void drawSmall(Media::PixelShader& shader, const T& value, Media::ResourceBuffer& target,
                Media::ResourceBuffer& source) {
-    static_assert(sizeof(T) <= 16);
-    Shader::BuiltinShaderList& list = builtins();
-    std::memset(list.smallConstants.data.bytes, 0, sizeof(list.smallConstants.data.bytes));
-    std::memcpy(list.smallConstants.data.bytes, &value, sizeof(value));
-    list.smallConstants.update();
-    shader.draw(target, source, list.smallConstants, nullptr);
+    shader.draw(target, source, FilterPasses::smallConstants(value, kPlace), nullptr);
 }
 
 // Reads a mask back once: whether any texel covers, and its runs (see Mask).

@@ -230,6 +230,8 @@ TEST_F(ScriptEffectTest, LeftOutFieldsTakeTheirDefaults) {
         {"--folder:", "@local folder", 23, L"", ""},
         {"--value@v:V,\"a\";rest", "@local v", 8, L"V", "a"},
         {"--track0:Size", "track0", 1, L"Size", "0.0"},
+        // A tab ends the label, and no field after it is read.
+        {"--track0:Si\tze,5,100,50", "track0", 1, L"Si", "0.0"},
         // Numbers that are no value (a hostile header) still make an item, at 0.
         {"--track@n:N,nan,inf,nan,nan,,nan", "@local n", 1, L"N", "0"},
     };
@@ -248,10 +250,12 @@ TEST_F(ScriptEffectTest, LeftOutFieldsTakeTheirDefaults) {
 }
 
 TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
-    auto comments =
-        filter("-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n");
-    EXPECT_EQ(comments->variables().size(), 1u);
+    auto comments = filter(
+        "-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n"
+        "--[[ one line ]]\n--track3:e,0,1\n");
+    EXPECT_EQ(comments->variables().size(), 2u);
     EXPECT_NE(comments->findVariable("@local text is prose here"), nullptr);
+    EXPECT_NE(comments->findVariable("track3"), nullptr);  // the line after a block closed on its own line
 
     ::Test::LogCapture log;
     auto failed = filter("--track0:Size,0,100\n--track1:Size,a,100\n--track2:Later,0,1\n");

@@ -16,7 +16,10 @@
 #include "media/AudioAnalysis.h"
 #include "media/ImageBuffer.h"
 #include "render/CacheService.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/EventService.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "tests/render/CacheTestSupport.h"
 
@@ -64,6 +67,36 @@ TEST(CacheServiceTest, SizesScratchSlotsAndHooksLiveWithTheService) {
     }
     EXPECT_EQ(Cache::scratchSlot(0), nullptr);
     EXPECT_FALSE(Edit::ViewCommandHooks::instance().clearCaches);
+}
+
+// The sizes stored in mobrix2.ini are what the caches start with (a negative one holds nothing), and the
+// sizes the cache-size dialog set are written back when the service goes.
+TEST(CacheServiceTest, StoredSizesAreReadAtStartAndWrittenBack) {
+    ::Test::TempDir dir;
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(dir.write("mobrix2.ini",
+                                                 "[Cache]\r\nImageCacheSize=100\r\nAudioCacheSize=-5\r\n"
+                                                 "ModelCacheSize=3\r\nWaveformCacheSize=2\r\nVramCacheSize=0\r\n")
+                                           .wstring(),
+                                       false, false);
+    {
+        Services services;
+        CacheService& caches = services.caches();
+        EXPECT_EQ(caches.image.store.limitBytes(), 100ull << 20);
+        EXPECT_EQ(caches.audio.store.limitBytes(), 0u);
+        EXPECT_EQ(caches.model.store.limitBytes(), 3ull << 20);
+        EXPECT_EQ(caches.waveform.store.limitBytes(), 2ull << 20);
+        EXPECT_FALSE(caches.vram.usable());
+        caches.vram.cacheSize = 16;
+        caches.vram.setCacheSize(16);
+        EXPECT_TRUE(caches.vram.usable());
+        caches.model.cacheSize = 9;
+    }
+    const auto section = System::Config::document->getSection("Cache");
+    EXPECT_EQ(section.findValue("VramCacheSize").text.str(), "16");
+    EXPECT_EQ(section.findValue("ModelCacheSize").text.str(), "9");
+    EXPECT_EQ(section.findValue("ImageCacheSize").text.str(), "100");
+    EXPECT_EQ(section.findValue("WaveformCacheSize").text.str(), "2");
 }
 
 TEST(CacheServiceTest, FilesLoadOnceAndTheRefreshHookDropsEverything) {

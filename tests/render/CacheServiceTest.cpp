@@ -307,6 +307,32 @@ TEST(CacheServiceTest, WaveformsAreBuiltInTheBackgroundAndNotWhilePlaying) {
     EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 1));
 }
 
+// An export that starts while a build reads stops the build after the second it is in: nothing is stored,
+// and once the export is over the waveform is asked for and built again.
+TEST(CacheServiceTest, AnExportStopsARunningWaveformBuildAfterItsSecond) {
+    CacheTest::RampFixture ramp(8, 5);
+    std::atomic<bool> exporting{false};  // outlives the service, whose worker reads it
+    std::promise<void> release;
+    ramp.file->gate = release.get_future().share();
+    Services services;
+    Cache::WaveformCache& waveforms = services.caches().waveform;
+    Cache::CacheHooks::instance().setIsExporting([&] { return exporting.load(); });
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
+    exporting = true;
+    release.set_value();
+    waveforms.store.flush();
+    EXPECT_EQ(ramp.file->audioReads.load(), 1);
+    EXPECT_FALSE(waveforms.store.isHeld({L"ramp.wav", 0}));
+
+    exporting = false;
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    waveforms.store.flush();
+    const auto waveform = waveforms.getWaveform(L"ramp.wav", 0);
+    ASSERT_TRUE(waveform);
+    EXPECT_EQ(waveform->columns, 5 * 128);
+}
+
 TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
     CacheTest::RampFixture ramp(8, 1);
     std::promise<void> release;

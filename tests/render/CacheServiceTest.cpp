@@ -16,7 +16,10 @@
 #include "media/AudioAnalysis.h"
 #include "media/ImageBuffer.h"
 #include "render/CacheService.h"
+#include "support/TempDir.h"
+#include "system/Config.h"
 #include "system/EventService.h"
+#include "system/IniFile.h"
 #include "system/Singleton.h"
 #include "tests/render/CacheTestSupport.h"
 
@@ -64,6 +67,36 @@ TEST(CacheServiceTest, SizesScratchSlotsAndHooksLiveWithTheService) {
     }
     EXPECT_EQ(Cache::scratchSlot(0), nullptr);
     EXPECT_FALSE(Edit::ViewCommandHooks::instance().clearCaches);
+}
+
+// The sizes stored in mobrix2.ini are what the caches start with (a negative one holds nothing), and the
+// sizes the cache-size dialog set are written back when the service goes.
+TEST(CacheServiceTest, StoredSizesAreReadAtStartAndWrittenBack) {
+    ::Test::TempDir dir;
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(dir.write("mobrix2.ini",
+                                                 "[Cache]\r\nImageCacheSize=100\r\nAudioCacheSize=-5\r\n"
+                                                 "ModelCacheSize=3\r\nWaveformCacheSize=2\r\nVramCacheSize=0\r\n")
+                                           .wstring(),
+                                       false, false);
+    {
+        Services services;
+        CacheService& caches = services.caches();
+        EXPECT_EQ(caches.image.store.limitBytes(), 100ull << 20);
+        EXPECT_EQ(caches.audio.store.limitBytes(), 0u);
+        EXPECT_EQ(caches.model.store.limitBytes(), 3ull << 20);
+        EXPECT_EQ(caches.waveform.store.limitBytes(), 2ull << 20);
+        EXPECT_FALSE(caches.vram.usable());
+        caches.vram.cacheSize = 16;
+        caches.vram.setCacheSize(16);
+        EXPECT_TRUE(caches.vram.usable());
+        caches.model.cacheSize = 9;
+    }
+    const auto section = System::Config::document->getSection("Cache");
+    EXPECT_EQ(section.findValue("VramCacheSize").text.str(), "16");
+    EXPECT_EQ(section.findValue("ModelCacheSize").text.str(), "9");
+    EXPECT_EQ(section.findValue("ImageCacheSize").text.str(), "100");
+    EXPECT_EQ(section.findValue("WaveformCacheSize").text.str(), "2");
 }
 
 TEST(CacheServiceTest, FilesLoadOnceAndTheRefreshHookDropsEverything) {
@@ -274,7 +307,33 @@ TEST(CacheServiceTest, WaveformsAreBuiltInTheBackgroundAndNotWhilePlaying) {
     EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 1));
 }
 
-TEST(CacheServiceTest, WaveformRequestsStopAtTwoWaitingBuilds) {
+// An export that starts while a build reads stops the build after the second it is in: nothing is stored,
+// and once the export is over the waveform is asked for and built again.
+TEST(CacheServiceTest, AnExportStopsARunningWaveformBuildAfterItsSecond) {
+    CacheTest::RampFixture ramp(8, 5);
+    std::atomic<bool> exporting{false};  // outlives the service, whose worker reads it
+    std::promise<void> release;
+    ramp.file->gate = release.get_future().share();
+    Services services;
+    Cache::WaveformCache& waveforms = services.caches().waveform;
+    Cache::CacheHooks::instance().setIsExporting([&] { return exporting.load(); });
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
+    exporting = true;
+    release.set_value();
+    waveforms.store.flush();
+    EXPECT_EQ(ramp.file->audioReads.load(), 1);
+    EXPECT_FALSE(waveforms.store.isHeld({L"ramp.wav", 0}));
+
+    exporting = false;
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));
+    waveforms.store.flush();
+    const auto waveform = waveforms.getWaveform(L"ramp.wav", 0);
+    ASSERT_TRUE(waveform);
+    EXPECT_EQ(waveform->columns, 5 * 128);
+}
+
+TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
     CacheTest::RampFixture ramp(8, 1);
     std::promise<void> release;
     ramp.file->gate = release.get_future().share();
@@ -282,16 +341,16 @@ TEST(CacheServiceTest, WaveformRequestsStopAtTwoWaitingBuilds) {
     Cache::WaveformCache& waveforms = services.caches().waveform;
     EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));  // runs, and waits in its first read
     while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
-    for (std::uint32_t track = 1; track <= 2; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
-    EXPECT_EQ(waveforms.store.queuedCount(), 2u);
-    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 3));
-    EXPECT_FALSE(waveforms.store.isPending({Cache::makeTrackName(L"ramp.wav", 3), 0}));
+    for (std::uint32_t track = 1; track <= 16; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
+    EXPECT_EQ(waveforms.store.queuedCount(), 16u);
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));
+    EXPECT_FALSE(waveforms.store.isPending({Cache::makeTrackName(L"ramp.wav", 17), 0}));
     release.set_value();
     waveforms.store.flush();
-    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 2));
-    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 3));  // asked for now
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 16));
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));  // asked for now
     waveforms.store.flush();
-    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 3));
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 17));
 }
 
 // Nobody waits for a waveform, so one larger than the cache would be dropped as soon as it is built, and the

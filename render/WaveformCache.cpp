@@ -14,9 +14,9 @@ namespace {
 
 // Two bytes (minimum, maximum) for each column of a second.
 constexpr std::uint64_t kBytesPerSecond = std::uint64_t(Media::kWaveformColumnsPerBlock) * 2;
-// The builds that may wait for the worker; past that getWaveform asks for nothing, and the redraw that a
-// finished build causes asks again.
-constexpr std::uint32_t kQueuedBuilds = 16;
+// A waveform reads a whole file: two waiting builds keep a scroll past many sound objects from queueing
+// minutes of reading ahead; the redraw that a finished build causes asks for the next ones.
+constexpr std::uint32_t kQueuedBuilds = 2;
 
 }  // namespace
 

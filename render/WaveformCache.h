@@ -35,7 +35,7 @@ public:
     WaveformCache(const WaveformCache&) = delete;
     WaveformCache& operator=(const WaveformCache&) = delete;
 
-    // The held waveform, or empty after asking for it (unless 16 builds already wait).
+    // The held waveform, or empty after asking for it (unless 2 builds already wait).
     std::shared_ptr<Media::WaveformBuffer> getWaveform(const std::wstring& file, std::uint32_t track);
     bool isCancelled() const;
     // The scene switch's step: running and queued builds stop at once, then builds go on.

@@ -333,7 +333,7 @@ TEST(CacheServiceTest, AnExportStopsARunningWaveformBuildAfterItsSecond) {
     EXPECT_EQ(waveform->columns, 5 * 128);
 }
 
-TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
+TEST(CacheServiceTest, WaveformRequestsStopAtTwoWaitingBuilds) {
     CacheTest::RampFixture ramp(8, 1);
     std::promise<void> release;
     ramp.file->gate = release.get_future().share();
@@ -341,16 +341,16 @@ TEST(CacheServiceTest, WaveformRequestsStopAtSixteenWaitingBuilds) {
     Cache::WaveformCache& waveforms = services.caches().waveform;
     EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 0));  // runs, and waits in its first read
     while (ramp.file->audioReads.load() == 0) std::this_thread::yield();
-    for (std::uint32_t track = 1; track <= 16; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
-    EXPECT_EQ(waveforms.store.queuedCount(), 16u);
-    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));
-    EXPECT_FALSE(waveforms.store.isPending({Cache::makeTrackName(L"ramp.wav", 17), 0}));
+    for (std::uint32_t track = 1; track <= 2; ++track) EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", track));
+    EXPECT_EQ(waveforms.store.queuedCount(), 2u);
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 3));
+    EXPECT_FALSE(waveforms.store.isPending({Cache::makeTrackName(L"ramp.wav", 3), 0}));
     release.set_value();
     waveforms.store.flush();
-    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 16));
-    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 17));  // asked for now
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 2));
+    EXPECT_FALSE(waveforms.getWaveform(L"ramp.wav", 3));  // asked for now
     waveforms.store.flush();
-    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 17));
+    EXPECT_TRUE(waveforms.getWaveform(L"ramp.wav", 3));
 }
 
 // Nobody waits for a waveform, so one larger than the cache would be dropped as soon as it is built, and the

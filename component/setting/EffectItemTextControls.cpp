@@ -142,15 +142,31 @@ EffectItemTextControl::EffectItemTextControl(Window::WindowControlParent* contai
     updateValue();
 }
 
+void EffectItemTextControl::procMove() {
+    EffectItemControl::procMove();
+    // The row is made before the window places it: the bar takes the field's placed height, or it would
+    // offer no scrolling until the first change of the text.
+    scrollBar.syncWithEdit();
+}
+
 void EffectItemTextControl::procPaint() {
     updateValue();
     EffectItemControl::procPaint();
 }
 
 void EffectItemTextControl::updateValue() {
+    if (!item) return;
+    // The field holds line feeds only. A text with CR LF (a plug-in's default, an imported one) is the
+    // text the field already shows, not a change to lay out again and scroll to the caret at every paint.
+    std::wstring normalised;
+    const std::wstring* shown = &item->text;
+    if (item->text.find(L'\r') != std::wstring::npos) {
+        normalised = Control::EditControl::normalizedLineEnds(item->text);
+        shown = &normalised;
+    }
     // The whole text: a change of the same length is a change too.
-    if (!item || edit.text == item->text) return;
-    edit.text = item->text;
+    if (edit.text == *shown) return;
+    edit.text = *shown;
     edit.updateTextLayout();
     edit.updateScroll();
 }

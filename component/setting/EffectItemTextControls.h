@@ -40,6 +40,7 @@ class EffectItemTextControl : public EffectItemControl<Effect::EffectItemText> {
 public:
     EffectItemTextControl(Window::WindowControlParent* container, std::shared_ptr<Effect::EffectBase>& effect,
                           Effect::EffectItem* item);
+    void procMove() override;
     void procPaint() override;
     void updateValue() override;
     void onTextChanged();

@@ -19,6 +19,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -438,6 +439,46 @@ TEST_F(SettingTextAndColourRowsTest, UndoKeysInAMultiLineTextActOnlyOnItsOwnNewe
         EXPECT_EQ(steps(), before);
         EXPECT_EQ(field().text, typed);
     });
+}
+
+// A long multi-line text scrolls with the wheel over its bar as soon as the row is shown, and the window's
+// next paint leaves it where it was scrolled: also a text with CR LF line ends (as a plug-in's default or
+// an imported file may leave it), which the field shows with its own line feeds.
+TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolledAcrossAPaint) {
+    // A program each: a wheel soon after another stays with the object that took the one before.
+    for (const wchar_t* lineEnd : {L"\n", L"\r\n"}) {
+        SCOPED_TRACE(std::wstring(lineEnd).size());
+        runWithWindow([this, lineEnd] {
+            const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
+            auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+            std::wstring lines;
+            for (int i = 0; i < 30; ++i) lines += std::wstring(L"line") + lineEnd;
+            {
+                Edit::UpdateSection section = edit->beginUpdateSection();
+                section.targetObject = object;
+                section.rebuildSetting = 1;
+                section.notifyObjectUpdated = 1;
+                item.text = lines;
+            }
+            auto* shown = row<Component::EffectItemTextControl>();
+            ASSERT_NE(shown, nullptr);
+            scrollIntoView(*shown);
+            shown = row<Component::EffectItemTextControl>();
+            EXPECT_EQ(shown->edit.text, Control::EditControl::normalizedLineEnds(lines));
+            ASSERT_EQ(shown->edit.scrollY, 0);
+            // Two notches down over the field's bar.
+            int x = centreX(shown->scrollBar), y = centreY(shown->scrollBar);
+            Ui::clientToScreen(mainWindow, x, y);
+            Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-240, 0), Ui::packPoint(x, y));
+            const std::int32_t scrolled = shown->edit.scrollY;
+            EXPECT_GT(scrolled, 0) << "the bar knows the text's height";
+            int width = 0, height = 0;
+            ASSERT_FALSE(grab(width, height).empty());
+            ASSERT_EQ(row<Component::EffectItemTextControl>(), shown);
+            EXPECT_EQ(shown->edit.scrollY, scrolled) << "the paint took the field back to its caret";
+            EXPECT_EQ(item.text, lines);
+        });
+    }
 }
 
 TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {

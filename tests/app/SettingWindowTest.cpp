@@ -1512,6 +1512,12 @@ TEST_F(SettingWindowTest, CheckButtonsShareARowAndAPressTogglesEverySelectedObje
         EXPECT_EQ(buttons.first->button.fullRect.left, b.left);
         const Window::ControlRect& italicButton = buttons.second->button.fullRect;
         EXPECT_EQ(italicButton.left + italicButton.width, i.left + i.width - buttons.second->marginWidth);
+        // The row with the two option buttons before them is one row high: the text below starts under it.
+        const auto* decoration = row<Component::EffectItemSelectButtonControl>(L"文字装飾");
+        const auto* text = row<Component::EffectItemTextControl>(L"テキスト");
+        ASSERT_TRUE(decoration && text);
+        EXPECT_EQ(decoration->fullRect.top, b.top);
+        EXPECT_EQ(text->fullRect.top, b.top + b.height);
 
         const auto boldOf = [](const Edit::Object& object) {
             return itemOf<Effect::EffectItemCheckButton>(object, L"B").value;

@@ -28,6 +28,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemText.h"
 #include "effect/MovementBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
@@ -720,7 +721,8 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
 
 // An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the
 // tables of the shipped effect.conf and the program's own effects: moving values take their movement, a
-// chained object joins the one before it, and a filter object is left out with one error box.
+// chained object joins the one before it, a text object keeps its text, and a filter object is left out
+// with one error box.
 TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
     fs::copy_file(::Test::appFolder() / "effect.conf", dir.path() / "effect.conf");
     const std::string shape = "_name=\x90\x7D\x8C\x60\r\n";                   // 図形
@@ -731,13 +733,18 @@ TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
         "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n" +
         shape + "[0.1]\r\n" + output + "X=0.0,100.0,2\r\n" +
         "[1]\r\nlayer=1\r\nstart=31\r\nend=60\r\nchain=1\r\n[1.0]\r\n" + shape + "[1.1]\r\n" + output +
-        "X=100.0,50.0,2\r\n" + "[2]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[2.0]\r\n" + blur;
+        "X=100.0,50.0,2\r\n" + "[2]\r\nlayer=2\r\nstart=1\r\nend=30\r\n[2.0]\r\n" + blur +
+        // A text object: its text as UTF-16 hex groups, low byte first, ended by a zero unit ("Ab").
+        "[3]\r\nlayer=3\r\nstart=1\r\nend=30\r\n[3.0]\r\n_name=\x83\x65\x83\x4C\x83\x58\x83\x67\r\n"  // テキスト
+        "text=4100620000000000\r\n[3.1]\r\n" +
+        output;
     const fs::path objects = dir.path() / "moves.txo";
     std::ofstream(objects, std::ios::binary) << text;
     std::wstring sceneName, movement;
     std::vector<std::int32_t> frames, points;
     std::vector<double> values;
     std::vector<std::wstring> boxes;
+    std::wstring importedText = L"(none)";
     runProgram([&] {
         Ui::processPendingMessages();
         Ui::Testing::takeMessageBoxes();
@@ -752,6 +759,10 @@ TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
         for (const auto& lane : scene.lanes)
             for (const auto& object : lane->objects)
                 frames.insert(frames.end(), {object->layer, object->start, object->end});
+        if (scene.getLaneCount() > 2 && !scene.getLayerLane(2).objects.empty()) {
+            for (Effect::EffectItem* item : scene.getLayerLane(2).objects[0]->effects.at(0)->items)
+                if (auto* text = dynamic_cast<Effect::EffectItemText*>(item)) importedText = text->text;
+        }
         const auto& lane = scene.getLayerLane(0);
         if (lane.objects.empty() || lane.objects[0]->effects.size() < 2) return;
         points = lane.objects[0]->sections;
@@ -764,7 +775,8 @@ TEST_F(SceneListTest, ADroppedObjectFileConvertsThroughTheShippedTables) {
     });
     EXPECT_EQ(sceneName, L"moves");
     // One object over both frame ranges, with a point where the second began; the filter object is gone.
-    EXPECT_EQ(frames, (std::vector<std::int32_t>{0, 0, 59}));
+    EXPECT_EQ(frames, (std::vector<std::int32_t>{0, 0, 59, 2, 0, 29}));
+    EXPECT_EQ(importedText, L"Ab");
     EXPECT_EQ(points, (std::vector<std::int32_t>{30}));
     EXPECT_EQ(movement, L"直線移動");
     EXPECT_EQ(values, (std::vector<double>{0.0, 100.0, 50.0}));

@@ -510,6 +510,7 @@ TEST_F(ProjectFileTest, DisplayOrderIsRenumberedFromZero) {
 }
 
 TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) {
+    // There is no plugin.3: the plug-in sections end there, and Q's is not read.
     const auto path =
         dir.write("p.mbp2",
                   "[project]\nfile=x\n"
@@ -521,7 +522,6 @@ TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) 
                   "[1]\nlayer=0\nframe=9\n"
                   "[2]\nlayer=0\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
                   "[plugin.0]\nplugin.name=P\na=1\n[plugin.1]\nplugin.name=\nz=0\n[plugin.2]\nplugin.name=P\na=2\nb=3\n"
-                  // No plugin.3: the reading stops there and Q is not restored.
                   "[plugin.4]\nplugin.name=Q\nq=1\n");
     Edit::Project project;
     ::Test::LogCapture log;

@@ -943,8 +943,10 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
     EXPECT_EQ(back->name, L"original");
     EXPECT_EQ(s.getLayerLane(1).findObject(10), nullptr);
 
+    // The user-pointer entry runs without a section, so the section it asks for through its handle opens.
     service->importMenuCallback(0);
     EXPECT_EQ(counter("param"), 1);
+    EXPECT_EQ(counter("param sections"), 1);
     EXPECT_THROW(service->importMenuCallback(1), std::exception);
     EXPECT_THROW(service->exportMenuCallback(-1), std::exception);
     // An edit entry past the registered ones names its place and touches nothing.

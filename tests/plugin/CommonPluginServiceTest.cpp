@@ -53,6 +53,18 @@ TEST(CommonPluginService, AFaultBecomesTheErrorNamingCodeModuleAndPlugin) {
                 HasSubstr("structured exception in Plugin::FilterPluginEffect::filterVideo() [Code: 0xC0000005"));
 }
 
+// A jump to an address no loaded module holds, as through a pointer into freed or made-up code.
+FAULTING void jumpNowhere() {
+    void (*volatile target)() = reinterpret_cast<void (*)()>(std::uintptr_t(0x10));
+    target();
+}
+
+TEST(CommonPluginService, AFaultOutsideEveryModuleNamesNoModule) {
+    ::Test::LogCapture capture;
+    EXPECT_THAT(errorOf(jumpNowhere),
+                HasSubstr("Code: 0xC0000005\nAddress 0x0000000000000010\nModule: unknown\n\n[Place]\n"));
+}
+
 TEST(CommonPluginService, FaultCodesOfTheCases) {
     ::Test::LogCapture capture;
     EXPECT_THAT(errorOf([] { divide(); }), HasSubstr("Code: 0xC0000094"));

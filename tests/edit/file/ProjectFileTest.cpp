@@ -510,17 +510,19 @@ TEST_F(ProjectFileTest, DisplayOrderIsRenumberedFromZero) {
 }
 
 TEST_F(ProjectFileTest, ReadingFollowsTheNumberedSectionsAndSkipsBrokenObjects) {
-    const auto path = dir.write(
-        "p.mbp2",
-        "[project]\nfile=x\n"
-        "[scene.0]\nscene=0\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
-        "[scene.1]\nscene=1\nvideo.width=2\nvideo.height=2\nvideo.rate=1\nvideo.scale=1\n"
-        "[scene.3]\nscene=3\nvideo.width=3\nvideo.height=3\nvideo.rate=1\nvideo.scale=1\n"
-        "[layer.0]\nlayer=-1\nname=skipped\n[layer.1]\nlayer=2\nscene=1\nname=kept\n"
-        "[0]\nlayer=0\nframe=0,9\nscene=3\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
-        "[1]\nlayer=0\nframe=9\n"
-        "[2]\nlayer=0\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
-        "[plugin.0]\nplugin.name=P\na=1\n[plugin.1]\nplugin.name=\nz=0\n[plugin.2]\nplugin.name=P\na=2\nb=3\n");
+    // There is no plugin.3: the plug-in sections end there, and Q's is not read.
+    const auto path =
+        dir.write("p.mbp2",
+                  "[project]\nfile=x\n"
+                  "[scene.0]\nscene=0\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n"
+                  "[scene.1]\nscene=1\nvideo.width=2\nvideo.height=2\nvideo.rate=1\nvideo.scale=1\n"
+                  "[scene.3]\nscene=3\nvideo.width=3\nvideo.height=3\nvideo.rate=1\nvideo.scale=1\n"
+                  "[layer.0]\nlayer=-1\nname=skipped\n[layer.1]\nlayer=2\nscene=1\nname=kept\n"
+                  "[0]\nlayer=0\nframe=0,9\nscene=3\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+                  "[1]\nlayer=0\nframe=9\n"
+                  "[2]\nlayer=0\nframe=0,9\n[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n"
+                  "[plugin.0]\nplugin.name=P\na=1\n[plugin.1]\nplugin.name=\nz=0\n[plugin.2]\nplugin.name=P\na=2\nb=3\n"
+                  "[plugin.4]\nplugin.name=Q\nq=1\n");
     Edit::Project project;
     ::Test::LogCapture log;
     EXPECT_EQ(ProjectFile::loadFile(project, wide(path), false), 1u);

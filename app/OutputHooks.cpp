@@ -138,8 +138,11 @@ void connectOutputSettingDialogs() {
     dialogs.integer = &Dialog::InputIntegerDialog::show;
     dialogs.imageSequence = &Dialog::ImageSaveSettingDialog::show;
     dialogs.choice = &Dialog::showChoiceMenu;
-    // Plug-in writers open their dialogs over the save dialog's X11 window.
-    dialogs.nativeWindow = [](std::uintptr_t window) { return Platform::Ui::ForeignWindow::nativeId(window); };
+    // Plug-in writers open their dialogs over the save dialog's X11 window. The handle is one of the save
+    // dialog's controls (its panel or the dialog), not a window of ours.
+    dialogs.nativeWindow = [](std::uintptr_t control) {
+        return Platform::Ui::ForeignWindow::nativeIdOfControl(control);
+    };
 }
 
 void connectOutputFooter(Plugin::OutputService& output, OutputFooterProgress footer) {

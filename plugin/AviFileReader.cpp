@@ -290,6 +290,10 @@ private:
     }
 
     void readStandardIndexes() {
+        // Room for what the super indexes announce, no more than an old index would get: the estimates
+        // come from the file.
+        target_.videoIndex.reserve(std::min<std::uint32_t>(expectedVideo_, 1u << 20));
+        target_.audioIndex.reserve(std::min<std::uint32_t>(expectedAudio_, 1u << 20));
         for (const std::uint64_t at : standardIndexes_) {
             if (at > fileSize_ || fileSize_ - at < 32) {
                 System::Log::warn(kParsePlace, "index chunk points past the end of the file.");

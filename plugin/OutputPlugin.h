@@ -111,8 +111,8 @@ public:
         // A popup menu at the cursor with radio-style items (the checked one marked); the index chosen, or
         // -1 when the menu closed without a choice.
         std::function<std::int32_t(const std::vector<std::wstring>& items, std::int32_t checked)> choice;
-        // The native (X11) id of one of our windows, for plug-ins that open a dialog over it; 0 without one.
-        std::function<std::uintptr_t(std::uintptr_t window)> nativeWindow;
+        // The native (X11) id of the window holding a dialog control of ours, for plug-ins' dialogs; 0 if none.
+        std::function<std::uintptr_t(std::uintptr_t control)> nativeWindow;
     };
     static SettingDialogs settingDialogs;
 

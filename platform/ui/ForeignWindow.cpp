@@ -22,6 +22,9 @@ struct ForeignWindow::State {
 namespace {
 
 bool gEmbedWithoutWindowSystem = false;
+bool gNativeIdsWithoutWindowSystem = false;
+
+bool hasNativeIds() { return ForeignWindow::supported() || gNativeIdsWithoutWindowSystem; }
 
 }  // namespace
 
@@ -33,13 +36,13 @@ bool ForeignWindow::supported() { return QGuiApplication::platformName() == QLat
 
 std::uintptr_t ForeignWindow::nativeId(WindowHandle window) {
     QWidget* widget = Detail::widgetOf(window);
-    if (!supported() || !widget) return 0;
+    if (!hasNativeIds() || !widget) return 0;
     return static_cast<std::uintptr_t>(widget->winId());
 }
 
 std::uintptr_t ForeignWindow::nativeIdOfControl(ControlHandle control) {
     const DialogDetail::Record* record = DialogDetail::recordOf(control);
-    if (!supported() || !record || !record->widget) return 0;
+    if (!hasNativeIds() || !record || !record->widget) return 0;
     // The top level is native already; asking a child for its id would make it a native window of its own.
     return static_cast<std::uintptr_t>(record->widget->window()->winId());
 }
@@ -108,5 +111,6 @@ bool ForeignWindow::isVisible() const { return state_->visible; }
 namespace Platform::Ui::Testing {
 
 void embedWithoutWindowSystem(bool on) { Platform::Ui::gEmbedWithoutWindowSystem = on; }
+void nativeIdsWithoutWindowSystem(bool on) { Platform::Ui::gNativeIdsWithoutWindowSystem = on; }
 
 }  // namespace Platform::Ui::Testing

@@ -52,5 +52,8 @@ namespace Platform::Ui::Testing {
 // Lets attach succeed where nothing can be embedded (offscreen): the container is made, placed and shown
 // as on X11 with no foreign window in it, so a test sees where and whether the window would show.
 void embedWithoutWindowSystem(bool on);
+// Lets nativeId and nativeIdOfControl give the toolkit's own window ids where there is no X11 (offscreen),
+// so a test sees which of our windows a plug-in would be handed.
+void nativeIdsWithoutWindowSystem(bool on);
 
 }  // namespace Platform::Ui::Testing

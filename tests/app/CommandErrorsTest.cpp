@@ -364,6 +364,42 @@ TEST_F(CommandErrorsTest, AReaderPluginsSettingsDialogGetsTheNativeIdOfItsParent
     });
 }
 
+// A writer plug-in's own settings dialog, asked for from the save dialog's settings button, gets the native
+// id of the save dialog it opens over, not that of whichever of the program's windows shares the number of
+// the dialog's handle.
+TEST_F(CommandErrorsTest, AWriterPluginsSettingsDialogGetsTheNativeIdOfTheSaveDialog) {
+    installPlugin("fixture_output.mbo2");
+    runWithWindow([this] {
+        struct NativeIds {
+            NativeIds() { Testing::nativeIdsWithoutWindowSystem(true); }
+            ~NativeIds() { Testing::nativeIdsWithoutWindowSystem(false); }
+            NativeIds(const NativeIds&) = delete;
+            NativeIds& operator=(const NativeIds&) = delete;
+        } ids;
+        const auto seen = control<int (*)(WINDOW_HANDLE*)>("fixture_output_config_seen", "fixture_output.mbo2");
+        boxes();  // the start-up notes
+        std::uintptr_t dialogId = 0;
+        bool pressed = false;
+        Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+            dialogId = Ui::ForeignWindow::nativeIdOfControl(panel);
+            for (Ui::ControlHandle c : Testing::childControls(panel))
+                if (Ui::controlId(c) == Plugin::OutputPlugin::kSettingButton) {
+                    Testing::clickControl(c);
+                    pressed = true;
+                }
+        });
+        Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
+        ASSERT_TRUE(pressed);
+        WINDOW_HANDLE window = 0;
+        ASSERT_EQ(seen(&window), 1);
+        EXPECT_NE(dialogId, 0u);
+        EXPECT_EQ(window, dialogId);
+        EXPECT_NE(window, Ui::ForeignWindow::nativeId(mainWindow));
+        EXPECT_TRUE(boxes().empty());
+    });
+}
+
 // A save and an export that fail name the file and a readable reason after their first line.
 TEST_F(CommandErrorsTest, AFailedSaveAndAFailedExportNameTheFileAndTheReason) {
     runWithWindow([this] {

@@ -345,21 +345,34 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
 // A reader plug-in's own settings dialog gets the native id of the program's window it opens over, from
 // the settings menu (the main window) and from the reader list (the dialog), never a handle of the
 // program's own tables, which means nothing to the plug-in's window system.
+// Our windows' own ids where there is no X11 (offscreen), so that a test sees which window a plug-in is
+// handed rather than 0 for every one.
+struct NativeIds {
+    NativeIds() { Testing::nativeIdsWithoutWindowSystem(true); }
+    ~NativeIds() { Testing::nativeIdsWithoutWindowSystem(false); }
+    NativeIds(const NativeIds&) = delete;
+    NativeIds& operator=(const NativeIds&) = delete;
+};
+
 TEST_F(CommandErrorsTest, AReaderPluginsSettingsDialogGetsTheNativeIdOfItsParent) {
     installPlugin("fixture_input.mbi2");
     runWithWindow([this] {
+        const NativeIds ids;
         const auto seen = control<int (*)(WINDOW_HANDLE*)>("fixture_input_config_seen", "fixture_input.mbi2");
         WINDOW_HANDLE window = 0;
         boxes();  // the start-up notes
         chooseInBar({L"設定", L"プラグイン設定", L"Fixture input"});
         ASSERT_EQ(seen(&window), 1);
+        EXPECT_NE(window, 0u);
         EXPECT_EQ(window, Ui::ForeignWindow::nativeId(mainWindow));
-        std::uintptr_t dialogId = 1;
+        std::uintptr_t dialogId = 0;
         readerSettingsFromTheReaderList(L"Fixture input", [&](Ui::ControlHandle dialog) {
             dialogId = Ui::ForeignWindow::nativeIdOfControl(dialog);
         });
         ASSERT_EQ(seen(&window), 2);
+        EXPECT_NE(dialogId, 0u);
         EXPECT_EQ(window, dialogId);
+        EXPECT_NE(window, Ui::ForeignWindow::nativeId(mainWindow));
         EXPECT_TRUE(boxes().empty());
     });
 }
@@ -370,12 +383,7 @@ TEST_F(CommandErrorsTest, AReaderPluginsSettingsDialogGetsTheNativeIdOfItsParent
 TEST_F(CommandErrorsTest, AWriterPluginsSettingsDialogGetsTheNativeIdOfTheSaveDialog) {
     installPlugin("fixture_output.mbo2");
     runWithWindow([this] {
-        struct NativeIds {
-            NativeIds() { Testing::nativeIdsWithoutWindowSystem(true); }
-            ~NativeIds() { Testing::nativeIdsWithoutWindowSystem(false); }
-            NativeIds(const NativeIds&) = delete;
-            NativeIds& operator=(const NativeIds&) = delete;
-        } ids;
+        const NativeIds ids;
         const auto seen = control<int (*)(WINDOW_HANDLE*)>("fixture_output_config_seen", "fixture_output.mbo2");
         boxes();  // the start-up notes
         std::uintptr_t dialogId = 0;

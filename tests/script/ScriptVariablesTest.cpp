@@ -356,6 +356,35 @@ TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
     EXPECT_EQ(global("written"), "true");
 }
 
+// The scales are worked out from the script's numbers as it would work them out itself and only the result
+// is narrowed: 0.1 × 0.1 is the single-precision 0.01, not the product of two single-precision tenths.
+TEST_P(ScriptVariablesTest, ScalesReadBackAreTheNearestToTheScriptsNumbers) {
+    struct Case {
+        const char* script;
+        const char* oldFormatEngine;
+        float scale;  // the placement scale before the run, all three
+        float sx, sy, sz;
+    };
+    const Case cases[] = {
+        {"obj.sx, obj.sy, obj.sz, obj.zoom = 0.1, 1.1, 0.9, 0.1\n", nullptr, 1, 0.01f, 0.11f, 0.09f},
+        {"obj.sx, obj.sy, obj.sz, obj.zoom = 1.1, 1.7, 1.3, 1.5\n", nullptr, 1, 1.65f, 2.55f, 1.95f},
+        // The aspect narrows the width after the zoom: 1.1 × 1.5 halved.
+        {"obj.sx, obj.sy, obj.sz, obj.zoom, obj.aspect = 1.1, 1, 1, 1.5, 0.5\n", nullptr, 1, 0.825f, 1.5f, 1.5f},
+        // Compatibility mode: the largest scale 0.1 made the zoom 0.9.
+        {"obj.zoom = 0.9\n", "lua", 0.1f, 0.9f, 0.9f, 0.9f},
+        {"obj.zoom = 1.65\n", "lua", 2.2f, 1.65f, 1.65f, 1.65f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (int i : {Effect::OutputView::kScaleX, Effect::OutputView::kScaleY, Effect::OutputView::kScaleZ})
+            section.view.values[static_cast<std::size_t>(i)] = c.scale;
+        run(*instance(c.script, c.oldFormatEngine));
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], c.sx);
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], c.sy);
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], c.sz);
+    }
+}
+
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {
     auto effect = instance(
         "obj.ox = nil obj.oy = nil setmetatable(obj, {__index = function() error('meta read') end,"

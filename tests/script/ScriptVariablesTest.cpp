@@ -300,14 +300,31 @@ TEST_P(ScriptVariablesTest, ACameraScriptLeavesThePlacementAlone) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kAlpha], 0.25f);
 }
 
-TEST_P(ScriptVariablesTest, AnItemOfAnotherClassThanItsTypeFailsTheRun) {
+TEST_P(ScriptVariablesTest, AnItemIsTakenByItsTypeCode) {
     struct Case {
         const char* key;
         std::uint8_t type;
+        const char* error;
     };
-    // A number posing as a check, a file and a font; a check posing as a colour and a string.
+    // The kinds that carry no value reach the script as nothing, whatever their key (first: obj keeps what
+    // earlier runs on the pooled state wrote).
+    for (const std::uint8_t type : {21, 201, 203}) {
+        SCOPED_TRACE(type);
+        auto effect = instance("--track0:Size,0,100,50\n--check@f:F,1\nr = tostring(obj.track0) .. tostring(f)\n");
+        effect->findVariable("track0")->type = type;
+        effect->findVariable("@local f")->type = type;
+        ::Test::LogCapture log;
+        run(*effect);
+        EXPECT_EQ(log.count("WARN"), 0u);
+        EXPECT_EQ(global("r"), "nilnil");
+    }
+    // A number posing as a check, a file and a font; a check posing as a colour and a string; a type no
+    // item has.
     for (const Case& c :
-         {Case{"track0", 5}, Case{"track0", 9}, Case{"track0", 18}, Case{"@local f", 10}, Case{"@local f", 8}}) {
+         {Case{"track0", 5, "invalid effect item type."}, Case{"track0", 9, "invalid effect item type."},
+          Case{"track0", 18, "invalid effect item type."}, Case{"@local f", 10, "invalid effect item type."},
+          Case{"@local f", 8, "invalid effect item type."}, Case{"track0", 2, "not implement."},
+          Case{"@local f", 99, "not implement."}}) {
         SCOPED_TRACE(std::string(c.key) + " as type " + std::to_string(c.type));
         auto effect = instance("--track0:Size,0,100,50\n--check@f:F,1\nr = 'ran'\n");
         Effect::EffectItem* item = effect->findVariable(c.key);
@@ -316,8 +333,11 @@ TEST_P(ScriptVariablesTest, AnItemOfAnotherClassThanItsTypeFailsTheRun) {
         ::Test::LogCapture log;
         run(*effect);
         ASSERT_EQ(log.count("WARN"), 1u);
-        EXPECT_NE(log.ofType("WARN")[0].message.find("invalid effect item type."), std::string::npos)
-            << log.ofType("WARN")[0].message;
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_NE(warning.find(c.error), std::string::npos) << warning;
+        if (c.error == std::string("not implement.")) {
+            EXPECT_NE(warning.find("Plugin::LuaInstance::setScriptVariables"), std::string::npos) << warning;
+        }
         EXPECT_NE(global("r"), "ran");
     }
 }

@@ -11,6 +11,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSources.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/ScriptEdit.h"
@@ -80,6 +81,40 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
         "r = table.concat({obj.track0, speed, tostring(c), f, t, list[3], sum, n}, '|')\n");
     run(*effect);
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
+}
+
+// Paths arrive whole, quotes included (the items hold backslashes as slashes); a figure is its name, or its file when
+// one was chosen; a choice is its value and a colour its number.
+TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
+    // The fonts and figures the media services would offer.
+    struct Sources : Effect::EffectItemSources {
+        std::vector<std::wstring> fontFamilies() const override { return {L"DejaVu Sans", L"Noto Sans"}; }
+        std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
+            static const auto list = [] {
+                auto made = Effect::EffectItemSelect::SharedList::create();
+                made->add(0, L"背景");
+                made->add(1, L"円");
+                return made;
+            }();
+            return list;
+        }
+    };
+    Effect::EffectItemSources::install(std::make_shared<Sources>());
+    struct Restore {
+        ~Restore() { Effect::EffectItemSources::install(nullptr); }
+    } restore;
+    auto effect = instance(
+        "--file@f:F\n--folder@d:D\n--figure@g:Shape,円\n--figure@h:Shape2,円\n--font@fn:Font,Noto Sans\n"
+        "--select@s:Mode=5,A=1,B=5\n--color@c:C,0x102030\n--color@n:N,0x000001\n"
+        "r = table.concat({f, d, g, h, fn, s, c, n, tostring(obj.f), tostring(obj.c)}, '|')\n");
+    for (const char* key : {"@local f", "@local d", "@local h", "@local fn"}) {
+        ASSERT_NE(effect->findVariable(key), nullptr) << key;
+    }
+    effect->findVariable("@local f")->setFilePath(L"/media/a \"b\"/c.png");
+    static_cast<Effect::EffectItemFolder*>(effect->findVariable("@local d"))->setPath(L"/media/x\"y");
+    effect->findVariable("@local h")->setFilePath(L"/figures/star 1.png");
+    run(*effect);
+    EXPECT_EQ(global("r"), "/media/a \"b\"/c.png|/media/x\"y|円|/figures/star 1.png|Noto Sans|5|1056816|1|nil|nil");
 }
 
 // A section check gives the check of the section being drawn; a section it holds none for is off.

@@ -406,6 +406,11 @@ void readAfterRun(LuaInstance& instance) {
     using V = Effect::OutputView;
     auto& v = section->view.values;
     auto read = [&](const char* name) { return static_cast<float>(instance.getFieldNumber(name)); };
+    // The scales are worked out in doubles from the script's numbers and narrowed once stored, so that a
+    // product the script could write exactly is the nearest single-precision value, not the product of two
+    // already rounded ones.
+    auto field = [&](const char* name) { return instance.getFieldNumber(name); };
+    auto narrow = [](double value) { return static_cast<float>(value); };
     const char* names[] = {"ox", "oy", "oz", "rx", "ry", "rz"};
     for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = read(names[i]);
     v[V::kCenterX] = read("cx");
@@ -415,32 +420,33 @@ void readAfterRun(LuaInstance& instance) {
     float& sy = v[V::kScaleY];
     float& sz = v[V::kScaleZ];
     if (scriptEffect && scriptEffect->resource && scriptEffect->resource->oldFormat) {
-        const float z = read("zoom");
+        const double z = field("zoom");
         const float m = maxOf3(sx, sy, sz);
         if (m <= 0) {
-            sx = sy = sz = z;
+            sx = sy = sz = narrow(z);
         } else {
-            sx *= z / m;
-            sy *= z / m;
-            sz *= z / m;
+            const double factor = z / m;
+            sx = narrow(sx * factor);
+            sy = narrow(sy * factor);
+            sz = narrow(sz * factor);
         }
-        const float a = read("aspect");
+        const double a = field("aspect");
         const float s = std::max(sx, sy);
         if (a < 0) {
             sx = s;
-            sy = s * (1 + a);
+            sy = narrow(s * (1 + a));
         } else {
-            sx = s * (1 - a);
+            sx = narrow(s * (1 - a));
             sy = s;
         }
     } else {
-        const float z = read("zoom");
-        const float a = read("aspect");
-        sx = read("sx") * z;
-        sy = read("sy") * z;
-        sz = read("sz") * z;
-        if (a > 0) sx *= 1 - a;
-        if (a < 0) sy *= 1 + a;
+        const double z = field("zoom");
+        const double a = field("aspect");
+        sx = narrow(field("sx") * z);
+        sy = narrow(field("sy") * z);
+        sz = narrow(field("sz") * z);
+        if (a > 0) sx = narrow(sx * (1 - a));
+        if (a < 0) sy = narrow(sy * (1 + a));
     }
     v[V::kAlpha] = read("alpha");
 }

@@ -110,6 +110,35 @@ TEST_P(LuaEngineTest, FourNestedRunsPassAndAFifthFailsWithTheDepthUnchanged) {
     EXPECT_FALSE(Plugin::ScriptLock::heldByThisThread());
 }
 
+// Pooled and restricted states offer the same functions: the globals, and obj holding exactly its thirty;
+// a name both lists hold does the same work under either.
+TEST_P(LuaEngineTest, EveryStateOffersTheScriptFunctions) {
+    const char* check =
+        "local missing = {}\n"
+        "for _, name in ipairs({'OR', 'AND', 'XOR', 'SHIFT', 'RGB', 'HSV', 'mes', 'rand', 'rand1', 'rotation',"
+        " 'setfont', 'print', 'debug_print'}) do\n"
+        "  if type(_G[name]) ~= 'function' then missing[#missing + 1] = name end\n"
+        "end\n"
+        "local names = {'getpoint', 'mes', 'rand', 'rand1', 'interpolation', 'effect', 'draw', 'load', 'setfont',"
+        " 'drawpoly', 'pixelshader', 'computeshader', 'setoption', 'getoption', 'getvalue', 'setanchor', 'getaudio',"
+        " 'copybuffer', 'clearbuffer', 'getpixel', 'putpixel', 'copypixel', 'pixeloption', 'getpixeldata',"
+        " 'putpixeldata', 'getinfo', 'data', 'multiobject', 'module', 'filter'}\n"
+        "for _, name in ipairs(names) do\n"
+        "  if type(obj[name]) ~= 'function' then missing[#missing + 1] = 'obj.' .. name end\n"
+        "end\n"
+        "local fields = 0\n"
+        "for _ in pairs(obj) do fields = fields + 1 end\n"
+        "result = table.concat(missing, ',') .. '|' .. fields\n"
+        "mes('a') obj.mes('b')\n";
+    for (const bool restricted : {false, true}) {
+        SCOPED_TRACE(restricted ? "restricted" : "pooled");
+        auto run = instance(restricted);
+        run->executeEffect(check);
+        EXPECT_EQ(global(*run, "result"), "|30");
+        EXPECT_EQ(run->message, L"ab");
+    }
+}
+
 TEST_P(LuaEngineTest, GlobalsStayPerDepthAndPooledRunsMakeNoState) {
     instance()->executeEffect("counter = (counter or 0) + 1");
     const int made = engine->pooledStatesMade();

@@ -11,6 +11,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSources.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/ScriptEdit.h"
@@ -80,6 +81,40 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
         "r = table.concat({obj.track0, speed, tostring(c), f, t, list[3], sum, n}, '|')\n");
     run(*effect);
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
+}
+
+// Paths arrive whole, quotes included (the items hold backslashes as slashes); a figure is its name, or its file when
+// one was chosen; a choice is its value and a colour its number.
+TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
+    // The fonts and figures the media services would offer.
+    struct Sources : Effect::EffectItemSources {
+        std::vector<std::wstring> fontFamilies() const override { return {L"DejaVu Sans", L"Noto Sans"}; }
+        std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
+            static const auto list = [] {
+                auto made = Effect::EffectItemSelect::SharedList::create();
+                made->add(0, L"背景");
+                made->add(1, L"円");
+                return made;
+            }();
+            return list;
+        }
+    };
+    Effect::EffectItemSources::install(std::make_shared<Sources>());
+    struct Restore {
+        ~Restore() { Effect::EffectItemSources::install(nullptr); }
+    } restore;
+    auto effect = instance(
+        "--file@f:F\n--folder@d:D\n--figure@g:Shape,円\n--figure@h:Shape2,円\n--font@fn:Font,Noto Sans\n"
+        "--select@s:Mode=5,A=1,B=5\n--color@c:C,0x102030\n--color@n:N,0x000001\n"
+        "r = table.concat({f, d, g, h, fn, s, c, n, tostring(obj.f), tostring(obj.c)}, '|')\n");
+    for (const char* key : {"@local f", "@local d", "@local h", "@local fn"}) {
+        ASSERT_NE(effect->findVariable(key), nullptr) << key;
+    }
+    effect->findVariable("@local f")->setFilePath(L"/media/a \"b\"/c.png");
+    static_cast<Effect::EffectItemFolder*>(effect->findVariable("@local d"))->setPath(L"/media/x\"y");
+    effect->findVariable("@local h")->setFilePath(L"/figures/star 1.png");
+    run(*effect);
+    EXPECT_EQ(global("r"), "/media/a \"b\"/c.png|/media/x\"y|円|/figures/star 1.png|Noto Sans|5|1056816|1|nil|nil");
 }
 
 // A section check gives the check of the section being drawn; a section it holds none for is off.
@@ -300,14 +335,31 @@ TEST_P(ScriptVariablesTest, ACameraScriptLeavesThePlacementAlone) {
     EXPECT_EQ(section.view.values[Effect::OutputView::kAlpha], 0.25f);
 }
 
-TEST_P(ScriptVariablesTest, AnItemOfAnotherClassThanItsTypeFailsTheRun) {
+TEST_P(ScriptVariablesTest, AnItemIsTakenByItsTypeCode) {
     struct Case {
         const char* key;
         std::uint8_t type;
+        const char* error;
     };
-    // A number posing as a check, a file and a font; a check posing as a colour and a string.
+    // The kinds that carry no value reach the script as nothing, whatever their key (first: obj keeps what
+    // earlier runs on the pooled state wrote).
+    for (const std::uint8_t type : {21, 201, 203}) {
+        SCOPED_TRACE(type);
+        auto effect = instance("--track0:Size,0,100,50\n--check@f:F,1\nr = tostring(obj.track0) .. tostring(f)\n");
+        effect->findVariable("track0")->type = type;
+        effect->findVariable("@local f")->type = type;
+        ::Test::LogCapture log;
+        run(*effect);
+        EXPECT_EQ(log.count("WARN"), 0u);
+        EXPECT_EQ(global("r"), "nilnil");
+    }
+    // A number posing as a check, a file and a font; a check posing as a colour and a string; a type no
+    // item has.
     for (const Case& c :
-         {Case{"track0", 5}, Case{"track0", 9}, Case{"track0", 18}, Case{"@local f", 10}, Case{"@local f", 8}}) {
+         {Case{"track0", 5, "invalid effect item type."}, Case{"track0", 9, "invalid effect item type."},
+          Case{"track0", 18, "invalid effect item type."}, Case{"@local f", 10, "invalid effect item type."},
+          Case{"@local f", 8, "invalid effect item type."}, Case{"track0", 2, "not implement."},
+          Case{"@local f", 99, "not implement."}}) {
         SCOPED_TRACE(std::string(c.key) + " as type " + std::to_string(c.type));
         auto effect = instance("--track0:Size,0,100,50\n--check@f:F,1\nr = 'ran'\n");
         Effect::EffectItem* item = effect->findVariable(c.key);
@@ -316,8 +368,11 @@ TEST_P(ScriptVariablesTest, AnItemOfAnotherClassThanItsTypeFailsTheRun) {
         ::Test::LogCapture log;
         run(*effect);
         ASSERT_EQ(log.count("WARN"), 1u);
-        EXPECT_NE(log.ofType("WARN")[0].message.find("invalid effect item type."), std::string::npos)
-            << log.ofType("WARN")[0].message;
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_NE(warning.find(c.error), std::string::npos) << warning;
+        if (c.error == std::string("not implement.")) {
+            EXPECT_NE(warning.find("Plugin::LuaInstance::setScriptVariables"), std::string::npos) << warning;
+        }
         EXPECT_NE(global("r"), "ran");
     }
 }
@@ -354,6 +409,35 @@ TEST_P(ScriptVariablesTest, OldFormatScriptsSeeOneZoomAndAnAspect) {
     section.view.values[Effect::OutputView::kScaleY] = 3;
     run(*exact);
     EXPECT_EQ(global("written"), "true");
+}
+
+// The scales are worked out from the script's numbers as it would work them out itself and only the result
+// is narrowed: 0.1 × 0.1 is the single-precision 0.01, not the product of two single-precision tenths.
+TEST_P(ScriptVariablesTest, ScalesReadBackAreTheNearestToTheScriptsNumbers) {
+    struct Case {
+        const char* script;
+        const char* oldFormatEngine;
+        float scale;  // the placement scale before the run, all three
+        float sx, sy, sz;
+    };
+    const Case cases[] = {
+        {"obj.sx, obj.sy, obj.sz, obj.zoom = 0.1, 1.1, 0.9, 0.1\n", nullptr, 1, 0.01f, 0.11f, 0.09f},
+        {"obj.sx, obj.sy, obj.sz, obj.zoom = 1.1, 1.7, 1.3, 1.5\n", nullptr, 1, 1.65f, 2.55f, 1.95f},
+        // The aspect narrows the width after the zoom: 1.1 × 1.5 halved.
+        {"obj.sx, obj.sy, obj.sz, obj.zoom, obj.aspect = 1.1, 1, 1, 1.5, 0.5\n", nullptr, 1, 0.825f, 1.5f, 1.5f},
+        // Compatibility mode: the largest scale 0.1 made the zoom 0.9.
+        {"obj.zoom = 0.9\n", "lua", 0.1f, 0.9f, 0.9f, 0.9f},
+        {"obj.zoom = 1.65\n", "lua", 2.2f, 1.65f, 1.65f, 1.65f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (int i : {Effect::OutputView::kScaleX, Effect::OutputView::kScaleY, Effect::OutputView::kScaleZ})
+            section.view.values[static_cast<std::size_t>(i)] = c.scale;
+        run(*instance(c.script, c.oldFormatEngine));
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleX], c.sx);
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleY], c.sy);
+        EXPECT_EQ(section.view.values[Effect::OutputView::kScaleZ], c.sz);
+    }
 }
 
 TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram) {

@@ -77,8 +77,8 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     EXPECT_EQ(list[1].name, L"TestModule");
     EXPECT_EQ(list[1].information, L"テスト用モジュール");
     EXPECT_EQ(list[1].kind, 5);
-    // A plug-in's table under a key already taken is refused, and so is a table without information or
-    // functions (under a key of its own).
+    // A plug-in's table under a key already taken is refused; a table without information or functions
+    // (under a key of its own) is an error of the plug-in's registration, thrown to it.
     static SCRIPT_MODULE_FUNCTION kNone[] = {{nullptr, nullptr}};
     SCRIPT_MODULE_TABLE table{u"x", kNone};
     service.registerPlugin(&table, L"/plugins/TestModule.mbx2");
@@ -93,7 +93,7 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     for (const Case& c : {Case{nullptr, L"/plugins/Null.mbx2", u"Null"},
                           Case{&noInformation, L"/plugins/NoInformation.mbx2", u"NoInformation"},
                           Case{&noFunctions, L"/plugins/NoFunctions.mbx2", u"NoFunctions"}}) {
-        service.registerPlugin(c.table, c.path);
+        EXPECT_THROW(service.registerPlugin(c.table, c.path), std::exception) << System::wideToUtf8(c.path);
         EXPECT_EQ(service.find(c.key), nullptr) << System::wideToUtf8(c.path);
     }
     // A module with an empty information text works from scripts but is left out of the list.

@@ -182,6 +182,8 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"r = m.sum(1, 2, 39)", "42"},
         {"r = select('#', m.none())", "0"},
         {"local s, d, b = m.pair('text', 1.25, true) r = s .. d .. tostring(b)", "text2.5true"},
+        // A number read as a text gives its text form; a missing argument reads as 0 and false.
+        {"local s, d, b = m.pair(12) r = type(s) .. s .. d .. tostring(b)", "string120false"},
         {"local t = {m.many()} r = #t .. ',' .. t[1] .. ',' .. t[200]", "200,1,200"},
         {"local a, b, c, d, e = m.fields({x = 7, 10, 20, name = 'n'}) r = table.concat({a, b, c, d, e}, ',')",
          "7,20,2,0,n"},

@@ -126,11 +126,14 @@ void addMenuParam(MenuList list, const char* place, const wchar_t* logText, cons
     });
 }
 
+// nullFails: a null table is an error of the plug-in's registration (its box), not only a log line.
 template <typename Table>
 void registerTable(const char* place, Table* table,
-                   const std::function<void(Table*, const std::wstring&)> CommonPluginService::Hooks::*hook) {
+                   const std::function<void(Table*, const std::wstring&)> CommonPluginService::Hooks::*hook,
+                   bool nullFails) {
     tableCall(place, kRefused, [&](CommonPluginService&, CommonPlugin&) {
         if (!table) {
+            if (nullFails) throw System::Exception::fromMessage(place, "invalid table (null)", nullptr);
             System::Log::warn(place, "invalid table (null)");
             return;
         }
@@ -206,24 +209,27 @@ void menuParamEntry(const char16_t* name, void* param, void (*callback)(void*)) 
     addMenuParam(row.list, row.place, row.logText, name, param, callback);
 }
 
-// The table slots: the place and the hook of the service that receives the table.
+// The table slots: the place, the hook of the service that receives the table, and whether a null table
+// fails the plug-in's registration. A script module table is read as the plug-in registers: one that is not
+// there is as much a failure of that registration as one that cannot be read.
 template <typename Table>
 struct TableRow {
     const char* place;
     std::function<void(Table*, const std::wstring&)> CommonPluginService::Hooks::*hook;
+    bool nullFails;
 };
 constexpr TableRow<INPUT_PLUGIN_TABLE> kInputTable{"Plugin::CommonPluginService::registerInputPlugin",
-                                                   &CommonPluginService::Hooks::registerInputPlugin};
+                                                   &CommonPluginService::Hooks::registerInputPlugin, false};
 constexpr TableRow<OUTPUT_PLUGIN_TABLE> kOutputTable{"Plugin::CommonPluginService::registerOutputPlugin",
-                                                     &CommonPluginService::Hooks::registerOutputPlugin};
+                                                     &CommonPluginService::Hooks::registerOutputPlugin, false};
 constexpr TableRow<FILTER_PLUGIN_TABLE> kFilterTable{"Plugin::CommonPluginService::registerFilterPlugin",
-                                                     &CommonPluginService::Hooks::registerFilterPlugin};
+                                                     &CommonPluginService::Hooks::registerFilterPlugin, false};
 constexpr TableRow<SCRIPT_MODULE_TABLE> kScriptTable{"Plugin::CommonPluginService::registerScriptModule",
-                                                     &CommonPluginService::Hooks::registerScriptModule};
+                                                     &CommonPluginService::Hooks::registerScriptModule, true};
 
 template <typename Table, const TableRow<Table>& row>
 void tableEntry(Table* table) noexcept {
-    registerTable(row.place, table, row.hook);
+    registerTable(row.place, table, row.hook, row.nullFails);
 }
 
 // The project handler slots: the place, the log line and how the plug-in keeps the handler.

@@ -444,6 +444,10 @@ void ScriptModuleService::registerPlugin(const std::wstring& path) {
 }
 
 void ScriptModuleService::registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::wstring& path) {
+    // The plug-in hands the table over while it registers: a table without its information or its functions
+    // fails that registration (the caller's box), as a table that cannot be read does.
+    if (!table || !table->information || !table->functions)
+        throw System::Exception::fromMessage(kRegisterPlace, "invalid script module table.", nullptr);
     try {
         auto module = std::make_shared<ScriptModule>();
         initializeScriptModule(*module, table, path);

@@ -43,7 +43,9 @@ public:
 
     // Loads one module file and registers it; failures show "Failed to register script module.\n\n%s".
     void registerPlugin(const std::wstring& path);
-    // Registers the table a common plug-in hands over (its key is the plug-in's file name).
+    // Registers the table a common plug-in hands over (its key is the plug-in's file name). A null table, or
+    // one without information or functions, throws: an error of the plug-in's registration. Other failures
+    // show "Failed to register script module.\n\n%s".
     void registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::wstring& path);
 
     struct ModuleListEntry {

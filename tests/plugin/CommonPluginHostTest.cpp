@@ -32,6 +32,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effects/ScriptPlugin.h"
 #include "menu/PluginMenus.h"
 #include "platform/os/CrashGuard.h"
 #include "platform/os/SharedLibrary.h"
@@ -53,6 +54,7 @@
 #include "plugin/sdk/InputPluginSdk.h"
 #include "plugin/sdk/OutputPluginSdk.h"
 #include "plugin/sdk/ScriptModuleSdk.h"
+#include "script/ScriptModuleService.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
 #include "system/EventInstance.h"
@@ -233,6 +235,57 @@ TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRe
     // The plug-in went on registering after the refused table; what it registered stays.
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_EQ(service->windowClients.size(), 1u);
+}
+
+// The module table a plug-in hands over registers under the plug-in's file stem, and scripts reach it by that
+// key; a null table, or one without functions, fails the plug-in's registration with its own box and
+// registers nothing, and the plug-in goes on (its next table registers).
+TEST_F(CommonPluginHostTest, APluginsModuleTableRegistersUnderItsFileStemAndABrokenOneFailsTheRegistration) {
+    install("fixture_common.mbx2");
+    install("fixture_null_module.mbx2");
+    install("fixture_bare_module.mbx2");
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    ASSERT_EQ(service->plugins().size(), 3u);
+    std::vector<std::wstring> shown;
+    for (const auto& record : Platform::Ui::Testing::takeMessageBoxes()) shown.push_back(record.request.text);
+    const auto boxWith = [&shown](const std::wstring& start, const std::wstring& part) {
+        return std::count_if(shown.begin(), shown.end(), [&](const std::wstring& text) {
+            return text.rfind(start, 0) == 0 && text.find(part) != std::wstring::npos;
+        });
+    };
+    EXPECT_EQ(boxWith(L"Failed to register common plugin.\n\n", L"invalid table (null)"), 1);
+    EXPECT_EQ(boxWith(L"Failed to register common plugin.\n\n", L"invalid script module table."), 1);
+    EXPECT_EQ(boxWith(L"Failed to register script module.", L""), 0);
+
+    auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance();
+    ASSERT_NE(modules, nullptr);
+    for (const char16_t* key : {u"fixture_common", u"fixture_null_module", u"fixture_bare_module"}) {
+        const Plugin::ScriptModule* module = modules->find(key);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->information, u"Fixture module");
+        EXPECT_EQ(module->library, nullptr);
+        EXPECT_EQ(module->functions.size(), 1u);
+    }
+    std::vector<std::wstring> listed;
+    for (const auto& entry : modules->getModuleInfo()) listed.push_back(entry.name);
+    EXPECT_THAT(listed,
+                testing::UnorderedElementsAre(L"fixture_common", L"fixture_null_module", L"fixture_bare_module"));
+
+    // A script of the running program calls the module by the plug-in's stem, letter case included.
+    const std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(nullptr);
+    ASSERT_NE(engine, nullptr);
+    const Plugin::ScriptSourceRecord source;
+    const auto runScript = [&](const std::string& chunk) {
+        engine->createEffectInstance(source, nullptr, nullptr, false)->executeEffect(chunk);
+    };
+    EXPECT_NO_THROW(runScript("if obj.module('fixture_common').answer() ~= 42 then error('wrong answer') end"));
+    try {
+        runScript("obj.module('FIXTURE_COMMON')");
+        ADD_FAILURE() << "the key in other letters was found";
+    } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), HasSubstr("module not found"));
+    }
 }
 
 // The box's limit counts characters, not the bytes they take: an error text of many non-ASCII characters

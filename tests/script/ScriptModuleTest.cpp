@@ -77,8 +77,8 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     EXPECT_EQ(list[1].name, L"TestModule");
     EXPECT_EQ(list[1].information, L"テスト用モジュール");
     EXPECT_EQ(list[1].kind, 5);
-    // A plug-in's table under a key already taken is refused, and so is a table without information or
-    // functions (under a key of its own).
+    // A plug-in's table under a key already taken is refused; a table without information or functions
+    // (under a key of its own) is an error of the plug-in's registration, thrown to it.
     static SCRIPT_MODULE_FUNCTION kNone[] = {{nullptr, nullptr}};
     SCRIPT_MODULE_TABLE table{u"x", kNone};
     service.registerPlugin(&table, L"/plugins/TestModule.mbx2");
@@ -93,7 +93,7 @@ TEST_P(ScriptModuleTest, TrustedModulesOfTheFolderAndOneLevelBelowRegister) {
     for (const Case& c : {Case{nullptr, L"/plugins/Null.mbx2", u"Null"},
                           Case{&noInformation, L"/plugins/NoInformation.mbx2", u"NoInformation"},
                           Case{&noFunctions, L"/plugins/NoFunctions.mbx2", u"NoFunctions"}}) {
-        service.registerPlugin(c.table, c.path);
+        EXPECT_THROW(service.registerPlugin(c.table, c.path), std::exception) << System::wideToUtf8(c.path);
         EXPECT_EQ(service.find(c.key), nullptr) << System::wideToUtf8(c.path);
     }
     // A module with an empty information text works from scripts but is left out of the list.
@@ -182,6 +182,8 @@ TEST_P(ScriptModuleTest, FunctionsTakeArgumentsAndPushResults) {
         {"r = m.sum(1, 2, 39)", "42"},
         {"r = select('#', m.none())", "0"},
         {"local s, d, b = m.pair('text', 1.25, true) r = s .. d .. tostring(b)", "text2.5true"},
+        // A number read as a text gives its text form; a missing argument reads as 0 and false.
+        {"local s, d, b = m.pair(12) r = type(s) .. s .. d .. tostring(b)", "string120false"},
         {"local t = {m.many()} r = #t .. ',' .. t[1] .. ',' .. t[200]", "200,1,200"},
         {"local a, b, c, d, e = m.fields({x = 7, 10, 20, name = 'n'}) r = table.concat({a, b, c, d, e}, ',')",
          "7,20,2,0,n"},

@@ -485,9 +485,8 @@ void EffectSetting::pasteEffect(const std::shared_ptr<Effect::EffectBase>& posit
         const Effect::EffectDefine& define = registry->findEffect(source->name);
         const std::shared_ptr<Effect::EffectBase> made = object->setEffectByDefine(define);
         if (!made) continue;
+        // Only the values travel: the new filter starts switched on and open like any added one.
         made->setItemData(*source);
-        made->disable = source->disable;
-        made->displayHide = source->displayHide;
         const auto sections = static_cast<std::uint32_t>(object->sections.size()) + 1;
         for (Effect::EffectItem* item : made->items)
             if (item) item->setSectionCount(sections);

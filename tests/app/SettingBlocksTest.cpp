@@ -2030,6 +2030,45 @@ TEST_F(SettingBlocksTest, CopyingTheRestSharesTheEffectsSoALaterChangeIsPastedTo
     });
 }
 
+// A pasted filter is a new effect with the copied values: it starts switched on and open, whatever the
+// flags of the filter it was copied from.
+TEST_F(SettingBlocksTest, APastedFilterTakesTheValuesButStartsOnAndOpen) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        Effect::EffectBase& blur = *object->effects.at(3);
+        ASSERT_EQ(std::wstring(blur.name), L"ぼかし");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            blur.findItem(L"範囲")->to<Effect::EffectItemNumber>().setValue(42, 0);
+            blur.disable = 1;
+        }
+        ASSERT_EQ(blur.displayHide, 1);
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        for (const wchar_t* command : {L"コピー", L"以降をコピー"}) {
+            SCOPED_TRACE(System::wideToUtf8(command));
+            const std::size_t count = object->effects.size();
+            const auto at = static_cast<std::size_t>(
+                std::find_if(object->effects.begin(), object->effects.end(),
+                             [&](const std::shared_ptr<Effect::EffectBase>& e) { return e.get() == &blur; }) -
+                object->effects.begin());
+            choose(at - 1, command);
+            choose(1, L"貼り付け");
+            ASSERT_GT(object->effects.size(), count);
+            Effect::EffectBase& pasted = *object->effects.at(2);
+            ASSERT_EQ(std::wstring(pasted.name), L"ぼかし");
+            EXPECT_NE(&pasted, &blur);
+            EXPECT_EQ(pasted.findItem(L"範囲")->to<Effect::EffectItemNumber>().pointValue(0), 42.0);
+            EXPECT_EQ(pasted.disable, 0);
+            EXPECT_EQ(pasted.displayHide, 0);
+            EXPECT_EQ(blur.disable, 1);
+        }
+    });
+}
+
 // While a block is held the pointer tells whether it can move: a filter next to another filter can, the
 // object's own block and an only filter cannot.
 TEST_F(SettingBlocksTest, TheCursorOfAHeldBlockTellsWhetherItCanMove) {

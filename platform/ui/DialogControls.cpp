@@ -751,4 +751,8 @@ void releaseControlCapture(ControlHandle control) {
 
 bool hasControlCapture(ControlHandle control) { return control && registry().captureHolder == control; }
 
+void releaseAnyControlCapture() {
+    if (const ControlHandle holder = registry().captureHolder) releaseControlCapture(holder);
+}
+
 }  // namespace Platform::Ui

@@ -196,6 +196,8 @@ ControlCursor controlCursor(ControlHandle control);
 void setControlCapture(ControlHandle control);
 void releaseControlCapture(ControlHandle control);
 bool hasControlCapture(ControlHandle control);
+// Takes the mouse from whichever control holds it (a menu opening takes the mouse from everything).
+void releaseAnyControlCapture();
 
 // Report list views. Every row holds a parameter; the texts come on demand through the procedure
 // (ListViewEvent GetText), so a row shows a new parameter's texts at once.

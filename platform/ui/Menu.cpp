@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/QtSupport.h"
 
@@ -287,8 +288,10 @@ MenuBarRecord* barOf(WindowHandle window) {
 
 std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle owner) {
     if (!isMainThread() || !ensureApplication()) return 0;
-    // The menu takes the mouse: the press that opened it never sees its release.
+    // The menu takes the mouse: the press that opened it never sees its release, and a dialog control
+    // that held the mouse (a list view dragging a row) loses it as a window does.
     releaseCapture();
+    releaseAnyControlCapture();
     MenuKeyState::watch();
     QMenu menu(Detail::widgetOf(owner));
     fillMenu(menu, items, {});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "window/MenuDisplay.h"
 #include "window/dialog/DialogItemListView.h"
 #include "window/dialog/DialogItems.h"
 #include "window/dialog/DialogTestSupport.h"
@@ -433,6 +434,42 @@ TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     EXPECT_EQ(afterDrag, (std::vector<std::wstring>{L"0", L"1", L"5", L"2", L"3", L"4"}));
     EXPECT_EQ(namesOf(view.list->getItemViewList()), afterDrag);
     EXPECT_EQ(namesOf(view.list->getItemList()), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5"}));
+}
+
+// A menu opened while a row is held takes the mouse, as any menu does: the drag ends there, so the row
+// neither follows the pointer once the menu has gone nor reaches for a row that the menu's command replaced.
+TEST_F(ListView, AMenuOpenedDuringADragEndsTheDrag) {
+    Window::installPopupMenuDisplay();
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "the command shows the rows again" : "the command leaves the rows");
+        ListDialog view({L"0", L"1", L"2", L"3", L"4"}, true, false);
+        int chosen = 0;
+        view.list->contextMenu.insertItem(L"並べ直し", [&] {
+            ++chosen;
+            if (reload) view.list->reloadRows();
+        });
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) -> std::uint32_t { return items.empty() ? 0 : items.front().id; });
+        std::vector<std::wstring> whileHeld, afterMenu;
+        bool draggingAfterMenu = true;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            const Ui::Rect first = view.cell(0, 0);
+            const Ui::Rect second = view.cell(1, 0);
+            Ui::Testing::pressMouse(view.list->control, first.x + 2, first.y + 2);
+            Ui::Testing::moveMouse(view.list->control, second.x + 2, second.y + 2, true);
+            whileHeld = view.shown();
+            view.click(1, 0, true);
+            draggingAfterMenu = view.list->dragging != 0;
+            const Ui::Rect later = view.cell(3, 0);
+            Ui::Testing::moveMouse(view.list->control, later.x + 2, later.y + 2, false);
+            afterMenu = view.shown();
+        });
+        EXPECT_EQ(chosen, 1);
+        EXPECT_EQ(whileHeld, (std::vector<std::wstring>{L"1", L"0", L"2", L"3", L"4"}));
+        EXPECT_FALSE(draggingAfterMenu);
+        EXPECT_EQ(afterMenu, reload ? (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}) : whileHeld);
+    }
+    Window::removePopupMenuDisplay();
 }
 
 TEST_F(ListView, TheHandShowsOnlyWhereAPressEditsOrDrags) {

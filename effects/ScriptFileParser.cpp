@@ -97,14 +97,10 @@ std::vector<ScriptFileParser::ScriptSource> ScriptFileParser::loadScriptFile(con
 }
 
 std::string ScriptFileParser::FieldReader::token(char terminator) {
-    while (position_ < line_.size() && line_[position_] == ' ') ++position_;
-    const std::size_t start = position_;
-    while (position_ < line_.size() && static_cast<unsigned char>(line_[position_]) >= 0x20 &&
-           line_[position_] != terminator)
-        ++position_;
-    std::string value(line_.substr(start, position_ - start));
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    if (position_ < line_.size() && line_[position_] == terminator) ++position_;
+    std::string value;
+    if (position_ >= line_.size()) return value;
+    const char* next = System::readToken(value, line_.data() + position_, terminator);
+    position_ = static_cast<std::size_t>(next - line_.data());
     return value;
 }
 

@@ -27,7 +27,10 @@ public:
     // The header's field reader over one directive line.
     class FieldReader {
     public:
-        explicit FieldReader(std::string_view line, std::size_t position = 0) : line_(line), position_(position) {}
+        // Over a whole string, whose terminating NUL ends every reading at the latest; the string must outlive
+        // the reader.
+        explicit FieldReader(const std::string& line, std::size_t position = 0) : line_(line), position_(position) {}
+        FieldReader(std::string&&, std::size_t = 0) = delete;
         // Skips spaces, takes bytes up to a byte below 0x20 or the terminator, trims trailing spaces; moves
         // past the terminator when it stopped the reading.
         std::string token(char terminator);

@@ -78,9 +78,7 @@ void SceneIniSection::saveIniSection(const Scene& scene, IniTextWriter& out, std
     if (scene.background[3] > 0.0f) {
         const System::Color::Bytes bytes =
             System::Color::toBytes(scene.background[0], scene.background[1], scene.background[2]);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x", bytes.red, bytes.green, bytes.blue);
-        out.line("video.background", std::string_view(hex, 6));
+        out.line("video.background", System::Color::toHexString(bytes));
     }
     out.line("audio.rate", scene.audioRate);
     if (scene.outputWidth > 0) out.line("output.width", scene.outputWidth);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "system/Utf8.h"
@@ -36,6 +37,15 @@ TEST(Utf8, WideValuesOutsideUnicodeEncodeAsReplacement) {
     bad += static_cast<wchar_t>(0x110000);
     EXPECT_EQ(System::wideToUtf8(bad), "\xef\xbf\xbd\xef\xbf\xbd");
     EXPECT_EQ(System::wideToUtf8(static_cast<const wchar_t*>(nullptr)), "");
+}
+
+// The system's ANSI code page is UTF-8 on this platform: ini lines, processor names and exception texts
+// converted "from ANSI" keep their characters, and an empty text stays empty.
+TEST(Utf8, AnsiTextIsTheSystemCodePage) {
+    EXPECT_EQ(System::ansiToWide(""), L"");
+    EXPECT_EQ(System::ansiToWide(std::string_view()), L"");
+    EXPECT_EQ(System::ansiToWide("key=\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"), L"key=\u30c6\u30b9\u30c8");
+    EXPECT_EQ(System::toAnsiString(L"\u30ed\u30b0 \u00e9"), "\xe3\x83\xad\xe3\x82\xb0 \xc3\xa9");
 }
 
 TEST(Utf8, LegacyTextIsUtf8WhenValidAndShiftJisOtherwise) {

@@ -559,6 +559,7 @@ TEST_F(SceneCommands, SelectionQueriesWalkTheSelectionForTheSameEffects) {
     auto b = scene.createObject(L"図形", 1, 0, 9);
     auto c = scene.createObject(L"テキスト", 2, 0, 9);
     auto d = scene.createObject(L"図形", 3, 0, 9);
+    auto e = scene.createObject(L"図形", 4, 0, 9);  // no filter: its list ends before the blur's place
     a->setEffectByDefine(registry.handle(L"ぼかし"));
     b->setEffectByDefine(registry.handle(L"ぼかし"));
     c->setEffectByDefine(registry.handle(L"ぼかし"));
@@ -573,7 +574,7 @@ TEST_F(SceneCommands, SelectionQueriesWalkTheSelectionForTheSameEffects) {
     EXPECT_FALSE(Edit::SceneQuery::anySelected(scene, always));
     a->layer = 0;
 
-    for (const auto& object : {a, b, c, d}) edit().selectObject(object, false);
+    for (const auto& object : {a, b, c, d, e}) edit().selectObject(object, false);
     EXPECT_TRUE(Edit::SceneQuery::anySelected(scene, [&](const auto& object) { return object == d; }));
     EXPECT_FALSE(Edit::SceneQuery::anySelected(scene, [](const auto&) { return false; }));
 
@@ -581,7 +582,8 @@ TEST_F(SceneCommands, SelectionQueriesWalkTheSelectionForTheSameEffects) {
     ASSERT_STREQ(blur->name, L"ぼかし");
     const std::int32_t index = Edit::findEffectIndex(a->effects, [&](const auto& e) { return e == blur; });
     const auto same = Edit::SceneQuery::getSameItemEffects(scene, a, blur);
-    // b has it at the same place; c's list holds it there too; d has another filter there.
+    // b has it at the same place; c's list holds it there too; d has another filter there; e's list is
+    // shorter.
     ASSERT_EQ(same.size(), 2u);
     EXPECT_EQ(same[0], b->effects[static_cast<std::size_t>(index)]);
     EXPECT_EQ(same[1], c->effects[static_cast<std::size_t>(index)]);
@@ -591,9 +593,10 @@ TEST_F(SceneCommands, SelectionQueriesWalkTheSelectionForTheSameEffects) {
     EXPECT_TRUE(Edit::SceneQuery::getSameItemEffects(scene, a, d->effects.back()).empty());  // not a's effect
 
     const auto kinds = Edit::SceneQuery::getSameKindObjects(scene, a);
-    ASSERT_EQ(kinds.size(), 2u);
+    ASSERT_EQ(kinds.size(), 3u);
     EXPECT_EQ(kinds[0].first, b);
     EXPECT_EQ(kinds[1].first, d);
+    EXPECT_EQ(kinds[2].first, e);
     EXPECT_FALSE(kinds[0].second);
     EXPECT_EQ(Edit::findEffectIndex(a->effects, [](const auto&) { return false; }), -1);
 }

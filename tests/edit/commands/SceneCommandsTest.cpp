@@ -448,6 +448,50 @@ TEST_F(SceneCommands, ASavedSceneFileLoadsBackAsANewSceneInItsOwnFormat) {
     EXPECT_NE(current().getLayerLane(1).objects[0], a->getLayerLane(1).objects[0]);
 }
 
+// A scene file from another project: the scene takes a free id, its own settings and every object that
+// reads, whatever scene its sections name; it goes right after the root when the root is the reference,
+// and the objects that did not read are told of in one box.
+TEST_F(SceneCommands, ASceneFileWithABrokenObjectJoinsWithTheOthersAndOneBox) {
+    commands->files = Edit::ProjectFiles{};
+    addScene(1, L"A");
+    addScene(2, L"B");
+    const std::string objects =
+        "[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n"
+        "[1]\nlayer=0\nscene=9\nframe=x,9\n"
+        "[2]\nlayer=2\nscene=4\nframe=20,29\nfocus=1\n"
+        "[2.0]\neffect.name=図形\n[2.1]\neffect.name=標準描画\n";
+    const std::wstring path =
+        ProjectTest::wide(dir.write("other.scene",
+                                    "[scene]\nversion=2003800\nscene=9\nname=Other\nvideo.width=320\n"
+                                    "video.height=240\nvideo.rate=24000\nvideo.scale=1001\naudio.rate=22050\n"
+                                    "display.order=0\ndisplay.grid.x=5,7\ndisplay.tempo.bpm=90.000000\n"
+                                    "display.tempo.beat=3\n[0]\nlayer=0\nscene=9\nframe=0,9\n" +
+                                        objects));
+    log.clear();
+    ASSERT_TRUE(scenes().loadScene(path, 0));
+    EXPECT_EQ(current().id, 3u);
+    EXPECT_EQ(listIds(), (std::vector<std::uint32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(current().name, L"Other");
+    EXPECT_EQ(current().width, 320);
+    EXPECT_EQ(current().videoRate, 24000);
+    EXPECT_EQ(current().videoScale, 1001);
+    EXPECT_EQ(current().audioRate, 22050);
+    EXPECT_EQ(current().gridX, (std::vector<std::int32_t>{5, 7}));
+    EXPECT_EQ(current().tempoBpm, 90.0f);
+    EXPECT_EQ(current().tempoBeat, 3);
+    EXPECT_EQ(current().getLayerLane(0).objects.size(), 1u);
+    ASSERT_EQ(current().getLayerLane(2).objects.size(), 1u);
+    EXPECT_EQ(current().getFocusObject(), current().getLayerLane(2).objects[0]);
+    EXPECT_EQ(project().findScene(4), nullptr);
+    EXPECT_EQ(project().findScene(9), nullptr);
+    std::size_t boxes = 0;
+    for (const auto& entry : log.ofType("ERROR")) {
+        EXPECT_EQ(entry.message.find("シーンの読み込みに失敗しました"), std::string::npos) << entry.message;
+        if (entry.message.find("一部のオブジェクトの読み込みに失敗しました") != std::string::npos) ++boxes;
+    }
+    EXPECT_EQ(boxes, 1u);
+}
+
 // A scene file that cannot be read or written gives a box naming the file and why; the open project
 // keeps its scenes and the scene on display.
 TEST_F(SceneCommands, AFailedSceneFileNamesTheFileAndTheReasonAndKeepsTheProject) {
@@ -462,13 +506,15 @@ TEST_F(SceneCommands, AFailedSceneFileNamesTheFileAndTheReasonAndKeepsTheProject
     const std::string noWidth =
         dir.write("nowidth.scene", "[scene]\nvideo.height=9\nvideo.rate=30\nvideo.scale=1\n").string();
     const std::string missing = dir.file("missing.scene").string();
+    const std::string noSection = dir.write("nosection.scene", "[scene]\n[0]\nlayer=0\nframe=0,9\n").string();
     struct Case {
         const char* what;
         std::string path;
         std::string reason;
     };
     for (const Case& c : {Case{"a required key missing", noWidth, "key=video.width"},
-                          Case{"no such file", missing, "failed to open file."}}) {
+                          Case{"no such file", missing, "failed to open file."},
+                          Case{"an empty scene section", noSection, "scene section not found."}}) {
         SCOPED_TRACE(c.what);
         log.clear();
         EXPECT_FALSE(scenes().loadScene(ProjectTest::wide(c.path), 0));

@@ -289,6 +289,25 @@ TEST_F(ProjectFileTest, SceneSectionRoundTripsAndClampsTheZoom) {
     EXPECT_EQ(read.camera[0], 12.5f);
     EXPECT_EQ(read.displayOrder, 7);
 
+    // Keys written only when they differ from what reading an absent key gives: a colour without alpha is
+    // no background, however its channels were left.
+    Edit::Scene plain(3, 0);
+    plain.name.clear();
+    plain.background = {1.0f, 0.5f, 0.25f, 0.0f};
+    Edit::IniTextWriter plainOut(nullptr);
+    plainOut.header("scene.1");
+    Edit::SceneIniSection::saveIniSection(plain, plainOut, 3);
+    for (const char* key : {"name=", "video.background=", "output.width=", "output.height=", "output.audio=",
+                            "output.file=", "display.layer.height="}) {
+        EXPECT_EQ(plainOut.text().find(std::string("\r\n") + key), std::string::npos) << key;
+    }
+    System::IniFile plainDocument;
+    plainDocument.loadMemory(plainOut.text());
+    Edit::SceneIniSection::loadIniSection(read, plainDocument.getSection("scene.1"));
+    EXPECT_EQ(read.background, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(read.outputAudio, 1);
+    EXPECT_EQ(read.name, Edit::Scene::getDefaultName(2));
+
     for (const auto& [zoom, expected] : {std::pair{5, 20}, {500000, 100000}, {777, 777}}) {
         System::IniFile zoomed;
         zoomed.loadMemory("[s]\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\ndisplay.zoom=" +
@@ -904,6 +923,10 @@ TEST_F(ProjectFileTest, SceneFileCarriesItsSceneIdAndLoadsIntoAnyScene) {
     const std::string rootText = ::Test::TempDir::read(dir.file("s.scene"));
     EXPECT_NE(rootText.find("\r\nscene=0\r\n"), std::string::npos);  // the settings block names its scene
     EXPECT_EQ(rootText.find("scene=", rootText.find("[0]")), std::string::npos);
+    Edit::Scene fromRoot(4, 0);
+    EXPECT_EQ(Edit::SceneFile::loadSceneFile(path, fromRoot), 0u);
+    EXPECT_EQ(fromRoot.id, 4u);
+    EXPECT_EQ(withoutIds(EditTest::serialize(fromRoot)), withoutIds(EditTest::serialize(root)));
 }
 
 TEST_F(ProjectFileTest, BrokenSceneFiles) {

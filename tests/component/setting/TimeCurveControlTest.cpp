@@ -7,6 +7,7 @@
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "component/setting/TimeCurve.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/Input.h"
 
@@ -318,7 +319,7 @@ TEST_F(TimeCurveControlTest, ATargetChosenFromTheTitleMarksTheCursorWithinItsOwn
 }
 
 // The title bar's click lists the targets; a preset that cannot be written says so; the window drops a
-// target whose movement loses its time control and, hidden, the target of a new focus.
+// target whose movement loses its time control, hidden, the target of a new focus, and a deleted object.
 TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItCannotEdit) {
     run([&] {
         auto& x = openTimedX();
@@ -370,6 +371,48 @@ TEST_F(TimeCurveControlTest, TheTitleChoosesTheTargetAndTheWindowDropsTargetsItC
         edit->setFocusObject(nullptr);
         edit->setFocusObject(object);
         EXPECT_FALSE(window.curve.target);
+
+        // A deleted object is no target any more.
+        window.setVisible(true);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        ASSERT_EQ(window.curve.target.item, &x);
+        Edit::EditCommand::deleteObject();
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(window.titleText, L"時間制御");
+    });
+}
+
+// With both options on, a dragged middle point snaps its time to the object's midpoint and its value to
+// the share of the path the movement reaches there; with them off it stays where it was dropped.
+TEST_F(TimeCurveControlTest, DraggedPointsSnapToTheMidpointsWhileTheOptionsShowThem) {
+    run([&] {
+        auto& x = openTimedX(0, 100);
+        object->insertSection(40, nullptr);
+        ASSERT_EQ(x.values().size(), 3u);
+        x.setValue(0, 0);
+        x.setValue(30, 1);
+        x.setValue(100, 2);
+        edit->setCurrentFrame(200);  // no marker
+        const double w = curve().plot.w, h = curve().plot.h;
+        ASSERT_GE(w, 200);
+        ASSERT_GE(h, 100);
+        const std::vector<double> start{0, 0, 0.1, 0, 0.6, 0.6, 0.1, 0, 1, 1, 0.1, 0};
+        // Dropped 4 pixels right of and above the midpoint's time and share.
+        const int dx = px(0.4) + 4 - px(0.6), dy = py(0.3) - 4 - py(0.6);
+        const struct {
+            int on;
+            double x, y;
+        } cases[] = {{1, 0.4, 0.3}, {0, 0.6 + dx / w, 0.6 - dy / h}};
+        for (const auto& c : cases) {
+            timeWindow().displaySectionTime = c.on;
+            timeWindow().displaySectionPosition = c.on;
+            curve().setControlValues(start);
+            drag(px(0.6), py(0.6), px(0.6) + dx, py(0.6) + dy);
+            ASSERT_EQ(x.timeCurve.size(), 12u) << c.on;
+            EXPECT_NEAR(x.timeCurve[4], c.x, 1e-9) << c.on;
+            EXPECT_NEAR(x.timeCurve[5], c.y, 1e-9) << c.on;
+        }
     });
 }
 

@@ -368,6 +368,46 @@ TEST_F(ColorWindowInputTest, AColourSetInTheWindowTellsEveryEffectThatAsksForIts
     });
 }
 
+// A click on the title bar lists the focus object's colour items; the one chosen becomes the target with its
+// own colour as the working and the earlier colour, the bar names it, and the next change goes to it alone.
+TEST_F(ColorWindowInputTest, TheItemChosenFromTheTitleBarsListIsEditedFromItsOwnColour) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        const std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_NE(text, nullptr);
+        auto& letters = itemOf<Effect::EffectItemColor>(*text, L"文字色");
+        auto& edge = itemOf<Effect::EffectItemColor>(*text, L"影・縁色");
+        edge.red = 10, edge.green = 20, edge.blue = 30;
+        edit->setFocusObject(text);
+        Ui::processPendingMessages();
+        ASSERT_EQ(w.target.item, &letters);
+
+        Ui::Testing::takePopupMenus();
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"テキスト [影・縁色]"); });
+        const Window::ControlRect& bar = w.title.controlRect;
+        const int x = bar.left + bar.width / 3, y = bar.top + bar.height / 2;
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_EQ(Ui::Testing::takePopupMenus().size(), 1u);
+        ASSERT_EQ(w.target.item, &edge);
+        EXPECT_TRUE(w.target.sameItemEffects.empty());
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [影・縁色]");
+        const auto bytes = [](const Component::ColorValue& c) {
+            const System::Color::Bytes b = System::Color::toBytes(c[0], c[1], c[2]);
+            return std::array<int, 3>{b.red, b.green, b.blue};
+        };
+        EXPECT_EQ(bytes(w.currentColor), (std::array<int, 3>{10, 20, 30}));
+        EXPECT_EQ(bytes(w.previousColor), (std::array<int, 3>{10, 20, 30}));
+
+        typeInto(*w.rgbInput.sliders[0], L"200");
+        EXPECT_EQ((std::array<int, 3>{edge.red, edge.green, edge.blue}), (std::array<int, 3>{200, 20, 30}));
+        EXPECT_EQ((std::array<int, 3>{letters.red, letters.green, letters.blue}), (std::array<int, 3>{255, 255, 255}));
+    });
+}
+
 // The colour row's icon opens the window on the same item of every selected object: one drag on a slider
 // changes that item in each of them and is undone as one step, while an object whose effect holds an item
 // of another name at that place keeps its colour.

@@ -18,6 +18,7 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectColorSettingComponent.h"
+#include "component/setting/EffectItemColorControl.h"
 #include "component/setting/SettingDialogs.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -364,6 +365,91 @@ TEST_F(ColorWindowInputTest, AColourSetInTheWindowTellsEveryEffectThatAsksForIts
             ASSERT_FALSE(listener.heard.empty());
             EXPECT_EQ(listener.heard.back(), "ff80ff");
         }
+    });
+}
+
+// A click on the title bar lists the focus object's colour items; the one chosen becomes the target with its
+// own colour as the working and the earlier colour, the bar names it, and the next change goes to it alone.
+TEST_F(ColorWindowInputTest, TheItemChosenFromTheTitleBarsListIsEditedFromItsOwnColour) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        const std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_NE(text, nullptr);
+        auto& letters = itemOf<Effect::EffectItemColor>(*text, L"文字色");
+        auto& edge = itemOf<Effect::EffectItemColor>(*text, L"影・縁色");
+        edge.red = 10, edge.green = 20, edge.blue = 30;
+        edit->setFocusObject(text);
+        Ui::processPendingMessages();
+        ASSERT_EQ(w.target.item, &letters);
+
+        Ui::Testing::takePopupMenus();
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"テキスト [影・縁色]"); });
+        const Window::ControlRect& bar = w.title.controlRect;
+        const int x = bar.left + bar.width / 3, y = bar.top + bar.height / 2;
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        ASSERT_EQ(Ui::Testing::takePopupMenus().size(), 1u);
+        ASSERT_EQ(w.target.item, &edge);
+        EXPECT_TRUE(w.target.sameItemEffects.empty());
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [影・縁色]");
+        const auto bytes = [](const Component::ColorValue& c) {
+            const System::Color::Bytes b = System::Color::toBytes(c[0], c[1], c[2]);
+            return std::array<int, 3>{b.red, b.green, b.blue};
+        };
+        EXPECT_EQ(bytes(w.currentColor), (std::array<int, 3>{10, 20, 30}));
+        EXPECT_EQ(bytes(w.previousColor), (std::array<int, 3>{10, 20, 30}));
+
+        typeInto(*w.rgbInput.sliders[0], L"200");
+        EXPECT_EQ((std::array<int, 3>{edge.red, edge.green, edge.blue}), (std::array<int, 3>{200, 20, 30}));
+        EXPECT_EQ((std::array<int, 3>{letters.red, letters.green, letters.blue}), (std::array<int, 3>{255, 255, 255}));
+    });
+}
+
+// The colour row's icon opens the window on the same item of every selected object: one drag on a slider
+// changes that item in each of them and is undone as one step, while an object whose effect holds an item
+// of another name at that place keeps its colour.
+TEST_F(ColorWindowInputTest, TheRowIconsTargetMovesTheSameItemOfEverySelectedObjectInOneStep) {
+    runWithWindow([&] {
+        const auto objects = makeSelected(4, L"テキスト", nullptr);
+        ASSERT_EQ(objects.size(), 4u);
+        std::vector<Effect::EffectItemColor*> items;
+        for (const auto& object : objects) {
+            Effect::EffectItemColor& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+            item.red = 100, item.green = 100, item.blue = 100;
+            items.push_back(&item);
+        }
+        items[3]->name = L"別の色";
+        Ui::processPendingMessages();
+        auto* colourRow = row<Component::EffectItemColorControl>(L"文字色");
+        ASSERT_NE(colourRow, nullptr);
+        scrollIntoView(*colourRow);
+        const Window::ControlRect& icon = colourRow->nameButton.icon.rect;
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2);
+        Ui::processPendingMessages();
+
+        auto& w = *System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_FALSE(w.isHidden());
+        ASSERT_EQ(w.target.item, items[0]);
+        EXPECT_EQ(w.target.sameItemEffects.size(), 3u);
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [文字色] (複数)");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        dragFace(*w.rgbInput.sliders[0], 60);
+        const int red = items[0]->red;
+        EXPECT_GT(red, 100);
+        for (std::size_t i = 1; i < 3; ++i) {
+            EXPECT_EQ((std::array<int, 3>{items[i]->red, items[i]->green, items[i]->blue}),
+                      (std::array<int, 3>{red, 100, 100}))
+                << i;
+        }
+        EXPECT_EQ(items[3]->red, 100) << "another item at that place";
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        for (const Effect::EffectItemColor* item : items) EXPECT_EQ(item->red, 100);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 100) << "the window reads the item again";
     });
 }
 

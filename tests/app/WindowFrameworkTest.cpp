@@ -1105,6 +1105,10 @@ TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsO
             10, Window::kFloatWithoutTitle, [&](Component::EffectColorSettingComponent& panel) {
                 EXPECT_EQ(panel.target.item, colorItem);
                 EXPECT_EQ(panel.target.object, text);
+                // The floating window's caption names the target as the docked bar does.
+                if (panel.isFloating() && panel.floatingWindow()) {
+                    EXPECT_EQ(Ui::windowText(panel.floatingWindow()->window()), L"テキスト [文字色]");
+                }
                 if (!panel.isFloating() || !panel.palette.palette) return;
                 auto& item = colorItem->to<Effect::EffectItemColor>();
                 const Window::ControlRect& r = panel.palette.controlRect;

@@ -9,6 +9,7 @@
 #include "SettingProgramFixture.h"
 #include "component/setting/ColorCircle.h"
 #include "component/setting/EffectColorSettingComponent.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemColor.h"
 #include "platform/ui/TestHooks.h"
@@ -422,6 +423,27 @@ TEST_F(ColorWindowTest, TheShownWindowFollowsTheFocusAndItsTitlePopupListsTheCol
         edit->setFocusObject(nullptr);
         EXPECT_FALSE(w.target);
         EXPECT_EQ(w.title.titleText.text, L"色設定");
+    });
+}
+
+// Another scene shown is another focus: the window takes the colour of that scene's focus object, lets the
+// target go when the scene has none, and takes the first scene's object again on the way back.
+TEST_F(ColorWindowTest, ShowingAnotherSceneFollowsThatScenesFocusObject) {
+    run([&] {
+        auto& w = colorWindow();
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&w);
+        const auto text = createObject(L"テキスト", 0);
+        edit->setFocusObject(text);
+        ASSERT_TRUE(w.target);
+        Edit::SceneCommands& scenes = System::Singleton<Edit::ProjectCommands>::instance()->scenes;
+        scenes.setCurrentScene(1);
+        ASSERT_EQ(edit->currentScene->id, 1u);
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(w.title.titleText.text, L"色設定");
+        scenes.setCurrentScene(0);
+        ASSERT_TRUE(w.target);
+        EXPECT_EQ(w.target.object, text);
+        EXPECT_EQ(w.title.titleText.text, L"テキスト [文字色]");
     });
 }
 

@@ -786,4 +786,39 @@ TEST_F(CommonEditSectionTest, ANegativeEndOfTheSelectedRangeIsAnOpenEnd) {
     EXPECT_EQ(scene().selectFrameEnd, 30);
 }
 
+// A move to a layer that has no lane yet makes it and takes the object off its old lane; one undo puts the
+// object back where it stood. A one-object alias with a length does not move: on a taken place it is refused.
+TEST_F(CommonEditSectionTest, AMoveToAnotherLayerIsUndoneAndAnAliasWithALengthDoesNotMove) {
+    const auto object = add(0, 10, 19);
+    add(2, 0, 5);
+    ::Test::LogCapture capture;
+    OBJECT_HANDLE aliased = reinterpret_cast<OBJECT_HANDLE>(std::uintptr_t{1});
+    inSection([&](EDIT_SECTION* e) {
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        const std::string alias = e->get_object_alias(h);
+        EXPECT_FALSE(e->move_object(h, 2, 3));  // onto [3, 12] of layer 2: taken at 0 .. 5
+        EXPECT_TRUE(e->move_object(h, 5, 40));
+        EXPECT_TRUE(e->move_object(h, 5, 45));
+        aliased = e->create_object_from_alias(alias.c_str(), 5, 50, 3);
+    });
+    EXPECT_EQ(aliased, nullptr);
+    bool overlapLogged = false;
+    for (const auto& line : capture.ofType("WARN")) {
+        if (line.place == "Plugin::CommonEditSection::create_object_from_alias" &&
+            line.message == "create object alias failed (object overlap)")
+            overlapLogged = true;
+    }
+    EXPECT_TRUE(overlapLogged);
+    EXPECT_EQ(object->layer, 5);
+    EXPECT_EQ(object->start, 45);
+    EXPECT_EQ(object->end, 54);
+    EXPECT_TRUE(scene().getLayerLane(0).objects.empty());
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(object->layer, 0);
+    EXPECT_EQ(object->start, 10);
+    EXPECT_EQ(object->end, 19);
+    EXPECT_EQ(scene().getLayerLane(0).findObject(10), object);
+    EXPECT_EQ(scene().getLayerLane(5).findObject(45), nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -97,6 +98,95 @@ TEST(AudioAnalysisTest, PeakSpectrumBandsAndPeak) {
     // Ten bands are not smoothed: the bands without the tone keep 0.
     EXPECT_EQ(std::count(ten.begin(), ten.end(), 0.0f), 9);
     EXPECT_TRUE(AudioBuffer::analyzeSpectrum(b, 0).empty());
+}
+
+// The peak spectrum worked out the plain way: a direct transform in double and the exact integral of the
+// power steps over each band give the 512 smoothed peaks; plainFit then fits them to a band count.
+std::vector<double> plainPeaks(const AudioBuffer& b) {
+    std::vector<double> edge(513);
+    float exponential = 2.0f;
+    for (std::size_t j = 0; j <= 512; ++j) {
+        edge[j] = std::min(1024.0, double(256.0f * std::pow(float(j) / 512.0f, 9.0f) + exponential));
+        exponential *= std::pow(384.0f, 1.0f / 512.0f);
+    }
+    std::vector<double> peak(512, 0.0);
+    for (std::uint32_t start = 0; start < b.samples; start += 2048) {
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            std::vector<float> window(2048);
+            for (std::uint32_t k = 0; k < 2048; ++k) window[k] = b.getChannel(c)[(start + k) % b.samples];
+            const auto spectrum = dft(window);
+            std::vector<double> power(1024), filled(1024);
+            for (std::size_t k = 0; k < 1024; ++k) power[k] = filled[k] = std::norm(spectrum[k]);
+            for (std::size_t k = 1; k <= 510; ++k) filled[k] = std::max(power[k], std::min(power[k - 1], power[k + 1]));
+            for (std::size_t j = 0; j < 512; ++j) {
+                const double lo = edge[j], hi = edge[j + 1];
+                double sum = 0;
+                if (hi - lo < 1) {
+                    const std::size_t i = std::size_t(lo);
+                    const double f = double(i) + 1 - lo;
+                    sum = ((1 - f) * (i + 1 < 1024 ? filled[i + 1] : 0.0) + f * filled[i]) * (hi - lo);
+                } else {
+                    for (std::size_t i = std::size_t(lo); i < 1024 && double(i) < hi; ++i)
+                        sum += std::max(0.0, std::min(hi, double(i) + 1) - std::max(lo, double(i))) * filled[i];
+                }
+                peak[j] = std::max(peak[j], std::clamp(std::sqrt(sum) * 48 - 64, 0.0, 32767.0));
+            }
+        }
+    }
+    std::vector<double> s(513, 0.0);
+    for (std::size_t j = 0; j < 512; ++j) {
+        double sum = 512 * peak[j], weight = 512;
+        if (j > 0) sum += 256 * peak[j - 1], weight += 256;
+        if (j < 511) sum += 256 * peak[j + 1], weight += 256;
+        s[j] = sum / weight;
+    }
+    return s;
+}
+
+std::vector<double> plainFit(const std::vector<double>& s, std::uint32_t bands) {
+    const std::uint32_t n = std::min(bands, 1024u);
+    std::vector<double> out(n, 0.0);
+    for (std::uint32_t i = 0; n > 512 && i < n; ++i) {
+        const double x = double(i) * 512 / n, f = std::floor(x) + 1 - x;
+        out[i] = f * s[std::size_t(x)] + (1 - f) * s[std::size_t(x) + 1];
+    }
+    for (std::uint32_t j = 0; n <= 512 && j < 512; ++j) {
+        const std::uint32_t t = (n * j + 256) / 512;
+        if (t < n) out[t] = std::max(out[t], s[j]);
+    }
+    if (n < 16) return out;
+    std::vector<double> r(n);
+    const int radius = n >= 128 ? int(2 * n / 256) : 1;
+    for (int j = 0; j < int(n); ++j) {
+        double sum = 0, weight = 0;
+        for (int i = std::max(j - radius, 0); i <= std::min(j + radius, int(n) - 1); ++i) {
+            const double w = n >= 128 ? radius + 1 - std::abs(i - j) : i == j ? 512 : 2.0 * n;
+            sum += w * out[std::size_t(i)];
+            weight += w;
+        }
+        r[std::size_t(j)] = sum / weight;
+    }
+    return r;
+}
+
+TEST(AudioAnalysisTest, PeakSpectrumFollowsThePlainComputation) {
+    // 3000 samples: two windows, the second wrapping around to the start; a mono buffer counts twice.
+    for (std::uint32_t channels : {2u, 1u}) {
+        AudioBuffer b;
+        b.allocate(3000, channels);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            for (std::uint32_t i = 0; i < 3000; ++i)
+                b.getChannel(c)[i] = float((i * 7919 + c * 613) % 101) / 101.0f - 0.5f +
+                                     0.5f * float(std::sin(0.3 * (c + 1) * i) + std::sin(0.002 * i * i / 3000));
+        const auto peaks = plainPeaks(b);
+        for (std::uint32_t n : {1u, 10u, 16u, 100u, 128u, 300u, 512u, 700u, 1024u, 5000u}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, " << n << " bands");
+            const auto expected = plainFit(peaks, n);
+            const auto bands = AudioBuffer::analyzeSpectrum(b, n);
+            ASSERT_EQ(bands.size(), expected.size());
+            for (std::size_t j = 0; j < bands.size(); ++j) EXPECT_NEAR(bands[j], expected[j], 0.1) << "band " << j;
+        }
+    }
 }
 
 TEST(AudioAnalysisTest, TopBandStaysInsideThePowerBins) {

@@ -57,12 +57,13 @@ void MovieLoad::preInputAudio(Render::RenderSection& section) { requestFileAudio
 std::wstring MovieLoad::getDisplayName() const { return fileNameOf(file.path(), EffectBase::getDisplayName()); }
 
 std::uint32_t MovieLoad::getTrackInfo(std::int32_t kind) const {
-    if (kind == 0) return file.path().empty() ? 0 : static_cast<std::uint32_t>(std::max(withAudio.value, 0));
-    if (kind == 1) {
-        const SourceFacts facts = sourceFacts(nullptr);
-        return facts.playable ? facts.audioTracks : 0;
-    }
-    return 0;
+    if (kind != 0 && kind != 1) return 0;
+    if (file.path().empty()) return 0;
+    // 音声付き is saved with the project; a file that has gone missing or no longer opens plays no sound,
+    // so the timeline and the audio separation must not take the object for one that carries it.
+    const SourceFacts facts = sourceFacts(nullptr);
+    if (!facts.playable) return 0;
+    return kind == 0 ? static_cast<std::uint32_t>(std::max(withAudio.value, 0)) : facts.audioTracks;
 }
 
 std::uint32_t MovieLoad::getSourceSize() const {

@@ -42,8 +42,8 @@ public:
 
     // The file's name, or the registry name translated.
     std::wstring getDisplayName() const override;
-    // kind 0: whether the object carries sound (音声付き; 0 without a file); kind 1: the audio tracks of
-    // the file.
+    // kind 0: whether the object carries sound (音声付き; 0 without a file that opens); kind 1: the audio
+    // tracks of the file.
     std::uint32_t getTrackInfo(std::int32_t kind) const override;
     // height × 65536 + width of the file's video; 0 without one.
     std::uint32_t getSourceSize() const override;

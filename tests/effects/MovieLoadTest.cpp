@@ -150,6 +150,25 @@ TEST_F(MovieLoadTest, SoundAndFactsFollowTheFile) {
     EXPECT_FALSE(movie->canDropFile({L"/a/b/notes.txt"}));
 }
 
+// A project saved with a movie that carries sound, opened where its file is missing: the saved 音声付き
+// stays, yet the object counts as having no sound (nor size, nor tracks) until the file is back.
+TEST_F(MovieLoadTest, AMissingFileCarriesNoSoundWhateverWasSaved) {
+    auto movie = addMovie(writeFile("sound.avi", colourAvi(true)));
+    ASSERT_EQ(movie->withAudio.value, 1);
+    const std::wstring moved = (registry->dir.path() / "moved.avi").wstring();
+    movie->file.setPath(moved);
+    EXPECT_EQ(movie->withAudio.value, 1);
+    EXPECT_EQ(movie->getTrackInfo(0), 0u);
+    EXPECT_EQ(movie->getTrackInfo(1), 0u);
+    EXPECT_EQ(movie->getSourceSize(), 0u);
+
+    // The file found again (a refresh of the input facts) gives the object its sound back.
+    EXPECT_EQ(writeFile("moved.avi", colourAvi(true)), moved);
+    Effect::InputMovieEffect::advanceInformationGeneration();
+    EXPECT_EQ(movie->getTrackInfo(0), 1u);
+    EXPECT_EQ(movie->getTrackInfo(1), 1u);
+}
+
 // A file dropped onto an object with a section point is not fitted to it, yet whether the object carries
 // sound is the dropped file's all the same.
 TEST_F(MovieLoadTest, AFileDroppedOntoAnObjectWithSectionsSetsItsSound) {

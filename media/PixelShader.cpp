@@ -60,7 +60,7 @@ void PixelShader::selectDrawFunction(const void* bytecode, std::size_t size) {
     auto is = [](const Platform::Gpu::SignatureParameter& p, const char* name) {
         return p.semanticName == name && p.componentType == Platform::Gpu::ComponentType::Float32;
     };
-    quad = Quad::None;
+    // quad names what drawCallback draws, so a signature that changes nothing leaves it as it is.
     if (in.size() == 1 && is(in[0], "SV_Position")) {
         drawCallback = &PixelShader::drawQuadPosition;
         quad = Quad::Position;

@@ -79,6 +79,29 @@ TEST_F(PixelShaderTest, InputSignatureChoosesTheDrawCallback) {
     }
 }
 
+TEST_F(PixelShaderTest, ReloadWithAnUnmatchedSignatureKeepsTheCallbackAndItsQuad) {
+    // The second signature matches neither pattern, so the shader goes on drawing the position quad; a
+    // pass over a rectangle must still keep to the rectangle.
+    auto shader = pixelShader("float4 main(float4 pos : SV_Position) : SV_Target { return 0.5; }");
+    shader->compileFromMemory("test.hlsl",
+                              "float4 main(float4 pos : SV_Position, bool front : SV_IsFrontFace) : SV_Target "
+                              "{ return 0.75; }",
+                              "main");
+    const auto* fn =
+        shader->drawCallback
+            .target<void (*)(Media::PixelShader&, const std::shared_ptr<Platform::Gpu::BlendState>&, const float*)>();
+    ASSERT_TRUE(fn);
+    EXPECT_EQ(*fn, &Media::PixelShader::drawQuadPosition);
+    auto source = makeBuffer(filled(2, 1, 0, 0, 0, 0));
+    auto target = makeBuffer(filled(2, 1, 0, 0, 0, 0));
+    Media::ConstantBufferCommon none;
+    const Platform::Gpu::Viewport right{1, 0, 1, 1, 0, 1};
+    shader->drawRect(*target, *source, none, nullptr, right);
+    const Image result = readImage(*target);
+    EXPECT_EQ(result.at(0, 0)[0], 0.0f) << "outside the rectangle";
+    EXPECT_EQ(result.at(1, 0)[0], 0.75f);
+}
+
 TEST_F(PixelShaderTest, CompileErrorsCarryTheCompilerText) {
     const std::string syntax = messageOf([] { pixelShader("float4 main( : SV_Target { return 0; }"); });
     EXPECT_NE(syntax.find("D3DCompile() failed"), std::string::npos) << syntax;

@@ -371,7 +371,10 @@ TEST(ImageBufferTest, RenderTargetBitmapOfRgbaPixels) {
     }
     // Only 8-bit RGBA images, and only non-empty ones.
     auto bgra = Media::ImageBuffer::makeShared(Media::ImageFormat::kBGRA, 2, 1);
-    EXPECT_THROW(bgra->createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
+    const std::string text =
+        errorText([&] { bgra->createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight); });
+    EXPECT_NE(text.find("target->CreateBitmap"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ImageBuffer::createRenderTargetBitmap"), std::string::npos) << text;
     Media::ImageBuffer empty(Media::ImageFormat::kRGBA);
     EXPECT_THROW(empty.createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
 }

@@ -179,6 +179,38 @@ TEST(ImageBufferTest, EveryDibFormatRoundTrips) {
     }
 }
 
+// Which DIB row meets which image row: 32-bit DIBs are stored bottom row first, the 16- and 64-bit forms
+// top row first (24 and 48 bits: the tests above). A round trip would not tell a missing flip.
+TEST(ImageBufferTest, DibRowsMeetImageRowsInTheirOrder) {
+    constexpr std::uint32_t kWidth = 2, kHeight = 3;
+    const struct {
+        std::uint32_t format;
+        bool bottomUp;
+    } cases[] = {{Format::kBGRA, true}, {Format::kYUY2, false}, {Format::kHalfFloat, false}, {Format::kUNorm16, false}};
+    for (const auto& c : cases) {
+        const BitmapInfoHeader h = headerFor(c.format, kWidth, kHeight);
+        const std::size_t stride = h.biSizeImage / kHeight;
+        Bytes dib(h.biSizeImage);
+        for (std::uint32_t r = 0; r < kHeight; ++r) std::memset(&dib[r * stride], int(r + 1), stride);
+        ImageBuffer image(c.format);
+        image.allocate(kWidth, kHeight);
+        image.convertFrom(h, dib.data(), dib.size());
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            const std::uint32_t dibRow = c.bottomUp ? kHeight - 1 - y : y;
+            EXPECT_EQ(Bytes(image.row(y), image.row(y) + stride), Bytes(stride, std::uint8_t(dibRow + 1)))
+                << c.format << " image row " << y;
+        }
+        for (std::uint32_t y = 0; y < kHeight; ++y) std::memset(image.row(y), int(0x40 + y), stride);
+        Bytes out(h.biSizeImage, 0);
+        image.convertTo(h, out.data(), out.size());
+        for (std::uint32_t r = 0; r < kHeight; ++r) {
+            const std::uint32_t imageRow = c.bottomUp ? kHeight - 1 - r : r;
+            EXPECT_EQ(Bytes(&out[r * stride], &out[r * stride] + stride), Bytes(stride, std::uint8_t(0x40 + imageRow)))
+                << c.format << " DIB row " << r;
+        }
+    }
+}
+
 // Rows wide enough for the eight-pixel groups of the repacking, with and without pixels after the last
 // group, give the bytes of each pixel as the table of the DIB forms says. The DIB buffers are exactly as
 // long as their rows, so a group that read or wrote past its pixels would show in the sanitizer build.
@@ -339,7 +371,10 @@ TEST(ImageBufferTest, RenderTargetBitmapOfRgbaPixels) {
     }
     // Only 8-bit RGBA images, and only non-empty ones.
     auto bgra = Media::ImageBuffer::makeShared(Media::ImageFormat::kBGRA, 2, 1);
-    EXPECT_THROW(bgra->createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
+    const std::string text =
+        errorText([&] { bgra->createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight); });
+    EXPECT_NE(text.find("target->CreateBitmap"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ImageBuffer::createRenderTargetBitmap"), std::string::npos) << text;
     Media::ImageBuffer empty(Media::ImageFormat::kRGBA);
     EXPECT_THROW(empty.createRenderTargetBitmap(*target, Platform::Draw2d::AlphaMode::Straight), std::runtime_error);
 }

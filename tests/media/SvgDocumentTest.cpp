@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Direct3DFixture.h"
+#include "media/CpuAccessBuffer.h"
+#include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/SvgDocument.h"
 #include "system/Log.h"
@@ -115,6 +118,22 @@ TEST_F(SvgFiles, DrawsMonochromeDrawingsInTheRequestedColour) {
     auto none = SvgDocument::renderToBuffer(write("none.svg", "<rect width='2' height='2'/>"), 4, 2, green, 0);
     ASSERT_TRUE(none);
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*none), halves(green, {0, 0, 0, 0}), kTolerance));
+}
+
+// Mask figures are drawn straight into the mask format: one byte a pixel holding the drawing's alpha.
+TEST_F(SvgFiles, DrawsIntoTheRequestedFormat) {
+    const std::uint32_t mask = Media::Direct3DService::Get().maskFormat;
+    auto drawn =
+        SvgDocument::renderToBuffer(write("mask.svg", twoRects("red", "rgba(255,0,0,0.5)")), 4, 2, {0, 1, 0, 1}, mask);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->format, mask);
+    Media::CpuAccessBuffer staging(drawn->width, drawn->height, drawn->format);
+    Media::Direct3DService::Get().context->copyResource(staging.texture, drawn->texture);
+    Media::CpuAccessBuffer::Read read(staging);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        const std::uint8_t* row = read.data() + y * read.rowPitch();
+        EXPECT_EQ(std::vector<std::uint8_t>(row, row + 4), (std::vector<std::uint8_t>{255, 255, 128, 128})) << y;
+    }
 }
 
 TEST_F(SvgFiles, ScalesDocumentsWithASizeToTheRequestedSize) {

@@ -106,9 +106,21 @@ TEST_F(WaveReader, BrokenFilesAreRefusedOrCut) {
     const std::string format = Fixture::waveFormat(1, 1, 8000, 16);
     EXPECT_FALSE(open("RIFX" + std::string(40, '\0')));
     EXPECT_EQ(capture.ofType("ERROR").back().message, "invalid RIFF file. in Media::RiffFile::getRiffChunk()");
-    EXPECT_FALSE(open(Fixture::riff("AVI ", Fixture::chunk("fmt ", format))));
-    EXPECT_FALSE(open(Fixture::riff("WAVE", Fixture::chunk("data", "abcd"))));
-    EXPECT_FALSE(open(Fixture::riff("WAVE", Fixture::chunk("fmt ", format))));
+    // Another form, a missing "fmt " or "data" chunk: each refusal leaves its reason in the log.
+    const struct {
+        std::string bytes;
+        const char* message;
+    } missing[] = {
+        {Fixture::riff("AVI ", Fixture::chunk("fmt ", format)), "WAVE chunk not found."},
+        {Fixture::riff("WAVE", Fixture::chunk("data", "abcd")), "fmt chunk not found."},
+        {Fixture::riff("WAVE", Fixture::chunk("fmt ", format)), "data chunk not found."},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.message);
+        EXPECT_FALSE(open(c.bytes));
+        EXPECT_EQ(capture.ofType("ERROR").back().message,
+                  std::string(c.message) + " in Plugin::WaveFileReader::WavFileInput::FileParse::open()");
+    }
     EXPECT_FALSE(open(""));
     capture.clear();
     EXPECT_FALSE(open(Fixture::wave(std::string(70000, '\1'), std::string(100, '\0'))));

@@ -17,7 +17,8 @@ MenuDefineBase::MenuDefineBase(const char* prefix, const std::wstring& name, std
     // The group was bound without a name (nothing loaded); now it gets the entry's section and reads it.
     section = std::string(prefix) + "." + System::wideToUtf8(name);
     group.setName(section);
-    storedSection = registration_.document && registration_.document->hasSection(section);
+    storedLabel = registration_.document && registration_.document->hasSection(section) &&
+                  registration_.document->getSection(section).contains(label.name);
     System::Config::load(group, registration_.document);
 }
 

@@ -47,9 +47,10 @@ public:
 
     // The settings section name: prefix, ".", the name in UTF-8.
     std::string section;
-    // Whether the settings file held the section when the entry was made: from then on the stored label is
-    // the user's, and registrations that would label the entry leave it alone.
-    bool storedSection = false;
+    // Whether the settings file held a label for the entry when it was made: that label is the user's, and
+    // registrations that would label the entry leave it alone. A section without the key (a hand-edited
+    // file) gives the default label, so the registration still labels the entry.
+    bool storedLabel = false;
     System::Config::Group group;
 
     // Public data: the menu-definition dialogs change these directly.

@@ -85,9 +85,9 @@ void registerEffectEntries(EffectService& registry, const std::wstring& path, co
             throw System::Exception::fromMessage("Effect::EffectService::registerScriptEffect",
                                                  "not found script effect.", System::wideToUtf8(entryName));
         auto& effect = static_cast<ScriptEffect&>(*define->prototype);
-        // A new entry is labelled by its sub-folder (or its header); once the settings file has the entry's
-        // section, the label stored there is the user's and stays.
-        const bool labelDefault = !define->storedSection;
+        // A new entry is labelled by its sub-folder (or its header); once the settings file holds a label for
+        // the entry, that label is the user's and stays.
+        const bool labelDefault = !define->storedLabel;
         std::wstring label = subFolder.empty() ? std::wstring(effect.menuGroup) : subFolder;
         effect.setScriptSource(std::move(entry), folderOf(path), labelDefault ? &label : nullptr, engine);
         effect.resource->file = path;
@@ -121,7 +121,7 @@ void registerMovementEntries(EffectService& registry, const std::wstring& path, 
         movement.source.text = std::move(entry.text);
         movement.source.folder = folderOf(path);
         movement.file = path;
-        const bool labelDefault = !define->storedSection;
+        const bool labelDefault = !define->storedLabel;
         std::wstring label = subFolder;
         movement.makeScriptParams(labelDefault ? &label : nullptr, engine);
         if (labelDefault) define->label.set(label);

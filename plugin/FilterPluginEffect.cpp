@@ -606,9 +606,9 @@ void registerFilterPluginEffects(Effect::EffectService& registry) {
             continue;
         }
         // The default label is the effect's group. A table that gives a label text, an empty one included
-        // (the entry then sits in no group), replaces it; once the settings file has the entry's section, the
-        // label stored there stays.
-        if (plugin->hasLabel && !define->storedSection) define->label.set(plugin->label);
+        // (the entry then sits in no group), replaces it; once the settings file holds a label for the entry,
+        // that label stays.
+        if (plugin->hasLabel && !define->storedLabel) define->label.set(plugin->label);
     }
 }
 

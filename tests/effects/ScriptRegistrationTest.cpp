@@ -229,7 +229,8 @@ TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDe
     document().loadMemory(
         "[Effect.t]\r\nlabel=アニメーション効果\r\n"
         "[Movement.m]\r\nlabel=\r\n"
-        "[Effect.Up]\r\nlabel=mine\r\n");
+        "[Effect.Up]\r\nlabel=mine\r\n"
+        "[Effect.h]\r\norder=5\r\n");
     dir.write("data/Script/tools/h.anm2", "--label:header\nx=8\n");
     dir.write("data/Script/tools/top.anm2", "--label:\nx=9\n");
     trustAllBut(L"untrusted");
@@ -239,9 +240,11 @@ TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDe
     EXPECT_EQ(service.findEffect(L"Up").label.value(), L"mine");
     // Entries the file has no section for yet take their sub-folder or header label; an empty header
     // label puts the entry in no group.
-    EXPECT_EQ(service.findEffect(L"h").label.value(), L"header");
     EXPECT_EQ(service.findEffect(L"top").label.value(), L"");
     EXPECT_EQ(service.findEffect(L"a").label.value(), L"アニメーション効果");
+    // So does one whose section holds no label (a hand-edited file); the section's other keys are read.
+    EXPECT_EQ(service.findEffect(L"h").label.value(), L"header");
+    EXPECT_EQ(service.findEffect(L"h").order, 5);
 }
 
 TEST_F(ScriptRegistrationTest, TheRefreshGivesRegisteredScriptsTheirTextAndAddsNothing) {

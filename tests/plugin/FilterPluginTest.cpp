@@ -105,7 +105,7 @@ TEST_F(FilterPluginTest, TheScanLoadsTrustedFilesOfThePluginFolderAndItsFirstLev
 // The label an entry starts with: the table's label text whenever the table gives one, an empty text
 // included; without one the group of its kind; a label the settings file already holds stays.
 TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
-    dir.write("data/mobrix2.ini", "[Effect.Stored label]\r\nlabel=mine\r\n");
+    dir.write("data/mobrix2.ini", "[Effect.Stored label]\r\nlabel=mine\r\n[Effect.Stored order]\r\norder=3\r\n");
     start();
     void* noItems[] = {nullptr};
     struct Case {
@@ -120,6 +120,7 @@ TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
         {1, u"Empty label", u"", L""},
         {5, u"Own label", u"Tools/Mine", L"Tools/Mine"},
         {1, u"Stored label", u"Tools", L"mine"},
+        {1, u"Stored order", u"Tools", L"Tools"},
     };
     std::vector<FILTER_PLUGIN_TABLE> tables;
     for (const Case& c : cases) tables.push_back({c.flag, c.name, c.label, u"", noItems, nullptr, nullptr});

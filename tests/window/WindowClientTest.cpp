@@ -817,6 +817,67 @@ TEST_F(WindowClientTest, TheStripsMenuAfterAMemberLeftIsTheMenuOfTheTabUnderTheP
 
 // A floating window stored off every screen comes back onto it; resizing it resizes its panel and is kept
 // in "w" and "h"; minimising keeps the place.
+// An input object in a floating window that notes what reaches it.
+class FloatingProbe : public Window::WindowMouse {
+public:
+    explicit FloatingProbe(Window::WindowHandle window) : WindowMouse(window, rect, WindowClient::kInputOrder + 1) {}
+    void procLeftDown(int, int) override { log.push_back("LeftDown"); }
+    bool procKeyDown(std::uint32_t key) override {
+        log.push_back("KeyDown " + std::to_string(key));
+        return true;
+    }
+
+    std::int32_t rect[4] = {10, 10, 100, 100};
+    std::vector<std::string> log;
+};
+
+// The lock of a running export covers the floating windows as it covers the main window: presses, keys and
+// closing do nothing there, painting goes on.
+TEST_F(WindowClientTest, TheInputLockHoldsInAFloatingWindowToo) {
+    setKey("Window.log", "floating", "1");
+    setKey("Window.log", "hide", "0");
+    WindowService& service = windows();
+    TestPanel& log = add(L"ログ表示", "Window.log", Placement::log);
+    service.updateLayout();
+    Platform::Ui::processPendingMessages();
+    ASSERT_NE(log.floatingWindow(), nullptr);
+    const Window::WindowHandle window = log.floatingWindow()->window();
+    ASSERT_TRUE(Platform::Ui::isWindowVisible(window));
+    FloatingProbe probe(window);
+    namespace T = Platform::Ui::Testing;
+    const auto pressAndType = [&] {
+        T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, 20, 20, T::LeftButton, 0);
+        T::sendMouseEvent(window, T::MouseEventKind::Release, 20, 20, T::LeftButton, 0);
+        Window::WindowMouseService::instance()->setKeyboardFocus(&probe);
+        T::sendKeyEvent(window, true, 0x41, 0, L"a", false);
+        T::sendKeyEvent(window, false, 0x41, 0, L"a", false);
+        Platform::Ui::processPendingMessages();
+    };
+
+    int filtered = 0;
+    service.setInputEnabled(false, [&](Window::WindowHandle to, Platform::Ui::Message, std::uintptr_t, std::intptr_t) {
+        if (to == window) ++filtered;
+        return false;
+    });
+    pressAndType();
+    EXPECT_TRUE(probe.log.empty());
+    EXPECT_GT(filtered, 0) << "the filter sees the floating window's messages";
+    Platform::Ui::sendMessage(window, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_FALSE(log.isHidden()) << "closing the floating window is ignored";
+    EXPECT_TRUE(Platform::Ui::isWindowVisible(window));
+    const int paints = log.paints;
+    Platform::Ui::invalidateWindow(window);
+    Platform::Ui::processPendingMessages();
+    EXPECT_GT(log.paints, paints) << "painting goes on";
+
+    service.setInputEnabled(true, {});
+    pressAndType();
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"LeftDown", "KeyDown 65"}));
+    Platform::Ui::sendMessage(window, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_TRUE(log.isHidden());
+}
+
 TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingKeepsIt) {
     setKey("Window.log", "floating", "1");
     setKey("Window.log", "hide", "0");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -290,6 +291,30 @@ TEST_F(WindowServiceTest, AQuitEndsTheLoopWhileAHandleStaysSignalled) {
     EXPECT_LT(calls, 100);
     EXPECT_EQ(windows.waitHandles.size(), 1u) << "the handle stays registered";
     windows.unregisterWaitHandle(event.handle());
+}
+
+// What a wait callback throws leaves the loop for the application's guard; a handle registered without a
+// function throws the standard bad-function-call error the same way.
+TEST_F(WindowServiceTest, AWaitCallbacksExceptionLeavesTheLoop) {
+    WindowService& windows = create();
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no function" : "a throwing function");
+        Sync::Event event;
+        std::function<void()> callback;
+        if (!empty) callback = [] { throw std::runtime_error("callback failed"); };
+        windows.registerWaitHandle(event.handle(), callback);
+        event.set();
+        bool left = false;
+        try {
+            windows.processMessage();
+        } catch (const std::bad_function_call&) {
+            left = empty;
+        } catch (const std::runtime_error& e) {
+            left = !empty && std::string(e.what()) == "callback failed";
+        }
+        EXPECT_TRUE(left);
+        windows.unregisterWaitHandle(event.handle());
+    }
 }
 
 TEST_F(WindowServiceTest, AHandleThatCannotBeWaitedOnEndsTheLoopWithTheWaitsError) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
-#include <regex>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -44,8 +43,35 @@ std::shared_ptr<const Platform::Text::TextFormat> logTextFormat() {
 }  // namespace
 
 std::wstring cleanLambdaName(std::string_view text) {
-    static const std::regex lambda("<lambda.+?>::operator \\(\\)");
-    return System::ansiToWide(std::regex_replace(std::string(text), lambda, "<lambda>"));
+    // A name runs from "<lambda" through the first ">::operator ()" with at least one character
+    // between, all on one line; each becomes "<lambda>". Scanned by hand: a backtracking pattern match
+    // recurses once a character, and a long line (a script's message) would run the main thread out of stack.
+    constexpr std::string_view kOpen = "<lambda";
+    constexpr std::string_view kClose = ">::operator ()";
+    std::string cleaned;
+    std::size_t copied = 0;
+    std::size_t close = 0, lineEnd = 0;
+    bool closeKnown = false, lineEndKnown = false;
+    for (std::size_t open = text.find(kOpen); open != std::string_view::npos; open = text.find(kOpen, open + 1)) {
+        const std::size_t body = open + kOpen.size();
+        // Both are searched again only once the name's start passes them, so the scan stays linear.
+        if (!closeKnown || (close != std::string_view::npos && close < body + 1)) {
+            close = text.find(kClose, body + 1);
+            closeKnown = true;
+        }
+        if (close == std::string_view::npos) break;
+        if (!lineEndKnown || (lineEnd != std::string_view::npos && lineEnd < body)) {
+            lineEnd = text.find_first_of("\r\n", body);
+            lineEndKnown = true;
+        }
+        if (lineEnd != std::string_view::npos && lineEnd < close) continue;
+        cleaned.append(text.substr(copied, open - copied));
+        cleaned.append("<lambda>");
+        copied = close + kClose.size();
+        open = copied - 1;
+    }
+    cleaned.append(text.substr(copied));
+    return System::ansiToWide(cleaned);
 }
 
 // ---- the view --------------------------------------------------------------------------------------------

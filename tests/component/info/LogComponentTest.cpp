@@ -19,8 +19,20 @@ TEST(LogComponentTest, CompilerLambdaNamesShrinkOneByOne) {
         {"<lambda_1> without its operator", L"<lambda_1> without its operator"},
         {"ログ <lambda(int)>::operator ()", L"ログ <lambda>"},
         {"", L""},
+        // The name needs a character before its '>' and stays on one line.
+        {"<lambda>::operator ()", L"<lambda>::operator ()"},
+        {"<lambda_1\n>::operator () <lambda_2>::operator ()", L"<lambda_1\n>::operator () <lambda>"},
+        {"<lambda <lambda_9>::operator ()", L"<lambda>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Component::cleanLambdaName(c.text), c.shown) << c.text;
+}
+
+TEST(LogComponentTest, AVeryLongLineIsCleanedWithoutExhaustingTheStack) {
+    // A script's message of a megabyte after a lambda's place, with and without the call operator at its end.
+    const std::string body(1 << 20, 'x');
+    const std::wstring wideBody(body.begin(), body.end());
+    EXPECT_EQ(Component::cleanLambdaName("[A::<lambda_7> " + body), L"[A::<lambda_7> " + wideBody);
+    EXPECT_EQ(Component::cleanLambdaName("[A::<lambda_7" + body + ">::operator ()] done"), L"[A::<lambda>] done");
 }
 
 }  // namespace

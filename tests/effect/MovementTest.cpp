@@ -543,3 +543,37 @@ TEST(MovementTable, LinearSpeedMeasuresThePathInTheGroupsDimensions) {
     y.flags = EffectItemNumber::kAccelerate;
     EXPECT_NEAR(at(x, 0.5), 15, 1e-9);
 }
+
+TEST(MovementTable, ChosenModesOnAnObjectWithAMidpoint) {
+    // Chosen as the menu chooses them, on an object of frames 0..90 with a midpoint at 60: 瞬間移動 keeps
+    // a point per section and jumps on the midpoint's frame, 移動量指定 counts its time from the object
+    // start through the midpoint, and 直線移動(時間制御) moves by path length, whatever the midpoint's frame.
+    const TestObject object{0, 90, {60}};
+    const Effect::FrameContext context = object.at(0);
+    struct Case {
+        const wchar_t* mode;
+        std::vector<double> points;
+        std::int32_t frame;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {L"瞬間移動", {0, 5, 9}, 0, 0},
+        {L"瞬間移動", {0, 5, 9}, 59, 0},
+        {L"瞬間移動", {0, 5, 9}, 60, 5},
+        {L"瞬間移動", {0, 5, 9}, 90, 5},
+        {L"移動量指定", {10, 2}, 0, 10},
+        {L"移動量指定", {10, 2}, 10, 30},
+        {L"移動量指定", {10, 2}, 70, 150},
+        {L"直線移動(時間制御)", {0, 10, 30}, 30, 10},
+        {L"直線移動(時間制御)", {0, 10, 30}, 45, 15},
+        {L"直線移動(時間制御)", {0, 10, 30}, 60, 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<Effect::EffectItem*> items;
+        EffectItemNumber item(items, L"X", 0, -1000, 1000, 1);
+        item.chooseMovement(mode(c.mode), object.frames());
+        ASSERT_EQ(item.values().size(), c.points.size()) << c.frame;
+        for (std::size_t k = 0; k < c.points.size(); ++k) item.setValue(c.points[k], static_cast<std::int32_t>(k));
+        EXPECT_NEAR(item.getValueAtFrame(context, c.frame), c.expected, 1e-9) << c.frame;
+    }
+}

@@ -45,7 +45,7 @@ void ZoomGaugeControl::setZoomFromPosition(int x) {
 }
 
 void ZoomGaugeControl::changeZoom(Edit::FrameZoom& proposed) {
-    if (proposed.zoom != zoom.zoom) changeCallback(*this, proposed);
+    if (proposed.zoom != zoom.zoom && changeCallback) changeCallback(*this, proposed);
 }
 
 void ZoomGaugeControl::procLeftDown(int x, int) {

@@ -24,7 +24,7 @@ public:
 
     // Proposes the zoom at x (control coordinates).
     void setZoomFromPosition(int x);
-    // Calls the change callback when the proposal differs from the shown zoom; the shown zoom stays.
+    // Calls the change callback (if any) when the proposal differs from the shown zoom; the shown zoom stays.
     void changeZoom(Edit::FrameZoom& proposed);
 
     void procMouseMove(int x, int y) override;

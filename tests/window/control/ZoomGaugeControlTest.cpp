@@ -96,6 +96,22 @@ TEST_F(ZoomGaugeControlTest, DragWhileHeldAndAnOwnerThatFeedsBackProposeEachZoom
     EXPECT_EQ(g.levelIndex, 1);
 }
 
+// An owner may clear the callback (a timeline going away): presses, drags and the wheel then ask
+// nobody and change nothing.
+TEST_F(ZoomGaugeControlTest, AnEmptyCallbackIgnoresPressesDragsAndTheWheel) {
+    ZoomGaugeControl& g = makeGauge();
+    g.changeCallback = nullptr;
+    EXPECT_NO_THROW({
+        press(15, 15);
+        move(100, 15);
+        release(100, 15);
+        wheel(50, 15, 120);
+    });
+    EXPECT_FALSE(g.captured);
+    EXPECT_EQ(g.zoom.zoom, 10000);
+    EXPECT_TRUE(take().empty());
+}
+
 TEST_F(ZoomGaugeControlTest, WheelStepsOneLevelFromTheLevelBelow) {
     struct Case {
         int shown, delta, proposed;

@@ -512,6 +512,47 @@ TEST_F(PreviewEditTest, AMovieWithSoundDroppedWhileAnotherIsSelectedGetsItsOwnAu
     });
 }
 
+// The right-click menu offers fitting only while the first target is a picture of a known size drawn by the
+// full placement output; chosen, it sizes the picture to the scene, the smaller ratio deciding.
+TEST_F(PreviewEditTest, TheFitEntryIsOfferedForAPictureAndSizesItToTheScene) {
+    runWithPreview([this] {
+        const auto fitEntry = [this](bool choose) {
+            bool offered = false;
+            Testing::scriptPopupMenuChoice([&offered, choose](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == L"メディアを画面にフィット") {
+                        offered = true;
+                        return choose ? item.id : 0;
+                    }
+                return 0;
+            });
+            rightClickPicture();
+            return offered;
+        };
+        const std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figure);
+        edit->clearSelection(true);
+        edit->setFocusObject(figure);
+        settle();
+        EXPECT_FALSE(fitEntry(false)) << "a figure has no picture size";
+
+        edit->clearSelection(true);
+        ASSERT_TRUE(drop({writeFile("fit.avi", smallAvi())}));
+        ASSERT_EQ(objectsOn(1).size(), 1u);
+        const std::shared_ptr<Edit::Object> movie = objectsOn(1).front();
+        edit->clearSelection(true);
+        edit->setFocusObject(movie);
+        // 160 x 120 over the 4 x 4 movie: the height decides, 30 times.
+        scene().width = 160;
+        scene().height = 120;
+        auto& zoom = movie->effects.at(1)->findItem(L"拡大率")->to<Effect::EffectItemNumber>();
+        zoom.setValue(50, 0);
+        settle();
+        EXPECT_TRUE(fitEntry(true));
+        EXPECT_EQ(zoom.pointValue(0), 3000.0);
+    });
+}
+
 // The other kinds of drop, through the main window's drop target as the desktop delivers them: a language
 // file becomes the program's language, installables go to the module service's install queue (one
 // trust question each), and a project file is opened in place of the current one.

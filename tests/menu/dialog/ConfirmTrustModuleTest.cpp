@@ -21,15 +21,16 @@ using Files = std::vector<ConfirmTrustModule::FileRecord>;
 // What a shown dialog holds, read from its controls.
 struct Shown {
     std::vector<std::wstring> labels;  // the static texts, top to bottom
-    std::vector<std::wstring> rows;    // the file list's rows
+    std::vector<std::wstring> labelFonts;
+    std::vector<std::wstring> rows;  // the file list's rows
     std::vector<std::wstring> buttons;
+    std::vector<std::wstring> buttonFonts;
     int iconHeight = 0;
     int iconBottom = 0;
     int listTop = -1;
     int edits = 0;
     int editHeight = 0;
     std::wstring editText;  // after typing into the box
-    bool boldFileName = false;
 };
 
 Shown look(Ui::ControlHandle handle, const ConfirmTrustModule& dialog) {
@@ -39,6 +40,7 @@ Shown look(Ui::ControlHandle handle, const ConfirmTrustModule& dialog) {
         switch (Ui::kindOf(control)) {
             case Kind::Label:
                 shown.labels.push_back(Ui::controlText(control));
+                shown.labelFonts.push_back(Ui::Testing::controlFontName(control));
                 break;
             case Kind::Icon:
                 shown.iconHeight = rect.height;
@@ -46,6 +48,7 @@ Shown look(Ui::ControlHandle handle, const ConfirmTrustModule& dialog) {
                 break;
             case Kind::Button:
                 shown.buttons.push_back(Ui::controlText(control));
+                shown.buttonFonts.push_back(Ui::Testing::controlFontName(control));
                 break;
             case Kind::Edit:
                 ++shown.edits;
@@ -93,6 +96,13 @@ TEST_F(ConfirmTrust, ASingleFileShowsItsNameWithTheOverwriteMarkerOnlyWhenOneExi
                                                            L"※インストール後にアプリケーションを再起動します"}));
         EXPECT_EQ(shown.buttons,
                   (std::vector<std::wstring>{L"このプラグイン・スクリプトを信頼して使用する", L"インストールしない"}));
+        // The file name, the restart note and both answers in the bold font; the headline and the warnings not.
+        ASSERT_EQ(shown.labelFonts.size(), 5u);
+        const std::wstring& plain = shown.labelFonts[0];
+        const std::wstring& bold = shown.labelFonts[1];
+        EXPECT_NE(bold, plain);
+        EXPECT_EQ(shown.labelFonts, (std::vector<std::wstring>{plain, bold, plain, plain, bold}));
+        EXPECT_EQ(shown.buttonFonts, (std::vector<std::wstring>{bold, bold}));
         // One text line high, and the icon has pixels of the desktop's warning icon.
         EXPECT_EQ(shown.iconHeight, lineHeight(kHeadline));
         EXPECT_FALSE(Ui::warningIconPixels(16).empty());
@@ -156,6 +166,10 @@ TEST_F(ConfirmTrust, PackageFilesCarryTheirMarkersOverwriteBeforeConflict) {
         ASSERT_GE(shown.labels.size(), 3u);
         EXPECT_EQ(shown.labels[1], L"パック");
         EXPECT_EQ(shown.labels[2], L"v1.0 作者");
+        // The package name and the restart note bold, the information plain.
+        EXPECT_NE(shown.labelFonts[1], shown.labelFonts[2]);
+        EXPECT_EQ(shown.labelFonts[1], shown.labelFonts.back());
+        EXPECT_EQ(shown.labelFonts[2], shown.labelFonts[0]);
         // 2.25 lines high.
         const std::wstring headline =
             c.uninstall ? L"下記のプラグインまたはスクリプトのファイルをアンインストールします" : kHeadline;

@@ -875,7 +875,8 @@ void ScriptEffect::CommonResource::createShaderList() {
             position = next;
         }
     } catch (const std::exception& e) {
-        System::Log::warn(kShaderPlace, L"script shader load faild [%s]\n%s", name, System::utf8ToWide(e.what()));
+        // The compiler's messages are text of the system's code page.
+        System::Log::warn(kShaderPlace, L"script shader load faild [%s]\n%s", name, System::ansiToWide(e.what()));
     }
 }
 

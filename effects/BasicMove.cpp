@@ -16,16 +16,14 @@ namespace Effect {
 
 namespace {
 
+using AnchorEffects::isFocusObject;
+
 // A script may move X, Y or Z to any number: no number moves as 0 does, one past any scene is held far out,
 // so that no NaN or infinity reaches the view the output draws from.
 void addTo(Render::SectionView& view, double dx, double dy, double dz) {
     view.values[OutputView::kPositionX] += ControlMath::heldPosition(dx);
     view.values[OutputView::kPositionY] += ControlMath::heldPosition(dy);
     view.values[OutputView::kPositionZ] += ControlMath::heldPosition(dz);
-}
-
-bool isFocusObject(const Render::RenderSection& section) {
-    return section.scene && section.currentObject && section.scene->getFocusObject() == section.currentObject;
 }
 
 // The value index of a section point for an item: its only value while it does not move, else the

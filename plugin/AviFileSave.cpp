@@ -37,16 +37,6 @@ AviFileSave::AviFileSave()
 
 AviFileSave::~AviFileSave() { saveGroup(settings); }
 
-const std::vector<std::wstring>& AviFileSave::videoTypes() {
-    static const std::vector<std::wstring> names = {L"RGB24bit", L"RGBA32bit", L"YUY2"};
-    return names;
-}
-
-const std::vector<std::wstring>& AviFileSave::audioTypes() {
-    static const std::vector<std::wstring> names = {L"PCM16bit", L"PCM(float)32bit"};
-    return names;
-}
-
 std::shared_ptr<OutputFile> AviFileSave::createOutputFile() {
     std::wstring path = getDefaultFileName();
     if (!askPath(path, true, true)) return nullptr;

@@ -36,10 +36,6 @@ public:
     System::Config::Group settings;
     System::Config::String videoType{settings, "VideoType", L"RGB24bit"};
     System::Config::String audioType{settings, "AudioType", L"PCM16bit"};
-
-    // The names the settings dialog offers, in this order.
-    static const std::vector<std::wstring>& videoTypes();
-    static const std::vector<std::wstring>& audioTypes();
 };
 
 class AviFileSaveFile : public OutputFile {

@@ -12,7 +12,6 @@
 #include "effects/MaskImage.h"
 #include "effects/OptionList.h"
 #include "effects/SettingRefresh.h"
-#include "effects/StillImageExtensions.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/SamplerStateList.h"
@@ -69,7 +68,7 @@ void DisplacementFilter::updateItemVisibility() {
 }
 
 bool DisplacementFilter::canDropFile(const std::vector<std::wstring>& paths) const {
-    return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
+    return MaskImage::takesDroppedFiles(paths);
 }
 
 std::shared_ptr<DisplacementFilter::CommonResource> DisplacementFilter::makeCommonResource() {
@@ -84,13 +83,10 @@ std::shared_ptr<DisplacementFilter::CommonResource> DisplacementFilter::makeComm
 
 void DisplacementFilter::preInputVideo(Render::RenderSection& section) { MaskImage::preLoad(map, section); }
 
-bool DisplacementFilter::isReferenceScene(const Edit::Scene& scene) const {
-    return map.scene >= 0 && static_cast<std::int64_t>(scene.id) == map.scene;
-}
+bool DisplacementFilter::isReferenceScene(const Edit::Scene& scene) const { return MaskImage::showsScene(map, scene); }
 
 bool DisplacementFilter::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const {
-    out = MaskImage::objectSeconds(map, scene, frame, out);
-    return true;
+    return MaskImage::referenceSceneTime(map, scene, frame, out);
 }
 
 void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,

@@ -9,7 +9,6 @@
 #include "effects/BokashiFilter.h"
 #include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
-#include "effects/StillImageExtensions.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BlendStateList.h"
@@ -47,18 +46,15 @@ std::shared_ptr<MaskFilter::CommonResource> MaskFilter::makeCommonResource() {
 }
 
 bool MaskFilter::canDropFile(const std::vector<std::wstring>& paths) const {
-    return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
+    return MaskImage::takesDroppedFiles(paths);
 }
 
 void MaskFilter::preInputVideo(Render::RenderSection& section) { MaskImage::preLoad(mask, section); }
 
-bool MaskFilter::isReferenceScene(const Edit::Scene& scene) const {
-    return mask.scene >= 0 && static_cast<std::int64_t>(scene.id) == mask.scene;
-}
+bool MaskFilter::isReferenceScene(const Edit::Scene& scene) const { return MaskImage::showsScene(mask, scene); }
 
 bool MaskFilter::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const {
-    out = MaskImage::objectSeconds(mask, scene, frame, out);
-    return true;
+    return MaskImage::referenceSceneTime(mask, scene, frame, out);
 }
 
 void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,

@@ -3,6 +3,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMaskSelect.h"
+#include "effects/StillImageExtensions.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
@@ -105,6 +106,20 @@ double MaskImage::objectSeconds(const EffectItemMaskSelect& item, const Edit::Sc
                                 double objectLength) {
     if (stretched(item)) return objectLength * frame / (masking.length + 1);
     return frame * secondsPerFrame(masking);
+}
+
+bool MaskImage::showsScene(const EffectItemMaskSelect& item, const Edit::Scene& scene) {
+    return item.scene >= 0 && static_cast<std::int64_t>(scene.id) == item.scene;
+}
+
+bool MaskImage::referenceSceneTime(const EffectItemMaskSelect& item, const Edit::Scene& scene, std::int32_t frame,
+                                   double& out) {
+    out = objectSeconds(item, scene, frame, out);
+    return true;
+}
+
+bool MaskImage::takesDroppedFiles(const std::vector<std::wstring>& paths) {
+    return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
 }
 
 }  // namespace Effect

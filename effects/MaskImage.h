@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Media {
 class ResourceBuffer;
@@ -38,6 +40,14 @@ struct MaskImage {
     // is shown, given the object's length in seconds.
     static double objectSeconds(const EffectItemMaskSelect& item, const Edit::Scene& masking, std::int32_t frame,
                                 double objectLength);
+
+    // The reference-scene answers of an effect whose second image is the item's: whether the scene is the
+    // one it shows, and the object's time at that scene's frame (the object's length in out, replaced).
+    static bool showsScene(const EffectItemMaskSelect& item, const Edit::Scene& scene);
+    static bool referenceSceneTime(const EffectItemMaskSelect& item, const Edit::Scene& scene, std::int32_t frame,
+                                   double& out);
+    // A single still picture dropped on the object's row is taken as the item's file.
+    static bool takesDroppedFiles(const std::vector<std::wstring>& paths);
 };
 
 }  // namespace Effect

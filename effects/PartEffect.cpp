@@ -14,7 +14,6 @@
 #include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "effects/MaskImage.h"
-#include "effects/StillImageExtensions.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -84,16 +83,13 @@ std::shared_ptr<PartEffect::CommonResource> PartEffect::makeCommonResource() {
 }
 
 bool PartEffect::canDropFile(const std::vector<std::wstring>& paths) const {
-    return paths.size() == 1 && StillImageExtensions::isStillImage(paths.front());
+    return MaskImage::takesDroppedFiles(paths);
 }
 
-bool PartEffect::isReferenceScene(const Edit::Scene& scene) const {
-    return mask.scene >= 0 && static_cast<std::int64_t>(scene.id) == mask.scene;
-}
+bool PartEffect::isReferenceScene(const Edit::Scene& scene) const { return MaskImage::showsScene(mask, scene); }
 
 bool PartEffect::getReferenceSceneTime(const Edit::Scene& scene, std::int32_t frame, double& out) const {
-    out = MaskImage::objectSeconds(mask, scene, frame, out);
-    return true;
+    return MaskImage::referenceSceneTime(mask, scene, frame, out);
 }
 
 void PartEffect::preInputVideo(Render::RenderSection& section) { MaskImage::preLoad(mask, section); }

@@ -10,6 +10,7 @@
 
 #include "DrawingFixture.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
 #include "effects/ColorChangeFilter.h"
 #include "platform/gpu/GpuTestUtil.h"
 #include "render/AudioTestEffects.h"
@@ -271,6 +272,36 @@ TEST_F(FilterObjectTest, TheLightFiltersKeepTheFramesSizeAsWithSizeKept) {
         EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
         EXPECT_TRUE(log.ofType("WARN").empty());
     }
+}
+
+// 色ずれ grows its image by the shift outside a filter object; in one it keeps the frame's size, and the
+// frame shows what the grown image shows over the frame's own place.
+TEST_F(FilterObjectTest, TheColourShiftKeepsTheFramesSize) {
+    std::shared_ptr<Effect::EffectBase> alone = make(L"色ずれ");
+    for (Effect::EffectItem* item : alone->items) {
+        if (item->name == L"ずれ幅") dynamic_cast<Effect::EffectItemNumber&>(*item).setValue(3, 0);
+    }
+    const Image frame = unfiltered();
+    Render::RenderSection section;
+    std::unique_ptr<Media::ResourceBuffer> grown;
+    alone->filterVideo(grown, section, MediaTest::makeBuffer(frame));
+    ASSERT_NE(grown, nullptr);
+    ASSERT_EQ(grown->width, kWidth + 6);
+    ASSERT_EQ(grown->height, kHeight);
+    const Image wide = MediaTest::readImage(*grown);
+    Image expected(kWidth, kHeight);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const float* p = wide.at(x + 3, y);
+            expected.set(x, y, p[0], p[1], p[2], p[3]);
+        }
+    }
+    ASSERT_FALSE(imagesMatch(expected, frame, kHalfRelative)) << "the shift changed nothing";
+
+    setNumber(*build({make(L"色ずれ")}), L"ずれ幅", 3, 1);
+    ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+    EXPECT_TRUE(log.ofType("WARN").empty());
 }
 
 // The audio side: the filters work on the mix of the layers above and their result replaces it, at the

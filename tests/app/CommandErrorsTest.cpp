@@ -120,6 +120,22 @@ protected:
             EXPECT_TRUE(offered) << "the menu offers " << System::wideToUtf8(path.back());
         }
     }
+    // ファイル出力 > the fixture writer: the save dialog's 設定 button is pressed, then the save dialog is
+    // cancelled. True when the button was there; the dialog's native id goes to dialogId when asked.
+    bool pressWritersSettingButton(std::uintptr_t* dialogId = nullptr) {
+        bool pressed = false;
+        Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+            if (dialogId) *dialogId = Ui::ForeignWindow::nativeIdOfControl(panel);
+            for (Ui::ControlHandle c : Testing::childControls(panel))
+                if (Ui::controlId(c) == Plugin::OutputPlugin::kSettingButton) {
+                    Testing::clickControl(c);
+                    pressed = true;
+                }
+        });
+        Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
+        return pressed;
+    }
     // The item on the path chosen in the menu bar as a click does.
     void chooseInBar(const std::vector<std::wstring>& path) {
         for (int index = 0;; ++index) {
@@ -317,17 +333,7 @@ TEST_F(CommandErrorsTest, FaultingPluginSettingsAreShownFromTheMenuTheReaderList
         });
 
         // ファイル出力 > the writer: the save dialog's 設定 button, then the dialog is cancelled.
-        bool pressed = false;
-        Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
-            for (Ui::ControlHandle c : Testing::childControls(panel))
-                if (Ui::controlId(c) == Plugin::OutputPlugin::kSettingButton) {
-                    Testing::clickControl(c);
-                    pressed = true;
-                }
-        });
-        Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
-        chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(pressWritersSettingButton());
         expectFaultShown("the save dialog's settings button");
 
         // The writer's settings text faults as the save dialog sets up its panel: shown, and no export starts.
@@ -387,18 +393,7 @@ TEST_F(CommandErrorsTest, AWriterPluginsSettingsDialogGetsTheNativeIdOfTheSaveDi
         const auto seen = control<int (*)(WINDOW_HANDLE*)>("fixture_output_config_seen", "fixture_output.mbo2");
         boxes();  // the start-up notes
         std::uintptr_t dialogId = 0;
-        bool pressed = false;
-        Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
-            dialogId = Ui::ForeignWindow::nativeIdOfControl(panel);
-            for (Ui::ControlHandle c : Testing::childControls(panel))
-                if (Ui::controlId(c) == Plugin::OutputPlugin::kSettingButton) {
-                    Testing::clickControl(c);
-                    pressed = true;
-                }
-        });
-        Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
-        chooseInBar({L"ファイル", L"ファイル出力", L"Fixture output"});
-        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(pressWritersSettingButton(&dialogId));
         WINDOW_HANDLE window = 0;
         ASSERT_EQ(seen(&window), 1);
         EXPECT_NE(dialogId, 0u);

@@ -11,7 +11,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "DrawingFixture.h"
 #include "edit/ViewOptions.h"
@@ -187,6 +189,19 @@ protected:
     }
     static constexpr std::uint32_t kW = 32, kH = 18;
     static constexpr std::int32_t kFirst = 30, kLast = 40;
+
+    // Frame kFirst + 2 drawn sharp (間隔 0), then, with no room left in the VRAM cache, the same frame
+    // blurred (間隔 10) after the two before it; the log holds what the blurred run wrote.
+    std::pair<Image, Image> sharpThenStarved(std::optional<::Test::LogCapture>& log) {
+        blur->interval.setValue(0, 0);
+        Image plain = renderFrame(kFirst + 2);
+        Cache::CacheService::instance()->vram.setCacheSize(0);
+        log.emplace();
+        blur->interval.setValue(10, 0);
+        renderFrame(kFirst);
+        renderFrame(kFirst + 1);
+        return {std::move(plain), renderFrame(kFirst + 2)};
+    }
 
     void SetUp() override {
         Drawing::SetUp();
@@ -472,17 +487,11 @@ TEST_F(MotionBlurSceneTest, AVramCacheTooSmallForTheTrailShowsThePlainObjectAndW
     blur = makeBlur();
     blur->resolution.setValue(10, 0);
     square(0, true, 16, 0, {blur}, 2);
-    blur->interval.setValue(0, 0);
-    const Image plain = renderFrame(kFirst + 2);
-    Cache::CacheService::instance()->vram.setCacheSize(0);
-    ::Test::LogCapture log;
-    blur->interval.setValue(10, 0);
-    renderFrame(kFirst);
-    renderFrame(kFirst + 1);
-    const Image shown = renderFrame(kFirst + 2);
+    std::optional<::Test::LogCapture> log;
+    const auto [plain, shown] = sharpThenStarved(log);
     EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
     std::size_t warned = 0;
-    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+    for (const ::Test::LogEntry& entry : log->ofType("WARN"))
         if (entry.message.find("no motion frame buffer") != std::string::npos) ++warned;
     EXPECT_GE(warned, 1u);
 }
@@ -497,18 +506,12 @@ TEST_F(MotionBlurSceneTest, AFilterObjectWithoutRoomForTheTrailShowsTheLayersBel
     control->effects.push_back(make(L"フィルタオブジェクト"));
     control->effects.push_back(blur);
     refreshLanes();
-    blur->interval.setValue(0, 0);
-    const Image plain = renderFrame(kFirst + 2);
-    Cache::CacheService::instance()->vram.setCacheSize(0);
-    ::Test::LogCapture log;
-    blur->interval.setValue(10, 0);
-    renderFrame(kFirst);
-    renderFrame(kFirst + 1);
-    const Image shown = renderFrame(kFirst + 2);
+    std::optional<::Test::LogCapture> log;
+    const auto [plain, shown] = sharpThenStarved(log);
     ASSERT_EQ(shown.width, kW);
     EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
     std::size_t inRender = 0, inFilter = 0;
-    for (const ::Test::LogEntry& entry : log.ofType("WARN")) {
+    for (const ::Test::LogEntry& entry : log->ofType("WARN")) {
         if (entry.message.find("no motion frame buffer") == std::string::npos) continue;
         ++(entry.place == "Effect::MotionBlurFilter::filterVideo" ? inFilter : inRender);
     }

@@ -181,6 +181,27 @@ TEST_F(ObjectMenus, ChosenEntriesRunTheirCommandsOnTheTargets) {
     EXPECT_TRUE(services.undo().canUndo());
 }
 
+// Cut leaves the gap where the object stood; duplicate copies the focus object when nothing is selected.
+TEST_F(ObjectMenus, CutKeepsTheGapAndDuplicateCopiesTheFocusObject) {
+    auto a = addObject(0, 0, 9);
+    auto b = addObject(0, 20, 29);
+    select({a});
+    choose(L"切り取り");
+    EXPECT_EQ(a->layer, -1);
+    EXPECT_EQ(edit().objectClipboard.size(), 1u);
+    EXPECT_EQ(b->start, 20) << "the later object stays where it was";
+    EXPECT_EQ(b->end, 29);
+
+    edit().clearSelection(false);
+    edit().setFocusObject(b);
+    choose(L"複製");
+    const auto& lane = scene().getLayerLane(1);
+    ASSERT_EQ(lane.objects.size(), 1u);
+    EXPECT_NE(lane.objects[0], b);
+    EXPECT_EQ(lane.objects[0]->start, 20);
+    EXPECT_EQ(lane.objects[0]->end, 29);
+}
+
 TEST_F(ObjectMenus, UngroupWithoutSelectionTakesOnlyTheFocusObjectOut) {
     auto a = addObject(0, 0, 9);
     auto b = addObject(1, 0, 9);

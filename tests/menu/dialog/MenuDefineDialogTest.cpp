@@ -150,6 +150,54 @@ TEST_F(MenuDefineDialogTest, OkWritesLabelsAndHidingWhileADragThenCancelChangesN
     }
 }
 
+// The context menu lists its commands in their groups; switching every row off ticks them all off, and a
+// right click below the last row has no reference row, so the moves that need one leave the rows alone
+// (even right after a click on a row).
+TEST_F(MenuDefineDialogTest, TheContextMenuMovesNothingWithoutARowAndSwitchesEveryRowOff) {
+    auto entries = makeEntries({{L"A", L"x"}, {L"B", L""}, {L"C", L"x"}});
+    EntryDialog dialog(entries);
+    std::vector<std::wstring> layout;
+    std::vector<std::wstring> afterMoves;
+    std::vector<bool> ticks;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        EntryDialog::ListView& list = *dialog.list;
+        choose(list, 2, L"全ての項目の表示を無効にする");
+        for (int row = 0; row < 3; ++row) ticks.push_back(Ui::listTick(list.control, row));
+        // A menu dismissed over the last row, then the moves below the rows.
+        Window::PopupMenu::setTracker([&layout](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                layout.push_back(entry.type == Window::MenuEntry::Type::kSeparator ? L"-" : entry.text);
+            return 0;
+        });
+        const Ui::Rect last = Ui::listCellRect(list.control, 2, 0);
+        Ui::Testing::clickControl(list.control, last.x + last.width / 2, last.y + last.height / 2, true);
+        for (const wchar_t* command :
+             {L"先頭に移動", L"最後に移動", L"同じラベルの項目を全て先頭に移動", L"同じラベルの項目を全て最後に移動"}) {
+            Window::PopupMenu::setTracker([command](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                for (const Window::MenuEntry& entry : menu.model().entries)
+                    if (entry.text == command) return entry.id;
+                return 0;
+            });
+            Ui::Testing::clickControl(list.control, last.x + last.width / 2, last.y + last.height * 5, true);
+            afterMoves.push_back(shown(list));
+        }
+        pressOk(handle);
+    });
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(layout, (std::vector<std::wstring>{
+                          L"先頭に移動", L"最後に移動", L"-", L"同じラベルの項目を全て先頭に移動",
+                          L"同じラベルの項目を全て最後に移動", L"-", L"全ての項目をラベルのグループで纏める", L"-",
+                          L"全ての項目の表示を有効にする", L"全ての項目の表示を無効にする"}));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(afterMoves, (std::vector<std::wstring>(4, L"ABC")));
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(testing::PrintToString(entry->name));
+        EXPECT_EQ(entry->hide.value(), 1);
+        EXPECT_EQ(entry->order.value(), int(entry->name[0] - L'A'));
+        EXPECT_EQ(entry->label.value(), std::wstring(entry->name == L"B" ? L"" : L"x"));
+    }
+}
+
 // The label cell is edited in place: its list offers the distinct labels of the rows in their creation
 // order, whatever order they are shown in; a label the editor refuses keeps the dialog open and the entry
 // as it was, until a label it takes is typed.

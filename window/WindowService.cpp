@@ -446,7 +446,11 @@ void WindowService::applySeparatorInput(const SeparatorInput& input) {
     if (input.dragEnded) input_->cancelCapture();
     // A swap grabbed the separator at its new place: the running drag measures from there.
     if (input.originMoved) input_->moveDragOrigin(input.originX, input.originY);
-    if (input.cursorChanged) input_->setCursor(cursorOf(input.cursor));
+    // An ended drag gives the pointer back to the dispatcher's default cursor, which is the busy arrow while
+    // a playback runs, not always the plain arrow.
+    if (input.cursorChanged)
+        input_->setCursor(input.cursor == SeparatorDrag::Cursor::kDefault ? input_->cursor.defaultCursor
+                                                                          : cursorOf(input.cursor));
 }
 
 WindowClient* WindowService::groupTabAt(int x, int y, std::int32_t* stripX) const {

@@ -583,6 +583,41 @@ TEST_F(WindowFrameworkTest, DraggingTheSeparatorOfTwoStackedPanelsResizesThemAnd
     });
 }
 
+// A swap that ends the drag while a playback runs gives the pointer back to the busy arrow of the playback,
+// not to the plain arrow.
+TEST_F(WindowFrameworkTest, ASwapThatEndsTheDragDuringPlaybackReturnsToTheBusyCursor) {
+    run([this] {
+        Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+        ASSERT_NE(render, nullptr);
+        Window::WindowClient* upper = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* lower = windows->findClient(L"シーンリスト");
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_EQ(upper->layout.area, lower->layout.area);
+        const Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        render->player().play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(render->player().isPlaying());
+        ASSERT_EQ(cursor.defaultCursor, &Window::CursorResource::appStarting);
+
+        const int x = lower->rect[0] + lower->rect[2] / 2;
+        const int y = upper->rect[1] + upper->rect[3] + 2;
+        const int toTop = static_cast<int>(lower->layout.top * windows->dockedHeight);
+        mouse(Kind::Move, x, y, 0);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{upper, lower}));
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeNS);
+        mouse(Kind::Move, x, y - toTop - 10, Ui::Testing::LeftButton);
+        EXPECT_TRUE(windows->separatorClients.empty()) << "the swap ended the drag";
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::appStarting);
+        mouse(Kind::Release, x, y - toTop - 10, Ui::Testing::LeftButton);
+        render->player().stop(false);
+    });
+}
+
 // The separator right of the left column, dragged right and then left with the window system's own mouse
 // events: the whole line (both panels of the column and the preview and timeline beside it) follows the
 // pointer, each side stops 24 pixels short of the fixed edge it is squeezed against, and every step is laid

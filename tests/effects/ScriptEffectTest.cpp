@@ -249,6 +249,52 @@ TEST_F(ScriptEffectTest, LeftOutFieldsTakeTheirDefaults) {
     EXPECT_NE(filter("--param: a=1;b=2\n")->findVariable("b"), nullptr);
 }
 
+// A malformed entry ends its list quietly: the entries before it are declared, none after it, and the
+// header goes on with its next line. A group takes two or three number items declared before it.
+TEST_F(ScriptEffectTest, MalformedEntriesEndTheirListWithoutEndingTheHeader) {
+    struct Case {
+        std::string lines;
+        std::vector<std::string> keys;  // every key declared, in key order
+    };
+    const std::string xyz = "--track@x:X,0,1\n--track@y:Y,0,1\n--track@z:Z,0,1\n";
+    const Case cases[] = {
+        {xyz + "--trackgroup@x,y,z:XYZ", {"@local x", "@local y", "@local z", "x,y,z"}},
+        // y is no number item, so the group stops at one member and is not made.
+        {"--track@x:X,0,1\n--check@y:Y,true\n--track@z:Z,0,1\n--trackgroup@x,y,z:P",
+         {"@local x", "@local y", "@local z"}},
+        {xyz + "--trackgroup@x,,y:P", {"@local x", "@local y", "@local z"}},
+        {xyz + "--trackgroup@x,w,y:P", {"@local x", "@local y", "@local z"}},
+        // An empty variable or an empty label ends the dialog.
+        {"--dialog:A,x=1;B/chk,=1;C,y=2;", {"x"}},
+        {"--dialog:A,x=1;,z=3;C,y=2;", {"x"}},
+        {"--dialog:A,local =1;C,y=2;", {}},
+        // An empty name ends the parameters.
+        {"--param:a=1;=2;b=3", {"a"}},
+        // An option without its value ends the options; the default then falls on the smallest one.
+        {"--select@s:Mode=9,B=4,A=2,C,D=1", {"@local s"}},
+    };
+    for (const Case& c : cases) {
+        ::Test::LogCapture log;
+        auto effect = filter(c.lines + "\n--check0:Later,1\n");
+        std::vector<std::string> keys;
+        for (const auto& entry : effect->variables()) {
+            if (entry.first != "check0") keys.push_back(entry.first);
+        }
+        EXPECT_EQ(keys, c.keys) << c.lines;
+        EXPECT_NE(effect->findVariable("check0"), nullptr) << c.lines;
+        EXPECT_EQ(log.count("WARN"), 0u) << c.lines;
+    }
+    auto group = filter(xyz + "--trackgroup@x,y,z:XYZ\n");
+    const auto& members = group->findVariable("x,y,z")->to<Effect::EffectItemNumberGroup>().members;
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[2], group->findVariable("@local z"));
+    EXPECT_EQ(group->findVariable("x,y,z")->name, L"XYZ");
+    auto select = filter("--select@s:Mode=9,B=4,A=2,C,D=1\n");
+    const auto& choice = select->findVariable("@local s")->to<Effect::EffectItemSelect>();
+    EXPECT_EQ(choice.list->byValue.size(), 2u);
+    EXPECT_EQ(choice.value, 2);
+}
+
 TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     auto comments = filter(
         "-- track0:a,0,1\n --track1:b,0,1\n--[[\n--track2:c,0,1\n]] --check0:d,1\n--text is prose here\n"

@@ -161,8 +161,14 @@ std::wstring ImageLoad::currentFile(const Render::RenderSection& section) const 
     const SourceFacts facts = sourceFacts(section.scene);
     if (!facts.playable) return file.path();
     const double t = getVideoTime(facts, section);
+    auto n = static_cast<std::int64_t>(std::floor(t * facts.frameRate + 1e-9));
+    // A playback range ends where the frame of its last file ends: the time held there past the range's
+    // end is that file's, not the next one's (a walk that runs on beyond the object goes on into the files).
+    if (const PlaybackRange range = getPlaybackRange(facts);
+        range.end > range.start && t >= range.end && !(section.timeOverrun > 0.0 && positionFreeRunning()))
+        n = std::min<std::int64_t>(n, static_cast<std::int64_t>(std::ceil(range.end * facts.frameRate - 1e-9)) - 1);
     std::lock_guard guard(infoLock);
-    const auto n = static_cast<std::int64_t>(std::floor(t * facts.frameRate + 1e-9)) + first_;
+    n += first_;
     const auto wanted = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, first_, last_));
     // A gap in the numbers shows the nearest lower file.
     auto at = files_.upper_bound(wanted);

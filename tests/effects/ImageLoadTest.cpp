@@ -355,6 +355,13 @@ TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {
         const float v = float(shown[frame]) / 255.0f;
         EXPECT_TRUE(imagesMatch(renderFrame(frame), centred(uniform(2, 2, {v, v, v, 1})), kHalfRelative));
     }
+    // A playback range that ends on file 101: the frames after it hold file 101, not the file after it.
+    image->number.setValue(101, 1);
+    for (const std::int32_t frame : {3, 4}) {
+        SCOPED_TRACE(frame);
+        const float v = 101.0f / 255.0f;
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), centred(uniform(2, 2, {v, v, v, 1})), kHalfRelative));
+    }
 }
 
 // The decoded pixels alone bound what is taken: with the default cache (768 MiB) a photo of 50 megapixels

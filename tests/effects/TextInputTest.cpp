@@ -252,9 +252,20 @@ TEST_F(TextInputTest, NumbersMovedPastTheRangeDrawAsSoundOnes) {
     }
 }
 
+// An empty text, and one of control characters only (which lay out no character), give the filters no
+// image at all, whole or as separate characters.
 TEST_F(TextInputTest, EmptyTextDrawsNothing) {
-    addText(L"", 0);
-    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+    for (const bool perCharacter : {false, true}) {
+        for (const wchar_t* text : {L"", L"\t", L"\x01\x1f", L"\n\n", L"\r\n\t\n"}) {
+            std::vector<Seen> seen;
+            auto input = addText(text, 4, {watcher(seen)});
+            input->perCharacter.value = perCharacter;
+            EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative))
+                << System::wideToUtf8(text) << " per character " << perCharacter;
+            EXPECT_TRUE(seen.empty()) << System::wideToUtf8(text) << " per character " << perCharacter;
+            removeObject();
+        }
+    }
 }
 
 // A フォント value that the font list lacks fails the object's frame: the frame is drawn without it and the

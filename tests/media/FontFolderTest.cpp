@@ -139,6 +139,10 @@ const Test::TempDir& fontFolder() {
         std::vector<Name> mincho = family(u"Zq Mincho", u"Regular");
         mincho.push_back({1, 0x0411, u"ズク明朝"});
         dir->write("fonts/mincho.ttf", madeFont(mincho, 400, false));
+        // A family named in Japanese only.
+        dir->write("fonts/gothic.ttf",
+                   madeFont({{1, 0x0411, u"ズクゴシック"}, {2, 0x0411, u"標準"}, {4, 0x0411, u"ズクゴシック 標準"}},
+                            400, false));
         // A file cut short and one that is no font.
         dir->write("fonts/cut.ttf", madeFont(family(u"Zq Cut", u"Regular"), 400, false).substr(0, 2000));
         dir->write("fonts/broken.ttf", std::string(4096, '\x5A'));
@@ -232,9 +236,21 @@ TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
     ASSERT_NE(english, nullptr);
     EXPECT_TRUE(english->isHidden());
 
-    const Media::FontManager plain(fonts(), "en-us");
-    EXPECT_NE(plain.find(L"Zq Mincho"), nullptr);
-    EXPECT_FALSE(plain.find(L"Zq Mincho")->isHidden());
+    const Media::FontDefine* gothic = japanese.find(L"ズクゴシック");
+    ASSERT_NE(gothic, nullptr);
+    EXPECT_FALSE(gothic->isHidden());
+
+    // Elsewhere a family without an English name has no name to be offered under: it is left out, and
+    // the other families are registered all the same.
+    for (const char* locale : {"en-us", ""}) {
+        const Media::FontManager plain(fonts(), locale);
+        EXPECT_NE(plain.find(L"Zq Mincho"), nullptr) << locale;
+        EXPECT_EQ(plain.find(L"ズクゴシック"), nullptr) << locale;
+        for (const std::wstring& name : plain.sortedFamilyNames())
+            EXPECT_EQ(name.find(L"ズクゴシック"), std::wstring::npos) << locale;
+        EXPECT_NE(plain.find(L"Zq Twin C"), nullptr) << locale;
+    }
+    EXPECT_FALSE(Media::FontManager(fonts(), "en-us").find(L"Zq Mincho")->isHidden());
 }
 
 // A size tag naming a font whose file went away after start-up cannot have its face: the tag is laid out

@@ -45,6 +45,15 @@ void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuff
     // never copied as the image's pixels.
     const bool list = section.customVertexList != nullptr;
     if (!in && !list) return;
+    // An earlier filter (オフスクリーン描画, a motion blur) already placed the object in the frame with these
+    // items: the image is copied as it stands, as 標準描画 does, instead of being moved and zoomed again.
+    if (section.anchorsDone) {
+        if (list)
+            drawListAtOffset(section, frame, *section.customVertexList, in.get());
+        else
+            drawObjectAtOffset(section, frame, *in);
+        return;
+    }
     auto& v = section.view.values;
     bool exact = !list && zoom.getValue(section) == 100.0;
     for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ}) exact = exact && v[i] == 1.0f;

@@ -173,4 +173,28 @@ TEST_F(SimpleOutputTest, FollowsTheLayerOffsetBothWays) {
                             kHalfRelative));
 }
 
+// オフスクリーン描画 draws the object into the frame-sized image with the output's X and 拡大率 already
+// applied: the output then copies that image where it stands, neither moving nor zooming it a second time.
+TEST_F(SimpleOutputTest, AnObjectPlacedOffscreenIsCopiedWhereItStands) {
+    struct Case {
+        const char* name;
+        Image image;
+        double zoom;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"copied", columns(), 100, placedOver(backgroundImage(), columns(), 40, 17)},
+        {"scaled", checker(8, 8), 50, placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 40, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, c.image, L"基本出力", {make(L"オフスクリーン描画")});
+        setNumber(*object, L"X", 10);
+        setNumber(*object, L"拡大率", c.zoom);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
+}
+
 }  // namespace

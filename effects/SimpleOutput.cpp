@@ -37,6 +37,10 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
     // alpha of no number or infinity made the drawn pixels no number.
     applyTransparency(out, FilterPasses::finiteValue(transparency, section));
     applyBlendSelection(out, blend.value);
+    // The simple output is never under a camera or a group, also where a filter (オフスクリーン描画) draws
+    // the object with this view.
+    out.pointers[Render::SectionView::kCameraObject].reset();
+    out.pointers[Render::SectionView::kGroupObject].reset();
 }
 
 void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,

@@ -37,6 +37,10 @@ void SimpleOutput::getOutputView(OutputView& out, Render::RenderSection& section
     // alpha of no number or infinity made the drawn pixels no number.
     applyTransparency(out, FilterPasses::finiteValue(transparency, section));
     applyBlendSelection(out, blend.value);
+    // The simple output is never under a camera or a group, also where a filter (オフスクリーン描画) draws
+    // the object with this view.
+    out.pointers[Render::SectionView::kCameraObject].reset();
+    out.pointers[Render::SectionView::kGroupObject].reset();
 }
 
 void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& frame,
@@ -45,6 +49,15 @@ void SimpleOutput::outputVideo(Render::RenderSection& section, Media::RenderBuff
     // never copied as the image's pixels.
     const bool list = section.customVertexList != nullptr;
     if (!in && !list) return;
+    // An earlier filter (オフスクリーン描画, a motion blur) already placed the object in the frame with these
+    // items: the image is copied as it stands, as 標準描画 does, instead of being moved and zoomed again.
+    if (section.anchorsDone) {
+        if (list)
+            drawListAtOffset(section, frame, *section.customVertexList, in.get());
+        else
+            drawObjectAtOffset(section, frame, *in);
+        return;
+    }
     auto& v = section.view.values;
     bool exact = !list && zoom.getValue(section) == 100.0;
     for (int i : {OutputView::kScaleX, OutputView::kScaleY, OutputView::kScaleZ}) exact = exact && v[i] == 1.0f;

@@ -127,15 +127,26 @@ TEST_F(SimpleOutputTest, ItemsMovedToNoNumberOrPastAnyFloatDrawAsTheirSoundValue
     }
 }
 
+// Also where オフスクリーン描画 draws the object with the output's view before the output copies it.
 TEST_F(SimpleOutputTest, IgnoresTheGroupBothWays) {
     addShiftingGroup(0);
-    auto copied = addObject(1, columns(), L"基本出力");
-    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
-    scene().detachObject(*copied);
-    auto scaled = addObject(1, checker(8, 8), L"基本出力");
-    setNumber(*scaled, L"拡大率", 50);
-    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16),
-                            kHalfRelative));
+    for (const bool offscreen : {false, true}) {
+        SCOPED_TRACE(offscreen ? "placed offscreen first" : "output alone");
+        const auto filters = [&] {
+            return offscreen ? std::vector{make(L"オフスクリーン描画")}
+                             : std::vector<std::shared_ptr<Effect::EffectBase>>{};
+        };
+        auto copied = addObject(1, columns(), L"基本出力", filters());
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+        scene().detachObject(*copied);
+        auto scaled = addObject(1, checker(8, 8), L"基本出力", filters());
+        setNumber(*scaled, L"拡大率", 50);
+        EXPECT_TRUE(imagesMatch(renderFrame(),
+                                placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 30, 16),
+                                kHalfRelative));
+        scene().detachObject(*scaled);
+        refreshLanes();
+    }
 }
 
 // A camera seen from the side shows a flat object edge on, that is not at all: 基本出力 is drawn as if there
@@ -171,6 +182,30 @@ TEST_F(SimpleOutputTest, FollowsTheLayerOffsetBothWays) {
     setNumber(*scaled, L"拡大率", 50);
     EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 35, 19),
                             kHalfRelative));
+}
+
+// オフスクリーン描画 draws the object into the frame-sized image with the output's X and 拡大率 already
+// applied: the output then copies that image where it stands, neither moving nor zooming it a second time.
+TEST_F(SimpleOutputTest, AnObjectPlacedOffscreenIsCopiedWhereItStands) {
+    struct Case {
+        const char* name;
+        Image image;
+        double zoom;
+        Image expected;
+    };
+    const std::vector<Case> cases = {
+        {"copied", columns(), 100, placedOver(backgroundImage(), columns(), 40, 17)},
+        {"scaled", checker(8, 8), 50, placedOver(backgroundImage(), uniform(4, 4, {0.5f, 0.5f, 0.75f, 1}), 40, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto object = addObject(0, c.image, L"基本出力", {make(L"オフスクリーン描画")});
+        setNumber(*object, L"X", 10);
+        setNumber(*object, L"拡大率", c.zoom);
+        EXPECT_TRUE(imagesMatch(renderFrame(), c.expected, kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
 }
 
 }  // namespace

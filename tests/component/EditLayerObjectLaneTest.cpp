@@ -943,6 +943,81 @@ TEST_F(LaneTest, MovesAndTrimsByRealMouseEventsGoBothWaysInOneStepEach) {
     EXPECT_FALSE(undo->canUndo());
 }
 
+// The start edge, a section point and the edit cursor dragged by the window system's own mouse events,
+// out one way and back past where they started within one press: each edit is one undo step, and the
+// cursor follows the pointer both ways without touching the objects.
+TEST_F(LaneTest, StartTrimsSectionPointsAndTheCursorFollowRealDragsBothWays) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 300, 499, {100});  // point 1 at frame 400
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    const auto dragPath = [&](const std::vector<int>& xs, int y) {
+        mouse(T::MouseEventKind::Move, xs.front(), y, 0);
+        mouse(T::MouseEventKind::Press, xs.front(), y, T::LeftButton);
+        for (std::size_t i = 1; i < xs.size(); ++i) mouse(T::MouseEventKind::Move, xs[i], y, T::LeftButton);
+        mouse(T::MouseEventKind::Release, xs.back(), y, T::LeftButton);
+        mouse(T::MouseEventKind::Move, xs.back(), y, 0);
+    };
+    // The start edge out to the left by 60 frames, then in to 40 frames right of where it was.
+    dragPath({301, 291, 241, 341}, kBarY);
+    EXPECT_EQ(a->start, 340);
+    EXPECT_EQ(a->end, 499);
+    EXPECT_EQ(a->sections, (std::vector<std::int32_t>{60}));  // the point stays at frame 400
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->start, 300);
+    EXPECT_FALSE(undo->canUndo());
+
+    // The section point right by 50, then left to 30 frames before where it stood.
+    dragPath({400, 410, 450, 370}, kBarY);
+    EXPECT_EQ(a->start, 300);
+    EXPECT_EQ(a->sections, (std::vector<std::int32_t>{70}));
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(a->sections, (std::vector<std::int32_t>{100}));
+    EXPECT_FALSE(undo->canUndo());
+
+    // The cursor on an empty row, right and then left past the press.
+    const int row2 = 2 * kRow + kBarY;
+    mouse(T::MouseEventKind::Move, 200, row2, 0);
+    mouse(T::MouseEventKind::Press, 200, row2, T::LeftButton);
+    EXPECT_EQ(scene().getCursorFrame(), 200);
+    mouse(T::MouseEventKind::Move, 260, row2, T::LeftButton);
+    EXPECT_EQ(scene().getCursorFrame(), 260);
+    mouse(T::MouseEventKind::Move, 120, row2, T::LeftButton);
+    EXPECT_EQ(scene().getCursorFrame(), 120);
+    mouse(T::MouseEventKind::Release, 120, row2, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+// The pointer carried from an object up onto the ruler, or left onto the layer header, takes the hover
+// mark with it: a ruler press there moves the cursor and leaves the object where it was. Real mouse events.
+TEST_F(LaneTest, LeavingTheLaneForTheRulerOrTheHeaderDropsTheHoveredObject) {
+    namespace T = Ui::Testing;
+    const ObjectPtr a = add(0, 100, 299);
+    const auto mouse = [this](T::MouseEventKind kind, int x, int y, int button) {
+        T::sendMouseEvent(mainWindow, kind, cx(x), cy(y), button, 0);
+    };
+    mouse(T::MouseEventKind::Move, 200, kBarY, 0);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    mouse(T::MouseEventKind::Move, 200, -10, 0);
+    EXPECT_FALSE(lane->hoverMark.object);
+    mouse(T::MouseEventKind::Press, 200, -10, T::LeftButton);
+    EXPECT_EQ(lane->drag.mode, Lane::DragMode::CursorFrame);
+    mouse(T::MouseEventKind::Move, 250, -10, T::LeftButton);
+    mouse(T::MouseEventKind::Release, 250, -10, T::LeftButton);
+    EXPECT_EQ(a->start, 100);
+    EXPECT_FALSE(a->selected);
+    EXPECT_EQ(scene().getCursorFrame(), 250);
+    EXPECT_FALSE(undo->canUndo());
+    mouse(T::MouseEventKind::Move, 200, kBarY, 0);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    mouse(T::MouseEventKind::Move, -20, kBarY, 0);
+    EXPECT_FALSE(lane->hoverMark.object);
+}
+
 // Control clicks and a Control drag by the window system's own mouse and key events, the modifiers carried
 // by the events themselves: the clicked objects stay selected while Control is held, a Control drag moves
 // the whole selection both ways in one undo step, and Control going up drops the selection.

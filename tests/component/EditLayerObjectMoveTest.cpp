@@ -13,6 +13,7 @@
 #include "effect/EffectBase.h"
 #include "effects/InputMovieEffect.h"
 #include "effects/TextInput.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "plugin/AviFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -300,6 +301,13 @@ TEST_F(MoveTest, AMoveAboveTheLaneScrollsByWholeRowsAndShiftKeepsTheFartherAxis)
     key(VK::Shift, false);
     EXPECT_EQ(a->layer, 0);
     EXPECT_EQ(a->start, 130);
+    key(VK::Shift, true);
+    gesture(150, row(0), 160, row(2));  // 10 pixels right, 60 down: the frames go back to the press
+    key(VK::Shift, false);
+    EXPECT_EQ(a->layer, 2);
+    EXPECT_EQ(a->start, 130);
+    undo->undo();
+    ASSERT_EQ(a->layer, 0);
 
     add(29, 0, 10);  // a scene tall enough to scroll
     setView(0, 9, 10000);
@@ -499,6 +507,41 @@ TEST_F(MoveTest, TheMoveTimeTipFollowsTheDraggedEdgeUntilTheDragEnds) {
     EXPECT_EQ(dragged, L"00:00:04.00 ( 00:04.00 )");
     EXPECT_EQ(a->end, 119);
     EXPECT_FALSE(Window::ToolTips::isVisible());
+}
+
+// On a scrolled view the tip of a dragged section point stands at the point's x and three pixels below
+// the object's row, in screen coordinates; with ShowMoveObjectTime off no tip comes up.
+TEST_F(MoveTest, TheMoveTimeTipStandsBelowTheDraggedPointsRow) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr o = add(3, 100, 299, {50});
+    add(29, 0, 5000);  // rows and frames enough to scroll to
+    setView(50, 2, 10000);
+    ASSERT_EQ(scene().displayFrame, 50);
+    ASSERT_EQ(scene().displayLayer, 2);
+    press(150 - 50, row(3 - 2));
+    dragTo(160 - 50, row(3 - 2));
+    dragTo(170 - 50, row(3 - 2));
+    ASSERT_EQ(o->sections, (std::vector<std::int32_t>{70}));
+    ASSERT_TRUE(Window::ToolTips::isVisible());
+    EXPECT_EQ(Window::ToolTips::text(), L"00:00:05.66 ( 00:02.33 )");
+    EXPECT_EQ(Window::ToolTips::time(), 0);
+    int x = lane->controlRect.left + (170 - 50);
+    int y = lane->controlRect.top + 3 + (3 + 1 - 2) * kRow;
+    ASSERT_TRUE(Ui::clientToScreen(mainWindow, x, y));
+    const Ui::Rect tip = Ui::toolTipWindowRect();
+    EXPECT_EQ(tip.x, x);
+    EXPECT_EQ(tip.y, y);
+    release(170 - 50, row(3 - 2));
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+
+    component->showMoveObjectTime = 0;
+    press(170 - 50, row(3 - 2));
+    dragTo(180 - 50, row(3 - 2));
+    EXPECT_FALSE(Window::ToolTips::isVisible());
+    release(180 - 50, row(3 - 2));
+    component->showMoveObjectTime = 1;
+    EXPECT_EQ(o->sections, (std::vector<std::int32_t>{80}));
 }
 
 TEST_F(MoveTest, AfterATrimTheInputEffectFitsItsObjectAgainInTheSameUndoStep) {

@@ -147,6 +147,26 @@ TEST_F(LaneGeometryTest, ABlockMovedOntoAnObjectLandsInTheNearerFreePlace) {
         search.visibleFrames = 1000;
         EXPECT_EQ(findFreeShift(scene, block, search), k.expected) << k.layerShift << " " << k.wanted;
     }
+    // Gaps are looked for only where the block still shows: one left of the view or right of it is none.
+    scene.createObject(L"図形", 2, 400, 1600);
+    scene.updateLayerLanes();
+    struct View {
+        std::int32_t left, visible;
+        std::optional<std::int32_t> expected;
+    };
+    const View views[] = {
+        {500, 1000, std::nullopt},  // the gap before ends left of 500, the one after starts at 1601
+        {0, 2000, 1501},            // both show: right after the blocker is nearer than 200
+        {0, 1000, 200},             // only the gap before shows
+    };
+    for (const View& v : views) {
+        MoveSearch search;
+        search.layerShift = 2;
+        search.wanted = 900;
+        search.leftFrame = v.left;
+        search.visibleFrames = v.visible;
+        EXPECT_EQ(findFreeShift(scene, block, search), v.expected) << v.left << " " << v.visible;
+    }
     std::int32_t offset = 0;
     EXPECT_FALSE(isMoveFree(scene, block, 0, 0, offset)) << "no offset is no move";
     offset = 250;

@@ -1134,7 +1134,8 @@ TEST_F(EditComponentTest, SwitchingScenesShowsEachScenesOwnViewAndRanges) {
 }
 
 // Scrolled to the end of a long scene, the view keeps its range while nothing is edited; deleting the long
-// object (Delete typed in the main window) counts the range again and brings the left frame back, and
+// object (Delete typed in the main window) counts the range again and brings the left frame back, and brings
+// a cursor left past the new end back into the scene (quietly: no cursor event, the anchor follows);
 // undoing it (Ctrl+Z) widens the range again without moving the view.
 TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheEdit) {
     namespace T = Ui::Testing;
@@ -1142,6 +1143,7 @@ TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheE
         const std::shared_ptr<Edit::Object> longObject = addObject(0, 0, 20000);
         addObject(1, 0, 1000);
         panel.refreshView();
+        edit().setCurrentFrame(15000);
         panel.setScrollPosition(0, 1000000);
         const std::int32_t end = panel.getLastLeftFrame();
         ASSERT_EQ(scene().displayFrame, end);
@@ -1155,8 +1157,13 @@ TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheE
             T::clearKeyState();
         };
         ASSERT_TRUE(edit().selectObject(longObject, true));
+        int cursorEvents = 0;
+        events().addListener(events().changeFrameHandlers, &panel, [&](int) { ++cursorEvents; });
         type(0x01000007 /* Delete */, 0);
         ASSERT_EQ(scene().length, 1000);
+        EXPECT_EQ(scene().getCursorFrame(), 1000);
+        EXPECT_EQ(scene().selectAnchorFrame, 1000);
+        EXPECT_EQ(cursorEvents, 0);
         const int visible = panel.getVisibleFrames();
         EXPECT_EQ(panel.getTotalFrames(), std::max(visible, 1000 + visible / 2));
         EXPECT_EQ(scene().displayFrame, std::max(panel.getTotalFrames() - visible, 0));

@@ -1768,6 +1768,34 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
     });
 }
 
+// Tab from a whole-number cell's edit goes on to the next value edit of its block, which then takes the
+// typed digits; the value typed before the Tab is kept.
+TEST_F(SettingWindowTest, TabFromAWholeNumberCellMovesToTheNextValueEditOfItsBlock) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        auto* rows = row<Component::EffectItemIntegerControl>(L"縦解像度");
+        ASSERT_NE(columns, nullptr);
+        ASSERT_NE(rows, nullptr);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        scrollIntoView(*columns);
+        clickAt(centreX(columns->cell.face), centreY(columns->cell.face));
+        ASSERT_TRUE(columns->cell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Tab, 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'\t', 0);
+        EXPECT_EQ(dispatcher->focus(), &rows->cell.edit);
+        EXPECT_TRUE(rows->cell.edit.visible);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*objects[0], L"横解像度").value, 7);
+        Ui::sendMessage(mainWindow, Message::Char, u'5', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*objects[0], L"縦解像度").value, 5);
+    });
+}
+
 TEST_F(SettingWindowTest, EachRowKindsOwnGestureChangesItsItemInOneStepThatUndoTakesBack) {
     {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);

@@ -1356,6 +1356,63 @@ TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleCli
     });
 }
 
+// A scene chosen from the menu with three scene objects selected: the focused one alone takes it, in one
+// step that undo takes back whole.
+TEST_F(SettingWindowTest, ASceneChosenWithSeveralObjectsSelectedChangesTheFocusedOneInOneStep) {
+    runWithWindow([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit->project.findOrCreateScene(1)->name = L"一";
+            edit->project.findOrCreateScene(2)->name = L"二";
+        }
+        const auto objects = makeSelected(3, L"シーン", L"");
+        ASSERT_EQ(objects.size(), 3u);
+        ASSERT_EQ(window->getFocusObject(), objects.front());
+        const auto sceneOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemScene>(object, L"シーン").value;
+        };
+        for (const auto& object : objects) ASSERT_EQ(sceneOf(*object), 0);
+        std::vector<std::wstring> offered;
+        std::vector<bool> checked;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            offered.clear();
+            checked.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                offered.push_back(entry.text);
+                checked.push_back(entry.checked);
+            }
+            return entryId(menu.model(), L"二");
+        });
+        auto* chooser = row<Component::EffectItemSceneControl>();
+        ASSERT_NE(chooser, nullptr);
+        scrollIntoView(*chooser);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        clickAt(centreX(chooser->nameButton), centreY(chooser->nameButton));
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"一", L"二"}));
+        EXPECT_EQ(checked, (std::vector<bool>{false, false}));
+        EXPECT_EQ(sceneOf(*objects[0]), 2);
+        EXPECT_EQ(sceneOf(*objects[1]), 0);
+        EXPECT_EQ(sceneOf(*objects[2]), 0);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_FALSE(undo->isGroupOpen());
+        chooser = row<Component::EffectItemSceneControl>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->valueLabel.text, L"二");
+
+        // Pressed again, the menu marks the chosen scene; choosing it again changes nothing to undo.
+        clickAt(centreX(chooser->nameButton), centreY(chooser->nameButton));
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(checked, (std::vector<bool>{false, true}));
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+
+        undo->undo();
+        for (const auto& object : objects) EXPECT_EQ(sceneOf(*object), 0);
+    });
+}
+
 TEST_F(SettingWindowTest, TheSceneChooserNamesItsSceneAndWithNoOtherSceneTipsInsteadOfAMenu) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
@@ -1765,6 +1822,34 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
         // With a step per value one undo would stop at the drag's last but one value.
         undo->undo();
         for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(widthOf(*objects[i]), before[i]);
+    });
+}
+
+// Tab from a whole-number cell's edit goes on to the next value edit of its block, which then takes the
+// typed digits; the value typed before the Tab is kept.
+TEST_F(SettingWindowTest, TabFromAWholeNumberCellMovesToTheNextValueEditOfItsBlock) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        auto* rows = row<Component::EffectItemIntegerControl>(L"縦解像度");
+        ASSERT_NE(columns, nullptr);
+        ASSERT_NE(rows, nullptr);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        ASSERT_NE(dispatcher, nullptr);
+        scrollIntoView(*columns);
+        clickAt(centreX(columns->cell.face), centreY(columns->cell.face));
+        ASSERT_TRUE(columns->cell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::Char, u'7', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Tab, 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'\t', 0);
+        EXPECT_EQ(dispatcher->focus(), &rows->cell.edit);
+        EXPECT_TRUE(rows->cell.edit.visible);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*objects[0], L"横解像度").value, 7);
+        Ui::sendMessage(mainWindow, Message::Char, u'5', 0);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Return, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(*objects[0], L"縦解像度").value, 5);
     });
 }
 

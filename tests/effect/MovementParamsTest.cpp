@@ -64,6 +64,19 @@ TEST_F(MovementParams, SavedFileRegistersUnderItsName) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The log names the path as the caller wrote it; a file that cannot be made is the caller's to report.
+TEST_F(MovementParams, SavingLogsThePathAsGivenAndAFailureReachesTheCaller) {
+    ::Test::LogCapture log;
+    MovementParamsDefine::saveMovementParamsFile(L"%Default%/slow.params", {0.25});
+    const auto infos = log.ofType("INFO");
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].place, "Effect::MovementParamsDefine::saveMovementParamsFile");
+    EXPECT_EQ(infos[0].message, "save movement params file : %Default%/slow.params");
+
+    EXPECT_ANY_THROW(MovementParamsDefine::saveMovementParamsFile(L"%Default%/no such folder/x.params", {1.0}));
+    EXPECT_FALSE(std::filesystem::exists(defaults / "no such folder"));
+}
+
 TEST_F(MovementParams, KeysOfShippedAndUserFiles) {
     writeShipped("; shipped presets\r\nease=0.42,0,0.58,1\r\nlinear=0,0,1,1\r\n\r\n");
     writeDefault("set.params", "a=1,2\nb=3\n");
@@ -170,6 +183,10 @@ TEST_F(MovementParams, FailuresAreReportedAndReadingGoesOn) {
     EXPECT_THAT(errors, ::testing::Contains(L"Failed to register movement params. [k@dup]\n\n"
                                             L"Duplicate params with the same key exist."));
     for (const std::wstring& error : errors) EXPECT_THAT(error, ::testing::StartsWith(L"Failed to register"));
+    // A value that is no number names the file it stopped reading.
+    const std::wstring badFile = (defaults / "bad.params").wstring();
+    EXPECT_THAT(errors, ::testing::Contains(
+                            ::testing::StartsWith(L"Failed to register movement params. [" + badFile + L"]\n\n")));
 
     MovementParamsManager quiet = manager();
     errors.clear();

@@ -318,6 +318,122 @@ TEST_F(ColorWindowInputTest, TabMovesFromOneFieldOfAGroupToTheNext) {
     });
 }
 
+// A drag along a slider's face changes the colour at each move and is one undo step; a press on the HSV
+// group's step button moves the hue by a tenth of a degree as a step of its own. The RGB rows hold whole
+// bytes, the HSV rows one decimal.
+TEST_F(ColorWindowInputTest, ASliderDragAndAStepButtonPressAreOneUndoStepEach) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        ASSERT_TRUE(w.hsvInput.visible);
+        const auto bytes = [&] { return std::array<int, 3>{item.red, item.green, item.blue}; };
+        const auto steps = [&] { return edit->currentScene->undoHistory.steps.size(); };
+        for (const auto& slider : w.rgbInput.sliders) EXPECT_EQ(slider->decimals, 0);
+        for (const auto& slider : w.hsvInput.sliders) EXPECT_EQ(slider->decimals, 1);
+        const std::size_t start = steps();
+
+        const Control::SliderInputControl& red = *w.rgbInput.sliders[0];
+        const int x = centreX(red.face), y = centreY(red.face);
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        std::vector<int> reds;
+        for (const int dx : {10, 20, 40}) {
+            mouse(Kind::Move, x + dx, y, Ui::Testing::LeftButton);
+            reds.push_back(item.red);
+        }
+        mouse(Kind::Release, x + 40, y, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(reds[0] > 10 && reds[1] > reds[0] && reds[2] > reds[1])
+            << reds[0] << " " << reds[1] << " " << reds[2];
+        EXPECT_EQ(item.red, static_cast<int>(red.getValue()));
+        EXPECT_EQ((std::array<int, 2>{item.green, item.blue}), (std::array<int, 2>{20, 30}));
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(steps(), start + 1);
+        undo->undo();
+        EXPECT_EQ(bytes(), (std::array<int, 3>{10, 20, 30}));
+
+        const Control::SliderInputControl& hue = *w.hsvInput.sliders[0];
+        ASSERT_TRUE(hue.increaseButton.visible);
+        const double before = hue.getValue();
+        const float hueBefore = w.hue;
+        const int bx = centreX(hue.increaseButton), by = centreY(hue.increaseButton);
+        mouse(Kind::Move, bx, by);
+        mouse(Kind::Press, bx, by, Ui::Testing::LeftButton);
+        mouse(Kind::Release, bx, by, Ui::Testing::LeftButton);
+        Ui::processPendingMessages();
+        EXPECT_NEAR(hue.getValue(), before + 0.1, 1e-9);
+        EXPECT_NEAR(w.hue, hueBefore + 0.1f / 360, 1e-6f);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(steps(), start + 1) << "the undone drag gave way to the press's one step";
+        undo->undo();
+        EXPECT_EQ(bytes(), (std::array<int, 3>{10, 20, 30}));
+    });
+}
+
+// The circle as the window draws it: the ring with the base angle (60) at its top growing clockwise, the
+// square of the working hue from white at its top left to the pure hue at its top right and black along
+// its bottom, and the markers on the working colour (for pure blue: the hue bar at the bottom of the ring,
+// the saturation/value ring on the square's top right corner).
+TEST_F(ColorWindowInputTest, TheCircleIsDrawnWithItsRingSquareAndMarkersWhereTheColourIs) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_EQ(w.circleBase(), 60);
+        Effect::EffectItemColor* item = targetNewText(w, {0, 0, 255});
+        ASSERT_NE(item, nullptr);
+        ASSERT_NEAR(w.hue * 360, 240, 1e-3);
+        const Component::EffectColorCircleControl& circle = w.circle;
+        const Component::ColorCircle::Geometry& g = circle.geometry;
+        ASSERT_GT(g.Q, 40);
+        mouse(Kind::Move, circle.controlRect.left - 40, circle.controlRect.top - 40);
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        Ui::processPendingMessages();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+        const int left = circle.controlRect.left + g.x0, top = circle.controlRect.top + g.y0;
+        ASSERT_LE(left + g.D, width);
+        ASSERT_LE(top + g.D, height);
+        const auto rgb = [&](int x, int y) {
+            const std::uint32_t p = pixels[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)];
+            return std::array<int, 3>{int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+        };
+        const auto near = [](std::array<int, 3> got, std::array<int, 3> want) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(got[k] - want[k]) > 12) return false;
+            return true;
+        };
+        const auto text = [](std::array<int, 3> c) {
+            return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+        };
+        const int mid = g.D / 2, ring = g.T / 2;
+        const struct {
+            const char* where;
+            int x, y;
+            std::array<int, 3> colour;
+        } cases[] = {
+            {"ring top: hue 60", mid, ring, {255, 255, 0}},
+            {"ring right: hue 150", g.D - 1 - ring, mid, {0, 255, 128}},
+            {"ring left: hue 330", ring, mid, {255, 0, 128}},
+            {"square top left: white", g.offset, g.offset, {255, 255, 255}},
+            {"square bottom: black", g.offset + g.Q / 2, g.offset + g.Q - 1, {0, 0, 0}},
+            {"square middle of the right edge: half blue", g.offset + g.Q - 1, g.offset + g.Q / 2, {0, 0, 128}},
+        };
+        for (const auto& c : cases) {
+            EXPECT_TRUE(near(rgb(c.x, c.y), c.colour)) << c.where << ": " << text(rgb(c.x, c.y));
+        }
+        // The hue bar's outline crosses the ring's bottom (blue there) a pixel each side of its middle; the
+        // marker's ring is drawn 4 pixels above the square's top right corner, where the image is empty and
+        // the window's Grouping would show.
+        for (const int x : {mid - 2, mid + 1}) {
+            EXPECT_FALSE(near(rgb(x, g.D - 1 - ring), {0, 0, 255})) << "no hue bar at " << x;
+        }
+        const int cx = g.offset + g.Q, cy = g.offset - 4;
+        ASSERT_EQ(circle.image.row(static_cast<std::uint32_t>(cy))[cx * 4 + 3], 0);
+        EXPECT_FALSE(near(rgb(cx, cy), {0x2c, 0x2c, 0x2c})) << "no marker ring: " << text(rgb(cx, cy));
+    });
+}
+
 // A filter whose colour asks to hear of every change; it notes the colour each time.
 class ColourListener : public Effect::EffectBase {
 public:

@@ -383,6 +383,13 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             // A scene change switches among its own kind; the filter object has no lock and no items.
             {L"シーンチェンジ", nullptr, 0, {"enable", "lock", "switch", "preset", "group"}, L"シーンチェンジ"},
             {L"フィルタオブジェクト", nullptr, 0, {"enable", "group"}, L"フィルタオブジェクト"},
+            // A media block whose output is no drawing into the frame offers the group check alone.
+            {L"音声ファイル", nullptr, 0, {"enable", "switch", "preset", "group"}, L"音声ファイル [音声再生]"},
+            {L"フレームバッファ",
+             nullptr,
+             0,
+             {"enable", "lock", "switch", "preset", "group"},
+             L"フレームバッファ [基本出力]"},
         };
         int layer = 0;
         for (const auto& c : cases) {
@@ -411,6 +418,56 @@ TEST_F(SettingBlocksTest, EachKindOfBlockHasItsHeaderButtonsInTheSlotsFromTheRig
             const Window::ControlRect& row = header.rowArea.inner.rect;
             EXPECT_EQ(name.left + name.width, row.left + row.width - static_cast<int>(c.slots.size()) * header.unit)
                 << name.left << "+" << name.width << " row " << row.left << "+" << row.width;
+        }
+    });
+}
+
+// The rows' geometry in the window: the setting header spans the window less the scroll bar with the gauge
+// at its left and the two buttons in a quarter-inset area at its right; an effect header's buttons each
+// take a slot one row high from the right edge, six pixels narrower than the slot, on a row 4 pixels below
+// its top to 2 pixels above its bottom, and the name starts one header height in.
+TEST_F(SettingBlocksTest, TheHeadersPlaceTheirGaugeButtonsAndNameByTheirHeights) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        const Component::SettingHeader& top = *window->header;
+        const Window::ControlRect& area = top.fullRect;
+        const int h = area.height, a = h / 4, b = h / 2;
+        ASSERT_GT(h, 8);
+        EXPECT_EQ(h, Setting::SettingHeaderHeight);
+        EXPECT_EQ((std::array<int, 2>{area.left, area.top}),
+                  (std::array<int, 2>{window->clientArea.left, window->clientArea.top}));
+        EXPECT_EQ(area.width, window->clientArea.width - Setting::ScrollBarSize);
+        EXPECT_EQ(top.gauge.fullRect, (Window::ControlRect{area.left, area.top, area.width - (a + 2 * b), h}));
+        const Window::ControlRect buttons{area.left + area.width - (a + 2 * b), area.top + a, a + 2 * b, h - 2 * a};
+        EXPECT_EQ(top.buttonArea.fullRect, buttons);
+        EXPECT_EQ(top.presetButton.fullRect, (Window::ControlRect{buttons.left, buttons.top, b, buttons.height}));
+        EXPECT_EQ(top.addButton.fullRect,
+                  (Window::ControlRect{buttons.left + b + a / 2, buttons.top, b, buttons.height}));
+
+        ASSERT_FALSE(window->blocks.empty());
+        const Component::EffectSettingHeader& header = *window->blocks.front()->header;
+        const int u = header.unit;
+        EXPECT_EQ(u, Setting::SettingItemHeight);
+        EXPECT_EQ(header.fullRect.height, u + 2);
+        EXPECT_EQ(header.fullRect.top, window->blocks.front()->fullRect.top + 2);
+        const Window::ControlRect& row = header.buttonRow.fullRect;
+        EXPECT_EQ(row.top, header.fullRect.top + 4);
+        EXPECT_EQ(row.height, u - 6);
+        EXPECT_EQ(header.nameText.fullRect.left, header.fullRect.left + u + 2);
+        int k = 0;
+        for (const Window::WindowControl* button :
+             {static_cast<const Window::WindowControl*>(header.enableCheck.get()),
+              static_cast<const Window::WindowControl*>(header.lockCheck.get()),
+              static_cast<const Window::WindowControl*>(header.switchButton.get()),
+              static_cast<const Window::WindowControl*>(header.presetButton.get()),
+              static_cast<const Window::WindowControl*>(header.clippingCheck.get()),
+              static_cast<const Window::WindowControl*>(header.groupCheck.get()),
+              static_cast<const Window::WindowControl*>(header.cameraCheck.get())}) {
+            SCOPED_TRACE(k);
+            ASSERT_NE(button, nullptr);
+            ++k;
+            EXPECT_EQ(button->fullRect,
+                      (Window::ControlRect{row.left + row.width - k * u, row.top, u - 6, row.height}));
         }
     });
 }

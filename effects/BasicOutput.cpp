@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "edit/Object.h"
 #include "effects/ControlMath.h"
 #include "effects/FilterPasses.h"
 #include "media/ResourceBuffer.h"
@@ -15,13 +14,6 @@
 namespace Effect {
 
 namespace {
-
-// The composite the section's object goes into, or null when it is drawn into the frame.
-ObjectCompositeTarget* compositeOf(Render::RenderSection& section) {
-    const std::shared_ptr<Edit::Object> composite = section.view.compositeObject();
-    if (!composite || composite->effects.empty()) return nullptr;
-    return dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
-}
 
 // The width and height of the box centred on the object's centre that holds every vertex of the list,
 // within the largest texture.
@@ -90,9 +82,14 @@ void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffe
     Media::ResourceBuffer* image = in.get();
     const std::shared_ptr<Media::VertexList>& list = section.customVertexList;
     if (!image && !list) return;
-    if (ObjectCompositeTarget* composite = compositeOf(section)) {
+    if (ObjectCompositeTarget* composite = compositeTargetOf(section.view)) {
         Render::SectionView view = section.view;
         getOutputView(view, section);
+        // An earlier filter (オフスクリーン描画, a motion blur) already placed the object in the composite's
+        // image about its centre: only the transparency and the blend mode are the output's, the placement
+        // is the section's own, as the pixel copy into the frame takes it.
+        if (section.anchorsDone)
+            std::copy_n(section.view.values.begin(), OutputView::kCenterZ + 1, view.values.begin());
         // The composite grows to hold the object as placed (the image's quad, or the box around the centre
         // that holds the list); it is null when there is nothing to hold.
         const std::array<std::uint32_t, 2> size = image ? std::array{image->width, image->height} : sizeAround(*list);

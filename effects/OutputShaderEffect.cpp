@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "edit/Object.h"
+#include "effect/MoveEffect.h"
 #include "effects/CameraControl.h"
 #include "effects/CameraOption.h"
 #include "effects/ControlMath.h"
@@ -98,6 +99,18 @@ SectionView outputViewOf(RenderSection& section, Media::RenderBuffer* frame) {
     section.getOutputView(view);
     if (frame) view.target = frame;
     return view;
+}
+
+// Whether the section's drawn object goes into the enclosing image composite: its output (標準描画, 映像再生)
+// asks the composite for its target. The other outputs draw into the frame, under the composite's placement.
+bool drawnIntoComposite(const RenderSection& section, const SectionView& view) {
+    if (!compositeTargetOf(view)) return false;
+    const std::shared_ptr<Edit::Object>& drawn = section.filterObjects && !section.filterObjects->empty()
+                                                     ? section.filterObjects->front()
+                                                     : section.currentObject;
+    if (!drawn || drawn->effects.size() < 2) return false;
+    auto* output = dynamic_cast<MoveEffect*>(drawn->effects[1].get());
+    return output && output->asBasicOutput() != nullptr;
 }
 
 void bindPixelResource(Media::Direct3DService& service, std::uint32_t slot,
@@ -337,7 +350,14 @@ void OutputShaderEffect::addObjectToImage(RenderSection& section, Media::Resourc
 void OutputShaderEffect::drawObjectInto(RenderSection& section, Media::ResourceBuffer& target,
                                         Media::ResourceBuffer& image, float alpha, std::size_t blendState) {
     const SectionView view = outputViewOf(section, section.view.target);
-    const Media::Matrix4 matrix = placementMatrix(view);
+    // An object that its output puts into an image composite stands in the composite's own image as that
+    // output would draw it there, about the composite's centre; the composite then places the whole image.
+    // With the composite's placement drawn in here too, the composite would move the object a second time.
+    const Media::Matrix4 matrix =
+        drawnIntoComposite(section, view)
+            ? Media::multiplyMatrix(Render::getObjectMatrix(view),
+                                    Render::getScreenMatrix(view, target.width, target.height))
+            : placementMatrix(view);
     uploadObjectConstants(matrix, alpha, 0);
     const std::shared_ptr<Media::VertexList>& custom = section.customVertexList;
     setDrawStates(section.samplerOverride, false, custom != nullptr);
@@ -638,6 +658,12 @@ void OutputShaderEffect::applyFocusBlur(const SectionView& view, Media::RenderBu
     const std::unique_ptr<Media::ResourceBuffer> copy = frame.copyToResource(true);
     s.bindPixelSampler0(samplers().get(kSamplerClamp));
     set.pixelShader(kDepthOfFieldShader).draw2ToRender(frame, *copy, radii, blends().get(kBlendCopy));
+}
+
+ObjectCompositeTarget* compositeTargetOf(const SectionView& view) {
+    const std::shared_ptr<Edit::Object> composite = view.compositeObject();
+    if (!composite || composite->effects.empty()) return nullptr;
+    return dynamic_cast<ObjectCompositeTarget*>(composite->effects.front().get());
 }
 
 void OutputAudioEffect::mixAudio(AudioGains gains, const AudioGains* group, const AudioGains* inherited,

@@ -180,4 +180,7 @@ protected:
     ~ObjectCompositeTarget() = default;
 };
 
+// The view's enclosing image composite when it offers a target, else null.
+ObjectCompositeTarget* compositeTargetOf(const Render::SectionView& view);
+
 }  // namespace Effect

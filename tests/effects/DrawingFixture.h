@@ -24,6 +24,7 @@
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "media/Direct3DFixture.h"
@@ -292,6 +293,17 @@ protected:
         control->effects.push_back(group);
         refreshLanes();
         return group;
+    }
+
+    // An image composite on the layer that gathers the next `layers` layers, placed by its 標準描画.
+    std::shared_ptr<Edit::Object> addComposite(std::int32_t layer, std::int32_t layers) {
+        auto object = scene().createEmptyObject(layer, 0, 99);
+        object->effects.push_back(make(L"画像合成(オブジェクト)"));
+        object->effects.push_back(make(L"標準描画"));
+        object->effects[0]->getLayerRange()->value = layers;
+        object->controlsLayers = 1;  // as the edit model marks an object made with this effect
+        refreshLanes();
+        return object;
     }
 
     // The anchors of the edit-preview frame (the only frames that carry them), laid out on a display of

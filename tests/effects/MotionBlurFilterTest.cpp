@@ -297,6 +297,16 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
 }
 
+// Inside an image composite the trail is drawn in the composite's own image, which the composite places
+// once: the composite's X moves the blurred frames as it moves the plain ones.
+TEST_F(MotionBlurSceneTest, InsideAnImageCompositeTheTrailIsPlacedOnce) {
+    auto composite = addComposite(0, 1);
+    setNumber(*composite, L"X", 5);
+    blur = makeBlur();
+    square(1, true, 0, 0, {blur});
+    expectAccumulatedTrail("object in a composite");
+}
+
 // 残像: after its sub-frames the object itself is drawn over the trail it keeps, so it shows sharp (its
 // leading column at full alpha, where the trail alone gives it 1 − w) and its sharp copies fade on
 // behind it with the trail.

@@ -18,18 +18,7 @@ using namespace DrawTest;
 using GpuTest::imagesMatch;
 using GpuTest::kHalfRelative;
 
-class ObjectCompositeTest : public Drawing {
-protected:
-    std::shared_ptr<Edit::Object> addComposite(std::int32_t layer, std::int32_t layers) {
-        auto object = scene().createEmptyObject(layer, 0, 99);
-        object->effects.push_back(make(L"画像合成(オブジェクト)"));
-        object->effects.push_back(make(L"標準描画"));
-        object->effects[0]->getLayerRange()->value = layers;
-        object->controlsLayers = 1;  // as the edit model marks an object made with this effect
-        refreshLanes();
-        return object;
-    }
-};
+class ObjectCompositeTest : public Drawing {};
 
 TEST_F(ObjectCompositeTest, GathersItsLayersAndPlacesThemAsOneImage) {
     auto composite = addComposite(0, 2);

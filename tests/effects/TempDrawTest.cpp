@@ -104,6 +104,45 @@ TEST_F(TempDrawTest, AnchorsAreTheOutputsAtTheObjectsOwnSize) {
     EXPECT_NEAR(right, 46, 0.01);
 }
 
+// Inside an image composite the object is drawn in the composite's own image, which the composite's output
+// then places: the object lands where it would without the filter, moved once by its own X and once by the
+// composite's, and a filter after it sees it placed about the composite's centre.
+TEST_F(TempDrawTest, InsideAnImageCompositeTheObjectIsPlacedOnce) {
+    const Image transparent = uniform(kWidth, kHeight, {0, 0, 0, 0});
+    struct Case {
+        const char* name;
+        bool offscreen;
+        double transparency;
+    };
+    for (const Case& c : {Case{"drawn directly", false, 0}, Case{"drawn off-screen", true, 0},
+                          Case{"off-screen with its transparency", true, 50}}) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto composite = addComposite(0, 1);
+        setNumber(*composite, L"X", 6);
+        std::vector<std::shared_ptr<Effect::EffectBase>> filters;
+        if (c.offscreen) filters.push_back(make(L"オフスクリーン描画"));
+        Image seen;
+        filters.push_back(std::make_shared<WatchFilter>(
+            [&](Media::ResourceBuffer& image, Render::RenderSection&) { seen = MediaTest::readImage(image); }));
+        auto object = addObject(1, columns(), L"標準描画", filters);
+        setNumber(*object, L"X", 10);
+        setNumber(*object, L"Z軸回転", 90);
+        setNumber(*object, L"透明度", c.transparency);
+        const Image frame = renderFrame();
+        // X 10 and a quarter turn put the turned columns at (41, 16) about the composite's centre; the
+        // composite's X 6 moves them to (47, 16) in the frame.
+        if (c.offscreen) {
+            EXPECT_TRUE(imagesMatch(seen, placedOver(transparent, turnedColumns(), 41, 16), kHalfRelative))
+                << "what the later filter sees";
+        }
+        EXPECT_TRUE(
+            imagesMatch(frame, placedOver(backgroundImage(), turnedColumns(), 47, 16, float(1 - c.transparency * 0.01)),
+                        kHalfRelative));
+    }
+    scene().clear();
+}
+
 // A filter that puts a fixed picture in place of its image.
 class ReplaceFilter : public Effect::EffectBase {
 public:

@@ -1,8 +1,9 @@
 // OBJ and MTL models: a table of small hand-written files with the meshes they give (fans, groups and
-// materials, missing normals, the adjust option, colours past their range) and the files that fail,
-// including face indices that name no element (never read outside the lists) and a truncated file; where
-// names in the files are looked up (also when written in Shift-JIS), and names that lead to no regular
-// file (a pipe, a device); failures naming the file they came from; files with CR LF line ends.
+// materials, material lines across material files, missing normals, the adjust option, colours past
+// their range) and the files that fail, including face indices that name no element (never read outside
+// the lists) and a truncated file; where names in the files are looked up (also when written in
+// Shift-JIS), and names that lead to no regular file (a pipe, a device); failures naming the file they
+// came from; files with CR LF line ends.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -172,6 +173,37 @@ TEST_F(ModelFiles, ColoursAndOpacitiesPastTheirRangeAreHeldWithin) {
         ASSERT_TRUE(model) << c.mtl << error;
         const auto& mesh = model->meshes[0];
         EXPECT_EQ(std::vector<float>(mesh.colour, mesh.colour + 4), c.colour) << c.mtl;
+    }
+}
+
+// How material lines combine: a material named again keeps what it had, the current material carries on
+// into the next material file, and the keys that are not read (other K, T and d keys with a number) leave
+// the colour as it was.
+TEST_F(ModelFiles, MaterialLinesCombineAcrossFilesAndUnreadKeysChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string first, second;  // the two material files, read in this order
+        std::vector<float> colour;  // of material "a"
+    };
+    const Case cases[] = {
+        {"named again", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 0 1\nnewmtl a\nd 0.5\n", "", {1, 0, 0, 0.5f}},
+        {"into the next file", "newmtl a\nKd 1 0 0\n", "Kd 0 1 0\nTr 0.25\n", {0, 1, 0, 0.75f}},
+        {"named again in the next file", "newmtl a\nKd 1 0 0\n", "newmtl a\nd 0.5\n", {1, 0, 0, 0.5f}},
+        {"unread keys",
+         "Ka 1 1 1\nnewmtl a\nKs 1 1 1\nKe 1 1 1\nTf 1 1 1\ndissolve 0\nillum 2\nNs 10\n",
+         "",
+         {0.5f, 0.5f, 0.5f, 1}},
+        {"a tab after the key", "newmtl a\nd\t0.25\n", "", {0.5f, 0.5f, 0.5f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        write("first.mtl", c.first);
+        write("second.mtl", c.second);
+        std::string error;
+        const auto model =
+            load("mtllib first.mtl\nmtllib second.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
+        ASSERT_TRUE(model) << c.what << ": " << error;
+        const auto& mesh = model->meshes[0];
+        EXPECT_EQ(std::vector<float>(mesh.colour, mesh.colour + 4), c.colour) << c.what;
     }
 }
 

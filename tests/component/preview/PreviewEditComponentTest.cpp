@@ -1,7 +1,8 @@
 // The edit preview in the installed program: the frames it asks the real render workers for (the newest
 // of a burst, nothing while hidden or while the edit scene plays), the frame and level it shows, the wheel,
 // the files dropped on it through the main window's drop target, the player bar's buttons, the zoom and
-// volume buttons, the option menu's dialogs, the level meter's scale and an edit during playback.
+// volume buttons, the option menu's dialogs, the level meter's scale, an edit during playback and the
+// playback's sound through the installed output.
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "platform/zip/ZipWriter.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
+#include "render/XAudio2Service.h"
 #include "support/LogCapture.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
@@ -995,6 +997,71 @@ TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
         Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::LeftButton, 0);
         Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - 20, Testing::LeftButton, 0);
         EXPECT_EQ(static_cast<std::int32_t>(player.volume), 60);
+    });
+}
+
+// The player's sound goes through the output the program installs (the null device without a sound card):
+// nothing is opened before the first play; playing opens the stream at the scene's rate, starts it once
+// the clock reaches the start and keeps it fed within the queue's limits; stopping stops it and frees
+// every block; the next play at another rate plays on the same output at that rate.
+TEST_F(PreviewEditTest, ThePlayersSoundGoesThroughTheInstalledOutputAtTheScenesRate) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(1000));
+        settle();
+        Render::MoviePlayer& player = render->player();
+        Media::XAudio2Service* output = System::Singleton<Media::XAudio2Service>::instance();
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(player.audioOutput(), output);
+        EXPECT_FALSE(output->hasPlayer()) << "nothing is opened before the first play";
+        const auto bytesQueued = [output] {
+            std::uint64_t sum = 0;
+            for (const System::AlignedBuffer& block : output->submitted) sum += block.size();
+            return sum;
+        };
+        for (const std::int32_t rate : {48000, 22050}) {
+            SCOPED_TRACE(rate);
+            scene().audioRate = rate;
+            ::Test::LogCapture log;
+            clickPlayerButton(Component::PlayerNavigateControl::kPlay);
+            ASSERT_TRUE(player.isPlaying());
+            EXPECT_TRUE(output->hasPlayer());
+            EXPECT_EQ(output->sampleRate(), static_cast<std::uint32_t>(rate));
+            // Fed until it has started and played some of its blocks away.
+            std::size_t mostBlocks = 0;
+            std::uint32_t mostBytes = 0;
+            bool freed = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            const auto oldest = [output] {
+                return output->submitted.empty() ? nullptr : output->submitted.front().data();
+            };
+            while (player.isPlaying() && !(output->started && freed) && std::chrono::steady_clock::now() < until) {
+                const std::uint8_t* const before = output->started ? oldest() : nullptr;
+                Platform::Ui::processPendingMessages();
+                // The oldest block went: it was played (the player refills the queue at once).
+                freed |= before != nullptr && oldest() != before;
+                mostBlocks = std::max(mostBlocks, output->submitted.size());
+                mostBytes = std::max(mostBytes, output->queuedBytes);
+                EXPECT_EQ(output->queuedBytes, bytesQueued());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_EQ(output->started, 1);
+            EXPECT_TRUE(freed) << "the blocks play away";
+            EXPECT_GT(mostBlocks, 0u);
+            EXPECT_LE(mostBlocks, 64u);
+            EXPECT_LE(mostBytes, 3840000u);
+
+            clickPlayerButton(Component::PlayerNavigateControl::kStop);
+            EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(output->started, 0);
+            EXPECT_TRUE(output->submitted.empty());
+            EXPECT_EQ(output->queuedBytes, 0u);
+            EXPECT_TRUE(output->hasPlayer()) << "the stream stays for the next play";
+            std::vector<std::string> lines;
+            for (const ::Test::LogEntry& e : log.ofType("INFO"))
+                if (e.place.rfind("Media::XAudio2Service::", 0) == 0) lines.push_back(e.place + " " + e.message);
+            EXPECT_EQ(lines, (std::vector<std::string>{"Media::XAudio2Service::play start audio player",
+                                                       "Media::XAudio2Service::stop stop audio player"}));
+        }
     });
 }
 

@@ -392,6 +392,41 @@ TEST_F(AnchorEffectsTest, DragsOfAnAnchorHeldFarAwayByAScriptKeepTheStoredPoint)
     }
 }
 
+// 座標 keeps X and Y to a hundredth over ±100000, and its anchor stands where the object is drawn: far out
+// in that range (where a float's spacing is coarser than a hundredth but still far below a pixel) a drag
+// still moves the items by the pointer's way, and back.
+TEST_F(AnchorEffectsTest, ACoordinateFilterFarOutInItsRangeStillFollowsTheDrag) {
+    for (const float held : {9000.0f, -50000.0f, 99900.0f}) {
+        SCOPED_TRACE(held);
+        auto basic = std::make_shared<Effect::BasicMove>();
+        basic->x.setValue(held, 0);
+        basic->y.setValue(held, 0);
+        Anchor::AnchorEvent event;
+        event.control = &control;
+        event.object = object;
+        event.effect = basic;
+        event.index = Anchor::kObjectIndex;
+        event.type = Anchor::AnchorEvent::kDrag;
+        // A pixel is one unit across and down (down on screen is minus y here).
+        event.matrix = Media::Matrix4::scaling(0.01f, 0.02f, 1);
+        event.matrix.m[3][3] = 1;
+        event.origin = {held, held, 0, 1};
+        event.current = event.origin;
+        for (const std::int32_t step : {4, 10, 25}) {
+            event.totalX = step;
+            event.totalY = step;
+            EXPECT_TRUE(basic->anchorEvent(event));
+        }
+        EXPECT_NEAR(basic->x.pointValue(0), held + 25, 0.05);
+        EXPECT_NEAR(basic->y.pointValue(0), held - 25, 0.05);
+        event.totalX = 0;
+        event.totalY = 0;
+        basic->anchorEvent(event);
+        EXPECT_NEAR(basic->x.pointValue(0), held, 0.05) << "back at the press";
+        EXPECT_NEAR(basic->y.pointValue(0), held, 0.05);
+    }
+}
+
 TEST(AnchorSectionPointTest, FramesOfSectionPoints) {
     Edit::Object object;
     object.start = 100;

@@ -76,6 +76,14 @@ TEST_F(AnchorEffectsTest, GuardsOfTheAnchorPass) {
         {"display locked", [this] { filter->displayLock = 1; }, false},
         {"layer locked", [this] { scene.getLayerLane(0).layer->lock = 1; }, false},
         {"not focused", [this] { scene.setFocusObjectValue(nullptr); }, false},
+        // Past the scene's lanes there is no layer to lock: the object's own layer counts, not lane 0.
+        {"layer past the lanes",
+         [this] {
+             scene.getLayerLane(0).layer->lock = 1;
+             object->layer = scene.getLaneCount() + 5;
+         },
+         true},
+        // Last: the filter stays out of the object.
         {"not in the object", [this] { object->effects.pop_back(); }, false},
     };
     for (const auto& c : cases) {
@@ -84,6 +92,7 @@ TEST_F(AnchorEffectsTest, GuardsOfTheAnchorPass) {
         filter->createAnchor(section, 64, 36);
         EXPECT_EQ(!anchors.empty(), c.anchors) << c.name;
         filter->displayLock = 0;
+        object->layer = 0;
         scene.getLayerLane(0).layer->lock = 0;
         scene.setFocusObjectValue(object);
     }

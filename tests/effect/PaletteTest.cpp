@@ -278,6 +278,10 @@ TEST_F(Palettes, PresetColorSettingsSurviveReload) {
     manager->presetColors.at(L"青").label = L"寒色";
     manager->reloadPresetColor();
     EXPECT_EQ(manager->presetColors.at(L"青").label, L"寒色");
+    // Kept in mobrix2.ini under "Color." and the name, where the old entry wrote it on the way out.
+    const std::string section = "Color." + System::wideToUtf8(L"青");
+    ASSERT_TRUE(document().hasSection(section));
+    EXPECT_EQ(std::string(document().getSection(section).findValue("label").text), System::wideToUtf8(L"寒色"));
     EXPECT_THAT(manager->getPresetColorLabelList(), ElementsAre(L"寒色"));
     EXPECT_THAT(presetColorNames(), ElementsAre(L"赤", L"青"));
 }

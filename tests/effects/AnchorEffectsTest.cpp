@@ -76,6 +76,14 @@ TEST_F(AnchorEffectsTest, GuardsOfTheAnchorPass) {
         {"display locked", [this] { filter->displayLock = 1; }, false},
         {"layer locked", [this] { scene.getLayerLane(0).layer->lock = 1; }, false},
         {"not focused", [this] { scene.setFocusObjectValue(nullptr); }, false},
+        // Past the scene's lanes there is no layer to lock: the object's own layer counts, not lane 0.
+        {"layer past the lanes",
+         [this] {
+             scene.getLayerLane(0).layer->lock = 1;
+             object->layer = scene.getLaneCount() + 5;
+         },
+         true},
+        // Last: the filter stays out of the object.
         {"not in the object", [this] { object->effects.pop_back(); }, false},
     };
     for (const auto& c : cases) {
@@ -84,6 +92,7 @@ TEST_F(AnchorEffectsTest, GuardsOfTheAnchorPass) {
         filter->createAnchor(section, 64, 36);
         EXPECT_EQ(!anchors.empty(), c.anchors) << c.name;
         filter->displayLock = 0;
+        object->layer = 0;
         scene.getLayerLane(0).layer->lock = 0;
         scene.setFocusObjectValue(object);
     }
@@ -389,6 +398,41 @@ TEST_F(AnchorEffectsTest, DragsOfAnAnchorHeldFarAwayByAScriptKeepTheStoredPoint)
         EXPECT_NEAR(filter->centerX.pointValue(0), c.x, 0.11) << c.held;
         EXPECT_NEAR(filter->centerY.pointValue(0), 5, 0.11) << c.held;
         filter->centerX.assignMovement(Effect::Movements::noMove());
+    }
+}
+
+// 座標 keeps X and Y to a hundredth over ±100000, and its anchor stands where the object is drawn: far out
+// in that range (where a float's spacing is coarser than a hundredth but still far below a pixel) a drag
+// still moves the items by the pointer's way, and back.
+TEST_F(AnchorEffectsTest, ACoordinateFilterFarOutInItsRangeStillFollowsTheDrag) {
+    for (const float held : {9000.0f, -50000.0f, 99900.0f}) {
+        SCOPED_TRACE(held);
+        auto basic = std::make_shared<Effect::BasicMove>();
+        basic->x.setValue(held, 0);
+        basic->y.setValue(held, 0);
+        Anchor::AnchorEvent event;
+        event.control = &control;
+        event.object = object;
+        event.effect = basic;
+        event.index = Anchor::kObjectIndex;
+        event.type = Anchor::AnchorEvent::kDrag;
+        // A pixel is one unit across and down (down on screen is minus y here).
+        event.matrix = Media::Matrix4::scaling(0.01f, 0.02f, 1);
+        event.matrix.m[3][3] = 1;
+        event.origin = {held, held, 0, 1};
+        event.current = event.origin;
+        for (const std::int32_t step : {4, 10, 25}) {
+            event.totalX = step;
+            event.totalY = step;
+            EXPECT_TRUE(basic->anchorEvent(event));
+        }
+        EXPECT_NEAR(basic->x.pointValue(0), held + 25, 0.05);
+        EXPECT_NEAR(basic->y.pointValue(0), held - 25, 0.05);
+        event.totalX = 0;
+        event.totalY = 0;
+        basic->anchorEvent(event);
+        EXPECT_NEAR(basic->x.pointValue(0), held, 0.05) << "back at the press";
+        EXPECT_NEAR(basic->y.pointValue(0), held, 0.05);
     }
 }
 

@@ -821,6 +821,16 @@ TEST_F(PreviewAnchorDragTest, DraggingAFiltersCentreMovesTheDraggedPointByThePoi
         };
         ASSERT_EQ(object->sections.size(), 0u);
         EXPECT_EQ(pathPoints(), 9u) << "33 samples of one section, a point at every fourth";
+        // Where the moving centre stands now, a marker in the style's anchor colour (ff4040).
+        std::vector<std::array<float, 4>> markers;
+        for (const Anchor::AnchorItem& a : video.anchors.items)
+            if (a.kind == Anchor::AnchorKind::kColorMarker && a.effectKey == clip.get())
+                markers.push_back({a.color[0], a.color[1], a.color[2], a.color[3]});
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_FLOAT_EQ(markers[0][0], 1.0f);
+        EXPECT_NEAR(markers[0][1], 0x40 / 255.0f, 1e-4);
+        EXPECT_NEAR(markers[0][2], 0x40 / 255.0f, 1e-4);
+        EXPECT_FLOAT_EQ(markers[0][3], 1.0f);
         const Anchor::AnchorItem* end = anchorOf(1);
         ASSERT_NE(end, nullptr);
         EXPECT_TRUE(end->flags & Anchor::AnchorFlag::kSectionPoint);

@@ -243,7 +243,15 @@ void Zip::copyFile(const std::vector<std::wstring>& entries, const std::wstring&
         Platform::Zip::EntryStream stream;
         HResult hr = stream.open(*archive_, file->entry);
         if (failed(hr)) throw readFailure(hr);
-        File out(target, File::kReplace);
+        // A target that cannot be written (no permission, a folder in its place) fails the copy step too,
+        // naming the file that could not be written.
+        File out;
+        if (const std::int32_t error = out.tryOpen(target, File::kReplace); error != 0) {
+            std::wstring shown = target;
+            FileName::normalizeSeparators(shown);
+            throw Exception::fromHResult("fileOperation->PerformOperations", kCopyPlace, hresultFromError(error),
+                                         wideToUtf8(shown));
+        }
         for (;;) {
             std::size_t got = 0;
             hr = stream.read(buffer.data(), buffer.size(), got);

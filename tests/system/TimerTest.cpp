@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ThreadTimer.h"
+#include "support/LogCapture.h"
 #include "system/Timer.h"
 
 namespace {
@@ -131,6 +134,45 @@ TEST_F(TimerTest, CallbackMayClearItsOwnTimerAndTheDestructorClears) {
     }
     EXPECT_EQ(System::Timer::callbacks().count(id), 0u);
     EXPECT_FALSE(Platform::Ui::killThreadTimer(id)) << "the destructor stopped it";
+}
+
+// Timers belong to the main thread: from another thread set and clear throw with the failed call and the
+// place, and leave the timer, its id and its callback as they were.
+TEST_F(TimerTest, FailuresOffTheMainThreadThrowAndChangeNothing) {
+    System::Timer timer;
+    int ticks = 0;
+    timer.set(10, [&] {
+        if (++ticks == 1) Platform::Ui::postQuitMessage(0);
+    });
+    const std::uintptr_t id = timer.id();
+    const std::size_t entries = System::Timer::callbacks().size();
+    std::string setError;
+    std::string clearError;
+    {
+        ::Test::LogCapture log;
+        std::thread([&] {
+            try {
+                timer.set(20, [] {});
+            } catch (const std::exception& e) {
+                setError = e.what();
+            }
+            try {
+                timer.clear();
+            } catch (const std::exception& e) {
+                clearError = e.what();
+            }
+        }).join();
+        EXPECT_EQ(log.count("ERROR"), 2u);
+    }
+    EXPECT_EQ(setError.rfind("SetTimer() failed.", 0), 0u) << setError;
+    EXPECT_NE(setError.find("[Place]\nSystem::Timer::set()"), std::string::npos) << setError;
+    EXPECT_EQ(clearError.rfind("KillTimer() failed.", 0), 0u) << clearError;
+    EXPECT_NE(clearError.find("[Place]\nSystem::Timer::clear()"), std::string::npos) << clearError;
+    EXPECT_EQ(timer.id(), id);
+    EXPECT_EQ(System::Timer::callbacks().size(), entries);
+    // Still running with its first callback.
+    EXPECT_EQ(Platform::Ui::runMessageLoop(), 0);
+    EXPECT_EQ(ticks, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/zip/ZipWriter.h"
@@ -235,6 +236,7 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
         std::string place;
     };
     dir.write("kept/d.txt", "old");
+    dir.write("blocked/a.txt/in-the-way.txt", "");  // a folder where the copy would go
     const Case cases[] = {
         {"missing archive", dir.file("missing.zip"), nullptr, "SHCreateItemFromParsingName", "System::Zip::openFile"},
         {"archive is a folder", dir.path(), nullptr, "SHCreateItemFromParsingName", "System::Zip::openFile"},
@@ -253,6 +255,9 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
          "rootFolder->ParseDisplayName", "System::Zip::copyFile"},
         {"damaged entry copied", damaged, [&dir](System::Zip& z) { z.copyFile({L"d.txt"}, wide(dir.file("kept"))); },
          "fileOperation->PerformOperations", "System::Zip::copyFile"},
+        {"target that cannot be written", good,
+         [&dir](System::Zip& z) { z.copyFile({L"a.txt"}, wide(dir.file("blocked"))); },
+         "fileOperation->PerformOperations", "System::Zip::copyFile"},
     };
     for (const auto& c : cases) {
         ::Test::LogCapture log;
@@ -266,6 +271,9 @@ TEST(Zip, FailuresNameTheStepAndThePlace) {
             const std::string text = e.what();
             EXPECT_EQ(text.rfind(c.call + "() failed.", 0), 0u) << c.name << ": " << text;
             EXPECT_NE(text.find("[Place]\n" + c.place + "()"), std::string::npos) << c.name << ": " << text;
+            if (std::string_view(c.name) == "target that cannot be written") {
+                EXPECT_NE(text.find("blocked/a.txt"), std::string::npos) << "names the target: " << text;
+            }
         }
         EXPECT_EQ(log.count("ERROR"), 1u) << c.name;
     }

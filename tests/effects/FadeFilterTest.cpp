@@ -59,10 +59,10 @@ TEST(FadeFilterTest, TheAlphaFactorOverTheObjectsTime) {
     }
 }
 
-// The frames as the program renders them: a 16 × 8 picture at the centre of the 64 × 36 frame, on an object
-// of frames 30 to 89 (two seconds at 30 frames per second) with フェード's イン and アウト of 0.5 seconds.
 using FilterTest::Image;
 
+// The frames as the program renders them: a 16 × 8 picture at the centre of the 64 × 36 frame, on an object
+// of frames 30 to 89 (two seconds at 30 frames per second) with フェード's イン and アウト of 0.5 seconds.
 class FadeFilterFrame : public DrawTest::Drawing {};
 
 TEST_F(FadeFilterFrame, AnObjectFadesFromItsOwnStartToItsOwnEnd) {

@@ -1,10 +1,12 @@
 // フェード through the registered class: the factor of the object's alpha over (time, first and last
-// frame, frame offset, イン, アウト) at 30 frames per second, and the image passing through untouched.
+// frame, frame offset, イン, アウト) at 30 frames per second, and the image passing through untouched;
+// and frames of a scene the program renders, in which an object that starts later fades from its own start.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "DrawingFixture.h"
 #include "edit/Scene.h"
 #include "effects/FadeFilter.h"
 #include "effects/FilterFixture.h"
@@ -54,6 +56,32 @@ TEST(FadeFilterTest, TheAlphaFactorOverTheObjectsTime) {
         const FilterTest::Image result = FilterTest::filter(*fade, source, section);
         EXPECT_NEAR(section.view.values[Render::SectionView::kAlpha], 0.8 * c.factor, 1e-5);
         EXPECT_TRUE(ShaderTest::imagesMatch(result, source, ShaderTest::kHalfAbsolute)) << "the image is untouched";
+    }
+}
+
+using FilterTest::Image;
+
+// The frames as the program renders them: a 16 × 8 picture at the centre of the 64 × 36 frame, on an object
+// of frames 30 to 89 (two seconds at 30 frames per second) with フェード's イン and アウト of 0.5 seconds.
+class FadeFilterFrame : public DrawTest::Drawing {};
+
+TEST_F(FadeFilterFrame, AnObjectFadesFromItsOwnStartToItsOwnEnd) {
+    const Image picture = DrawTest::checker(16, 8);
+    auto object = scene().createEmptyObject(0, 30, 89);
+    object->effects.push_back(std::make_shared<DrawTest::PictureInput>(picture));
+    object->effects.push_back(make(L"標準描画"));
+    object->effects.push_back(make(L"フェード"));
+    refreshLanes();
+    struct Case {
+        std::int32_t frame;
+        float factor;
+    };
+    // 6 frames (0.2 s) into イン, the middle, 6 frames before the end of アウト, and the last frame.
+    for (const Case& c : {Case{30, 0}, Case{36, 0.4f}, Case{60, 1}, Case{83, 0.4f}, Case{89, 0}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame);
+        EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(c.frame),
+                                            DrawTest::placedOver(backgroundImage(), picture, 24, 14, c.factor),
+                                            ShaderTest::kHalfAbsolute));
     }
 }
 

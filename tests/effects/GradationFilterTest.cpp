@@ -1,6 +1,7 @@
 // グラデーション through the registered class on 8 × 8 images: each shape against a CPU version of the
 // generator, composited inside the image's alpha through mode 0 and through every blend mode of the shader
-// tests' reference, the unset colours, and 幅 0 (a hard edge, nothing undefined in the image).
+// tests' reference, the unset colours, and 幅 0 (a hard edge, nothing undefined in the image); and frames
+// of a scene the program renders, in which the gradient lies about the object's own image.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "DrawingFixture.h"
 #include "effects/FilterFixture.h"
 #include "effects/GradationFilter.h"
 
@@ -222,6 +224,42 @@ TEST(GradationFilterTest, AStrengthPastAnyFloatLeavesNothingUndefined) {
             }
             for (int k = 0; k < 4; ++k) EXPECT_EQ(result.pixels[std::size_t(k)], 0.0f) << "the transparent corner";
         }
+    }
+}
+
+// The frames as the program renders them: a 16 × 8 picture with a transparent column at the centre of the
+// 64 × 36 frame. The gradient is centred on the picture (its 中心X and 中心Y count from there), and where
+// the picture is transparent the frame shows the background.
+class GradationFilterFrame : public DrawTest::Drawing {};
+
+TEST_F(GradationFilterFrame, TheGradientLiesOnTheObjectsImage) {
+    const Image picture = DrawTest::picture(16, 8, [](std::uint32_t x, std::uint32_t y) {
+        return x == 3 ? DrawTest::Px{0, 0, 0, 0} : DrawTest::Px{0.8f, 0.4f, 0.1f * float(y), 1};
+    });
+    struct Case {
+        const char* name;
+        Settings settings;
+    };
+    const Case cases[] = {
+        {"the defaults", {}},
+        {"円形 off centre, 乗算",
+         {.x = 4, .y = -2, .width = 6, .mode = 3, .shape = 1, .start = 0x3399ff, .end = 0xffcc00}},
+        {"線形 turned, two colours", {.angle = 90, .width = 8, .start = 0xff0000, .end = 0x0000ff}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().clear();
+        auto object = scene().createEmptyObject(0, 0, 99);
+        object->effects.push_back(std::make_shared<DrawTest::PictureInput>(picture));
+        object->effects.push_back(make(L"標準描画"));
+        object->effects.push_back(make(L"グラデーション"));
+        refreshLanes();
+        auto* filter = dynamic_cast<Effect::GradationFilter*>(object->effects.back().get());
+        ASSERT_NE(filter, nullptr);
+        apply(*filter, c.settings);
+        EXPECT_TRUE(ShaderTest::imagesMatch(
+            renderFrame(), DrawTest::placedOver(backgroundImage(), reference(picture, c.settings), 24, 14),
+            ShaderTest::kHalfAbsolute));
     }
 }
 

@@ -1,7 +1,8 @@
 // ノイズ through the registered class on an 8 × 8 white image, against a CPU version of the noise over the
 // program's own noise textures (their values as generated): each type, negative positions tiling, the
 // strength's fade beyond 100 and the early exits, 明るさと乗算 keeping the alpha, a seed giving one
-// pattern and 周期 0 giving one value.
+// pattern and 周期 0 giving one value; and frames of a scene the program renders, in which the pattern
+// moves with the time since the object's own start.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingFixture.h"
 #include "edit/Scene.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
@@ -286,6 +288,30 @@ TEST(NoiseFilterTest, FarIntoALongObjectThePatternKeepsItsDetail) {
         Settings later = start;
         later.frame = 128000;  // 800 × 128000 = 12500 periods
         EXPECT_TRUE(ShaderTest::imagesMatch(run(later), run(start), ShaderTest::kHalfAbsolute));
+    }
+}
+
+// The frames as the program renders them: an 8 × 8 white picture at the centre of the 64 × 36 frame, on
+// an object that starts at frame 20, scrolling and changing. The pattern of each frame is the one of the
+// time since the object's start (30 frames per second), the same wherever the object starts.
+class NoiseFilterFrame : public DrawTest::Drawing {};
+
+TEST_F(NoiseFilterFrame, ThePatternMovesWithTheTimeSinceTheObjectsStart) {
+    auto object = scene().createEmptyObject(0, 20, 119);
+    object->effects.push_back(std::make_shared<DrawTest::PictureInput>(kWhite));
+    object->effects.push_back(make(L"標準描画"));
+    object->effects.push_back(make(L"ノイズ"));
+    refreshLanes();
+    auto* filter = dynamic_cast<NoiseFilter*>(object->effects.back().get());
+    ASSERT_NE(filter, nullptr);
+    filter->speedX.setValue(10, 0);
+    filter->changeSpeed.setValue(5, 0);
+    filter->seed.value = 7;
+    for (const std::int32_t frame : {20, 35}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const Image expected = DrawTest::placedOver(
+            backgroundImage(), reference({.speedX = 10, .change = 5, .seed = 7, .frame = frame - 20}), 28, 14);
+        EXPECT_TRUE(ShaderTest::imagesMatch(renderFrame(frame), expected, ShaderTest::kHalfAbsolute));
     }
 }
 

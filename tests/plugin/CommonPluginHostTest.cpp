@@ -59,6 +59,8 @@
 #include "support/Sanitizers.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
@@ -789,6 +791,60 @@ TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_EQ(service->plugins().front()->fileStem, L"fixture_common");
     EXPECT_EQ(service->getModuleInfoList().size(), 1u);
+}
+
+// The log and config handles that the running program hands a plug-in as it loads: its lines reach the
+// program's log under its file name, its config handle reads the program's own style and data folder, and
+// both handles still answer while its UninitializePlugin runs at release.
+TEST_F(CommonPluginHostTest, APluginsLogAndConfigHandlesServeTheRunningProgramUntilItsRelease) {
+    dir.write("data/style.conf",
+              "[Color]\r\nFixtureList=102030,405060\r\n[Layout]\r\nFixtureWidth=37\r\n[Font]\r\n"
+              "FixtureTitle=18,Fixture Serif\r\nFixtureSize=15\r\n");
+    install("init_logger_uninit_log.mbx2");  // no RegisterPlugin: reported, and it stays loaded
+    start();
+    ASSERT_EQ(service->plugins().size(), 1u);
+    const std::string place = "[PLUGIN] [Plugin::init_logger_uninit_log.mbx2] ";
+    EXPECT_TRUE(PluginTesting::logged(place + "fixture logger ready"));
+
+    CONFIG_HANDLE* config =
+        InstalledProgramTest::control<CONFIG_HANDLE* (*)()>("fixture_config", "init_logger_uninit_log.mbx2")();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(Plugin::fromUtf16(config->app_data_path), System::FileName::expanded(L"%AppData%") + L"/");
+    EXPECT_EQ(System::FileName::expanded(L"%AppData%"), System::utf8ToWide((dir.path() / "data").string()));
+    const char16_t* text = u"設定";
+    EXPECT_EQ(config->translate(config, text), text);
+
+    // The values as the program holds them (the display's scale applied to sizes), the user's keys and the
+    // shipped ones alike.
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(config->get_color_code(config, "FixtureList"), 0x102030);
+    EXPECT_EQ(config->get_color_code_index(config, "FixtureList", -1), 2);
+    EXPECT_EQ(config->get_color_code_index(config, "FixtureList", 1), 0x405060);
+    EXPECT_EQ(config->get_color_code(config, "Background"), 0x202020);  // only in the shipped style
+    EXPECT_EQ(config->get_layout_size(config, "FixtureWidth"), settings->layout.findOrAddValue("FixtureWidth").toInt());
+    EXPECT_EQ(config->get_layout_size(config, "FooterHeight"), Setting::FooterHeight);
+    const float titleSize = settings->font.findOrAddValue("FixtureTitle").split(",").at(0).toFloat();
+    FONT_INFO* title = config->get_font_info(config, "FixtureTitle");
+    ASSERT_EQ(title, &config->font);
+    EXPECT_EQ(Plugin::fromUtf16(title->name), L"Fixture Serif");
+    EXPECT_FLOAT_EQ(title->size, titleSize);
+    // One record for the handle: the second call's values show through the first call's pointer.
+    FONT_INFO* sizeOnly = config->get_font_info(config, "FixtureSize");
+    EXPECT_EQ(sizeOnly, title);
+    EXPECT_EQ(Plugin::fromUtf16(title->name), Setting::DefaultFamily);
+    EXPECT_FLOAT_EQ(title->size, settings->font.findOrAddValue("FixtureSize").toFloat());
+    FONT_INFO* family = config->get_font_info(config, "DefaultFamily");
+    EXPECT_EQ(Plugin::fromUtf16(family->name), Setting::DefaultFamily);
+    EXPECT_FLOAT_EQ(family->size, 13.0f);
+
+    // The plug-in's clean-up writes through both handles: they outlive the plug-in services' release.
+    ::Test::LogCapture capture;
+    stop();
+    std::vector<std::string> done;
+    for (const auto& line : capture.ofType("PLUGIN"))
+        if (line.place == "Plugin::init_logger_uninit_log.mbx2") done.push_back(line.message);
+    EXPECT_EQ(done, std::vector<std::string>{"fixture logger done"});
 }
 
 // A plug-in that refuses this host's version is dropped untouched: none of its other exports runs, not even

@@ -223,6 +223,63 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
 }
 
+// Each of the ten menu slots puts its entry in its own list, after what the plug-in registered there before,
+// with a plain callback or with the user pointer, and logs it at its own place.
+TEST_F(CommonPluginHostTest, EveryMenuSlotJoinsItsOwnListInRegistrationOrder) {
+    install("fixture_every_menu.mbx2");
+    start();
+    ASSERT_EQ(service->plugins().size(), 1u);
+    struct Entry {
+        const char* function;
+        const char* text;
+        const wchar_t* name;
+        bool withParam;
+    };
+    struct Slot {
+        const std::vector<Plugin::CommonMenuEntry>& list;
+        std::vector<Entry> entries;
+    };
+    const Slot slots[] = {
+        {service->importMenus,
+         {{"registerImportMenuParam", "register import menu param", L"Fixture: counter", true},
+          {"registerImportMenu", "register import menu", L"Fixture: import", false}}},
+        {service->exportMenus,
+         {{"registerExportMenu", "register export menu", L"Fixture: export", false},
+          {"registerExportMenuParam", "register export menu param", L"Fixture: export param", true}}},
+        {service->layerMenus,
+         {{"registerLayerMenu", "register layer menu", L"Fixture: add object", false},
+          {"registerLayerMenuParam", "register layer menu param", L"Fixture: layer param", true}}},
+        {service->objectMenus,
+         {{"registerObjectMenu", "register object menu", L"Fixture: rename", false},
+          {"registerObjectMenuParam", "register object menu param", L"Fixture: object param", true}}},
+        {service->editMenus,
+         {{"registerEditMenu", "register edit menu", L"Fixture: two changes", false},
+          {"registerEditMenuParam", "register edit menu param", L"Fixture: edit param", true}}},
+    };
+    const std::vector<std::string> all = ::Test::loggedLines();
+    for (const Slot& slot : slots) {
+        ASSERT_EQ(slot.list.size(), slot.entries.size());
+        for (std::size_t i = 0; i < slot.entries.size(); ++i) {
+            const Entry& expected = slot.entries[i];
+            const Plugin::CommonMenuEntry& entry = slot.list[i];
+            SCOPED_TRACE(expected.function);
+            EXPECT_EQ(Plugin::fromUtf16(entry.name), expected.name);
+            EXPECT_EQ(entry.owner, service->plugins().front());
+            EXPECT_EQ(entry.callback == nullptr, expected.withParam);
+            EXPECT_EQ(entry.callbackParam != nullptr, expected.withParam);
+            EXPECT_EQ(entry.param != nullptr, expected.withParam);
+            const std::string line = std::string("[INFO] [Plugin::CommonPluginService::") + expected.function + "] " +
+                                     expected.text + " [" + System::wideToUtf8(expected.name) + "]";
+            EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                    [&](const std::string& l) {
+                                        return l.size() >= line.size() &&
+                                               l.compare(l.size() - line.size(), line.size(), line) == 0;
+                                    }),
+                      1);
+        }
+    }
+}
+
 TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRegisterPluginReturns) {
     install("fixture_common.mbx2");
     Plugin::CommonPluginService::hooks().registerInputPlugin = [](INPUT_PLUGIN_TABLE*, const std::wstring&) {

@@ -61,7 +61,21 @@ void* SharedLibrary::symbol(const char* name) {
     }
     dlerror();
     void* address = dlsym(handle_, name);
-    if (!address) error_ = lastLoaderError();
+    if (!address) {
+        error_ = lastLoaderError();
+        return nullptr;
+    }
+    // The loader also finds the name in the libraries this one depends on. An export is the library's own
+    // definition alone: a plug-in that links a library exporting RequiredVersion or InitializePlugin has not
+    // exported them itself, and the host must not call that other library's functions in its place.
+    link_map* own = nullptr;
+    link_map* holder = nullptr;
+    Dl_info info{};
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 || !own ||
+        dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own) {
+        error_ = std::string(name) + ": not defined by the library itself";
+        return nullptr;
+    }
     return address;
 }
 

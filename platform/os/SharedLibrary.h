@@ -30,7 +30,8 @@ public:
     // The loader's text for the last failure of open(), close() or symbol().
     const std::string& error() const { return error_; }
 
-    // The address of an exported symbol, or null (error() set) when the library does not export it.
+    // The address of a symbol the library itself defines and exports, or null (error() set) when it does not:
+    // a name that only a library it depends on defines is not its export.
     void* symbol(const char* name);
 
     template <typename Function>

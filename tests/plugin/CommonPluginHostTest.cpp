@@ -59,6 +59,8 @@
 #include "support/Sanitizers.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
+#include "system/FileName.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
@@ -219,6 +221,63 @@ TEST_F(CommonPluginHostTest, TheInstalledProgramLoadsTheTrustedPluginAndKeepsIts
     EXPECT_EQ(service->editMenus.size(), 1u);
     EXPECT_THAT(::Test::loggedLines(), logged("not register except initialize"));
     EXPECT_THAT(::Test::loggedLines(), logged("not create except initialize"));
+}
+
+// Each of the ten menu slots puts its entry in its own list, after what the plug-in registered there before,
+// with a plain callback or with the user pointer, and logs it at its own place.
+TEST_F(CommonPluginHostTest, EveryMenuSlotJoinsItsOwnListInRegistrationOrder) {
+    install("fixture_every_menu.mbx2");
+    start();
+    ASSERT_EQ(service->plugins().size(), 1u);
+    struct Entry {
+        const char* function;
+        const char* text;
+        const wchar_t* name;
+        bool withParam;
+    };
+    struct Slot {
+        const std::vector<Plugin::CommonMenuEntry>& list;
+        std::vector<Entry> entries;
+    };
+    const Slot slots[] = {
+        {service->importMenus,
+         {{"registerImportMenuParam", "register import menu param", L"Fixture: counter", true},
+          {"registerImportMenu", "register import menu", L"Fixture: import", false}}},
+        {service->exportMenus,
+         {{"registerExportMenu", "register export menu", L"Fixture: export", false},
+          {"registerExportMenuParam", "register export menu param", L"Fixture: export param", true}}},
+        {service->layerMenus,
+         {{"registerLayerMenu", "register layer menu", L"Fixture: add object", false},
+          {"registerLayerMenuParam", "register layer menu param", L"Fixture: layer param", true}}},
+        {service->objectMenus,
+         {{"registerObjectMenu", "register object menu", L"Fixture: rename", false},
+          {"registerObjectMenuParam", "register object menu param", L"Fixture: object param", true}}},
+        {service->editMenus,
+         {{"registerEditMenu", "register edit menu", L"Fixture: two changes", false},
+          {"registerEditMenuParam", "register edit menu param", L"Fixture: edit param", true}}},
+    };
+    const std::vector<std::string> all = ::Test::loggedLines();
+    for (const Slot& slot : slots) {
+        ASSERT_EQ(slot.list.size(), slot.entries.size());
+        for (std::size_t i = 0; i < slot.entries.size(); ++i) {
+            const Entry& expected = slot.entries[i];
+            const Plugin::CommonMenuEntry& entry = slot.list[i];
+            SCOPED_TRACE(expected.function);
+            EXPECT_EQ(Plugin::fromUtf16(entry.name), expected.name);
+            EXPECT_EQ(entry.owner, service->plugins().front());
+            EXPECT_EQ(entry.callback == nullptr, expected.withParam);
+            EXPECT_EQ(entry.callbackParam != nullptr, expected.withParam);
+            EXPECT_EQ(entry.param != nullptr, expected.withParam);
+            const std::string line = std::string("[INFO] [Plugin::CommonPluginService::") + expected.function + "] " +
+                                     expected.text + " [" + System::wideToUtf8(expected.name) + "]";
+            EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                    [&](const std::string& l) {
+                                        return l.size() >= line.size() &&
+                                               l.compare(l.size() - line.size(), line.size(), line) == 0;
+                                    }),
+                      1);
+        }
+    }
 }
 
 TEST_F(CommonPluginHostTest, AReceivingServicesErrorIsShownWithItsOwnTextAfterRegisterPluginReturns) {
@@ -789,6 +848,60 @@ TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept
     ASSERT_EQ(service->plugins().size(), 1u);
     EXPECT_EQ(service->plugins().front()->fileStem, L"fixture_common");
     EXPECT_EQ(service->getModuleInfoList().size(), 1u);
+}
+
+// The log and config handles that the running program hands a plug-in as it loads: its lines reach the
+// program's log under its file name, its config handle reads the program's own style and data folder, and
+// both handles still answer while its UninitializePlugin runs at release.
+TEST_F(CommonPluginHostTest, APluginsLogAndConfigHandlesServeTheRunningProgramUntilItsRelease) {
+    dir.write("data/style.conf",
+              "[Color]\r\nFixtureList=102030,405060\r\n[Layout]\r\nFixtureWidth=37\r\n[Font]\r\n"
+              "FixtureTitle=18,Fixture Serif\r\nFixtureSize=15\r\n");
+    install("init_logger_uninit_log.mbx2");  // no RegisterPlugin: reported, and it stays loaded
+    start();
+    ASSERT_EQ(service->plugins().size(), 1u);
+    const std::string place = "[PLUGIN] [Plugin::init_logger_uninit_log.mbx2] ";
+    EXPECT_TRUE(PluginTesting::logged(place + "fixture logger ready"));
+
+    CONFIG_HANDLE* config =
+        InstalledProgramTest::control<CONFIG_HANDLE* (*)()>("fixture_config", "init_logger_uninit_log.mbx2")();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(Plugin::fromUtf16(config->app_data_path), System::FileName::expanded(L"%AppData%") + L"/");
+    EXPECT_EQ(System::FileName::expanded(L"%AppData%"), System::utf8ToWide((dir.path() / "data").string()));
+    const char16_t* text = u"設定";
+    EXPECT_EQ(config->translate(config, text), text);
+
+    // The values as the program holds them (the display's scale applied to sizes), the user's keys and the
+    // shipped ones alike.
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(config->get_color_code(config, "FixtureList"), 0x102030);
+    EXPECT_EQ(config->get_color_code_index(config, "FixtureList", -1), 2);
+    EXPECT_EQ(config->get_color_code_index(config, "FixtureList", 1), 0x405060);
+    EXPECT_EQ(config->get_color_code(config, "Background"), 0x202020);  // only in the shipped style
+    EXPECT_EQ(config->get_layout_size(config, "FixtureWidth"), settings->layout.findOrAddValue("FixtureWidth").toInt());
+    EXPECT_EQ(config->get_layout_size(config, "FooterHeight"), Setting::FooterHeight);
+    const float titleSize = settings->font.findOrAddValue("FixtureTitle").split(",").at(0).toFloat();
+    FONT_INFO* title = config->get_font_info(config, "FixtureTitle");
+    ASSERT_EQ(title, &config->font);
+    EXPECT_EQ(Plugin::fromUtf16(title->name), L"Fixture Serif");
+    EXPECT_FLOAT_EQ(title->size, titleSize);
+    // One record for the handle: the second call's values show through the first call's pointer.
+    FONT_INFO* sizeOnly = config->get_font_info(config, "FixtureSize");
+    EXPECT_EQ(sizeOnly, title);
+    EXPECT_EQ(Plugin::fromUtf16(title->name), Setting::DefaultFamily);
+    EXPECT_FLOAT_EQ(title->size, settings->font.findOrAddValue("FixtureSize").toFloat());
+    FONT_INFO* family = config->get_font_info(config, "DefaultFamily");
+    EXPECT_EQ(Plugin::fromUtf16(family->name), Setting::DefaultFamily);
+    EXPECT_FLOAT_EQ(family->size, 13.0f);
+
+    // The plug-in's clean-up writes through both handles: they outlive the plug-in services' release.
+    ::Test::LogCapture capture;
+    stop();
+    std::vector<std::string> done;
+    for (const auto& line : capture.ofType("PLUGIN"))
+        if (line.place == "Plugin::init_logger_uninit_log.mbx2") done.push_back(line.message);
+    EXPECT_EQ(done, std::vector<std::string>{"fixture logger done"});
 }
 
 // A plug-in that refuses this host's version is dropped untouched: none of its other exports runs, not even

@@ -259,6 +259,8 @@ TEST_F(PluginInitializeTest, ExportsDecideTheHandlesAndTheVerdict) {
     };
     const Case cases[] = {
         {"init_none", "", 0, 0},
+        // The five of a library it links are not its own exports.
+        {"init_dependent", "", 0, 0},
         {"init_version_host", "", 0, 0},
         {"init_version_next", "version not supported", 0, 0},  // refused before the logger is offered
         {"init_version_max", "version not supported", 0, 0},   // the comparison is unsigned

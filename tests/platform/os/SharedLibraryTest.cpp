@@ -33,6 +33,17 @@ TEST(SharedLibraryTest, FailuresLeaveItEmptyWithTheLoadersText) {
     EXPECT_TRUE(library.isOpen());
 }
 
+// A name is the library's export only when the library itself defines it: the Lua runtime links the C
+// library, whose functions the loader would otherwise hand out under the runtime's handle.
+TEST(SharedLibraryTest, ANameOnlyADependencyDefinesIsNoExport) {
+    SharedLibrary lua;
+    ASSERT_TRUE(lua.open("liblua5.1.so.0")) << lua.error();
+    EXPECT_NE(lua.symbol("lua_gettop"), nullptr) << lua.error();
+    EXPECT_EQ(lua.symbol("malloc"), nullptr);
+    EXPECT_NE(lua.error().find("malloc"), std::string::npos) << lua.error();
+    EXPECT_TRUE(lua.isOpen());
+}
+
 // An unload the loader refuses (here: a handle someone else already closed) is told with the loader's text,
 // and the object is empty afterwards all the same.
 TEST(SharedLibraryTest, ARefusedUnloadIsToldWithTheLoadersText) {

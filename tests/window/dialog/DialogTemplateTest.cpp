@@ -483,6 +483,66 @@ TEST_F(DialogLayout, ASubclassSeesInputFirstUntilRemovedAndHearsTheEndAfterLetti
     EXPECT_EQ(second.window(), 0u);
 }
 
+TEST_F(DialogLayout, SubclassesOfOneControlChainNewestFirstAndEachGoesOnItsOwn) {
+    // A dialog that watches the keys of an item's field on top of the item's own message filter.
+    class Watching : public DialogTemplate {
+    public:
+        void initialize(Ui::ControlHandle) override {
+            watch.registerProc(text->control,
+                               [this](Window::Subclass& self, Ui::ControlHandle, const Ui::ControlEvent& e) {
+                                   if (e.kind == Ui::ControlEvent::Kind::Destroy) watchWindowAtEnd = self.window();
+                                   if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+                                   log.push_back(std::wstring(L"w") + e.ch);
+                                   return e.ch == L'w';
+                               });
+        }
+        Dialog::DialogItemText* text = nullptr;
+        Window::Subclass watch;
+        std::vector<std::wstring> log;
+        Ui::ControlHandle watchWindowAtEnd = 1;
+    };
+    Watching dialog;
+    dialog.title = L"二重";
+    dialog.text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    int filterHeardEnd = 0;
+    dialog.text->messageFilter = [&](Ui::ControlHandle, const Ui::ControlEvent& e) {
+        if (e.kind == Ui::ControlEvent::Kind::Destroy) ++filterHeardEnd;
+        if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+        dialog.log.push_back(std::wstring(L"f") + e.ch);
+        return e.ch == L'f';
+    };
+    Window::Subclass late;
+    int lateHeardEnd = 0;
+    const Window::Subclass::Procedure lateProcedure = [&](Window::Subclass& self, Ui::ControlHandle,
+                                                          const Ui::ControlEvent& e) {
+        if (e.kind == Ui::ControlEvent::Kind::Destroy && self.window() == 0) ++lateHeardEnd;
+        if (e.kind == Ui::ControlEvent::Kind::Char) dialog.log.push_back(std::wstring(L"l") + e.ch);
+        return false;
+    };
+    run(dialog, [&](Ui::ControlHandle) {
+        // The newest sees a key first; what it lets pass goes on to the older one, then to the field.
+        Ui::Testing::typeText(L"awf");
+        // One that goes leaves the others installed, whichever it is.
+        late.registerProc(dialog.text->control, lateProcedure);
+        dialog.watch.removeProc();
+        Ui::Testing::typeText(L"b");
+        late.removeProc();
+        Ui::Testing::typeText(L"wc");
+        // At the end every one still installed lets go and hears of it.
+        late.registerProc(dialog.text->control, lateProcedure);
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    // The last two are the character of the Enter that confirmed the dialog.
+    EXPECT_EQ(dialog.log, (std::vector<std::wstring>{L"wa", L"fa", L"ww", L"wf", L"ff", L"lb", L"fb", L"fw", L"fc",
+                                                     L"l\r", L"f\r"}));
+    EXPECT_EQ(dialog.text->text, L"abwc");
+    EXPECT_EQ(filterHeardEnd, 1);
+    EXPECT_EQ(lateHeardEnd, 1);
+    EXPECT_EQ(dialog.text->subclass.window(), 0u);
+    EXPECT_EQ(dialog.watch.window(), 0u);
+    EXPECT_EQ(late.window(), 0u);
+}
+
 TEST_F(DialogLayout, EnterConfirmsAOneRowDialogWhicheverFieldHasTheFocus) {
     struct Case {
         const char* name;

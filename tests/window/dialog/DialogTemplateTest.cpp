@@ -488,18 +488,15 @@ TEST_F(DialogLayout, SubclassesOfOneControlChainNewestFirstAndEachGoesOnItsOwn) 
     class Watching : public DialogTemplate {
     public:
         void initialize(Ui::ControlHandle) override {
-            watch.registerProc(text->control,
-                               [this](Window::Subclass& self, Ui::ControlHandle, const Ui::ControlEvent& e) {
-                                   if (e.kind == Ui::ControlEvent::Kind::Destroy) watchWindowAtEnd = self.window();
-                                   if (e.kind != Ui::ControlEvent::Kind::Char) return false;
-                                   log.push_back(std::wstring(L"w") + e.ch);
-                                   return e.ch == L'w';
-                               });
+            watch.registerProc(text->control, [this](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent& e) {
+                if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+                log.push_back(std::wstring(L"w") + e.ch);
+                return e.ch == L'w';
+            });
         }
         Dialog::DialogItemText* text = nullptr;
         Window::Subclass watch;
         std::vector<std::wstring> log;
-        Ui::ControlHandle watchWindowAtEnd = 1;
     };
     Watching dialog;
     dialog.title = L"二重";

@@ -170,6 +170,49 @@ TEST_F(DialogLayout, ConfirmationModeIgnoresEnterAndClosesThroughItsConfirmButto
     }
 }
 
+TEST_F(DialogLayout, TheModeDecidesTheOkButtonCentringAndEnterWhateverTheRows) {
+    const int row = rowHeight();
+    struct Case {
+        std::int32_t mode;
+        int rows;
+        bool tall;  // the first row is a margin of 40 pixels
+        bool okButton;
+        bool centred;
+    };
+    const std::vector<Case> cases{
+        {DialogTemplate::AlwaysOk, 1, false, true, true},
+        {DialogTemplate::NeverOk, 2, false, false, false},
+        {DialogTemplate::NeverOk, 2, true, false, false},
+        {DialogTemplate::Confirmation, 1, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " rows " << c.rows << " tall " << c.tall);
+        DialogTemplate dialog;
+        dialog.title = L"方式";
+        dialog.mode = c.mode;
+        if (c.tall) dialog.addMargin(40);
+        for (int i = c.tall ? 1 : 0; i < c.rows; ++i) dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Rect geometry;
+        bool openAfterEnter = false;
+        const bool confirmed = run(dialog, [&](Ui::ControlHandle handle) {
+            geometry = Ui::dialogGeometry(handle);
+            Ui::Testing::pressKey(Vk::Return);
+            openAfterEnter = Ui::isControlVisible(handle);
+            if (dialog.okButton) Ui::Testing::clickControl(dialog.okButton);
+        });
+        // Enter confirms exactly where there is no OK button and the dialog is no confirmation.
+        const bool enterConfirms = !c.okButton && c.mode != DialogTemplate::Confirmation;
+        EXPECT_EQ(dialog.okButton != 0, c.okButton);
+        EXPECT_EQ(dialog.centred, c.centred ? 1 : 0);
+        EXPECT_EQ(dialog.enterOff, enterConfirms ? 0 : 1);
+        EXPECT_EQ(openAfterEnter, !enterConfirms);
+        EXPECT_EQ(confirmed, enterConfirms || c.okButton);
+        // Rows, then a button row only for the OK button.
+        const int rowsHeight = (c.tall ? 40 + 6 + (c.rows - 1) * (row + 6) : c.rows * (row + 6));
+        EXPECT_EQ(geometry.height, 18 + rowsHeight + (c.okButton ? 12 + row : 0));
+    }
+}
+
 TEST_F(DialogLayout, EnterSubmitsUntilTheFirstRefusalAndTheDialogStaysOpen) {
     std::vector<int> log;
     DialogTemplate dialog;

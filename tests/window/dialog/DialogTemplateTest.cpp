@@ -1,6 +1,7 @@
 // The dialog template: the layout from the measured font, the OK button and Enter rules by mode, the
 // submit chain, button records and the hook, under the offscreen platform with scripted answers.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -328,6 +329,32 @@ Ui::Rect openFromMenuAt(Window::MenuPoint point, Ui::WindowHandle owner = 0) {
     Window::PopupMenu::setTracker(nullptr);
     Window::PopupMenu::setCursorSource(nullptr);
     return geometry;
+}
+
+TEST_F(DialogLayout, TheWidestItemWidensEveryRowAndTheLabelColumnIsTheWidestLabel) {
+    const int row = rowHeight();
+    const std::wstring shorter(30, L'短');
+    const std::wstring wider(40, L'長');
+    ASSERT_GT(textWidth(shorter), 300);
+    DialogTemplate dialog;
+    dialog.title = L"幅";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* inColumn = dialog.addStatic(shorter);
+    auto* fullWidth = dialog.addStatic(nullptr, wider);
+    Ui::Rect geometry, textRect, inColumnRect, fullWidthRect;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        geometry = Ui::dialogGeometry(handle);
+        textRect = Ui::controlRect(text->control);
+        inColumnRect = Ui::controlRect(inColumn->control);
+        fullWidthRect = Ui::controlRect(fullWidth->control);
+    });
+    const int labelColumn = std::max(textWidth(L"名前"), textWidth(L" ")) + 8;
+    const int width = textWidth(wider) + 24 + labelColumn;
+    EXPECT_EQ(geometry.width, width);
+    expectRect(textRect, 12 + labelColumn, 12, width - labelColumn - 24, row);
+    // A static's row is as high as its text.
+    expectRect(inColumnRect, 12 + labelColumn, 12 + row + 6, width - labelColumn - 24, inColumn->height);
+    expectRect(fullWidthRect, 12, 12 + row + 6 + inColumn->height + 6, width - 24, fullWidth->height);
 }
 
 TEST_F(DialogLayout, ManyRowsAndAVeryLongLabelKeepEveryRowInItsPlace) {

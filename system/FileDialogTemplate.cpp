@@ -1,6 +1,7 @@
 #include "system/FileDialogTemplate.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDialog.h"
@@ -92,7 +93,13 @@ PanelRect FileDialogTemplate::dialogUnits(std::int32_t x, std::int32_t y, std::i
     Ui::measureText(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", false, textWidth, textHeight);
     const std::int32_t baseX = std::max((textWidth / 26 + 1) / 2, 1);
     const std::int32_t baseY = std::max(textHeight, 1);
-    return {x * baseX / 4, y * baseY / 8, width * baseX / 4, height * baseY / 8};
+    // To the nearest pixel (halves away from 0), as the window system maps a dialog template: a cut would
+    // take up to a pixel off every coordinate and size.
+    const auto scale = [](std::int32_t units, std::int32_t base, std::int32_t divisor) {
+        const std::int64_t product = std::int64_t{units} * base;
+        return static_cast<std::int32_t>((product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor);
+    };
+    return {scale(x, baseX, 4), scale(y, baseY, 8), scale(width, baseX, 4), scale(height, baseY, 8)};
 }
 
 std::int32_t FileDialogTemplate::textWidth(const std::wstring& text) {

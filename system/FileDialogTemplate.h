@@ -57,7 +57,7 @@ protected:
     PanelRect panelRect() const;
     void setPanelHeight(std::int32_t height);
     // Dialog units (a quarter of the font's average character width across, an eighth of its height down)
-    // to pixels of the controls' font.
+    // to pixels of the controls' font, each rounded to the nearest pixel.
     static PanelRect dialogUnits(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // The width of a text in the controls' font.
     static std::int32_t textWidth(const std::wstring& text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -252,6 +253,31 @@ TEST_F(FileDialogTest, PanelThatEndsTheDialogOrFailsCancelsIt) {
     EXPECT_EQ(path, L"/tmp/chosen.avi");
     EXPECT_EQ(panel.calls.back(), "destroy");
     Platform::Ui::Testing::reset();
+}
+
+// The panel's conversion of dialog units, open to the test.
+class UnitPanel : public Dialog::FileDialogTemplate {
+public:
+    using FileDialogTemplate::dialogUnits;
+};
+
+TEST_F(FileDialogTest, DialogUnitsBecomeTheNearestPixels) {
+    for (const int pixels : {13, 15, 17}) {
+        SCOPED_TRACE(pixels);
+        Platform::Ui::setDialogFont(L"DejaVu Sans", pixels, false);
+        // Four units across and eight down are the font's base units.
+        const Dialog::PanelRect base = UnitPanel::dialogUnits(4, 8, 4, 8);
+        ASSERT_GT(base.x, 0);
+        ASSERT_EQ(base.width, base.x);
+        ASSERT_EQ(base.height, base.y);
+        for (const int units : {1, 2, 3, 5, 7, 10, 16, 18, 76, 325, 355}) {
+            SCOPED_TRACE(units);
+            const Dialog::PanelRect r = UnitPanel::dialogUnits(units, units, units, units);
+            const int across = static_cast<int>(std::lround(units * base.x / 4.0));
+            const int down = static_cast<int>(std::lround(units * base.y / 8.0));
+            EXPECT_EQ(r, (Dialog::PanelRect{across, down, across, down}));
+        }
+    }
 }
 
 }  // namespace

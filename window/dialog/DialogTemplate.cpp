@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -24,28 +26,66 @@
 
 namespace Window {
 
+namespace {
+
+// The subclasses of each control, oldest first. The control's one filter offers its input to them newest
+// first, and what one lets pass goes on to the next, so that a procedure installed over another (a dialog's
+// over an item's) leaves that one working, and either may go first.
+std::unordered_map<Platform::Ui::ControlHandle, std::vector<Subclass*>>& chains() {
+    static std::unordered_map<Platform::Ui::ControlHandle, std::vector<Subclass*>> installed;
+    return installed;
+}
+
+bool installedOn(Platform::Ui::ControlHandle control, const Subclass* subclass) {
+    const auto found = chains().find(control);
+    return found != chains().end() &&
+           std::find(found->second.begin(), found->second.end(), subclass) != found->second.end();
+}
+
+}  // namespace
+
 void Subclass::registerProc(Platform::Ui::ControlHandle control, Procedure procedure) {
     removeProc();
     if (!Platform::Ui::isControl(control))
         throw System::Exception::fromLastError("SetWindowSubclass", "Window::Subclass::registerProc");
     procedure_ = std::move(procedure);
     window_ = control;
-    Platform::Ui::setControlFilter(control,
-                                   [this](Platform::Ui::ControlHandle target, const Platform::Ui::ControlEvent& e) {
-                                       // The installation goes with the control; the procedure still hears of it.
-                                       if (e.kind == Platform::Ui::ControlEvent::Kind::Destroy) {
-                                           const Procedure procedure = procedure_;
-                                           removeProc();
-                                           return procedure(*this, target, e);
-                                       }
-                                       return procedure_(*this, target, e);
-                                   });
+    std::vector<Subclass*>& chain = chains()[control];
+    chain.push_back(this);
+    if (chain.size() > 1) return;
+    Platform::Ui::setControlFilter(control, &Subclass::offer);
 }
 
 void Subclass::removeProc() {
     if (!window_) return;
-    Platform::Ui::setControlFilter(window_, nullptr);
+    const Platform::Ui::ControlHandle control = window_;
     window_ = 0;
+    const auto found = chains().find(control);
+    if (found == chains().end()) return;
+    std::vector<Subclass*>& chain = found->second;
+    chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
+    if (!chain.empty()) return;
+    chains().erase(found);
+    Platform::Ui::setControlFilter(control, nullptr);
+}
+
+bool Subclass::offer(Platform::Ui::ControlHandle control, const Platform::Ui::ControlEvent& e) {
+    const auto found = chains().find(control);
+    if (found == chains().end()) return false;
+    // A procedure may remove itself or another one: each is asked only while it is still installed.
+    const std::vector<Subclass*> order(found->second.rbegin(), found->second.rend());
+    for (Subclass* subclass : order) {
+        if (!installedOn(control, subclass)) continue;
+        // The installations go with the control: every procedure lets go and then hears of it.
+        if (e.kind == Platform::Ui::ControlEvent::Kind::Destroy) {
+            const Procedure procedure = subclass->procedure_;
+            subclass->removeProc();
+            procedure(*subclass, control, e);
+            continue;
+        }
+        if (subclass->procedure_(*subclass, control, e)) return true;
+    }
+    return false;
 }
 
 }  // namespace Window

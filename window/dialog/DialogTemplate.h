@@ -20,7 +20,8 @@
 namespace Window {
 
 // A procedure that sees a control's input before the control; true consumes it. The installation goes with
-// the object (and with the control).
+// the object (and with the control). Several may watch one control: the newest is asked first, and what it
+// lets pass goes on to the one installed before it, then to the control.
 class Subclass {
 public:
     using Procedure =
@@ -36,6 +37,9 @@ public:
     Platform::Ui::ControlHandle window() const { return window_; }
 
 private:
+    // The control's filter: its input offered to the procedures installed on it.
+    static bool offer(Platform::Ui::ControlHandle control, const Platform::Ui::ControlEvent& e);
+
     Procedure procedure_;
     Platform::Ui::ControlHandle window_ = 0;
 };

@@ -1,6 +1,7 @@
 // The dialog template: the layout from the measured font, the OK button and Enter rules by mode, the
 // submit chain, button records and the hook, under the offscreen platform with scripted answers.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -170,6 +171,49 @@ TEST_F(DialogLayout, ConfirmationModeIgnoresEnterAndClosesThroughItsConfirmButto
     }
 }
 
+TEST_F(DialogLayout, TheModeDecidesTheOkButtonCentringAndEnterWhateverTheRows) {
+    const int row = rowHeight();
+    struct Case {
+        std::int32_t mode;
+        int rows;
+        bool tall;  // the first row is a margin of 40 pixels
+        bool okButton;
+        bool centred;
+    };
+    const std::vector<Case> cases{
+        {DialogTemplate::AlwaysOk, 1, false, true, true},
+        {DialogTemplate::NeverOk, 2, false, false, false},
+        {DialogTemplate::NeverOk, 2, true, false, false},
+        {DialogTemplate::Confirmation, 1, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " rows " << c.rows << " tall " << c.tall);
+        DialogTemplate dialog;
+        dialog.title = L"方式";
+        dialog.mode = c.mode;
+        if (c.tall) dialog.addMargin(40);
+        for (int i = c.tall ? 1 : 0; i < c.rows; ++i) dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Rect geometry;
+        bool openAfterEnter = false;
+        const bool confirmed = run(dialog, [&](Ui::ControlHandle handle) {
+            geometry = Ui::dialogGeometry(handle);
+            Ui::Testing::pressKey(Vk::Return);
+            openAfterEnter = Ui::isControlVisible(handle);
+            if (dialog.okButton) Ui::Testing::clickControl(dialog.okButton);
+        });
+        // Enter confirms exactly where there is no OK button and the dialog is no confirmation.
+        const bool enterConfirms = !c.okButton && c.mode != DialogTemplate::Confirmation;
+        EXPECT_EQ(dialog.okButton != 0, c.okButton);
+        EXPECT_EQ(dialog.centred, c.centred ? 1 : 0);
+        EXPECT_EQ(dialog.enterOff, enterConfirms ? 0 : 1);
+        EXPECT_EQ(openAfterEnter, !enterConfirms);
+        EXPECT_EQ(confirmed, enterConfirms || c.okButton);
+        // Rows, then a button row only for the OK button.
+        const int rowsHeight = (c.tall ? 40 + 6 + (c.rows - 1) * (row + 6) : c.rows * (row + 6));
+        EXPECT_EQ(geometry.height, 18 + rowsHeight + (c.okButton ? 12 + row : 0));
+    }
+}
+
 TEST_F(DialogLayout, EnterSubmitsUntilTheFirstRefusalAndTheDialogStaysOpen) {
     std::vector<int> log;
     DialogTemplate dialog;
@@ -285,6 +329,32 @@ Ui::Rect openFromMenuAt(Window::MenuPoint point, Ui::WindowHandle owner = 0) {
     Window::PopupMenu::setTracker(nullptr);
     Window::PopupMenu::setCursorSource(nullptr);
     return geometry;
+}
+
+TEST_F(DialogLayout, TheWidestItemWidensEveryRowAndTheLabelColumnIsTheWidestLabel) {
+    const int row = rowHeight();
+    const std::wstring shorter(30, L'短');
+    const std::wstring wider(40, L'長');
+    ASSERT_GT(textWidth(shorter), 300);
+    DialogTemplate dialog;
+    dialog.title = L"幅";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* inColumn = dialog.addStatic(shorter);
+    auto* fullWidth = dialog.addStatic(nullptr, wider);
+    Ui::Rect geometry, textRect, inColumnRect, fullWidthRect;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        geometry = Ui::dialogGeometry(handle);
+        textRect = Ui::controlRect(text->control);
+        inColumnRect = Ui::controlRect(inColumn->control);
+        fullWidthRect = Ui::controlRect(fullWidth->control);
+    });
+    const int labelColumn = std::max(textWidth(L"名前"), textWidth(L" ")) + 8;
+    const int width = textWidth(wider) + 24 + labelColumn;
+    EXPECT_EQ(geometry.width, width);
+    expectRect(textRect, 12 + labelColumn, 12, width - labelColumn - 24, row);
+    // A static's row is as high as its text.
+    expectRect(inColumnRect, 12 + labelColumn, 12 + row + 6, width - labelColumn - 24, inColumn->height);
+    expectRect(fullWidthRect, 12, 12 + row + 6 + inColumn->height + 6, width - 24, fullWidth->height);
 }
 
 TEST_F(DialogLayout, ManyRowsAndAVeryLongLabelKeepEveryRowInItsPlace) {
@@ -481,6 +551,63 @@ TEST_F(DialogLayout, ASubclassSeesInputFirstUntilRemovedAndHearsTheEndAfterLetti
     EXPECT_EQ(first.window(), 0u);
     EXPECT_EQ(windowAtEnd, 0u);
     EXPECT_EQ(second.window(), 0u);
+}
+
+TEST_F(DialogLayout, SubclassesOfOneControlChainNewestFirstAndEachGoesOnItsOwn) {
+    // A dialog that watches the keys of an item's field on top of the item's own message filter.
+    class Watching : public DialogTemplate {
+    public:
+        void initialize(Ui::ControlHandle) override {
+            watch.registerProc(text->control, [this](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent& e) {
+                if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+                log.push_back(std::wstring(L"w") + e.ch);
+                return e.ch == L'w';
+            });
+        }
+        Dialog::DialogItemText* text = nullptr;
+        Window::Subclass watch;
+        std::vector<std::wstring> log;
+    };
+    Watching dialog;
+    dialog.title = L"二重";
+    dialog.text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    int filterHeardEnd = 0;
+    dialog.text->messageFilter = [&](Ui::ControlHandle, const Ui::ControlEvent& e) {
+        if (e.kind == Ui::ControlEvent::Kind::Destroy) ++filterHeardEnd;
+        if (e.kind != Ui::ControlEvent::Kind::Char) return false;
+        dialog.log.push_back(std::wstring(L"f") + e.ch);
+        return e.ch == L'f';
+    };
+    Window::Subclass late;
+    int lateHeardEnd = 0;
+    const Window::Subclass::Procedure lateProcedure = [&](Window::Subclass& self, Ui::ControlHandle,
+                                                          const Ui::ControlEvent& e) {
+        if (e.kind == Ui::ControlEvent::Kind::Destroy && self.window() == 0) ++lateHeardEnd;
+        if (e.kind == Ui::ControlEvent::Kind::Char) dialog.log.push_back(std::wstring(L"l") + e.ch);
+        return false;
+    };
+    run(dialog, [&](Ui::ControlHandle) {
+        // The newest sees a key first; what it lets pass goes on to the older one, then to the field.
+        Ui::Testing::typeText(L"awf");
+        // One that goes leaves the others installed, whichever it is.
+        late.registerProc(dialog.text->control, lateProcedure);
+        dialog.watch.removeProc();
+        Ui::Testing::typeText(L"b");
+        late.removeProc();
+        Ui::Testing::typeText(L"wc");
+        // At the end every one still installed lets go and hears of it.
+        late.registerProc(dialog.text->control, lateProcedure);
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    // The last two are the character of the Enter that confirmed the dialog.
+    EXPECT_EQ(dialog.log, (std::vector<std::wstring>{L"wa", L"fa", L"ww", L"wf", L"ff", L"lb", L"fb", L"fw", L"fc",
+                                                     L"l\r", L"f\r"}));
+    EXPECT_EQ(dialog.text->text, L"abwc");
+    EXPECT_EQ(filterHeardEnd, 1);
+    EXPECT_EQ(lateHeardEnd, 1);
+    EXPECT_EQ(dialog.text->subclass.window(), 0u);
+    EXPECT_EQ(dialog.watch.window(), 0u);
+    EXPECT_EQ(late.window(), 0u);
 }
 
 TEST_F(DialogLayout, EnterConfirmsAOneRowDialogWhicheverFieldHasTheFocus) {

@@ -6,8 +6,8 @@
 
 #include "component/EditComponent.h"
 #include "edit/EditService.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/SceneMenu.h"
@@ -120,7 +120,7 @@ void EditComponent::showSceneMenu() {
     Edit::EditService* edit = editService();
     if (!edit) return;
     Window::PopupMenu menu;
-    for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit->project)) {
+    for (const std::shared_ptr<Edit::Scene>& scene : edit->project.getSceneList()) {
         const std::uint32_t id = scene->id;
         const Window::BaseMenu::Item item =
             menu.setRadioCheck(menu.insertItem(Window::BaseMenu::literalText(scene->name), [id] {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "edit/EditService.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/SceneCommands.h"
 #include "edit/commands/SceneMenu.h"
@@ -289,7 +289,7 @@ void SceneListComponent::recreateClient() {
 
 void SceneListComponent::rebuild() {
     list.rows.clear();
-    for (const std::shared_ptr<Edit::Scene>& scene : Edit::SceneList::getSceneList(edit_->project))
+    for (const std::shared_ptr<Edit::Scene>& scene : edit_->project.getSceneList())
         list.rows.push_back(std::make_unique<SceneButtonControl>(*this, scene));
     list.sortItems();
     list.layoutItems();

@@ -1,10 +1,33 @@
 #include "edit/Project.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "edit/Scene.h"
+#include "system/FileName.h"
 
 namespace Edit {
+
+namespace {
+
+// The largest order + 1, or 0 for an empty table. An order read from a file may already be the largest
+// there is; the next scene shares it.
+std::int32_t orderAfterLast(const Project& project) {
+    if (project.scenes.empty()) return 0;
+    std::int32_t highest = INT32_MIN;
+    for (const auto& [id, scene] : project.scenes) highest = std::max(highest, scene->displayOrder);
+    return highest == INT32_MAX ? INT32_MAX : highest + 1;
+}
+
+void shiftDown(Project& project, const Scene& moved, std::int32_t from, bool inclusive) {
+    for (const auto& [id, scene] : project.scenes) {
+        if (id == 0 || scene.get() == &moved) continue;
+        if (inclusive ? scene->displayOrder >= from : scene->displayOrder > from)
+            if (scene->displayOrder < INT32_MAX) ++scene->displayOrder;
+    }
+}
+
+}  // namespace
 
 Project::Project() : scenes(8) { scenes.max_load_factor(1.0f); }
 
@@ -25,14 +48,7 @@ std::shared_ptr<Scene> Project::findScene(std::uint32_t id) const {
 
 std::shared_ptr<Scene> Project::findOrCreateScene(std::uint32_t id) {
     if (auto found = findScene(id)) return found;
-    std::int32_t order = 0;
-    if (!scenes.empty()) {
-        std::int32_t highest = INT32_MIN;
-        for (const auto& [sceneId, scene] : scenes) highest = std::max(highest, scene->displayOrder);
-        // An order read from a file may already be the largest there is; the new scene shares it.
-        order = highest == INT32_MAX ? INT32_MAX : highest + 1;
-    }
-    auto scene = std::make_shared<Scene>(id, order);
+    auto scene = std::make_shared<Scene>(id, orderAfterLast(*this));
     scenes.emplace(id, scene);
     return scene;
 }
@@ -51,6 +67,65 @@ void Project::pushSceneHistory(std::uint32_t id) {
     if (displayHistory.front() != id) displayHistory.push_front(id);
     while (displayHistory.size() > kDisplayHistoryMax) displayHistory.pop_back();
     displayHistoryPos = 0;
+}
+
+std::uint32_t Project::getFreeSceneId() const {
+    std::uint32_t id = 1;
+    while (scenes.count(id) && id < UINT32_MAX) ++id;
+    return id;
+}
+
+std::vector<std::shared_ptr<Scene>> Project::getSceneList() const {
+    std::vector<std::shared_ptr<Scene>> list;
+    list.reserve(scenes.size());
+    for (const auto& [id, scene] : scenes) list.push_back(scene);
+    std::sort(list.begin(), list.end(), [](const std::shared_ptr<Scene>& a, const std::shared_ptr<Scene>& b) {
+        // The root scene leads whatever its stored order says.
+        if ((a->id == 0) != (b->id == 0)) return a->id == 0;
+        if (a->displayOrder != b->displayOrder) return a->displayOrder < b->displayOrder;
+        return a->id < b->id;
+    });
+    return list;
+}
+
+void Project::removeScene(std::uint32_t id) {
+    if (id == 0 || id == displaySceneId) return;
+    const auto found = scenes.find(id);
+    if (found == scenes.end()) return;
+    // A scene made later may take this id; the copy command must not hand that one out as the copied scene.
+    if (copiedScene == found->second) copiedScene.reset();
+    found->second->clear();
+    scenes.erase(found);
+}
+
+void Project::clear() {
+    for (const auto& [id, scene] : scenes) scene->clear();
+    pluginData.clear();
+    scenes.clear();
+    copiedScene.reset();
+    displaySceneId = 0;
+    displayHistory.clear();
+    displayHistoryPos = 0;
+    path.clear();
+    System::FileName::expand(path);
+}
+
+void Project::moveSceneBefore(Scene& scene, const Scene* reference) {
+    if (reference && reference->id == 0) {
+        moveSceneAfter(scene, reference);
+        return;
+    }
+    if (scene.id == 0) return;
+    const std::int32_t target = reference ? reference->displayOrder : orderAfterLast(*this);
+    shiftDown(*this, scene, target, true);
+    scene.displayOrder = target;
+}
+
+void Project::moveSceneAfter(Scene& scene, const Scene* reference) {
+    if (scene.id == 0) return;
+    const std::int32_t base = reference ? reference->displayOrder : orderAfterLast(*this);
+    shiftDown(*this, scene, base, false);
+    scene.displayOrder = base == INT32_MAX ? INT32_MAX : base + 1;
 }
 
 }  // namespace Edit

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Edit {
 
@@ -35,6 +36,26 @@ public:
     // Records that the scene is about to be shown: newest at the front, the entries stepped back over
     // dropped, at most 100, position back to 0.
     void pushSceneHistory(std::uint32_t id);
+
+    // The scene table's operations that the scene commands and the file readers share. Scene 0 is the root
+    // scene: it is never removed, never moved in the order and always listed first. The orders of the other
+    // scenes may have gaps between loads; moves shift them but never close them. Main thread only, inside
+    // an edit section where the model changes.
+
+    // The lowest id from 1 upward that the table does not hold.
+    std::uint32_t getFreeSceneId() const;
+    // The scenes sorted by display order (ties by id, so the list is stable).
+    std::vector<std::shared_ptr<Scene>> getSceneList() const;
+    // Removes a scene with its contents; nothing for scene 0 or the scene on display.
+    void removeScene(std::uint32_t id);
+    // Empties the project: every scene's contents, the plug-in data, the table, the copied scene, the
+    // scene history and the path; the display scene becomes 0 (the preview scene id keeps its value).
+    void clear();
+    // The scene takes the reference's place in the order, pushing it and the scenes after it down; without
+    // a reference it goes last, before scene 0 it goes right after scene 0.
+    void moveSceneBefore(Scene& scene, const Scene* reference);
+    // The scene goes right after the reference (last without one).
+    void moveSceneAfter(Scene& scene, const Scene* reference);
 
     std::wstring path;
     std::uint32_t displaySceneId = 0;

@@ -1,7 +1,12 @@
 #include "edit/Scene.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <unordered_map>
 
+#include "edit/Group.h"
+#include "edit/Layer.h"
+#include "edit/LayerLane.h"
 #include "edit/file/IniValueCheck.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -134,6 +139,72 @@ void Scene::parseGridList(std::vector<std::int32_t>& list, const std::wstring& t
         list.push_back(static_cast<std::int32_t>(value));
         begin = comma + 1;
     }
+}
+
+void Scene::copyFrom(const Scene& source) {
+    videoRate = source.videoRate;
+    videoScale = source.videoScale;
+    width = source.width;
+    height = source.height;
+    background = source.background;
+    audioRate = source.audioRate;
+    outputFile = source.outputFile;
+    outputWidth = source.outputWidth;
+    outputHeight = source.outputHeight;
+    outputAudio = source.outputAudio;
+    cursorFrame.store(source.getCursorFrame(), std::memory_order_release);
+    cursorLayer = source.cursorLayer;
+    tempoBpm = source.tempoBpm;
+    tempoBeat = source.tempoBeat;
+    tempoOffset = source.tempoOffset;
+    gridX = source.gridX;
+    gridY = source.gridY;
+    gridWidth = source.gridWidth;
+    gridHeight = source.gridHeight;
+    gridStep = source.gridStep;
+    gridRange = source.gridRange;
+    camera = source.camera;
+    displayFrame = source.displayFrame;
+    displayLayer = source.displayLayer;
+    frameZoom = source.frameZoom;
+
+    std::unordered_map<const Group*, std::shared_ptr<Group>> groups;
+    // Layers up to the last one that holds an object, and further up to the last one whose settings are
+    // not default, as a saved project keeps them: a locked or named layer above every object is part of the
+    // scene too.
+    std::int32_t lastLayer = std::min(source.lastUsedLayer, source.getLaneCount() - 1);
+    for (std::int32_t i = source.getLaneCount() - 1; i > lastLayer; --i) {
+        const LayerLane& lane = source.getLayerLane(i);
+        if (lane.layer && !lane.layer->isDefault()) {
+            lastLayer = i;
+            break;
+        }
+    }
+    for (std::int32_t index = 0; index <= lastLayer; ++index) {
+        const LayerLane& lane = source.getLayerLane(index);
+        for (const std::shared_ptr<Object>& from : lane.objects) {
+            if (from->layer != index) continue;  // left the lane in an open section
+            std::shared_ptr<Object> copy = createEmptyObject(index, from->start, from->end);
+            copy->copyFrom(*from);
+            if (from->group) {
+                std::shared_ptr<Group>& group = groups[from->group.get()];
+                if (!group) group = std::make_shared<Group>();
+                copy->joinGroup(group);
+            }
+        }
+        ensureLayer(index);
+        if (LayerLane* to = findLayerLane(index)) {
+            const Layer& layer = *lane.layer;
+            to->layer->x = layer.x;
+            to->layer->y = layer.y;
+            to->layer->volume = layer.volume;
+            to->layer->balance = layer.balance;
+            to->layer->hide = layer.hide;
+            to->layer->name = layer.name;
+            to->layer->lock = layer.lock;
+        }
+    }
+    updateLayerLanes();
 }
 
 }  // namespace Edit

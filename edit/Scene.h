@@ -36,6 +36,12 @@ public:
     // Empties the list and appends the comma-separated integers up to the first part that is not one.
     static void parseGridList(std::vector<std::int32_t>& list, const std::wstring& text);
 
+    // Copies the source's settings, layers and objects into this new, empty scene (duplicate and paste).
+    // Objects get new ids and fresh effect copies; objects grouped in the source share one new group here.
+    // The name, id, display order, preview frame, play state, selected range, row height, focus, selection
+    // and undo history stay this scene's own.
+    void copyFrom(const Scene& source);
+
     // The project defaults of a new scene and of a scene section that lacks a key: the settings' current
     // values, or the settings' own defaults without a settings service (tools, tests).
     struct ProjectDefaults {

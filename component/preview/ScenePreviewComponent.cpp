@@ -9,8 +9,8 @@
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "effect/EffectBase.h"
 #include "media/AudioBuffer.h"
 #include "media/RenderBuffer.h"
@@ -252,7 +252,7 @@ void ScenePreviewComponent::showSceneMenu() {
     Edit::EditService* edit = editService();
     if (!edit) return;
     Window::PopupMenu menu;
-    for (const std::shared_ptr<Edit::Scene>& entry : Edit::SceneList::getSceneList(edit->project)) {
+    for (const std::shared_ptr<Edit::Scene>& entry : edit->project.getSceneList()) {
         const std::uint32_t id = entry->id;
         const Window::BaseMenu::Item item =
             menu.setRadioCheck(menu.insertItem(Window::BaseMenu::literalText(entry->name), [this, id] {

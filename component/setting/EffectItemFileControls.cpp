@@ -5,8 +5,8 @@
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/SelectIf.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/ProjectCommands.h"
@@ -87,7 +87,7 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
     bool any = false;
     if (edit && edit->currentScene) {
         const std::shared_ptr<Edit::Scene> current = edit->currentScene;
-        const auto others = Edit::selectIf(Edit::SceneList::getSceneList(edit->project), [current](const auto& scene) {
+        const auto others = Edit::selectIf(edit->project.getSceneList(), [current](const auto& scene) {
             return scene && scene->id != 0 && scene != current;
         });
         for (const std::shared_ptr<Edit::Scene>& scene : others) {

@@ -11,7 +11,6 @@
 #include "edit/Object.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/SelectIf.h"
 #include "edit/UpdateSection.h"
 #include "edit/undo/UndoService.h"
@@ -320,7 +319,7 @@ void EffectItemSceneControl::showSceneMenu() {
     if (altPress(*this)) return;
     const std::shared_ptr<Edit::Scene> current = edit->currentScene;
     const std::vector<std::shared_ptr<Edit::Scene>> scenes =
-        Edit::selectIf(Edit::SceneList::getSceneList(edit->project),
+        Edit::selectIf(edit->project.getSceneList(),
                        [current](const auto& scene) { return scene && scene->id != 0 && scene != current; });
     if (scenes.empty()) {
         Window::ToolTips::showAtCursor(L"シーンを追加すると表示されます", 3000);

@@ -9,7 +9,6 @@
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
 #include "system/ApplicationFlags.h"
@@ -116,7 +115,7 @@ void ProjectCommands::emptyProject() {
     start.forgetBackup();
     if (edit.undoService) edit.undoService->setModified(false);
     edit.objectClipboard.clear();
-    SceneList::clear(edit.project);
+    edit.project.clear();
 }
 
 void ProjectCommands::showScene(UpdateSection& section, std::uint32_t id) {

@@ -7,8 +7,8 @@
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/file/SceneFile.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
@@ -118,7 +118,7 @@ void SceneCommands::settingScene(std::uint32_t id, SceneSettings values) {
 
 bool SceneCommands::createSceneLikeCurrent(std::int32_t referenceId) {
     SceneSettings values = SceneSettings::of(*edit_.currentScene);
-    values.name = Scene::getDefaultName(SceneList::getFreeSceneId(edit_.project));
+    values.name = Scene::getDefaultName(edit_.project.getFreeSceneId());
     return createScene(std::move(values), referenceId);
 }
 
@@ -128,7 +128,7 @@ bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) 
     values.outputHeight = 0;
     values.outputAudio = 1;
     if (!dialogs_.askScene(L"シーンを作成", true, values)) return false;
-    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    const std::uint32_t id = edit_.project.getFreeSceneId();
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
@@ -136,7 +136,7 @@ bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) 
     edit_.switchScene(id, true);
     Scene& scene = *edit_.currentScene;
     values.applyTo(scene, true);
-    SceneList::moveSceneBefore(edit_.project, scene, referenceScene(referenceId).get());
+    edit_.project.moveSceneBefore(scene, referenceScene(referenceId).get());
     markModified();
     System::Log::info("Edit::EditService::createScene", L"set current scnene (create) [%s](%d)", scene.name, logId(id));
     return true;
@@ -151,11 +151,11 @@ void SceneCommands::duplicateScene(std::uint32_t id, const std::wstring& name) {
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
     section.sceneId = edit_.project.displaySceneId;
-    const std::shared_ptr<Scene> copy = edit_.project.findOrCreateScene(SceneList::getFreeSceneId(edit_.project));
+    const std::shared_ptr<Scene> copy = edit_.project.findOrCreateScene(edit_.project.getFreeSceneId());
     // The copy goes right after its source in the scene list.
-    SceneList::moveSceneAfter(edit_.project, *copy, source.get());
+    edit_.project.moveSceneAfter(*copy, source.get());
     copy->name = text;
-    SceneList::copyFrom(*copy, *source);
+    copy->copyFrom(*source);
     markModified();
     System::Log::info("Edit::EditService::duplicateScene", L"duplicate scnene [%s]", text);
 }
@@ -175,11 +175,11 @@ void SceneCommands::deleteScene(std::uint32_t id) {
     section.notifySceneChanged = 1;
     if (!current) {
         section.sceneId = edit_.project.displaySceneId;
-        SceneList::removeScene(edit_.project, id);
+        edit_.project.removeScene(id);
         markModified();
         return;
     }
-    const std::vector<std::shared_ptr<Scene>> list = SceneList::getSceneList(edit_.project);
+    const std::vector<std::shared_ptr<Scene>> list = edit_.project.getSceneList();
     std::uint32_t successor = 0;
     const auto found = std::find(list.begin(), list.end(), scene);
     if (found != list.end()) {
@@ -191,7 +191,7 @@ void SceneCommands::deleteScene(std::uint32_t id) {
     section.sceneId = successor;
     edit_.switchScene(successor, true);
     logCurrentScene();
-    SceneList::removeScene(edit_.project, id);
+    edit_.project.removeScene(id);
     markModified();
 }
 
@@ -206,14 +206,14 @@ void SceneCommands::pasteScene(std::int32_t referenceId) {
     // Only the very scene that was copied: a later scene may have taken a removed scene's id.
     const std::shared_ptr<Scene> copied = edit_.project.getCopiedScene();
     if (!copied || copied != edit_.project.copiedScene) return;
-    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    const std::uint32_t id = edit_.project.getFreeSceneId();
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
     const std::shared_ptr<Scene> scene = edit_.project.findOrCreateScene(id);
     scene->name = copied->name;
-    SceneList::copyFrom(*scene, *copied);
-    SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    scene->copyFrom(*copied);
+    edit_.project.moveSceneBefore(*scene, referenceScene(referenceId).get());
     markModified();
     section.sceneId = id;
     edit_.switchScene(id, true);
@@ -267,7 +267,7 @@ void SceneCommands::selectNextScene() {
 }
 
 bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId) {
-    const std::uint32_t id = SceneList::getFreeSceneId(edit_.project);
+    const std::uint32_t id = edit_.project.getFreeSceneId();
     // The file is read into a scene outside the table, so a failed read leaves nothing behind and the edit
     // lock is not held while the file is parsed.
     const auto scene = std::make_shared<Scene>(id, 0);
@@ -286,7 +286,7 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
     for (const auto& [sceneId, other] : edit_.project.scenes) last = std::max(last, other->displayOrder);
     scene->displayOrder = edit_.project.scenes.empty() ? 0 : (last < INT32_MAX ? last + 1 : INT32_MAX);
     edit_.project.scenes.emplace(id, scene);
-    SceneList::moveSceneBefore(edit_.project, *scene, referenceScene(referenceId).get());
+    edit_.project.moveSceneBefore(*scene, referenceScene(referenceId).get());
     markModified();
     section.sceneId = id;
     edit_.switchScene(id, true);

@@ -13,8 +13,8 @@
 #include "edit/LayerLane.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
@@ -348,7 +348,7 @@ void ProjectConvert::removeTrackConverter() { Effect::EffectItemNumber::setTrack
 // ---- the command ------------------------------------------------------------------------------------
 
 bool EditService::loadSceneFromTxoFile(const std::wstring& path) {
-    const std::uint32_t id = SceneList::getFreeSceneId(project);
+    const std::uint32_t id = project.getFreeSceneId();
     // The file is converted into a scene outside the table: a failed import leaves nothing behind, and the
     // edit lock is not held while the file is read.
     const auto scene = std::make_shared<Scene>(id, 0);

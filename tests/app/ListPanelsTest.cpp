@@ -19,8 +19,8 @@
 #include "component/SceneListComponent.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 #include "edit/UpdateSection.h"
 #include "edit/commands/GroupCommands.h"
 #include "edit/commands/ObjectCommands.h"
@@ -320,7 +320,7 @@ protected:
     }
     static std::vector<std::uint32_t> modelIds() {
         std::vector<std::uint32_t> ids;
-        for (const auto& scene : Edit::SceneList::getSceneList(edit().project)) ids.push_back(scene->id);
+        for (const auto& scene : edit().project.getSceneList()) ids.push_back(scene->id);
         return ids;
     }
     // Scenes 1 and 2 after the root, as a loaded project has them.

@@ -14,7 +14,7 @@
 #include "component/TimeGaugeControl.h"
 #include "component/TimelineZoom.h"
 #include "edit/EditReadSection.h"
-#include "edit/SceneList.h"
+#include "edit/Project.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
@@ -635,7 +635,7 @@ TEST_F(EditComponentTest, TheSceneButtonsMenuSavesTheSceneAndMakesOneFromAFileAt
         choose = L"シーンをファイルから作成";
         rightClick(50, 10);
         std::vector<std::uint32_t> order;
-        for (const auto& listed : Edit::SceneList::getSceneList(project)) order.push_back(listed->id);
+        for (const auto& listed : project.getSceneList()) order.push_back(listed->id);
         EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1, 2, 3}));
         EXPECT_EQ(project.displaySceneId, 3u);
         EXPECT_EQ(scene().width, 200);

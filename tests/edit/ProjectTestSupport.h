@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "EditTestSupport.h"
-#include "edit/SceneList.h"
+#include "edit/Project.h"
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/TestHooks.h"
 #include "support/LogCapture.h"
@@ -43,7 +43,7 @@ struct StandInFormat {
         std::ostringstream out;
         out << "path=" << narrow(project.path) << "\n"
             << "display=" << project.displaySceneId << "\n";
-        for (const auto& scene : Edit::SceneList::getSceneList(project)) {
+        for (const auto& scene : project.getSceneList()) {
             out << "scene=" << scene->id << "," << scene->displayOrder << "," << narrow(scene->name) << "\n";
             for (const auto& lane : scene->lanes)
                 for (const auto& object : lane->objects)
@@ -104,7 +104,7 @@ struct StandInFormat {
             const auto source = project.findScene(1);
             if (!source) throw System::Exception::fromMessage("StandInFormat::read", "scene section not found.", "");
             scene->name = source->name;
-            Edit::SceneList::copyFrom(*scene, *source);
+            scene->copyFrom(*source);
         };
         files.saveSceneFile = [this](const std::wstring& path, const std::shared_ptr<Edit::Scene>& scene) {
             ++saves;

@@ -6,12 +6,10 @@
 #include "edit/Group.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/SceneList.h"
 
 namespace {
 
 using Edit::Project;
-using Edit::SceneList;
 
 void addScenes(Project& project, const std::vector<std::pair<std::uint32_t, std::int32_t>>& idOrders) {
     for (const auto& [id, order] : idOrders) project.findOrCreateScene(id)->displayOrder = order;
@@ -31,7 +29,7 @@ TEST(SceneList, FreeIdIsTheLowestGapFromOne) {
     for (const auto& c : cases) {
         Project project;
         for (std::uint32_t id : c.ids) project.findOrCreateScene(id);
-        EXPECT_EQ(SceneList::getFreeSceneId(project), c.expected);
+        EXPECT_EQ(project.getFreeSceneId(), c.expected);
     }
 }
 
@@ -39,13 +37,13 @@ TEST(SceneList, RemoveSceneSparesTheRootAndTheSceneOnDisplay) {
     Project project;
     addScenes(project, {{0, 0}, {1, 1}, {2, 2}});
     project.displaySceneId = 2;
-    SceneList::removeScene(project, 0);
-    SceneList::removeScene(project, 2);
+    project.removeScene(0);
+    project.removeScene(2);
     EXPECT_EQ(project.scenes.size(), 3u);
-    SceneList::removeScene(project, 1);
+    project.removeScene(1);
     EXPECT_EQ(project.scenes.size(), 2u);
     EXPECT_FALSE(project.findScene(1));
-    SceneList::removeScene(project, 7);  // not there: nothing
+    project.removeScene(7);  // not there: nothing
     EXPECT_EQ(project.scenes.size(), 2u);
 }
 
@@ -54,7 +52,7 @@ TEST(SceneList, RemovingTheCopiedSceneForgetsTheCopy) {
     Project project;
     addScenes(project, {{0, 0}, {1, 1}});
     project.copiedScene = project.findScene(1);
-    SceneList::removeScene(project, 1);
+    project.removeScene(1);
     EXPECT_FALSE(project.copiedScene);
     project.findOrCreateScene(1);
     EXPECT_FALSE(project.getCopiedScene());
@@ -82,9 +80,9 @@ TEST(SceneList, MoveBeforeAndAfterShiftTheOthers) {
         Edit::Scene& scene = *project.findScene(9);
         const Edit::Scene* reference = c.reference < 0 ? nullptr : project.findScene(c.reference).get();
         if (c.before)
-            SceneList::moveSceneBefore(project, scene, reference);
+            project.moveSceneBefore(scene, reference);
         else
-            SceneList::moveSceneAfter(project, scene, reference);
+            project.moveSceneAfter(scene, reference);
         if (c.reference < 0) {
             // Without a reference the scene goes behind the largest order, its own included (after: one
             // place further, as after a reference).
@@ -99,10 +97,10 @@ TEST(SceneList, MoveBeforeAndAfterShiftTheOthers) {
 TEST(SceneList, TheRootSceneIsNeverMovedAndAlwaysListedFirst) {
     Project project;
     addScenes(project, {{0, 5}, {1, 0}, {2, 1}});
-    SceneList::moveSceneBefore(project, *project.findScene(0), project.findScene(1).get());
-    SceneList::moveSceneAfter(project, *project.findScene(0), project.findScene(2).get());
+    project.moveSceneBefore(*project.findScene(0), project.findScene(1).get());
+    project.moveSceneAfter(*project.findScene(0), project.findScene(2).get());
     EXPECT_EQ(project.findScene(0)->displayOrder, 5);
-    const auto list = SceneList::getSceneList(project);
+    const auto list = project.getSceneList();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]->id, 0u);
     EXPECT_EQ(list[1]->id, 1u);
@@ -122,7 +120,7 @@ TEST(SceneList, ClearEmptiesEverythingButThePreviewId) {
     const auto kept = project.findScene(1);
     kept->createEmptyObject(0, 0, 9);
     kept->updateLayerLanes();
-    SceneList::clear(project);
+    project.clear();
     EXPECT_TRUE(project.scenes.empty());
     EXPECT_TRUE(project.pluginData.empty());
     EXPECT_FALSE(project.copiedScene);
@@ -162,7 +160,7 @@ TEST(SceneList, CopyFromCopiesSettingsLayersAndObjectsWithNewGroups) {
     source->updateLayerLanes();
 
     auto target = project.findOrCreateScene(2);
-    SceneList::copyFrom(*target, *source);
+    target->copyFrom(*source);
 
     EXPECT_EQ(target->width, 640);
     EXPECT_EQ(target->videoRate, 24000);

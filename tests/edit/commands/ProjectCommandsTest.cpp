@@ -26,7 +26,7 @@ protected:
     }
     std::vector<std::wstring> sceneNames() {
         std::vector<std::wstring> names;
-        for (const auto& scene : Edit::SceneList::getSceneList(project())) names.push_back(scene->name);
+        for (const auto& scene : project().getSceneList()) names.push_back(scene->name);
         return names;
     }
 };

@@ -30,7 +30,7 @@ protected:
     }
     std::vector<std::uint32_t> listIds() {
         std::vector<std::uint32_t> ids;
-        for (const auto& scene : Edit::SceneList::getSceneList(project())) ids.push_back(scene->id);
+        for (const auto& scene : project().getSceneList()) ids.push_back(scene->id);
         return ids;
     }
     std::vector<int> sceneEvents;
@@ -171,7 +171,7 @@ TEST_F(SceneCommands, DeleteAsksOnlyForASceneThatHoldsObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Edit::SceneList::clear(project());
+        project().clear();
         edit().switchScene(0, false);
         auto a = addScene(1, L"A");
         auto b = addScene(2, L"B");
@@ -271,7 +271,7 @@ TEST_F(SceneCommands, HistoryWalkSkipsRemovedAndCurrentScenes) {
     EXPECT_EQ(current().id, 3u);
 
     // Scene 2 goes: back from 3 lands on 1.
-    Edit::SceneList::removeScene(project(), 2);
+    project().removeScene(2);
     scenes().selectPreviousScene();
     EXPECT_EQ(current().id, 1u);
     EXPECT_EQ(project().displayHistoryPos, 2);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
-#include "edit/SceneList.h"
+#include "edit/Project.h"
 #include "edit/ViewOptions.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"

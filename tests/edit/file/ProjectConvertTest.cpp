@@ -11,7 +11,7 @@
 
 #include "edit/EditTestSupport.h"
 #include "edit/LayerObjectManager.h"
-#include "edit/SceneList.h"
+#include "edit/Project.h"
 #include "edit/commands/CommandDialogs.h"
 #include "edit/file/ProjectConvert.h"
 #include "platform/os/CodePage.h"
@@ -139,7 +139,7 @@ TEST_F(ProjectConvertTest, ImportMakesACurrentSceneNamedAfterTheFile) {
         const Edit::Scene& scene = current();
         EXPECT_EQ(scene.id, expectedId);
         EXPECT_EQ(edit().project.displaySceneId, expectedId);
-        EXPECT_EQ(Edit::SceneList::getSceneList(edit().project).back().get(), &scene);
+        EXPECT_EQ(edit().project.getSceneList().back().get(), &scene);
         EXPECT_EQ(services->undo().history, &current().undoHistory);
         EXPECT_EQ(scene.name, names[expectedId - 1]);
         EXPECT_EQ(scene.width, 640);

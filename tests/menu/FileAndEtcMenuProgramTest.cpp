@@ -403,17 +403,33 @@ TEST_F(BarMenuTest, TheEtcEntriesAreEnabledOpenTheirListsAndHaveNoShortcuts) {
         for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
             EXPECT_FALSE(shortcut.name.starts_with(L"その他:")) << System::wideToUtf8(shortcut.name);
 
-        for (const wchar_t* title : {L"プラグイン情報", L"スクリプト情報", L"パッケージ情報"}) {
+        struct List {
+            const wchar_t* title;
+            std::vector<std::wstring> columns;
+        };
+        const List lists[] = {
+            {L"プラグイン情報", {L"名前", L"プラグイン情報", L"種別"}},
+            {L"スクリプト情報", {L"名前", L"スクリプト情報", L"種別"}},
+            // The package's key rides along with its row but is no column of its own.
+            {L"パッケージ情報", {L"名前", L"パッケージ情報", L"ファイル", L"日付"}},
+        };
+        for (const List& list : lists) {
             Ui::Testing::takeDialogs();
             bool listView = false;
-            Ui::Testing::scriptDialogAnswer([&listView](Ui::ControlHandle dialog) {
-                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
-                    if (Ui::kindOf(control) == Ui::ControlKind::ListView) listView = true;
+            std::vector<std::wstring> columns;
+            Ui::Testing::scriptDialogAnswer([&listView, &columns](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) != Ui::ControlKind::ListView) continue;
+                    listView = true;
+                    for (int column = 0; column < Ui::listColumnCount(control); ++column)
+                        columns.push_back(Ui::listColumnText(control, column));
+                }
                 Ui::Testing::closeDialog(dialog);
             });
-            choose(title, kEtc);
-            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{title});
-            EXPECT_TRUE(listView) << System::wideToUtf8(title);
+            choose(list.title, kEtc);
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{list.title});
+            EXPECT_TRUE(listView) << System::wideToUtf8(list.title);
+            EXPECT_EQ(columns, list.columns) << System::wideToUtf8(list.title);
         }
         EXPECT_TRUE(Ui::isWindow(mainWindow));
     });

@@ -2,8 +2,9 @@
 // its entries and separators in order, a new project through the scene dialog and the defaults it leaves
 // for the next one, closing, opening a project through the file dialog, a backup from its history, and
 // saving before closing when the save dialog is cancelled. Etc: its entries, a loaded language (labels
-// translated, folders and version text not), every entry enabled, each list opening through the bar and
-// no shortcut command, and the package list's uninstall off the rows.
+// translated, folders and version text not), every entry enabled, each list opening through the bar with
+// its columns and no shortcut command, the plug-in list's groups in order, and the package list's uninstall
+// off the rows.
 
 #include <algorithm>
 #include <filesystem>
@@ -17,11 +18,13 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
+#include "plugin/InputService.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
+#include "window/dialog/DialogItemListView.h"
 
 namespace {
 
@@ -403,19 +406,93 @@ TEST_F(BarMenuTest, TheEtcEntriesAreEnabledOpenTheirListsAndHaveNoShortcuts) {
         for (const Window::Shortcut& shortcut : Window::ShortcutTable::instance()->shortcuts)
             EXPECT_FALSE(shortcut.name.starts_with(L"その他:")) << System::wideToUtf8(shortcut.name);
 
-        for (const wchar_t* title : {L"プラグイン情報", L"スクリプト情報", L"パッケージ情報"}) {
+        struct List {
+            const wchar_t* title;
+            std::vector<std::wstring> columns;
+        };
+        const List lists[] = {
+            {L"プラグイン情報", {L"名前", L"プラグイン情報", L"種別"}},
+            {L"スクリプト情報", {L"名前", L"スクリプト情報", L"種別"}},
+            // The package's key rides along with its row but is no column of its own.
+            {L"パッケージ情報", {L"名前", L"パッケージ情報", L"ファイル", L"日付"}},
+        };
+        for (const List& list : lists) {
             Ui::Testing::takeDialogs();
             bool listView = false;
-            Ui::Testing::scriptDialogAnswer([&listView](Ui::ControlHandle dialog) {
-                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
-                    if (Ui::kindOf(control) == Ui::ControlKind::ListView) listView = true;
+            std::vector<std::wstring> columns;
+            Ui::Testing::scriptDialogAnswer([&listView, &columns](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) != Ui::ControlKind::ListView) continue;
+                    listView = true;
+                    for (int column = 0; column < Ui::listColumnCount(control); ++column)
+                        columns.push_back(Ui::listColumnText(control, column));
+                }
                 Ui::Testing::closeDialog(dialog);
             });
-            choose(title, kEtc);
-            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{title});
-            EXPECT_TRUE(listView) << System::wideToUtf8(title);
+            choose(list.title, kEtc);
+            EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{list.title});
+            EXPECT_TRUE(listView) << System::wideToUtf8(list.title);
+            EXPECT_EQ(columns, list.columns) << System::wideToUtf8(list.title);
         }
         EXPECT_TRUE(Ui::isWindow(mainWindow));
+    });
+}
+
+// A reader as an input plug-in gives one: a name and a line of information.
+class InformedReader : public Plugin::InputPlugin {
+public:
+    InformedReader(const wchar_t* readerName, const wchar_t* readerInformation) {
+        name = readerName;
+        information = readerInformation;
+        flags = kVideo;
+    }
+    std::shared_ptr<Plugin::InputFile> open(const std::wstring&, std::uint32_t) override { return {}; }
+};
+
+// The plug-in list of the running program: the readers first, then the writers, each in its service's
+// order, every group after the one before it.
+TEST_F(BarMenuTest, ThePluginListShowsTheReadersFirstAndEachGroupInItsServicesOrder) {
+    run([this](Component::EditComponent&) {
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        input.registerPlugin(std::make_shared<InformedReader>(L"Reader one", L"Reads one kind"));
+        input.registerPlugin(std::make_shared<InformedReader>(L"Reader two", L"Reads another"));
+        // The built-in writers carry no information line: the last one is given one, as a plug-in would.
+        Plugin::OutputService& output = *System::Singleton<Plugin::OutputService>::instance();
+        ASSERT_FALSE(output.writers().empty());
+        output.writers().back()->information = L"Writes one kind";
+        std::vector<std::vector<std::wstring>> shown;
+        Ui::Testing::scriptDialogAnswer([&shown](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle view : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(view) != Ui::ControlKind::ListView) continue;
+                for (int row = 0; row < Ui::listRowCount(view); ++row) {
+                    auto* item = reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(view, row));
+                    shown.push_back({item->getText(0), item->getText(1), item->getText(2)});
+                }
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"プラグイン情報", kEtc);
+        const std::vector<std::wstring> groups = {L"入力プラグイン", L"出力プラグイン", L"フィルタプラグイン",
+                                                  L"スクリプトモジュール", L"汎用プラグイン"};
+        std::vector<std::wstring> readers, writers;
+        std::size_t group = 0;
+        for (const std::vector<std::wstring>& row : shown) {
+            const auto at = std::find(groups.begin(), groups.end(), row[2]);
+            ASSERT_NE(at, groups.end()) << System::wideToUtf8(row[2]);
+            const auto index = static_cast<std::size_t>(at - groups.begin());
+            EXPECT_GE(index, group) << System::wideToUtf8(row[0]);
+            group = index;
+            if (index == 0) readers.push_back(row[0]);
+            if (index == 1) writers.push_back(row[0]);
+        }
+        std::vector<std::wstring> expectedReaders, expectedWriters;
+        for (const Plugin::ModuleListEntry& entry : input.getModuleInfoList()) expectedReaders.push_back(entry.name);
+        for (const Plugin::ModuleListEntry& entry : output.getModuleInfoList()) expectedWriters.push_back(entry.name);
+        ASSERT_EQ(expectedReaders.size(), 2u);
+        ASSERT_EQ(expectedWriters.size(), 1u);
+        EXPECT_EQ(shown.front()[0], expectedReaders.front());
+        EXPECT_EQ(readers, expectedReaders);
+        EXPECT_EQ(writers, expectedWriters);
     });
 }
 

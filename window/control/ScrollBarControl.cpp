@@ -34,11 +34,13 @@ void ScrollBarControl::BarMouse::procLeftDown(int x, int y) {
 }
 
 void ScrollBarControl::BarMouse::procMouseDrag(int dx, int dy) {
-    const double span = static_cast<double>(static_cast<std::int64_t>(bar->maximum) - bar->minimum);
+    const auto span = static_cast<float>(static_cast<std::int64_t>(bar->maximum) - bar->minimum);
     // A range that ends before it begins has nothing to drag over (and no bounds to limit the offset by).
-    if (bar->trackLength < 1 || span < 0) return;
-    const float moved = static_cast<float>(bar->vertical ? dy : dx);
-    const double offset = std::clamp(span * moved / static_cast<double>(bar->trackLength), -span, span);
+    if (bar->trackLength < 1 || span < 0.0f) return;
+    // Worked out in single precision, as the thumb's own geometry is; held to the span, so that a pointer
+    // far off the bar asks for an end.
+    const auto moved = static_cast<float>(bar->vertical ? dy : dx);
+    const float offset = std::clamp(span * moved / static_cast<float>(bar->trackLength), -span, span);
     bar->scrollTo(static_cast<std::int64_t>(bar->dragStartFirst) + static_cast<std::int64_t>(offset));
 }
 

@@ -120,6 +120,11 @@ TEST_F(ListItemControlTest, WheelBarAndRightDragScrollTheRowsWithinTheContent) {
         EXPECT_EQ(rows[0]->controlRect.top + rows[0]->controlRect.height, std::max(10, 30 - s.scroll));
         EXPECT_EQ(rows[14]->fullRect.top, 10 + 280 - s.scroll);
     }
+    // The right-button drag shows the four-way cursor while it lasts.
+    at(Platform::Ui::Message::RButtonDown, 50, 150);
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::sizeAll);
+    at(Platform::Ui::Message::RButtonUp, 50, 150);
+    EXPECT_NE(dispatcher->cursor.requestedCursor, &Window::CursorResource::sizeAll);
 }
 
 // The list's own bar under the window system's events: its thumb dragged down, back up and past both ends,

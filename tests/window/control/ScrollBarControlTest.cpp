@@ -136,6 +136,17 @@ TEST_F(ScrollBarControlTest, GesturesRequestPositionsThroughTheCallback) {
              t.release(18, 78);
          },
          {100}},
+        // 284361 × 59 / 100 = 167772.99 exactly, 167773 in single precision: the offset is a float's.
+        {"thumb drag of 59 pixels on a long range",
+         0,
+         9,
+         284361,
+         [](auto& t) {
+             t.press(18, 28);
+             t.move(18, 87);
+             t.release(18, 87);
+         },
+         {167773}},
         {"thumb drag below the drag threshold asks nothing",
          0,
          9,

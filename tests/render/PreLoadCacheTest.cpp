@@ -251,12 +251,16 @@ TEST(PreLoadCacheTest, StopWakesWaitersAndEndsLoading) {
     store->request(key(L"queued"), [&] { ++loads; });
     EXPECT_FALSE(store->get(key(L"reserved"), {}, true));
     auto waiter = std::async(std::launch::async, [&] { return store->get(key(L"reserved"), {}, false); });
+    // A caller of the queued load waits for it as for any load in flight.
+    auto queuedWaiter = std::async(std::launch::async, [&] { return store->get(key(L"queued"), {}, false); });
     auto stopper = std::async(std::launch::async, [&] { store->stop(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gate.open();
     stopper.get();
     ASSERT_EQ(waiter.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_FALSE(waiter.get());
+    ASSERT_EQ(queuedWaiter.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(queuedWaiter.get());
     EXPECT_EQ(loads.load(), 1);  // the queued load never ran
 
     store->request(key(L"after"), [&] { ++loads; });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <new>
+#include <regex>
 #include <thread>
 #include <utility>
 
@@ -252,9 +253,11 @@ TEST_F(RenderServiceTest, UnknownSceneDeliversNothingAndReportsIt) {
     for (const auto& entry : log.ofType("VERBOSE"))
         if (entry.message.starts_with("rendered video frame")) {
             EXPECT_TRUE(entry.place.starts_with("Render::RenderVideoWorker::requestRenderingFrame")) << entry.place;
-            timed.push_back(entry.message.substr(0, entry.message.find(')') + 1));
+            timed.push_back(entry.message);
         }
-    EXPECT_EQ(timed, std::vector<std::string>{"rendered video frame [0](" + std::to_string(scene().id) + ")"});
+    ASSERT_EQ(timed.size(), 1u);
+    const std::regex line("rendered video frame \\[0\\]\\(" + std::to_string(scene().id) + "\\) [0-9]+\\.[0-9]{3} ms");
+    EXPECT_TRUE(std::regex_match(timed.front(), line)) << timed.front();
 }
 
 // A frame whose walk ends in an exception after it queued object tasks: those tasks still run inside the

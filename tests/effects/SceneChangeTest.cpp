@@ -306,6 +306,87 @@ TEST_F(SceneChangeRenderTest, TheProgressRunsOverTheObjectFromTheFrameBeforeIt) 
     EXPECT_NEAR(share(renderFrame(20), kAfter), 1, 1e-6f);
 }
 
+// The effect's items reach the transition: through the scene, every row with 縦方向 and 反転 either way, 分割数 3
+// and 角度 30, draws what the row's kernel draws with those options; two of them checked by their pixels too.
+TEST_F(SceneChangeRenderTest, EachTransitionDrawsWithTheItemsOfTheEffect) {
+    const auto kernelImage = [&](std::size_t row, float t, bool vertical, bool invert) {
+        Media::RenderBuffer frame;
+        frame.createTexture2D(kWidth, kHeight);
+        Media::Direct3DService::Get().context->clearRenderTargetView(frame.createRenderTargetView(), kAfter.data());
+        std::unique_ptr<Media::ResourceBuffer> before = MediaTest::makeBuffer(uniform(kWidth, kHeight, kBefore));
+        SceneChange::SceneChangeParams p;
+        p.effect = effect.get();
+        p.resource = effect->sharedResource();
+        p.before = before.get();
+        p.frame = &frame;
+        p.t = t;
+        p.angle = 30;
+        p.divisions = 3;
+        p.vertical = vertical ? 1 : 0;
+        p.invert = invert ? 1 : 0;
+        p.keepAspect = 1;
+        SceneChange::transitions()[row].kernel(p);
+        return DrawTest::readBack(frame);
+    };
+    effect->divisions.setValue(3, 0);
+    effect->angle.setValue(30, 0);
+    for (std::size_t row = 0; row < SceneChange::transitions().size(); ++row)
+        for (const bool vertical : {false, true})
+            for (const bool invert : {false, true}) {
+                SCOPED_TRACE(System::wideToUtf8(SceneChange::transitions()[row].name) + (vertical ? " vertical" : "") +
+                             (invert ? " inverted" : ""));
+                effect->type.value = static_cast<std::int32_t>(row);
+                effect->vertical.value = vertical;
+                effect->invert.value = invert;
+                // Frame 13 of the object running from 10 to 20: three tenths of the way.
+                const Image shown = renderFrame(13);
+                EXPECT_TRUE(
+                    GpuTest::imagesMatch(shown, kernelImage(row, 0.3f, vertical, invert), GpuTest::kHalfAbsolute));
+            }
+
+    // 押し出し upwards, inverted: half way the before image has gone up by half and the after image follows.
+    effect->type.value = 6;
+    ASSERT_EQ(std::wstring(SceneChange::transitions()[6].name), L"押し出し");
+    effect->vertical.value = true;
+    effect->invert.value = true;
+    const Image pushed = renderFrame(15);
+    for (std::uint32_t y = 0; y < kHeight; ++y) EXPECT_TRUE(near(pushed.at(5, y), y < 18 ? kBefore : kAfter)) << y;
+    // スライス in two columns moved up and down by half the frame's width: only the ends of the columns keep
+    // the before image, the bottom of the left one and the top of the right one.
+    effect->type.value = 3;
+    ASSERT_EQ(std::wstring(SceneChange::transitions()[3].name), L"スライス");
+    effect->invert.value = false;
+    effect->divisions.setValue(2, 0);
+    const Image sliced = renderFrame(15);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        EXPECT_TRUE(near(sliced.at(10, y), y >= 32 ? kBefore : kAfter)) << y;
+        EXPECT_TRUE(near(sliced.at(50, y), y < 4 ? kBefore : kAfter)) << y;
+    }
+}
+
+// The before image holds the layers above the scene change only: an object below it, on the right quarter,
+// is drawn over the finished transition but does not slide out with the before image.
+TEST_F(SceneChangeRenderTest, TheBeforeImageLeavesOutTheLayersBelow) {
+    const Px marker = {1, 1, 0, 1};
+    auto below = scene().createEmptyObject(2, 0, 99);
+    auto input = std::make_shared<DrawTest::PictureInput>(
+        DrawTest::picture(kWidth, kHeight, [&](std::uint32_t x, std::uint32_t) {
+            return x >= 48 ? marker : Px{0, 0, 0, 0};
+        }));
+    inputs.push_back(input);
+    below->effects.push_back(input);
+    below->effects.push_back(make(L"標準描画"));
+    refreshLanes();
+    effect->type.value = 5;
+    ASSERT_EQ(std::wstring(SceneChange::transitions()[5].name), L"スライド");
+    // Half way the before image has slid half out to the left.
+    const Image slid = renderFrame(15);
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const Px& expected = x < 32 ? kBefore : x < 48 ? kAfter : marker;
+        EXPECT_TRUE(near(slid.at(x, 10), expected)) << x;
+    }
+}
+
 TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     effect->type.value = SceneChange::kFirstWipe + static_cast<std::int32_t>(resources->transitions.size());
     {

@@ -363,9 +363,11 @@ int hsv(lua_State* L) {
         const System::Color::HSV result = System::Color::rgbToHsv(static_cast<float>((colour >> 16) & 255) / 255.0f,
                                                                   static_cast<float>((colour >> 8) & 255) / 255.0f,
                                                                   static_cast<float>(colour & 255) / 255.0f);
-        m.lua_pushnumber(L, static_cast<double>(result.hue) * 360.0);
-        m.lua_pushnumber(L, static_cast<double>(result.saturation) * 100.0);
-        m.lua_pushnumber(L, static_cast<double>(result.value) * 100.0);
+        // Scaled in the conversion's own single precision: a hue of a third is 120 degrees, not the
+        // 120.0000036 that the float third gives when widened first.
+        m.lua_pushnumber(L, result.hue * 360.0f);
+        m.lua_pushnumber(L, result.saturation * 100.0f);
+        m.lua_pushnumber(L, result.value * 100.0f);
         return 3;
     }
     double h = LuaBoundary::checkNumber(L, 1);

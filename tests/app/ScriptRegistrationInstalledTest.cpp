@@ -19,8 +19,9 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
     std::wstring objectLabel, filterLabel, modeName;
     bool filterRan = false;
     std::vector<std::wstring> switched;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, startLines;
     Probe::begin = [&] {
+        startLines = loggedLines();
         Effect::EffectService* registry = Effect::EffectService::instance();
         ASSERT_NE(registry, nullptr);
         objectLabel = registry->findEffect(L"カウンター").label.value();
@@ -64,6 +65,13 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
     }
     EXPECT_EQ(plugins,
               (std::vector<std::string>{"register script plugin [Lua5.1.4]", "register script plugin [LuaJIT2.1]"}));
+    // Start-up registers the engines and the script files without loading either engine's library: the
+    // first script to run loads it.
+    ASSERT_FALSE(startLines.empty());
+    for (const std::string& line : startLines) EXPECT_EQ(line.find("load script module"), std::string::npos) << line;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("load script module [") != std::string::npos;
+    }));
     for (const char* name : {"揺らぎ", "透明化", "倍率変更", "カウンター", "空オブジェクト", "カメラ揺れ", "クロス"})
         EXPECT_NE(std::find(effects.begin(), effects.end(), std::string("register effect [") + name + "]"),
                   effects.end())

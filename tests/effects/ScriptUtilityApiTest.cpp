@@ -138,8 +138,9 @@ TEST_P(ScriptUtilityApiTest, BitOperationsRotationAndColours) {
             "print(HSV(120, 100, 100), HSV(0, 0, 50))\n"
             "print(RGB(0, 0, 0, 255, 255, 255))\n"
             "print(rotation(1, 0, 0, 1, -1, 0, 0, -1, 2, 90))\n"
-            "print(rotation(1, 2) == nil)\n");
-    ASSERT_EQ(lines.size(), 8u);
+            "print(rotation(1, 2) == nil)\n"
+            "for _, c in ipairs({0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF}) do print(HSV(c)) end\n");
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "-2147483648 -4 1 12");
     EXPECT_EQ(lines[1], "4294967295 3840 6");
     EXPECT_EQ(lines[2], std::to_string(0xFF0080) + " 16 32 48");
@@ -154,6 +155,9 @@ TEST_P(ScriptUtilityApiTest, BitOperationsRotationAndColours) {
     ASSERT_EQ(rotated.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(rotated[i], expected[i], 1e-6) << i;
     EXPECT_EQ(lines[7], "true");
+    // The hues of the pure colours come out whole, as a script compares them.
+    EXPECT_EQ(Lines(lines.begin() + 8, lines.end()),
+              (Lines{"60 100 100", "120 100 100", "180 100 100", "240 100 100", "300 100 100"}));
 }
 
 TEST_P(ScriptUtilityApiTest, ColoursBlendOverTheObjectsTime) {

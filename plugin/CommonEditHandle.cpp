@@ -40,6 +40,17 @@ enum class Accepting { kNotYet, kYes, kNoMore };
 std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
+// The main window's handle as the main thread last read it: the window system answers on that thread
+// only, and a plug-in's own thread must be given the same window.
+std::atomic<WINDOW_HANDLE> gMainWindow{0};
+
+// Main thread only.
+WINDOW_HANDLE readMainWindow() {
+    const auto& window = CommonPluginService::hooks().mainWindow;
+    const WINDOW_HANDLE handle = window ? window() : 0;
+    if (handle) gMainWindow.store(handle);
+    return handle;
+}
 
 struct InFlight {
     InFlight() { ++gInFlight; }
@@ -130,7 +141,14 @@ std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
 
 void CommonEditHandle::refuseUntilStarted() { gAccepting.store(Accepting::kNotYet); }
 
-void CommonEditHandle::startAccepting() { gAccepting.store(Accepting::kYes); }
+void CommonEditHandle::startAccepting() {
+    try {
+        readMainWindow();
+    } catch (...) {
+        // No window yet: the first main-thread request reads it.
+    }
+    gAccepting.store(Accepting::kYes);
+}
 
 void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
     gAccepting.store(Accepting::kNoMore);
@@ -138,6 +156,7 @@ void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
         if (pump) pump();
         std::this_thread::yield();
     }
+    gMainWindow.store(0);
 }
 
 void CommonEditHandle::run(Request& r) {
@@ -269,9 +288,9 @@ void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept
 }
 
 WINDOW_HANDLE getHostAppWindow() noexcept {
+    if (!CommonEditSection::onMainThread()) return gMainWindow.load();
     try {
-        const auto& window = CommonPluginService::hooks().mainWindow;
-        return window ? window() : 0;
+        return readMainWindow();
     } catch (...) {
         return 0;
     }

@@ -41,14 +41,15 @@ std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
 // The main window's handle as the main thread last read it: the window system answers on that thread
-// only, and a plug-in's own thread must be given the same window.
+// only, and a plug-in's own thread must be given the same window. Kept past the service's release, for
+// the threads that plug-ins end while they are unloaded (the main window outlives the plug-ins).
 std::atomic<WINDOW_HANDLE> gMainWindow{0};
 
 // Main thread only.
 WINDOW_HANDLE readMainWindow() {
     const auto& window = CommonPluginService::hooks().mainWindow;
     const WINDOW_HANDLE handle = window ? window() : 0;
-    if (handle) gMainWindow.store(handle);
+    gMainWindow.store(handle);
     return handle;
 }
 
@@ -145,7 +146,8 @@ void CommonEditHandle::startAccepting() {
     try {
         readMainWindow();
     } catch (...) {
-        // No window yet: the first main-thread request reads it.
+        // Read again by the next request on the main thread.
+        gMainWindow.store(0);
     }
     gAccepting.store(Accepting::kYes);
 }
@@ -156,7 +158,6 @@ void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
         if (pump) pump();
         std::this_thread::yield();
     }
-    gMainWindow.store(0);
 }
 
 void CommonEditHandle::run(Request& r) {

@@ -40,6 +40,18 @@ enum class Accepting { kNotYet, kYes, kNoMore };
 std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
+// The main window's handle as the main thread last read it: the window system answers on that thread
+// only, and a plug-in's own thread must be given the same window. Kept past the service's release, for
+// the threads that plug-ins end while they are unloaded (the main window outlives the plug-ins).
+std::atomic<WINDOW_HANDLE> gMainWindow{0};
+
+// Main thread only.
+WINDOW_HANDLE readMainWindow() {
+    const auto& window = CommonPluginService::hooks().mainWindow;
+    const WINDOW_HANDLE handle = window ? window() : 0;
+    gMainWindow.store(handle);
+    return handle;
+}
 
 struct InFlight {
     InFlight() { ++gInFlight; }
@@ -130,7 +142,15 @@ std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
 
 void CommonEditHandle::refuseUntilStarted() { gAccepting.store(Accepting::kNotYet); }
 
-void CommonEditHandle::startAccepting() { gAccepting.store(Accepting::kYes); }
+void CommonEditHandle::startAccepting() {
+    try {
+        readMainWindow();
+    } catch (...) {
+        // Read again by the next request on the main thread.
+        gMainWindow.store(0);
+    }
+    gAccepting.store(Accepting::kYes);
+}
 
 void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
     gAccepting.store(Accepting::kNoMore);
@@ -269,9 +289,9 @@ void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept
 }
 
 WINDOW_HANDLE getHostAppWindow() noexcept {
+    if (!CommonEditSection::onMainThread()) return gMainWindow.load();
     try {
-        const auto& window = CommonPluginService::hooks().mainWindow;
-        return window ? window() : 0;
+        return readMainWindow();
     } catch (...) {
         return 0;
     }

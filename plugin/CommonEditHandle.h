@@ -11,6 +11,9 @@
 // false, on both paths; a failed enumeration callback is shown too.
 //
 // The request that travels to the main thread stays the sender's while it waits.
+//
+// The main window's handle is read on the main thread (at the end of start-up and at each of its own
+// requests); other threads are given the handle last read there.
 
 #include <functional>
 

@@ -1691,4 +1691,31 @@ TEST_F(CommonPluginHostTest, TheEditHandleAsksTheMainThreadForARestart) {
     stop();
 }
 
+// A plug-in's own thread finds the main window as its registration and its main-thread calls do: the same
+// native id, asked for before the main thread ever was and again later.
+TEST_F(CommonPluginHostTest, TheEditHandleGivesTheMainWindowOnEveryThread) {
+    struct NativeIds {
+        NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(true); }
+        ~NativeIds() { Platform::Ui::Testing::nativeIdsWithoutWindowSystem(false); }
+    } nativeIds;
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    const Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    const WINDOW_HANDLE expected = Platform::Ui::ForeignWindow::nativeId(windows->mainWindow);
+    ASSERT_NE(expected, WINDOW_HANDLE{0});
+    const auto askOnAThread = [handle] {
+        WINDOW_HANDLE found = 0;
+        std::thread asker([handle, &found] { found = handle->get_host_app_window(); });
+        asker.join();
+        return found;
+    };
+    EXPECT_EQ(askOnAThread(), expected);
+    EXPECT_EQ(handle->get_host_app_window(), expected);
+    EXPECT_EQ(askOnAThread(), expected);
+    stop();
+}
+
 }  // namespace

@@ -289,6 +289,23 @@ TEST_P(ScriptPixelApiTest, WritesReachTheFrameAsTheWriteTarget) {
     expectPixel(objectPixel(0, 0), {1, 0, 0, 1}, "the object itself untouched");
 }
 
+// Reads of the frame are straight colour as reads of the object are: a half transparent red written into
+// the cleared frame reads back as full red at half alpha, through the kept copy and through a block.
+TEST_P(ScriptPixelApiTest, FrameReadsGiveStraightColour) {
+    const Lines lines =
+        run("obj.clearbuffer('framebuffer')\n"
+            "obj.pixeloption('put', 'frm')\n"
+            "obj.putpixel(0, 0, 0xff0000, 0.5)\n"
+            "obj.pixeloption('get', 'frm')\n"
+            "print(obj.getpixel(0, 0, 'rgb'))\n"
+            "print(obj.getpixel(1, 0, 'rgb'))\n"
+            "local data, w, h = obj.getpixeldata('framebuffer', 'bgra')\n"
+            "obj.putpixeldata('object', data, w, h, 'bgra')\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(w, h, obj.getpixel(0, 0, 'rgb'))\n");
+    EXPECT_EQ(lines, (Lines{"255 0 0 128", "0 0 0 0", "64 36 255 0 0 128"}));
+}
+
 // A block function without a buffer name logs it as unknown and does nothing; the run goes on.
 TEST_P(ScriptPixelApiTest, BlocksWithoutABufferNameAreLoggedAsUnknown) {
     const Lines lines =

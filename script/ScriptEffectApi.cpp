@@ -48,18 +48,27 @@ void setParameter(const LuaModule& m, lua_State* L, int keyIndex, Effect::Effect
     const bool number = m.lua_type(L, keyIndex + 1) == Lua::LUA_TNUMBER;
     const bool numeric = m.lua_isnumber(L, keyIndex + 1) != 0;
     const std::string value = LuaBoundary::checkString(L, keyIndex + 1);
-    if (Effect::EffectItem* item = filter.findItem(System::utf8ToWide(key))) {
-        if (number)
+    const auto refuse = [&] {
+        System::Log::script(scriptName(instance), "invalid filter effect param. effect=%s param=%s", effectName, key);
+    };
+    Effect::EffectItem* item = filter.findItem(System::utf8ToWide(key));
+    Effect::EffectItem* old = item ? nullptr : Effect::findOldItem(filter, key);
+    if (!item && !old) {
+        refuse();
+        return;
+    }
+    // A value the item cannot read (text where it wants a number) is refused as an unknown key is: the
+    // item keeps what it held and the call goes on, rather than the run ending on the parser's message.
+    try {
+        if (old)
+            old->fromTxoString(value, key, filter.name, numeric);
+        else if (number)
             item->fromNumber(value);
         else
             item->fromString(value);
-        return;
+    } catch (const std::exception&) {
+        refuse();
     }
-    if (Effect::EffectItem* old = Effect::findOldItem(filter, key)) {
-        old->fromTxoString(value, key, filter.name, numeric);
-        return;
-    }
-    System::Log::script(scriptName(instance), "invalid filter effect param. effect=%s param=%s", effectName, key);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ using ScriptApiSupport::samplerByName;
 using ScriptApiSupport::scriptName;
 
 constexpr std::uint32_t kCopyShader = 2;
+// Thread groups along one axis of a compute dispatch.
+constexpr std::uint32_t kMaxThreadGroups = 65535;
 
 using ScriptApiSupport::bufferName;
 using ScriptApiSupport::isTemporaryBuffer;
@@ -391,8 +393,11 @@ int computeshader(lua_State* L) {
     std::uint32_t counts[3] = {1, 1, 1};
     for (int i = 0; i < 3; ++i)
         if (top >= 5 + i && m.lua_type(L, 5 + i) != Lua::LUA_TNIL) {
+            // The device takes at most kMaxThreadGroups groups along each axis and drops a dispatch past
+            // that, as it does one of no groups: a script's count beyond it runs nothing rather than the
+            // largest dispatch there is.
             const double n = LuaBoundary::checkNumber(L, 5 + i);
-            counts[i] = n >= 1 ? static_cast<std::uint32_t>(std::min(n, 65535.0)) : 0;
+            counts[i] = n >= 1 && n < kMaxThreadGroups + 1.0 ? static_cast<std::uint32_t>(n) : 0;
         }
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     Platform::Gpu::DeviceContext& context = *d3d.context;

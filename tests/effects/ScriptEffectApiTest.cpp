@@ -22,12 +22,14 @@ void expectPixel(const Px& got, const Px& expected, const char* what) {
 TEST_P(ScriptEffectApiTest, ANamedFilterAppliesWithItsParameters) {
     const Lines lines =
         run("obj.effect('透明度', '透明度', 50)\n"
+            "obj.effect('透明度', '透明度', 'half')\n"
             "obj.effect('画像ファイル')\n"
             "obj.effect('透明度', 'nothing', 1)\n"
             "obj.effect('no such effect')\n");
-    const Lines expected = {"invalid filter effect. effect=画像ファイル",
-                            "invalid filter effect param. effect=透明度 param=nothing",
-                            "invalid filter effect. effect=no such effect"};
+    // A value the item cannot read is refused as an unknown key is, and the run goes on.
+    const Lines expected = {
+        "invalid filter effect param. effect=透明度 param=透明度", "invalid filter effect. effect=画像ファイル",
+        "invalid filter effect param. effect=透明度 param=nothing", "invalid filter effect. effect=no such effect"};
     EXPECT_EQ(lines, expected);
     // Half transparent red over the background.
     expectPixel(pixelOf(lastFrame, 31, 17),

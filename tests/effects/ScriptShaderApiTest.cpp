@@ -79,6 +79,19 @@ TEST_P(ScriptShaderApiTest, AComputeShaderAddsItsConstantsPerThreadGroup) {
     expectPixel(objectPixel(0, 1), {1, 0, 0, 1}, "outside the groups");
 }
 
+// The device drops a dispatch of more groups along an axis than it takes (65535), as it does one of none:
+// only the last call, whose count is cut to the limit, adds its constants.
+TEST_P(ScriptShaderApiTest, ACountPastTheGroupLimitDispatchesNothing) {
+    run(std::string(kShaders) +
+        "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 65536)\n"
+        "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 1, 1e9)\n"
+        "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, -1)\n"
+        "obj.computeshader('addc', 'object', nil, {0, 0.5, 0, 0}, 65535.5)\n");
+    expectPixel(objectPixel(0, 0), {1, 0.5f, 0, 1}, "the last call alone");
+    expectPixel(objectPixel(3, 0), {1, 0.5f, 0, 1}, "the last call alone");
+    expectPixel(objectPixel(0, 1), {1, 0, 0, 1}, "outside the groups");
+}
+
 // The input named "random" is the shared shuffled-ramp texture: each pixel of the object takes the
 // texel at its own position.
 TEST_P(ScriptShaderApiTest, TheRandomInputIsTheSharedShuffledRamp) {

@@ -151,6 +151,9 @@ void WindowMouseService::detach(WindowMouse* object) {
         *found = objects_.back();
         objects_.pop_back();
     }
+    // The input method was on for the focus object only: left attached, it would stay on a window with no
+    // field to take its text, and the next field to take the focus in another window would not get it.
+    if (focus_ == object) detachIme();
     for (WindowMouse** reference : {&focus_, &pressed_, &hovered_, &dropHover_, &keyWatch_, &colorPick_}) {
         if (*reference == object) *reference = nullptr;
     }

@@ -946,6 +946,28 @@ TEST_F(WindowMouseServiceTest, TheInputMethodServesOnlyAFocusObjectThatWantsIt) 
     EXPECT_FALSE(dispatcher->imeAttachment().attached);
 }
 
+// A focused field that goes with its panel leaves the input method off, as a release of the focus does,
+// so the next field to take the focus, in whichever window, gets it on its own window.
+TEST_F(WindowMouseServiceTest, AFocusedObjectThatGoesTakesTheInputMethodWithIt) {
+    auto owned = std::make_unique<Probe>(log, "gone", window, 0, 0, 200, 50, 0);
+    dispatcher->setKeyboardFocus(owned.get());
+    ASSERT_TRUE(dispatcher->imeAttachment().attached);
+    owned.reset();
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+    EXPECT_FALSE(dispatcher->imeAttachment().attached);
+
+    ASSERT_NE(openFloating(), 0u);
+    objects.push_back(std::make_unique<Probe>(log, "far", floating, 0, 0, 100, 50, 0));
+    Probe& far = *objects.back();
+    far.wantsIme = true;
+    dispatcher->setKeyboardFocus(&far);
+    EXPECT_TRUE(dispatcher->imeAttachment().attached);
+    EXPECT_EQ(dispatcher->imeAttachment().window, floating);
+    take();
+    Ui::Testing::sendInputMethodEvent(floating, L"", L"c");
+    EXPECT_EQ(take(), (Log{"far:FocusIme attached", "far:Char 99"}));
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -2153,3 +2154,90 @@ TEST_F(MainMenuTest, TheBackupDialogChangesNothingWhenItIsNotConfirmed) {
 }
 
 }  // namespace
+
+// The object and range items reached through the bar: each cut leaves the gap or closes it as its label
+// says, and grouping needs two selected objects. Each step is undone before the next.
+TEST_F(MainMenuTest, TheCutAndGroupItemsLeaveOrCloseTheGapAsLabelled) {
+    run([](Component::EditComponent&) {
+        for (const auto& [start, end] : {std::pair{0, 9}, std::pair{20, 29}, std::pair{40, 49}})
+            addObject(0, start, end);
+        using Frames = std::vector<std::pair<std::int32_t, std::int32_t>>;
+        const auto framesOn = [] {
+            Frames frames;
+            for (const auto& o : scene().getLayerLane(0).objects) frames.emplace_back(o->start, o->end);
+            return frames;
+        };
+        const Frames before = framesOn();
+        const struct {
+            const wchar_t* item;
+            bool range;  // the frames 20..29 are selected instead of the middle object
+            Frames after;
+        } cases[] = {
+            {L"オブジェクトを切り取り", false, {{0, 9}, {40, 49}}},
+            {L"オブジェクトを切り取りして詰める", false, {{0, 9}, {30, 39}}},
+            {L"オブジェクトを削除", false, {{0, 9}, {40, 49}}},
+            {L"選択範囲を切り取り", true, {{0, 9}, {40, 49}}},
+            {L"選択範囲を切り取りして詰める", true, {{0, 9}, {30, 39}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            if (c.range) {
+                System::Singleton<Component::EditComponent>::instance()->setSelectFrameRange(20, 29);
+            } else {
+                edit().setFocusObject(scene().getLayerLane(0).objects[1]);
+            }
+            ASSERT_TRUE(find(bar(), std::wstring(L"編集/") + c.item)->enabled);
+            ASSERT_TRUE(choose(std::wstring(L"編集/") + c.item));
+            EXPECT_EQ(framesOn(), c.after);
+            ASSERT_TRUE(choose(L"編集/元に戻す"));
+            ASSERT_EQ(framesOn(), before);
+            System::Singleton<Component::EditComponent>::instance()->setSelectFrameRange(-1, -1);
+        }
+        // One selected object greys grouping; two group, and the ungroup item then frees them again.
+        edit().setFocusObject(nullptr);
+        edit().selectObject(scene().getLayerLane(0).objects[1], true);
+        EXPECT_FALSE(find(bar(), L"編集/オブジェクトのグループ化")->enabled);
+        edit().selectObject(scene().getLayerLane(0).objects[2], true);
+        ASSERT_TRUE(find(bar(), L"編集/オブジェクトのグループ化")->enabled);
+        ASSERT_TRUE(choose(L"編集/オブジェクトのグループ化"));
+        const auto grouped = [] {
+            const auto& objects = scene().getLayerLane(0).objects;
+            return std::vector<bool>{objects[0]->group != nullptr, objects[1]->group != nullptr,
+                                     objects[2]->group != nullptr};
+        };
+        EXPECT_EQ(grouped(), (std::vector<bool>{false, true, true}));
+        ASSERT_TRUE(find(bar(), L"編集/オブジェクトのグループ解除")->enabled);
+        ASSERT_TRUE(choose(L"編集/オブジェクトのグループ解除"));
+        EXPECT_EQ(grouped(), (std::vector<bool>{false, false, false}));
+    });
+}
+
+// The preview's zoom steps through the bar: from the stored zoom, or from the fit zoom while the preview
+// fits the frame to the window, held inside 10 ... 4000.
+TEST_F(MainMenuTest, ThePreviewZoomStepsStartFromTheStoredOrTheFitZoomAndHoldInRange) {
+    run([](Component::EditComponent&) {
+        auto* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        ASSERT_NE(preview, nullptr);
+        Component::PreviewControl* pane = Menu::DisplayRules::editPreviewPane();
+        ASSERT_NE(pane, nullptr);
+        const struct {
+            std::int32_t from;
+            const wchar_t* item;
+            std::int32_t to;
+        } cases[] = {{3800, L"ズームイン", 4000},
+                     {11, L"ズームアウト", 10},
+                     {100, L"ズームイン", 110},
+                     {100, L"ズームアウト", 90}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.from);
+            preview->displayZoom = c.from;
+            ASSERT_TRUE(choose(std::wstring(L"表示/プレビュー編集の拡大表示/") + c.item));
+            EXPECT_EQ(preview->displayZoom.value(), c.to);
+        }
+        preview->displayZoom = 0;
+        const std::int32_t fit = pane->getFitZoom();
+        ASSERT_TRUE(choose(L"表示/プレビュー編集の拡大表示/ズームイン"));
+        EXPECT_EQ(preview->displayZoom.value(), static_cast<std::int32_t>(std::lround(fit * 1.1)));
+        EXPECT_NE(preview->displayZoom.value(), 0);
+    });
+}

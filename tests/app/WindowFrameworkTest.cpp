@@ -1,8 +1,9 @@
 // The window framework as the program installs it: the real service table runs and the tests drive the
 // main window and floating windows through the real dispatcher. Small redraws present only what changed,
 // dialogs stop playback, floating panels land on and fill the right rectangles, stored window sizes are
-// limited to the screen, the docked areas give and take their shares, the dispatcher's press, menu and tab-strip paths
-// behave, and every panel that can float floats and docks again through its own menu, round after round.
+// limited to the screen, the docked areas give and take their shares, the dispatcher's press, menu and
+// tab-strip paths behave, and every panel that can float floats and docks again through its own menu, round
+// after round.
 
 #include <gtest/gtest.h>
 

@@ -956,7 +956,7 @@ TEST_F(WindowFrameworkTest, TheLeftColumnGivesItsShareAwayAndTakesItBackAndAnEmp
             EXPECT_NE(brush, nullptr);
             const Platform::Draw2d::Color c = brush ? brush->color() : Platform::Draw2d::Color{};
             const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
-            return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+            return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
         };
         const std::uint32_t background = rgb("Background"), border = rgb("WindowBorder");
         ASSERT_NE(background, border);

@@ -1,13 +1,15 @@
 // The window framework as the program installs it: the real service table runs and the tests drive the
 // main window and floating windows through the real dispatcher. Small redraws present only what changed,
 // dialogs stop playback, floating panels land on and fill the right rectangles, stored window sizes are
-// limited to the screen, the dispatcher's press, menu and tab-strip paths behave, and every panel that can
-// float floats and docks again through its own menu, round after round.
+// limited to the screen, the docked areas give and take their shares, the dispatcher's press, menu and
+// tab-strip paths behave, and every panel that can float floats and docks again through its own menu, round
+// after round.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -893,6 +895,87 @@ TEST_F(WindowFrameworkTest, ASwapAmongThreeStackedPanelsGoesOnWithTheNextSeparat
         dispatcher->dragHeight = threshold[0];
         dispatcher->doubleClickTime = threshold[1];
         mouse(Kind::Release, x, y1 - 20, Ui::Testing::LeftButton);
+    });
+}
+
+// The left column through the installed panels: hidden, its share goes to the other areas at the next
+// layout; shown again, the panel takes its old width at the left and everything else is squeezed to the
+// right by it. With no docked panel left the window shows the background in its frame and no strips.
+TEST_F(WindowFrameworkTest, TheLeftColumnGivesItsShareAwayAndTakesItBackAndAnEmptyWindowShowsTheBackground) {
+    run([this] {
+        const auto laidOut = [this](std::int32_t area) {
+            std::vector<Window::WindowClient*> found;
+            for (Window::WindowClient* c : windows->dockedClients)
+                if (!c->isHidden() && !c->isFloating() && c->layout.area == area) found.push_back(c);
+            return found;
+        };
+        const std::vector<Window::WindowClient*> left = laidOut(Window::DockArea::kLeft);
+        ASSERT_FALSE(left.empty());
+        ASSERT_FALSE(laidOut(Window::DockArea::kRight).empty());
+        const float width = left.front()->layout.right - left.front()->layout.left;
+        ASSERT_GT(width, 0.01f);
+        const auto leftmostOfOthers = [&] {
+            float edge = 1.0f;
+            for (Window::WindowClient* c : windows->dockedClients)
+                if (!c->isHidden() && !c->isFloating() && c->layout.area != Window::DockArea::kLeft)
+                    edge = std::min<float>(edge, c->layout.left);
+            return edge;
+        };
+
+        for (Window::WindowClient* c : left) windows->toggleClient(c);
+        settle();
+        EXPECT_TRUE(laidOut(Window::DockArea::kLeft).empty());
+        EXPECT_EQ(leftmostOfOthers(), 0.0f);
+        for (Window::WindowClient* c : laidOut(Window::DockArea::kRight)) {
+            EXPECT_EQ(c->layout.right, 1.0f);
+        }
+
+        Window::WindowClient* back = left.front();
+        windows->toggleClient(back);
+        settle();
+        EXPECT_EQ(back->layout.left, 0.0f);
+        EXPECT_NEAR(back->layout.right, width, 1e-5);
+        EXPECT_EQ(back->layout.top, 0.0f);
+        EXPECT_EQ(back->layout.bottom, 1.0f);
+        EXPECT_NEAR(leftmostOfOthers(), width, 1e-5);
+        EXPECT_EQ(back->rect[0], 1);
+
+        for (Window::WindowClient* c : std::vector<Window::WindowClient*>(windows->dockedClients))
+            if (!c->isHidden() && !c->isFloating()) windows->toggleClient(c);
+        settle();
+        ASSERT_TRUE(laidOut(Window::DockArea::kCenter).empty());
+        const std::vector<Window::DockLayout::DrawOp> strips = windows->drawSeparators();
+        EXPECT_TRUE(strips.empty());
+
+        const auto rgb = [this](const char* key) {
+            const Platform::Draw2d::SolidColorBrush* brush = nullptr;
+            using Set = Media::RenderTargetWindow::BrushSet;
+            for (std::size_t i = 0; i < Set::memberCount; ++i)
+                if (Set::members[i].index <= 0 && std::string(Set::members[i].key) == key)
+                    brush = dynamic_cast<const Platform::Draw2d::SolidColorBrush*>(&windows->brushSet.brush(i));
+            EXPECT_NE(brush, nullptr);
+            const Platform::Draw2d::Color c = brush ? brush->color() : Platform::Draw2d::Color{};
+            const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
+            return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+        };
+        const std::uint32_t background = rgb("Background"), border = rgb("WindowBorder");
+        ASSERT_NE(background, border);
+        windows->redraw();
+        settle();
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &w, &h);
+        const std::int32_t s = windows->dockedMetrics().separator;
+        const int right = windows->dockedWidth - s + 1, bottom = windows->dockedHeight - s;
+        ASSERT_GE(w, right + 1);
+        ASSERT_GE(h, bottom + 1);
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        EXPECT_EQ(at(right / 2, bottom / 2), background);
+        EXPECT_EQ(at(right - 1, bottom - 1), background);
+        EXPECT_EQ(at(0, bottom / 2), border);
+        EXPECT_EQ(at(right, bottom / 2), border);
+        EXPECT_EQ(at(right / 2, bottom), border);
     });
 }
 

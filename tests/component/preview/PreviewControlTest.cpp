@@ -234,6 +234,46 @@ TEST_F(PreviewControlTest, AZoomedFrameScrollsToEveryEdgeBesideTheBars) {
     }
 }
 
+// The bars' own gestures move the frame, and a resized pane keeps the frame's point at the view's centre.
+TEST_F(PreviewControlTest, TheBarsScrollTheFrameAndAResizeKeepsTheViewCentre) {
+    image.write([](Media::ImageBuffer& frame) {
+        frame.allocate(40, 20);
+        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{200});
+    });
+    zoom = 0;
+    Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
+    pane.setPreviewImage(image);
+    pane.setZoom(1200);  // 480 x 240 content, a 180 x 80 view
+    ASSERT_TRUE(pane.scrollBarsShown());
+    ASSERT_EQ(pane.scrollX(), 150);
+    ASSERT_EQ(pane.scrollY(), 80);
+    // The bars' far arrows, clicked.
+    const Window::ControlRect& across = pane.horizontalBar.controlRect;
+    click(across.left + across.width - 3, across.top + across.height / 2);
+    EXPECT_GT(pane.scrollX(), 150);
+    const Window::ControlRect& down = pane.verticalBar.controlRect;
+    click(down.left + down.width / 2, down.top + down.height - 3);
+    EXPECT_GT(pane.scrollY(), 80);
+    Component::PreviewImageLayout rect = pane.getImageRect();
+    EXPECT_FLOAT_EQ(rect.left, static_cast<float>(-pane.scrollX())) << "the frame follows the bar";
+    EXPECT_FLOAT_EQ(rect.top, static_cast<float>(-pane.scrollY()));
+    EXPECT_EQ(pane.horizontalBar.first, pane.scrollX());
+    EXPECT_EQ(pane.verticalBar.first, pane.scrollY());
+
+    // 300 x 150: a 280 x 130 view on the same content, centred on the same content point.
+    const double centreX = (pane.scrollX() + 90) / 480.0, centreY = (pane.scrollY() + 40) / 240.0;
+    pane.w = 300;
+    pane.h = 150;
+    container->procMove();
+    ASSERT_EQ(pane.video.controlRect.width, 280);
+    ASSERT_EQ(pane.video.controlRect.height, 130);
+    EXPECT_NEAR((pane.scrollX() + 140) / 480.0, centreX, 1.0 / 480);
+    EXPECT_NEAR((pane.scrollY() + 65) / 240.0, centreY, 1.0 / 240);
+    EXPECT_EQ(pane.horizontalBar.last - pane.horizontalBar.first + 1, 280) << "the page is the new view";
+    rect = pane.getImageRect();
+    EXPECT_FLOAT_EQ(rect.left, static_cast<float>(-pane.scrollX()));
+}
+
 // An anchor at the frame's centre is drawn there, in the pane's own place in the window.
 TEST_F(PreviewControlTest, AnchorsAreDrawnAtTheirPlaceOverTheFrame) {
     image.write([](Media::ImageBuffer& frame) {

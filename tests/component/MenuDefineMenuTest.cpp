@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "effect/MenuDefineBase.h"
 #include "effect/PaletteManager.h"
 #include "effect/RegistryFixture.h"
+#include "media/FontManager.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "system/Utf8.h"
 #include "window/model/BaseMenu.h"
 
 namespace {
@@ -340,6 +343,50 @@ TEST_F(MenuDefineBuilders, MovementNamesAreTranslatedInTheirOwnSectionThenInTheE
     translate.instance()->loadLanguage();
     EXPECT_FALSE(Translate::translationActive);
     EXPECT_EQ(registry->findMovement(L"直線移動").getDisplayName(), L"直線移動");
+}
+
+TEST_F(MenuDefineBuilders, TheCurrentFontIsMarkedByItsExactFaceName) {
+    System::Singleton<Media::FontManager> installed;
+    const Media::FontManager* fonts = installed.instance();
+    ASSERT_NE(fonts, nullptr);
+    const std::vector<Media::FontDefine*> listed = fonts->getFontDefineList();
+    ASSERT_GE(listed.size(), 2u);
+    // Two fonts left visible, one a level down and one two levels down.
+    for (Media::FontDefine* font : listed) font->hide = 1;
+    Media::FontDefine& upper = *listed[0];
+    Media::FontDefine& deeper = *listed[1];
+    upper.hide = 0;
+    upper.label = L"G";
+    deeper.hide = 0;
+    deeper.label = L"G\\H";
+    std::wstring otherCase = upper.name;
+    for (wchar_t& c : otherCase) c = static_cast<wchar_t>(std::iswupper(c) ? std::towlower(c) : std::towupper(c));
+
+    const std::wstring upperItem = L"G/" + upper.name, deeperItem = L"G/H/" + deeper.name;
+    const struct {
+        std::wstring current;
+        Lines expected;
+    } cases[] = {
+        {upper.name, {L"G/(*)", upperItem + L"(*)", L"G/H/", deeperItem}},
+        // Two levels down only the item shows the mark.
+        {deeper.name, {L"G/", upperItem, L"G/H/", deeperItem + L"(*)"}},
+        {upper.name + L"x", {L"G/", upperItem, L"G/H/", deeperItem}},
+        {upper.name.substr(0, upper.name.size() - 1), {L"G/", upperItem, L"G/H/", deeperItem}},
+        // No case folding.
+        {otherCase == upper.name ? std::wstring() : otherCase, {L"G/", upperItem, L"G/H/", deeperItem}},
+    };
+    for (const auto& c : cases) {
+        Window::RootMenu root;
+        Media::FontDefine* chosen = nullptr;
+        Menu::appendFontMenu(
+            root, [&chosen](Media::FontDefine* font) { chosen = font; }, c.current.c_str());
+        EXPECT_EQ(dump(root), c.expected) << System::wideToUtf8(c.current);
+        // The item hands its own entry to the action.
+        const Window::MenuModel& group = *root.model().entries.at(0).subMenu;
+        ASSERT_EQ(group.entries.size(), 2u);
+        EXPECT_TRUE(root.runCommand(group.entries[0].id));
+        EXPECT_EQ(chosen, &upper);
+    }
 }
 
 }  // namespace

@@ -33,14 +33,6 @@ constexpr const wchar_t* kAddToLayer = L"レイヤーに追加";
 constexpr const wchar_t* kObjectAliasExtension = L"object";
 
 // The handler registered for the file's extension, or null.
-Plugin::InputPlugin* findDropHandler(const std::wstring& extension) {
-    Plugin::InputService* input = Plugin::InputService::instance();
-    if (!input || extension.empty()) return nullptr;
-    const auto found = input->fileDropExtensions.find(extension);
-    if (found == input->fileDropExtensions.end() || found->second.empty()) return nullptr;
-    return found->second.front().get();
-}
-
 bool isMediaFile(const std::wstring& path) {
     const Effect::EffectService* effects = Effect::EffectService::instance();
     return effects && effects->isMediaFile(path);
@@ -49,11 +41,6 @@ bool isMediaFile(const std::wstring& path) {
 std::wstring inputEffectName(const std::wstring& path) {
     const Effect::EffectService* effects = Effect::EffectService::instance();
     return effects ? effects->getInputEffectName(path) : std::wstring();
-}
-
-std::wstring translatedMenuText(const std::wstring& text) {
-    const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
-    return Translate::translationActive && translate ? translate->translateMenu(text) : text;
 }
 
 // Below the pointer, clear of the cursor; until the drag leaves or drops.
@@ -84,8 +71,8 @@ bool EditLayerObjectControl::procDragOver(int x, int, Window::DropTarget::DropDa
         showDragTip(*data, kAddToLayer);
         return true;
     }
-    if (const Plugin::InputPlugin* handler = findDropHandler(extension)) {
-        showDragTip(*data, translatedMenuText(handler->name));
+    if (const Plugin::InputPlugin* handler = Plugin::InputService::dropHandlerFor(extension)) {
+        showDragTip(*data, Translate::menuText(handler->name));
         return true;
     }
     return false;
@@ -140,7 +127,7 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
         separateAudio(Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
         return true;
     }
-    Plugin::InputPlugin* handler = findDropHandler(extension);
+    Plugin::InputPlugin* handler = Plugin::InputService::dropHandlerFor(extension);
     if (!handler) return false;
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));

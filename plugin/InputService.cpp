@@ -159,6 +159,13 @@ bool InputService::claimsFile(const std::wstring& path) const {
     return videoExtensions.count(extension) != 0 || audioExtensions.count(extension) != 0;
 }
 
+InputPlugin* InputService::dropHandlerFor(const std::wstring& extension) {
+    const InputService* input = instance();
+    if (!input || extension.empty()) return nullptr;
+    const auto found = input->fileDropExtensions.find(extension);
+    return found == input->fileDropExtensions.end() || found->second.empty() ? nullptr : found->second.front().get();
+}
+
 std::shared_ptr<InputFile> InputService::openFile(const std::wstring& path, std::uint32_t kind) {
     std::uint32_t track = 0;
     std::wstring filePath = path;

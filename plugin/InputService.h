@@ -79,6 +79,9 @@ public:
     std::shared_ptr<InputFile> getMediaFile(const std::wstring& path);
     // Whether a reader claims the file's kind (the extension of path, a track prefix ":N" left out).
     bool claimsFile(const std::wstring& path) const;
+    // The installed service's reader that first took dropped files of the extension (lower case, no
+    // dot), or null (also without a service).
+    static InputPlugin* dropHandlerFor(const std::wstring& extension);
     // Opens path for kind, or throws.
     std::shared_ptr<InputFile> openFile(const std::wstring& path, std::uint32_t kind);
     // Releases every cached file.

@@ -8,6 +8,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/MessageBox.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace Translate {
@@ -205,6 +206,11 @@ const wchar_t* TranslateService::translatePluginText(const wchar_t* text, const 
     if (name == L"Dialog") return lookup(dialogTable, text);
     if (name == L"Name") return lookup(nameTable, text);
     return text;
+}
+
+std::wstring menuText(const std::wstring& text) {
+    const TranslateService* translate = System::Singleton<TranslateService>::instance();
+    return translationActive && translate ? translate->translateMenu(text) : text;
 }
 
 }  // namespace Translate

@@ -100,6 +100,9 @@ private:
     std::vector<std::pair<const void*, std::function<void()>>> rebuildSteps_;
 };
 
+// A menu text as the installed translation service gives it, or the text itself without one.
+std::wstring menuText(const std::wstring& text);
+
 // Whether the user's interface language is Japanese (the automatic choice keeps the code's texts then).
 bool userLanguageIsJapanese();
 

@@ -41,19 +41,6 @@ namespace {
 
 constexpr const char* kPlace = "Component::PreviewEditComponent";
 
-std::wstring translatedMenuText(const std::wstring& text) {
-    const Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
-    return Translate::translationActive && translate ? translate->translateMenu(text) : text;
-}
-
-Plugin::InputPlugin* findDropHandler(const std::wstring& extension) {
-    Plugin::InputService* input = Plugin::InputService::instance();
-    if (!input || extension.empty()) return nullptr;
-    const auto found = input->fileDropExtensions.find(extension);
-    if (found == input->fileDropExtensions.end() || found->second.empty()) return nullptr;
-    return found->second.front().get();
-}
-
 PreviewDropFacts dropFacts() {
     PreviewDropFacts facts;
     facts.installable = PreviewEditComponent::installableFile;
@@ -61,7 +48,9 @@ PreviewDropFacts dropFacts() {
         const Effect::EffectService* effects = Effect::EffectService::instance();
         return effects && effects->isMediaFile(path);
     };
-    facts.hasDropHandler = [](const std::wstring& extension) { return findDropHandler(extension) != nullptr; };
+    facts.hasDropHandler = [](const std::wstring& extension) {
+        return Plugin::InputService::dropHandlerFor(extension) != nullptr;
+    };
     return facts;
 }
 
@@ -348,8 +337,9 @@ bool PreviewEditComponent::procDragOver(int, int, Window::DropTarget::DropData* 
             text = L"レイヤーに追加";
             break;
         case PreviewDrop::kDropHandler:
-            if (const Plugin::InputPlugin* handler = findDropHandler(lowerExtension(data->files.front())))
-                text = translatedMenuText(handler->name);
+            if (const Plugin::InputPlugin* handler =
+                    Plugin::InputService::dropHandlerFor(lowerExtension(data->files.front())))
+                text = Translate::menuText(handler->name);
             break;
     }
     Window::ToolTips::show(data->x, data->y + Platform::Ui::cursorHeight(), text, 0);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "edit/ProjectTestSupport.h"
 #include "edit/file/FileHistory.h"
 #include "platform/os/FileStream.h"
@@ -219,6 +222,26 @@ TEST_F(FileHistory, NewBackupIsWrittenBeforeTheOldestIsDeleted) {
     EXPECT_TRUE(std::filesystem::exists(ProjectTest::narrow(backups().paths[0])));
     EXPECT_EQ(backups().paths[1], older);
     EXPECT_FALSE(std::filesystem::exists(ProjectTest::narrow(oldest)));
+}
+
+// Backups of this run are trimmed like those listed at start-up: the entry names the file itself, so
+// the oldest one really goes from the folder and the File menu shows where it lies.
+TEST_F(FileHistory, BackupsOfThisRunAreDeletedWhenTrimmedAway) {
+    edit().options().autoBackupInterval = 1;
+    edit().options().autoBackupFileMax = 1;
+    makeEdit();
+    backups().onTimer();
+    ASSERT_EQ(backups().paths.size(), 1u);
+    const std::wstring first = backups().paths[0];
+    EXPECT_EQ(first.find(L'%'), std::wstring::npos) << ProjectTest::narrow(first);
+    ASSERT_TRUE(std::filesystem::exists(ProjectTest::narrow(System::FileName::expanded(first))));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a time stamp of its own
+    makeEdit(20);
+    backups().onTimer();
+    ASSERT_EQ(backups().paths.size(), 1u);
+    EXPECT_NE(backups().paths[0], first);
+    EXPECT_FALSE(std::filesystem::exists(ProjectTest::narrow(System::FileName::expanded(first))));
 }
 
 // The backup folder is made at start-up; removed while the program runs, it is made again rather than

@@ -685,6 +685,51 @@ TEST_F(PreviewAnchorDragTest, ACornerDragResizesTheInputAndOneUndoRestoresIt) {
     });
 }
 
+// A corner handle is hovered within 6 pixels of its point on each axis and no further, at the pointer's
+// own window pixels: the handle's square is 12 × 12 however the frame sits in the preview.
+TEST_F(PreviewAnchorDragTest, ACornerHandleIsHoveredWithinSixPixelsOnEachAxis) {
+    runWithPreview([this] {
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        noDoubleClicks();
+        ASSERT_NE(shownFigure(object, x, y), nullptr);
+        clickAnchor(*objectAnchor(object));
+        const Anchor::AnchorItem* corner = nullptr;
+        for (const Anchor::AnchorItem* item : preview->preview.video.hitList)
+            if (item->object == object && (item->flags & Anchor::AnchorFlag::kResizeSize)) corner = item;
+        ASSERT_NE(corner, nullptr);
+        ASSERT_FALSE(corner->screen.empty());
+        const float left = static_cast<float>(preview->preview.video.controlRect.left);
+        const float top = static_cast<float>(preview->preview.video.controlRect.top);
+        const float px = corner->screen[0].x + left, py = corner->screen[0].y + top;
+        // Outwards from the figure, so that past the square nothing of the object is under the pointer.
+        const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
+        const int sx = cx >= x ? 1 : -1, sy = cy >= y ? 1 : -1;
+        // The farthest window pixel within 6 of the point on an axis, and the first one past it.
+        auto within = [](float at, int side) {
+            return side > 0 ? static_cast<int>(std::floor(at + 6.0f)) : static_cast<int>(std::ceil(at - 6.0f));
+        };
+        const int inX = within(px, sx), inY = within(py, sy);
+        using Kind = Ui::Testing::MouseEventKind;
+        struct Case {
+            int x, y;
+            bool hovered;
+        };
+        const Case cases[] = {
+            {inX, inY, true},
+            {inX + sx, cy, false},
+            {cx, inY + sy, false},
+            {inX + sx, inY + sy, false},
+        };
+        for (const Case& c : cases) {
+            pointer(Kind::Move, x, y, Ui::Testing::NoButton);  // away first, so each move is a change
+            pointer(Kind::Move, c.x, c.y, Ui::Testing::NoButton);
+            EXPECT_EQ(preview->preview.video.focus.item == corner, c.hovered)
+                << "pointer " << c.x - px << ", " << c.y - py << " from the corner";
+        }
+    });
+}
+
 // The numeric keypad during a held drag goes to the dragged anchor's effect as its command: 6 moves the
 // figure right and 8 up by the move step, + zooms it, all inside the drag's one undo step.
 TEST_F(PreviewAnchorDragTest, KeypadKeysDuringADragGoToTheEffect) {

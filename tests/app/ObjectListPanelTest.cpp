@@ -16,6 +16,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/SettingCommands.h"
+#include "effect/EffectBase.h"
 #include "platform/ui/Menu.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -125,6 +126,38 @@ TEST_F(ObjectListPanelTest, CtrlClicksAddAlongTheFocusObjectAndTakeASelectedObje
         EXPECT_EQ(three, (std::vector<std::int32_t>{0, 1, 2}));
         EXPECT_EQ(taken, (std::vector<std::int32_t>{0, 2}));
         EXPECT_EQ(focus, first);
+    });
+}
+
+// The enable check of a row: held with Ctrl on a selected object it switches every selected object,
+// on an object outside the selection only that one.
+TEST_F(ObjectListPanelTest, CtrlClickOnTheEnableCheckReachesTheSelectionOnlyFromASelectedRow) {
+    runWithPanel([&] {
+        for (std::int32_t layer = 0; layer < 3; ++layer) Edit::ObjectCommands::createObject(L"図形", layer, 0);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), 3u);
+        edit->selectObject(row(0).object, false);
+        edit->selectObject(row(1).object, false);
+        const auto clickEnable = [&](std::size_t i) {
+            const Window::ControlRect r = row(i).enableButton.controlRect;
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, Ui::Testing::ControlModifier);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton,
+                                        Ui::Testing::ControlModifier);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton,
+                                        Ui::Testing::ControlModifier);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        };
+        const auto disabled = [&] {
+            std::vector<int> states;
+            for (std::size_t i = 0; i < 3; ++i) states.push_back(row(i).object->effects[0]->disable);
+            return states;
+        };
+        clickEnable(2);
+        EXPECT_EQ(disabled(), (std::vector<int>{0, 0, 1})) << "an object outside the selection";
+        clickEnable(1);
+        EXPECT_EQ(disabled(), (std::vector<int>{1, 1, 1})) << "a selected object takes the selection along";
     });
 }
 

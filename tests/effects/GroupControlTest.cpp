@@ -185,6 +185,29 @@ TEST_F(GroupControlTest, NestedGroupsCombineInnerFirst) {
     EXPECT_TRUE(imagesMatch(nested, renderFrame(), kHalfRelative));
 }
 
+// An object whose group switch is off is drawn as if no group were there; the object after it in the
+// range is moved and scaled by the group again.
+TEST_F(GroupControlTest, AnObjectWithItsGroupSwitchOffLeavesOnlyItselfOutOfTheGroup) {
+    auto group = addGroup(0);
+    setNumber(*group, L"X", 6, 0);
+    setNumber(*group, L"拡大率", 200, 0);
+    auto optedOut = addObject(1, uniform(4, 2, {1, 0, 0, 1}));
+    setNumber(*optedOut, L"X", -10);
+    optedOut->groupControl = 0;
+    setNumber(*addObject(2, uniform(4, 2, {0, 0, 1, 1})), L"X", 4);
+    const Image grouped = renderFrame();
+
+    scene().clear();
+    setNumber(*addObject(1, uniform(4, 2, {1, 0, 0, 1})), L"X", -10);
+    auto moved = addObject(2, uniform(4, 2, {0, 0, 1, 1}));
+    setNumber(*moved, L"X", 6 + 2 * 4);
+    setNumber(*moved, L"拡大率", 200);
+    const Image expected = renderFrame();
+    EXPECT_TRUE(imagesMatch(grouped, expected, kHalfRelative));
+    // The opted-out object stands where its own X puts it, not doubled about the group's position.
+    EXPECT_EQ(pixelOf(expected, 32 - 10, 18), (Px{1, 0, 0, 1}));
+}
+
 // The filters on the lists of enclosing groups apply innermost first, as the audio groups' do: the inner
 // group crops the object's left column, then the outer group flips it.
 TEST_F(GroupControlTest, NestedGroupsFiltersApplyInnermostFirst) {

@@ -537,6 +537,12 @@ bool WindowMouseService::keyDown(WindowHandle window, std::uint32_t key, std::in
 bool WindowMouseService::fileDrag(WindowHandle window, Message message, std::intptr_t lParam) {
     auto* data = reinterpret_cast<DropTarget::DropData*>(lParam);
     if (!data || data->files.empty()) return true;
+    // Behind a modal dialog (its disabler has disabled the window) a drag shows no effect and a drop
+    // starts nothing: what it would start (a load, an install) must wait for the dialog to close.
+    if (Ui::isWindow(window) && !Ui::isWindowEnabled(window)) {
+        endDropHover();
+        return true;
+    }
     int x = data->x;
     int y = data->y;
     Ui::screenToClient(window, x, y);

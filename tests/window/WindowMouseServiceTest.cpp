@@ -717,6 +717,32 @@ TEST_F(WindowMouseServiceTest, FileDragsGoToObjectsThatTakeThemAndEndWithDragLea
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(WindowMouseServiceTest, FileDragsBehindAModalDialogReachNobody) {
+    Probe& taking = add("taking", 0, 0, 100, 100);
+    taking.acceptFileDrop = true;
+    taking.acceptDrag = true;
+    Window::DropTarget::DropData data;
+    data.files = {L"/tmp/a.png"};
+    data.x = 10;
+    data.y = 10;
+    Ui::clientToScreen(window, data.x, data.y);
+    EXPECT_TRUE(send(Message::FileDragOver, 0, reinterpret_cast<std::intptr_t>(&data)));
+    EXPECT_TRUE(data.accepted);
+    take();
+    {
+        // The window as the modal disabler leaves it while a box or dialog is open.
+        Ui::enableWindow(window, false);
+        for (const Message message : {Message::FileDragOver, Message::FileDrop}) {
+            data.accepted = false;
+            EXPECT_TRUE(send(message, 0, reinterpret_cast<std::intptr_t>(&data)));
+            EXPECT_FALSE(data.accepted) << "no effect behind the dialog";
+        }
+        send(Message::FileDragLeave, 0, 0);
+        Ui::enableWindow(window, true);
+    }
+    EXPECT_EQ(take(), (Log{"taking:DragLeave"})) << "the hover from before the dialog ends, nothing else";
+}
+
 TEST_F(WindowMouseServiceTest, ColorPickCancelsInsideThePickerAndPicksElsewhere) {
     Probe& picker = add("picker", 0, 0, 100, 100);
     add("other", 100, 0, 100, 100);

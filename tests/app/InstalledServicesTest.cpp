@@ -352,10 +352,10 @@ TEST_F(ProgramLifecycleTest, TheMoveToTimeCommandAsksThroughTheInstalledFrameLen
 
 TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAndTheKeyNames) {
     dir.write("data/keyboard.ini", "[shortcut.0]\r\nname=probe\r\ncode=116\r\n");
-    dir.write("data/system.conf", "[KeyCode]\n186=セミコロン\nabc=X\n187=\n");
+    dir.write("data/system.conf", "[KeyCode]\n186=セミコロン\nabc=X\n187=\n4303=Kana\n");
     bool ctrlSeen = false, watchSeen = false, dispatcherHasMainWindow = false;
     std::uint32_t probeCode = 0;
-    std::wstring semicolon, plus;
+    std::wstring semicolon, plus, masked;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
@@ -379,6 +379,7 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
         if (Window::ShortcutTable* table = Window::ShortcutTable::instance()) probeCode = table->shortcuts.back().code;
         semicolon = Window::Shortcut::getCodeName(186);
         plus = Window::Shortcut::getCodeName(187);
+        masked = Window::Shortcut::getCodeName(207);
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -387,7 +388,8 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
     EXPECT_TRUE(watchSeen);
     EXPECT_EQ(probeCode, 116u);  // the user's F5 from keyboard.ini
     EXPECT_EQ(semicolon, L"セミコロン");
-    EXPECT_EQ(plus, L"=");  // an empty override is skipped: the built-in name stays
+    EXPECT_EQ(plus, L"=");       // an empty override is skipped: the built-in name stays
+    EXPECT_EQ(masked, L"Kana");  // 4303 names the key of its low 12 bits, 207
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Window::WindowMouseService::instance());
     EXPECT_FALSE(Window::ShortcutTable::instance());

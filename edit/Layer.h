@@ -19,6 +19,8 @@ public:
     // Hidden and locked clear, no name, no offset, volume exactly 100 and balance exactly 0; the index does
     // not count. Only layers that are not default are written to files.
     bool isDefault() const;
+    // Takes every setting of `source` but its index: the lane this layer sits in stays its own.
+    void copySettingsFrom(const Layer& source);
 
     std::int32_t x = 0;
     std::int32_t y = 0;

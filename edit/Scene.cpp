@@ -193,16 +193,7 @@ void Scene::copyFrom(const Scene& source) {
             }
         }
         ensureLayer(index);
-        if (LayerLane* to = findLayerLane(index)) {
-            const Layer& layer = *lane.layer;
-            to->layer->x = layer.x;
-            to->layer->y = layer.y;
-            to->layer->volume = layer.volume;
-            to->layer->balance = layer.balance;
-            to->layer->hide = layer.hide;
-            to->layer->name = layer.name;
-            to->layer->lock = layer.lock;
-        }
+        if (LayerLane* to = findLayerLane(index)) to->layer->copySettingsFrom(*lane.layer);
     }
     updateLayerLanes();
 }

@@ -84,6 +84,11 @@ protected:
     void mouse(Kind kind, int x, int y, int button = Ui::Testing::NoButton) {
         Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, button, 0);
     }
+    void leftClick(int x, int y) {
+        mouse(Kind::Move, x, y);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+    }
     void rightClick(int x, int y) {
         mouse(Kind::Move, x, y);
         mouse(Kind::Press, x, y, Ui::Testing::RightButton);
@@ -95,9 +100,7 @@ protected:
     // them).
     void typeInto(const Control::SliderInputControl& slider, const std::wstring& text, bool erase = false) {
         const int x = centreX(slider.face), y = centreY(slider.face);
-        mouse(Kind::Move, x, y);
-        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
-        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        leftClick(x, y);
         Ui::processPendingMessages();
         ASSERT_TRUE(slider.edit.visible);
         for (int i = 0; erase && i < 8; ++i) {
@@ -297,9 +300,7 @@ TEST_F(ColorWindowInputTest, TabMovesFromOneFieldOfAGroupToTheNext) {
         ASSERT_NE(target, nullptr);
         Effect::EffectItemColor& item = *target;
         const int x = centreX(w.rgbInput.sliders[0]->face), y = centreY(w.rgbInput.sliders[0]->face);
-        mouse(Kind::Move, x, y);
-        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
-        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        leftClick(x, y);
         Ui::processPendingMessages();
         ASSERT_TRUE(w.rgbInput.sliders[0]->edit.visible);
         const auto key = [&](int code, const std::wstring& text) {
@@ -359,9 +360,7 @@ TEST_F(ColorWindowInputTest, ASliderDragAndAStepButtonPressAreOneUndoStepEach) {
         const double before = hue.getValue();
         const float hueBefore = w.hue;
         const int bx = centreX(hue.increaseButton), by = centreY(hue.increaseButton);
-        mouse(Kind::Move, bx, by);
-        mouse(Kind::Press, bx, by, Ui::Testing::LeftButton);
-        mouse(Kind::Release, bx, by, Ui::Testing::LeftButton);
+        leftClick(bx, by);
         Ui::processPendingMessages();
         EXPECT_NEAR(hue.getValue(), before + 0.1, 1e-9);
         EXPECT_NEAR(w.hue, hueBefore + 0.1f / 360, 1e-6f);
@@ -503,9 +502,7 @@ TEST_F(ColorWindowInputTest, TheItemChosenFromTheTitleBarsListIsEditedFromItsOwn
             [](const Ui::MenuItems& items) { return commandAt(items, L"テキスト [影・縁色]"); });
         const Window::ControlRect& bar = w.title.controlRect;
         const int x = bar.left + bar.width / 3, y = bar.top + bar.height / 2;
-        mouse(Kind::Move, x, y);
-        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
-        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        leftClick(x, y);
         Ui::processPendingMessages();
         ASSERT_EQ(Ui::Testing::takePopupMenus().size(), 1u);
         ASSERT_EQ(w.target.item, &edge);
@@ -735,9 +732,7 @@ TEST_F(ColorWindowInputTest, AStaleSelectedPaletteFallsBackToThePaletteReadFirst
         Effect::EffectItemColor* target = targetNewText(w, {1, 2, 3});
         ASSERT_NE(target, nullptr);
         const auto& box = w.palette.controlRect;
-        mouse(Kind::Move, box.left + 2, box.top + 2);
-        mouse(Kind::Press, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
-        mouse(Kind::Release, box.left + 2, box.top + 2, Ui::Testing::LeftButton);
+        leftClick(box.left + 2, box.top + 2);
         Ui::processPendingMessages();
         EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), (std::array<int, 3>{0, 255, 0}));
     });
@@ -769,9 +764,7 @@ TEST_F(ColorWindowInputTest, TheSwitchButtonChoosesAPaletteThatTheGridShowsAndTh
         });
         const ::Test::LogCapture log;
         const int x = centreX(button), y = centreY(button);
-        mouse(Kind::Move, x, y);
-        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
-        mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+        leftClick(x, y);
         Ui::processPendingMessages();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().text, L"grp");
@@ -817,9 +810,7 @@ TEST_F(ColorWindowInputTest, APickOnTheScreenTakesTheColourUnderThePointerAndEsc
         ASSERT_EQ(pipette.tooltipText, L"画面上から色を取得");
         const auto startPick = [&] {
             const int x = centreX(pipette), y = centreY(pipette);
-            mouse(Kind::Move, x, y);
-            mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
-            mouse(Kind::Release, x, y, Ui::Testing::LeftButton);
+            leftClick(x, y);
             Ui::processPendingMessages();
         };
         startPick();
@@ -922,9 +913,7 @@ TEST_F(ColorWindowInputTest, ACellClickTakesItsColourAndTheCellMenuPastesCopiesN
         const std::array<int, 3> eleven = bytesOf(palette.palette->colors[11].color);
         ASSERT_NE(eleven, (std::array<int, 3>{1, 2, 3}));
         const std::size_t steps = edit->currentScene->undoHistory.steps.size();
-        mouse(Kind::Move, cellX(3), y);
-        mouse(Kind::Press, cellX(3), y, Ui::Testing::LeftButton);
-        mouse(Kind::Release, cellX(3), y, Ui::Testing::LeftButton);
+        leftClick(cellX(3), y);
         Ui::processPendingMessages();
         EXPECT_EQ(bytesOf(w.currentColor), eleven);
         EXPECT_EQ((std::array<int, 3>{target->red, target->green, target->blue}), eleven);
@@ -1122,9 +1111,7 @@ TEST_F(ColorWindowInputTest, ThePreviewShowsTheWorkingColourWithTheEarlierOneInI
         mouse(Kind::Release, sx + 3, cornerY, Ui::Testing::LeftButton);
         EXPECT_EQ(item->red, 0xc0);
         EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 0xc0);
-        mouse(Kind::Move, sx + 3, cornerY);
-        mouse(Kind::Press, sx + 3, cornerY, Ui::Testing::LeftButton);
-        mouse(Kind::Release, sx + 3, cornerY, Ui::Testing::LeftButton);
+        leftClick(sx + 3, cornerY);
         EXPECT_EQ(item->red, 0x20);
         mouse(Kind::Move, box.left + 4, box.top + 4);
         EXPECT_FALSE(w.preview.swapHot);

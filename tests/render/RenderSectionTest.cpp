@@ -206,6 +206,50 @@ TEST(RenderSectionTest, OutputAndFilterBufferRules) {
     EXPECT_EQ(parent.fixedSize, 1) << "fixed size passes to the parent";
 }
 
+// The placement comes from the drawn object's output, also while a filter object below it is current (it is
+// asked with the drawn object current, and the filter object is current again afterwards); a control
+// object gives its own; without a list there is no drawn object to ask.
+TEST(RenderSectionTest, OutputViewComesFromTheDrawnObjectOrTheControl) {
+    Calls calls;
+    Edit::Scene scene(1, 0);
+    auto top = addDrawnObject(scene, calls, "top", 0, 0, 10);
+    auto below = addFilterObject(scene, calls, "below", 1, 0, 10);
+    auto control = scene.createEmptyObject(2, 0, 10);
+    auto controlEffect = addEffect(*control, calls, "ctl", Effect::EffectBase::kControl);
+    scene.updateLayerLanes();
+    auto output = std::static_pointer_cast<RecordingEffect>(top->effects[1]);
+    output->viewX = 7;
+    controlEffect->viewX = 3;
+    std::shared_ptr<Edit::Object> currentInCall;
+    output->onCall = [&](RenderSection& s) { currentInCall = s.currentObject; };
+
+    RenderSection section;
+    section.scene = &scene;
+    section.setCurrentObject(top);
+    section.collectFilterObjects(RenderSection::kVideo);
+    ASSERT_EQ(section.filterObjects->size(), 2u);
+    for (const auto& current : {top, below}) {
+        section.setCurrentObject(current);
+        Effect::OutputView view = SectionView::initial();
+        section.getOutputView(view);
+        EXPECT_EQ(calls.take(), (std::vector<std::string>{"top.out:view"}));
+        EXPECT_FLOAT_EQ(view.values[Effect::OutputView::kPositionX], 7.0f);
+        EXPECT_EQ(currentInCall, top);
+        EXPECT_EQ(section.currentObject, current) << "the object current on entry is current again";
+    }
+
+    section.setCurrentObject(control);
+    Effect::OutputView view = SectionView::initial();
+    section.getOutputView(view);
+    EXPECT_EQ(calls.take(), (std::vector<std::string>{"ctl:view"}));
+    EXPECT_FLOAT_EQ(view.values[Effect::OutputView::kPositionX], 3.0f);
+
+    section.setCurrentObject(top);
+    section.filterObjects.reset();
+    EXPECT_THROW(section.getOutputView(view), std::exception);
+    EXPECT_TRUE(calls.take().empty());
+}
+
 TEST(RenderSectionTest, ListedObjectsLendOptionsMediaAnchorsAndControls) {
     Calls calls;
     Edit::Scene scene(1, 0);

@@ -11,7 +11,6 @@
 #include "effectShaders.h"
 #include "effects/ExpandedColorFilter.h"
 #include "media/AudioBuffer.h"
-#include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderAudioWorker.h"
@@ -82,6 +81,7 @@ std::shared_ptr<WaveImageInput::CommonResource> WaveImageInput::makeCommonResour
     loadPass(resources->waveform, "waveform");
     loadPass(resources->spectrum, "spectrum");
     loadPass(resources->mirror, "mirror");
+    resources->constant0.create();
     return resources;
 }
 
@@ -168,18 +168,17 @@ std::unique_ptr<Media::ResourceBuffer> WaveImageInput::drawSound(CommonResource&
     const std::vector<float> values = valuesFor(layout, sound);
     if (values.empty()) return nullptr;
     std::uint32_t w = 0, h = 0;
-    const Constants constants = constantsFor(layout, static_cast<std::uint32_t>(values.size()), w, h);
+    resources.constant0.data = constantsFor(layout, static_cast<std::uint32_t>(values.size()), w, h);
     // One row of values, read with integer loads.
     Media::ResourceBuffer row(0, 0, kR32Float);
     row.width = static_cast<std::uint32_t>(values.size());
     row.height = 1;
     row.createTexture2D(values.data(), row.width * sizeof(float));
-    Media::ConstantBufferCommon buffer;
-    buffer.create(&constants, sizeof(constants));
+    resources.constant0.update();
     auto out = std::make_unique<Media::ResourceBuffer>(w, h);
     Media::PixelShader& pass =
         !layout.spectrum ? resources.waveform : (layout.mirror ? resources.mirror : resources.spectrum);
-    pass.draw(*out, row, buffer, nullptr);
+    pass.draw(*out, row, resources.constant0, nullptr);
     return out;
 }
 

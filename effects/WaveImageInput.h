@@ -20,6 +20,7 @@
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "effects/InputMovieEffect.h"
+#include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "render/CacheService.h"
 
@@ -61,6 +62,8 @@ public:
         Media::PixelShader waveform;
         Media::PixelShader spectrum;
         Media::PixelShader mirror;
+        // Made with the shaders and rewritten by every draw: one buffer for the class, never one a frame.
+        Media::ConstantBuffer<Constants> constant0;
     };
     static std::shared_ptr<CommonResource> makeCommonResource();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -221,6 +222,32 @@ TEST(WaveImageInputTest, ConstantsFollowTheItems) {
     mono.allocate(1, 1);
     mono.getChannel(0)[0] = 0.25f;
     EXPECT_EQ(WaveImageInput::valuesFor({}, mono)[0], 0.5f);
+}
+
+// The pass's constants live in the class's shared resource, made once with its shaders: every draw
+// rewrites the same buffer, so that no frame makes a GPU buffer of its own.
+TEST(WaveImageInputTest, EveryDrawRewritesTheClassesOneConstantBuffer) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    const auto resources = WaveImageInput::makeCommonResource();
+    ASSERT_NE(resources, nullptr);
+    const Platform::Gpu::Buffer* made = resources->constant0.buffer.get();
+    ASSERT_NE(made, nullptr);
+    const WaveImageInput::Layout layouts[] = {
+        {.width = 8, .height = 6, .volume = 50, .color = 0x00ff00},
+        {.width = 4, .height = 8, .spectrum = true, .rows = 3},
+    };
+    for (const WaveImageInput::Layout& layout : layouts) {
+        const Media::AudioBuffer samples = sound(std::vector<float>(64, 0.25f));
+        std::uint32_t w = 0, h = 0;
+        const std::size_t texels = WaveImageInput::valuesFor(layout, samples).size();
+        const WaveImageInput::Constants expected =
+            WaveImageInput::constantsFor(layout, static_cast<std::uint32_t>(texels), w, h);
+        const auto image = WaveImageInput::drawSound(*resources, layout, samples);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, w);
+        EXPECT_EQ(resources->constant0.buffer.get(), made);
+        EXPECT_EQ(std::memcmp(&resources->constant0.data, &expected, sizeof(expected)), 0);
+    }
 }
 
 // A movement may give the size items any number: the image stays between 1 pixel and the largest image,

@@ -104,6 +104,19 @@ TEST_F(EditControlTest, KeysAndCharactersEditTheText) {
              t.chars(u">");
          },
          L"ab\n<cd>", 7},
+        {"ctrl+insert copies and shift+insert pastes", L"abc",
+         [](EditControlTest& t) {
+             t.withKey(VK::Control, VK::Home);
+             t.hold(VK::Shift, true);
+             t.key(VK::Right);
+             t.key(VK::Right);
+             t.hold(VK::Shift, false);
+             t.withKey(VK::Control, VK::Insert);
+             t.withKey(VK::Control, VK::End);
+             t.withKey(VK::Shift, VK::Insert);
+         },
+         L"abcab", 5},
+        {"insert alone does nothing", L"abc", [](EditControlTest& t) { t.key(VK::Insert); }, L"abc", 3},
     };
     for (const Case& c : cases) {
         start(c.text);
@@ -400,6 +413,37 @@ TEST_F(EditControlTest, DraggingPastTheRightEdgeScrollsAQuarterOfTheDistance) {
     EXPECT_EQ(field->scrollX, before + 20);
     at(Message::LButtonUp, 251, 20);
     EXPECT_TRUE(field->hasSelection());
+}
+
+// A press with Shift held extends the selection from the anchor; a drag past the left edge scrolls back by a
+// quarter of the distance.
+TEST_F(EditControlTest, ShiftPressExtendsAndDraggingPastTheLeftEdgeScrollsBack) {
+    start(L"abc def");
+    const int x = 10 + 4 + static_cast<int>(field->lines.hitTestTextPosition(2).left);
+    hold(VK::Shift, true);
+    at(Message::LButtonDown, x, 20, Ui::MouseLeft);
+    at(Message::LButtonUp, x, 20);
+    hold(VK::Shift, false);
+    EXPECT_EQ(field->caret, 2);
+    EXPECT_EQ(field->selectionStart, 2);
+    EXPECT_EQ(field->selectionEnd, 7);
+
+    start(std::wstring(200, L'm'));
+    field->updateScroll();
+    ASSERT_GT(field->scrollX, 40);
+    at(Message::LButtonDown, 150, 20, Ui::MouseLeft);
+    at(Message::MouseMove, 140, 20, Ui::MouseLeft);  // past the drag threshold
+    const int before = field->scrollX;
+    at(Message::MouseMove, 10 - 40, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before - 10);
+    at(Message::MouseMove, 10 - 41, 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollX, before - 20);
+    at(Message::LButtonUp, 10 - 41, 20);
+    // The caret follows the pointer held to the field's left edge; the press point stays the other end.
+    EXPECT_EQ(field->caret, field->getTextPosition(static_cast<float>(field->scrollX - 4), 0));
+    EXPECT_EQ(field->selectionStart, field->caret);
+    EXPECT_EQ(field->selectionEnd, field->anchor);
+    EXPECT_GT(field->anchor, field->caret);
 }
 
 TEST_F(EditControlTest, CompositionIsShownAtTheCaretUntilItIsCommitted) {

@@ -1588,6 +1588,41 @@ TEST_F(SettingWindowTest, CheckButtonsShareARowAndAPressTogglesEverySelectedObje
     });
 }
 
+// 影を付ける of a directional light shows or hides its 影の範囲 row: a click on the check rebuilds the
+// light's rows at once, and the light then casts no shadow.
+TEST_F(SettingWindowTest, TheShadowCheckOfALightShowsAndHidesItsShadowRange) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"カメラ制御", L"並行光源(カメラ制御)");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto rangeShown = [this] {
+            for (const auto& block : window->blocks)
+                for (const auto& control : block->itemControls)
+                    if (control->getItem() && control->getItem()->name == L"影の範囲") return true;
+            return false;
+        };
+        const auto clickShadow = [this] {
+            auto* shadow = row<Component::EffectItemCheckControl>(L"影を付ける");
+            ASSERT_NE(shadow, nullptr);
+            scrollIntoView(*shadow);
+            ASSERT_GT(shadow->check.controlRect.width, 0);
+            clickAt(centreX(shadow->check), centreY(shadow->check), true);
+        };
+        Effect::EffectItemCheck& shadow = itemOf<Effect::EffectItemCheck>(*objects.front(), L"影を付ける");
+        ASSERT_EQ(shadow.value, 1);
+        EXPECT_TRUE(rangeShown());
+        clickShadow();
+        EXPECT_EQ(shadow.value, 0);
+        EXPECT_FALSE(rangeShown()) << "the rows were not rebuilt for the unchecked light";
+        clickShadow();
+        EXPECT_EQ(shadow.value, 1);
+        EXPECT_TRUE(rangeShown());
+        // Undo brings the rows back as the check was.
+        undo->undo();
+        EXPECT_EQ(shadow.value, 0);
+        EXPECT_FALSE(rangeShown());
+    });
+}
+
 TEST_F(SettingWindowTest, CtrlWheelOnAnOptionFieldStopsAtEitherEndAndLeadsAnUnlistedValueToTheFirst) {
     runWithWindow([this] {
         const auto objects = makeSelected(1, L"図形", L"");

@@ -533,19 +533,25 @@ void WindowService::procMouseDrag(int x, int y) {
     applySeparatorInput(separatorMouseDrag(x, y));
 }
 
-void WindowService::procCaptureEnd() {
-    if (tabDragOwner_) {
-        if (std::find(dockedClients.begin(), dockedClients.end(), tabDragOwner_) != dockedClients.end() &&
-            tabDragOwner_->groupTab())
-            tabDragOwner_->groupTab()->captureEnd();
-        tabDragOwner_ = nullptr;
-        paintWindow();
-        return;
-    }
-    separatorCaptureEnd();
+bool WindowService::endTabDrag() {
+    if (!tabDragOwner_) return false;
+    if (std::find(dockedClients.begin(), dockedClients.end(), tabDragOwner_) != dockedClients.end() &&
+        tabDragOwner_->groupTab())
+        tabDragOwner_->groupTab()->captureEnd();
+    tabDragOwner_ = nullptr;
+    paintWindow();
+    return true;
 }
 
-void WindowService::procCaptureCancel() { separatorCaptureEnd(); }
+void WindowService::procCaptureEnd() {
+    if (!endTabDrag()) separatorCaptureEnd();
+}
+
+void WindowService::procCaptureCancel() {
+    // A cancelled capture (a shortcut key during the carry) ends the carry there: the tab loses its drag
+    // frame now, and the pointer's further moves until the release are mere hovering.
+    if (!endTabDrag()) separatorCaptureEnd();
+}
 
 void WindowService::procContextMenu(int x, int y) {
     // Over a group tab strip: the area items of the tab under the pointer, the move menu of the group's

@@ -250,6 +250,8 @@ private:
     WindowClient* groupTabAt(int x, int y, std::int32_t* stripX) const;
     // The pointer is off every tab strip: the strip it was over loses its hovered tab and is drawn again.
     void leaveGroupTab();
+    // Ends a carried group tab and draws the window again; false when no tab is carried.
+    bool endTabDrag();
     void paintOps(const std::vector<DockLayout::DrawOp>& ops);
     void paintGroupTab(WindowClient& client, WindowGroupTab::Strip& strip);
     void serveWaitHandle(int handle);

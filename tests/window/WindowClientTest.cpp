@@ -21,6 +21,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/Shortcut.h"
 #include "window/WindowClient.h"
 #include "window/WindowFloating.h"
 #include "window/WindowGroupTab.h"
@@ -1103,6 +1104,47 @@ TEST_F(WindowClientTest, LeavingTheStripForThePanelClearsTheTabHighlight) {
     mouse(MouseEventKind::Move, leftStrip.left + 2, leftStrip.top + leftStrip.height / 2);
     EXPECT_EQ(d.groupTab()->hovered(), &c);
     EXPECT_EQ(b.groupTab()->hovered(), nullptr);
+}
+
+// A shortcut key pressed while the shown tab is carried cancels the carry there: the tab loses its drag
+// frame at once, and the pointer going on over the strip moves no tab.
+TEST_F(WindowClientTest, AShortcutDuringATabDragEndsTheDragAtOnce) {
+    System::Singleton<Window::ShortcutTable> table;
+    int runs = 0;
+    table.instance()->registerCommand(
+        L"run", 'Q', [&] { ++runs; }, nullptr, 0);
+    const std::vector<TestPanel*> group = addGroupOfThree();
+    TestPanel& c = *group[2];
+    const Window::DockLayout::PixelRect strip = Window::WindowGroupTab::stripRect(c);
+    const int y = strip.top + strip.height / 2;
+    const int from = strip.left + strip.width * 5 / 6;
+    const auto dragFrames = [&] {
+        int frames = 0;
+        for (const auto& op : c.groupTab()->paintOps())
+            if (op.kind == Window::DockLayout::DrawOp::Kind::kFrame && std::string(op.color) == "BorderFocus") ++frames;
+        return frames;
+    };
+    using Platform::Ui::Testing::MouseEventKind;
+    mouse(MouseEventKind::Move, from, y);
+    mouse(MouseEventKind::Press, from, y, 1);
+    mouse(MouseEventKind::Move, from - 10, y, 1);
+    ASSERT_TRUE(c.groupTab()->dragging());
+    EXPECT_EQ(dragFrames(), 1);
+    const std::vector<WindowClient*> order = c.groupTab()->refreshMembers();
+
+    Platform::Ui::Testing::sendKeyEvent(windows().mainWindow, true, 'Q', 0, L"q", false);
+    Platform::Ui::Testing::sendKeyEvent(windows().mainWindow, false, 'Q', 0, L"q", false);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(runs, 1);
+    ASSERT_NE(c.groupTab(), nullptr);
+    EXPECT_FALSE(c.groupTab()->dragging());
+    EXPECT_EQ(dragFrames(), 0);
+
+    for (int x = from; x >= strip.left + strip.width / 6; x -= 10) mouse(MouseEventKind::Move, x, y, 1);
+    EXPECT_EQ(dragFrames(), 0) << "the tab under the pointer is no carried tab";
+    mouse(MouseEventKind::Release, strip.left + strip.width / 6, y, 1);
+    EXPECT_EQ(c.groupTab()->refreshMembers(), order);
+    EXPECT_FALSE(c.isHidden());
 }
 
 }  // namespace

@@ -444,6 +444,9 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     EXPECT_EQ(removal[0].path, L"Plugin\\one.mbx2");
     EXPECT_EQ(removal[1].path, L"Plugin\\shared.mbx2");
     for (const ModuleService::PackageFile& file : removal) EXPECT_EQ(file.state, 2);
+    // Only the file the other package lists too is marked; the record asked about is no other package.
+    EXPECT_FALSE(removal[0].conflict);
+    EXPECT_TRUE(removal[1].conflict);
     EXPECT_FALSE(fs::exists(data / "Plugin/shared.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));

@@ -103,8 +103,9 @@ std::wstring ModuleService::Package::installablePath(const std::wstring& entry) 
     std::wstring path = entry;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     if (path.find(L"..") != std::wstring::npos) return {};
-    // The path is written as a value of the record and, for plug-ins and scripts, as a trust-list section.
-    if (!System::IniFile::isPlainName(path)) return {};
+    // The path is written as a value of the record and, for plug-ins and scripts, as a trust-list section:
+    // a control character would break either line (brackets and "=" break neither).
+    if (!System::IniFile::isPlainValue(path)) return {};
     for (const wchar_t* prefix : kInstallPrefixes)
         if (path.rfind(prefix, 0) == 0 && path.size() > std::wcslen(prefix)) return path;
     return {};

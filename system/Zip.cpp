@@ -107,8 +107,10 @@ void Zip::openFile(const std::wstring& path, OpenMode mode) {
         }
         const std::wstring name = utf8ToWide(info.name);
         // A package's entry names go into the installed-package record and the trust list as lines of
-        // their own: a name that would break a line or a section there is left out like a traversal.
-        const bool recordable = mode != OpenMode::Package || IniFile::isPlainName(name);
+        // their own: a name that would break a line there (a control character) is left out like a
+        // traversal. Brackets and "=" break none: a record line starts with its index and "=", and a
+        // trust-list section runs from its first "[" to its last "]".
+        const bool recordable = mode != OpenMode::Package || IniFile::isPlainValue(name);
         const bool valid = splitEntryPath(name, names);
         // One path is a file or a folder, never both: an entry that needs a folder where an earlier entry
         // is a file, or that is a file where an earlier entry made a folder, could never be copied out.

@@ -260,9 +260,6 @@ TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
         "Plugin/e.mbx2\n[victim.mbx2]\ntrust=1\n[z.mbx2",
         "Plugin/a\n1=Plugin/victim.mbx2",
         "Plugin/cr\r.mbx2",
-        "Plugin/x[1].mbx2",
-        "Plugin/y].mbx2",
-        "Plugin/k=v.mbx2",
         "Script/tab\t.anm2",
     };
     std::vector<Entry> entries = {{"Plugin/ok.mbx2", "ok"}};
@@ -293,6 +290,46 @@ TEST_F(PackageTest, EntryNamesThatWouldForgeRecordOrTrustLinesAreLeftOut) {
     }
     EXPECT_FALSE(fs::exists(data / "Plugin/ok.mbx2"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/victim.mbx2"), "declined");
+}
+
+// Brackets and "=" break no line of the record ("N=" comes first) nor of the trust list (a section runs from
+// its first "[" to its last "]"): such files install, are trusted and recorded, and uninstall like any other.
+TEST_F(PackageTest, BracketsAndEqualsSignsInEntryNamesInstallLikeAnyOtherName) {
+    ::Test::LogCapture capture;
+    installDropped(makeZip(
+        dir.file("marks.mb2pkg.zip"),
+        {{"Plugin/x[1].mbx2", "x"}, {"Plugin/k=v.mbx2", "k"}, {"Script/[FX]/y].anm2", "y"}, {"Figure/a=b.png", "a"}}));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->files.size(), 4u);
+    for (const auto& line : capture.ofType("WARN")) EXPECT_EQ(line.message.find("left out"), std::string::npos);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/x[1].mbx2"), "x");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/k=v.mbx2"), "k");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/[FX]/y].anm2"), "y");
+    EXPECT_EQ(::Test::TempDir::read(data / "Figure/a=b.png"), "a");
+    const fs::path record = data / "Package/marks.mb2pkg.ini";
+    EXPECT_EQ(::Test::TempDir::read(record),
+              "[package]\r\nname=marks\r\ninformation=\r\nfile=marks.mb2pkg.zip\r\n[files]\r\n"
+              "0=Figure\\a=b.png\r\n1=Plugin\\k=v.mbx2\r\n2=Plugin\\x[1].mbx2\r\n3=Script\\[FX]\\y].anm2\r\n");
+    {
+        // Read back at the next start: every plug-in and script trusted, every file listed.
+        ModuleService service;
+        for (const wchar_t* key : {L"x[1].mbx2", L"k=v.mbx2", L"[FX]\\y].anm2"}) {
+            const auto found = service.trustList().find(key);
+            ASSERT_NE(found, service.trustList().end()) << System::wideToUtf8(key);
+            EXPECT_EQ(found->second.trust, 1);
+        }
+        const ModuleService::InstalledPackage installed(wide(record), L"");
+        EXPECT_EQ(installed.files, (std::vector<std::wstring>{L"Figure\\a=b.png", L"Plugin\\k=v.mbx2",
+                                                              L"Plugin\\x[1].mbx2", L"Script\\[FX]\\y].anm2"}));
+        ModuleService::hooks().confirmPackageUninstall = [](std::uintptr_t, const auto&, const std::wstring&,
+                                                            const std::wstring&) { return true; };
+        service.requestUninstallPackage(0, {wide(record)});
+    }
+    EXPECT_FALSE(fs::exists(data / "Plugin/x[1].mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Plugin/k=v.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Script/[FX]/y].anm2"));
+    EXPECT_FALSE(fs::exists(data / "Figure/a=b.png"));
+    EXPECT_FALSE(fs::exists(record));
 }
 
 // A path that one entry makes a file and another a folder is left out where it comes second: the question
@@ -444,6 +481,9 @@ TEST_F(PackageTest, ConflictsAndUninstallRequests) {
     EXPECT_EQ(removal[0].path, L"Plugin\\one.mbx2");
     EXPECT_EQ(removal[1].path, L"Plugin\\shared.mbx2");
     for (const ModuleService::PackageFile& file : removal) EXPECT_EQ(file.state, 2);
+    // Only the file the other package lists too is marked; the record asked about is no other package.
+    EXPECT_FALSE(removal[0].conflict);
+    EXPECT_TRUE(removal[1].conflict);
     EXPECT_FALSE(fs::exists(data / "Plugin/shared.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
     EXPECT_FALSE(fs::exists(data / "Package/one.mb2pkg.ini"));

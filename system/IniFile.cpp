@@ -812,8 +812,4 @@ bool IniFile::isPlainValue(std::wstring_view text) noexcept {
     return std::none_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
-bool IniFile::isPlainName(std::wstring_view text) noexcept {
-    return isPlainValue(text) && text.find_first_of(L"[]=") == std::wstring_view::npos;
-}
-
 }  // namespace System

@@ -243,10 +243,8 @@ public:
     // Writes one line key "=" value CR LF, the value in UTF-8.
     static void writeValue(File& file, std::string_view key, std::wstring_view value);
 
-    // Whether text written as a section name or key reads back as that one name: no control character
-    // (a line break would start a line of its own), no "[", "]" or "=". A value needs only to hold no
-    // control character.
-    static bool isPlainName(std::wstring_view text) noexcept;
+    // Whether text written as a value stays on its one line: no control character (a line break would
+    // start a line of its own).
     static bool isPlainValue(std::wstring_view text) noexcept;
     // Whether bytes the writer puts into a line keep their line ends: a section name or key must hold no
     // LF (a line ends there), a value no LF and no CR at its end (the reader takes CRs at the end of a line

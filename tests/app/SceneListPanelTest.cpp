@@ -56,6 +56,24 @@ TEST_F(SceneListPanelTest, TheSceneOnDisplayIsMarkedAndTheOtherRowsShowThePointe
         Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
         EXPECT_EQ(pixel(x, rowRect(1).top + 4), 0x3c6e9eu) << "the clicked scene on display";
         EXPECT_EQ(pixel(x, rowRect(0).top + 4), 0x363636u) << "the root, idle";
+
+        // While its menu is open the row shows the press colour, back to idle when the menu closed; the
+        // row of the scene on display keeps its mark.
+        std::uint32_t whileOpen = 0, shownWhileOpen = 0;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems&) -> std::uint32_t {
+            whileOpen = pixel(x, rowRect(0).top + 4);
+            shownWhileOpen = pixel(x, rowRect(1).top + 4);
+            return 0;
+        });
+        const Window::ControlRect menuRow = rowRect(0);
+        for (const MouseEventKind kind : {MouseEventKind::Move, MouseEventKind::Press, MouseEventKind::Release})
+            Ui::Testing::sendMouseEvent(mainWindow, kind, menuRow.left + 30, menuRow.top + 4,
+                                        kind == MouseEventKind::Move ? 0 : Ui::Testing::RightButton, 0);
+        Ui::processPendingMessages();
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, 1, 1, 0, 0);
+        EXPECT_EQ(whileOpen, 0x2a2a2au) << "the menu's row while it is open";
+        EXPECT_EQ(shownWhileOpen, 0x3c6e9eu);
+        EXPECT_EQ(pixel(x, rowRect(0).top + 4), 0x363636u) << "after the menu closed";
     });
 }
 

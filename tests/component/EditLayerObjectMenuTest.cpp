@@ -417,6 +417,50 @@ TEST_F(LaneMenuTest, WithAddSectionSplitByCursorFrameSplitActsAtTheCursorAndPast
     });
 }
 
+// At two pixels a frame, scrolled to frame 40 and layer 2: the clicked place follows the lane's scale and,
+// with snapping on, moves to a snap frame strictly nearer than 80000 / zoom + 1 frames (5 here). The line
+// at the clicked frame stands while the menu is open and is gone afterwards.
+TEST_F(LaneMenuTest, TheClickedPlaceFollowsTheScaleAndSnapsOnlyStrictlyWithinTheReach) {
+    run([this] {
+        const auto source = figure(0, 200);  // its start, frame 200, lies at x 320
+        ASSERT_GT(source->end, 210);
+        Edit::EditCommand::copyObject();
+        bool lineWhileOpen = false;
+        std::int32_t lineFrame = -1;
+        const auto pasteAt = [&](int laneX, std::int32_t layer) {
+            // The timeline may scroll back after a paste into so short a scene.
+            scene().frameZoom.zoom = 20000;
+            scene().displayFrame = 40;
+            scene().displayLayer = 2;
+            Testing::scriptPopupMenuChoice([&](const MenuItems& items) -> std::uint32_t {
+                lineWhileOpen = lane->overlayActive && lane->overlayIsDrop;
+                lineFrame = lane->overlayDropFrame;
+                const MenuItem* paste = findItem(items, {L"貼り付け"});
+                return paste ? paste->id : 0;
+            });
+            int x = windowX(laneX), y = windowY(layer);
+            Platform::Ui::clientToScreen(mainWindow, x, y);
+            Platform::Ui::sendMessage(mainWindow, Platform::Ui::Message::ContextMenu, 0, Platform::Ui::packPoint(x, y));
+            return objectsOn(layer).empty() ? -1 : objectsOn(layer)[0]->start;
+        };
+        struct Case {
+            int x;
+            std::int32_t layer;
+            int snap;
+            std::int32_t frame;
+        };
+        for (const Case& c : {Case{312, 3, 1, 200}, Case{310, 4, 1, 195}, Case{312, 5, 0, 196}, Case{101, 6, 0, 90}}) {
+            SCOPED_TRACE(c.x);
+            edit->options().layerObjectMoveSnap = c.snap;
+            EXPECT_EQ(pasteAt(c.x, c.layer), c.frame);
+            EXPECT_TRUE(lineWhileOpen);
+            EXPECT_EQ(lineFrame, c.frame);
+            EXPECT_FALSE(lane->overlayActive);
+        }
+        edit->options().layerObjectMoveSnap = 0;
+    });
+}
+
 TEST_F(LaneMenuTest, ALayerControllingObjectInASelectionOffersItsRangeAndGroupingGroupsThem) {
     run([this] {
         const auto control = Edit::EditCommand::createObject(L"グループ制御", 0, 0);

@@ -75,9 +75,13 @@ TEST(TextTagTest, PositionAndSizeTagsWrapTheSelectionAndLeaveAbsoluteValuesAlone
     EXPECT_EQ(text, L"x<p+2,+0>AB<p-2,+0>y");
     EXPECT_EQ(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), L"AB");
 
-    // A selection at the text's start has no tag before it.
+    // A '>' that closes no tag is no position tag: one is inserted after it.
     text = L">AB";
     s = 1, e = 3;
+    ASSERT_TRUE(Tags::shiftSelection(text, s, e, 1, 0));
+    EXPECT_EQ(text, L"><p+1,+0>AB<p-1,+0>");
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), L"AB");
+    // A selection at the text's start has no tag before it.
     std::wstring atStart = L"AB";
     std::int32_t s0 = 0, e0 = 2;
     ASSERT_TRUE(Tags::shiftSelection(atStart, s0, e0, 0, -1));

@@ -169,6 +169,11 @@ TEST_F(AliasCommands, TheFocusObjectBecomesAOneObjectAliasThatLoadsBackRelative)
     EXPECT_EQ(text.find("layer="), std::string::npos);
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(confirms.empty()) << "a new name needs no prompt";
+    bool savedLogged = false;
+    for (const auto& entry : log.ofType("VERBOSE"))
+        savedLogged |= entry.place == "System::IniFile::Save::Save" &&
+                       entry.message == "saveFile : " + System::wideToUtf8(aliasPath("Logo.object"));
+    EXPECT_TRUE(savedLogged);
 
     EditCommand::loadObjectAlias(aliasPath("Logo.object"), 3, 200);
     const ObjectPtr copy = objectAt(3, 200);

@@ -30,6 +30,8 @@
 #include "edit/commands/CommandDialogs.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemColor.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
@@ -371,24 +373,40 @@ TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown
     EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
 }
 
-// The edit preview hands every frame it shows to the histogram, as the program connects them.
+// The edit preview hands every frame it shows to the histogram, as the program connects them, each channel
+// in its own pane: a red figure on black is full scale in the red pane only.
 TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
-    std::wstring luminance;
+    std::wstring luminance, red, green, blue;
     ProgramTest::runProgramWith([&] {
         auto& histogram = *System::Singleton<Component::HistogramComponent>::instance();
         histogram.setVisible(true);
-        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        const std::shared_ptr<Edit::Object> figure = Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        ASSERT_NE(figure, nullptr);
+        bool coloured = false;
+        for (const auto& effect : figure->effects)
+            if (Effect::EffectItem* item = effect->findItem(L"色")) {
+                item->to<Effect::EffectItemColor>().setRgb(0xff0000);
+                coloured = true;
+                break;
+            }
+        ASSERT_TRUE(coloured);
         edit().setCurrentFrame(1);
         // Frames shown before the figure was in the scene may come first: wait for the figure's.
-        for (int i = 0; i < 2000 && histogram.texts[0]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
+        for (int i = 0; i < 2000 && histogram.texts[1]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }
         luminance = histogram.texts[0]->text;
+        red = histogram.texts[1]->text;
+        green = histogram.texts[2]->text;
+        blue = histogram.texts[3]->text;
     });
-    // A white figure on black: the darkest pixel is black, the brightest white.
-    EXPECT_NE(luminance.find(L"最小:   0.0"), std::wstring::npos) << System::wideToUtf8(luminance);
-    EXPECT_NE(luminance.find(L"最大: 100.0"), std::wstring::npos) << System::wideToUtf8(luminance);
+    // The darkest pixel is black; the brightest is full red, 76 of 255 in luminance.
+    EXPECT_NE(red.find(L"最小:   0.0"), std::wstring::npos) << System::wideToUtf8(red);
+    EXPECT_NE(red.find(L"最大: 100.0"), std::wstring::npos) << System::wideToUtf8(red);
+    EXPECT_NE(luminance.find(L"最大:  29.8"), std::wstring::npos) << System::wideToUtf8(luminance);
+    EXPECT_NE(green.find(L"最大:   0.0"), std::wstring::npos) << System::wideToUtf8(green);
+    EXPECT_NE(blue.find(L"最大:   0.0"), std::wstring::npos) << System::wideToUtf8(blue);
 }
 
 // The panel as the window shows it: each pane's histogram stretched into its frame, one bar a bin, and a

@@ -10,6 +10,8 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/MovementDefine.h"
+#include "effect/Movements.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -50,6 +52,29 @@ TEST(EffectTranslation, NamesFollowTheActiveLanguage) {
     EXPECT_EQ(EffectTest::PlainEffect(L"単色化").getDisplayName(), L"Monochrome");
     EXPECT_EQ(EffectTest::PlainEffect(L"ぼかし").getDisplayName(), L"Blur");
     EXPECT_EQ(EffectTest::PlainEffect(L"発光").getDisplayName(), L"発光");
+    Translate::translationActive = false;
+}
+
+// A movement mode's menu text is its name translated in the section of that name, else in the effect
+// table; files and lookups keep the name.
+TEST(EffectTranslation, MovementNamesFollowTheActiveLanguage) {
+    System::Singleton<Translate::TranslateService> service;
+    Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+    translate.sectionTables[L"直線移動"] = {{L"直線移動", L"Linear"}};
+    translate.sectionTables[L"瞬間移動"] = {{L"別の語", L"Other"}};
+    translate.effectTable = {{L"瞬間移動", L"Jump"}, {L"直線移動", L"Straight"}};
+    const auto& modes = Effect::Movements::builtin();
+    const Effect::MovementDefine linear(modes[2], 2);
+    const Effect::MovementDefine jump(modes[7], 7);
+    const Effect::MovementDefine speed(modes[8], 8);
+
+    EXPECT_EQ(linear.getDisplayName(), L"直線移動") << "no language active yet";
+    Translate::translationActive = true;
+    EXPECT_EQ(linear.getDisplayName(), L"Linear") << "its own section first";
+    EXPECT_EQ(jump.getDisplayName(), L"Jump") << "a section without the name falls back to the effect table";
+    EXPECT_EQ(speed.getDisplayName(), L"移動量指定") << "in neither: the name itself";
+    EXPECT_EQ(std::wstring(linear.getName()), L"直線移動");
+    EXPECT_EQ(linear.section, "Movement.直線移動");
     Translate::translationActive = false;
 }
 

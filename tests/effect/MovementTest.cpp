@@ -544,6 +544,38 @@ TEST(MovementTable, LinearSpeedMeasuresThePathInTheGroupsDimensions) {
     EXPECT_NEAR(at(x, 0.5), 15, 1e-9);
 }
 
+TEST(MovementTable, InterpolationSpeedTimesAndBendsItsCurveByTheGroupsPath) {
+    // X (0, 0, 30) and Y (0, 40, 40): the chords between the points are 40 and 30 in the plane, so X stays
+    // on its first two points until 4/7 of the object and reaches its end at 1. Between them its curve
+    // takes its tangents from the plane's chords, the extrapolated end records included (reference values
+    // of an independent implementation of the formulas). Alone, X spends the whole object on its one step.
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber x(items, L"X", 0, -1000, 1000, 1);
+    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 1);
+    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y});
+    const Effect::MovementBase& movement = mode(L"補間移動(時間制御)");
+    EffectTest::setPoints(x, movement, {0, 0, 30});
+    EffectTest::setPoints(y, movement, {0, 40, 40});
+    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
+    const auto at = [&](const EffectItemNumber& item, double p) {
+        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
+    };
+    EXPECT_NEAR(at(x, 4.0 / 7.0), 0, 1e-9);
+    EXPECT_NEAR(at(x, 5.5 / 7.0), 12.995877000512127, 1e-9);
+    EXPECT_NEAR(at(x, 2.0 / 7.0), -2.881840369811421, 1e-9);
+    EXPECT_NEAR(at(x, 1.0), 30, 1e-9);
+    EXPECT_NEAR(at(y, 4.0 / 7.0), 40, 1e-9);
+    EXPECT_EQ(movement.getSectionIndex(x, {0, 1, 50, 70, 5.0 / 7.0}), 1);
+    const std::vector<double> positions = movement.getPointPositions(TestObject{0, 70, {}}.frames(), x);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_NEAR(positions[0], 4.0 / 7.0, 1e-12);
+
+    // Unlinked, each item is a path of its own: X's first chord is 0, so its step starts at once.
+    group.linked = 0;
+    EXPECT_GT(at(x, 4.0 / 7.0), 5);
+    EXPECT_EQ(movement.getPointPositions(TestObject{0, 70, {}}.frames(), x), std::vector<double>{0.0});
+}
+
 TEST(MovementTable, ChosenModesOnAnObjectWithAMidpoint) {
     // Chosen as the menu chooses them, on an object of frames 0..90 with a midpoint at 60: 瞬間移動 keeps
     // a point per section and jumps on the midpoint's frame, 移動量指定 counts its time from the object

@@ -19,6 +19,7 @@
 #include "system/Config.h"
 #include "system/EventInstance.h"
 #include "system/FileName.h"
+#include "system/Utf8.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -195,6 +196,26 @@ TEST_F(PresetAccess, AFailingPresetClosesTheEditAndChangesNothing) {
     // Records outside the preset's edit could never be undone: refused.
     EXPECT_THROW(target.recordEffectList(), std::exception);
     EXPECT_THROW(target.recordEffectValues(focus->effects[2]), std::exception);
+}
+
+// An "all" preset whose later effect the registry does not know fails after the effects beyond the range
+// were removed: that change stays, and one undo step brings the object back as it was.
+TEST_F(PresetAccess, APresetFailingMidwayKeepsItsChangesAsOneUndoStep) {
+    auto focus = addObject(0, {L"ぼかし", L"色調補正"});
+    edit().setFocusObject(focus);
+    const std::string before = serialize(scene());
+    const std::wstring path = Effect::EffectPresetManager::getPresetFilePath(*focus->effects[2], L"壊れ", L"");
+    dir.write(std::filesystem::relative(System::wideToUtf8(path), dir.path()).string(),
+              "[Preset]\r\ntarget=all\r\n[Effect.0]\r\neffect.name=ぼかし\r\n[Effect.1]\r\neffect.name=無い効果\r\n");
+    Edit::PresetObject target(focus);
+    EXPECT_FALSE(manager->loadMultiEffectPresetFile(path, target, focus->effects[2]));
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_NE(details[0].find("not found effect."), std::string::npos) << details[0];
+    EXPECT_EQ(keysOf(*focus), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし"}));
+    ASSERT_TRUE(services->undo().canUndo());
+    services->undo().undo();
+    EXPECT_EQ(serialize(scene()), before);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }
 
 TEST_F(PresetAccess, PresetMenuIsShownAsAPopupMenuAndRunsTheChosenPreset) {

@@ -147,8 +147,10 @@ void ResourceBuffer::copyRegionFrom(ResourceBuffer& source, std::uint32_t x, std
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() {
+    // A whole-resource copy only runs between textures of one format: a buffer in another format than the
+    // service's gets a copy in its own format, where one in the service's format would stay blank.
     auto copy = format == service->pixelFormat ? makeOverwritten(width, height)
-                                               : std::make_unique<ResourceBuffer>(width, height);
+                                               : std::make_unique<ResourceBuffer>(width, height, format);
     const Platform::Gpu::PassScope scope(*service->context, "copy");
     service->context->copyResource(copy->texture, texture);
     return copy;

@@ -131,6 +131,16 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
 
     EXPECT_TRUE(imagesMatch(readImage(*buffer->clone()), source, kHalfAbsolute)) << "clone";
 
+    // A buffer in a format of its own is copied in that format, values and all.
+    Media::ResourceBuffer values(0, 0, 41);  // R32_FLOAT
+    values.width = 3;
+    values.height = 2;
+    const float numbers[6] = {0.5f, -2.0f, 1e6f, 3.25f, 0.0f, -0.125f};
+    values.createTexture2D(numbers, 3 * sizeof(float));
+    std::unique_ptr<Media::ResourceBuffer> copied = values.clone();
+    EXPECT_EQ(copied->format, 41u);
+    EXPECT_EQ(floatsOf(*copied, 1), std::vector<float>(std::begin(numbers), std::end(numbers))) << "float clone";
+
     // Larger and centred: the border is transparent black.
     auto centred = buffer->createResized(8, 5, 2, 1);
     Image bordered(8, 5);

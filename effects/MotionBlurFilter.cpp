@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr std::size_t kFactorBlend = 21;  // source × (1 − factor) + target × factor
 constexpr std::uint32_t kCopyShader = 2;
 constexpr std::size_t kEraseBlend = 9;  // target × (1 − source alpha)
+// The nested render's callback runs on the object worker, long after the pre-input step: its warnings
+// name the callback (the second function object of the step, after the preparation task).
+constexpr const char* kNestedRenderPlace = "Effect::MotionBlurFilter::preInputVideo::<lambda_2>::operator ()";
 
 std::shared_ptr<Media::ResourceBuffer> trailOf(const std::wstring& name, const Edit::Scene& scene) {
     Cache::CacheService* caches = Cache::CacheService::instance();
@@ -135,19 +139,20 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
             Anchor::AnchorList* anchors =
                 k == 0 && section.view.cameraObject() && !afterimage.value ? section.anchorList : nullptr;
             // The layers below the filter object only: its own layer would run this filter again.
-            worker->renderTargetBuffer(
-                scene, tk, section.layer() - 1, anchors, [trailName, width, height, w](Media::RenderBuffer* image) {
-                    std::shared_ptr<Media::ResourceBuffer> trail;
-                    if (Cache::CacheService* caches = Cache::CacheService::instance())
-                        trail = caches->vram.getEffectResource(trailName, width, height);
-                    if (!trail) {
-                        System::Log::warn("Effect::MotionBlurFilter::preInputVideo", "no motion frame buffer");
-                        return;
-                    }
-                    if (!image) return;
-                    std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
-                    blendInto(*trail, *frame, w);
-                });
+            // Blends the nested render's frame into the trail, on the object worker.
+            auto blendFrame = [trailName, width, height, w](Media::RenderBuffer* image) {
+                std::shared_ptr<Media::ResourceBuffer> trail;
+                if (Cache::CacheService* caches = Cache::CacheService::instance())
+                    trail = caches->vram.getEffectResource(trailName, width, height);
+                if (!trail) {
+                    System::Log::warn(kNestedRenderPlace, "no motion frame buffer");
+                    return;
+                }
+                if (!image) return;
+                std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
+                blendInto(*trail, *frame, w);
+            };
+            worker->renderTargetBuffer(scene, tk, section.layer() - 1, anchors, std::move(blendFrame));
         } else {
             storeSubFrame(n - 1 - k);
             worker->renderingTargetObject(section, tk);

@@ -520,10 +520,12 @@ TEST_F(MotionBlurSceneTest, AFilterObjectWithoutRoomForTheTrailShowsTheLayersBel
     const auto [plain, shown] = sharpThenStarved(log);
     ASSERT_EQ(shown.width, kW);
     EXPECT_TRUE(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute));
+    // The nested renders' warnings name their callback, which the log window shows as "<lambda>".
     std::size_t inRender = 0, inFilter = 0;
     for (const ::Test::LogEntry& entry : log->ofType("WARN")) {
         if (entry.message.find("no motion frame buffer") == std::string::npos) continue;
-        ++(entry.place == "Effect::MotionBlurFilter::filterVideo" ? inFilter : inRender);
+        if (entry.place == "Effect::MotionBlurFilter::filterVideo") ++inFilter;
+        if (entry.place == "Effect::MotionBlurFilter::preInputVideo::<lambda_2>::operator ()") ++inRender;
     }
     EXPECT_GE(inRender, 3u) << "one for each nested render of the last frame";
     EXPECT_GE(inFilter, 1u);

@@ -83,6 +83,11 @@ TEST(ColorShiftFilterTest, EveryKindShiftsItsTwoChannelsApart) {
         // 角度 90: dx = −2, |dy| below 0.001, so the image grows by 2 left and right only.
         EXPECT_TRUE(imagesMatch(run(source, 2, 90, 100, kind), reference(source, kind, -2, 0, 2, 0, 1), tolerance));
     }
+    // A kind the list lacks (a damaged file's) leaves the image as it is, at its size.
+    for (const int kind : {-1, 6}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        EXPECT_TRUE(imagesMatch(run(source, 2, 90, 100, kind), source, FilterTest::kDirectForm));
+    }
     struct Case {
         const char* name;
         double width, angle, strength;

@@ -87,7 +87,8 @@ Image reference(const Image& in, const Glow& g) {
         streaks = {{fr, 1, a}, {fs, 1, a + 30}, {fr, 1, a + 60}, {fs, 1, a + 90}, {fr, 1, a + 120}, {fs, 1, a + 150}};
     if (g.shape == 6) streaks = {{fs, 1, a + 90}};
     for (const S& one : streaks) glow = streak(light, glow, one.length, one.backward, one.angle);
-    if (g.shape == 0) {
+    // 通常 and any shape the list lacks glow as a halo; only 通常 has the fourfold strength.
+    if (g.shape < 1 || g.shape > 6) {
         const Image soft = LightTest::blur(light, r / 2, 0);
         LightTest::place(soft, glow, 12);
         LightTest::place(LightTest::blurBox(soft, r - r / 2, 0), glow, 12);
@@ -145,6 +146,7 @@ TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
         {"wide halo, both blurs on the running sums", {.spread = 41, .blur = 3, .shape = 0}, 97, 96},
         {"halo, blurred after", {.spread = 3, .blur = 2, .shape = 0}, 19, 18},
         {"halo of radius 0: the light twice", {.spread = 0, .shape = 0}, 9, 8},
+        {"a shape the list lacks (a damaged file's): a halo of the plain strength", {.spread = 5, .shape = 7}, 19, 18},
         {"halo, size kept: cut to the object and blurred transparent outside",
          {.spread = 5, .blur = 2, .shape = 0, .keep = true},
          9,

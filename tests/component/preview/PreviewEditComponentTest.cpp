@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -990,13 +991,21 @@ TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
         EXPECT_EQ(scene().getCursorFrame(), 5);
         settle();
 
-        player.volume = 50;
         const auto [x, y] = centre(bar.volume);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - 20, Testing::LeftButton, 0);
+        const auto dragVolumeUp = [&, x = x, y = y](int pixels) {
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - pixels, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - pixels, Testing::LeftButton,
+                                    0);
+        };
+        player.volume = 50;
+        dragVolumeUp(20);
         EXPECT_EQ(static_cast<std::int32_t>(player.volume), 60);
+        // A volume far past 100 from a hand-edited settings file: dragged up, it is the loudest, not silence.
+        player.volume = INT32_MAX;
+        dragVolumeUp(20);
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 100);
     });
 }
 

@@ -795,6 +795,35 @@ TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
     });
 }
 
+// While the edit scene plays the seek bar hides the timeline's frames, also when the timeline is scrolled
+// meanwhile; once playback stops it marks them again.
+TEST_F(PreviewEditTest, TheSeekBarKeepsTheTimelinesFramesHiddenWhilePlayingThroughAScroll) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(20000));
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        edit->setCurrentFrame(2);
+        settle();
+        using Bar = Component::PlayerNavigateControl;
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        clickPlayerButton(Bar::kPlay);
+        ASSERT_TRUE(render->player().isPlaying());
+        preview->playerBar.update();
+        ASSERT_EQ(track.markStart, 0);
+        ASSERT_EQ(track.markEnd, 0);
+        timeline->getHorizontalScrollBar()->scrollTo(100);
+        ASSERT_EQ(scene().displayFrame, 100);
+        EXPECT_EQ(track.markStart, 0);
+        EXPECT_EQ(track.markEnd, 0);
+
+        clickPlayerButton(Bar::kStop);
+        ASSERT_FALSE(render->player().isPlaying());
+        EXPECT_EQ(track.markStart, 100);
+        EXPECT_EQ(track.markEnd, 100 + timeline->getVisibleFrames());
+    });
+}
+
 // A press on the seek bar asks for the frame under the pointer: the cursor moves there and the bar puts its
 // thumb on it; the drag goes on from the thumb.
 TEST_F(PreviewEditTest, APressOnTheSeekBarMovesTheCursorAndTheThumbFollowsTheDrag) {

@@ -145,8 +145,12 @@ PlayerNavigateControl::PlayerNavigateControl(PreviewEditComponent& owner, Previe
         events->addListener(events->changePlayStateHandlers, this, [this](int mode, bool isPlaying) {
             if (mode == Render::kTaskPlayerEdit) showPlayState(isPlaying);
         });
-        // The bar marks the frames that the timeline shows; its band is the selected range.
+        // The bar marks the frames that the timeline shows; its band is the selected range. While the edit
+        // scene plays the marks stay hidden (the bar follows the player, not the timeline's view); the stop
+        // sets the cursor, and the bar's update on it marks the frames again.
         events->addListener(events->changeDisplayFrameHandlers, this, [this](int first, int count) {
+            const Edit::EditService* edit = editService();
+            if (playsIn(edit ? edit->getCurrentScene().get() : nullptr, Render::kTaskPlayerEdit)) return;
             if (track.markStart == first && track.markEnd == frameAfter(first, count)) return;
             track.setSelectRange(first, frameAfter(first, count));
             track.procPaint();

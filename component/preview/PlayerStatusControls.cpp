@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "component/preview/PreviewControl.h"
 #include "render/MoviePlayer.h"
@@ -76,7 +77,9 @@ std::int32_t VolulmeButtonControl::getValue() {
 std::wstring VolulmeButtonControl::getText() { return std::to_wstring(getValue()) + L"%"; }
 
 void VolulmeButtonControl::setValue(std::int32_t start, std::int32_t delta) {
-    if (Render::MoviePlayer* p = moviePlayer) p->setVolume(std::clamp(start + delta, 0, 100));
+    // Summed wide: a volume far past 100 from a hand-edited settings file must not wrap round to silence.
+    const std::int64_t value = std::clamp<std::int64_t>(std::int64_t{start} + delta, 0, 100);
+    if (Render::MoviePlayer* p = moviePlayer) p->setVolume(static_cast<std::int32_t>(value));
 }
 
 void VolulmeButtonControl::procContextMenu(int, int) {

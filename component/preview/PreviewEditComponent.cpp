@@ -7,6 +7,7 @@
 
 #include "component/EditLayerObjectControl.h"
 #include "component/preview/PreviewDialogs.h"
+#include "component/preview/ScenePreviewComponent.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
@@ -441,9 +442,14 @@ void PreviewEditComponent::addOptionMenu(Window::BaseMenu& parent) {
     options.insertItem(L"グリッド(カメラ制御)の設定", [] { Dialog::GridCameraDialog::open(); });
     options.insertItem(L"音量レベルメーターの設定", [this] {
         if (!Dialog::LevelMeterDialog::open()) return;
-        // The thresholds' heights are part of the layout.
+        // The thresholds' heights are part of the layout, of this window's meter and of the scene preview's,
+        // which reads the same thresholds and would otherwise keep the old ones until it is resized.
         procMove();
         procPaint();
+        if (ScenePreviewComponent* scenePreview = System::Singleton<ScenePreviewComponent>::instance()) {
+            scenePreview->procMove();
+            scenePreview->procPaint();
+        }
     });
     options.insertSeparator();
     if (Render::MoviePlayer* p = moviePlayer) {

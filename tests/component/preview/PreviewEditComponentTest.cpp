@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -794,6 +795,35 @@ TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
     });
 }
 
+// While the edit scene plays the seek bar hides the timeline's frames, also when the timeline is scrolled
+// meanwhile; once playback stops it marks them again.
+TEST_F(PreviewEditTest, TheSeekBarKeepsTheTimelinesFramesHiddenWhilePlayingThroughAScroll) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(20000));
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        edit->setCurrentFrame(2);
+        settle();
+        using Bar = Component::PlayerNavigateControl;
+        const Control::TrackBarControl& track = preview->playerBar.track;
+        clickPlayerButton(Bar::kPlay);
+        ASSERT_TRUE(render->player().isPlaying());
+        preview->playerBar.update();
+        ASSERT_EQ(track.markStart, 0);
+        ASSERT_EQ(track.markEnd, 0);
+        timeline->getHorizontalScrollBar()->scrollTo(100);
+        ASSERT_EQ(scene().displayFrame, 100);
+        EXPECT_EQ(track.markStart, 0);
+        EXPECT_EQ(track.markEnd, 0);
+
+        clickPlayerButton(Bar::kStop);
+        ASSERT_FALSE(render->player().isPlaying());
+        EXPECT_EQ(track.markStart, 100);
+        EXPECT_EQ(track.markEnd, 100 + timeline->getVisibleFrames());
+    });
+}
+
 // A press on the seek bar asks for the frame under the pointer: the cursor moves there and the bar puts its
 // thumb on it; the drag goes on from the thumb.
 TEST_F(PreviewEditTest, APressOnTheSeekBarMovesTheCursorAndTheThumbFollowsTheDrag) {
@@ -990,13 +1020,21 @@ TEST_F(PreviewEditTest, ThePlayerBarsPlayStopAndVolumeButtonsWorkWithTheMouse) {
         EXPECT_EQ(scene().getCursorFrame(), 5);
         settle();
 
-        player.volume = 50;
         const auto [x, y] = centre(bar.volume);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - 20, Testing::LeftButton, 0);
+        const auto dragVolumeUp = [&, x = x, y = y](int pixels) {
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - pixels, Testing::LeftButton, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y - pixels, Testing::LeftButton,
+                                    0);
+        };
+        player.volume = 50;
+        dragVolumeUp(20);
         EXPECT_EQ(static_cast<std::int32_t>(player.volume), 60);
+        // A volume far past 100 from a hand-edited settings file: dragged up, it is the loudest, not silence.
+        player.volume = INT32_MAX;
+        dragVolumeUp(20);
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 100);
     });
 }
 

@@ -825,6 +825,66 @@ TEST_F(ScenePreviewTest, EachPaneDrawsOnlyItsOwnPlayback) {
     });
 }
 
+// The thresholds set in the edit preview's level meter dialog colour the scene preview's meter too, at once,
+// without the window being resized: a full-scale bar's row of -24 dB turns from green to yellow when
+// yellow moves down to -30 dB.
+TEST_F(ScenePreviewTest, NewLevelMeterThresholdsReachTheScenePreviewsMeterAtOnce) {
+    runWithPreview([this] {
+        namespace Ui = Platform::Ui;
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        panel->setVisibleLevelMeterScene(true);
+        ASSERT_TRUE(panel->levelMeter.visible);
+        Render::MoviePlayer& player = render->player();
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -20);
+        Render::MoviePlayer::LevelRecord full;
+        full.left = {0.0f, -60.0f, -60.0f, -60.0f};
+        const Component::LevelMeterControl& meter = panel->levelMeter;
+        const auto meterPixel = [&](float decibels) {
+            panel->levelMeter.setLevels(full);
+            panel->levelMeter.procPaint();
+            const Window::ControlRect& r = meter.controlRect;
+            const int x = r.left + 3,
+                      y = r.top + r.height - Component::LevelMeterControl::levelHeight(decibels, r.height);
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Ui::Testing::shownWindowImage(mainWindow, &width, &height);
+            return x < width && y < height ? pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF : 0u;
+        };
+        const std::uint32_t green = meterPixel(-24.0f), yellow = meterPixel(-16.0f);
+        ASSERT_NE(green, yellow);
+
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+            Ui::setControlText(edits.at(1), L"-30");
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+        });
+        bool offered = false;
+        Ui::Testing::scriptPopupMenuChoice([&offered](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"オプション")
+                    for (const Ui::MenuItem& child : item.children)
+                        if (child.text == L"音量レベルメーターの設定") {
+                            offered = true;
+                            return child.id;
+                        }
+            return 0;
+        });
+        const int x = previewX(), y = previewY();
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Move, x, y, 0, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::RightButton,
+                                    0);
+        settle();
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -30);
+        EXPECT_EQ(meterPixel(-24.0f), yellow);
+    });
+}
+
 // Closing the window while it plays its scene, as its close button and the menu do, stops that playback;
 // a playback of the edit scene goes on.
 TEST_F(ScenePreviewTest, ClosingTheWindowStopsItsOwnPlaybackOnly) {

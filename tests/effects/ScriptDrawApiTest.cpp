@@ -82,6 +82,41 @@ TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferPlacesTheImageByTheCallAlon
     expectPixel(pixelOf(lastFrame, 45, 17), background, "nothing drawn into the frame by ox");
 }
 
+// A draw into the temporary buffer keeps the object's blend mode and sampler, though nothing else of its
+// placement: two half-opaque copies add up to full blue under "add" (covering as the plain blend does), and
+// a polygon whose texture runs over the image's right edge repeats the image under "loop" (its middle
+// blue) where the default holds the edge column (red).
+TEST_P(ScriptDrawApiTest, ADrawIntoTheTemporaryBufferKeepsTheObjectsBlendModeAndSampler) {
+    const Px red = {1, 0, 0, 1}, blue = {0, 0, 1, 1};
+    constexpr const char* kTwoHalves = "obj.draw(0, 0, 0, 1, 0.5)\nobj.draw(0, 0, 0, 1, 0.5)\n";
+    constexpr const char* kOverTheEdge =
+        "obj.drawpoly({{-8, -8, 0, 8, -8, 0, 8, 8, 0, -8, 8, 0, 8, 0, 16, 0, 16, 4, 8, 4}})\n";
+    // The middle of the image is blue; the two copies together cover three quarters of what is under them.
+    const Px over = {background[0] * 0.25f, background[1] * 0.25f, 0.75f + background[2] * 0.25f, 1};
+    const Px added = {background[0] * 0.25f, background[1] * 0.25f, 1 + background[2] * 0.25f, 1};
+    const struct {
+        const char* option;
+        const char* draws;
+        Px atCentre;  // the buffer, loaded as the object's image, at the frame's centre
+    } cases[] = {
+        {"", kTwoHalves, over},
+        {"obj.setoption('blend', 'add')\n", kTwoHalves, added},
+        {"", kOverTheEdge, red},
+        {"obj.setoption('sampler', 'loop')\n", kOverTheEdge, blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + c.draws);
+        scene().clear();
+        addObject(
+            0, DrawTest::picture(8, 4, [&](std::uint32_t x, std::uint32_t) { return x == 0 || x == 7 ? red : blue; }),
+            L"標準描画",
+            {scriptFilter(std::string("obj.setoption('drawtarget', 'tempbuffer', 16, 16)\n") + c.option + c.draws +
+                          "obj.setoption('blend', 0)\nobj.setoption('sampler')\nobj.load('tempbuffer')\n")});
+        lastFrame = renderFrame();
+        expectPixel(pixelOf(lastFrame, 31, 17), c.atCentre, "the buffer's middle");
+    }
+}
+
 TEST_P(ScriptDrawApiTest, ADrawTargetWithoutAreaTakesDrawsWithoutError) {
     // Sizes that leave no area (a zero side, a negative or NaN one): the draws go nowhere and the run goes
     // on; the object is then drawn at the end of the run where it stands.

@@ -163,17 +163,6 @@ void ProjectFile::postErrorText(const std::wstring& text) {
     System::Log::error("Dialog::postError", L"show error dialog.\n%s", text);
 }
 
-std::vector<std::shared_ptr<Scene>> ProjectFile::getSceneList(const Project& project) {
-    std::vector<std::shared_ptr<Scene>> list;
-    list.reserve(project.scenes.size());
-    for (const auto& entry : project.scenes) list.push_back(entry.second);
-    std::sort(list.begin(), list.end(), [](const std::shared_ptr<Scene>& a, const std::shared_ptr<Scene>& b) {
-        if (a->displayOrder != b->displayOrder) return a->displayOrder < b->displayOrder;
-        return a->id < b->id;
-    });
-    return list;
-}
-
 // ---- writing -----------------------------------------------------------------------------------------
 
 void ProjectFile::writeSceneBody(const Scene& scene, IniTextWriter& out, std::uint32_t sceneId, ObjectRemap& groups,
@@ -221,7 +210,7 @@ void ProjectFile::saveFile(const Project& project, const std::wstring& path) {
     ObjectRemap groups;
     std::int32_t layerNumber = 0;
     std::int32_t objectNumber = 0;
-    const std::vector<std::shared_ptr<Scene>> scenes = getSceneList(project);
+    const std::vector<std::shared_ptr<Scene>> scenes = project.getSceneList();
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         out.header("scene." + std::to_string(i));
         SceneIniSection::saveIniSection(*scenes[i], out, scenes[i]->id);
@@ -426,7 +415,8 @@ std::size_t ProjectFile::readFile(Project& staged, const std::wstring& path, boo
     for (const auto& entry : staged.scenes) finishScene(*entry.second, document.path, body);
 
     std::int32_t order = 1;
-    for (const std::shared_ptr<Scene>& scene : getSceneList(staged)) scene->displayOrder = scene->id == 0 ? 0 : order++;
+    for (const std::shared_ptr<Scene>& scene : staged.getSceneList())
+        scene->displayOrder = scene->id == 0 ? 0 : order++;
     if (!staged.findScene(staged.displaySceneId)) {
         System::Log::warn(kLoadPlace, L"display scene %u not found, root scene shown : file=%s", staged.displaySceneId,
                           document.path);
@@ -474,7 +464,7 @@ std::size_t ProjectFile::updateEffectItemFilePath(Project& project, const std::w
     if (oldFolder.size() <= 1 || oldFolder == newFolder) return 0;
     bool asked = false;
     std::size_t changed = 0;
-    for (const std::shared_ptr<Scene>& scene : getSceneList(project)) {
+    for (const std::shared_ptr<Scene>& scene : project.getSceneList()) {
         for (std::int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
             for (const std::shared_ptr<Object>& object : scene->getLayerLane(i).objects) {
                 if (object->layer != i) continue;

@@ -64,9 +64,6 @@ public:
     // those of the target. The target's scene history and copied scene are the caller's to reset.
     static void adopt(Project& target, Project& staged);
 
-    // All scenes, ascending by display order (equal orders by id).
-    static std::vector<std::shared_ptr<Scene>> getSceneList(const Project& project);
-
     // Rewrites the file paths of effect items that lie below the old project folder and name no existing
     // file so that they lie below the new one (a relative new path lies in the current folder). Before the
     // first such change ask() is called once; false ends the walk without a change. An empty ask changes

@@ -524,7 +524,7 @@ protected:
         Edit::IniTextWriter out(nullptr);
         Edit::ObjectRemap groups;
         std::int32_t layerNumber = 0, objectNumber = 0;
-        for (const auto& scene : Edit::ProjectFile::getSceneList(edit->project))
+        for (const auto& scene : edit->project.getSceneList())
             Edit::ProjectFile::writeSceneBody(*scene, out, scene->id, groups, layerNumber, objectNumber);
         // Which object has the focus, and which blocks the setting window shows folded, are the view's,
         // kept in the file but not edits: selection and folding commands change them.

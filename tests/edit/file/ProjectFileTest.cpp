@@ -524,7 +524,7 @@ TEST_F(ProjectFileTest, DisplayOrderIsRenumberedFromZero) {
     Edit::Project read;
     ProjectFile::loadFile(read, wide(dir.file("p.mbp2")));
     std::vector<std::pair<std::uint32_t, std::int32_t>> orders;
-    for (const auto& s : ProjectFile::getSceneList(read)) orders.emplace_back(s->id, s->displayOrder);
+    for (const auto& s : read.getSceneList()) orders.emplace_back(s->id, s->displayOrder);
     EXPECT_EQ(orders, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, 0}, {8, 1}, {3, 2}}));
 }
 

@@ -1,6 +1,7 @@
 #include "effects/FrameLineFilter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "edit/Scene.h"
@@ -82,10 +83,8 @@ void FrameLineFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     auto output = Media::ResourceBuffer::makeOverwritten(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
     Constants& c = shared->constants.data;
     // The item's own colour: the frame does not follow the extended colour setting.
-    c.color[0] = static_cast<float>(color.red) / 255;
-    c.color[1] = static_cast<float>(color.green) / 255;
-    c.color[2] = static_cast<float>(color.blue) / 255;
-    c.color[3] = 1;
+    const std::array<float, 4> ink = color.storedColor();
+    std::copy(ink.begin(), ink.end(), c.color);
     // The input lies (x + s, y + s) in, unless the output was held at the largest side; then it stays in the
     // output's middle, and the frame round it.
     const auto inset = [](std::uint32_t inner, std::uint32_t outer) {

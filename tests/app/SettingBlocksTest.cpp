@@ -45,6 +45,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
@@ -1872,6 +1873,39 @@ TEST_F(SettingBlocksTest, APictureDroppedOnAMaskBlockBecomesItsMask) {
         EXPECT_EQ(mask.figure, -1);
         EXPECT_EQ(mask.scene, -1);
         EXPECT_TRUE(mask.path().ends_with(L"shape.png")) << System::wideToUtf8(mask.path());
+    });
+}
+
+// 縁取り and 枠線 take a picture dropped on their block as the pattern of their line, and refuse a file that
+// is no image.
+TEST_F(SettingBlocksTest, APictureDroppedOnAnOutlineBlockBecomesItsPattern) {
+    const std::wstring picture = writePicture("tile.png");
+    const std::string text = (dir.path() / "notes.txt").string();
+    std::ofstream(text) << "x";
+    runWithWindow([&] {
+        for (const wchar_t* filter : {L"縁取り", L"枠線"}) {
+            SCOPED_TRACE(System::wideToUtf8(filter));
+            std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+            ASSERT_TRUE(figure);
+            Edit::EditCommand::setEffect(figure, filter, nullptr, false);
+            edit->setFocusObject(figure);
+            ASSERT_EQ(window->blocks.size(), 2u);
+            window->blocks.front()->toggleFold();  // the figure one header high, so that the filter's block shows
+            const auto drop = [&](const std::wstring& path) {
+                const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
+                const int x = centreX(header.nameText), y = centreY(header.nameText);
+                const std::vector<std::wstring> urls{L"file://" + path};
+                Ui::Testing::dragEnter(mainWindow, urls, x, y);
+                const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+                Ui::Testing::dragDrop(mainWindow, urls, x, y);
+                return over;
+            };
+            const auto& pattern = itemOf<Effect::EffectItemMediaFile>(*figure, L"パターン画像");
+            EXPECT_FALSE(drop(System::utf8ToWide(text)));
+            EXPECT_TRUE(pattern.path().empty());
+            EXPECT_TRUE(drop(picture));
+            EXPECT_TRUE(pattern.path().ends_with(L"tile.png")) << System::wideToUtf8(pattern.path());
+        }
     });
 }
 

@@ -21,6 +21,7 @@
 namespace {
 
 using DrawTest::Image;
+using DrawTest::placedOver;
 using DrawTest::Px;
 using DrawTest::uniform;
 using Effect::DropShadowFilter;
@@ -120,6 +121,30 @@ TEST_F(DropShadowFilterTest, ASeparateShadowIsDrawnAsItsOwnObject) {
     EXPECT_NEAR(frame.at(cx + 10, cy + 6)[0], 0, 2e-3f);
     EXPECT_NEAR(frame.at(cx + 10, cy + 6)[3], 1, 2e-3f);
     EXPECT_NEAR(frame.at(cx - 10, cy - 6)[1], background[1], 2e-3f);
+}
+
+// Drawn through the renderer, the object stays where it stood without its shadow and the shadow lies (x, y)
+// from it, whether the shadow is part of the object's image or an object of its own; on both sides of
+// the image.
+TEST_F(DropShadowFilterTest, TheObjectStaysInPlaceOnTheScreen) {
+    const Image white = uniform(8, 8, {1, 1, 1, 1});
+    const int left = int(kWidth / 2) - 4, top = int(kHeight / 2) - 4;
+    struct Case {
+        int x, y;
+        bool separate;
+    };
+    const Case cases[] = {{10, 6, false}, {-12, 5, false}, {7, -9, false}, {-12, 5, true}};
+    const std::shared_ptr<DropShadowFilter> filter = shadowOf({.density = 100, .spread = 0, .rgb = 0});
+    addObject(0, white, L"標準描画", {filter});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.separate ? " separate" : ""));
+        filter->x.setValue(c.x, 0);
+        filter->y.setValue(c.y, 0);
+        filter->separateObject.value = c.separate ? 1 : 0;
+        const Image expected = placedOver(
+            placedOver(backgroundImage(), uniform(8, 8, {0, 0, 0, 1}), left + c.x, top + c.y), white, left, top);
+        EXPECT_TRUE(imagesMatch(renderFrame(), expected, GpuTest::kHalfAbsolute));
+    }
 }
 
 // A script may give 濃さ any number: one that is no number casts no shadow, as 0 does, and any other casts

@@ -9,10 +9,13 @@
 #include <memory>
 
 #include "InputDrawing.h"
+#include "effects/BorderFilter.h"
 #include "effects/CameraLight.h"
 #include "effects/CameraLightAmbient.h"
+#include "effects/DropShadowFilter.h"
 #include "effects/ExpandedColorFilter.h"
 #include "effects/FigureLoad.h"
+#include "effects/FrameLineFilter.h"
 #include "effects/MonochromeFilter.h"
 #include "effects/TextInput.h"
 #include "effects/WaveImageInput.h"
@@ -129,6 +132,35 @@ TEST_F(ExtendedColourRender, EveryColourOfARenderFollowsTheSettingBehindItsEffec
              addObject(0, uniform(8, 8, {0.5f, 0.5f, 0.5f, 1}), L"標準描画", {mono, blueSetting()});
          },
          false, false, true},
+        // The decorations on a green square: 縁取り's outline and ドロップシャドウ's shadow take the setting's
+        // colour, 枠線 keeps the bytes of its own item.
+        {"縁取り with the setting outlines in blue",
+         [&] {
+             auto border = std::dynamic_pointer_cast<Effect::BorderFilter>(make(L"縁取り"));
+             border->color.setRgb(0xff0000);
+             border->blur.setValue(0, 0);
+             addObject(0, uniform(8, 8, {0, 1, 0, 1}), L"標準描画", {border, blueSetting()});
+         },
+         false, true, true},
+        {"ドロップシャドウ with the setting casts a blue shadow",
+         [&] {
+             auto shadow = std::dynamic_pointer_cast<Effect::DropShadowFilter>(make(L"ドロップシャドウ"));
+             shadow->color.setRgb(0xff0000);
+             shadow->density.setValue(100, 0);
+             shadow->spread.setValue(0, 0);
+             shadow->x.setValue(6, 0);
+             shadow->y.setValue(6, 0);
+             addObject(0, uniform(8, 8, {0, 1, 0, 1}), L"標準描画", {shadow, blueSetting()});
+         },
+         false, true, true},
+        {"枠線 with the setting keeps its red frame",
+         [&] {
+             auto frame = std::dynamic_pointer_cast<Effect::FrameLineFilter>(make(L"枠線"));
+             frame->color.setRgb(0xff0000);
+             frame->size.setValue(3, 0);
+             addObject(0, uniform(8, 8, {0, 1, 0, 1}), L"標準描画", {frame, blueSetting()});
+         },
+         true, true, false},
         // A camera object carries no 拡張色設定 (its list takes camera effects only): the lights keep the
         // colour of their own item, through the same lookup as every other colour.
         {"並行光源 lights in its own red",

@@ -997,6 +997,49 @@ TEST_F(SettingBlocksTest, TheGaugeDrawsTheCursorsSectionAndDimsTheTimeOfACursorO
     });
 }
 
+// Without a focus object the gauge shows the empty times dimmed and no cursor line, a press moves no cursor
+// and its menu holds only the window's own items.
+TEST_F(SettingBlocksTest, WithoutAnObjectTheGaugeShowsEmptyTimesMovesNoCursorAndOffersOnlyTheWindowMenu) {
+    runWithWindow([this] {
+        focusedFigureWithAMidpoint();
+        edit->setCurrentFrame(60);
+        edit->setFocusObject(nullptr);
+        Control::SettingHeaderGaugeControl& gauge = window->header->gauge;
+        ASSERT_EQ(gauge.object, nullptr);
+        int width = 0, rows = 0;
+        const std::vector<std::uint32_t> pixels = grab(width, rows);
+        const int W = gauge.barWidth, left = gauge.fullRect.left + gauge.barLeft;
+        const int top = gauge.fullRect.top + gauge.textGap;
+        ASSERT_GE(W, 50);
+        ASSERT_LE(gauge.fullRect.top + gauge.fullRect.height, rows);
+        ASSERT_LE(gauge.fullRect.left + gauge.fullRect.width, width);
+        std::uint32_t ink = 0;
+        int cursorPixels = 0;
+        for (int y = gauge.fullRect.top; y < gauge.fullRect.top + gauge.fullRect.height; ++y)
+            for (int x = gauge.fullRect.left; x < gauge.fullRect.left + gauge.fullRect.width; ++x) {
+                const std::uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+                cursorPixels += p == 0xff4040u;
+                if (y >= top + gauge.barBottom && x >= left) ink = std::max(ink, (p >> 8) & 0xFFu);
+            }
+        EXPECT_EQ(cursorPixels, 0) << "no cursor line";
+        EXPECT_GE(ink, 0x60u) << "the empty times are drawn";
+        EXPECT_LE(ink, 0x88u) << "in TextDisable";
+
+        clickAt(left + W / 4, centreY(gauge));
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 60);
+        std::vector<std::wstring> texts;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) texts.push_back(entry.text);
+            return 0;
+        });
+        rightClickAt(left + W / 4, centreY(gauge));
+        ASSERT_FALSE(texts.empty()) << "the window menu is still offered";
+        for (const wchar_t* item :
+             {L"カーソル位置に中間点を追加", L"中間点を削除", L"中間点を均等配置", L"選択区間の長さを変更"})
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(item)), 0) << System::wideToUtf8(item);
+    });
+}
+
 // The bar ends one line of the control font above the texts' gap: the times below it are set in the
 // control font, the first of the style's formats, not its smaller one.
 TEST_F(SettingBlocksTest, TheGaugesBarEndsOneControlFontLineAboveTheTextGap) {

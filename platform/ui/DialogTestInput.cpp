@@ -66,11 +66,15 @@ QWidget* mouseTarget(ControlHandle control) {
     return widget;
 }
 
+// A press or a release at a negative coordinate lands on the middle of the control; a move keeps its point,
+// for a pointer held past the control's edge lies outside it.
 void sendMouse(ControlHandle control, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
     QWidget* target = mouseTarget(control);
     if (!target) return;
-    if (x < 0) x = target->width() / 2;
-    if (y < 0) y = target->height() / 2;
+    if (type != QEvent::MouseMove) {
+        if (x < 0) x = target->width() / 2;
+        if (y < 0) y = target->height() / 2;
+    }
     const QPointF local(x, y);
     QMouseEvent event(type, local, target->mapToGlobal(local), button, held, QApplication::keyboardModifiers());
     QApplication::sendEvent(target, &event);

@@ -252,6 +252,7 @@ void clickControl(ControlHandle control, int x = -1, int y = -1, bool right = fa
 void closeDialog(ControlHandle dialog);
 // Whether the focused control claims the key before shortcuts and mnemonics see it.
 bool claimsShortcutKey(std::uint32_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
+// A move to a client point of the control, which may lie outside it (a drag past an edge).
 void moveMouse(ControlHandle control, int x, int y, bool leftHeld);
 void releaseMouse(ControlHandle control, int x, int y);
 void pressMouse(ControlHandle control, int x, int y);

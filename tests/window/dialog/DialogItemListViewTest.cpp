@@ -520,6 +520,25 @@ TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
     EXPECT_EQ(topAfter, 3);
 }
 
+TEST_F(ListView, DraggingAboveTheListScrollsUpByTheDistanceOutside) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+    ListDialog view(names, true, false, 120);
+    int topBefore = -1, topAfter = -1;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const int rowHeightPx = view.cell(0, 0).height;
+        Ui::listScroll(view.list->control, 10 * rowHeightPx);
+        topBefore = Ui::listTopRow(view.list->control);
+        const Ui::Rect from = view.cell(topBefore + 1, 0);
+        Ui::Testing::pressMouse(view.list->control, from.x + 2, from.y + 2);
+        Ui::Testing::moveMouse(view.list->control, from.x + 2, -2 * rowHeightPx, true);
+        topAfter = Ui::listTopRow(view.list->control);
+        Ui::Testing::releaseMouse(view.list->control, from.x + 2, from.y + 2);
+    });
+    EXPECT_EQ(topBefore, 10);
+    EXPECT_EQ(topAfter, 8);
+}
+
 TEST_F(ListView, TheSearchRowHighlightsHitsAndStepsThroughThemWithoutConfirming) {
     std::vector<std::wstring> names;
     for (int i = 0; i < 30; ++i) names.push_back((i == 4 || i == 20) ? L"key" + std::to_wstring(i) : L"row");

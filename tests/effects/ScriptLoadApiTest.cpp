@@ -41,8 +41,10 @@ void expectPixel(const Px& got, const Px& expected, const char* what) {
 TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
     const Lines lines =
         run("local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n"
+            // Measuring leaves the image and the placement alone.
+            "obj.ox = 7\n"
             "local w, h = obj.load('textlayout', 'ABC')\n"
-            "print(math.floor(w) == w and w > 0, math.floor(h) == h and h > 0, obj.w, obj.h)\n"
+            "print(math.floor(w) == w and w > 0, math.floor(h) == h and h > 0, obj.w, obj.h, obj.ox)\n"
             "obj.load('plane', 20000, 10)\n"
             "print(obj.w, obj.h)\n"
             "obj.load('plane', 0, 100)\n"
@@ -68,7 +70,7 @@ TEST_P(ScriptLoadApiTest, KindsReplaceTheObjectImage) {
             "obj.load('image', 'missing.png')\n"
             "print(obj.w)\n"
             "obj.load('plane', 6, 2, 0x00ff00)\n");
-    const Lines expected = {"true true 4 4",
+    const Lines expected = {"true true 4 4 7",
                             "16384 10",
                             "0 0",
                             "true true",

@@ -170,9 +170,10 @@ void LayerSettingComponent::refresh(bool force) {
     const std::int32_t count = scene.getLaneCount();
     bool keep = false;
     if (!force && targetLayer_) {
+        // A layer moved to another lane (a layer inserted or deleted above it) is not followed: the panel
+        // shows the current layer again, as it does for a deleted one.
         const std::int32_t index = targetLayer_->index;
-        keep = index >= 0 && index < count && scene.getLayerLane(index).layer == targetLayer_;
-        if (keep) targetIndex_ = index;
+        keep = index == targetIndex_ && index >= 0 && index < count && scene.getLayerLane(index).layer == targetLayer_;
     }
     if (!keep) {
         targetIndex_ = std::max(0, std::min(scene.cursorLayer, count - 1));

@@ -5,7 +5,7 @@
 //
 // The target is chosen again at every forced refresh (shown, scene switched, or the current layer changed
 // while ClickLayerChangeTarget is on): the cursor layer clamped to the scene's lanes. It is kept across
-// the other refreshes while its lane still holds it. The panel never writes into the shared empty lane
+// the other refreshes while it stays in the lane it was chosen in. The panel never writes into the shared empty lane
 // that stands for missing lanes: when the target index has no lane, the lane is made inside the edit that
 // changes it.
 //

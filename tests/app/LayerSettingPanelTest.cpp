@@ -210,7 +210,22 @@ TEST_F(LayerSettingPanelTest, TargetFollowsTheCurrentLayerOnlyAsItsOptionAndEven
         EXPECT_NE(panel->targetLayer(), old);
         EXPECT_EQ(panel->targetLayer(), scene.getLayerLane(2).layer);
 
+        // A layer inserted above by the timeline's command moves the target down a lane: the panel does
+        // not follow it there but shows the current layer again.
         panel->clickLayerChangeTarget = 0;
+        const std::shared_ptr<Edit::Layer> pushed = panel->targetLayer();
+        lane(1).x = 11;  // what comes down into the current layer's lane
+        System::Singleton<Component::EditComponent>::instance()->getHeader()->insertLayer(0);
+        ASSERT_EQ(pushed->index, 3);
+        EXPECT_EQ(panel->targetIndex(), 2);
+        EXPECT_EQ(panel->targetLayer(), scene.getLayerLane(2).layer);
+        EXPECT_EQ(panel->sliders[LayerSettingComponent::kX]->getValue(), 11.0);
+        EXPECT_EQ(panel->title.titleText.text, L"Layer3");
+        // Its undo moves the lanes back: the layer now at the target's index is shown.
+        undo->undo();
+        EXPECT_EQ(panel->targetLayer(), scene.getLayerLane(2).layer);
+        EXPECT_EQ(panel->targetLayer(), pushed);
+
         scene.cursorLayer = 1;
         events.callListeners(events.changeSceneHandlers, 0);
         EXPECT_EQ(panel->targetIndex(), 1);  // a scene switch always re-targets

@@ -7,7 +7,8 @@
 //
 // The value-change protocol (setValue): one edit section, one undo step, the value stored into the item
 // and into the same item (same position, type, name and class) of the same effect of every other
-// selected object; only the focused object's effect is told of the change.
+// selected object; each of those effects is told of its own change, so that an effect that keeps its items
+// consistent (two checks that exclude each other) does so on every object.
 //
 // A row refers to its effect through the block's shared_ptr, so the effect outlives the row. Rows are
 // made and destroyed by their block on the main thread; a gesture that a row holds open (an undo group

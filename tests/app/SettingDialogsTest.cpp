@@ -110,10 +110,10 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
                               std::to_string(scripts.memoryLimit.value()));
         }
 
-        // A colour space that is no longer in the table shows "自動" and is stored as "".
+        // A colour space that is no longer in the table shows "自動" and is stored as "". The sound's button
+        // opens the file picker on the path in the field, for wave files; a cancelled pick leaves the field
+        // as it was.
         Media::Direct3DService& gpu = *Media::Direct3DService::instance();
-        // The sound's button opens the file picker on the path in the field, for wave files; a cancelled
-        // pick leaves the field as it was.
         gpu.outputYUVColorSpace = L"消えた色空間";
         const std::wstring oldSound = System::utf8ToWide((dir.path() / "old.wav").string());
         options.outputCompleteSoundFile = oldSound;

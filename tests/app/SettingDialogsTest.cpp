@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/ProgramFixture.h"
+#include "component/MenuDefineMenu.h"
 #include "effects/InputMovieEffect.h"
 #include "menu/dialog/InputPluginDialog.h"
 #include "menu/dialog/LanguageDialog.h"
@@ -109,16 +110,36 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
                               std::to_string(scripts.memoryLimit.value()));
         }
 
-        // A colour space that is no longer in the table shows "自動" and is stored as "".
+        // A colour space that is no longer in the table shows "自動" and is stored as "". The sound's button
+        // opens the file picker on the path in the field, for wave files; a cancelled pick leaves the field
+        // as it was.
         Media::Direct3DService& gpu = *Media::Direct3DService::instance();
         gpu.outputYUVColorSpace = L"消えた色空間";
-        std::wstring shownSpace;
+        const std::wstring oldSound = System::utf8ToWide((dir.path() / "old.wav").string());
+        options.outputCompleteSoundFile = oldSound;
+        std::wstring shownSpace, soundAfterPick;
+        Ui::Testing::takeFileDialogs();
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
             shownSpace = Ui::controlText(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0));
+            for (Ui::ControlHandle button : controlsOf(dialog, Ui::ControlKind::Button))
+                if (Ui::controlText(button) == L"ファイル") {
+                    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, L""});
+                    Ui::Testing::clickControl(button);
+                }
+            soundAfterPick = Ui::controlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0));
             pressOk(dialog);
         });
         Dialog::showOutputFileSettingDialog();
         results.push_back(System::wideToUtf8(shownSpace + L":" + gpu.outputYUVColorSpace.value()));
+        const std::vector<Ui::Testing::FileDialogRecord> picks = Ui::Testing::takeFileDialogs();
+        EXPECT_EQ(soundAfterPick, oldSound);
+        EXPECT_EQ(options.outputCompleteSoundFile.value(), oldSound);
+        ASSERT_EQ(picks.size(), 1u);
+        EXPECT_EQ(picks[0].request.kind, Ui::FileDialogKind::Open);
+        EXPECT_EQ(picks[0].request.folder + picks[0].request.fileName, oldSound);
+        ASSERT_EQ(picks[0].request.filters.size(), 1u);
+        EXPECT_EQ(picks[0].request.filters[0].description, L"WavFile (*.wav)");
+        EXPECT_EQ(picks[0].request.filters[0].patterns, (std::vector<std::wstring>{L"*.wav"}));
 
         // "NONE" for the log window.
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
@@ -894,6 +915,83 @@ TEST_F(ProgramLifecycleTest, EveryWholeNumberRowTakesBothEndsOfItsRangeAndRefuse
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(expected.size(), 13u * 4u);
     EXPECT_EQ(results, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A menu as lines: each entry's text, a sub-menu as "label/" followed by its entries under "label/".
+void menuLines(const Window::MenuModel& model, const std::wstring& prefix, std::vector<std::wstring>& out) {
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+        out.push_back(prefix + entry.text + (entry.subMenu ? L"/" : L""));
+        if (entry.subMenu) menuLines(*entry.subMenu, prefix + entry.text + L"/", out);
+    }
+}
+
+// The preset colour menu's dialog, opened from the Setting menu, lists the colours in their menu order; a
+// colour ticked off there and confirmed leaves the menu but keeps its place and label, and ticking it on
+// again puts it back where it was.
+TEST_F(ProgramLifecycleTest, AColourSwitchedOffInItsMenuDialogLeavesTheMenuAndComesBackInItsPlace) {
+    std::vector<std::wstring> names, rows;
+    std::vector<std::vector<std::wstring>> menus;
+    std::vector<std::string> states;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Effect::PaletteManager& palettes = Effect::EffectService::instance()->palettes;
+        const std::vector<const Effect::PresetColorDefine*> colours = palettes.getPresetColorList();
+        ASSERT_GE(colours.size(), 3u);
+        for (const Effect::PresetColorDefine* colour : colours) names.push_back(colour->getDisplayName());
+        Effect::PresetColorDefine& second = const_cast<Effect::PresetColorDefine&>(*colours[1]);
+        second.label = L"試験";
+        const auto readMenu = [&] {
+            Window::RootMenu root;
+            Menu::appendPresetColorMenu(root, [](Effect::PresetColorDefine*) {});
+            std::vector<std::wstring> lines;
+            menuLines(root.model(), L"", lines);
+            menus.push_back(lines);
+            states.push_back(std::to_string(second.order.value()) + ":" + System::wideToUtf8(second.label.value()) +
+                             ":" + std::to_string(second.hide.value()));
+        };
+        readMenu();
+        const std::uint32_t id = barItemId(mainWindow, L"プリセット色メニューの設定");
+        ASSERT_NE(id, 0u);
+        for (int round = 0; round < 2; ++round) {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle list = controlsOf(dialog, Ui::ControlKind::ListView).at(0);
+                if (round == 0) {
+                    rows.push_back(Ui::dialogTitle(dialog));
+                    for (int row = 0; row < Ui::listRowCount(list); ++row)
+                        rows.push_back(
+                            reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(list, row))
+                                ->getText(0));
+                }
+                // The tick box sits at the left end of the first column.
+                const Ui::Rect row = Ui::listRowRect(list, 1);
+                Ui::Testing::clickControl(list, 8, row.y + row.height / 2);
+                EXPECT_TRUE(pressOk(dialog));
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+            readMenu();
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_GE(names.size(), 3u);
+    std::vector<std::wstring> expectedRows{L"プリセット色メニューの設定"};
+    expectedRows.insert(expectedRows.end(), names.begin(), names.end());
+    EXPECT_EQ(rows, expectedRows);
+    ASSERT_EQ(menus.size(), 3u);
+    std::vector<std::wstring> withSecond(names.begin(), names.end()), withoutSecond(names.begin(), names.end());
+    withSecond.erase(withSecond.begin() + 1);
+    withSecond.insert(withSecond.begin() + 1, {L"試験/", L"試験/" + names[1]});
+    withoutSecond.erase(withoutSecond.begin() + 1);
+    EXPECT_EQ(menus[0], withSecond);
+    EXPECT_EQ(menus[1], withoutSecond);
+    EXPECT_EQ(menus[2], withSecond);
+    EXPECT_EQ(states, (std::vector<std::string>{"1:試験:0", "1:試験:1", "1:試験:0"}));
 }
 
 }  // namespace

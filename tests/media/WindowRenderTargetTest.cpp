@@ -255,6 +255,22 @@ TEST(WindowRenderTarget, PathsAndIcons) {
               ".#....#.\n"
               ".######.\n"
               "........\n");
+    {
+        // Two points: the figure closes back along itself, a line.
+        const Point two[] = {{1, 3.5f}, {6, 3.5f}};
+        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+        window.render->target->clear();
+        window.render->drawPath(two, 2, *window.white, 1, nullptr);
+    }
+    EXPECT_EQ(window.rows(),
+              "........\n"
+              "........\n"
+              "........\n"
+              ".#####..\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n");
 
     // An icon: a triangle, a rectangle and a line scaled by 2 and moved by (1, 0), then by the origin
     // (0, 1), once each. The triangle has its corners at (4.5, 1), (8, 1) and (8, 4.5); the line runs at

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <vector>
 
-#include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
 #include "script/ScriptAnchorApi.h"
+#include "script/ScriptApiSupport.h"
 #include "script/ScriptAudioApi.h"
 #include "script/ScriptDrawApi.h"
 #include "script/ScriptEffectApi.h"
@@ -24,12 +24,7 @@ namespace Plugin::ScriptApi {
 namespace {
 
 using Lua::lua_State;
-
-ScriptPluginInstance& currentInstance() {
-    ScriptPluginInstance* instance = ScriptLock::globals().currentInstance;
-    if (!instance) throw std::runtime_error("no script run.");
-    return *instance;
-}
+using ScriptApiSupport::currentInstance;
 
 // mes(text): appends the text to the run's message (what a text object shows).
 int mes(lua_State* L) {

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "effect/EffectItemNumber.h"
+#include "effects/ScriptEffect.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "media/Direct3DService.h"
@@ -24,6 +26,19 @@ ScriptPluginInstance& currentInstance() {
 const std::wstring& scriptName(const ScriptPluginInstance& instance) {
     static const std::wstring none;
     return instance.scriptSource ? instance.scriptSource->name : none;
+}
+
+std::string trackKey(const std::string& name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') return "track" + name;
+    return "@local " + name;
+}
+
+Effect::EffectItemNumber* findTrackItem(const ScriptPluginInstance& instance, const std::string& key) {
+    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(&instance.getEffect());
+    if (!script) return nullptr;
+    Effect::EffectItem* item = script->findVariable(key);
+    if (!item || item->type != Effect::EffectItemNumber::kType) return nullptr;
+    return &item->to<Effect::EffectItemNumber>();
 }
 
 void refreshObjectSize(ScriptPluginInstance& instance) {

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+namespace Effect {
+class EffectItemNumber;
+}
 namespace Media {
 class ResourceBuffer;
 }
@@ -31,6 +34,13 @@ void refreshObjectSize(ScriptPluginInstance& instance);
 // every object field is written again from it, so obj shows the new size at once (and zoom and aspect
 // folded into the scales, as after any other call that changes the object); the pixel cache is emptied.
 void objectReplaced(ScriptPluginInstance& instance);
+
+// The key of a track in the script's variable table: "track" and the name for a name that begins with a
+// digit ("0" is "track0"), "@local " and the name for any other.
+std::string trackKey(const std::string& name);
+// The number item under the key in the variable table of the run's script effect; null when the run has no
+// script effect (a movement) or the key names no number item.
+Effect::EffectItemNumber* findTrackItem(const ScriptPluginInstance& instance, const std::string& key);
 
 // The shared sampler state that scripts name "clip", "clamp", "loop", "mirror" or "dot"; any other name
 // raises "invalid shader sampler type".

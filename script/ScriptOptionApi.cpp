@@ -29,8 +29,10 @@ namespace {
 using Lua::lua_State;
 using LuaBoundary::ScriptError;
 using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::findTrackItem;
 using ScriptApiSupport::samplerByName;
 using ScriptApiSupport::scriptName;
+using ScriptApiSupport::trackKey;
 
 // The camera control whose range the video target is drawn in, or null.
 Effect::CameraControl* cameraInForce(ScriptPluginInstance& instance) {
@@ -77,12 +79,7 @@ std::string optionalText(const LuaModule& m, lua_State* L, int index) {
 }
 
 Effect::EffectItemNumber* findTrack(ScriptPluginInstance& instance, const std::string& name) {
-    auto* script = dynamic_cast<Effect::ScriptEffect*>(&instance.getEffect());
-    if (!script) return nullptr;
-    const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
-    Effect::EffectItem* item = script->findVariable(digit ? "track" + name : "@local " + name);
-    return item && item->type == Effect::EffectItemNumber::kType ? static_cast<Effect::EffectItemNumber*>(item)
-                                                                 : nullptr;
+    return findTrackItem(instance, trackKey(name));
 }
 
 // The script filter at offset steps from the run's effect in its object's list, or "".

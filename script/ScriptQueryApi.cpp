@@ -17,12 +17,12 @@
 #include "effect/Movements.h"
 #include "effect/OutputView.h"
 #include "effects/ScriptEffect.h"
-#include "effects/ScriptLock.h"
 #include "effects/ScriptPlugin.h"
 #include "plugin/OutputService.h"
 #include "render/RenderSection.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaModule.h"
+#include "script/ScriptApiSupport.h"
 #include "system/Math.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -34,14 +34,11 @@ namespace {
 
 using Lua::lua_State;
 using LuaBoundary::ScriptError;
+using ScriptApiSupport::currentInstance;
+using ScriptApiSupport::findTrackItem;
+using ScriptApiSupport::trackKey;
 
 const std::chrono::steady_clock::time_point gLibraryStart = std::chrono::steady_clock::now();
-
-ScriptPluginInstance& currentInstance() {
-    ScriptPluginInstance* instance = ScriptLock::globals().currentInstance;
-    if (!instance) throw std::runtime_error("no script run.");
-    return *instance;
-}
 
 // Pushes count results after making room for them: a C function may push only a few values unchecked.
 void reserve(const LuaModule& m, lua_State* L, int count) {
@@ -62,11 +59,6 @@ int toInteger(const std::string& text) {
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The key of a script item name: names beginning with a digit are track numbers.
-std::string itemKey(const std::string& name) {
-    if (!name.empty() && name[0] >= '0' && name[0] <= '9') return "track" + name;
-    return "@local " + name;
-}
-
 // A track of the run's effect: a run without an effect (a movement) is refused here, before anything else.
 Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, lua_State* L,
                                          const std::string& target) {
@@ -74,14 +66,10 @@ Effect::EffectItemNumber* findNumberItem(const ScriptPluginInstance& instance, l
     if (LuaBoundary::module().lua_type(L, 1) == Lua::LUA_TNUMBER || LuaBoundary::module().lua_isnumber(L, 1))
         key = "track" + target;
     else if (startsWith(target, "track."))
-        key = itemKey(target.substr(6));
+        key = trackKey(target.substr(6));
     else
         return nullptr;
-    const auto* script = dynamic_cast<const Effect::ScriptEffect*>(&instance.getEffect());
-    if (!script) return nullptr;
-    Effect::EffectItem* item = script->findVariable(key);
-    if (!item || item->type != Effect::EffectItemNumber::kType) return nullptr;
-    return &item->to<Effect::EffectItemNumber>();
+    return findTrackItem(instance, key);
 }
 
 bool beginsWithVideoInput(const Edit::Object& object) {

@@ -4,6 +4,7 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectTranslation.h"
+#include "effect/ItemName.h"
 #include "system/NumberText.h"
 
 namespace Effect {
@@ -35,10 +36,7 @@ std::wstring EffectItemNumberGroup::getDisplayName(const std::wstring& effectNam
     std::wstring text = L"[";
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i) text += L',';
-        std::wstring memberName = members[i]->name;
-        const std::size_t scope = memberName.find(L"::");
-        if (scope != std::wstring::npos) memberName.erase(0, scope + 2);
-        text += translateInSection(memberName, effectName);
+        text += translateInSection(shortItemName(members[i]->name), effectName);
     }
     return text + L"]";
 }

@@ -22,6 +22,7 @@
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/ItemName.h"
 #include "platform/ui/Input.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -33,9 +34,7 @@
 namespace Component {
 
 std::wstring itemDisplayName(const Effect::EffectItem& item, const Effect::EffectBase& effect) {
-    std::wstring name = item.name;
-    const std::size_t colons = name.find(L"::");
-    if (colons != std::wstring::npos) name = name.substr(colons + 2);
+    const std::wstring name = Effect::shortItemName(item.name);
     if (!Translate::translationActive) return name;
     const auto* translate = System::Singleton<Translate::TranslateService>::instance();
     return translate ? translate->translateSection(name, effect.name) : name;

@@ -13,6 +13,7 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
+#include "effect/ItemName.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/IniFile.h"
@@ -47,7 +48,7 @@ std::wstring effectLabel(const EffectItemTarget& target) {
 
 std::wstring itemLabel(const EffectItemTarget& target, const std::wstring& itemName) {
     const std::wstring section = target.effect ? target.effect->name : L"";
-    return translatedSection(shortItemName(itemName), section);
+    return translatedSection(Effect::shortItemName(itemName), section);
 }
 
 bool isNumberType(std::uint8_t type) {
@@ -55,11 +56,6 @@ bool isNumberType(std::uint8_t type) {
 }
 
 }  // namespace
-
-std::wstring shortItemName(const std::wstring& name) {
-    const std::size_t at = name.find(L"::");
-    return at == std::wstring::npos ? name : name.substr(at + 2);
-}
 
 EffectItemTarget findTextItem(const std::shared_ptr<Edit::Object>& object, const Effect::EffectDefine* textDefine) {
     if (!object || object->effects.empty() || !textDefine) return {};

@@ -76,8 +76,6 @@ bool isObjectEffectLive(Edit::Scene* scene, const std::shared_ptr<Edit::Object>&
 std::wstring colorTargetLabel(const ColorTarget& target);
 // "E [item]", or for a linked group "E [own,next,...]" starting from the item's own member.
 std::wstring timeTargetLabel(const EffectItemTarget& target);
-// An item name as labels show it: the part after the first "::" (the whole name without one).
-std::wstring shortItemName(const std::wstring& name);
 
 // Records the effect values of the target's effect, then of every same-item effect, into the open undo
 // group. Opens and commits nothing.

@@ -8,6 +8,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
+#include "effect/ItemName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
@@ -61,9 +62,9 @@ TEST_F(TargetTest, TimeCurveTargetsListALinkedGroupOnceAndLabelItFromTheTargetMe
 }
 
 TEST(TargetLabelTest, ItemNamesAreCutAfterTheFirstDoubleColon) {
-    EXPECT_EQ(Component::shortItemName(L"a::b::c"), L"b::c");
-    EXPECT_EQ(Component::shortItemName(L"plain"), L"plain");
-    EXPECT_EQ(Component::shortItemName(L"::x"), L"x");
+    EXPECT_EQ(Effect::shortItemName(L"a::b::c"), L"b::c");
+    EXPECT_EQ(Effect::shortItemName(L"plain"), L"plain");
+    EXPECT_EQ(Effect::shortItemName(L"::x"), L"x");
 }
 
 TEST_F(TargetTest, ColourLabelsNameSeveralObjectsAndTheUndoRecordsEveryEffect) {

@@ -25,16 +25,21 @@ Media::Float4 lerpClip(const Media::Float4& a, const Media::Float4& b, float t) 
 // is 1) and z (where it jumps from +∞ to −∞, which an edge reaching behind the eye crosses). The edge
 // leaves at the first zero of either after a and enters at the last one before b, so the crossing
 // never lands behind the eye, where its projection would be mirrored.
+// A clip z of exactly 0 (a corner on the near plane of a perspective projection, w / z = +∞) lies on the
+// front side of the z boundary: the edge leaves there only when z turns negative, and enters there only
+// when it comes from negative z. Counted the other way, such a corner gave no crossing and the edge
+// fell back to an interpolation by ∞ / ∞.
 float crossing(const Media::Float4& a, const Media::Float4& b, bool leaving) {
     float best = -1.0f;
-    auto consider = [&](float fa, float fb) {
-        if ((fa > 0.0f) == (fb > 0.0f) || fa == fb) return;
+    auto consider = [&](float fa, float fb, bool zeroInFront) {
+        const auto side = [zeroInFront](float f) { return zeroInFront ? f >= 0.0f : f > 0.0f; };
+        if (side(fa) == side(fb) || fa == fb) return;
         const float t = fa / (fa - fb);
         if (!(t >= 0.0f && t <= 1.0f)) return;
         if (best < 0.0f || (leaving ? t < best : t > best)) best = t;
     };
-    consider(a.w - a.z, b.w - b.z);
-    consider(a.z, b.z);
+    consider(a.w - a.z, b.w - b.z, false);
+    consider(a.z, b.z, true);
     if (best >= 0.0f) return best;
     const float da = nearDistance(a), db = nearDistance(b);
     return da / (da - db);

@@ -113,6 +113,42 @@ TEST(AnchorListTest, OutlineReachingBehindTheEyeIsNotMirrored) {
     }
 }
 
+TEST(AnchorListTest, CornerOnTheNearPlaneKeepsTheOutlineFinite) {
+    // The projection above: a corner exactly at view depth 1 has clip z 0 and w 1, in front (w / z is
+    // +∞). Its edges lead to corners between the eye and the near plane, and to one farther off.
+    const float a = 100.0f / 99.0f;
+    Matrix4 projection = Matrix4::identity();
+    projection.m[2][2] = a;
+    projection.m[2][3] = 1;
+    projection.m[3][2] = -a;
+    projection.m[3][3] = 0;
+    const struct {
+        const char* name;
+        std::array<float, 4> depths;  // view depths of the four corners
+    } cases[] = {
+        {"towards the eye on both sides", {1, 0.5f, 0.5f, 0.5f}},
+        {"towards the eye on one side", {1, 0.5f, 0.5f, 2}},
+        {"towards the eye and beyond the far plane", {1, 0.5f, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        const Float4 quad[4] = {
+            {1, -1, c.depths[0], 1}, {3, -1, c.depths[1], 1}, {3, 1, c.depths[2], 1}, {1, 1, c.depths[3], 1}};
+        AnchorList list;
+        Anchor::AnchorItem& item = list.addRect(nullptr, nullptr, 1, quad, projection, 0);
+        for (const Anchor::Point& p : item.points) {
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.name;
+        }
+    }
+    // The corner on the near plane is where the outline leaves towards the eye: its point is the corner.
+    const Float4 quad[4] = {{1, -1, 1, 1}, {3, -1, 0.5f, 1}, {3, 1, 0.5f, 1}, {1, 1, 2, 1}};
+    AnchorList list;
+    Anchor::AnchorItem& item = list.addRect(nullptr, nullptr, 1, quad, projection, 0);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_GE(item.points.size(), 3u);
+    EXPECT_FLOAT_EQ(item.points[1].x, 1);
+    EXPECT_FLOAT_EQ(item.points[1].y, -1);
+}
+
 TEST(AnchorListTest, SnapPointsOnlyFromCornersInTheOriginsDepthPlane) {
     // Local z goes to clip z unchanged and the depth plane of the origin is z = 0.5 (row 3 adds 0.5).
     Matrix4 flat = Matrix4::translation(0, 0, 0.5f);

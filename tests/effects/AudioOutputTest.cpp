@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "edit/Object.h"
 #include "effects/AudioOutput.h"
+#include "effects/GroupAudioControl.h"
 #include "effects/MovieOutput.h"
 #include "media/AudioBuffer.h"
 #include "render/RenderSection.h"
@@ -33,12 +35,20 @@ TEST(AudioOutputTest, VolumeAndPanGains) {
     }
 }
 
+// group: the gains of an enclosing audio group control, or none.
 template <typename Output>
-void expectMixed(double volume, double pan, float left, float right) {
+void expectMixed(double volume, double pan, float left, float right, const AudioGains* group = nullptr) {
     Output output;
     output.volume.setValue(volume, 0);
     output.pan.setValue(pan, 0);
     Render::RenderSection section;
+    if (group) {
+        auto control = std::make_shared<Effect::GroupAudioControl>();
+        control->leftGain = group->left;
+        control->rightGain = group->right;
+        section.groupAudioObject = std::make_shared<Edit::Object>();
+        section.groupAudioObject->effects.push_back(control);
+    }
     Media::AudioBuffer scene;
     scene.allocate(3, 2);
     scene.clear();
@@ -57,6 +67,12 @@ TEST(AudioOutputTest, BothOutputsMixTheirBlockWithTheirGains) {
     expectMixed<Effect::MovieOutput>(200, -50, 2, 1);
     expectMixed<Effect::AudioOutput>(0, 0, 0, 0);
     expectMixed<Effect::MovieOutput>(100, 100, 0, 1);
+}
+
+TEST(AudioOutputTest, AnEnclosingAudioGroupMultipliesTheOutputsOwnGains) {
+    const AudioGains group{0.5f, 3};
+    expectMixed<Effect::MovieOutput>(200, -50, 1, 3, &group);
+    expectMixed<Effect::AudioOutput>(100, 50, 0.25f, 3, &group);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Setup {
     std::int32_t length = 300;        // frames
     std::vector<std::int32_t> sections = {};
     const Effect::MovementBase* script = nullptr;  // a script movement on 再生位置
+    double overrun = 0;                            // frames a nested walk lies past the object's end
 };
 
 struct Times {
@@ -71,6 +72,7 @@ Times timesAt(const Setup& s, std::int32_t frame) {
     section.frame = frame;
     section.time = frame;
     section.setCurrentObject(object);
+    section.timeOverrun = s.overrun;
     EXPECT_TRUE(input->updateSourceInfo(&scene));
     return {input->getVideoTime(section), input->getAudioTime(section)};
 }
@@ -93,6 +95,15 @@ TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
         // Beyond the file: the picture holds the end, the sound stops (duration + 1).
         {"past the end of the file", {.length = 600}, 400, {10.0, 11.0}, {10.0, 11.0}},
         {"ループ再生 within 再生範囲 2 s to 4 s", {.loop = true, .range = {2, 4}}, 150, {3.0, 3.0}, {3.0, 3.0}},
+        // An end of 0 (unset) plays to the end of the file; an end before the start plays nothing past it.
+        {"再生範囲 without an end", {.range = {2, 0}}, 150, {7.0, 7.0}, {7.0, 7.0}},
+        {"再生範囲 ending before its start", {.range = {4, 3}}, 15, {4.0, 11.0}, {4.0, 11.0}},
+        // A nested walk past the object's last frame goes on into the file beyond the range; the sound stops.
+        {"sampled past the object's end",
+         {.range = {2, 4}, .length = 60, .overrun = 30},
+         59,
+         {2 + 89 * frame, 11.0},
+         {2 + 89 * frame, 11.0}},
         {"ループ再生 over the whole file", {.loop = true, .length = 600}, 330, {1.0, 1.0}, {1.0, 1.0}},
         // Backwards from the last frame of the file; sound, which has no frames, from its last sample.
         {"speed -100 starts at the end", {.speed = -100}, 0, {10 - frame, 10 - frame}, {10 - sample, 10 - sample}},

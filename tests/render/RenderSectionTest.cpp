@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderTestEffects.h"
 #include "edit/Layer.h"
 #include "edit/LayerLane.h"
@@ -517,6 +519,20 @@ TEST(ViewMatrixTest, LightMatrixLooksFromTheLightAtTheTarget) {
     const Media::Float4 side = apply(m, 100, 50, 0);
     EXPECT_NEAR(side.x, 1.0f, 1e-5f);
     EXPECT_NEAR(side.y, -0.5f, 1e-5f);
+
+    // A light straight above the target (y grows downwards): the up direction lies along the view, and
+    // the shadow map must still spread the scene out instead of folding it onto one line.
+    Render::LightRecord above;
+    above.direction[1] = -1;
+    above.range = 200;
+    above.depth = 4;
+    const Media::Matrix4 a = Render::getLightMatrix(view, above);
+    const Media::Float4 under = apply(a, 0, 0, 0);
+    EXPECT_NEAR(under.z, 1.0f / 4.0f + 0.5f, 1e-6f);
+    const Media::Float4 aside = apply(a, 100, 0, 50);
+    EXPECT_NEAR(std::fabs(aside.x), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(aside.y), 0.5f, 1e-5f);
+    EXPECT_NEAR(aside.z, under.z, 1e-6f) << "points beside the target lie at its depth";
 }
 
 }  // namespace

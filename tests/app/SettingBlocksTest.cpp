@@ -121,6 +121,19 @@ protected:
         return names;
     }
 
+    // A file dragged onto the name in a block's header and dropped there: whether the drag was taken over
+    // the block, and the tooltip shown meanwhile (empty when none).
+    std::pair<bool, std::wstring> dropOnBlock(std::size_t block, const std::wstring& path) {
+        const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        const std::vector<std::wstring> urls{L"file://" + path};
+        Ui::Testing::dragEnter(mainWindow, urls, x, y);
+        const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+        const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+        Ui::Testing::dragDrop(mainWindow, urls, x, y);
+        return {over, tip};
+    }
+
     // Rests the pointer on the field of the row (scrolled into view) and moves it away again: the field's
     // text and the tooltip shown meanwhile (empty when none).
     std::pair<std::wstring, std::wstring> restOn(const Component::EffectItemBaseControl& control,
@@ -1859,27 +1872,17 @@ TEST_F(SettingBlocksTest, AFileDroppedOnABlockGoesToItsFileRowOnlyWhenTheEffectT
         window->blocks.front()->toggleFoldAll();
         window->blocks.front()->toggleFold();  // the image's rows open, the filter stays one header high
         ASSERT_EQ(window->blocks.size(), 2u);
-        const auto drop = [&](std::size_t block, const std::wstring& path) {
-            const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
-            const int x = centreX(header.nameText), y = centreY(header.nameText);
-            const std::vector<std::wstring> urls{L"file://" + path};
-            Ui::Testing::dragEnter(mainWindow, urls, x, y);
-            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
-            const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
-            Ui::Testing::dragDrop(mainWindow, urls, x, y);
-            return std::make_pair(over, tip);
-        };
         const auto fileRow = [this] { return row<Component::EffectItemFileControl>(L"ファイル"); };
         ASSERT_NE(fileRow(), nullptr);
         const std::wstring unset = fileRow()->field.text;
         // A text file: the image refuses it, its row stays empty.
-        EXPECT_FALSE(drop(0, System::utf8ToWide(text)).first);
+        EXPECT_FALSE(dropOnBlock(0, System::utf8ToWide(text)).first);
         EXPECT_EQ(fileRow()->field.text, unset);
         // A picture on the filter's block, which has no file row: refused.
-        EXPECT_FALSE(drop(1, picture).first);
+        EXPECT_FALSE(dropOnBlock(1, picture).first);
         EXPECT_EQ(fileRow()->field.text, unset);
         // On the image's block: taken, with the tooltip, into its file row.
-        EXPECT_EQ(drop(0, picture), std::make_pair(true, std::wstring(L"ファイルを設定")));
+        EXPECT_EQ(dropOnBlock(0, picture), std::make_pair(true, std::wstring(L"ファイルを設定")));
         ASSERT_NE(fileRow(), nullptr);
         EXPECT_EQ(fileRow()->field.text, L"drop.png");
     });
@@ -1898,21 +1901,12 @@ TEST_F(SettingBlocksTest, APictureDroppedOnAMaskBlockBecomesItsMask) {
         edit->setFocusObject(figure);
         ASSERT_EQ(window->blocks.size(), 2u);
         window->blocks.front()->toggleFold();  // the figure one header high, so that the mask's block shows
-        const auto drop = [&](const std::wstring& path) {
-            const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
-            const int x = centreX(header.nameText), y = centreY(header.nameText);
-            const std::vector<std::wstring> urls{L"file://" + path};
-            Ui::Testing::dragEnter(mainWindow, urls, x, y);
-            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
-            Ui::Testing::dragDrop(mainWindow, urls, x, y);
-            return over;
-        };
         const auto& mask = itemOf<Effect::EffectItemMaskSelect>(*figure, L"マスクの種類");
         ASSERT_GE(mask.figure, 0) << "a new mask starts with a figure";
-        EXPECT_FALSE(drop(System::utf8ToWide(text)));
+        EXPECT_FALSE(dropOnBlock(1, System::utf8ToWide(text)).first);
         EXPECT_GE(mask.figure, 0);
         EXPECT_TRUE(mask.path().empty());
-        EXPECT_TRUE(drop(picture));
+        EXPECT_TRUE(dropOnBlock(1, picture).first);
         EXPECT_EQ(mask.figure, -1);
         EXPECT_EQ(mask.scene, -1);
         EXPECT_TRUE(mask.path().ends_with(L"shape.png")) << System::wideToUtf8(mask.path());
@@ -1934,19 +1928,10 @@ TEST_F(SettingBlocksTest, APictureDroppedOnAnOutlineBlockBecomesItsPattern) {
             edit->setFocusObject(figure);
             ASSERT_EQ(window->blocks.size(), 2u);
             window->blocks.front()->toggleFold();  // the figure one header high, so that the filter's block shows
-            const auto drop = [&](const std::wstring& path) {
-                const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
-                const int x = centreX(header.nameText), y = centreY(header.nameText);
-                const std::vector<std::wstring> urls{L"file://" + path};
-                Ui::Testing::dragEnter(mainWindow, urls, x, y);
-                const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
-                Ui::Testing::dragDrop(mainWindow, urls, x, y);
-                return over;
-            };
             const auto& pattern = itemOf<Effect::EffectItemMediaFile>(*figure, L"パターン画像");
-            EXPECT_FALSE(drop(System::utf8ToWide(text)));
+            EXPECT_FALSE(dropOnBlock(1, System::utf8ToWide(text)).first);
             EXPECT_TRUE(pattern.path().empty());
-            EXPECT_TRUE(drop(picture));
+            EXPECT_TRUE(dropOnBlock(1, picture).first);
             EXPECT_TRUE(pattern.path().ends_with(L"tile.png")) << System::wideToUtf8(pattern.path());
         }
     });

@@ -91,16 +91,22 @@ TEST(AnchorListTest, ClippedOutlinePointsNeverLieBehindTheNearPlane) {
     }
 }
 
-TEST(AnchorListTest, OutlineReachingBehindTheEyeIsNotMirrored) {
-    // A perspective projection with near 1 and far 100: clip z = 100 / 99 · (view z − 1), w = view z, so
-    // w / z > 1 holds between the two planes. A floor strip to the right of the camera runs from view
-    // depth 2 to −10, behind the eye; its clipped outline must stay on the right of the frame.
+// A perspective projection with near 1 and far 100: clip z = 100 / 99 · (view z − 1), w = view z.
+Matrix4 nearOneFarHundred() {
     const float a = 100.0f / 99.0f;
     Matrix4 projection = Matrix4::identity();
     projection.m[2][2] = a;
     projection.m[2][3] = 1;
     projection.m[3][2] = -a;
     projection.m[3][3] = 0;
+    return projection;
+}
+
+TEST(AnchorListTest, OutlineReachingBehindTheEyeIsNotMirrored) {
+    // A perspective projection with near 1 and far 100: clip z = 100 / 99 · (view z − 1), w = view z, so
+    // w / z > 1 holds between the two planes. A floor strip to the right of the camera runs from view
+    // depth 2 to −10, behind the eye; its clipped outline must stay on the right of the frame.
+    const Matrix4 projection = nearOneFarHundred();
     const Float4 strip[4] = {{1, -1, 2, 1}, {1, -1, -10, 1}, {3, -1, -10, 1}, {3, -1, 2, 1}};
     AnchorList list;
     Anchor::AnchorItem& item = list.addRect(nullptr, nullptr, 1, strip, projection, 0);
@@ -114,14 +120,9 @@ TEST(AnchorListTest, OutlineReachingBehindTheEyeIsNotMirrored) {
 }
 
 TEST(AnchorListTest, CornerOnTheNearPlaneKeepsTheOutlineFinite) {
-    // The projection above: a corner exactly at view depth 1 has clip z 0 and w 1, in front (w / z is
+    // The same projection: a corner exactly at view depth 1 has clip z 0 and w 1, in front (w / z is
     // +∞). Its edges lead to corners between the eye and the near plane, and to one farther off.
-    const float a = 100.0f / 99.0f;
-    Matrix4 projection = Matrix4::identity();
-    projection.m[2][2] = a;
-    projection.m[2][3] = 1;
-    projection.m[3][2] = -a;
-    projection.m[3][3] = 0;
+    const Matrix4 projection = nearOneFarHundred();
     const struct {
         const char* name;
         std::array<float, 4> depths;  // view depths of the four corners

@@ -68,6 +68,13 @@ TEST_F(WaveReader, OpenResultsAndSampleCounts) {
     std::string otherGuid(reinterpret_cast<const char*>(pcmGuid), 16);
     otherGuid[0] = 9;
     unknownSub += otherGuid;
+    std::string extensibleFloat = Fixture::waveFormat(0xFFFE, 2, 8000, 32);
+    Fixture::put16(extensibleFloat, 22);
+    Fixture::put16(extensibleFloat, 32);
+    Fixture::put32(extensibleFloat, 3);
+    std::string floatGuid(reinterpret_cast<const char*>(pcmGuid), 16);
+    floatGuid[0] = 3;
+    extensibleFloat += floatGuid;
     const struct {
         const char* what;
         std::string format;
@@ -81,6 +88,7 @@ TEST_F(WaveReader, OpenResultsAndSampleCounts) {
         {"float", Fixture::waveFormat(3, 2, 8000, 32), 8000, 1000, 3, 32},
         {"extensible pcm 24", extensible24, 6000, 1000, 1, 24},
         {"extensible, other subformat", unknownSub, 6000, -1, 0, 0},
+        {"extensible float", extensibleFloat, 8000, 1000, 3, 32},
         {"5.1", Fixture::waveFormat(1, 6, 8000, 16), 12000, -1, 0, 0},
         {"8 bits", Fixture::waveFormat(1, 1, 8000, 8), 8000, -1, 0, 0},
         {"no data", Fixture::waveFormat(1, 1, 8000, 16), 0, -1, 0, 0},

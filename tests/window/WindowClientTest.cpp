@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -588,6 +589,47 @@ TEST_F(WindowClientTest, SeparatorDragThroughTheServiceFramesTheHeldPanels) {
     // Without a drag, drag steps do nothing.
     service.separatorMouseDrag(200, 0);
     EXPECT_EQ(left.layout.right, 0.3f);
+}
+
+// Pointer events on the background: a separator of two stacked panels of one area dragged past the upper
+// one swaps them, and the drag goes on from the separator it now holds, so the line follows the pointer.
+TEST_F(WindowClientTest, SeparatorDraggedByThePointerPastItsPanelSwapsAndFollowsThePointer) {
+    WindowService& service = windows();
+    TestPanel& top = add(L"シーンリスト", "Window.scene.list", {0.0f, 0.0f, 0.3f, 0.25f, DockArea::kLeft, true});
+    TestPanel& middle =
+        add(L"オブジェクトリスト", "Window.object.list", {0.0f, 0.25f, 0.3f, 0.5f, DockArea::kLeft, true});
+    TestPanel& bottom = add(L"オブジェクト設定", "Window.setting", {0.0f, 0.5f, 0.3f, 1.0f, DockArea::kLeft, true});
+    add(L"プレビュー編集", "Window.preview", {0.3f, 0.0f, 1.0f, 1.0f, DockArea::kCenter, true});
+    service.updateLayout();
+    const std::int32_t height = service.dockedHeight;
+    ASSERT_GT(height, 200);
+    using Platform::Ui::Testing::MouseEventKind;
+    const int x = 100;
+    const int pressY = bottom.rect[1] - 2;  // inside the strip between the middle and the bottom panel
+    mouse(MouseEventKind::Move, x, pressY);
+    mouse(MouseEventKind::Press, x, pressY, 1);
+    ASSERT_EQ(service.separatorClients, (std::vector<WindowClient*>{&middle, &bottom}));
+
+    // Up past the middle panel's top edge, in steps as a hand moves.
+    const int pastY = top.rect[1] + top.rect[3] - 10;
+    for (int y = pressY - 20; y > pastY; y -= 20) mouse(MouseEventKind::Move, x, y, 1);
+    mouse(MouseEventKind::Move, x, pastY, 1);
+    EXPECT_EQ(bottom.layout.bottom, 0.5f);
+    EXPECT_EQ(middle.layout.top, 0.5f);
+    EXPECT_EQ(middle.layout.bottom, 1.0f);
+    ASSERT_EQ(service.separatorClients, (std::vector<WindowClient*>{&top, &bottom}));
+
+    // The separator above the carried panel moves by what the pointer moved from that separator (grabbed
+    // at the carried panel's top, 0.25), not from the first press.
+    const int grabY = static_cast<int>(std::trunc(static_cast<float>(height) * 0.25f));
+    EXPECT_NEAR(bottom.layout.top, 0.25 + static_cast<double>(pastY - grabY) / height, 1e-5);
+    mouse(MouseEventKind::Move, x, grabY - 60, 1);
+    EXPECT_NEAR(bottom.layout.top, 0.25 - 60.0 / height, 1e-5);
+    EXPECT_FLOAT_EQ(top.layout.bottom, bottom.layout.top);
+
+    mouse(MouseEventKind::Release, x, grabY - 60, 1);
+    EXPECT_TRUE(service.separatorClients.empty());
+    EXPECT_NEAR(bottom.layout.top, 0.25 - 60.0 / height, 1e-5);
 }
 
 TEST(WindowGroupTabGeometry, TabsSplitTheStripAtIntegerBoundaries) {

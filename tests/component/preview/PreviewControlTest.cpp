@@ -52,6 +52,13 @@ protected:
     }
     System::Config::Group config{"Test.preview"};
     System::Config::Int zoom{config, "DisplayZoom", 0};
+    // A frame of width × height whose every byte is value.
+    void writeEvenFrame(std::uint32_t width, std::uint32_t height, std::uint8_t value) {
+        image.write([&](Media::ImageBuffer& frame) {
+            frame.allocate(width, height);
+            std::fill(frame.data(), frame.data() + frame.size, value);
+        });
+    }
     Media::PreviewImage image;
 };
 
@@ -131,10 +138,7 @@ TEST_F(PreviewControlTest, PlayedFramesOfOneSizeReuseTheBitmapAndShowTheNewFrame
 
 TEST_F(PreviewControlTest, WheelZoomPanAndTheZoomMenu) {
     // A 40 x 20 frame in a 200 x 100 pane fits at 500 %.
-    image.write([](Media::ImageBuffer& frame) {
-        frame.allocate(40, 20);
-        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{200});
-    });
+    writeEvenFrame(40, 20, 200);
     zoom = 0;
     Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
     pane.setPreviewImage(image);
@@ -236,10 +240,7 @@ TEST_F(PreviewControlTest, AZoomedFrameScrollsToEveryEdgeBesideTheBars) {
 
 // The bars' own gestures move the frame, and a resized pane keeps the frame's point at the view's centre.
 TEST_F(PreviewControlTest, TheBarsScrollTheFrameAndAResizeKeepsTheViewCentre) {
-    image.write([](Media::ImageBuffer& frame) {
-        frame.allocate(40, 20);
-        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{200});
-    });
+    writeEvenFrame(40, 20, 200);
     zoom = 0;
     Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
     pane.setPreviewImage(image);
@@ -276,10 +277,7 @@ TEST_F(PreviewControlTest, TheBarsScrollTheFrameAndAResizeKeepsTheViewCentre) {
 
 // An anchor at the frame's centre is drawn there, in the pane's own place in the window.
 TEST_F(PreviewControlTest, AnchorsAreDrawnAtTheirPlaceOverTheFrame) {
-    image.write([](Media::ImageBuffer& frame) {
-        frame.allocate(40, 20);
-        std::fill(frame.data(), frame.data() + frame.size, std::uint8_t{0});
-    });
+    writeEvenFrame(40, 20, 0);
     zoom = 0;
     Component::PreviewControl pane(zoom, &*container, 60, 40, 100, 50);
     Anchor::AnchorList list;

@@ -61,14 +61,10 @@ std::wstring EditLayerObjectControl::formatLength(double seconds) {
     return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, rest, hundredths);
 }
 
-namespace {
-
-double framesToSeconds(const Edit::Scene& scene, std::int64_t frames) {
+double EditLayerObjectControl::framesToSeconds(const Edit::Scene& scene, std::int64_t frames) {
     return scene.videoRate == 0 ? 0.0
                                 : static_cast<double>(frames) * scene.videoScale / static_cast<double>(scene.videoRate);
 }
-
-}  // namespace
 
 EditLayerObjectControl::EditLayerObjectControl(EditComponent* owner, Window::WindowControlParent* container,
                                                std::int32_t left, std::int32_t top, std::int32_t width,

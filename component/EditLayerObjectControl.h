@@ -132,6 +132,8 @@ public:
     // EditLayerObjectControl.cpp
     // A length as "%s%02d:%02d.%02d" (sign, minutes, seconds, hundredths, all truncated).
     static std::wstring formatLength(double seconds);
+    // Frames of the scene as seconds; 0 for a scene without a frame rate.
+    static double framesToSeconds(const Edit::Scene& scene, std::int64_t frames);
 
     // --- moves, trims, section points and snapping (EditLayerObjectMove.cpp) ---
     // The frame snapped to objects (selected ones included), the grid and the cursor when

@@ -499,11 +499,9 @@ void EditLayerObjectControl::showMoveTimeTip() {
         frame = object->end + 1;
     else if (hoverMark.zone == SectionPoint)
         frame = pointFrame(*object, hoverMark.point);
-    const auto seconds = [scene](std::int64_t frames) {
-        return scene->videoRate == 0 ? 0.0 : static_cast<double>(frames) * scene->videoScale / scene->videoRate;
-    };
-    const std::wstring text = System::formatString(L"%s ( %s )", System::formatTimeCentiseconds(seconds(frame)),
-                                                   formatLength(seconds(std::int64_t{frame} - object->start)));
+    const std::wstring text =
+        System::formatString(L"%s ( %s )", System::formatTimeCentiseconds(framesToSeconds(*scene, frame)),
+                             formatLength(framesToSeconds(*scene, std::int64_t{frame} - object->start)));
     int x = controlRect.left + xOfFrame(frame);
     int y = controlRect.top + 3 + (object->layer + 1 - scene->displayLayer) * layerHeight;
     Platform::Ui::clientToScreen(window(), x, y);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,30 @@ TEST(ColorCircleTest, TheRingsHueAtTheFourSidesFollowsTheBaseAngleAndBases0And36
     Media::ImageBuffer large{Media::ImageFormat::kRGBA};
     Circle::buildImage(large, g, 0.3f, 100000);
     EXPECT_EQ(0, std::memcmp(large.data(), full.data(), full.size));
+}
+
+// What the ring shows at a point is the hue a press there picks, for any whole-degree base angle (also ones
+// that are no multiple of a sector) and an odd diameter.
+TEST(ColorCircleTest, TheRingShowsTheHueAPressOnItPicks) {
+    const Circle::Geometry g = Circle::layout(85, 85);
+    ASSERT_EQ(g.D % 2, 1);
+    const double c = g.D / 2.0, middle = c - g.T / 2.0;
+    for (std::int32_t base : {0, 45, 60, 137, 359}) {
+        Media::ImageBuffer image{Media::ImageFormat::kRGBA};
+        Circle::buildImage(image, g, 0.5f, base);
+        for (std::int32_t step = 0; step < 24; ++step) {
+            const double angle = step * std::numbers::pi / 12 + 0.1;
+            const auto x = static_cast<std::int32_t>(std::lround(c + middle * std::sin(angle)));
+            const auto y = static_cast<std::int32_t>(std::lround(c - middle * std::cos(angle)));
+            const std::uint8_t* p = pixel(image, x, y);
+            ASSERT_EQ(p[3], 255) << base << " at " << x << "," << y;
+            const System::Color::HSV shown = System::Color::rgbToHsv(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+            float picked = -1;
+            ASSERT_TRUE(Circle::ringHue(g, g.x0 + x, g.y0 + y, base, picked));
+            const double apart = std::fmod(std::abs(shown.hue - picked) * 360, 360);
+            EXPECT_LT(std::min(apart, 360 - apart), 0.5) << base << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST(ColorCircleTest, PressesReachEightPixelsBeyondTheRingAndSmallControlsHitNothing) {

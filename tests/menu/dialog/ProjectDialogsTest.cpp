@@ -20,6 +20,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
+#include "window/ToolTips.h"
 #include "window/dialog/OutputSettingDialogs.h"
 
 namespace {
@@ -88,32 +89,52 @@ TEST_F(ProjectDialogs, NameAndLabelQuestionsWriteBackOnlyOnOkAndKeepARefusalOpen
     }
 }
 
-TEST_F(ProjectDialogs, AFolderLabelWithAStrayBackslashIsRefusedWhereAPaletteLabelRefusesEveryPathCharacter) {
-    // label typed, folder form, accepted
-    const std::vector<std::tuple<std::wstring, bool, bool>> cases{
-        {L"a\\b", true, true}, {L"\\a", true, false},   {L"a\\", true, false},  {L"a\\\\b", true, false},
-        {L"a/b", true, false}, {L"a\\b", false, false}, {L"a.b", false, false},
+TEST_F(ProjectDialogs, ARefusedNameOrLabelKeepsTheDialogOpenUnderItsOwnTipAndTheCallersValues) {
+    // What is typed, in which dialog, and the tip a refusal shows under the field (none: accepted).
+    struct Case {
+        std::wstring name;
+        std::wstring label;
+        bool folder;
+        std::wstring refusal;
     };
-    for (const auto& [typed, folder, accepted] : cases) {
-        SCOPED_TRACE(testing::Message() << folder << " " << testing::PrintToString(typed));
+    const std::wstring badCharacters = L"使用できない文字が含まれています";
+    const std::wstring badFormat = L"フォーマットが正しくありません";
+    const std::vector<Case> cases{
+        {L"名", L"a\\b", true, L""},           {L"名", L"\\a", true, badFormat},
+        {L"名", L"a\\", true, badFormat},      {L"名", L"a\\\\b", true, badFormat},
+        {L"名", L"a/b", true, badCharacters},  {L"名", L"a\\b", false, badCharacters},
+        {L"名", L"a.b", false, badCharacters}, {L"", L"", false, L"必須項目です"},
+        {L"a.b", L"", false, badCharacters},   {L"a\\b", L"", true, badCharacters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.folder << " " << testing::PrintToString(c.name) << " "
+                                        << testing::PrintToString(c.label));
         bool stayed = false;
-        Ui::Testing::scriptDialogAnswer([&, typed = typed](Ui::ControlHandle dialog) {
-            Ui::setControlText(childrenOf(dialog, Kind::ComboBox).at(0), typed);
+        std::wstring tip;
+        Window::ToolTips::hide();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            Ui::setControlText(childrenOf(dialog, Kind::Edit).at(0), c.name);
+            Ui::setControlText(childrenOf(dialog, Kind::ComboBox).at(0), c.label);
             pressOk(dialog);
             stayed = Ui::isControlVisible(dialog);
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
         });
-        std::wstring name = L"名", label;
+        std::wstring name = L"元", label = L"元ラベル";
         bool answer = false;
-        if (folder) {
+        if (c.folder) {
             Dialog::InputNameLabelFolderDialog dialog;
             answer = dialog.input(L"エイリアス名", name, label, {});
         } else {
             Dialog::InputNameLabelDialog dialog;
             answer = dialog.input(name, label, {});
         }
+        const bool accepted = c.refusal.empty();
         EXPECT_EQ(answer, accepted);
         EXPECT_EQ(stayed, !accepted);
-        EXPECT_EQ(label, accepted ? typed : L"");
+        // The heading leads the tip; a character refusal lists the characters after it.
+        EXPECT_EQ(tip.substr(0, c.refusal.size()), c.refusal);
+        EXPECT_EQ(name, accepted ? c.name : L"元");
+        EXPECT_EQ(label, accepted ? c.label : L"元ラベル");
     }
 }
 

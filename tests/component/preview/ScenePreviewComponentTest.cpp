@@ -23,6 +23,7 @@
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -424,6 +425,40 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
         EXPECT_EQ(panel->scene()->id, 0u);
         EXPECT_EQ(edit->project.previewSceneId, 0u);
         EXPECT_EQ(panel->title.titleText.text, rootName);
+    });
+}
+
+// While the window floats, its caption names the previewed scene, and follows a scene chosen in the title
+// menu as the title bar does.
+TEST_F(ScenePreviewTest, AFloatingWindowsCaptionNamesThePreviewedScene) {
+    runWithPreview([this] {
+        edit->project.findOrCreateScene(1)->name = L"場面B";
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        panel->setFloating(true);
+        panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        settle();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isFloating());
+        ASSERT_NE(panel->floatingWindow(), nullptr);
+        const Platform::Ui::WindowHandle window = panel->floatingWindow()->window();
+        ASSERT_TRUE(panel->scene());
+        EXPECT_EQ(Platform::Ui::windowText(window), panel->scene()->name);
+
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                if (entry.text == L"場面B") return entry.id;
+            }
+            return 0;
+        });
+        panel->showSceneMenu();
+        Platform::Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        ASSERT_EQ(panel->scene()->id, 1u);
+        EXPECT_EQ(Platform::Ui::windowText(window), L"場面B");
+        EXPECT_EQ(panel->title.titleText.text, L"場面B");
+        panel->setFloating(false);
+        settle();
     });
 }
 

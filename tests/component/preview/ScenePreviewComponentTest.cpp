@@ -451,7 +451,13 @@ TEST_F(ScenePreviewTest, AFloatingWindowsCaptionNamesThePreviewedScene) {
             }
             return 0;
         });
-        panel->showSceneMenu();
+        // The bar stays the window's one title while it floats: a click on it opens the scene chooser.
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& bar = panel->title.titleText.controlRect;
+        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
         Platform::Ui::processPendingMessages();
         Window::PopupMenu::setTracker({});
         ASSERT_EQ(panel->scene()->id, 1u);

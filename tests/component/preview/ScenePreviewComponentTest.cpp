@@ -23,6 +23,7 @@
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -424,6 +425,46 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
         EXPECT_EQ(panel->scene()->id, 0u);
         EXPECT_EQ(edit->project.previewSceneId, 0u);
         EXPECT_EQ(panel->title.titleText.text, rootName);
+    });
+}
+
+// While the window floats, its caption names the previewed scene, and follows a scene chosen in the title
+// menu as the title bar does.
+TEST_F(ScenePreviewTest, AFloatingWindowsCaptionNamesThePreviewedScene) {
+    runWithPreview([this] {
+        edit->project.findOrCreateScene(1)->name = L"場面B";
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        panel->setFloating(true);
+        panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        settle();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isFloating());
+        ASSERT_NE(panel->floatingWindow(), nullptr);
+        const Platform::Ui::WindowHandle window = panel->floatingWindow()->window();
+        ASSERT_TRUE(panel->scene());
+        EXPECT_EQ(Platform::Ui::windowText(window), panel->scene()->name);
+
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) {
+                if (entry.text == L"場面B") return entry.id;
+            }
+            return 0;
+        });
+        // The bar stays the window's one title while it floats: a click on it opens the scene chooser.
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& bar = panel->title.titleText.controlRect;
+        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        ASSERT_EQ(panel->scene()->id, 1u);
+        EXPECT_EQ(Platform::Ui::windowText(window), L"場面B");
+        EXPECT_EQ(panel->title.titleText.text, L"場面B");
+        panel->setFloating(false);
+        settle();
     });
 }
 

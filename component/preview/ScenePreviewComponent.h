@@ -36,9 +36,10 @@ class Scene;
 namespace Component {
 
 // The frame at which `preview` shows `edited` at its cursor through the linked objects: of each object
-// (not removed, not on a hidden layer) the first enabled effect run that refers to the edited scene gives
-// an offset into the object; of the candidates inside their objects the one nearest to the preview's
-// current frame wins, the earlier on a tie. -1 when none.
+// (not removed, not on a hidden layer) every enabled effect that refers to the edited scene gives an
+// offset into the object, up to the first disabled effect that is no filter (a disabled filter is passed
+// over); of the candidates inside their objects the one nearest to the preview's current frame wins, the
+// earlier on a tie. -1 when none.
 std::int32_t findLinkSceneFrame(const std::vector<std::shared_ptr<Edit::Object>>& linked, const Edit::Scene& preview,
                                 const Edit::Scene& edited);
 

@@ -559,6 +559,14 @@ TEST_F(SettingBlocksTest, TheEnableChecksTooltipNamesTheObjectOnlyOnTheFirstBloc
         ASSERT_GE(window->blocks.size(), 2u);
         EXPECT_EQ(window->blocks[0]->header->enableCheck->tooltipText, L"オブジェクトの表示・非表示");
         EXPECT_EQ(window->blocks[1]->header->enableCheck->tooltipText, L"フィルタ効果の有効・無効");
+
+        // An object that is a filter on the timeline: its first block switches the filter, not the object.
+        std::shared_ptr<Edit::Object> blur = Edit::EditCommand::createObject(L"ぼかし", 2, 0);
+        ASSERT_TRUE(blur);
+        ASSERT_EQ(blur->effects.front()->kind, Effect::EffectBase::kFilter);
+        edit->setFocusObject(blur);
+        ASSERT_FALSE(window->blocks.empty());
+        EXPECT_EQ(window->blocks[0]->header->enableCheck->tooltipText, L"フィルタ効果の有効・無効");
     });
 }
 

@@ -1755,6 +1755,22 @@ TEST_F(SettingWindowTest, TheChoiceAndWholeNumberRowsShowTheirTextsInTheLoadedLa
     });
 }
 
+// An option row's name sits on a button-coloured label, set apart from the plain labels of the other rows
+// (the shipped style's ButtonBody).
+TEST_F(SettingWindowTest, AnOptionRowsNameLabelIsDrawnOnTheButtonColour) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        const auto* option = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(option, nullptr);
+        scrollIntoView(*option);
+        const Window::ControlRect label = option->label.controlRect;
+        ASSERT_GT(label.width, 2);
+        ASSERT_GT(label.height, 2);
+        EXPECT_EQ(pixel(label.left + 1, label.top + 1), 0x363636u);
+        EXPECT_EQ(pixel(label.left + label.width - 2, label.top + label.height - 2), 0x363636u);
+    });
+}
+
 // The desktop's own wheel events: without Ctrl (and no list open) the option field leaves the notch to the
 // window, which scrolls; with Ctrl the field takes it and the window stays where it is.
 TEST_F(SettingWindowTest, APlainWheelOverAnOptionFieldScrollsTheWindowAndACtrlWheelStepsTheOption) {

@@ -466,8 +466,7 @@ void EditLayerObjectControl::procMouseHover() {
             name = translate->translateSection(name, name);
     std::wstring display = object->name;
     if (display.empty()) {
-        if (std::wstring_view(first.name ? first.name : L"") == L"フィルタオブジェクト" &&
-            object->effects.size() >= 2 && object->effects[1])
+        if (object->isFilterObject() && object->effects.size() >= 2 && object->effects[1])
             display = object->effects[1]->getDisplayName();
         else
             display = first.getDisplayName();

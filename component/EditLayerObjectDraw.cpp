@@ -88,8 +88,7 @@ bool isDisabled(const Edit::Object& object) {
 std::wstring objectName(const Edit::Object& object) {
     if (!object.name.empty()) return object.name;
     const EffectBase& first = *object.effects[0];
-    if (isNamed(first, L"フィルタオブジェクト") && object.effects.size() >= 2)
-        return object.effects[1]->getDisplayName();
+    if (object.isFilterObject() && object.effects.size() >= 2) return object.effects[1]->getDisplayName();
     return first.getDisplayName();
 }
 

@@ -93,10 +93,6 @@ void appendSwitchList(Window::BaseMenu& menu, const std::vector<Effect::EffectMe
     }
 }
 
-bool isFilterObjectEffect(const Edit::Object& object) {
-    return !object.effects.empty() && std::wstring_view(object.effects.front()->name) == L"フィルタオブジェクト";
-}
-
 }  // namespace
 
 const wchar_t* getMenuDefineLabel(const MenuDefineBase& define) { return translateLabel(define.label.value()); }
@@ -174,7 +170,7 @@ void appendFilterObjectMenu(Window::BaseMenu& menu, const std::shared_ptr<Edit::
     if (!effects || !object || !effect) return;
     const std::wstring* group = ownGroup(*effects, *effect, "Menu::appendFilterObjectMenu");
     if (!group) return;
-    const std::uint8_t kind = isFilterObjectEffect(*object) ? kFilterObjectContentMenu : kFilterEffectMenu;
+    const std::uint8_t kind = object->isFilterObject() ? kFilterObjectContentMenu : kFilterEffectMenu;
     appendSwitchList(menu, effects->getEffectMenuList(kind, effect->media), *group, object, effect, effect, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include "edit/Group.h"
 #include "edit/LayerObjectManager.h"
@@ -208,6 +209,11 @@ void Object::leaveGroup() {
     if (!group) return;
     group->members.erase(this);
     group.reset();
+}
+
+bool Object::isFilterObject() const {
+    return !effects.empty() && effects.front() && effects.front()->name &&
+           std::wstring_view(effects.front()->name) == L"フィルタオブジェクト";
 }
 
 void Object::copyFrom(const Object& source) {

@@ -87,6 +87,9 @@ public:
     // Copies the kept fields of source (flags, layer, name, frames, points, effect copies); not the id, the
     // group or the transient fields.
     void copyFrom(const Object& source);
+    // Whether the first effect is the filter object, which applies the filters after it to the layers
+    // above instead of drawing anything of its own.
+    bool isFilterObject() const;
 
     // The id the next object will get.
     static std::uint64_t peekNextId();

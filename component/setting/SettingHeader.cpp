@@ -27,15 +27,11 @@ std::uint8_t objectMedia(const Edit::Object& object) {
     return first.subMedia;
 }
 
-bool isFilterObject(const Edit::Object& object) {
-    return !object.effects.empty() && std::wstring(object.effects.front()->name) == L"フィルタオブジェクト";
-}
-
 }  // namespace
 
 void appendAddFilterMenu(Window::BaseMenu& menu, const std::shared_ptr<Edit::Object>& object,
                          Effect::EffectBase* before) {
-    Menu::appendFilterEffectMenu(menu, object, isFilterObject(*object) ? 203 : 201, objectMedia(*object), before);
+    Menu::appendFilterEffectMenu(menu, object, object->isFilterObject() ? 203 : 201, objectMedia(*object), before);
 }
 
 SettingHeader::SettingHeader(Window::WindowControlParent* container, SettingComponent* window, std::int32_t height)

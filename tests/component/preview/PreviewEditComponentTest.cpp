@@ -626,6 +626,54 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
     });
 }
 
+// Dragged over the picture, the files say what their drop would do: a lone language file sets the
+// language, a project listed first opens, a media file or alias listed first goes onto layers, a type
+// with a drop handler shows the handler's name; anything else (a language file with company, a plug-in
+// with a non-installable) is decided by its first file and refused when nothing reads it, with no tip.
+TEST_F(PreviewEditTest, TheDragOverTipNamesWhatTheDropWouldDo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::wstring tip;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"language file alone", {"lang.mbl2"}, L"言語ファイルを設定"},
+        {"upper-case language file", {"LANG.MBL2"}, L"言語ファイルを設定"},
+        {"language file with a movie", {"lang.mbl2", "v.avi"}, L""},
+        {"project first", {"p.MBP2", "v.avi"}, L"プロジェクトを開く"},
+        {"movie before a project", {"v.avi", "p.mbp2"}, L"レイヤーに追加"},
+        {"alias", {"a.object"}, L"レイヤーに追加"},
+        {"handled type", {"n.txt"}, L"テキストオブジェクト"},
+        {"plug-in with a movie", {"p.mbx2", "v.avi"}, L""},
+        {"unknown type", {"x.unknownext"}, L""},
+    };
+    runWithPreview([&, this] {
+        for (const Case& c : cases) {
+            Window::ToolTips::hide();
+            std::vector<std::wstring> urls;
+            for (const std::string& name : c.files)
+                urls.push_back(fileUrl(writeFile(name, name == "v.avi" ? smallAvi() : std::string("x"))));
+            const auto answer = Testing::dragEnter(mainWindow, urls, previewX(), previewY());
+            EXPECT_EQ(answer.copy, !c.tip.empty()) << c.name;
+            EXPECT_EQ(Window::ToolTips::isVisible(), !c.tip.empty()) << c.name;
+            if (!c.tip.empty()) {
+                EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.name;
+            }
+            Testing::dragLeave(mainWindow);
+        }
+
+        // The language file with company is not set as the language, and its movie is not placed.
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        const std::size_t objects = objectCount();
+        EXPECT_FALSE(drop({writeFile("Paired.mbl2", "[Menu]\nファイル=File\n"), writeFile("v.avi", smallAvi())}));
+        settle();
+        EXPECT_EQ(static_cast<std::wstring>(translate->language), L"");
+        EXPECT_FALSE(Translate::translationActive);
+        EXPECT_EQ(objectCount(), objects);
+    });
+}
+
 // An ".obj" file is an object script of the older form or a Wavefront model: one whose text is a model is
 // placed on a layer as a model object and never offered for installation; a Lua one still is.
 TEST_F(PreviewEditTest, AWavefrontModelIsPlacedAndAnObjScriptIsOfferedForInstallation) {

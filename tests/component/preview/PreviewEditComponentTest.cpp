@@ -674,6 +674,52 @@ TEST_F(PreviewEditTest, TheDragOverTipNamesWhatTheDropWouldDo) {
     });
 }
 
+// Floated from its own menu, the panel is built anew: shown, with the zoom it had, and rendering the
+// cursor frame at once; docked again the same.
+TEST_F(PreviewEditTest, APanelFloatedFromItsMenuIsRebuiltShownWithItsZoomAndRendersTheCursor) {
+    runWithPreview([this] {
+        namespace Ui = Platform::Ui;
+        ASSERT_TRUE(figureOfLength(30));
+        edit->setCurrentFrame(4);
+        settle();
+        preview->displayZoom = 200;
+        recordShownFrames();
+        for (const wchar_t* label : {L"ウィンドウを分離", L"ウィンドウを統合"}) {
+            shown.clear();
+            bool offered = false;
+            Testing::scriptPopupMenuChoice([label, &offered](const Ui::MenuItems& items) -> std::uint32_t {
+                const std::function<std::uint32_t(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& list) {
+                    for (const Ui::MenuItem& item : list) {
+                        if (item.text == label) return item.id;
+                        if (const std::uint32_t id = find(item.children)) return id;
+                    }
+                    return std::uint32_t{0};
+                };
+                const std::uint32_t id = find(items);
+                offered = id != 0;
+                return id;
+            });
+            // Floating, the panel has a window of its own: the click goes there.
+            const Ui::WindowHandle window = preview->window();
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            ASSERT_TRUE(offered) << System::wideToUtf8(label);
+            preview = System::Singleton<Component::PreviewEditComponent>::instance();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->isFloating(), std::wstring(label) == L"ウィンドウを分離");
+            EXPECT_FALSE(preview->isHiddenPanel());
+            EXPECT_EQ(static_cast<std::int32_t>(preview->displayZoom), 200);
+            EXPECT_EQ(static_cast<std::int32_t>(preview->preview.zoom), 200);
+            settle();
+            EXPECT_EQ(shown, std::vector<int>{4}) << System::wideToUtf8(label);
+        }
+        stopRecording();
+    });
+}
+
 // An ".obj" file is an object script of the older form or a Wavefront model: one whose text is a model is
 // placed on a layer as a model object and never offered for installation; a Lua one still is.
 TEST_F(PreviewEditTest, AWavefrontModelIsPlacedAndAnObjScriptIsOfferedForInstallation) {

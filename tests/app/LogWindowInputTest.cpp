@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -298,6 +299,55 @@ TEST_F(LogWindowInputTest, FewLinesSitInTheBottomRowsInTheirColoursOldestOnTop) 
         int shiftedLeftmost = 0;
         scan(shifted, shiftedLeftmost);
         EXPECT_EQ(shiftedLeftmost, leftmost - 7);
+    });
+}
+
+// Floated and docked again from its own menu, the window is built anew each time: shown, its timer
+// running, and at its first tick it shows the newest lines that were logged before.
+TEST_F(LogWindowInputTest, AWindowFloatedAndDockedFromItsMenuIsRebuiltFollowingTheNewestLines) {
+    runWithPanel([&] {
+        fillLog();
+        for (const wchar_t* label : {L"ウィンドウを分離", L"ウィンドウを統合"}) {
+            bool offered = false;
+            Window::PopupMenu::setTracker([label, &offered](const Window::PopupMenu& menu,
+                                                            Window::MenuPoint) -> std::uint32_t {
+                const std::function<std::uint32_t(const Window::MenuModel&)> find = [&](const Window::MenuModel& m) {
+                    for (const Window::MenuEntry& entry : m.entries) {
+                        if (entry.text == label) return entry.id;
+                        if (entry.subMenu)
+                            if (const std::uint32_t id = find(*entry.subMenu)) return id;
+                    }
+                    return std::uint32_t{0};
+                };
+                const std::uint32_t id = find(menu.model());
+                offered = id != 0;
+                return id;
+            });
+            // Floating, the window has a window of its own: the click goes there.
+            const Ui::WindowHandle window = panel->window();
+            const int x = centreX(panel->view), y = centreY(panel->view);
+            Ui::sendMessage(window, Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(window, Message::RButtonDown, Ui::MouseRight, Ui::packPoint(x, y));
+            Ui::sendMessage(window, Message::RButtonUp, 0, Ui::packPoint(x, y));
+            Window::PopupMenu::setTracker({});
+            ASSERT_TRUE(offered) << label;
+            panel = System::Singleton<Component::LogComponent>::instance();
+            ASSERT_NE(panel, nullptr);
+            Component::LogComponent& log = *panel;
+            EXPECT_EQ(log.isFloating(), std::wstring(label) == L"ウィンドウを分離");
+            EXPECT_FALSE(log.isHidden());
+            Ui::processPendingMessages();
+            EXPECT_TRUE(log.view.timer.running());
+            for (int i = 0; i < 50 && log.view.totalLines < 150; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                Ui::processPendingMessages();
+            }
+            EXPECT_GE(log.view.totalLines, 150);
+            EXPECT_EQ(log.view.topLine, log.view.totalLines - log.view.visibleRows);
+            const auto shown = log.view.visibleLines();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown.front().text.find("row 149"), std::string::npos) << shown.front().text;
+        }
     });
 }
 

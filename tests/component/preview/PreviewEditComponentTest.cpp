@@ -626,6 +626,100 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
     });
 }
 
+// Dragged over the picture, the files say what their drop would do: a lone language file sets the
+// language, a project listed first opens, a media file or alias listed first goes onto layers, a type
+// with a drop handler shows the handler's name; anything else (a language file with company, a plug-in
+// with a non-installable) is decided by its first file and refused when nothing reads it, with no tip.
+TEST_F(PreviewEditTest, TheDragOverTipNamesWhatTheDropWouldDo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::wstring tip;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"language file alone", {"lang.mbl2"}, L"言語ファイルを設定"},
+        {"upper-case language file", {"LANG.MBL2"}, L"言語ファイルを設定"},
+        {"language file with a movie", {"lang.mbl2", "v.avi"}, L""},
+        {"project first", {"p.MBP2", "v.avi"}, L"プロジェクトを開く"},
+        {"movie before a project", {"v.avi", "p.mbp2"}, L"レイヤーに追加"},
+        {"alias", {"a.object"}, L"レイヤーに追加"},
+        {"handled type", {"n.txt"}, L"テキストオブジェクト"},
+        {"plug-in with a movie", {"p.mbx2", "v.avi"}, L""},
+        {"unknown type", {"x.unknownext"}, L""},
+    };
+    runWithPreview([&, this] {
+        for (const Case& c : cases) {
+            Window::ToolTips::hide();
+            std::vector<std::wstring> urls;
+            for (const std::string& name : c.files)
+                urls.push_back(fileUrl(writeFile(name, name == "v.avi" ? smallAvi() : std::string("x"))));
+            const auto answer = Testing::dragEnter(mainWindow, urls, previewX(), previewY());
+            EXPECT_EQ(answer.copy, !c.tip.empty()) << c.name;
+            EXPECT_EQ(Window::ToolTips::isVisible(), !c.tip.empty()) << c.name;
+            if (!c.tip.empty()) {
+                EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.name;
+            }
+            Testing::dragLeave(mainWindow);
+        }
+
+        // The language file with company is not set as the language, and its movie is not placed.
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        const std::size_t objects = objectCount();
+        EXPECT_FALSE(drop({writeFile("Paired.mbl2", "[Menu]\nファイル=File\n"), writeFile("v.avi", smallAvi())}));
+        settle();
+        EXPECT_EQ(static_cast<std::wstring>(translate->language), L"");
+        EXPECT_FALSE(Translate::translationActive);
+        EXPECT_EQ(objectCount(), objects);
+    });
+}
+
+// Floated from its own menu, the panel is built anew: shown, with the zoom it had, and rendering the
+// cursor frame at once; docked again the same.
+TEST_F(PreviewEditTest, APanelFloatedFromItsMenuIsRebuiltShownWithItsZoomAndRendersTheCursor) {
+    runWithPreview([this] {
+        namespace Ui = Platform::Ui;
+        ASSERT_TRUE(figureOfLength(30));
+        edit->setCurrentFrame(4);
+        settle();
+        preview->displayZoom = 200;
+        recordShownFrames();
+        for (const wchar_t* label : {L"ウィンドウを分離", L"ウィンドウを統合"}) {
+            shown.clear();
+            bool offered = false;
+            Testing::scriptPopupMenuChoice([label, &offered](const Ui::MenuItems& items) -> std::uint32_t {
+                const std::function<std::uint32_t(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& list) {
+                    for (const Ui::MenuItem& item : list) {
+                        if (item.text == label) return item.id;
+                        if (const std::uint32_t id = find(item.children)) return id;
+                    }
+                    return std::uint32_t{0};
+                };
+                const std::uint32_t id = find(items);
+                offered = id != 0;
+                return id;
+            });
+            // Floating, the panel has a window of its own: the click goes there.
+            const Ui::WindowHandle window = preview->window();
+            const int x = previewX(), y = previewY();
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+            Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+            settle();
+            ASSERT_TRUE(offered) << System::wideToUtf8(label);
+            preview = System::Singleton<Component::PreviewEditComponent>::instance();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->isFloating(), std::wstring(label) == L"ウィンドウを分離");
+            EXPECT_FALSE(preview->isHiddenPanel());
+            EXPECT_EQ(static_cast<std::int32_t>(preview->displayZoom), 200);
+            EXPECT_EQ(static_cast<std::int32_t>(preview->preview.zoom), 200);
+            settle();
+            EXPECT_EQ(shown, std::vector<int>{4}) << System::wideToUtf8(label);
+        }
+        stopRecording();
+    });
+}
+
 // An ".obj" file is an object script of the older form or a Wavefront model: one whose text is a model is
 // placed on a layer as a model object and never offered for installation; a Lua one still is.
 TEST_F(PreviewEditTest, AWavefrontModelIsPlacedAndAnObjScriptIsOfferedForInstallation) {

@@ -6,6 +6,7 @@
 #include "app/ProgramFixture.h"
 #include "component/MenuDefineMenu.h"
 #include "effects/InputMovieEffect.h"
+#include "media/AudioAnalysis.h"
 #include "menu/dialog/InputPluginDialog.h"
 #include "menu/dialog/LanguageDialog.h"
 #include "menu/dialog/MenuDefineDialogs.h"
@@ -321,6 +322,77 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
     EXPECT_TRUE(advanced);
     // The open files are closed, so that they are read again through the new order.
     EXPECT_TRUE(fileClosed);
+}
+
+// The row menu sends the reader under the pointer to the end and gives a row its reader's own extensions
+// back; OK then drops every cached picture, audio block and waveform, which the readers of the old order
+// produced.
+TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsAndOkDropsTheCaches) {
+    std::vector<std::wstring> before, after;
+    std::wstring shownAfterReset, defaults, storedExt;
+    std::vector<bool> heldBefore, heldAfter;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Plugin::InputService& input = *Plugin::InputService::instance();
+        Cache::CacheService& caches = *Cache::CacheService::instance();
+        for (const auto& reader : input.readers()) before.push_back(reader->name);
+        ASSERT_GE(before.size(), 3u);
+        Plugin::InputPlugin* edited = input.readers()[1].get();
+        edited->extText = L"abc,def";
+        defaults = Dialog::InputPluginDialog::resetExtensions(*edited);
+        ASSERT_FALSE(defaults.empty());
+
+        const Cache::CacheKey key{L"held.wav", 0};
+        caches.image.store.complete(key, std::make_shared<Media::ImageBuffer>(), 1);
+        caches.audio.store.complete(key, std::make_shared<Media::AudioBlockBuffer>(), 1);
+        caches.waveform.store.complete(key, std::make_shared<Media::WaveformBuffer>(), 1);
+        const auto held = [&] {
+            return std::vector<bool>{caches.image.store.isHeld(key), caches.audio.store.isHeld(key),
+                                     caches.waveform.store.isHeld(key)};
+        };
+        heldBefore = held();
+
+        std::wstring wanted;
+        Window::PopupMenu::setTracker([&wanted](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == wanted) return entry.id;
+            return 0;
+        });
+        Dialog::InputPluginDialog dialog;
+        dialog.title = Dialog::InputPluginDialog::kTitle;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+            Dialog::InputPluginDialog::ListView& list = *dialog.list;
+            const auto rightClick = [&](int row, const wchar_t* command) {
+                wanted = command;
+                const Ui::Rect cell = Ui::listCellRect(list.control, row, 0);
+                Ui::Testing::clickControl(list.control, cell.x + cell.width / 2, cell.y + cell.height / 2, true);
+            };
+            rightClick(0, L"最後に移動");
+            Dialog::InputPluginDialog::InputPluginItem* row = nullptr;
+            for (Dialog::InputPluginDialog::InputPluginItem* item : list.getItemViewList())
+                if (item->reader == edited) row = item;
+            ASSERT_NE(row, nullptr);
+            rightClick(list.getItemLine(row), L"拡張子を標準に戻す");
+            shownAfterReset = row->getText(1);
+            pressOk(handle);
+        });
+        ASSERT_TRUE(dialog.show());
+        Window::PopupMenu::setTracker({});
+        for (const auto& reader : input.readers()) after.push_back(reader->name);
+        storedExt = edited->extText.value();
+        heldAfter = held();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.back(), before.front());
+    EXPECT_EQ(std::vector<std::wstring>(after.begin(), after.end() - 1),
+              std::vector<std::wstring>(before.begin() + 1, before.end()));
+    EXPECT_EQ(shownAfterReset, defaults);
+    // The reader's own extensions are stored as no list of its own.
+    EXPECT_EQ(storedExt, L"");
+    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -140,7 +141,11 @@ void TranslateService::registerLanguageFile(const std::wstring& path) {
     const std::wstring source = System::FileName::expanded(path);
     const std::wstring name = fileNameOf(source);
     const std::wstring target = System::FileName::expanded(fileOfAnyCase(L"%Language%/" + name));
-    const std::int32_t result = name.empty() ? 2 : System::File::copyFile(source, target);
+    // A file named only by its extension (".mbl2") names no language: installed, it would switch the
+    // language off while the box says that one was set. Nothing is copied or switched.
+    const std::int32_t result = name.empty()           ? Platform::Os::ERROR_FILE_NOT_FOUND
+                                : name.front() == L'.' ? Platform::Os::ERROR_INVALID_NAME
+                                                       : System::File::copyFile(source, target);
     if (result != 0)
         throw System::Exception::fromHResult("CopyFile", kRegisterPlace, System::Exception::hresultFromError(result));
 

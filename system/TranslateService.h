@@ -50,8 +50,8 @@ public:
     // loadLanguage, then the rebuild steps (menu bar, layout, setting windows) in the order of addition.
     void applyLanguage();
     // Copies the language file into %Language% under its name (replacing a file of that name), selects it
-    // (the name up to the first "."), applies it and says so in an information box. A failed copy throws
-    // ("CopyFile") and switches nothing.
+    // (the name up to the first "."), applies it and says so in an information box. A failed copy, or a
+    // file whose name gives no language (".mbl2"), throws ("CopyFile") and switches nothing.
     void registerLanguageFile(const std::wstring& path);
 
     // What a language switch rebuilds besides the tables, added by the services that own it (the window

@@ -244,6 +244,26 @@ TEST_F(RegisterLanguageFileTest, FailedCopySwitchesNothing) {
     EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
 }
 
+// A file named only by its extension names no language: installed, it would switch the language off and
+// still say that a language file was set.
+TEST_F(RegisterLanguageFileTest, AFileThatNamesNoLanguageIsRefused) {
+    writeLanguage("English.mbl2", "[Menu]\n開く=Open\n");
+    folder.writeInstall(".mbl2", "[Menu]\n開く=Ouvrir\n");
+    setLanguage("English");
+    TranslateService& translate = create();
+    try {
+        translate.registerLanguageFile(L"%AppInstall%/.mbl2");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("CopyFile() failed"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.data("Language/.mbl2")));
+    EXPECT_EQ(translate.language, L"English");
+    EXPECT_TRUE(Translate::translationActive);
+    EXPECT_STREQ(translate.translateMenu(L"開く"), L"Open");
+    EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
+}
+
 TEST_F(RegisterLanguageFileTest, NamesThatDifferOnlyInCaseAreOneLanguageFile) {
     // The listing that offers a language ignores the case of names, so loading and replacing it do too.
     folder.writeInstall("Deutsch.MBL2", "[Menu]\n開く=Öffnen\n");

@@ -333,4 +333,18 @@ TEST_F(ObjectSections, ItemValuesAtAFrame) {
     EXPECT_FALSE(keyed.count(&x(object)));
 }
 
+// An item that ignores the points keeps its two values: it moves over the whole object, and its point
+// values stand at the start for every inner point and at the end beyond them.
+TEST_F(ObjectSections, ItemsThatIgnoreThePointsUseTheWholeObject) {
+    const ObjectPtr object = make(0, 100, {50}, {0, 100, 0});
+    Effect::EffectItemNumber& item = x(object);
+    item.flags |= Effect::EffectItemNumber::kIgnoreMidpoints;
+    EditTest::setPoints(item, L"直線移動", {0, 100});
+    ASSERT_EQ(item.values().size(), 2u);
+    EXPECT_NEAR(object->getItemValues(manager, 25, false).at(&item).value, 25.0, 1e-9);
+    EXPECT_NEAR(object->getItemValues(manager, 75, false).at(&item).value, 75.0, 1e-9);
+    EXPECT_EQ(object->getPointValues(*object, 1, nullptr).at(&item).value, 0.0);
+    EXPECT_EQ(object->getPointValues(*object, 2, nullptr).at(&item).value, 100.0);
+}
+
 }  // namespace

@@ -10,15 +10,6 @@ namespace Edit {
 
 namespace {
 
-// The largest order + 1, or 0 for an empty table. An order read from a file may already be the largest
-// there is; the next scene shares it.
-std::int32_t orderAfterLast(const Project& project) {
-    if (project.scenes.empty()) return 0;
-    std::int32_t highest = INT32_MIN;
-    for (const auto& [id, scene] : project.scenes) highest = std::max(highest, scene->displayOrder);
-    return highest == INT32_MAX ? INT32_MAX : highest + 1;
-}
-
 void shiftDown(Project& project, const Scene& moved, std::int32_t from, bool inclusive) {
     for (const auto& [id, scene] : project.scenes) {
         if (id == 0 || scene.get() == &moved) continue;
@@ -46,9 +37,16 @@ std::shared_ptr<Scene> Project::findScene(std::uint32_t id) const {
     return found == scenes.end() ? nullptr : found->second;
 }
 
+std::int32_t Project::orderAfterLast() const {
+    if (scenes.empty()) return 0;
+    std::int32_t highest = INT32_MIN;
+    for (const auto& [id, scene] : scenes) highest = std::max(highest, scene->displayOrder);
+    return highest == INT32_MAX ? INT32_MAX : highest + 1;
+}
+
 std::shared_ptr<Scene> Project::findOrCreateScene(std::uint32_t id) {
     if (auto found = findScene(id)) return found;
-    auto scene = std::make_shared<Scene>(id, orderAfterLast(*this));
+    auto scene = std::make_shared<Scene>(id, orderAfterLast());
     scenes.emplace(id, scene);
     return scene;
 }
@@ -116,14 +114,14 @@ void Project::moveSceneBefore(Scene& scene, const Scene* reference) {
         return;
     }
     if (scene.id == 0) return;
-    const std::int32_t target = reference ? reference->displayOrder : orderAfterLast(*this);
+    const std::int32_t target = reference ? reference->displayOrder : orderAfterLast();
     shiftDown(*this, scene, target, true);
     scene.displayOrder = target;
 }
 
 void Project::moveSceneAfter(Scene& scene, const Scene* reference) {
     if (scene.id == 0) return;
-    const std::int32_t base = reference ? reference->displayOrder : orderAfterLast(*this);
+    const std::int32_t base = reference ? reference->displayOrder : orderAfterLast();
     shiftDown(*this, scene, base, false);
     scene.displayOrder = base == INT32_MAX ? INT32_MAX : base + 1;
 }

@@ -31,6 +31,9 @@ public:
     std::shared_ptr<Scene> findScene(std::uint32_t id) const;
     // The scene of the id, made (placed after every other scene in display order) when missing.
     std::shared_ptr<Scene> findOrCreateScene(std::uint32_t id);
+    // The display order that places a scene after every other: the largest order + 1, or 0 for an empty
+    // table. An order read from a file may already be the largest there is; the next scene shares it.
+    std::int32_t orderAfterLast() const;
     // The table's scene with the copied scene's id: empty when nothing was copied or it is gone since.
     std::shared_ptr<Scene> getCopiedScene() const;
     // Records that the scene is about to be shown: newest at the front, the entries stepped back over

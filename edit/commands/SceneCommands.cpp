@@ -282,9 +282,7 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
-    std::int32_t last = 0;
-    for (const auto& [sceneId, other] : edit_.project.scenes) last = std::max(last, other->displayOrder);
-    scene->displayOrder = edit_.project.scenes.empty() ? 0 : (last < INT32_MAX ? last + 1 : INT32_MAX);
+    scene->displayOrder = edit_.project.orderAfterLast();
     edit_.project.scenes.emplace(id, scene);
     edit_.project.moveSceneBefore(*scene, referenceScene(referenceId).get());
     markModified();

@@ -30,7 +30,9 @@ Project::~Project() {
     path.clear();
 }
 
-bool Project::hasFilePath() const { return !path.empty() && path.back() != L'\\' && path.back() != L'/'; }
+bool Project::namesFile(const std::wstring& path) {
+    return !path.empty() && !System::FileName::isSeparator(path.back());
+}
 
 std::shared_ptr<Scene> Project::findScene(std::uint32_t id) const {
     const auto found = scenes.find(id);

@@ -25,7 +25,8 @@ public:
     Project& operator=(const Project&) = delete;
 
     // Whether the path names a file (not empty, not ending in a separator).
-    bool hasFilePath() const;
+    bool hasFilePath() const { return namesFile(path); }
+    static bool namesFile(const std::wstring& path);
 
     // The scene of the id, or empty.
     std::shared_ptr<Scene> findScene(std::uint32_t id) const;

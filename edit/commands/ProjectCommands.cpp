@@ -31,8 +31,6 @@ bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
            });
 }
 
-bool namesFile(const std::wstring& path) { return !path.empty() && !System::FileName::isSeparator(path.back()); }
-
 EditService& editInstance() {
     EditService* edit = System::Singleton<EditService>::instance();
     if (!edit)
@@ -211,7 +209,7 @@ bool ProjectCommands::readStaging(Project& staging, const std::wstring& opened, 
         staging.path = folder.empty() ? std::wstring() : System::FileName::expanded(folder + L"/");
     } else if (fixPaths) {
         const std::wstring stored = staging.path;
-        if (namesFile(stored) && !equalsIgnoringCase(stored, opened))
+        if (Project::namesFile(stored) && !equalsIgnoringCase(stored, opened))
             files.updateEffectItemFilePath(staging, opened, stored);
         staging.path = opened;
     }

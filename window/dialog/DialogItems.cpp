@@ -64,18 +64,14 @@ bool DialogItemText::submit() { return readTextValue(*this, control, text, requi
 
 void DialogItemText::update() { Ui::setControlText(control, text); }
 
-bool DialogItemNameText::validateName(DialogItem&, const std::wstring& value) {
+bool DialogItemNameText::validateName(DialogItem& item, const std::wstring& value) {
     static const std::wstring refused = L"\\/:*?\"'<>|%=,.";
     if (value.find_first_of(refused) == std::wstring::npos) return true;
+    showTip(item.control, kBadCharacters, L"  \\ / :*? \"'<>|%=,.");
     return false;
 }
 
-bool DialogItemNameText::submit() {
-    if (!DialogItemText::submit()) return false;
-    if (validateName(*this, text)) return true;
-    TipAccess::tipDetail(control, kBadCharacters, L"  \\ / :*? \"'<>|%=,.");
-    return false;
-}
+bool DialogItemNameText::submit() { return DialogItemText::submit() && validateName(*this, text); }
 
 bool DialogItemMoveFrameText::submit() {
     if (!DialogItemText::submit()) return false;
@@ -121,10 +117,7 @@ void DialogItemComboBox::update() {
 }
 
 bool DialogItemNameComboBox::submit() {
-    if (!DialogItemComboBox::submit()) return false;
-    if (DialogItemNameText::validateName(*this, text)) return true;
-    TipAccess::tipDetail(control, kBadCharacters, L"  \\ / :*? \"'<>|%=,.");
-    return false;
+    return DialogItemComboBox::submit() && DialogItemNameText::validateName(*this, text);
 }
 
 bool DialogItemNameFolderComboBox::submit() {

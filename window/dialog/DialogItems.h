@@ -33,7 +33,8 @@ public:
     DialogItemNameText(const wchar_t* label, std::wstring text, bool required = true)
         : DialogItemText(label, std::move(text), required) {}
     bool submit() override;
-    // The name check shared with the name combo box: no \ / : * ? " ' < > | % = , . in a name.
+    // The name check shared with the name combo box: no \ / : * ? " ' < > | % = , . in a name; a refused
+    // name shows why under the item's control.
     static bool validateName(DialogItem& item, const std::wstring& text);
 };
 

@@ -320,6 +320,41 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
     }
 }
 
+TEST_F(DialogItems, TheNameCheckOnItsOwnShowsWhyItRefusesUnderTheItem) {
+    // A dialog that checks a name of its own (not the item's submit) gets the same refusal under the item.
+    DialogTemplate dialog;
+    dialog.title = L"名前";
+    auto* combo = dialog.addLabelComboBox(L"");
+    struct Check {
+        std::wstring name;
+        bool passed;
+        std::wstring tip;  // empty: none
+        bool underField;
+    };
+    std::vector<Check> checks;
+    run(dialog, [&](Ui::ControlHandle) {
+        for (const wchar_t* name : {L"", L"素材", L"a=b"}) {
+            Window::ToolTips::hide();
+            Check check{name, Dialog::DialogItemNameText::validateName(*combo, name), L"", false};
+            if (Window::ToolTips::isVisible()) check.tip = Window::ToolTips::text();
+            const Ui::Rect field = Ui::controlScreenRect(combo->control);
+            const Ui::Rect shown = Ui::toolTipWindowRect();
+            check.underField = shown.x == field.x && shown.y == field.y + field.height + 1;
+            checks.push_back(check);
+        }
+    });
+    ASSERT_EQ(checks.size(), 3u);
+    for (const Check& check : checks) {
+        SCOPED_TRACE(testing::PrintToString(check.name));
+        const bool refused = check.name == L"a=b";
+        EXPECT_EQ(check.passed, !refused);
+        EXPECT_EQ(check.tip, refused ? L"使用できない文字が含まれています   \\ / :*? \"'<>|%=,." : L"");
+        if (refused) {
+            EXPECT_TRUE(check.underField);
+        }
+    }
+}
+
 TEST_F(DialogItems, TypedValuesLandInTheirFields) {
     // The accepted values as read: the colour as orange, the integer as the number its text begins with.
     DialogTemplate dialog;

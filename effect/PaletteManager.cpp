@@ -219,12 +219,7 @@ void PaletteManager::loadPalettes() {
 
 void PaletteManager::registerPalette(const std::wstring& path) {
     const std::wstring expanded = System::FileName::expanded(path);
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < expanded.size(); ++i) {
-        if (System::FileName::isSeparator(expanded[i])) begin = i + 1;
-    }
-    std::wstring name = expanded.substr(begin);
-    if (const std::size_t point = name.rfind(L'.'); point != std::wstring::npos) name.resize(point);
+    const std::wstring name = System::FileName::getStem(expanded);
 
     std::vector<std::pair<std::size_t, std::string>> unused;
     std::vector<PaletteColor> colors = PaletteDefine::loadPaletteFile(expanded, &unused);

@@ -136,6 +136,8 @@ void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source) {
         std::memcpy(&table, source, sizeof(table));
         name = fromUtf16(table.name);
         information = fromUtf16(table.information);
+        hasLabel = table.label != nullptr;
+        label = fromUtf16(table.label);
         items.clear();
         for (std::size_t i = 0; table.items && table.items[i] && i < kMaxItems; ++i)
             items.push_back(readItem(table.items[i]));

@@ -91,6 +91,8 @@ public:
 
     std::wstring name;
     std::wstring information;
+    std::wstring label;  // the table's label text; empty with hasLabel false when it gave none
+    bool hasLabel = false;
     std::uint8_t kind = kFilter;
     std::uint8_t media = 1;
     bool filterObject = false;  // a filter that may also be a filter object

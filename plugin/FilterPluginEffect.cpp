@@ -603,7 +603,12 @@ void registerFilterPluginEffects(Effect::EffectService& registry) {
         if (!define) {
             Effect::EffectService::reportError(
                 System::format("%s\n\n%s", "not found script effect.", System::wideToUtf8(plugin->name)));
+            continue;
         }
+        // The default label is the effect's group. A table that gives a label text, an empty one included
+        // (the entry then sits in no group), replaces it; once the settings file holds a label for the entry,
+        // that label stays.
+        if (plugin->hasLabel && !define->storedLabel) define->label.set(plugin->label);
     }
 }
 

@@ -151,7 +151,7 @@ typedef struct FILTER_PROC_AUDIO {
 typedef struct FILTER_PLUGIN_TABLE {
     uint32_t flag;
     const char16_t* name;        /* the effect's key */
-    const char16_t* label;       /* a second text; the editor does not read it */
+    const char16_t* label;       /* the menu label, or null for the default */
     const char16_t* information; /* for the information list and fault reports */
     void** items;                /* item pointers ended by a null pointer; null: no items */
     bool (*func_proc_video)(FILTER_PROC_VIDEO* video);

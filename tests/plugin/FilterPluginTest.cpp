@@ -51,8 +51,7 @@ TEST_F(FilterPluginTest, FilesAndACommonPluginsTableBecomeEffectsUnderTheirLabel
     ASSERT_TRUE(filter && object && common);
     EXPECT_EQ(filter->label.value(), L"加工");
     EXPECT_EQ(object->label.value(), L"カスタムオブジェクト");
-    // The common plug-in's table gives a second text; the entry still sits in its group.
-    EXPECT_EQ(common->label.value(), L"加工");
+    EXPECT_EQ(common->label.value(), L"Fixture label");
     EXPECT_EQ(filter->getKind(), Effect::EffectBase::kFilter);
     EXPECT_EQ(filter->getMedia(), Effect::EffectBase::kVideoAudio);
     EXPECT_EQ(object->getKind(), Effect::EffectBase::kInput);
@@ -103,10 +102,9 @@ TEST_F(FilterPluginTest, TheScanLoadsTrustedFilesOfThePluginFolderAndItsFirstLev
     EXPECT_FALSE(logged("deeper"));
 }
 
-// The label an entry starts with is the group of its kind, whatever the table's second text holds (the
-// host does not read it: a null, an empty or a path-like text alike); a label the settings file already
-// holds stays.
-TEST_F(FilterPluginTest, TheDefaultLabelIsTheGroupWhateverTheTablesSecondTextSays) {
+// The label an entry starts with: the table's label text whenever the table gives one, an empty text
+// included; without one the group of its kind; a label the settings file already holds stays.
+TEST_F(FilterPluginTest, TheTablesLabelTextDecidesTheDefaultLabel) {
     dir.write("data/mobrix2.ini", "[Effect.Stored label]\r\nlabel=mine\r\n[Effect.Stored order]\r\norder=3\r\n");
     start();
     void* noItems[] = {nullptr};
@@ -119,10 +117,10 @@ TEST_F(FilterPluginTest, TheDefaultLabelIsTheGroupWhateverTheTablesSecondTextSay
     const Case cases[] = {
         {5, u"No label object", nullptr, L"カスタムオブジェクト"},
         {1, u"No label filter", nullptr, L"加工"},
-        {1, u"Empty label", u"", L"加工"},
-        {5, u"Own label", u"Tools/Mine", L"カスタムオブジェクト"},
+        {1, u"Empty label", u"", L""},
+        {5, u"Own label", u"Tools/Mine", L"Tools/Mine"},
         {1, u"Stored label", u"Tools", L"mine"},
-        {1, u"Stored order", u"Tools", L"加工"},
+        {1, u"Stored order", u"Tools", L"Tools"},
     };
     std::vector<FILTER_PLUGIN_TABLE> tables;
     for (const Case& c : cases) tables.push_back({c.flag, c.name, c.label, u"", noItems, nullptr, nullptr});

@@ -4,7 +4,8 @@
 // range of layer-controlling objects, and the lock and visibility of the cursor layer.
 //
 // Each is an edit command of its own (edit/commands/CommandTargets.h): one section on the current scene, one undo
-// step. Commands that find nothing to do return before they log or open a section. Main thread only.
+// step. Commands that find nothing to do return before they log or open a section, except clearGroup and the
+// cursor layer toggles, which always run as a command. Main thread only.
 
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ struct GroupCommands {
     // Puts every selected object (at least two) into one new group; their former groups keep their other
     // members.
     static void setGroup();
-    // Takes the target objects out of their groups; the other members stay grouped.
+    // Takes the target objects out of their groups; the other members stay grouped. Without a target it still
+    // logs and counts as an edit, and records nothing.
     static void clearGroup();
 
     // Adds the named effect with its default values to the object (before `before` when given; with

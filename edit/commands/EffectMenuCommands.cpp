@@ -32,7 +32,7 @@ void EffectMenuCommands::install() {
     };
     commands.setEffect = [](const std::shared_ptr<Object>& object, const std::wstring& effectName,
                             Effect::EffectBase* at, bool replace) {
-        GroupCommands::setEffect(object, effectName, ownEffect(*object, at), replace);
+        GroupCommands::setEffect(object, effectName, object ? ownEffect(*object, at) : nullptr, replace);
     };
     commands.putEffectInEdit = [](const std::shared_ptr<Object>& object, const std::wstring& effectName) {
         if (!object) return;

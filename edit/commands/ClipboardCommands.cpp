@@ -109,8 +109,9 @@ void ClipboardCommands::cutRangeObject(bool closeGap) {
             if (object->end >= first) scene.selection.add(object, scene);
         }
     }
-    // Without a selected object the cut would fall back to the focus object, which then can only be one
-    // on a locked layer: the range cut leaves locked layers alone.
+    // Without a selected object the cut would fall back to the focus object, which then stands on a locked
+    // layer or outside the range: the range cut leaves locked layers alone, and a range with nothing to cut
+    // keeps the clipboard, the cursor and the range as they are.
     if (scene.selection.objects.empty()) return;
     cutObject(closeGap);
 }

@@ -692,4 +692,35 @@ TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
         << System::wideToUtf8(shown[0].request.text);
 }
 
+// The GPU service's settings in the user's system.conf: a colour setting line short of a field, or a shadow
+// map edge that no map can have, stops start-up with the error dialog naming the value, and nothing stays.
+TEST_F(ProgramLifecycleTest, GpuSettingsThatCannotBeUsedStopStartUp) {
+    struct Case {
+        const char* systemConf;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"; the user's colours\n[YUV2RGB]\n0=BT.601,0,1,0,1.402,1,-0.344,-0.714,1,1.772\n",
+         {"yuv color setting invalid", "Media::YUVformat::ColorValues::ColorValues", "system.conf(line 3)",
+          "section=YUV2RGB", "key=0"}},
+        {"[Config]\nShadowBufferSize=0\n", {"ini file parameter invalid format(int).", "section=Config"}},
+    };
+    // Should the program come up after all, it ends at once and the test fails on the missing dialog.
+    Probe::begin = [this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Platform::Ui::postQuitMessage(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.systemConf);
+        dir.write("data/system.conf", c.systemConf);
+        EXPECT_EQ(runProgram(), 0);
+        EXPECT_TRUE(everyServiceReleased());
+        EXPECT_TRUE(journal.empty());
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string text = System::wideToUtf8(shown[0].request.text);
+        for (const char* part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 }  // namespace

@@ -161,6 +161,21 @@ TEST_F(CameraControlTest, AnObjectSetToFaceTheCameraStaysSquareToItFromTheSide) 
     EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
 }
 
+// An object drawn through オフスクリーン描画 keeps facing the camera: the filter draws it into its image
+// with the same turn as the frame drawing would, and the output copies that image as it stands. Were the
+// facing left out there, adding the filter would leave the object edge on to the side camera.
+TEST_F(CameraControlTest, AFacingObjectDrawnOffscreenStillFacesTheCamera) {
+    auto camera = addCamera(0);
+    setNumber(*camera, L"X", 1024, 0);
+    setNumber(*camera, L"Z", 0, 0);
+    auto facing =
+        addObject(1, checker(8, 6), L"標準描画", {make(L"カメラ制御オプション"), make(L"オフスクリーン描画")});
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = Effect::CameraOption::kFaceCamera;
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), checker(8, 6), 28, 15), kHalfRelative));
+    dynamic_cast<Effect::CameraOption&>(*facing->effects[2]).orientation.value = 0;
+    EXPECT_TRUE(imagesMatch(renderFrame(), backgroundImage(), kHalfRelative));
+}
+
 // Facing the camera turns the object square to the viewing direction before its own placement, which
 // still applies: through the default camera, which looks along +Z, a facing object keeps its own turn
 // and centre and is drawn exactly as a plain one.

@@ -1,19 +1,25 @@
 // The shared render resources: the noise textures against golden values of their generator, the stroke
 // styles, the gradient brush, the figure list's order and look-ups, and the built-in figures drawn small
-// (fill, outline, background, the circle's half pixel, masks, round corners) and an SVG figure of the folder.
+// (fill, outline, background, the circle's half pixel, masks, round corners), an SVG figure of the folder, and the
+// built-in paths mapped to geometry, whose failures leave the drawing lock free.
 // Tolerance of drawn pixels: 2/255 on pixels away from shape edges (8-bit drawing, half-float texture);
 // edge pixels are compared with each other or with coverage bounds.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "ResourceFixture.h"
 #include "media/resource/FigureList.h"
 #include "media/resource/PathData.h"
+#include "platform/draw2d/DrawingLock.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Exception.h"
@@ -343,6 +349,70 @@ TEST(PathData, MapsItsViewBoxOntoTheRectangle) {
     EXPECT_FLOAT_EQ(bounds.bottom, 22);
     EXPECT_NEAR(paths[5].innerRatio, std::sin(18 * M_PI / 180), 1e-6);
     EXPECT_FLOAT_EQ(paths[6].innerRatio, 0.6666f);
+}
+
+TEST(PathData, EveryBuiltinPathSpansItsViewBoxMappedOntoTheRectangle) {
+    // Mapped onto (10, 20, 40, 40): the polygons' view box (-1, -1, 2, 2) puts the top point on the top
+    // edge, the vertices at their angles; the heart's box (0.09, 0.09, 0.82, 0.82) centres it and puts its
+    // tip at 0.9.
+    const double s60 = std::sin(60 * M_PI / 180), s72 = std::sin(72 * M_PI / 180), c36 = std::cos(36 * M_PI / 180);
+    const struct {
+        std::size_t index;
+        double left, top, right, bottom;
+    } cases[] = {
+        {0, 10, 20, 50, 60},                                   // circle
+        {1, 10, 20, 50, 60},                                   // square
+        {2, 30 - 20 * s60, 20, 30 + 20 * s60, 50},             // triangle: base at sin 30 below
+        {3, 30 - 20 * s72, 20, 30 + 20 * s72, 40 + 20 * c36},  // pentagon
+        {4, 30 - 20 * s60, 20, 30 + 20 * s60, 60},             // hexagon
+        {5, 30 - 20 * s72, 20, 30 + 20 * s72, 40 + 20 * c36},  // star: the outer points
+        {7, 10, 20, 50, 60},                                   // diamond
+    };
+    const Resource::BuiltinPathList paths;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const auto geometry = paths[c.index].createPathGeometry(10, 20, 40, 40);
+        ASSERT_TRUE(geometry);
+        const Platform::Draw2d::Rect bounds = geometry->bounds();
+        EXPECT_NEAR(bounds.left, c.left, 1e-4);
+        EXPECT_NEAR(bounds.top, c.top, 1e-4);
+        EXPECT_NEAR(bounds.right, c.right, 1e-4);
+        EXPECT_NEAR(bounds.bottom, c.bottom, 1e-4);
+    }
+    const Platform::Draw2d::Rect heart = paths[6].createPathGeometry(10, 20, 40, 40)->bounds();
+    EXPECT_NEAR(heart.bottom, 20 + (0.9 - 0.09) / 0.82 * 40, 1e-4);
+    EXPECT_NEAR((heart.left + heart.right) / 2, 30, 1e-4);
+}
+
+TEST_F(Figures, AGeometryThatCannotBeMadeFailsTheDrawingAndLeavesTheContextUsable) {
+    // A rectangle of no numbers, and a figure whose path never ends its figure, fail when the sink closes.
+    const Resource::BuiltinPathList paths;
+    try {
+        (void)paths[1].createPathGeometry(std::nanf(""), 0, 4, 4);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("slink->Close"), std::string::npos) << text;
+        EXPECT_NE(text.find("Resource::PathData::createPathGeometry"), std::string::npos) << text;
+    }
+    Resource::PathData open(0, 0, 1, 1, 1);
+    open.addMoveTo(0, 0);
+    open.addLineTo(1, 1);
+    const Resource::FigureData figure{L"open", &open, L"", Resource::FigureKind::Shape};
+    EXPECT_THROW((void)figure.renderToBuffer(32, 16, 8, 8, kRed, 65536, false, 0), std::exception);
+    // The drawing lock was left: another thread (the UI's drawing) can take it.
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> tookIt = taken->get_future();
+    std::thread([taken] {
+        Platform::Draw2d::DrawingLock::enter();
+        Platform::Draw2d::DrawingLock::leave();
+        taken->set_value();
+    }).detach();
+    EXPECT_EQ(tookIt.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // And the context let go of the failed target: figures still draw.
+    const Image square = draw(2, 8, 8, 1);
+    EXPECT_NEAR(alpha(square, 0, 0), 1.0f, kEps);
+    EXPECT_NEAR(alpha(square, 4, 4), 0.0f, kEps);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "edit/EditSection.h"
 #include "edit/Scene.h"
+#include "effects/SettingRefresh.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
@@ -53,14 +54,6 @@ bool toNumber(const std::wstring& digits, std::int32_t& out) {
     if (errno == ERANGE || value > INT32_MAX || value < INT32_MIN) return false;
     out = static_cast<std::int32_t>(value);
     return true;
-}
-
-void markRefresh(Edit::EditSection* section) {
-    if (!section) return;
-    section->refreshLanes = 1;
-    section->refreshSettingValues = 1;
-    section->rebuildSetting = 1;
-    section->notifyObjectUpdated = 1;
 }
 
 }  // namespace
@@ -266,7 +259,7 @@ bool ImageLoad::itemCommand(ItemCommandRequest& request) {
     switch (request.kind) {
         case ItemCommandRequest::ItemChanged:
             if (request.item == &sequence) {
-                markRefresh(request.section);
+                raiseSettingRefresh(request.section);
                 rescan();
                 if (!sequence.value) return true;
                 if (!updateSourceInfo(scene)) return false;

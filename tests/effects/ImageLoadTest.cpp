@@ -364,6 +364,51 @@ TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {
     }
 }
 
+// Another file of the numbered files chosen and undone: the files are the restored file's again, from its
+// own number on, and every frame shows its file from them.
+TEST_F(ImageLoadTest, AnUndoneChoiceOfFileShowsTheNumberedFilesOfTheRestoredOne) {
+    for (const int number : {98, 99, 101, 102}) {
+        const std::string name = "img_0" + std::to_string(number) + ".png";
+        writeGreyPng(name.c_str(), 2, 2, static_cast<std::uint8_t>(number));
+    }
+    const std::wstring first = (registry->dir.path() / "img_0098.png").wstring();
+    auto image = addImage(first);
+    image->sequence.value = 1;
+    ASSERT_TRUE(command(image, ItemCommandRequest::ItemChanged, object, &image->sequence));
+    ASSERT_EQ(object->end - object->start + 1, 5);
+    {
+        // The file row's choice: one undo step for the effect, then the change notice.
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.openUndoGroup().pushEffectUpdate(image);
+        image->file.setPath((registry->dir.path() / "img_0101.png").wstring());
+        ItemCommandRequest request;
+        request.kind = ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.effect = image;
+        request.item = &image->file;
+        request.previousPath = first;
+        EXPECT_TRUE(image->itemCommand(request));
+        section.close();
+    }
+    ASSERT_EQ(image->numberedFiles().size(), 2u);
+    const float v101 = 101.0f / 255.0f;
+    EXPECT_TRUE(imagesMatch(renderFrame(0), centred(uniform(2, 2, {v101, v101, v101, 1})), kHalfRelative));
+
+    undo->instance()->undo();
+    ASSERT_EQ(image->file.path(), first);
+    EXPECT_EQ(image->numberedFiles().size(), 4u) << "scanned again from 98";
+    ASSERT_TRUE(image->updateSourceInfo(&scene()));
+    EXPECT_EQ(image->sourceFacts(&scene()).firstNumber, 98);
+    EXPECT_EQ(image->sourceFacts(&scene()).lastNumber, 102);
+    const int shown[] = {98, 99, 99, 101, 102};
+    for (std::int32_t frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const float v = float(shown[frame]) / 255.0f;
+        EXPECT_TRUE(imagesMatch(renderFrame(frame), centred(uniform(2, 2, {v, v, v, 1})), kHalfRelative));
+    }
+}
+
 // The decoded pixels alone bound what is taken: with the default cache (768 MiB) a photo of 50 megapixels
 // loads, and the limit is the cache's own size whatever it is set to.
 TEST_F(ImageLoadTest, APictureIsRefusedOnlyWhenItsDecodedPixelsExceedTheImageCache) {

@@ -83,19 +83,12 @@ TEST_F(ModelLoadTest, TheCentreIsInModelUnitsScaledWithTheModel) {
 }
 
 TEST_F(ModelLoadTest, AnImageCompositeGathersTheWholeModel) {
-    // The composite grows to hold the square, 10 pixels wide and high however small it is in model units.
+    // The composite grows to hold the square, 10 pixels wide and high however small it is in model units,
+    // and shows it where the model alone would be.
     addModel(squarePath);
     scene().setObjectLayer(object, 1);
     addComposite(0, 1);
-    const Image frame = renderFrame();
-    std::size_t orange = 0;
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-        for (std::uint32_t x = 0; x < frame.width; ++x) {
-            const float* p = frame.at(x, y);
-            if (std::abs(p[0] - 1) < 0.02f && std::abs(p[1] - 0.5f) < 0.02f && p[2] < 0.02f) ++orange;
-        }
-    }
-    EXPECT_EQ(orange, 100u);
+    EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(32, 8), kHalfRelative));
 }
 
 TEST_F(ModelLoadTest, FiltersRunOnceOnAStandInAndTheModelStillDraws) {

@@ -15,17 +15,13 @@ namespace Effect {
 
 namespace {
 
-// The width and height of the box centred on the object's centre that holds every vertex of the list,
-// within the largest texture.
-std::array<std::uint32_t, 2> sizeAround(const Media::VertexList& list) {
+// The width and height of the box centred on the object's centre that holds every vertex of the list, in
+// the list's own units: the composite rounds it up to whole pixels once the object's scale has made it
+// pixels (a model's list is in model units, a hundred pixels each at 100 %).
+std::array<float, 2> sizeAround(const Media::VertexList& list) {
     const std::array<float, 2> extent = list.halfExtent();
-    std::array<std::uint32_t, 2> size{};
-    for (std::size_t i = 0; i < 2; ++i) {
-        const double side = 2.0 * std::ceil(static_cast<double>(extent[i]));
-        size[i] =
-            side < Media::ResourceBuffer::kMaxSize ? static_cast<std::uint32_t>(side) : Media::ResourceBuffer::kMaxSize;
-    }
-    return size;
+    constexpr float kMax = Media::ResourceBuffer::kMaxSize;
+    return {std::min(2 * extent[0], kMax), std::min(2 * extent[1], kMax)};
 }
 
 }  // namespace
@@ -92,7 +88,8 @@ void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffe
             std::copy_n(section.view.values.begin(), OutputView::kCenterZ + 1, view.values.begin());
         // The composite grows to hold the object as placed (the image's quad, or the box around the centre
         // that holds the list); it is null when there is nothing to hold.
-        const std::array<std::uint32_t, 2> size = image ? std::array{image->width, image->height} : sizeAround(*list);
+        const std::array<float, 2> size =
+            image ? std::array{static_cast<float>(image->width), static_cast<float>(image->height)} : sizeAround(*list);
         if (Media::ResourceBuffer* target = composite->compositeBuffer(section, view, size[0], size[1]))
             drawObjectToComposite(view, *target, image, list, section.samplerOverride);
     } else if (section.anchorsDone) {

@@ -24,17 +24,6 @@ bool hasEnabledFilter(const Render::RenderSection& section) {
     return false;
 }
 
-// The mesh with its positions in scene units.
-Media::ModelBuffer::Mesh scaledMesh(const Media::ModelBuffer::Mesh& mesh) {
-    Media::ModelBuffer::Mesh scaled = mesh;
-    for (Media::ModelBuffer::Vertex& v : scaled.vertices) {
-        v.x *= mesh.scale[0];
-        v.y *= mesh.scale[1];
-        v.z *= mesh.scale[2];
-    }
-    return scaled;
-}
-
 }  // namespace
 
 std::wstring ModelLoad::modelKey() const {
@@ -96,7 +85,10 @@ void ModelLoad::drawModel(const Media::ModelBuffer& model, Render::RenderSection
         if (!mesh.texturePath.empty() && cacheService) texture = cacheService->vram.getImageResource(mesh.texturePath);
         const bool textured = texture != nullptr;
         Render::RenderSection copy = section;
-        copy.customVertexList = Media::ModelBuffer::createVertexList(scaledMesh(mesh), textured);
+        copy.customVertexList = Media::ModelBuffer::createVertexList(mesh, textured);
+        // The mesh's scale goes into the object's scale, not into its positions: the object's centre is
+        // in model units and is scaled with the model. Each mesh starts from the section's own values.
+        for (int axis = 0; axis < 3; ++axis) copy.view.values[Render::SectionView::kScaleX + axis] *= mesh.scale[axis];
         // The mesh's own sampler: texture coordinates beyond 0 to 1 repeat the texture.
         if (samplers && mesh.sampler < Shader::SamplerStateList::kCount)
             copy.samplerOverride = samplers->get(mesh.sampler);

@@ -23,9 +23,9 @@ std::uint32_t sideFor(double offset) {
 
 }  // namespace
 
-std::array<std::uint32_t, 2> ObjectComposite::neededSize(const Media::Matrix4& matrix, std::uint32_t width,
-                                                         std::uint32_t height, std::array<std::uint32_t, 2> current) {
-    const float hw = static_cast<float>(width) / 2, hh = static_cast<float>(height) / 2;
+std::array<std::uint32_t, 2> ObjectComposite::neededSize(const Media::Matrix4& matrix, float width, float height,
+                                                         std::array<std::uint32_t, 2> current) {
+    const float hw = width / 2, hh = height / 2;
     Media::Float4 corners[4] = {{-hw, -hh, 0, 1}, {hw, -hh, 0, 1}, {hw, hh, 0, 1}, {-hw, hh, 0, 1}};
     Media::transformVector4Stream(corners, corners, 4, matrix);
     for (const Media::Float4& c : corners) {
@@ -64,7 +64,7 @@ void ObjectComposite::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Re
 }
 
 Media::ResourceBuffer* ObjectComposite::compositeBuffer(Render::RenderSection&, const Render::SectionView& view,
-                                                        std::uint32_t width, std::uint32_t height) {
+                                                        float width, float height) {
     const Media::Matrix4 matrix =
         Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, 1, 1));
     const std::array<std::uint32_t, 2> current = {image ? image->width : 0u, image ? image->height : 0u};

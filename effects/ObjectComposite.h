@@ -34,8 +34,8 @@ public:
     EffectItemInteger* getLayerRange() override { return &layers; }
 
     void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
-    Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section, const Render::SectionView& view,
-                                           std::uint32_t width, std::uint32_t height) override;
+    Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section, const Render::SectionView& view, float width,
+                                           float height) override;
 
     const Media::Matrix4& compositePlacement() const override { return placement; }
     const Media::Matrix4& compositeProjection() const override { return projection; }
@@ -45,8 +45,8 @@ public:
     // matrix (object placement times the screen matrix of a 1 × 1 target): each corner fits on both
     // sides of the centre. Corners at or behind the eye are left out, and no side exceeds the largest
     // texture; at least current.
-    static std::array<std::uint32_t, 2> neededSize(const Media::Matrix4& matrix, std::uint32_t width,
-                                                   std::uint32_t height, std::array<std::uint32_t, 2> current);
+    static std::array<std::uint32_t, 2> neededSize(const Media::Matrix4& matrix, float width, float height,
+                                                   std::array<std::uint32_t, 2> current);
 
     EffectItemLayerRange layers{items, L"対象レイヤー数"};
 

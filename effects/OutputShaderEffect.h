@@ -174,7 +174,7 @@ void applyTransparency(OutputView& out, double transparency);
 class ObjectCompositeTarget {
 public:
     virtual Media::ResourceBuffer* compositeBuffer(Render::RenderSection& section, const Render::SectionView& view,
-                                                   std::uint32_t width, std::uint32_t height) = 0;
+                                                   float width, float height) = 0;
 
 protected:
     ~ObjectCompositeTarget() = default;

@@ -71,6 +71,26 @@ TEST_F(ModelLoadTest, TheModelIsDrawnIntoTheFrameAtTheObjectsPlacement) {
     EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(12, 18), kHalfRelative));
 }
 
+TEST_F(ModelLoadTest, TheCentreIsInModelUnitsScaledWithTheModel) {
+    // The model's 100 scene units a model unit are the object's scale, so the centre moves with them: 0.05
+    // model units are 5 pixels, at 200 % ten.
+    addModel(squarePath);
+    setNumber(*object, L"中心X", 0.05);
+    EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(27, 8), kHalfRelative));
+    setNumber(*object, L"拡大率", 200);
+    EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(20, 20, {1, 0.5f, 0, 1}), 22, -2),
+                            kHalfRelative));
+}
+
+TEST_F(ModelLoadTest, AnImageCompositeGathersTheWholeModel) {
+    // The composite grows to hold the square, 10 pixels wide and high however small it is in model units,
+    // and shows it where the model alone would be.
+    addModel(squarePath);
+    scene().setObjectLayer(object, 1);
+    addComposite(0, 1);
+    EXPECT_TRUE(imagesMatch(renderFrame(), squareAt(32, 8), kHalfRelative));
+}
+
 TEST_F(ModelLoadTest, FiltersRunOnceOnAStandInAndTheModelStillDraws) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
     auto watch = std::make_shared<WatchFilter>(

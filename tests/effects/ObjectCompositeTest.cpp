@@ -131,6 +131,12 @@ TEST(ObjectCompositeSize, GrowsSymmetricallyAndIgnoresCornersBehindTheEye) {
             Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, 1, 1));
         EXPECT_EQ(Effect::ObjectComposite::neededSize(m, 4, 2, c.current), c.expected);
     }
+    // A box of less than a pixel in its own units (a model's), made pixels by the object's scale: sized
+    // from what it covers on the screen, 5 × 3 pixels.
+    Render::SectionView view = Render::SectionView::initial();
+    view.values[Effect::OutputView::kScaleX] = view.values[Effect::OutputView::kScaleY] = 100;
+    const Media::Matrix4 m = Media::multiplyMatrix(Render::getObjectMatrix(view), Render::getScreenMatrix(view, 1, 1));
+    EXPECT_EQ(Effect::ObjectComposite::neededSize(m, 0.05f, 0.03f, {0, 0}), (std::array<std::uint32_t, 2>{6, 4}));
 }
 
 }  // namespace

@@ -268,31 +268,19 @@ std::uint32_t sectionCountOf(const Anchor::AnchorEvent& event) {
 
 void installAnchorHooks() { AnchorEffectBase::setHooks(&hooks); }
 
+bool dragResolved(EffectItemNumber& item, std::int32_t index, std::uint32_t sections, float from, float to) {
+    const float magnitude = std::max(std::fabs(from), std::fabs(to));
+    if (!std::isfinite(magnitude)) return false;
+    const float spacing = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
+    if (static_cast<double>(spacing) * 16.0 > 1.0) return false;
+    const double scale = item.scale();
+    const double steps = std::round(static_cast<double>(to) * scale) - std::round(static_cast<double>(from) * scale);
+    return steps != 0 && item.dragValue(index, sections, steps / scale);
+}
+
 }  // namespace AnchorEffects
 
 using namespace AnchorEffects;
-
-namespace {
-
-// Moves an item by a drag step's world delta from `from` to `to`, unless the two floats are so large that
-// their difference is rounding noise at the scale of a pixel: a script may hold the position at any
-// number, and at 1e30 a ten-pixel step came out as a delta of about 1e23 that threw the stored point to
-// its end. A float coarser than the item's step is no reason to refuse: 座標 keeps hundredths over
-// ±100000, where the spacing passes a hundredth from 8192 on, and the rounding below takes it to the step.
-// The step is the change of the two points rounded to the item's step, so that the steps of a drag add up
-// to the pointer's whole way: each step's delta rounded alone lagged behind or ran ahead of the pointer
-// when a pixel is less than the item's step (a zoomed-in preview).
-void dragResolved(EffectItemNumber& item, std::int32_t index, std::uint32_t sections, float from, float to) {
-    const float magnitude = std::max(std::fabs(from), std::fabs(to));
-    if (!std::isfinite(magnitude)) return;
-    const float spacing = std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude;
-    if (static_cast<double>(spacing) * 16.0 > 1.0) return;
-    const double scale = item.scale();
-    const double steps = std::round(static_cast<double>(to) * scale) - std::round(static_cast<double>(from) * scale);
-    if (steps != 0) item.dragValue(index, sections, steps / scale);
-}
-
-}  // namespace
 
 void MoveXYAnchorEffect::makeAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& entry,
                                     std::uint32_t, std::uint32_t) {

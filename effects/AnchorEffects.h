@@ -26,6 +26,7 @@ namespace Effect {
 
 class AnchorEffectBase;
 class EffectBase;
+class EffectItemNumber;
 
 namespace AnchorEffects {
 
@@ -92,6 +93,17 @@ Anchor::AnchorItem& addScreenRectAnchor(AnchorEffectBase& effect, Render::Render
 // The motion path of the effect's anchor position over the object, with path points when the setting
 // DisplayObjectMovePoint is on.
 void addMotionPathAnchor(AnchorEffectBase& effect, Render::RenderSection& section);
+
+// Moves an item by a drag step's world delta from `from` to `to`, unless the two floats are so large that
+// their difference is rounding noise at the scale of a pixel: a script may hold the position at any
+// number, and at 1e30 a ten-pixel step came out as a delta of about 1e23 that threw the stored point to
+// its end. A float coarser than the item's step is no reason to refuse: 座標 keeps hundredths over
+// ±100000, where the spacing passes a hundredth from 8192 on, and the rounding below takes it to the step.
+// The step is the change of the two points rounded to the item's step, so that the steps of a drag add up
+// to the pointer's whole way: each step's delta rounded alone lagged behind or ran ahead of the pointer
+// when a pixel is less than the item's step (a zoomed-in preview).
+// True when the item's value changed.
+bool dragResolved(EffectItemNumber& item, std::int32_t index, std::uint32_t sections, float from, float to);
 
 }  // namespace AnchorEffects
 

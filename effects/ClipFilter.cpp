@@ -131,14 +131,17 @@ bool ClipFilter::anchorEvent(Anchor::AnchorEvent& event) {
     if (!Anchor::screenDeltaToWorld(event, p, event.origin, event.matrix, static_cast<float>(event.totalX),
                                     static_cast<float>(event.totalY)))
         return true;
-    const double dx = p.x - event.current.x, dy = p.y - event.current.y;
     const auto index = static_cast<std::int32_t>(event.index);
     const std::uint32_t sections = event.object ? static_cast<std::uint32_t>(event.object->sections.size()) + 1 : 1;
+    // The margin moves by the change of the two points rounded to whole pixels, not by each step's delta
+    // rounded alone: on an enlarged picture a step is less than a pixel of the image, and a half-pixel step
+    // rounded up each time ran the cut line ahead of the pointer.
     bool changed = false;
-    if (event.flags & kLeftEdge) changed = left.dragValue(index, sections, dx);
-    if (event.flags & kRightEdge) changed = right.dragValue(index, sections, -dx);
-    if (event.flags & kTopEdge) changed = top.dragValue(index, sections, dy);
-    if (event.flags & kBottomEdge) changed = bottom.dragValue(index, sections, -dy);
+    if (event.flags & kLeftEdge) changed = AnchorEffects::dragResolved(left, index, sections, event.current.x, p.x);
+    if (event.flags & kRightEdge) changed = AnchorEffects::dragResolved(right, index, sections, -event.current.x, -p.x);
+    if (event.flags & kTopEdge) changed = AnchorEffects::dragResolved(top, index, sections, event.current.y, p.y);
+    if (event.flags & kBottomEdge)
+        changed = AnchorEffects::dragResolved(bottom, index, sections, -event.current.y, -p.y);
     if (changed) event.current = p;
     return true;
 }

@@ -250,6 +250,42 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
     EXPECT_EQ(markers, 4u);
 }
 
+// A drag in one-pixel steps on an enlarged picture: each step is less than a pixel of the image, and the
+// margin follows the pointer's whole way (rounded to the item's step) rather than a pixel per step.
+TEST_F(PlacementAnchors, ClippingMarkerFollowsTheMouseOnAnEnlargedPicture) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    const struct {
+        double zoom;
+        double margin;  // after eight steps of one screen pixel inwards
+    } cases[] = {{100, 8}, {150, 5}, {200, 4}};
+    for (const auto& c : cases) {
+        for (const std::uint32_t edge : {0x20u, 0x40u}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " edge " << std::hex << edge);
+            clip->left.setValue(0, 0);
+            clip->right.setValue(0, 0);
+            output->getZoomItem()->setValue(c.zoom, 0);
+            renderAnchors();
+            const Anchor::AnchorItem* marker = nullptr;
+            for (const auto& item : control.anchors.items) {
+                if (item.kind == Kind::kMarkerPoint && (item.flags & edge)) marker = &item;
+            }
+            ASSERT_NE(marker, nullptr);
+            // One event for the whole drag, as the preview keeps it from the press on.
+            Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *marker, Anchor::AnchorEvent::kDrag);
+            const std::int32_t inwards = edge == 0x20u ? 1 : -1;
+            for (std::int32_t step = 1; step <= 8; ++step) {
+                event.totalX = inwards * step;
+                Edit::UpdateSection section = edit().beginUpdateSection();
+                EXPECT_TRUE(clip->anchorEvent(event));
+            }
+            EXPECT_NEAR(value(edge == 0x20u ? &clip->left : &clip->right), c.margin, 0.01);
+        }
+    }
+}
+
 // A margin that moves over the object: the marker addresses the point the time lies on (the first on the
 // first frame, the last on the last frame), and between the points, where no point may be dragged, there
 // is no marker for it while the edges that keep one value keep theirs.

@@ -910,6 +910,44 @@ TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsTheObjectUnderTheP
     runWithPreview([&] { zoomedSinglePixelDrag(false); });
 }
 
+// Zoomed to 200 %, a pixel is half a pixel of the picture: クリッピング's left edge marker dragged inwards one
+// pixel at a time with the real pointer takes 左 by the pointer's whole way, not a pixel per step (each
+// half-pixel step rounded alone ran the cut line twice as fast as the pointer), and back to the press.
+TEST_F(PreviewAnchorDragTest, AZoomedInDragOfSinglePixelsKeepsAClippingEdgeUnderThePointer) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"クリッピング", nullptr, false);
+        Effect::EffectItemNumber* left = numberItem(object, L"左");
+        ASSERT_NE(left, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        Component::PreviewVideoControl& video = preview->preview.video;
+        preview->preview.setZoom(200);
+        settle();
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        ASSERT_NEAR(perX, 0.5, 0.01) << "half a unit per pixel";
+        const Anchor::AnchorItem* marker = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (a->kind == Anchor::AnchorKind::kMarkerPoint && (a->flags & 0x20)) marker = a;
+        ASSERT_NE(marker, nullptr);
+        int px = 0, py = 0;
+        anchorPoint(*marker, px, py);
+        pointer(Kind::Move, px, py, Ui::Testing::NoButton);
+        pointer(Kind::Press, px, py, Ui::Testing::LeftButton);
+        for (int d = 1; d <= 20; ++d) pointer(Kind::Move, px + d, py, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(left->pointValue(0), 20 * perX, 1.01);
+        for (int d = 19; d >= 0; --d) pointer(Kind::Move, px + d, py, Ui::Testing::LeftButton);
+        pointer(Kind::Release, px, py, Ui::Testing::LeftButton);
+        settle();
+        EXPECT_NEAR(left->pointValue(0), 0.0, 0.01);
+        preview->preview.setZoom(0);
+    });
+}
+
 // The filter's centre dragged with the real pointer past the right edge of the shown frame and the window,
 // then back past the left edge before the release: the centre follows the pointer both ways, outside the
 // frame too, and the whole drag is one undo step that takes the centre back.

@@ -272,7 +272,9 @@ EffectDefine& EffectService::findOldScriptEffect(const std::wstring& name) {
     std::wstring renamed = name;
     if (System::IniFile* conf = effectSettingsDocument()) {
         const System::IniFile::VALUE& value = conf->getSection("OldScript").findValue(System::wideToUtf8(name));
-        if (&value != &System::IniFile::emptyValue()) renamed = System::utf8ToWide(value.text);
+        // A row left without a new name (hand-edited) maps nothing, so that a failure names what the
+        // file asked for.
+        if (&value != &System::IniFile::emptyValue() && !value.text.empty()) renamed = System::utf8ToWide(value.text);
     }
     return findEffect(renamed);
 }

@@ -223,13 +223,20 @@ TEST_F(Registry, OldScriptNamesAreMappedThroughEffectConf) {
     declare({L"旧名"});
     EffectService& service = build();
     System::IniFile conf;
-    conf.loadMemory("[OldScript]\nold=新名\n旧名=新名\n");
+    conf.loadMemory("[OldScript]\nold=新名\n旧名=新名\nblank=\n");
     Effect::setEffectSettingsDocument(&conf);
 
     EXPECT_EQ(service.findOldScriptEffect(L"old").getName(), std::wstring(L"新名"));
     // A registered name wins over the mapping.
     EXPECT_EQ(service.findOldScriptEffect(L"旧名").getName(), std::wstring(L"旧名"));
     EXPECT_THROW(service.findOldScriptEffect(L"unknown"), std::exception);
+    // A row without a new name maps nothing: the error names the effect the file asked for.
+    try {
+        service.findOldScriptEffect(L"blank");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("blank"));
+    }
     Effect::setEffectSettingsDocument(nullptr);
 }
 

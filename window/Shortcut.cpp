@@ -68,22 +68,8 @@ std::unordered_map<std::uint32_t, std::wstring>& keyNameTable() {
     return table;
 }
 
-// The overrides of section "KeyCode": the low 12 bits of a decimal key name the virtual key.
-void applyKeyNameOverrides() {
-    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
-    if (!settings) return;
-    const System::IniFile::SectionRef section = settings->system.system.getSection(settings->system.keyCode.name);
-    for (const System::IniFile::Entry& entry : section) {
-        std::int32_t key = 0;
-        if (!System::IniFile::parseInt(entry.key, key)) continue;
-        if (entry.value.text.empty()) continue;
-        keyNameTable()[static_cast<std::uint32_t>(key) & Shortcut::kKeyMask] =
-            System::utf8ToWide(entry.value.text.view());
-    }
-}
-
-// A decimal integer and nothing else (an optional sign, then digits). Blanks around it, as a hand edit of
-// keyboard.ini easily leaves them, are no part of the number.
+// A decimal integer and nothing else (an optional sign, then digits). Blanks around it, as a hand edit of a
+// configuration file easily leaves them, are no part of the number.
 bool parseDecimal(std::string_view text, std::int32_t& out) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -95,6 +81,21 @@ bool parseDecimal(std::string_view text, std::int32_t& out) {
         if (text[j] < '0' || text[j] > '9') return false;
     }
     return System::IniFile::parseInt(text, out);
+}
+
+// The overrides of section "KeyCode": the low 12 bits of a decimal key name the virtual key. A key that is
+// no number ("0x41", "65a") is skipped rather than read as its leading digits, which would rename another key.
+void applyKeyNameOverrides() {
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    if (!settings) return;
+    const System::IniFile::SectionRef section = settings->system.system.getSection(settings->system.keyCode.name);
+    for (const System::IniFile::Entry& entry : section) {
+        std::int32_t key = 0;
+        if (!parseDecimal(entry.key, key)) continue;
+        if (entry.value.text.empty()) continue;
+        keyNameTable()[static_cast<std::uint32_t>(key) & Shortcut::kKeyMask] =
+            System::utf8ToWide(entry.value.text.view());
+    }
 }
 
 constexpr const char* kSavePlace = "Window::Shortcut::saveKeyboardIni";

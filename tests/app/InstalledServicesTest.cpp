@@ -352,10 +352,10 @@ TEST_F(ProgramLifecycleTest, TheMoveToTimeCommandAsksThroughTheInstalledFrameLen
 
 TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAndTheKeyNames) {
     dir.write("data/keyboard.ini", "[shortcut.0]\r\nname=probe\r\ncode=116\r\n");
-    dir.write("data/system.conf", "[KeyCode]\n186=セミコロン\nabc=X\n187=\n4303=Kana\n");
+    dir.write("data/system.conf", "[KeyCode]\n186=セミコロン\nabc=X\n208x=Y\n187=\n4303=Kana\n");
     bool ctrlSeen = false, watchSeen = false, dispatcherHasMainWindow = false;
     std::uint32_t probeCode = 0;
-    std::wstring semicolon, plus, masked;
+    std::wstring semicolon, plus, masked, unnumbered;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
@@ -380,6 +380,7 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
         semicolon = Window::Shortcut::getCodeName(186);
         plus = Window::Shortcut::getCodeName(187);
         masked = Window::Shortcut::getCodeName(207);
+        unnumbered = Window::Shortcut::getCodeName(208);
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -390,6 +391,7 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
     EXPECT_EQ(semicolon, L"セミコロン");
     EXPECT_EQ(plus, L"=");       // an empty override is skipped: the built-in name stays
     EXPECT_EQ(masked, L"Kana");  // 4303 names the key of its low 12 bits, 207
+    EXPECT_EQ(unnumbered, L"");  // "208x" is no number: 208 keeps having no name
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Window::WindowMouseService::instance());
     EXPECT_FALSE(Window::ShortcutTable::instance());

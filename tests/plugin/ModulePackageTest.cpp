@@ -48,6 +48,44 @@ fs::path makeZip(const fs::path& path, const std::vector<Entry>& entries) {
 
 std::wstring wide(const fs::path& path) { return System::utf8ToWide(path.string()); }
 
+// Counts the restarts the editor is asked for: they reach the main window as posted commands.
+class RestartRequests {
+public:
+    RestartRequests() {
+        window_ = Platform::Ui::createWindow({},
+                                             [this](Platform::Ui::WindowHandle w, Platform::Ui::Message m,
+                                                    std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+                                                 if (m != Platform::Ui::Message::User)
+                                                     return Platform::Ui::defaultWindowProc(w, m, wp, lp);
+                                                 posted_.push_back(wp);
+                                                 return 0;
+                                             });
+        Platform::Ui::setMainWindow(window_);
+    }
+    ~RestartRequests() {
+        Platform::Ui::destroyWindow(window_);
+        Platform::Ui::setMainWindow(0);
+        Platform::Ui::processPendingMessages();
+    }
+    RestartRequests(const RestartRequests&) = delete;
+    RestartRequests& operator=(const RestartRequests&) = delete;
+
+    // The restarts posted so far.
+    std::ptrdiff_t count() {
+        Platform::Ui::processPendingMessages();
+        return std::count(posted_.begin(), posted_.end(),
+                          static_cast<std::uintptr_t>(Event::EventCommandType::ApplicationRestart));
+    }
+    void clear() {
+        Platform::Ui::processPendingMessages();
+        posted_.clear();
+    }
+
+private:
+    Platform::Ui::WindowHandle window_{};
+    std::vector<std::uintptr_t> posted_;
+};
+
 TEST(InstallFileType, ExtensionsIgnoreCaseButThePackageSuffixIsExact) {
     const std::pair<const wchar_t*, int> cases[] = {
         {L"a.mbx2", 1},       {L"C:\\x\\A.MBF2", 1}, {L"a.mbi2", 1},      {L"a.mbo2", 1},         {L"s.anm2", 2},
@@ -169,6 +207,55 @@ TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTh
     EXPECT_TRUE(shownOn == std::this_thread::get_id());  // the main thread, after the join
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/kept.mbx2"), "kept");
     EXPECT_FALSE(fs::exists(data / "Plugin/.install.tmp"));
+}
+
+// Every file of a drop gets its question first; the trust list is saved and the restart asked for after
+// the last one, and only while something is queued in this run. An uninstallable file ends its drop
+// before any of that, keeping what was queued before it.
+TEST_F(InstallTest, TheRestartFollowsTheLastQuestionOnlyWithSomethingQueued) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    RestartRequests requests;
+    std::set<std::wstring> accepted;
+    std::vector<std::pair<std::wstring, std::ptrdiff_t>> asked;  // the key and the restarts before its question
+    ModuleService::hooks().confirmInstall = [&](const std::wstring& key, bool) {
+        asked.emplace_back(key, requests.count());
+        return accepted.contains(key);
+    };
+    const std::wstring a = wide(drop("a.mbx2", "a")), b = wide(drop("b.anm2", "b")), c = wide(drop("c.mbo2", "c"));
+    const fs::path trust = data / "module.ini";
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({a, b, c});
+        EXPECT_EQ(requests.count(), 0) << "all three declined";
+        EXPECT_FALSE(fs::exists(trust));
+
+        accepted = {L"b.anm2"};
+        service.requestInstallPluginScriptFile({a, b, c});
+        EXPECT_EQ(requests.count(), 1);
+        EXPECT_EQ(service.installQueue().size(), 1u);
+        EXPECT_THAT(::Test::TempDir::read(trust), HasSubstr("[b.anm2]\r\ntrust=1\r\n"));
+
+        fs::remove(trust);
+        accepted = {L"a.mbx2", L"c.mbo2"};
+        EXPECT_THROW(service.requestInstallPluginScriptFile({a, wide(drop("x.txt", "x")), c}), std::exception);
+        EXPECT_EQ(service.installQueue().size(), 2u) << "the file before the refused one stays queued";
+        EXPECT_EQ(requests.count(), 1);
+        EXPECT_FALSE(fs::exists(trust));
+
+        // Declined now, but the earlier requests are pending: the list is saved and the restart asked again.
+        accepted.clear();
+        service.requestInstallPluginScriptFile({c});
+        EXPECT_EQ(requests.count(), 2);
+        EXPECT_THAT(::Test::TempDir::read(trust), HasSubstr("[a.mbx2]\r\ntrust=1\r\n"));
+        EXPECT_THAT(::Test::TempDir::read(trust), testing::Not(HasSubstr("c.mbo2")));
+    }
+    const std::vector<std::pair<std::wstring, std::ptrdiff_t>> expected = {
+        {L"a.mbx2", 0}, {L"b.anm2", 0}, {L"c.mbo2", 0}, {L"a.mbx2", 0},
+        {L"b.anm2", 0}, {L"c.mbo2", 0}, {L"a.mbx2", 1}, {L"c.mbo2", 1}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "a");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/b.anm2"), "b");
+    EXPECT_FALSE(fs::exists(data / "Plugin/c.mbo2"));
 }
 
 struct Shown {
@@ -645,24 +732,11 @@ TEST_F(PackageTest, FoldersInAListedFilesPlaceStayAndAReinstallReportsItsRemoval
 // the restart an earlier request asked for may have been refused while an export ran.
 TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
     ASSERT_TRUE(Platform::Ui::ensureApplication());
-    using Platform::Ui::Message;
-    std::vector<std::uintptr_t> posted;
-    const Platform::Ui::WindowHandle window = Platform::Ui::createWindow(
-        {}, [&posted](Platform::Ui::WindowHandle w, Message m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
-            if (m != Message::User) return Platform::Ui::defaultWindowProc(w, m, wp, lp);
-            posted.push_back(wp);
-            return 0;
-        });
-    Platform::Ui::setMainWindow(window);
-    const auto restarts = [&posted] {
-        Platform::Ui::processPendingMessages();
-        return std::count(posted.begin(), posted.end(),
-                          static_cast<std::uintptr_t>(Event::EventCommandType::ApplicationRestart));
-    };
+    RestartRequests requests;
+    const auto restarts = [&requests] { return requests.count(); };
     installDropped(makeZip(dir.file("one.mb2pkg.zip"), {{"Plugin/one.mbx2", "1"}}));
     installDropped(makeZip(dir.file("two.mb2pkg.zip"), {{"Plugin/two.mbx2", "2"}}));
-    restarts();
-    posted.clear();
+    requests.clear();
 
     bool answer = false;
     ModuleService::hooks().confirmPackageUninstall = [&answer](std::uintptr_t, const auto&, const std::wstring&,
@@ -681,9 +755,6 @@ TEST_F(PackageTest, EveryUninstallRequestWithARemovalQueuedAsksForTheRestart) {
     }
     EXPECT_FALSE(fs::exists(data / "Plugin/one.mbx2"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/two.mbx2"), "2");
-    Platform::Ui::destroyWindow(window);
-    Platform::Ui::setMainWindow(0);
-    Platform::Ui::processPendingMessages();
 }
 
 }  // namespace

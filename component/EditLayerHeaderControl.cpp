@@ -41,14 +41,6 @@ constexpr std::uint32_t kRenameObjectKey = 113;  // the default key of object re
 
 bool ctrlDown() { return Platform::Ui::isKeyDown(Platform::Ui::VirtualKey::Control); }
 
-std::uint32_t modifiedKey(std::uint32_t key) {
-    namespace Vk = Platform::Ui::VirtualKey;
-    if (Platform::Ui::isKeyDown(Vk::Control)) key |= Window::Shortcut::kCtrl;
-    if (Platform::Ui::isKeyDown(Vk::Shift)) key |= Window::Shortcut::kShift;
-    if (Platform::Ui::isKeyDown(Vk::Menu)) key |= Window::Shortcut::kAlt;
-    return key;
-}
-
 std::wstring effectLabel(const wchar_t* text) {
     if (!Translate::translationActive) return text;
     const auto* translate = System::Singleton<Translate::TranslateService>::instance();
@@ -203,7 +195,7 @@ bool EditLayerHeaderControl::procCaptureKey(std::uint32_t virtualKey) {
     if (hoveredLayer == -1 || dragging) return false;
     // The command bound to the key, named by its default key: a key the user moved deletion or renaming
     // away from no longer acts on the row, the key it was moved to does.
-    const std::uint32_t command = Window::Shortcut::getCommandId(modifiedKey(virtualKey));
+    const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
     if (command == kDeleteObjectKey) {
         deleteLayer(hoveredLayer);
         return true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 
 #include "edit/EditService.h"
@@ -189,14 +188,20 @@ std::wstring OutputPlugin::outputFormatText(const Edit::Scene& scene, std::uint3
         count = std::int64_t(std::min(scene.selectFrameEnd, scene.length)) -
                 std::min(scene.selectFrameStart, scene.length) + 1;
     count = std::min<std::int64_t>(count, INT32_MAX);
-    const double seconds = scene.videoRate ? static_cast<double>(count) * scene.videoScale / scene.videoRate : 0.0;
-    // A range of two billion frames at the lowest rate lasts longer than 32-bit minutes or hundredths
-    // reach; the parts are taken in 64 bits (at most about 2e14 hundredths).
-    const auto centiseconds = static_cast<long long>(std::fabs(seconds) * 100);
-    const long long wholeSeconds = centiseconds / 100;
+    // The duration count × scale / rate, its parts taken in whole numbers: in floating point 69 frames at
+    // 30 fps come to 2.2999... seconds and would show a hundredth too few. count × scale stays within 2^62,
+    // so whole seconds and the remainder's hundredths are exact in 64 bits.
+    const std::int64_t span = count * scene.videoScale;
+    const std::int64_t rate = scene.videoRate;
+    const bool negative = rate != 0 && span != 0 && ((span < 0) != (rate < 0));
+    const std::uint64_t magnitude = span < 0 ? std::uint64_t(-span) : std::uint64_t(span);
+    const std::uint64_t divisor = rate < 0 ? std::uint64_t(-rate) : std::uint64_t(rate);
+    const std::uint64_t wholeSeconds = divisor ? magnitude / divisor : 0;
+    const std::uint64_t hundredths = divisor ? magnitude % divisor * 100 / divisor : 0;
     wchar_t duration[64];
-    std::swprintf(duration, 64, L"%ls%02lld:%02lld.%02lld", seconds < 0 ? L"-" : L"", wholeSeconds / 60,
-                  wholeSeconds % 60, centiseconds % 100);
+    std::swprintf(duration, 64, L"%ls%02llu:%02llu.%02llu", negative ? L"-" : L"",
+                  static_cast<unsigned long long>(wholeSeconds / 60),
+                  static_cast<unsigned long long>(wholeSeconds % 60), static_cast<unsigned long long>(hundredths));
     text += duration;
     if (selected) text += std::wstring(L"(") + translateDialogText(L"選択範囲") + L")";
     return text;

@@ -908,4 +908,39 @@ TEST_F(SaveDialogPanelTest, TheDialogIsDrawnWithThePanelUnderItsControls) {
     }
 }
 
+// The panel follows the Save button: both buttons take its size at its left edge, the texts reach up to 10
+// pixels before them with its height, and the panel is as high as its second row plus 16 pixels and a
+// button.
+TEST_F(SaveDialogPanelTest, ThePanelsControlsAreLaidOutAgainstTheSaveButton) {
+    namespace Ui = Platform::Ui;
+    Plugin::OutputPlugin& writer = *service->writers()[0];
+    Ui::Rect save, panelRect, format, sceneButton, settingText, settingButton;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+        const Ui::Rect origin = Ui::controlScreenRect(panel);
+        const Ui::Rect button = Ui::controlScreenRect(writer.okButton);
+        save = {button.x - origin.x, button.y - origin.y, button.width, button.height};
+        panelRect = Ui::controlRect(panel);
+        format = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kFormatText));
+        sceneButton = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSceneButton));
+        settingText = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSettingText));
+        settingButton = Ui::controlRect(withId(panel, Plugin::OutputPlugin::kSettingButton));
+        Ui::endDialog(panel, 0);
+    });
+    service->outputFile(0);
+    EXPECT_FALSE(service->isOutputting());
+    ASSERT_GT(save.width, 0);
+    ASSERT_GT(save.height, 0);
+    EXPECT_EQ(panelRect.height, settingText.y + 16 + save.height);
+    EXPECT_LT(sceneButton.y, settingButton.y);
+    for (const Ui::Rect& button : {sceneButton, settingButton}) {
+        EXPECT_EQ(button.x, save.x);
+        EXPECT_EQ(button.width, save.width);
+        EXPECT_EQ(button.height, save.height);
+    }
+    for (const Ui::Rect& text : {format, settingText}) {
+        EXPECT_EQ(text.x + text.width + 10, save.x);
+        EXPECT_EQ(text.height, save.height);
+    }
+}
+
 }  // namespace

@@ -51,15 +51,7 @@ using LaneGeometry::pointFrame;
 
 }  // namespace
 
-std::wstring EditLayerObjectControl::formatLength(double seconds) {
-    const double magnitude = std::fabs(seconds);
-    const auto whole = static_cast<std::int64_t>(magnitude);
-    const std::int64_t minutes = whole / 60;
-    const std::int64_t rest = whole - 60 * minutes;
-    const std::int64_t hundredths = static_cast<std::int64_t>(magnitude * 100.0) % 100;
-    // The minutes are not wrapped: an object of a slow scene can run for more of them than an int holds.
-    return System::formatString(L"%s%02d:%02d.%02d", seconds < 0 ? L"-" : L"", minutes, rest, hundredths);
-}
+std::wstring EditLayerObjectControl::formatLength(double seconds) { return System::formatMinutesCentiseconds(seconds); }
 
 double EditLayerObjectControl::framesToSeconds(const Edit::Scene& scene, std::int64_t frames) {
     return scene.videoRate == 0 ? 0.0

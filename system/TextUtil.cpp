@@ -168,6 +168,11 @@ std::wstring formatTimeCentiseconds(double seconds, std::size_t limit) {
                          p.hundredths);
 }
 
+std::wstring formatMinutesCentiseconds(double seconds) {
+    const TimeParts p = splitTime(seconds);
+    return formatString(L"%s%02d:%02d.%02d", p.sign, p.hours * 60 + p.minutes, p.seconds, p.hundredths);
+}
+
 void formatTime(wchar_t (&buffer)[16], double seconds) { copyToBuffer(buffer, formatTime(seconds)); }
 
 void formatTimeCentiseconds(wchar_t (&buffer)[16], double seconds) {

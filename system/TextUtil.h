@@ -59,6 +59,9 @@ std::wstring formatTime(double seconds);
 // "%s%02d:%02d:%02d.%02d": as formatTime with the hundredths, truncated, not rounded. A text drawn
 // where no buffer holds it (the timeline's ruler) may pass a longer limit, so that its hundredths stay.
 std::wstring formatTimeCentiseconds(double seconds, std::size_t limit = kTimeTextLimit);
+// "%s%02d:%02d.%02d": minutes (not wrapped into hours), seconds and hundredths, truncated as above. Not
+// cut: a length of a slow scene may run for more minutes than a 32-bit number holds.
+std::wstring formatMinutesCentiseconds(double seconds);
 // The same into a caller's buffer of 16 characters, always terminated.
 void formatTime(wchar_t (&buffer)[16], double seconds);
 void formatTimeCentiseconds(wchar_t (&buffer)[16], double seconds);

@@ -740,6 +740,8 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     lane->procMouseHover();
     EXPECT_EQ(Window::ToolTips::text(), L"フィルタオブジェクト : " + filterName + L"\n00:00:01.50 ( 00:03.00 )");
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
+    // 69 frames at 30 fps come to 2.2999... s in floating point; the length still shows its exact hundredth.
+    EXPECT_EQ(Lane::formatLength(69.0 / 30.0), L"00:02.30");
 }
 
 // A scene of a thousand seconds a frame (the slowest rate a scene may have) and an object of 200 million

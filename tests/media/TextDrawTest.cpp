@@ -200,6 +200,34 @@ TEST(TextDraw, NegativeLeftBearingShiftsTheLineAndWidensTheOverhang) {
     EXPECT_FLOAT_EQ(draw->placements[1].penX, -m.leftBearing + m.advanceX);
 }
 
+// A negative character spacing that takes the pen back past the line's start moves it by the spacing alone:
+// glyphs whose ink starts after their pen shift nothing, and the drawing pass puts every character where
+// the measuring pass measured it.
+TEST(TextDraw, NegativeSpacingPastTheLineStartKeepsTheMeasuredPlaces) {
+    for (const bool vertical : {false, true}) {
+        Options o;
+        o.characterSpacing = -60;
+        o.vertical = vertical;
+        const wchar_t* text = L"abcd";
+        auto draw = measure(text, o);
+        const auto measured = draw->placements;
+        draw->drawToBitmap(bitmapFor(*draw));
+        ASSERT_EQ(measured.size(), 4u);
+        ASSERT_EQ(draw->placements.size(), 4u);
+        float along = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Metrics m = metricsOf(o.font, static_cast<char32_t>(text[i]), o.size, vertical);
+            ASSERT_GE(vertical ? m.topBearing : m.leftBearing, 0.0f) << i;
+            const float measuredAlong = vertical ? measured[i].penY : measured[i].penX;
+            const float drawnAlong = vertical ? draw->placements[i].penY : draw->placements[i].penX;
+            EXPECT_NEAR(measuredAlong, along, 1e-3) << vertical << " " << i;
+            EXPECT_NEAR(drawnAlong, along, 1e-3) << vertical << " " << i;
+            along += (vertical ? m.advanceY : m.advanceX) + o.characterSpacing;
+        }
+        EXPECT_FLOAT_EQ(draw->lines.at(0).offset, 0.0f) << vertical;
+    }
+}
+
 TEST(TextDraw, CharactersAppearAtTheirTimesAndDrawingStopsAfterTheVisibleLines) {
     Options o;
     o.speed = 10;

@@ -176,6 +176,18 @@ TEST(TextDraw, LinesAreAlignedInsideTheBlock) {
     draw = measure(L"WWWW\nWW", o);
     draw->drawToBitmap(bitmapFor(*draw));
     EXPECT_FLOAT_EQ(draw->placements[4].penX, 2 * w);
+    // Columns are aligned along y in the same way.
+    o.align = 0.5f;
+    o.vertical = true;
+    draw = measure(L"WWWW\nWW", o);
+    draw->drawToBitmap(bitmapFor(*draw));
+    const Metrics v = metricsOf(L"DejaVu Sans", U'W', 50, true);
+    ASSERT_GE(v.topBearing, 0.0f);
+    ASSERT_EQ(draw->placements.size(), 6u);
+    EXPECT_FLOAT_EQ(draw->height, 4 * v.advanceY);
+    EXPECT_FLOAT_EQ(draw->placements[0].penY, 0);
+    EXPECT_FLOAT_EQ(draw->placements[4].penY, draw->height * 0.25f);
+    EXPECT_LT(draw->placements[4].penX, draw->placements[0].penX);
 }
 
 TEST(TextDraw, NegativeLeftBearingShiftsTheLineAndWidensTheOverhang) {

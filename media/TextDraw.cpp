@@ -449,8 +449,11 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
     const Resource::FontGlyph& g = glyph_;
     if (!measured) {
         if (vertical_) {
-            // The ink never starts above the column's start.
-            if (g.topBearing + penY < 0) {
+            // The ink never starts above the column's start. Only a glyph whose ink reaches before its pen
+            // moves the column: a pen taken back by a negative spacing is covered by the overhang, and moving
+            // it further back would also shift the column's earlier glyphs in the drawing pass away from
+            // where they were measured.
+            if (g.topBearing < 0 && g.topBearing + penY < 0) {
                 lineOffset_ -= g.topBearing;
                 penY -= g.topBearing;
             }
@@ -459,8 +462,8 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
             overhangRight = std::max(overhangRight, shadowMargin_ + penX - g.rightBearing);
             overhangLeft = std::max(overhangLeft, margin_ - g.leftBearing);
         } else {
-            // The ink never starts left of the line's start.
-            if (g.leftBearing + penX < 0) {
+            // The ink never starts left of the line's start (as for columns, only for ink before the pen).
+            if (g.leftBearing < 0 && g.leftBearing + penX < 0) {
                 lineOffset_ -= g.leftBearing;
                 penX -= g.leftBearing;
             }

@@ -176,6 +176,18 @@ TEST(TextDraw, LinesAreAlignedInsideTheBlock) {
     draw = measure(L"WWWW\nWW", o);
     draw->drawToBitmap(bitmapFor(*draw));
     EXPECT_FLOAT_EQ(draw->placements[4].penX, 2 * w);
+    // Columns are aligned along y in the same way.
+    o.align = 0.5f;
+    o.vertical = true;
+    draw = measure(L"WWWW\nWW", o);
+    draw->drawToBitmap(bitmapFor(*draw));
+    const Metrics v = metricsOf(L"DejaVu Sans", U'W', 50, true);
+    ASSERT_GE(v.topBearing, 0.0f);
+    ASSERT_EQ(draw->placements.size(), 6u);
+    EXPECT_FLOAT_EQ(draw->height, 4 * v.advanceY);
+    EXPECT_FLOAT_EQ(draw->placements[0].penY, 0);
+    EXPECT_FLOAT_EQ(draw->placements[4].penY, draw->height * 0.25f);
+    EXPECT_LT(draw->placements[4].penX, draw->placements[0].penX);
 }
 
 TEST(TextDraw, NegativeLeftBearingShiftsTheLineAndWidensTheOverhang) {
@@ -198,6 +210,34 @@ TEST(TextDraw, NegativeLeftBearingShiftsTheLineAndWidensTheOverhang) {
     EXPECT_FLOAT_EQ(draw->lines[0].offset, -m.leftBearing);
     EXPECT_FLOAT_EQ(draw->lines[1].offset, 0);
     EXPECT_FLOAT_EQ(draw->placements[1].penX, -m.leftBearing + m.advanceX);
+}
+
+// A negative character spacing that takes the pen back past the line's start moves it by the spacing alone:
+// glyphs whose ink starts after their pen shift nothing, and the drawing pass puts every character where
+// the measuring pass measured it.
+TEST(TextDraw, NegativeSpacingPastTheLineStartKeepsTheMeasuredPlaces) {
+    for (const bool vertical : {false, true}) {
+        Options o;
+        o.characterSpacing = -60;
+        o.vertical = vertical;
+        const wchar_t* text = L"abcd";
+        auto draw = measure(text, o);
+        const auto measured = draw->placements;
+        draw->drawToBitmap(bitmapFor(*draw));
+        ASSERT_EQ(measured.size(), 4u);
+        ASSERT_EQ(draw->placements.size(), 4u);
+        float along = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Metrics m = metricsOf(o.font, static_cast<char32_t>(text[i]), o.size, vertical);
+            ASSERT_GE(vertical ? m.topBearing : m.leftBearing, 0.0f) << i;
+            const float measuredAlong = vertical ? measured[i].penY : measured[i].penX;
+            const float drawnAlong = vertical ? draw->placements[i].penY : draw->placements[i].penX;
+            EXPECT_NEAR(measuredAlong, along, 1e-3) << vertical << " " << i;
+            EXPECT_NEAR(drawnAlong, along, 1e-3) << vertical << " " << i;
+            along += (vertical ? m.advanceY : m.advanceX) + o.characterSpacing;
+        }
+        EXPECT_FLOAT_EQ(draw->lines.at(0).offset, 0.0f) << vertical;
+    }
 }
 
 TEST(TextDraw, CharactersAppearAtTheirTimesAndDrawingStopsAfterTheVisibleLines) {

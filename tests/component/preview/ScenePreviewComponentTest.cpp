@@ -41,6 +41,16 @@ protected:
         settle();
         return panel;
     }
+    // A left click in the middle of the panel's title bar, in the window that holds the panel.
+    static void clickTitleBar(const Component::ScenePreviewComponent& panel, Platform::Ui::WindowHandle window) {
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& bar = panel.title.titleText.controlRect;
+        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+    }
     // A scene object of the edited scene on the layer, over start .. start + 99, that shows scene 1 from its
     // start at one second a second (scene 1 at 30 frames a second).
     std::shared_ptr<Edit::Object> sceneObjectShowingSceneOne(std::int32_t layer, std::int32_t start) {
@@ -404,13 +414,7 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
             }
             return chosen;
         });
-        namespace Testing = Platform::Ui::Testing;
-        const Window::ControlRect& bar = panel->title.titleText.controlRect;
-        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
-        Platform::Ui::processPendingMessages();
+        clickTitleBar(*panel, mainWindow);
         Window::PopupMenu::setTracker({});
         EXPECT_EQ(labels, (std::vector<std::wstring>{rootName, L"別&&シーン"}));
         EXPECT_EQ(checked, (std::vector<bool>{true, false}));
@@ -452,13 +456,7 @@ TEST_F(ScenePreviewTest, AFloatingWindowsCaptionNamesThePreviewedScene) {
             return 0;
         });
         // The bar stays the window's one title while it floats: a click on it opens the scene chooser.
-        namespace Testing = Platform::Ui::Testing;
-        const Window::ControlRect& bar = panel->title.titleText.controlRect;
-        const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
-        Testing::sendMouseEvent(window, Testing::MouseEventKind::Move, x, y, 0, 0);
-        Testing::sendMouseEvent(window, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
-        Testing::sendMouseEvent(window, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
-        Platform::Ui::processPendingMessages();
+        clickTitleBar(*panel, window);
         Window::PopupMenu::setTracker({});
         ASSERT_EQ(panel->scene()->id, 1u);
         EXPECT_EQ(Platform::Ui::windowText(window), L"場面B");

@@ -542,20 +542,37 @@ TEST(MovementTable, TimeControlledModesOnLongItems) {
     }
 }
 
+namespace {
+
+// X (0, 0, 30) and Y (0, 40, 40) in one linked group, moved by the named mode over an object of 70 frames:
+// in the plane the path runs 40 up, then 30 across.
+struct LinkedPath {
+    explicit LinkedPath(const wchar_t* modeName) : movement(mode(modeName)) {
+        EffectTest::setPoints(x, movement, {0, 0, 30});
+        EffectTest::setPoints(y, movement, {0, 40, 40});
+    }
+    double at(const EffectItemNumber& item, double p) const {
+        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
+    }
+
+    std::vector<Effect::EffectItem*> items;
+    EffectItemNumber x{items, L"X", 0, -1000, 1000, 1};
+    EffectItemNumber y{items, L"Y", 0, -1000, 1000, 1};
+    Effect::EffectItemNumberGroup group{items, L"Group", {&x, &y}};
+    const Effect::MovementBase& movement;
+    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
+};
+
+}  // namespace
+
 TEST(MovementTable, LinearSpeedMeasuresThePathInTheGroupsDimensions) {
     // X (0, 0, 30) and Y (0, 40, 40): the path runs 40 up, then 30 across, so X stays at 0 for the first
     // 4/7 of the object; alone, X spends the whole object on its one real step.
-    std::vector<Effect::EffectItem*> items;
-    EffectItemNumber x(items, L"X", 0, -1000, 1000, 1);
-    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 1);
-    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y});
-    const Effect::MovementBase& movement = mode(L"直線移動(時間制御)");
-    EffectTest::setPoints(x, movement, {0, 0, 30});
-    EffectTest::setPoints(y, movement, {0, 40, 40});
-    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
-    const auto at = [&](const EffectItemNumber& item, double p) {
-        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
-    };
+    LinkedPath path(L"直線移動(時間制御)");
+    EffectItemNumber& x = path.x;
+    EffectItemNumber& y = path.y;
+    const Effect::MovementBase& movement = path.movement;
+    const auto at = [&path](const EffectItemNumber& item, double p) { return path.at(item, p); };
     EXPECT_NEAR(at(x, 4.0 / 7.0), 0, 1e-9);
     EXPECT_NEAR(at(x, 5.5 / 7.0), 15, 1e-9);
     EXPECT_NEAR(at(y, 2.0 / 7.0), 20, 1e-9);
@@ -573,17 +590,12 @@ TEST(MovementTable, InterpolationSpeedTimesAndBendsItsCurveByTheGroupsPath) {
     // on its first two points until 4/7 of the object and reaches its end at 1. Between them its curve
     // takes its tangents from the plane's chords, the extrapolated end records included (reference values
     // of an independent implementation of the formulas). Alone, X spends the whole object on its one step.
-    std::vector<Effect::EffectItem*> items;
-    EffectItemNumber x(items, L"X", 0, -1000, 1000, 1);
-    EffectItemNumber y(items, L"Y", 0, -1000, 1000, 1);
-    Effect::EffectItemNumberGroup group(items, L"Group", {&x, &y});
-    const Effect::MovementBase& movement = mode(L"補間移動(時間制御)");
-    EffectTest::setPoints(x, movement, {0, 0, 30});
-    EffectTest::setPoints(y, movement, {0, 40, 40});
-    const Effect::FrameContext context = TestObject{0, 70, {}}.at(0);
-    const auto at = [&](const EffectItemNumber& item, double p) {
-        return movement.getValue(item, {0, 1, p * 70, 70, p}, context);
-    };
+    LinkedPath path(L"補間移動(時間制御)");
+    EffectItemNumber& x = path.x;
+    EffectItemNumber& y = path.y;
+    Effect::EffectItemNumberGroup& group = path.group;
+    const Effect::MovementBase& movement = path.movement;
+    const auto at = [&path](const EffectItemNumber& item, double p) { return path.at(item, p); };
     EXPECT_NEAR(at(x, 4.0 / 7.0), 0, 1e-9);
     EXPECT_NEAR(at(x, 5.5 / 7.0), 12.995877000512127, 1e-9);
     EXPECT_NEAR(at(x, 2.0 / 7.0), -2.881840369811421, 1e-9);

@@ -376,21 +376,7 @@ TEST_F(ImageLoadTest, AnUndoneChoiceOfFileShowsTheNumberedFilesOfTheRestoredOne)
     image->sequence.value = 1;
     ASSERT_TRUE(command(image, ItemCommandRequest::ItemChanged, object, &image->sequence));
     ASSERT_EQ(object->end - object->start + 1, 5);
-    {
-        // The file row's choice: one undo step for the effect, then the change notice.
-        Edit::UpdateSection section = edit().beginUpdateSection();
-        section.openUndoGroup().pushEffectUpdate(image);
-        image->file.setPath((registry->dir.path() / "img_0101.png").wstring());
-        ItemCommandRequest request;
-        request.kind = ItemCommandRequest::ItemChanged;
-        request.section = &section;
-        request.object = object;
-        request.effect = image;
-        request.item = &image->file;
-        request.previousPath = first;
-        EXPECT_TRUE(image->itemCommand(request));
-        section.close();
-    }
+    EXPECT_TRUE(chooseFile(image, image->file, object, (registry->dir.path() / "img_0101.png").wstring()));
     ASSERT_EQ(image->numberedFiles().size(), 2u);
     const float v101 = 101.0f / 255.0f;
     EXPECT_TRUE(imagesMatch(renderFrame(0), centred(uniform(2, 2, {v101, v101, v101, 1})), kHalfRelative));

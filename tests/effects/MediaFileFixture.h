@@ -9,6 +9,7 @@
 #include "app/CacheServiceHooks.h"
 #include "app/InputHooks.h"
 #include "app/ServiceStack.h"
+#include "effect/EffectItemString.h"
 #include "effects/InputMovieEffect.h"
 #include "effects/StillImageExtensions.h"
 #include "render/CacheHooks.h"
@@ -49,6 +50,26 @@ protected:
         Edit::UpdateSection section = edit().beginUpdateSection();
         request.section = &section;
         return effect->itemCommand(request);
+    }
+
+    // The file row's choice of `path`, as the setting window makes it: one undo step for the effect, the new
+    // path, then the change notice naming the path before it. What the input answers.
+    bool chooseFile(const std::shared_ptr<Effect::EffectBase>& effect, Effect::EffectItemFile& item,
+                    const std::shared_ptr<Edit::Object>& object, const std::wstring& path) {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        section.openUndoGroup().pushEffectUpdate(effect);
+        const std::wstring previous = item.path();
+        item.setPath(path);
+        Effect::ItemCommandRequest request;
+        request.kind = Effect::ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.effect = effect;
+        request.item = &item;
+        request.previousPath = previous;
+        const bool answer = effect->itemCommand(request);
+        section.close();
+        return answer;
     }
 
     App::ServiceStack services;

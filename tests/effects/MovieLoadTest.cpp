@@ -191,21 +191,7 @@ TEST_F(MovieLoadTest, UndoOfAChosenFileGoesBackToThatFilesFacts) {
     const std::wstring one = writeFile("one.avi", yuy2Avi());
     auto movie = addMovie(three);
     ASSERT_EQ(object->end - object->start + 1, 3);
-    {
-        // The file row's choice: one undo step for the effect, then the change notice.
-        Edit::UpdateSection section = edit().beginUpdateSection();
-        section.openUndoGroup().pushEffectUpdate(movie);
-        movie->file.setPath(one);
-        Effect::ItemCommandRequest request;
-        request.kind = ItemCommandRequest::ItemChanged;
-        request.section = &section;
-        request.object = object;
-        request.effect = movie;
-        request.item = &movie->file;
-        request.previousPath = three;
-        EXPECT_TRUE(movie->itemCommand(request));
-        section.close();
-    }
+    EXPECT_TRUE(chooseFile(movie, movie->file, object, one));
     EXPECT_EQ(object->end - object->start + 1, 1);
     EXPECT_EQ(movie->getTrackInfo(0), 0u);
 

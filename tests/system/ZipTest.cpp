@@ -191,6 +191,19 @@ TEST(Zip, AFailingEntryCopiesNothing) {
     EXPECT_THROW(zip.copyFile({L"Plugin\\a.mbx2", L"Script\\missing.anm2"}, wide(data) + L"\\"), std::exception);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin" / "a.mbx2"), "old version");
     EXPECT_GE(log.count("ERROR"), 1u);
+
+    // A folder that cannot be made (a file stands in its place) fails with the folder-creation error, and
+    // the entry before it is not copied either.
+    dir.write("data/Script", "a file, not a folder");
+    try {
+        zip.copyFile({L"Plugin\\a.mbx2", L"Script\\b\\c.anm2"}, wide(data) + L"\\");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("SHCreateDirectory() failed.", 0), 0u) << text;
+    }
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin" / "a.mbx2"), "old version");
+    EXPECT_EQ(::Test::TempDir::read(data / "Script"), "a file, not a folder");
 }
 
 TEST(Zip, FailuresNameTheStepAndThePlace) {

@@ -26,6 +26,7 @@ struct Bloom {
     double strength = 100, spread = 10, threshold = 40, speed = 0;
     std::optional<std::uint32_t> colour = std::nullopt;
     bool keep = false;
+    bool filterObject = false;  // the section runs a filter object's filters: the frame keeps its size
 };
 
 Image reference(const Image& in, const Bloom& b) {
@@ -37,9 +38,10 @@ Image reference(const Image& in, const Bloom& b) {
         const std::uint32_t c = *b.colour;
         LightTest::tint(light, {float(c >> 16 & 255) / 255, float(c >> 8 & 255) / 255, float(c & 255) / 255, 1});
     }
-    const int r = int(std::lround(b.spread)), mode = b.keep ? 1 : 0;
+    const bool keep = b.keep || b.filterObject;
+    const int r = int(std::lround(b.spread)), mode = keep ? 1 : 0;
     Image out = in;
-    if (!b.keep) {
+    if (!keep) {
         out = Image(in.width + 2 * std::uint32_t(r), in.height + 2 * std::uint32_t(r));
         LightTest::place(in, out, 4);
     }
@@ -63,7 +65,9 @@ Image run(const Image& source, const Bloom& b) {
         filter->lightColor.noColor = 0;
     }
     filter->keepSize.value = b.keep ? 1 : 0;
-    return FilterTest::filter(*filter, source);
+    Render::RenderSection section;
+    section.filterObjectMode = b.filterObject ? 1 : 0;
+    return FilterTest::filter(*filter, source, section);
 }
 
 Image scene() {
@@ -87,6 +91,7 @@ TEST(BloomFilterTest, FourBlursOfTheLightAreAdded) {
         {"radii 61, 30, 15, 7 on the running sums", {.spread = 61}, 130, 129},
         {"strength 200: s = 5", {.strength = 200, .spread = 12}, 32, 31},
         {"tinted, kept", {.strength = 60, .colour = 0xff4020, .keep = true}, 8, 7},
+        {"in a filter object: kept as with サイズ固定", {.filterObject = true}, 8, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,12 +42,14 @@ Image reference(const Image& in, double strength, int r, bool keep) {
     return LightTest::rounded(out);
 }
 
-Image run(const Image& source, double strength, double spread, bool keep) {
+Image run(const Image& source, double strength, double spread, bool keep, bool filterObject = false) {
     auto filter = FilterTest::instance<DiffusionFilter>();
     filter->strength.setValue(strength, 0);
     filter->spread.setValue(spread, 0);
     filter->keepSize.value = keep ? 1 : 0;
-    return FilterTest::filter(*filter, source);
+    Render::RenderSection section;
+    section.filterObjectMode = filterObject ? 1 : 0;
+    return FilterTest::filter(*filter, source, section);
 }
 
 TEST(DiffusionFilterTest, ASoftBrightCopyLiesOverTheObject) {
@@ -59,21 +61,23 @@ TEST(DiffusionFilterTest, ASoftBrightCopyLiesOverTheObject) {
     struct Case {
         const char* name;
         double strength, spread;
-        bool keep;
+        bool keep, filterObject;
         std::uint32_t w, h;
     };
     const Case cases[] = {
-        {"grown", 50, 3, false, 14, 12},
-        {"kept", 80, 2, true, 8, 6},
-        {"strength 0 leaves the object, grown", 0, 3, false, 14, 12},
-        {"radius 0", 100, 0, false, 8, 6},
+        {"grown", 50, 3, false, false, 14, 12},
+        {"kept", 80, 2, true, false, 8, 6},
+        {"in a filter object: kept as with サイズ固定", 80, 2, false, true, 8, 6},
+        {"strength 0 leaves the object, grown", 0, 3, false, false, 14, 12},
+        {"radius 0", 100, 0, false, false, 8, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image out = run(source, c.strength, c.spread, c.keep);
+        const Image out = run(source, c.strength, c.spread, c.keep, c.filterObject);
         EXPECT_EQ(out.width, c.w);
         EXPECT_EQ(out.height, c.h);
-        EXPECT_TRUE(imagesMatch(out, reference(source, c.strength, int(c.spread), c.keep), tolerance));
+        EXPECT_TRUE(
+            imagesMatch(out, reference(source, c.strength, int(c.spread), c.keep || c.filterObject), tolerance));
     }
 }
 

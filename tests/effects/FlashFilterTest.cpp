@@ -120,6 +120,13 @@ TEST(FlashFilterTest, TheRadialLightLiesInFrontOfBehindOrWithoutTheObject) {
         Render::RenderSection section;
         EXPECT_TRUE(imagesMatch(run(source, c.f, section), reference(source, c.f), tolerance));
     }
+    // In a filter object the frame keeps its size, as with サイズ固定.
+    Render::RenderSection filterObject;
+    filterObject.filterObjectMode = 1;
+    const Image framed = run(source, {.strength = 80, .keep = false}, filterObject);
+    EXPECT_EQ(framed.width, source.width);
+    EXPECT_EQ(framed.height, source.height);
+    EXPECT_TRUE(imagesMatch(framed, reference(source, {.strength = 80, .keep = true}), tolerance));
     // In front, the object's colour is added to the light; light only, it is not.
     Render::RenderSection front, alone;
     EXPECT_GT(run(source, {}, front).at(5, 4)[0], run(source, {.mode = 2}, alone).at(5, 4)[0] + 0.5f);

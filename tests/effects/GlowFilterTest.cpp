@@ -29,6 +29,7 @@ struct Glow {
     int shape = 1;
     std::optional<std::uint32_t> colour = std::nullopt;
     bool lightOnly = false, keep = false;
+    bool filterObject = false;  // the section runs a filter object's filters: the frame keeps its size
 };
 
 Image streak(const Image& light, Image glow, float length, float backward, float angle) {
@@ -71,8 +72,9 @@ Image reference(const Image& in, const Glow& g) {
         const std::uint32_t c = *g.colour;
         LightTest::tint(light, {float(c >> 16 & 255) / 255, float(c >> 8 & 255) / 255, float(c & 255) / 255, 1});
     }
+    const bool keep = g.keep || g.filterObject;
     const int r = int(std::lround(g.spread));
-    Image glow(in.width + (g.keep ? 0 : 2 * r), in.height + (g.keep ? 0 : 2 * r));
+    Image glow(in.width + (keep ? 0 : 2 * r), in.height + (keep ? 0 : 2 * r));
     const float fr = float(r), rho = float(g.ratio * 0.01), fs = rho * fr, a = float(g.angle);
     struct S {
         float length, backward, angle;
@@ -94,7 +96,7 @@ Image reference(const Image& in, const Glow& g) {
         LightTest::place(LightTest::blurBox(soft, r - r / 2, 0), glow, 12);
     }
     const int bl = int(std::lround(g.blur));
-    if (bl > 0) glow = LightTest::blurBox(glow, bl, g.keep ? 1 : 0);
+    if (bl > 0) glow = LightTest::blurBox(glow, bl, keep ? 1 : 0);
     if (!g.lightOnly) LightTest::place(in, glow, 13);
     return LightTest::rounded(glow);
 }
@@ -114,7 +116,9 @@ Image run(const Image& source, const Glow& g) {
     }
     filter->lightOnly.value = g.lightOnly ? 1 : 0;
     filter->keepSize.value = g.keep ? 1 : 0;
-    return FilterTest::filter(*filter, source);
+    Render::RenderSection section;
+    section.filterObjectMode = g.filterObject ? 1 : 0;
+    return FilterTest::filter(*filter, source, section);
 }
 
 // A bright pixel and a dim one on a dark, half-transparent ground.
@@ -151,6 +155,11 @@ TEST(GlowFilterTest, StreaksAndHalosFollowTheLight) {
          {.spread = 5, .blur = 2, .shape = 0, .keep = true},
          9,
          8},
+        {"halo in a filter object: kept as with サイズ固定",
+         {.spread = 5, .blur = 2, .shape = 0, .filterObject = true},
+         9,
+         8},
+        {"cross in a filter object", {.filterObject = true}, 9, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

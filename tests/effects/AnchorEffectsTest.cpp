@@ -211,6 +211,29 @@ TEST_F(AnchorEffectsTest, MotionPathSamplesPerSectionAndBoundary) {
     }
 }
 
+// A section boundary between two regular samples (7 between 6.875 and 7.1875 on a 64-step walk of frames
+// 0–20) is sampled exactly, in order between them: the path passes through the section point itself.
+TEST_F(AnchorEffectsTest, MotionPathPassesThroughTheSectionBoundary) {
+    object->sections = {7};
+    section.setCurrentObject(object);
+    EffectTest::setPoints(filter->centerX, EffectTest::mode(L"直線移動"), {0, 70, 200});
+    EffectTest::setPoints(filter->centerY, EffectTest::mode(L"直線移動"), {0, 0, 0});
+    filter->createAnchor(section, 64, 36);
+
+    const Anchor::AnchorItem* point = nullptr;
+    for (const auto& item : anchors.items) {
+        if (item.kind == Kind::kEffectPoint && item.index == 1) point = &item;
+    }
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(countOf(Kind::kPath), 1u);
+    const Anchor::AnchorItem& path = anchors.items.back();
+    ASSERT_EQ(path.points.size(), 32u * 2 + 1 + 1);
+    EXPECT_NEAR(path.points[23].x, point->points[0].x, 1e-5) << "the boundary follows the 23rd regular sample";
+    EXPECT_NEAR(path.points[23].y, point->points[0].y, 1e-5);
+    EXPECT_LT(path.points[22].x, path.points[23].x);
+    EXPECT_LT(path.points[23].x, path.points[24].x);
+}
+
 // The placement effects make their anchors themselves: the X/Y current and section point bodies are not
 // theirs to call.
 TEST_F(AnchorEffectsTest, PlacementEffectsHaveNoXYPointBodies) {

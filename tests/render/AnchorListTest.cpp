@@ -231,6 +231,17 @@ TEST(AnchorListTest, CornerHandlesCarryTheirBitsNeighboursAndOppositeCorner) {
         flat.addCornerHandles(nullptr, nullptr, 2, size[0], size[1], {}, {}, position, clip, kIdentity, 0);
         EXPECT_EQ(flat.size(), 0u) << "zero width or height";
     }
+
+    // Tilted so that only corner 2 (+w/2, +h/2) lies behind (clip z 0.1, 0.5, 1.1, 0.7): the handle needs
+    // its neighbours in front too, so corners 1 and 3 go with it and corner 0 alone stays.
+    Matrix4 tilted = clip;
+    tilted.m[0][2] = 0.01f;
+    tilted.m[1][2] = 0.03f;
+    tilted.m[3][2] = 0.6f;
+    AnchorList partly;
+    partly.addCornerHandles(nullptr, nullptr, 2, 40, 20, {}, {}, position, tilted, kIdentity, 0);
+    ASSERT_EQ(partly.size(), 1u);
+    EXPECT_EQ(partly.items[0].flags & 0x1E0u, 0xA0u);
 }
 
 TEST(AnchorListTest, PathRunsSplitWhereThePathPassesBehind) {

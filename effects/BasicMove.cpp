@@ -96,10 +96,12 @@ void BasicMove::setSectionAnchor(Render::RenderSection& section, const std::shar
             if (n >= 2 && n != static_cast<std::size_t>(boundaries) + 2) return;
         }
     }
+    // Each item is asked about the point a drag of this anchor would move: a single point serves every
+    // section point, so an unmoving row lets the anchor stand where a moving row's mode refuses it.
     bool movable = false;
     for (const EffectItemNumber* item : axes) {
-        if (item->values().size() >= 2 && item->movement() && item->movement()->isMovablePoint(*item, point))
-            movable = true;
+        const auto chosen = static_cast<std::int32_t>(valueIndexOf(*item, point, boundaries));
+        if (item->movement() && item->movement()->isMovablePoint(*item, chosen)) movable = true;
     }
     if (!movable) return;
     std::int32_t frame = section.object.lastFrame;

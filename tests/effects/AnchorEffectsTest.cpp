@@ -394,6 +394,36 @@ TEST_F(AnchorEffectsTest, ASectionPointShowsWhereTheItemsChosenPointIsMovable) {
     EXPECT_NEAR(filter->centerY.pointValue(2), 20, 0.11);
 }
 
+// 座標 asks the same of X, Y and Z: X, a single point of 移動量指定, moves its only point at section point 2,
+// where Y's 瞬間移動 cannot move its last point, so that anchor stands and a drag of it moves X.
+TEST_F(AnchorEffectsTest, ACoordinateSectionPointShowsWhereAnItemsPointIsMovable) {
+    auto basic = std::make_shared<Effect::BasicMove>();
+    object->effects.back() = basic;
+    EffectTest::setPoints(basic->x, EffectTest::mode(L"移動量指定"), {30});
+    EffectTest::setPoints(basic->y, EffectTest::mode(L"瞬間移動"), {0, 10, 20});
+    ASSERT_EQ(basic->x.values().size(), 1u);
+    std::unique_ptr<Media::ResourceBuffer> out;
+    basic->filterVideo(out, section, nullptr);
+    basic->createAnchor(section, 64, 36);
+    std::vector<std::uint32_t> shown;
+    for (const auto& item : anchors.items) {
+        if (item.kind == Kind::kObjectPoint && (item.flags & Flag::kSectionPoint)) shown.push_back(item.index);
+    }
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{0, 1, 2}));
+
+    const auto last = std::find_if(anchors.items.begin(), anchors.items.end(), [](const Anchor::AnchorItem& a) {
+        return (a.flags & Flag::kSectionPoint) && a.index == 2;
+    });
+    ASSERT_NE(last, anchors.items.end());
+    EXPECT_NEAR(last->origin.x, 30, 1e-3) << "X's stored point, not its movement's value at the end";
+    EXPECT_NEAR(last->origin.y, 20, 1e-3);
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *last, Anchor::AnchorEvent::kDrag);
+    event.totalX = 10;
+    EXPECT_TRUE(basic->anchorEvent(event));
+    EXPECT_NEAR(basic->x.pointValue(0), 40, 0.11);
+    EXPECT_NEAR(basic->y.pointValue(2), 20, 0.11);
+}
+
 // A script may hold 中心X at any number while the user drags its anchor. Where the position is too large for
 // a float to tell one pixel's step from rounding noise, the drag leaves the stored point where it was (a
 // ten-pixel step at 1e30 threw it to -5000); the other axis, and a position of ordinary size, still

@@ -13,6 +13,8 @@
 #include <stdexcept>
 
 #include "media/TextDraw.h"
+#include "system/Color.h"
+#include "system/TextUtil.h"
 
 namespace Media {
 
@@ -45,25 +47,14 @@ float readCoordinate(const std::wstring& text, float current) {
     return std::clamp(current + value, -FLT_MAX, FLT_MAX);
 }
 
-int hexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 // Six hexadecimal digits, or the name of a preset colour; anything else leaves the colour as it is.
 void readColor(const std::wstring& text, TextDraw::Color* color, const TextDraw::PresetColorLookup& lookup) {
-    if (text.size() == 6) {
-        int digits[6];
-        bool hex = true;
-        for (int i = 0; i < 6; ++i) hex = hex && (digits[i] = hexDigit(text[i])) >= 0;
-        if (hex) {
-            for (int i = 0; i < 3; ++i)
-                (*color)[i] = static_cast<float>(digits[2 * i] * 16 + digits[2 * i + 1]) / 255.0f;
-            (*color)[3] = 1.0f;
-            return;
-        }
+    if (text.size() == 6 && std::all_of(text.begin(), text.end(),
+                                        [](wchar_t c) { return System::hexDigit(static_cast<char32_t>(c)) >= 0; })) {
+        System::Color::RGBA hex;
+        System::Color::fromHexStringW(hex, text);
+        *color = {hex.red, hex.green, hex.blue, hex.alpha};
+        return;
     }
     TextDraw::Color preset{};
     if (lookup && lookup(text, &preset)) *color = preset;

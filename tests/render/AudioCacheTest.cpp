@@ -96,6 +96,32 @@ TEST(AudioCacheTest, ReverseReadsPlayTheForwardSpanBackwards) {
     EXPECT_EQ(channel(*backward, 1), (std::vector<float>{-8, -7, -6, -5, -4, -3}));
 }
 
+// A mono source feeds both output channels, whichever way the read resamples (and across blocks).
+TEST(AudioCacheTest, MonoBlocksFeedBothChannels) {
+    RampFixture ramp(8, 3);
+    ramp.file->channels = 1;
+    AudioCache cache;
+    struct Case {
+        std::uint64_t position;
+        std::uint32_t rate;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {6, 8, {6, 7, 8, 9}},                // equal rates
+        {13, 16, {6.5f, 7, 7.5f, 8}},        // up
+        {3, 4, {6.5f, 8.5f, 10.5f, 12.5f}},  // down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const auto out = cache.readAudio(L"ramp.wav", 0, {c.position, c.rate}, 4, 0.0, 1.0);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->channels, 2u);
+        EXPECT_EQ(channel(*out, 0), c.expected);
+        EXPECT_EQ(channel(*out, 1), c.expected);
+    }
+    EXPECT_EQ(AudioCache::chargedBytes(*cache.store.find({L"ramp.wav", 0})), 8u * 4);
+}
+
 TEST(AudioCacheTest, SilenceForSpeedZeroAndAfterAMissingBlock) {
     RampFixture ramp(8, 2);
     AudioCache cache;

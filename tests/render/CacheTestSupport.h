@@ -1,7 +1,7 @@
 #pragma once
 // A media file whose audio is a ramp (sample n of the source is n, channel 1 is −n) and whose frames are
 // 2 × 2 images filled with the frame number, installed as the caches' only file "ramp.wav" while the
-// fixture lives. Blocks from `blocks` on cannot be read.
+// fixture lives. Blocks from `blocks` on cannot be read. A mono file's blocks hold the ramp alone.
 
 #include <atomic>
 #include <cstring>
@@ -33,11 +33,11 @@ public:
         if (gate.valid()) gate.wait();
         if (block >= blocks_) return nullptr;
         auto buffer = std::make_shared<Media::AudioBlockBuffer>();
-        buffer->allocate(sampleRate, 2);
+        buffer->allocate(sampleRate, channels);
         for (std::uint32_t i = 0; i < sampleRate; ++i) {
             const float n = float(std::uint64_t(block) * sampleRate + i);
             buffer->getChannel(0)[i] = n;
-            buffer->getChannel(1)[i] = -n;
+            if (channels == 2) buffer->getChannel(1)[i] = -n;
         }
         return buffer;
     }
@@ -45,6 +45,8 @@ public:
 
     // When set, audio reads wait for it (set before the file is used).
     std::shared_future<void> gate;
+    // 2, or 1 for mono blocks (set before the file is used).
+    std::uint32_t channels = 2;
     std::atomic<int> videoReads{0};
     std::atomic<int> audioReads{0};
 

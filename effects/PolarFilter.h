@@ -2,6 +2,7 @@
 // 極座標変換: the image bent into a ring round a centre: the top row on the inner radius, the bottom row on
 // the outer one, the columns running round.
 
+#include <cstdint>
 #include <memory>
 
 #include "effect/EffectItemNumber.h"
@@ -29,9 +30,18 @@ public:
         float pio = 0;     // the swirl's widening of the footprint
         float kx = 0;      // W / 2π
         float ky = 0;      // (H + c) / R
-        float padding = 0;
+        // Where the ring's centre lies in the output, along x and y: R, less what the cut takes off each
+        // side when the square would pass the largest side an image can have.
+        float center = 0;
     };
     static_assert(sizeof(Constants) == 32);
+
+    // The ring of a width × height image for the items' values (inner width, zoom in percent, turn in
+    // degrees, swirl in turns, as read at the frame): its constants, and in side the output's side. The
+    // square is cut alike on all sides at the largest image side, so that the ring stays centred on the
+    // object. False when the ring has no width (nothing of the image shows).
+    static bool ringConstants(double width, double height, double inner, double zoom, double degrees, double swirl,
+                              Constants& out, std::uint32_t& side);
     struct CommonResource {
         Media::PixelShader polar;
         Media::ConstantBuffer<Constants> constants;

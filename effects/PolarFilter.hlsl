@@ -14,12 +14,13 @@ cbuffer Constant : register(b0) {
     float pio;
     float kx;
     float ky;
+    float center;  // the ring's centre in the output: rsize unless the square was cut
 };
 
 float4 polar(float4 position : SV_Position) : SV_Target0 {
     uint w, h;
     texture0.GetDimensions(w, h);
-    float2 d = position.xy - float2(rsize, rsize);
+    float2 d = position.xy - float2(center, center);
     float r = length(d);
     // atan2(0, 0) is left to the backend; the centre takes angle 0.
     float theta = (d.x == 0 && d.y == 0) ? 0 : atan2(d.y, d.x);

@@ -159,6 +159,39 @@ TEST(PolarFilterTest, MakesASquareAboutTheObjectCentre) {
     EXPECT_EQ(out.at(0, 0)[3], 0.0f);
 }
 
+// The ring's centre stays on the object's centre when the square is cut at the largest side an image can
+// have (16384): a 4000 square at the largest zoom (a ring about 40700 across) and a full-HD image with the
+// widest centre (about 19300 across); the centre keeps the sub-pixel place it has in an uncut square.
+TEST(PolarFilterTest, ARingPastTheLargestSideIsCutAlikeOnEverySide) {
+    struct Case {
+        const char* name;
+        double width, height, inner, zoom;
+        std::uint32_t side;
+    };
+    const Case cases[] = {
+        {"uncut", 400, 300, 0, 100, 446},
+        {"4000 square at 800 %", 4000, 4000, 0, 800, Media::ResourceBuffer::kMaxSize},
+        {"full HD at 800 %, inner 2000", 1920, 1080, 2000, 800, Media::ResourceBuffer::kMaxSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolarFilter::Constants k;
+        std::uint32_t side = 0;
+        ASSERT_TRUE(PolarFilter::ringConstants(c.width, c.height, c.inner, c.zoom, 0, 0, k, side));
+        EXPECT_EQ(side, c.side);
+        const double outer = c.zoom / 100 * (c.width + c.height) / kPi + c.inner;
+        EXPECT_NEAR(k.rsize, outer, 1e-2);
+        // The ring's centre lies as far from the square's centre as in the whole, uncut square.
+        EXPECT_NEAR(double(k.center) - side / 2.0, outer - std::ceil(2 * outer) / 2, 1e-2);
+    }
+    // Without a cut the centre is the outer radius, bit for bit, as the image tests above draw it.
+    PolarFilter::Constants k;
+    std::uint32_t side = 0;
+    ASSERT_TRUE(PolarFilter::ringConstants(16, 8, 2, 120, 30, 0.5, k, side));
+    EXPECT_EQ(k.center, k.rsize);
+    EXPECT_FALSE(PolarFilter::ringConstants(16, 8, 0, 0, 0, 0, k, side));
+}
+
 // A script may give 渦巻 any number: one that is no number swirls nothing, as 0 does, an infinite one acts
 // as the nearer end of the range, and one too large for a float still leaves every pixel a number. 回転
 // likewise: one that is no number or infinite turns nothing.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "script/LuaModule.h"
 #include "script/ScriptApiSupport.h"
 #include "script/ScriptVariables.h"
+#include "system/File.h"
 #include "system/Log.h"
 #include "system/Utf8.h"
 
@@ -299,8 +299,8 @@ int loadFigureKind(const LuaModule& m, lua_State* L, int a, ScriptPluginInstance
                                                    lineWidth, rounded));
         return 0;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(System::wideToUtf8(wide), error)) throw ScriptError("figure not exist");
+    // Looked up as the drawing reads it: a script may separate the folders with backslashes.
+    if (!System::File::exists(wide)) throw ScriptError("figure not exist");
     Media::SvgDocument::Color svgColour{static_cast<float>(colour[0]), static_cast<float>(colour[1]),
                                         static_cast<float>(colour[2]), static_cast<float>(colour[3])};
     auto image = Media::SvgDocument::renderToBuffer(wide, side, side, svgColour, 0);

@@ -390,10 +390,14 @@ TEST_P(ScriptLoadMediaTest, MoviesAndImagesAreFoundFromTheScriptsFolder) {
     EXPECT_EQ(lines, expected);
 }
 
-// Figure files are named by the path exactly as the script gives it (not from the script's folder); a file
-// that is no drawable SVG is an error of its own. An svg extension in any case is a figure.
+// Figure files are named by the path exactly as the script gives it (not from the script's folder), with
+// either separator as the other paths of a script; a file that is no drawable SVG is an error of its own.
+// An svg extension in any case is a figure.
 TEST_P(ScriptLoadMediaTest, FigureFilesTakeThePathAsGiven) {
     const std::string sub = (folder / "sub").string();
+    // The same folder with backslashes, each written twice for the script's string.
+    std::string backslashed;
+    for (const char c : sub) backslashed += c == '/' ? std::string("\\\\") : std::string(1, c);
     std::ofstream(folder / "sub" / "f.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
                                                "<rect width='10' height='10' fill='black'/></svg>";
     addObject(0, small(), L"標準描画",
@@ -411,9 +415,12 @@ TEST_P(ScriptLoadMediaTest, FigureFilesTakeThePathAsGiven) {
                           "show('figure', 'sub/f.svg')\n"
                           "show('missing.SVG')\n"
                           "show('figure', '" +
-                          sub + "/pic.png')\n")});
+                          sub +
+                          "/pic.png')\n"
+                          "show('figure', '" +
+                          backslashed + "\\\\f.svg', 0x0000ff, 30)\n")});
     EXPECT_EQ(printed(), (Lines{"ok 100 ffffff", "ok 20 ff0000", "figure not exist 20 ff0000",
-                                "figure not exist 20 ff0000", "not supported figure file 20 ff0000"}));
+                                "figure not exist 20 ff0000", "not supported figure file 20 ff0000", "ok 30 0000ff"}));
 }
 
 // Project text (the script control) has no folder of its own: its relative paths are put behind "/", as

@@ -410,10 +410,9 @@ int loadKind(const std::string& kind, const LuaModule& m, lua_State* L, int a, S
 }
 
 bool isKind(const std::string& name) {
-    static const char* const kKinds[] = {"movie", "image",       "text",       "textlayout", "figure",
-                                         "plane", "framebuffer", "tempbuffer", "layer",      "before"};
-    for (const char* kind : kKinds)
-        if (name == kind) return true;
+    if (name == "textlayout") return true;
+    for (const LoadKind& entry : kLoadKinds)
+        if (name == entry.kind) return true;
     return false;
 }
 

@@ -333,6 +333,36 @@ TEST_F(ScriptEffectTest, CommentsBlocksAndErrorsEndWhatTheHeaderReads) {
     EXPECT_EQ(log.count("WARN"), 1u);
 }
 
+// The header's script-wide lines: --filter marks only effects of the filter kind (a camera script is one)
+// as usable in a filter object, --label replaces the menu group only when the caller gave one, and
+// --information keeps its text as written.
+TEST_F(ScriptEffectTest, ScriptWideDirectivesFollowTheKindAndTheCaller) {
+    const std::string header = "--filter\r\n--label:Mine\r\n--information: about it \r\n--script:lua\r\n";
+    struct Case {
+        std::shared_ptr<Effect::ScriptEffect> effect;
+        bool callerLabel;
+        int filterObject;
+        std::wstring group;
+    };
+    const Case cases[] = {
+        {std::make_shared<Effect::ScriptFilter>(), true, 1, L"Mine"},
+        {std::make_shared<Effect::ScriptFilter>(), false, 1, L""},
+        {std::make_shared<Effect::ScriptInput>(), true, 0, L"Mine"},
+        {std::make_shared<Effect::CameraScript>(), false, 1, L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring label = L"Folder";
+        c.effect->createCommonResource();
+        c.effect->setScriptSource({L"Test", header}, L"/scripts", c.callerLabel ? &label : nullptr, nullptr);
+        const int kind = c.effect->kind;
+        EXPECT_EQ(c.effect->filterObjectUsable, c.filterObject) << kind;
+        EXPECT_EQ(c.effect->resource->menuLabel, c.group) << kind;
+        EXPECT_EQ(std::wstring(c.effect->menuGroup) == L"Mine", c.callerLabel) << kind;
+        EXPECT_EQ(c.effect->resource->information, L" about it ");
+        EXPECT_EQ(c.effect->resource->plugin->name, "lua");
+    }
+}
+
 // A file of many block comments that never close (a damaged or hostile file) is read in one pass: each
 // such line is a comment, and registration ends instead of searching the rest of the file line by line.
 TEST_F(ScriptEffectTest, UnclosedBlockCommentsAreReadInOnePass) {

@@ -182,6 +182,37 @@ TEST_P(LuaEngineTest, RestrictedStatesHaveNoSystemLibrariesAndLoadOnlyText) {
     EXPECT_EQ(engine->depth(), depth);
 }
 
+// A movement run gives the number its script returned, 0 for anything else; it sees the script's folder
+// as its search path, and its errors are reported like an effect's.
+TEST_P(LuaEngineTest, MovementRunsGiveTheirNumberAndZeroOtherwise) {
+    struct Case {
+        const char* script;
+        double value;
+    };
+    const Case cases[] = {
+        {"return 2.5", 2.5}, {"return 'not a number'", 0.0},
+        {"return", 0.0},     {"return {}", 0.0},
+        {"x = 1", 0.0},      {"return package.path == '/scripts/folder/?.lua' and 1 or -1", 1.0},
+    };
+    for (const Case& c : cases) {
+        auto run = engine->createMovementInstance(source, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(run->executeMovement(c.script), c.value) << c.script;
+    }
+    ::Test::LogCapture log;
+    try {
+        engine->createMovementInstance(source, nullptr, nullptr, nullptr, nullptr)
+            ->executeMovement("x = 1\nerror('moved')");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(":2: moved"), std::string::npos) << e.what();
+    }
+    const auto lines = log.ofType("SCRIPT");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].place, "test script");
+    EXPECT_EQ(lines[0].message, "moved\r\n> x = 1\r\n> error('moved')");
+    EXPECT_EQ(engine->depth(), 0);
+}
+
 TEST_P(LuaEngineTest, MesAppendsToTheRunsMessage) {
     auto run = instance(true);
     run->executeEffect("mes('a') obj.mes('\xe3\x81\x82')");

@@ -213,41 +213,58 @@ void setImageData(const void* buffer, std::int32_t width, std::int32_t height) n
     writeImage(buffer != nullptr, width, height);
 }
 
-// The host's texture for a plug-in that draws with OpenGL itself; the host forgets its record of the GL
-// state first (the plug-in may change any of it), so that its next draw binds everything again. The
-// record lives in the call and is valid until it returns.
-const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D>& texture,
-                                  TEXTURE_INFO& record) noexcept {
+// Asking for a texture hands the GL context to the plug-in, also when there is no texture to give (the
+// context is current on the thread either way): the host forgets its record of the GL state (the plug-in
+// may change any of it), now and again when the call ends, so that its next draw binds everything again.
+void lendContext() noexcept {
+    gVideo->textureUsed = true;
     try {
-        Media::Direct3DService& service = Media::Direct3DService::Get();
-        Media::Direct3DService::ForeignTexture native;
-        if (!service.foreignTexture(texture, native)) return nullptr;
-        service.forgetForeignDrawing();
-        record = {native.name, native.target, native.internalFormat, native.width, native.height, native.samples};
-        gVideo->textureUsed = true;
-        return &record;
+        Media::Direct3DService::Get().forgetForeignDrawing();
     } catch (const std::exception& error) {
         System::Log::error("Plugin::FilterPluginEffect::getTexture", "%s", error.what());
     } catch (...) {
     }
-    return nullptr;
+}
+
+// The record of the host's texture, or null. It lives in the call and is valid until the call returns.
+const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D>& texture, TEXTURE_INFO& record) {
+    Media::Direct3DService::ForeignTexture native;
+    if (!Media::Direct3DService::Get().foreignTexture(texture, native)) return nullptr;
+    record = {native.name, native.target, native.internalFormat, native.width, native.height, native.samples};
+    return &record;
 }
 
 const TEXTURE_INFO* getImageTexture() noexcept {
-    if (!gVideo || !gVideo->image) return nullptr;
-    try {
-        // The plug-in may draw into the image.
-        gVideo->image->ownTexture();
-    } catch (const std::exception& error) {
-        System::Log::error("Plugin::FilterPluginEffect::getImageTexture", "%s", error.what());
-        return nullptr;
+    if (!gVideo) return nullptr;
+    const TEXTURE_INFO* record = nullptr;
+    if (gVideo->image) {
+        try {
+            // The plug-in may draw into the image.
+            gVideo->image->ownTexture();
+            record = textureRecord(gVideo->image->texture, gVideo->imageTexture);
+        } catch (const std::exception& error) {
+            System::Log::error("Plugin::FilterPluginEffect::getImageTexture", "%s", error.what());
+        } catch (...) {
+        }
     }
-    return textureRecord(gVideo->image->texture, gVideo->imageTexture);
+    lendContext();
+    return record;
 }
 
+// Null without a current image, as the frame buffer is only offered beside it.
 const TEXTURE_INFO* getFramebufferTexture() noexcept {
-    if (!gVideo || !gVideo->image || !gVideo->section || !gVideo->section->view.target) return nullptr;
-    return textureRecord(gVideo->section->view.target->texture, gVideo->framebufferTexture);
+    if (!gVideo) return nullptr;
+    const TEXTURE_INFO* record = nullptr;
+    if (gVideo->image && gVideo->section && gVideo->section->view.target) {
+        try {
+            record = textureRecord(gVideo->section->view.target->texture, gVideo->framebufferTexture);
+        } catch (const std::exception& error) {
+            System::Log::error("Plugin::FilterPluginEffect::getFramebufferTexture", "%s", error.what());
+        } catch (...) {
+        }
+    }
+    lendContext();
+    return record;
 }
 
 // ---- FILTER_PROC_AUDIO ----

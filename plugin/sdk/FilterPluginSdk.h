@@ -136,6 +136,8 @@ typedef struct FILTER_PROC_VIDEO {
     /* Makes the image width x height when it has another size (or there is none); a non-null buffer of
      * the same layout is then drawn into it. A size <= 0 or above 16384 a side is refused. */
     void (*set_image_data)(const void* buffer, int32_t width, int32_t height);
+    /* The texture of the current image, and of the frame buffer (null without a current image), or null.
+     * Asking for either, null or not, lets the plug-in use the host's GL context until the call returns. */
     const TEXTURE_INFO* (*get_image_texture2d)(void);
     const TEXTURE_INFO* (*get_framebuffer_texture2d)(void);
 } FILTER_PROC_VIDEO;

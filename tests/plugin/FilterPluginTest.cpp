@@ -458,6 +458,29 @@ TEST_F(FilterPluginTest, TheImageAndFrameBufferTexturesAreTwoRecords) {
     EXPECT_EQ(input.imageTexture[0], -1);
 }
 
+// An input effect has no image, so both texture functions give null; asking for them still hands the GL
+// context to the plug-in, and what it leaves behind (a 1 x 1 scissor, a green-only mask) does not reach the
+// object drawn after it.
+TEST_F(FilterPluginTest, ATextureAskedForWithoutAnImageStillLetsThePluginUseTheContext) {
+    install("fixture_filter_object.mbf2");
+    start();
+    const std::string file = "fixture_filter_object.mbf2";
+    addObject({registry->createEffect(L"Fixture object")}, false);
+    addObject({}, true, L"標準描画", 1);
+    mode(9, 0, file);
+    const GpuTest::Image frame = renderFrame(0);
+    ASSERT_EQ(seen(file).videoCalls, 1);
+    if (seen(file).imageTexture[0] == 0) GTEST_SKIP() << "this build's fixture has no OpenGL";
+    EXPECT_EQ(seen(file).imageTexture[0], -1);
+    EXPECT_EQ(seen(file).framebufferTexture[0], -1);
+    ASSERT_EQ(frame.width, kWidth);
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    const GpuTest::Image picture = asymmetric();
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(channel(frame, left + x, top + y, c), picture.at(x, y)[c], 0.02f);
+}
+
 TEST_F(FilterPluginTest, TheAudioCallSeesTheBlockAndItsWritesAreWhatIsMixed) {
     install("fixture_filter.mbf2");
     start();

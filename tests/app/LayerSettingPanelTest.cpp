@@ -47,6 +47,7 @@
 #include "system/EventService.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
@@ -697,5 +698,41 @@ TEST_F(LayerSettingPanelTest, ATargetMovedWhileAValueIsTypedIsRestoredByTheGestu
         EXPECT_EQ(lane(0).x, 0);
         EXPECT_EQ(lane(2).x, 0);
         EXPECT_FALSE(undo->canUndo());
+    });
+}
+
+// With a language loaded, the panel built anew (as floating or docking it builds it) labels its rows from the
+// effect table and names an unnamed layer from the name table; it comes back shown, on the current layer.
+TEST_F(LayerSettingPanelTest, APanelBuiltWithALanguageShowsItsLabelsAndLayerNamesTranslated) {
+    runWithPanel([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        struct Restore {
+            Translate::TranslateService* translate;
+            ~Restore() {
+                Translate::translationActive = false;
+                translate->effectTable.erase(L"音量");
+                translate->effectTable.erase(L"左右");
+                translate->nameTable.erase(L"Layer");
+            }
+        } restore{translate};
+        translate->effectTable[L"音量"] = L"Volume";
+        translate->effectTable[L"左右"] = L"Pan";
+        translate->nameTable[L"Layer"] = L"Ebene";
+        Translate::translationActive = true;
+        edit->currentScene->cursorLayer = 2;
+
+        panel->recreateClient();
+        panel = System::Singleton<LayerSettingComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_FALSE(panel->hidden);
+        EXPECT_EQ(panel->targetIndex(), 2);
+        EXPECT_EQ(panel->title.titleText.text, L"Ebene3");
+        const auto label = [&](LayerSettingComponent::Row row) { return panel->labels[row]->text; };
+        EXPECT_EQ(label(LayerSettingComponent::kX), L"X");
+        EXPECT_EQ(label(LayerSettingComponent::kY), L"Y");
+        EXPECT_EQ(label(LayerSettingComponent::kVolume), L"Volume");
+        EXPECT_EQ(label(LayerSettingComponent::kBalance), L"Pan");
     });
 }

@@ -493,6 +493,55 @@ TEST_F(EditLayerObjectDrawTest, WaveformsReplaceOrAccompanyTheNameAndRiseFromThe
     EXPECT_LE(nameBlue(), 0x82);
 }
 
+// A column's levels come from the samples under it: zoomed out, the loudest of the four samples it spans;
+// zoomed in (less than a sample per column), a level interpolated between the two samples around it.
+TEST_F(EditLayerObjectDrawTest, WaveformColumnsTakeThePeakOfTheirSamplesOrInterpolateBetweenTwo) {
+    auto sound = addTestObject(0, 0, 399, EffectBase::kAudio, EffectBase::kAudio, 1, 0x8080);
+    auto* input = dynamic_cast<TestInput*>(sound->effects[0].get());
+    ASSERT_NE(input, nullptr);
+    scene().displayFrame = 100;  // the sound's sample 0 at x 0; the name far left of the lane
+    const auto changedPixels = [&](const std::vector<std::uint16_t>& samples) {
+        input->samples = std::make_shared<std::vector<std::uint16_t>>(samples);
+        timeline->displayWaveform = 0;
+        paint();
+        std::vector<std::vector<std::uint32_t>> plain(24, std::vector<std::uint32_t>(H));
+        for (int x = 0; x < 24; ++x)
+            for (int y = 0; y < H; ++y) plain[x][y] = rowPixel(0, x, y);
+        timeline->displayWaveform = 1;
+        paint();
+        std::vector<std::vector<bool>> changed(24, std::vector<bool>(H));
+        for (int x = 0; x < 24; ++x)
+            for (int y = 0; y < H; ++y) changed[x][y] = rowPixel(0, x, y) != plain[x][y];
+        return changed;
+    };
+    constexpr std::uint16_t kSilent = 0x8080, kLoud = (228 << 8) | 28;  // loud: y 8.6 to 27.4
+
+    // One pixel per frame, four samples a column: only every fourth sample is loud, and every column
+    // shows it at full height.
+    std::vector<std::uint16_t> sparse(2000, kSilent);
+    for (std::size_t i = 2; i < sparse.size(); i += 4) sparse[i] = kLoud;
+    const auto peaks = changedPixels(sparse);
+    for (int x = 2; x < 22; ++x) {
+        EXPECT_TRUE(peaks[x][9]) << x;
+        EXPECT_TRUE(peaks[x][26]) << x;
+    }
+
+    // Sixteen pixels per frame, a quarter sample a column (column x at sample x / 4): samples 0 to 3
+    // silent, the rest loud. Column 13 stands a quarter of the way to the loud sample 4 (y 15.7 to 20.3),
+    // column 14 half way (13.3 to 22.7), column 15 three quarters (11.0 to 25.0), column 16 on it. A
+    // column covers x + 0.5 to x + 1.5, so pixel x shows columns x - 1 and x.
+    scene().frameZoom.zoom = 160000;
+    std::vector<std::uint16_t> step(2000, kLoud);
+    std::fill(step.begin(), step.begin() + 4, kSilent);
+    const auto levels = changedPixels(step);
+    for (int y = 1; y < H; ++y) EXPECT_FALSE(levels[12][y]) << "silent columns 11 and 12, y " << y;
+    EXPECT_FALSE(levels[14][12]) << "columns 13 and 14 stay below y 13";
+    EXPECT_TRUE(levels[14][18]);
+    EXPECT_TRUE(levels[15][12]) << "column 15 reaches y 11";
+    EXPECT_FALSE(levels[15][9]);
+    EXPECT_TRUE(levels[17][9]) << "full height from column 16";
+}
+
 TEST_F(EditLayerObjectDrawTest, HoverAndFocusHighlightsAndTrimAndSectionDragLines) {
     auto object = addObject(L"図形", 0, 20, 119);  // x 20 .. 120
     {

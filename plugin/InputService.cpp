@@ -100,35 +100,41 @@ void InputService::registerPluginFiles() {
 }
 
 void InputService::updateExtTypeList() {
-    videoExtensions.clear();
-    audioExtensions.clear();
-    imageExtensions.clear();
-    fileDropExtensions.clear();
     std::stable_sort(readers_.begin(), readers_.end(),
                      [](const auto& a, const auto& b) { return a->priority.value() < b->priority.value(); });
+    ExtensionMap video, audio, image, fileDrop;
     constexpr const char* place = "Plugin::InputService::updateExtTypeList";
     for (const std::shared_ptr<InputPlugin>& reader : readers_) {
         for (const std::wstring& typed : reader->getExtList()) {
             // Extensions compare in lower case, also those typed in capitals into "ext".
             const std::wstring extension = lowerCase(typed);
-            if (extension.empty() || fileDropExtensions.contains(extension)) continue;
+            if (extension.empty() || fileDrop.contains(extension)) continue;
             if (reader->flags & InputPlugin::kVideo) {
-                videoExtensions[extension].push_back(reader);
+                video[extension].push_back(reader);
                 System::Log::info(place, L"[Video] %s -> [%s]", extension, reader->name);
             }
             if (reader->flags & InputPlugin::kAudio) {
-                audioExtensions[extension].push_back(reader);
+                audio[extension].push_back(reader);
                 System::Log::info(place, L"[Audio] %s -> [%s]", extension, reader->name);
             }
             if (reader->flags & InputPlugin::kImage) {
-                imageExtensions[extension].push_back(reader);
+                image[extension].push_back(reader);
                 System::Log::info(place, L"[Image] %s -> [%s]", extension, reader->name);
             }
             if (reader->flags & InputPlugin::kFileDrop) {
-                fileDropExtensions[extension].push_back(reader);
+                fileDrop[extension].push_back(reader);
                 System::Log::info(place, L"[FileDrop] %s -> [%s]", extension, reader->name);
             }
         }
+    }
+    {
+        // The cache loaders may be opening a file through the old lists (a load queued before the input
+        // plug-in dialog closed): the lists change between two opens, never under one.
+        std::lock_guard lock(cacheMutex_);
+        videoExtensions.swap(video);
+        audioExtensions.swap(audio);
+        imageExtensions.swap(image);
+        fileDropExtensions.swap(fileDrop);
     }
     makeFileDialogFilter(videoFileFilter, videoExtensions, L"VideoFile");
     makeFileDialogFilter(audioFileFilter, audioExtensions, L"AudioFile");

@@ -9,7 +9,8 @@
 //
 // getInputFile and getMediaFile may be called from any thread; the cache mutex serialises them, including
 // the open on a miss (two threads asking for one new file open it once). Registration, updateExtTypeList
-// and clearFileCache run on the main thread while no worker reads.
+// and clearFileCache run on the main thread; updateExtTypeList swaps in the new lists between two opens, as
+// a cache loader may still be opening a file while the input plug-in dialog applies its order.
 
 #include <cstdint>
 #include <functional>

@@ -169,12 +169,14 @@ public:
         opening = true;
         ++asked;
         std::this_thread::sleep_for(delay);
+        opened = true;
         auto file = std::make_shared<InputFile>();
         file->flags = InputFile::kVideo;
         file->frameCount = frameCount;
         return file;
     }
     std::atomic<bool> opening = false;
+    std::atomic<bool> opened = false;
     std::atomic<int> asked = 0;
 
 private:
@@ -197,6 +199,25 @@ TEST_F(InputServiceTest, TwoThreadsAskingForOneNewMovieOpenItOnce) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(slow->asked.load(), 1);
+}
+
+// A cache loader may still be opening a file when the input plug-in dialog applies a new order: the lists
+// change once that open is over, not under the reader it is using.
+TEST_F(InputServiceTest, TheListsAreRebuiltBetweenTwoOpensNotUnderOne) {
+    auto slow = std::make_shared<EagerReader>(std::chrono::milliseconds(300), 10);
+    service().registerPlugin(slow);
+    slow->setExtText(L"slw");
+    service().updateExtTypeList();
+    std::shared_ptr<InputFile> file;
+    std::thread loader([&] { file = service().getInputFile(dir.file("a.slw").wstring(), 1); });
+    while (!slow->opening) std::this_thread::yield();
+    slow->priority = 40;
+    service().updateExtTypeList();
+    EXPECT_TRUE(slow->opened.load());
+    loader.join();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->plugin, slow.get());
+    EXPECT_EQ(service().videoExtensions.at(L"slw")[0], slow);
 }
 
 class FakeReader : public InputPlugin {

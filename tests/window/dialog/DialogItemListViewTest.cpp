@@ -398,7 +398,9 @@ TEST_F(ListView, ScrollingEitherWayEndsACellEdit) {
         Dialog::DialogItem* editor = view.list->columns[1].editor.get();
         bool editing = false, scrolled = false, hiddenAfter = false;
         run(view.dialog, [&](Ui::ControlHandle) {
-            view.click(0, 1);
+            // The cell's left end: its middle lies beyond the list's right edge.
+            const Ui::Rect cell = view.cell(0, 1);
+            Ui::Testing::clickControl(view.list->control, cell.x + 4, cell.y + cell.height / 2);
             editing = Ui::isControlVisible(editor->control);
             Ui::setControlText(editor->control, L"新");
             const Ui::Rect before = view.cell(0, 1);
@@ -501,11 +503,14 @@ TEST_F(ListView, TheHandShowsOnlyWhereAPressEditsOrDrags) {
     }
 }
 
+// Outside the list the pointer is over no row: the held row stays where it was while the list scrolls
+// (it does not jump to a row out of sight), and follows again once the pointer is back over a row.
 TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
     std::vector<std::wstring> names;
     for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
     ListDialog view(names, true, false, 120);
-    int topBefore = -1, topAfter = -1;
+    int topBefore = -1, topAfter = -1, lastShown = -1;
+    std::vector<std::wstring> outside, back;
     run(view.dialog, [&](Ui::ControlHandle) {
         const Ui::Rect from = view.cell(0, 0);
         const int rowHeightPx = from.height;
@@ -514,10 +519,36 @@ TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
         topBefore = Ui::listTopRow(view.list->control);
         Ui::Testing::moveMouse(view.list->control, from.x + 2, client.height + 3 * rowHeightPx, true);
         topAfter = Ui::listTopRow(view.list->control);
-        Ui::Testing::releaseMouse(view.list->control, from.x + 2, from.y + 2);
+        outside = view.shown();
+        int row = -1, column = -1;
+        bool onTick = false;
+        Ui::listHitTest(view.list->control, from.x + 2, client.height - 2, row, column, onTick);
+        lastShown = row;
+        Ui::Testing::moveMouse(view.list->control, from.x + 2, client.height - 2, true);
+        back = view.shown();
+        Ui::Testing::releaseMouse(view.list->control, from.x + 2, client.height - 2);
     });
     EXPECT_EQ(topBefore, 0);
     EXPECT_EQ(topAfter, 3);
+    EXPECT_EQ(outside, names);
+    ASSERT_GT(lastShown, 3);
+    EXPECT_EQ(back[std::size_t(lastShown)], L"0");
+    EXPECT_EQ(back[std::size_t(lastShown) - 1], std::to_wstring(lastShown));
+}
+
+// A press on a row of a tick list released outside the list (where rows out of sight lie) ticks nothing.
+TEST_F(ListView, AReleaseOutsideTheListTicksNoRow) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+    ListDialog view(names, false, false, 120);
+    view.list->tickBoxes = 1;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const Ui::Rect cell = view.cell(1, 1);
+        const Ui::Rect client = Ui::listClientRect(view.list->control);
+        Ui::Testing::pressMouse(view.list->control, cell.x + 4, cell.y + 2);
+        Ui::Testing::releaseMouse(view.list->control, cell.x + 4, client.height + 2 * cell.height);
+    });
+    for (Row* row : view.list->getItemList()) EXPECT_FALSE(row->ticked) << row->cells[0];
 }
 
 TEST_F(ListView, DraggingAboveTheListScrollsUpByTheDistanceOutside) {

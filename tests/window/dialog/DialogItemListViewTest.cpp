@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,42 @@ TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     EXPECT_EQ(afterDrag, (std::vector<std::wstring>{L"0", L"1", L"5", L"2", L"3", L"4"}));
     EXPECT_EQ(namesOf(view.list->getItemViewList()), afterDrag);
     EXPECT_EQ(namesOf(view.list->getItemList()), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5"}));
+}
+
+// moveItem keeps to the rows it has; a row index or an object the list does not hold is reported.
+TEST_F(ListView, MovesKeepToTheRowsAndMissingRowsAreReported) {
+    ListDialog view({L"0", L"1", L"2", L"3"}, true, false);
+    std::vector<std::vector<std::wstring>> orders;
+    std::vector<std::string> errors;
+    Row stranger({L"x", L"y"});
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const auto record = [&](auto call) {
+            try {
+                call();
+                errors.push_back("");
+            } catch (const std::runtime_error& error) {
+                errors.push_back(error.what());
+            }
+        };
+        view.list->moveItem(-1, 2);
+        view.list->moveItem(1, -1);
+        orders.push_back(view.shown());
+        view.list->moveItem(1, 99);  // to the last row
+        orders.push_back(view.shown());
+        view.list->moveItem(99, 0);  // the last row to the first
+        orders.push_back(view.shown());
+        record([&] { view.list->getItem(4); });
+        record([&] { view.list->getItem(-1); });
+        record([&] { view.list->getItemLine(&stranger); });
+        record([&] { EXPECT_EQ(view.list->getItemLine(view.list->getItem(3)), 3); });
+    });
+    EXPECT_EQ(orders, (std::vector<std::vector<std::wstring>>{
+                          {L"0", L"1", L"2", L"3"}, {L"0", L"2", L"3", L"1"}, {L"1", L"0", L"2", L"3"}}));
+    const std::string getItem = "ListView_GetItem failed.\n\n[Place]\nDialog::DialogItemListViewBase::getItem()";
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  getItem, getItem,
+                  "ListView_FindItem not found.\n\n[Place]\nDialog::DialogItemListViewBase::getItemLine()", ""}));
 }
 
 // A menu opened while a row is held takes the mouse, as any menu does: the drag ends there, so the row

@@ -649,6 +649,48 @@ TEST_F(ListView, TheSearchRowHighlightsHitsAndStepsThroughThemWithoutConfirming)
     EXPECT_TRUE(buttonsOffWhenEmpty);
 }
 
+// A menu command that shows the rows in another order keeps the search standing: the hits stay lit on
+// their rows' new lines and the buttons step through them, without moving the list.
+TEST_F(ListView, ASearchStaysWithItsRowsWhenACommandReordersThem) {
+    Window::installPopupMenuDisplay();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back((i == 4 || i == 20) ? L"key" + std::to_wstring(i) : L"row");
+    ListDialog view(names, false, false, 120);
+    view.list->searchRow = 1;
+    view.list->contextMenu.insertItem(L"逆順", [&] {
+        std::vector<DialogItemListViewBase::Item*> order;
+        for (Row* row : view.list->getItemViewList()) order.insert(order.begin(), row);
+        view.list->setViewOrder(order);
+    });
+    Ui::Testing::scriptPopupMenuChoice(
+        [](const Ui::MenuItems& items) -> std::uint32_t { return items.empty() ? 0 : items.front().id; });
+    std::vector<int> lit;
+    bool buttonsOn = false;
+    int topBeforeMenu = -1, topAfterMenu = -1;
+    std::vector<int> tops;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        Ui::setControlText(view.list->searchBox, L"key");
+        topBeforeMenu = Ui::listTopRow(view.list->control);
+        view.click(topBeforeMenu, 0, true);
+        for (int row = 0; row < 30; ++row)
+            if (Ui::listHighlighted(view.list->control, row)) lit.push_back(row);
+        buttonsOn = Ui::isControlEnabled(view.list->previousButton) && Ui::isControlEnabled(view.list->nextButton);
+        topAfterMenu = Ui::listTopRow(view.list->control);
+        Ui::Testing::clickControl(view.list->nextButton);
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::Testing::clickControl(view.list->nextButton);
+        tops.push_back(Ui::listTopRow(view.list->control));
+    });
+    Window::removePopupMenuDisplay();
+    EXPECT_EQ(lit, (std::vector<int>{9, 25}));
+    EXPECT_TRUE(buttonsOn);
+    EXPECT_EQ(topBeforeMenu, 4);
+    EXPECT_EQ(topAfterMenu, topBeforeMenu);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0], 9);
+    EXPECT_GT(tops[1], 9) << "towards the hit on line 25";
+}
+
 TEST_F(ListView, ARightClickOpensTheMenuOnlyWithCommandsAndNamesTheRowUnderThePointer) {
     for (const bool withCommand : {false, true}) {
         ListDialog view({L"a", L"b"}, false, false);

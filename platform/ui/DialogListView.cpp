@@ -282,6 +282,9 @@ void listHitTest(ControlHandle list, int x, int y, int& row, int& column, bool& 
     onTick = false;
     auto* view = widgetAs<QTreeView>(list);
     if (!view) return;
+    // Outside the visible cells (the pointer held beyond the list's edge) the point is over no row, even
+    // where a row scrolled out of sight lies in line with it.
+    if (!view->viewport()->rect().contains(x, y)) return;
     const QModelIndex index = view->indexAt(QPoint(x, y));
     if (!index.isValid()) return;
     row = index.row();

@@ -98,6 +98,8 @@ void DialogItemListViewBase::setViewOrder(const std::vector<Item*>& order) {
     if (Ui::listRowCount(control) != static_cast<int>(order.size()))
         throw System::Exception::fromMessage("Dialog::DialogItemListViewBase::createListViewItem",
                                              "ListView_InsertItem failed.", nullptr);
+    // A search that stands finds its rows again on their new lines; the list stays where it is.
+    if (searchBox) markHits();
 }
 
 void DialogItemListViewBase::createSearchRow(ControlHandle parent, int x, int y, int cellWidth) {
@@ -358,6 +360,10 @@ void DialogItemListViewBase::scrollToTop(int row) {
 }
 
 void DialogItemListViewBase::search() {
+    if (markHits()) scrollToTop(getItemLine(searchHits.front()));
+}
+
+bool DialogItemListViewBase::markHits() {
     const std::wstring text = Ui::controlText(searchBox);
     searchHits.clear();
     if (!text.empty()) {
@@ -378,9 +384,9 @@ void DialogItemListViewBase::search() {
         Ui::listSetSelected(control, i, false);
         Ui::listSetHighlighted(control, i, false);
     }
-    if (!found) return;
+    if (!found) return false;
     for (Item* hit : searchHits) Ui::listSetHighlighted(control, getItemLine(hit), true);
-    scrollToTop(getItemLine(searchHits.front()));
+    return true;
 }
 
 void DialogItemListViewBase::searchStep(bool forward) {

@@ -100,6 +100,8 @@ private:
     void createListViewItem();
     void createSearchRow(ControlHandle parent, int x, int y, int width);
     void scrollToTop(int row);
+    // Finds the rows that hold the search text and lights them (the buttons follow); true with hits.
+    bool markHits();
     void setTickImage(int row);
     void orderHits();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -398,7 +399,9 @@ TEST_F(ListView, ScrollingEitherWayEndsACellEdit) {
         Dialog::DialogItem* editor = view.list->columns[1].editor.get();
         bool editing = false, scrolled = false, hiddenAfter = false;
         run(view.dialog, [&](Ui::ControlHandle) {
-            view.click(0, 1);
+            // The cell's left end: its middle lies beyond the list's right edge.
+            const Ui::Rect cell = view.cell(0, 1);
+            Ui::Testing::clickControl(view.list->control, cell.x + 4, cell.y + cell.height / 2);
             editing = Ui::isControlVisible(editor->control);
             Ui::setControlText(editor->control, L"新");
             const Ui::Rect before = view.cell(0, 1);
@@ -434,6 +437,42 @@ TEST_F(ListView, DraggingARowUpShiftsTheRowsBetweenDown) {
     EXPECT_EQ(afterDrag, (std::vector<std::wstring>{L"0", L"1", L"5", L"2", L"3", L"4"}));
     EXPECT_EQ(namesOf(view.list->getItemViewList()), afterDrag);
     EXPECT_EQ(namesOf(view.list->getItemList()), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4", L"5"}));
+}
+
+// moveItem keeps to the rows it has; a row index or an object the list does not hold is reported.
+TEST_F(ListView, MovesKeepToTheRowsAndMissingRowsAreReported) {
+    ListDialog view({L"0", L"1", L"2", L"3"}, true, false);
+    std::vector<std::vector<std::wstring>> orders;
+    std::vector<std::string> errors;
+    Row stranger({L"x", L"y"});
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const auto record = [&](auto call) {
+            try {
+                call();
+                errors.push_back("");
+            } catch (const std::runtime_error& error) {
+                errors.push_back(error.what());
+            }
+        };
+        view.list->moveItem(-1, 2);
+        view.list->moveItem(1, -1);
+        orders.push_back(view.shown());
+        view.list->moveItem(1, 99);  // to the last row
+        orders.push_back(view.shown());
+        view.list->moveItem(99, 0);  // the last row to the first
+        orders.push_back(view.shown());
+        record([&] { view.list->getItem(4); });
+        record([&] { view.list->getItem(-1); });
+        record([&] { view.list->getItemLine(&stranger); });
+        record([&] { EXPECT_EQ(view.list->getItemLine(view.list->getItem(3)), 3); });
+    });
+    EXPECT_EQ(orders, (std::vector<std::vector<std::wstring>>{
+                          {L"0", L"1", L"2", L"3"}, {L"0", L"2", L"3", L"1"}, {L"1", L"0", L"2", L"3"}}));
+    const std::string getItem = "ListView_GetItem failed.\n\n[Place]\nDialog::DialogItemListViewBase::getItem()";
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  getItem, getItem,
+                  "ListView_FindItem not found.\n\n[Place]\nDialog::DialogItemListViewBase::getItemLine()", ""}));
 }
 
 // A menu opened while a row is held takes the mouse, as any menu does: the drag ends there, so the row
@@ -501,11 +540,14 @@ TEST_F(ListView, TheHandShowsOnlyWhereAPressEditsOrDrags) {
     }
 }
 
+// Outside the list the pointer is over no row: the held row stays where it was while the list scrolls
+// (it does not jump to a row out of sight), and follows again once the pointer is back over a row.
 TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
     std::vector<std::wstring> names;
     for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
     ListDialog view(names, true, false, 120);
-    int topBefore = -1, topAfter = -1;
+    int topBefore = -1, topAfter = -1, lastShown = -1;
+    std::vector<std::wstring> outside, back;
     run(view.dialog, [&](Ui::ControlHandle) {
         const Ui::Rect from = view.cell(0, 0);
         const int rowHeightPx = from.height;
@@ -514,10 +556,36 @@ TEST_F(ListView, DraggingBelowTheListScrollsByTheDistanceOutside) {
         topBefore = Ui::listTopRow(view.list->control);
         Ui::Testing::moveMouse(view.list->control, from.x + 2, client.height + 3 * rowHeightPx, true);
         topAfter = Ui::listTopRow(view.list->control);
-        Ui::Testing::releaseMouse(view.list->control, from.x + 2, from.y + 2);
+        outside = view.shown();
+        int row = -1, column = -1;
+        bool onTick = false;
+        Ui::listHitTest(view.list->control, from.x + 2, client.height - 2, row, column, onTick);
+        lastShown = row;
+        Ui::Testing::moveMouse(view.list->control, from.x + 2, client.height - 2, true);
+        back = view.shown();
+        Ui::Testing::releaseMouse(view.list->control, from.x + 2, client.height - 2);
     });
     EXPECT_EQ(topBefore, 0);
     EXPECT_EQ(topAfter, 3);
+    EXPECT_EQ(outside, names);
+    ASSERT_GT(lastShown, 3);
+    EXPECT_EQ(back[std::size_t(lastShown)], L"0");
+    EXPECT_EQ(back[std::size_t(lastShown) - 1], std::to_wstring(lastShown));
+}
+
+// A press on a row of a tick list released outside the list (where rows out of sight lie) ticks nothing.
+TEST_F(ListView, AReleaseOutsideTheListTicksNoRow) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back(std::to_wstring(i));
+    ListDialog view(names, false, false, 120);
+    view.list->tickBoxes = 1;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        const Ui::Rect cell = view.cell(1, 1);
+        const Ui::Rect client = Ui::listClientRect(view.list->control);
+        Ui::Testing::pressMouse(view.list->control, cell.x + 4, cell.y + 2);
+        Ui::Testing::releaseMouse(view.list->control, cell.x + 4, client.height + 2 * cell.height);
+    });
+    for (Row* row : view.list->getItemList()) EXPECT_FALSE(row->ticked) << row->cells[0];
 }
 
 TEST_F(ListView, DraggingAboveTheListScrollsUpByTheDistanceOutside) {
@@ -579,6 +647,48 @@ TEST_F(ListView, TheSearchRowHighlightsHitsAndStepsThroughThemWithoutConfirming)
     EXPECT_TRUE(openAfterEnter);
     EXPECT_TRUE(buttonsOffWhenMissing);
     EXPECT_TRUE(buttonsOffWhenEmpty);
+}
+
+// A menu command that shows the rows in another order keeps the search standing: the hits stay lit on
+// their rows' new lines and the buttons step through them, without moving the list.
+TEST_F(ListView, ASearchStaysWithItsRowsWhenACommandReordersThem) {
+    Window::installPopupMenuDisplay();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back((i == 4 || i == 20) ? L"key" + std::to_wstring(i) : L"row");
+    ListDialog view(names, false, false, 120);
+    view.list->searchRow = 1;
+    view.list->contextMenu.insertItem(L"逆順", [&] {
+        std::vector<DialogItemListViewBase::Item*> order;
+        for (Row* row : view.list->getItemViewList()) order.insert(order.begin(), row);
+        view.list->setViewOrder(order);
+    });
+    Ui::Testing::scriptPopupMenuChoice(
+        [](const Ui::MenuItems& items) -> std::uint32_t { return items.empty() ? 0 : items.front().id; });
+    std::vector<int> lit;
+    bool buttonsOn = false;
+    int topBeforeMenu = -1, topAfterMenu = -1;
+    std::vector<int> tops;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        Ui::setControlText(view.list->searchBox, L"key");
+        topBeforeMenu = Ui::listTopRow(view.list->control);
+        view.click(topBeforeMenu, 0, true);
+        for (int row = 0; row < 30; ++row)
+            if (Ui::listHighlighted(view.list->control, row)) lit.push_back(row);
+        buttonsOn = Ui::isControlEnabled(view.list->previousButton) && Ui::isControlEnabled(view.list->nextButton);
+        topAfterMenu = Ui::listTopRow(view.list->control);
+        Ui::Testing::clickControl(view.list->nextButton);
+        tops.push_back(Ui::listTopRow(view.list->control));
+        Ui::Testing::clickControl(view.list->nextButton);
+        tops.push_back(Ui::listTopRow(view.list->control));
+    });
+    Window::removePopupMenuDisplay();
+    EXPECT_EQ(lit, (std::vector<int>{9, 25}));
+    EXPECT_TRUE(buttonsOn);
+    EXPECT_EQ(topBeforeMenu, 4);
+    EXPECT_EQ(topAfterMenu, topBeforeMenu);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(tops[0], 9);
+    EXPECT_GT(tops[1], 9) << "towards the hit on line 25";
 }
 
 TEST_F(ListView, ARightClickOpensTheMenuOnlyWithCommandsAndNamesTheRowUnderThePointer) {

@@ -57,7 +57,8 @@ public:
     private:
         Edit::UpdateSection* previous_;
     };
-    // Counts a callback without a section (project handlers, user-pointer entries): PROJECT_FILE works.
+    // Counts a callback without a section (project handlers, user-pointer and settings entries):
+    // PROJECT_FILE works.
     class PlainCallbackScope {
     public:
         PlainCallbackScope();

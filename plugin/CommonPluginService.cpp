@@ -622,6 +622,9 @@ void CommonPluginService::callConfigMenu(std::size_t index) {
     if (index >= configMenus.size()) return;
     const CommonConfigEntry& entry = configMenus[index];
     const WINDOW_HANDLE window = hooks().mainWindow ? hooks().mainWindow() : 0;
+    // A command of the plug-in like its menu entries, without a section: its dialog may keep its values in
+    // the project while it is open.
+    CommonEditSection::PlainCallbackScope scope;
     callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
                    "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
                    resolveModuleName(reinterpret_cast<const void*>(entry.callback)));

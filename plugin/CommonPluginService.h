@@ -179,7 +179,8 @@ public:
     void editMenuCallback(std::int32_t index);
     // The cache-clear handlers, in registration order, in the section of the clear-caches command.
     void callClearCacheHandlers(Edit::UpdateSection& section);
-    // A settings entry: its callback with the main window and the owner's module instance, unguarded.
+    // A settings entry: its callback with the main window and the owner's module instance, without a
+    // section; PROJECT_FILE works in it as in the other entries.
     void callConfigMenu(std::size_t index);
 
     const std::vector<std::shared_ptr<CommonPlugin>>& plugins() const { return plugins_; }

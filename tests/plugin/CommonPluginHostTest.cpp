@@ -105,6 +105,24 @@ protected:
         ASSERT_EQ(service->plugins().front()->fileStem, L"fixture_fault");
     }
     Edit::Scene& scene() { return *System::Singleton<Edit::EditService>::instance()->getCurrentScene(); }
+    // The entry of the main window's menu bar at the path of labels (the shortcut text cut off), as the bar
+    // shows it now; null when there is none.
+    static const Window::MenuEntry* barEntry(const std::vector<std::wstring>& path) {
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        if (!windows) return nullptr;
+        windows->refresh();
+        const Window::MenuModel* menu = &windows->model();
+        const Window::MenuEntry* found = nullptr;
+        for (const std::wstring& label : path) {
+            found = nullptr;
+            if (!menu) return nullptr;
+            for (const Window::MenuEntry& entry : menu->entries)
+                if (entry.text.substr(0, entry.text.find(L'\t')) == label) found = &entry;
+            if (!found) return nullptr;
+            menu = found->subMenu.get();
+        }
+        return found;
+    }
     // Shows the plug-in's panel and right-clicks its middle through the main window; returns the labels of
     // the menu that opened ("-" for a separator) and chooses its "設定" when there is one.
     std::vector<std::wstring> rightClickPanel(const wchar_t* name) {
@@ -1140,20 +1158,7 @@ TEST_F(CommonPluginHostTest, TheEditMenuEntryOfTheBarRunsTheRegisteredEditMenu) 
     start();
     Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
     ASSERT_NE(windows, nullptr);
-    const auto entryOf = [windows](std::vector<std::wstring> path) -> const Window::MenuEntry* {
-        windows->refresh();
-        const Window::MenuModel* menu = &windows->model();
-        const Window::MenuEntry* found = nullptr;
-        for (const std::wstring& label : path) {
-            found = nullptr;
-            if (!menu) return nullptr;
-            for (const Window::MenuEntry& entry : menu->entries)
-                if (entry.text.substr(0, entry.text.find(L'\t')) == label) found = &entry;
-            if (!found) return nullptr;
-            menu = found->subMenu.get();
-        }
-        return found;
-    };
+    const auto entryOf = &CommonPluginHostTest::barEntry;
     EXPECT_EQ(entryOf({L"編集", L"プラグイン", L"Fixture: no callback"}), nullptr);
     const Window::MenuEntry* entry = entryOf({L"編集", L"プラグイン", L"Fixture: two changes"});
     ASSERT_NE(entry, nullptr);
@@ -1186,6 +1191,30 @@ TEST_F(CommonPluginHostTest, TheEditMenuEntryOfTheBarRunsTheRegisteredEditMenu) 
     const auto back = s.getLayerLane(0).findObject(0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->name, L"original");
+}
+
+// The settings entry of the bar is a command of the plug-in like its menu entries: its dialog keeps its
+// values in the project, reading and writing them after the section through which it took its data.
+TEST_F(CommonPluginHostTest, TheSettingsEntryOfTheBarKeepsWhatItsDialogStoresInTheProject) {
+    install("fixture_common.mbx2");
+    start();
+    control<void (*)(int)>("fixture_set_config_stores")(1);
+    const Window::MenuEntry* entry = barEntry({L"設定", L"プラグイン設定", L"Fixture settings"});
+    ASSERT_NE(entry, nullptr);
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ::Test::LogCapture capture;
+    ASSERT_TRUE(windows->runCommand(entry->id));
+    EXPECT_EQ(counter("config"), 1);
+    EXPECT_STREQ(control<const char* (*)()>("fixture_config_seen")(), "(none)");
+    EXPECT_EQ(capture.count("WARN"), 0u);
+    Edit::Project& project = System::Singleton<Edit::EditService>::instance()->project;
+    EXPECT_EQ(project.pluginData["fixture_common"]["dialog"], "kept");
+    EXPECT_EQ(project.pluginData["fixture_common"]["dialog.bytes"], "7f80");
+    // Opened again, the dialog finds what it stored.
+    ASSERT_TRUE(windows->runCommand(entry->id));
+    EXPECT_STREQ(control<const char* (*)()>("fixture_config_seen")(), "kept");
+    // Storing is no edit: no undo step.
+    EXPECT_TRUE(scene().undoHistory.steps.empty());
 }
 
 // A plug-in whose entries and handlers fault beside one whose entries work: every fault is shown in an error

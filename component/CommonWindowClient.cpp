@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
@@ -80,6 +81,8 @@ void CommonWindowClient::runSettings() const {
     const CommonConfigEntry* entry = request_.owner ? request_.owner->configEntry : nullptr;
     if (!entry || !entry->callback) return;
     const auto& window = CommonPluginService::hooks().mainWindow;
+    // As from the settings menu: its dialog may keep its values in the project.
+    CommonEditSection::PlainCallbackScope scope;
     // The plug-in's fault is shown and the panel stays.
     try {
         CommonPluginService::callPluginProc(

@@ -1215,6 +1215,12 @@ TEST_F(CommonPluginHostTest, TheSettingsEntryOfTheBarKeepsWhatItsDialogStoresInT
     EXPECT_STREQ(control<const char* (*)()>("fixture_config_seen")(), "kept");
     // Storing is no edit: no undo step.
     EXPECT_TRUE(scene().undoHistory.steps.empty());
+    // The panel's own 設定 is the same entry: its dialog stores as well.
+    project.pluginData["fixture_common"].clear();
+    EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
+    EXPECT_EQ(counter("config"), 3);
+    EXPECT_EQ(project.pluginData["fixture_common"]["dialog"], "kept");
+    EXPECT_EQ(capture.count("WARN"), 0u);
 }
 
 // A plug-in whose entries and handlers fault beside one whose entries work: every fault is shown in an error

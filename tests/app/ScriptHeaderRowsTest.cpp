@@ -157,6 +157,24 @@ TEST_F(ScriptHeaderRowsTest, APerSectionCheckOnTheEndPointEditsTheLastSectionOfT
 
         undo->undo();
         EXPECT_EQ(flags(*objects[0]), (std::vector<bool>{false, false, false}));
+
+        // A damaged project left the item without flags: the row reads unchecked, and a press on it changes
+        // nothing and leaves no undo step.
+        itemOf<Effect::EffectItemCheckSection>(*objects[0], L"光る::区間").values.clear();
+        window->rebuild();
+        check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->sectionIndex(), -1);
+        EXPECT_FALSE(check->check.isChecked);
+        scrollIntoView(*check);
+        check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        press(centreX(check->label), centreY(check->label));
+        EXPECT_TRUE(flags(*objects[0]).empty());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+        check = row<Component::EffectItemCheckSectionControl>(L"光る::区間");
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->check.isChecked);
     });
 }
 

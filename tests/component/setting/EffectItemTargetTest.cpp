@@ -8,6 +8,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
 #include "effect/ItemName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -27,6 +28,12 @@ TEST_F(TargetTest, TheTextItemIsFoundByTheTextObjectsDefinitionNotByItsName) {
         EXPECT_EQ(found.item->type, Effect::EffectItemText::kType);
         EXPECT_FALSE(Component::findTextItem(figure));
         EXPECT_FALSE(Component::findTextItem(nullptr));
+        // Only the first effect counts: a text item further down the list is no text object's.
+        const std::shared_ptr<Effect::EffectBase> later = Effect::EffectService::instance()->createEffect(L"テキスト");
+        ASSERT_NE(later, nullptr);
+        figure->effects.insert(figure->effects.begin() + 1, later);
+        EXPECT_FALSE(Component::findTextItem(figure));
+        figure->effects.erase(figure->effects.begin() + 1);
 
         // The same text under another pointer is another effect's name: not the text object.
         const std::wstring sameName = L"テキスト";
@@ -78,6 +85,13 @@ TEST_F(TargetTest, ColourLabelsNameSeveralObjectsAndTheUndoRecordsEveryEffect) {
         EXPECT_EQ(Component::colorTargetLabel(target), L"テキスト [文字色]");
         target.sameItemEffects.push_back({b, b->effects.front()});
         EXPECT_EQ(Component::colorTargetLabel(target), L"テキスト [文字色] (複数)");
+        // An item of the output effect is named after the object's first effect, not 標準描画.
+        Component::ColorTarget output;
+        output.object = a;
+        output.effect = a->effects.back();
+        ASSERT_EQ(output.effect->kind, Effect::EffectBase::kOutput);
+        output.item = &SettingProgram::item<Effect::EffectItemNumber>(*a, L"標準描画", L"X");
+        EXPECT_EQ(Component::colorTargetLabel(output), L"テキスト [X]");
 
         // One group holding both effects' values: undo restores both colours.
         auto& colorA = target.item->to<Effect::EffectItemColor>();

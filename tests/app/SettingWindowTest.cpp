@@ -938,6 +938,15 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
             }
             EXPECT_EQ(times.curve.item(), number->item);
             EXPECT_TRUE(number->movementButton->iconActive);
+            // The other members of its linked group are marked with it, and no longer once it is unlinked.
+            EXPECT_TRUE(numberRow(L"X")->movementButton->iconActive);
+            number->item->group->linked = 0;
+            windows->toggleClient(&times);
+            windows->toggleClient(&times);
+            ASSERT_EQ(times.curve.item(), number->item);
+            EXPECT_FALSE(numberRow(L"X")->movementButton->iconActive);
+            EXPECT_TRUE(numberRow(L"Y")->movementButton->iconActive);
+            number->item->group->linked = 1;
             // Hidden, the window marks nothing.
             windows->toggleClient(&times);
             EXPECT_FALSE(numberRow(item)->movementButton->iconActive);

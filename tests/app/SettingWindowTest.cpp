@@ -938,6 +938,15 @@ TEST_F(SettingWindowTest, ATimeControlledMovementOpensTheTimeWindowWhenAskedAndT
             }
             EXPECT_EQ(times.curve.item(), number->item);
             EXPECT_TRUE(number->movementButton->iconActive);
+            // The other members of its linked group are marked with it, and no longer once it is unlinked.
+            EXPECT_TRUE(numberRow(L"X")->movementButton->iconActive);
+            number->item->group->linked = 0;
+            windows->toggleClient(&times);
+            windows->toggleClient(&times);
+            ASSERT_EQ(times.curve.item(), number->item);
+            EXPECT_FALSE(numberRow(L"X")->movementButton->iconActive);
+            EXPECT_TRUE(numberRow(L"Y")->movementButton->iconActive);
+            number->item->group->linked = 1;
             // Hidden, the window marks nothing.
             windows->toggleClient(&times);
             EXPECT_FALSE(numberRow(item)->movementButton->iconActive);
@@ -1223,6 +1232,104 @@ TEST_F(SettingWindowTest, TheMovementMenuMarksTheGroupOfTheCurrentMovementOnlyOn
             ASSERT_EQ(numberRow(L"X")->item->movement(), Effect::EffectService::instance()->noMove->movement.get());
         }
         linear.label = L"";
+    });
+}
+
+// The movement menu under its movements: the flags the movement offers, checked as the item holds them,
+// and the grouping of the item's number group while the group may be unlinked. A flag chosen reaches the
+// linked group of every selected object in one step, and only the item itself once the group is unlinked.
+TEST_F(SettingWindowTest, TheMovementMenuOffersTheFlagsOfItsMovementAndTheGroupingWhileTheGroupMayUnlink) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(2, L"図形", L"");
+        for (const auto& object : objects) {
+            object->end = 99;
+            object->sections = {30, 60};  // three sections, four points
+        }
+        const auto find = [](const Ui::MenuItems& items, const std::wstring& text) -> const Ui::MenuItem* {
+            const auto walk = [&text](const Ui::MenuItems& list, const auto& self) -> const Ui::MenuItem* {
+                for (const Ui::MenuItem& item : list) {
+                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text) return &item;
+                    if (const Ui::MenuItem* inner = self(item.children, self)) return inner;
+                }
+                return nullptr;
+            };
+            return walk(items, walk);
+        };
+        // The entries below the movements as "|" (a separator before it), the text and "*" (checked).
+        Ui::MenuItems shown;
+        const auto open = [&](const std::wstring& choice) {
+            Ui::Testing::scriptPopupMenuChoice([&shown, &find, choice](const Ui::MenuItems& items) -> std::uint32_t {
+                shown = items;
+                const Ui::MenuItem* item = choice.empty() ? nullptr : find(items, choice);
+                return item ? item->id : 0;
+            });
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+        };
+        const auto below = [&shown] {
+            std::vector<std::wstring> texts;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const std::wstring& text = shown[i].text;
+                if (text != L"加速" && text != L"減速" && text != L"中間点無視" && text.rfind(L"設定", 0) != 0 &&
+                    text.rfind(L"グループ化", 0) != 0)
+                    continue;
+                const bool after = i > 0 && shown[i - 1].kind == Ui::MenuItem::Kind::Separator;
+                texts.push_back((after ? L"|" : L"") + text + (shown[i].checked ? L"*" : L""));
+            }
+            return texts;
+        };
+        const auto flagsOf = [&objects](const wchar_t* name) {
+            std::vector<std::uint32_t> flags;
+            for (const auto& object : objects) flags.push_back(itemOf<Effect::EffectItemNumber>(*object, name).flags);
+            return flags;
+        };
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        using Texts = std::vector<std::wstring>;
+        using Flags = std::vector<std::uint32_t>;
+
+        // A fixed single point and a jump offer no flag at all.
+        open(L"");
+        EXPECT_EQ(below(), Texts{L"|グループ化 [X,Y,Z]*"}) << "移動無し";
+        open(L"瞬間移動");
+        open(L"");
+        EXPECT_EQ(below(), Texts{L"|グループ化 [X,Y,Z]*"}) << "瞬間移動";
+
+        open(L"直線移動");
+        open(L"");
+        EXPECT_EQ(below(), (Texts{L"|加速", L"減速", L"中間点無視", L"|グループ化 [X,Y,Z]*"}));
+        std::size_t before = steps();
+        open(L"加速");
+        EXPECT_EQ(steps(), before + 1);
+        for (const wchar_t* name : {L"X", L"Y", L"Z"}) {
+            SCOPED_TRACE(System::wideToUtf8(name));
+            EXPECT_EQ(flagsOf(name),
+                      (Flags{Effect::EffectItemNumber::kAccelerate, Effect::EffectItemNumber::kAccelerate}));
+            for (const auto& object : objects)
+                EXPECT_EQ(itemOf<Effect::EffectItemNumber>(*object, name).values().size(), 4u);
+        }
+        open(L"");
+        EXPECT_EQ(below(), (Texts{L"|加速*", L"減速", L"中間点無視", L"|グループ化 [X,Y,Z]*"}));
+        open(L"加速");  // again: off on every member
+        EXPECT_EQ(flagsOf(L"Y"), (Flags{0, 0}));
+
+        // Unlinked on the focused object only: there a flag changes the row's item alone, on the other
+        // selected object its whole group, which is still linked.
+        before = steps();
+        open(L"グループ化 [X,Y,Z]");
+        EXPECT_EQ(steps(), before + 1);
+        open(L"");
+        EXPECT_EQ(below(), (Texts{L"|加速", L"減速", L"中間点無視", L"|グループ化 [X,Y,Z]"}));
+        open(L"減速");
+        constexpr std::uint32_t slow = Effect::EffectItemNumber::kDecelerate;
+        EXPECT_EQ(flagsOf(L"X"), (Flags{slow, slow}));
+        EXPECT_EQ(flagsOf(L"Y"), (Flags{0, slow}));
+
+        // A group whose link is fixed has no grouping entry.
+        itemOf<Effect::EffectItemNumber>(*objects[0], L"X").group->linkedFixed = 1;
+        open(L"");
+        EXPECT_EQ(below(), (Texts{L"|加速", L"減速*", L"中間点無視"}));
     });
 }
 

@@ -170,7 +170,11 @@ GroupBinding::~GroupBinding() {
 bool saveDocumentNow() noexcept {
     if (document == nullptr) return false;
     try {
-        for (GroupBinding* binding : documentBindings()) save(*binding->group, *document);
+        // In the order the bindings would be released (the newest first), so that for a key two groups
+        // share, the file holds what a normal end of the run would write: the older binding's value.
+        const std::vector<GroupBinding*>& bindings = documentBindings();
+        for (auto binding = bindings.rbegin(); binding != bindings.rend(); ++binding)
+            save(*(*binding)->group, *document);
         if (document->saveOnDestroy) IniFile::Save(*document, document->path);
         return true;
     } catch (...) {

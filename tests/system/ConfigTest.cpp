@@ -206,17 +206,26 @@ TEST(ConfigDocument, SaveNowWritesTheLiveBindingsAndKeepsEverything) {
     EditOptions live(Config::document);
     live.width = 1280;
     live.grid = L"8,8";
+    // A later owner of the same section: released first at a normal end, so the older binding's value of
+    // the key both use is the one the file keeps.
+    Config::Group later("Edit");
+    Config::Int laterWidth(later, "ProjectWidth", 0);
+    Config::Int laterOnly(later, "TimelineOption", 0);
+    Config::GroupBinding laterBinding(later);
+    laterWidth = 1;
+    laterOnly = 3;
 
     EXPECT_TRUE(Config::saveDocumentNow());
     EXPECT_EQ(::Test::TempDir::read(file), "[Old.panel]\r\nx=1\r\n");
     Config::document->saveOnDestroy = true;
     EXPECT_TRUE(Config::saveDocumentNow());
-    EXPECT_EQ(Config::documentReferences(), 2);
+    EXPECT_EQ(Config::documentReferences(), 3);
     EXPECT_EQ(live.width, 1280);
     IniFile saved;
     saved.loadFile(file.wstring(), false, false);
     EXPECT_EQ(text(saved, "Edit", "ProjectWidth"), "1280");
     EXPECT_EQ(text(saved, "Edit", "GridX"), "8,8");
+    EXPECT_EQ(text(saved, "Edit", "TimelineOption"), "3");
     EXPECT_EQ(text(saved, "Gone", "ProjectWidth"), "640");
     EXPECT_EQ(text(saved, "Old.panel", "x"), "1");
 }

@@ -215,7 +215,7 @@ FileBrowser::FileBrowser(WindowHandle parent) : impl_(std::make_unique<Impl>()) 
             if (impl_->model->isDir(index)) {
                 // A folder that cannot be read stays closed: the browser does not leave the folder shown.
                 if (isFolder(path))
-                    navigate(path.toStdWString());
+                    Detail::runGuarded([&] { navigate(path.toStdWString()); });
                 else
                     QApplication::beep();
             } else if (onOpenFile) {

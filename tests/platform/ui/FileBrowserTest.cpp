@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,40 @@ TEST(FileBrowserTest, AFolderThatGoesAwayWhileShownGivesWayToTheNearestFolderAbo
         EXPECT_NE(std::find(names.begin(), names.end(), L"clip.txt"), names.end());
         // The way back still leads to the folders as they were visited.
         EXPECT_FALSE(browser.goBack());
+    }
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
+}
+
+// Opening a folder from the view runs in Qt's own signal: a failure of the owner's handling is kept for
+// the message loop to show, as opening a file is, and never thrown through Qt.
+TEST(FileBrowserTest, AFailureWhileOpeningAFolderFromTheViewIsKeptForTheLoop) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window = shownBrowserWindow();
+    ASSERT_NE(window, 0u);
+    ::Test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "inner");
+    {
+        FileBrowser browser(window);
+        browser.setRect(0, 0, 600, 400);
+        ASSERT_TRUE(browser.navigate(dir.path().wstring()));
+        QElapsedTimer waited;
+        waited.start();
+        while (browser.shownNames().empty() && waited.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        browser.onNavigationComplete = [](const std::wstring&) { throw std::runtime_error("cannot repaint"); };
+        browser.activate(L"inner");
+        EXPECT_EQ(browser.currentFolder(), (dir.path() / "inner").wstring());
+        EXPECT_THROW(
+            {
+                try {
+                    Ui::Detail::rethrowPending();
+                } catch (const std::runtime_error& error) {
+                    EXPECT_STREQ(error.what(), "cannot repaint");
+                    throw;
+                }
+            },
+            std::runtime_error);
     }
     Ui::destroyWindow(window);
     Ui::processPendingMessages();

@@ -1125,3 +1125,44 @@ TEST_F(ColorWindowInputTest, ThePreviewShowsTheWorkingColourWithTheEarlierOneInI
 }
 
 }  // namespace
+
+namespace {
+
+// Floating the window builds it anew: the new window goes on editing the same item from the same colours,
+// its title names the item, the base angle set before is read back, and a colour set afterwards is one
+// step on the item.
+TEST_F(ColorWindowInputTest, AFloatedWindowIsBuiltAnewAndGoesOnEditingItsItem) {
+    runWithWindow([&] {
+        auto& before = showColorWindow();
+        Effect::EffectItemColor* item = targetNewText(before, {10, 20, 30});
+        ASSERT_NE(item, nullptr);
+        before.colorCircleAngle = 90;
+        before.setColor({1, 0, 0, 1});
+        before.applyColor();
+        const std::wstring label = before.getTargetLabel();
+        ASSERT_FALSE(label.empty());
+
+        before.setFloating(true);
+        Ui::processPendingMessages();
+        auto* after = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->isFloating());
+        EXPECT_FALSE(after->isHidden());
+        EXPECT_EQ(after->target.item, item);
+        EXPECT_EQ(after->title.titleText.text, label);
+        EXPECT_EQ(static_cast<std::int32_t>(after->colorCircleAngle), 90);
+        EXPECT_FLOAT_EQ(after->currentColor[0], 1.0f);
+        EXPECT_NEAR(after->previousColor[2], 30 / 255.0f, 1e-6);
+
+        after->setColor({0, 0, 1, 1});
+        after->applyColor();
+        EXPECT_EQ(item->blue, 255);
+        EXPECT_EQ(item->red, 0);
+        undo->undo();
+        EXPECT_EQ(item->red, 255);
+        EXPECT_EQ(item->blue, 0);
+        after->setFloating(false);
+    });
+}
+
+}  // namespace

@@ -211,6 +211,42 @@ TEST_F(ColorWindowTest, OneSliderGestureOnThreeSelectedObjectsIsOneStepAndTheSwa
     });
 }
 
+// The same item of the other selected objects goes along only where their effect holds an item of the same
+// kind and name at the same place; one undo step takes every changed object back.
+TEST_F(ColorWindowTest, ASliderGestureSkipsAnObjectWhoseItemAtThatPlaceIsAnotherOne) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto a = createObject(L"テキスト", 0);
+        const auto b = createObject(L"テキスト", 1);
+        const auto c = createObject(L"テキスト", 2);
+        for (const auto& o : {a, b, c}) edit->selectObject(o, false);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*a, L"テキスト", L"文字色");
+        // c's text effect names the item at that place differently (as an older script version might).
+        auto& renamed = SettingProgram::item<Effect::EffectItemColor>(*c, L"テキスト", L"文字色");
+        renamed.name = L"別の色";
+        w.setTarget(a, &item, true);
+        ASSERT_EQ(w.target.sameItemEffects.size(), 2u);
+        const std::uint8_t start = item.red;
+        ASSERT_NE(start, 40);
+
+        const std::size_t before = undoSteps();
+        auto& red = *w.rgbInput.sliders[0];
+        red.beginChangeCallback(red);
+        red.setValue(40.0);
+        red.changeCallback(red);
+        red.endChangeCallback(red);
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ(item.red, 40);
+        EXPECT_EQ((SettingProgram::item<Effect::EffectItemColor>(*b, L"テキスト", L"文字色").red), 40);
+        EXPECT_EQ(renamed.red, start);
+
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item.red, start);
+        EXPECT_EQ((SettingProgram::item<Effect::EffectItemColor>(*b, L"テキスト", L"文字色").red), start);
+        EXPECT_EQ(renamed.red, start);
+    });
+}
+
 // The preview's lower-right corner through the pointer: hovering lights it, a press there exchanges the
 // working and the earlier colour (one step with a target, none without), and equal colours stay as they are.
 TEST_F(ColorWindowTest, APressOnThePreviewsCornerSwapsTheColoursAsOneStepAndNothingWhenTheyAreEqual) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "component/MenuDefineMenu.h"
 #include "component/setting/SettingComponent.h"
@@ -506,12 +507,15 @@ void EffectTimeSettingComponent::fillWindowMenu(Window::BaseMenu& menu) {
 }
 
 void EffectTimeSettingComponent::recreateClient() {
-    // The rebuilt window (floated or docked) goes on editing the curve this one edited.
+    // The rebuilt window (floated or docked) goes on editing the curve this one edited, and a curve copied
+    // before can still be pasted: an empty buffer would paste the straight curve over the user's.
     const EffectItemTarget keptTarget = curve.target;
+    std::vector<double> keptCopy = curve.copyBuffer;
     System::Singleton<EffectTimeSettingComponent>::recreateInstance("Component::EffectTimeSettingComponent");
-    // This object is gone: only the copy above and the new instance remain.
+    // This object is gone: only the copies above and the new instance remain.
     auto* fresh = System::Singleton<EffectTimeSettingComponent>::instance();
     if (!fresh) return;
+    fresh->curve.copyBuffer = std::move(keptCopy);
     fresh->setVisible(true);
     if (!keptTarget) return;
     fresh->curve.setTarget(keptTarget);

@@ -142,6 +142,28 @@ TEST_F(TimeCurveControlTest, TheMenuDeletesWhatThePointerIsOverAfterAnEditUnderA
     });
 }
 
+// Floating the window rebuilds it: a curve copied before can still be pasted into the rebuilt one, instead
+// of the empty buffer of a new control pasting the straight curve over the user's.
+TEST_F(TimeCurveControlTest, ACopiedCurvePastesAfterTheWindowFloatsAndDocks) {
+    run([&] {
+        auto& x = openTimedX();
+        const std::vector<double> edited{0, 0, 0.1, 0, 0.5, 0.7, 0.1, 0, 1, 1, 0.1, 0};
+        curve().setControlValues(edited);
+        contextMenu(px(0.3), py(0.9), L"コピー");
+        ASSERT_EQ(curve().copyBuffer, edited);
+        for (const bool floating : {true, false}) {
+            curve().setControlValues({});
+            ASSERT_TRUE(x.timeCurve.empty());
+            timeWindow().setFloating(floating);
+            Platform::Ui::processPendingMessages();
+            ASSERT_EQ(timeWindow().isFloating(), floating);
+            ASSERT_EQ(curve().target.item, &x) << floating;
+            contextMenu(px(0.3), py(0.9), L"貼り付け");
+            EXPECT_EQ(x.timeCurve, edited) << floating;
+        }
+    });
+}
+
 // The marker shows the cursor frame only inside the object; a dragged point snaps its time to it even with
 // the midpoint times off.
 TEST_F(TimeCurveControlTest, TheMarkerFollowsTheCursorInsideTheObjectAndDraggedTimesSnapToIt) {

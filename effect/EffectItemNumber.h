@@ -30,6 +30,8 @@ public:
     static constexpr std::uint8_t kTypePlaybackPosition = 2;  // 再生位置
     static constexpr std::uint8_t kTypeDisplayNumber = 3;     // 表示番号
     static constexpr std::uint8_t kTypePlaybackSpeed = 4;     // 再生速度
+    // Whether an item of this type is a number item (of any of the four number types).
+    static constexpr bool isNumberType(std::uint8_t type) { return type >= kType && type <= kTypePlaybackSpeed; }
 
     // Flag bits.
     static constexpr std::uint32_t kAccelerate = 1;       // 加速

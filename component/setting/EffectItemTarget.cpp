@@ -51,10 +51,6 @@ std::wstring itemLabel(const EffectItemTarget& target, const std::wstring& itemN
     return translatedSection(Effect::shortItemName(itemName), section);
 }
 
-bool isNumberType(std::uint8_t type) {
-    return type >= Effect::EffectItemNumber::kType && type <= Effect::EffectItemNumber::kTypePlaybackSpeed;
-}
-
 }  // namespace
 
 EffectItemTarget findTextItem(const std::shared_ptr<Edit::Object>& object, const Effect::EffectDefine* textDefine) {
@@ -79,7 +75,7 @@ std::vector<EffectItemTarget> findTimeCurveTargets(const std::shared_ptr<Edit::O
     for (const std::shared_ptr<Effect::EffectBase>& effect : object->effects) {
         if (!effect) continue;
         for (Effect::EffectItem* item : effect->items) {
-            if (!item || !isNumberType(item->type)) continue;
+            if (!item || !Effect::EffectItemNumber::isNumberType(item->type)) continue;
             auto* number = dynamic_cast<Effect::EffectItemNumber*>(item);
             if (!number || !number->movement() || !number->movement()->isTimeControlled()) continue;
             const Effect::EffectItemNumberGroup* group = number->group;

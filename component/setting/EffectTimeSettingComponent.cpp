@@ -53,12 +53,8 @@ void showTip(const wchar_t* text) {
     Window::ToolTips::show(x, y + Platform::Ui::cursorHeight(), text, 3000);
 }
 
-bool isNumberType(std::uint8_t type) {
-    return type >= Effect::EffectItemNumber::kType && type <= Effect::EffectItemNumber::kTypePlaybackSpeed;
-}
-
 bool timeControlled(const Effect::EffectItem* item) {
-    if (!item || !isNumberType(item->type)) return false;
+    if (!item || !Effect::EffectItemNumber::isNumberType(item->type)) return false;
     const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(item);
     return number && number->movement() && number->movement()->isTimeControlled();
 }

@@ -2405,6 +2405,26 @@ TEST_F(SettingBlocksTest, TheBlockMenuShowsItsEntriesInOrderAndItsFoldItemFoldsO
         EXPECT_EQ(foldedFlags(), allOpen);
         for (const auto& block : window->blocks) EXPECT_FALSE(block->itemControls.empty());
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+
+        // Every block folded by its own button, the figure's output folding with its input's block: the
+        // list shows nothing open, so the item opens them all at once.
+        for (std::size_t i = 0; i < window->blocks.size(); ++i) {
+            const Control::IconButtonControl& fold = window->blocks[i]->header->foldButton;
+            scrollIntoView(*window->blocks[i]->header);
+            const int x = centreX(fold), y = centreY(fold);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        }
+        for (const auto& block : window->blocks) {
+            EXPECT_TRUE(block->effect->displayHide);
+            EXPECT_TRUE(block->itemControls.empty());
+        }
+        window->scrollTo(0);
+        rightClick(1, L"全ての項目を折りたたみ/展開");
+        EXPECT_EQ(foldedFlags(), allOpen);
+        for (const auto& block : window->blocks) EXPECT_FALSE(block->itemControls.empty());
     });
 }
 

@@ -93,6 +93,8 @@ void EffectSetting::build() {
     createItemControls();
 }
 
+bool EffectSetting::canFold() const { return !effect->items.empty() || outputEffect; }
+
 std::int32_t EffectSetting::headerHeight() const { return Setting::SettingItemHeight + 4; }
 
 std::int32_t EffectSetting::blockIndex() const {
@@ -115,7 +117,7 @@ void EffectSetting::createItemControls() {
         if (settingComponent) settingComponent->retire(row);
     itemControls.clear();
     groupCollapsed = false;
-    if (effect->items.empty() && !outputEffect) {
+    if (!canFold()) {
         header->foldButton.icon = &Control::IconShape::Dot;
         header->foldButton.enabled = false;
         return;
@@ -546,7 +548,7 @@ void EffectSetting::restoreStandardDefault() {
 
 void EffectSetting::toggleFold() {
     SettingComponent::HandlerScope scope(settingComponent);
-    if (effect->items.empty() && !outputEffect) return;
+    if (!canFold()) return;
     effect->displayHide = effect->displayHide ? 0 : 1;
     createItemControls();
     if (settingComponent) settingComponent->relayout();
@@ -555,8 +557,12 @@ void EffectSetting::toggleFold() {
 void EffectSetting::toggleFoldAll() {
     if (!settingComponent || !settingComponent->getFocusObject()) return;
     const std::shared_ptr<Edit::Object> object = settingComponent->getFocusObject();
-    const bool anyOpen = std::any_of(object->effects.begin(), object->effects.end(),
-                                     [](const std::shared_ptr<Effect::EffectBase>& e) { return !e->displayHide; });
+    // Decided by the folds the list shows: an output folds only with its input's block and an effect
+    // without items has no fold of its own, so their flags would make the command fold again a list the
+    // user has already folded block by block.
+    const bool anyOpen = std::any_of(
+        settingComponent->blocks.begin(), settingComponent->blocks.end(),
+        [](const std::shared_ptr<EffectSetting>& block) { return block->canFold() && !block->effect->displayHide; });
     for (const std::shared_ptr<Effect::EffectBase>& e : object->effects) e->displayHide = anyOpen ? 1 : 0;
     for (const std::shared_ptr<EffectSetting>& block : settingComponent->blocks) block->createItemControls();
     settingComponent->relayout();

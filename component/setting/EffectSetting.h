@@ -79,6 +79,8 @@ public:
     // The position of this block in the window's list (-1 when it has left it).
     std::int32_t blockIndex() const;
     bool isFirstBlock() const { return blockIndex() == 0; }
+    // Whether the block has rows to fold (its fold button takes clicks).
+    bool canFold() const;
     std::int32_t headerHeight() const;
     // The block's height with its rows (the window's layout sets it).
     std::int32_t height = 0;

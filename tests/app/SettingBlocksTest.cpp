@@ -269,6 +269,62 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
     });
 }
 
+// Blocks of different heights: a dragged filter changes places only once the pointer has passed the edge
+// of the band its own and its neighbour's heights give, and one pixel back does not swap it back.
+TEST_F(SettingBlocksTest, AFilterDraggedBetweenBlocksOfDifferentHeightsSwapsAtItsBandsEdgeAndStaysThere) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        Edit::EditCommand::setEffect(object, L"ぼかし", nullptr, false);
+        Edit::EditCommand::setEffect(object, L"モザイク", nullptr, false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(object);
+        // The figure's own block folded: the open filters fit the window below it.
+        window->blocks.at(0)->toggleFold();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        using Names = std::vector<std::wstring>;
+        const Names before{L"反転", L"ぼかし", L"モザイク"};
+        ASSERT_EQ(filterNames(*object), before);
+        namespace T = Ui::Testing;
+        const struct {
+            const char* what;
+            std::size_t block;
+            int direction;
+            Names after;
+        } cases[] = {
+            {"up over a taller block", 2, -1, {L"ぼかし", L"反転", L"モザイク"}},
+            {"down over a shorter block", 2, 1, {L"反転", L"モザイク", L"ぼかし"}},
+            {"down over a shorter block from a taller one", 1, 1, {L"ぼかし", L"反転", L"モザイク"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Component::EffectSetting& block = *window->blocks.at(c.block);
+            const std::int32_t own = block.height;
+            const std::int32_t other = window->blocks.at(c.direction < 0 ? c.block - 1 : c.block + 1)->height;
+            ASSERT_NE(own, other);
+            // The farthest offset of the pointer from the block's top at which it stays in place.
+            const int edge =
+                c.direction < 0 ? std::min((own - other) / 2, 0) - 4 : std::min(other, (own + other) / 2) + 4;
+            const int top = block.fullRect.top;
+            const int x = block.header->fullRect.left + 40, from = centreY(*block.header);
+            ASSERT_LT(top + edge + c.direction, window->rect[1] + window->rect[3]) << "the drag stays in the window";
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, from, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, from, T::LeftButton, 0);
+            for (int y = from; y != top + edge; y += c.direction)
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, top + edge, T::LeftButton, 0);
+            EXPECT_EQ(filterNames(*object), before);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, top + edge + c.direction, T::LeftButton, 0);
+            EXPECT_EQ(filterNames(*object), c.after);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, top + edge, T::LeftButton, 0);
+            EXPECT_EQ(filterNames(*object), c.after);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, top + edge, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+            undo->undo();
+            EXPECT_EQ(filterNames(*object), before);
+        }
+    });
+}
+
 // The colour of the pixel as the window shows it now, without a paint of its own: what the program last
 // presented there.
 std::uint32_t shownPixel(Ui::WindowHandle window, int x, int y) {
@@ -2405,6 +2461,26 @@ TEST_F(SettingBlocksTest, TheBlockMenuShowsItsEntriesInOrderAndItsFoldItemFoldsO
         EXPECT_EQ(foldedFlags(), allOpen);
         for (const auto& block : window->blocks) EXPECT_FALSE(block->itemControls.empty());
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+
+        // Every block folded by its own button, the figure's output folding with its input's block: the
+        // list shows nothing open, so the item opens them all at once.
+        for (std::size_t i = 0; i < window->blocks.size(); ++i) {
+            const Control::IconButtonControl& fold = window->blocks[i]->header->foldButton;
+            scrollIntoView(*window->blocks[i]->header);
+            const int x = centreX(fold), y = centreY(fold);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        }
+        for (const auto& block : window->blocks) {
+            EXPECT_TRUE(block->effect->displayHide);
+            EXPECT_TRUE(block->itemControls.empty());
+        }
+        window->scrollTo(0);
+        rightClick(1, L"全ての項目を折りたたみ/展開");
+        EXPECT_EQ(foldedFlags(), allOpen);
+        for (const auto& block : window->blocks) EXPECT_FALSE(block->itemControls.empty());
     });
 }
 

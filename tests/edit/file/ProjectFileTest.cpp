@@ -929,6 +929,85 @@ TEST_F(ProjectFileTest, SceneFileCarriesItsSceneIdAndLoadsIntoAnyScene) {
     EXPECT_EQ(withoutIds(EditTest::serialize(fromRoot)), withoutIds(EditTest::serialize(root)));
 }
 
+// Every setting of a scene goes through its own file and comes back, as written, into a scene of another
+// id. The display order is read too: placing the scene in the list is left to the load command.
+TEST_F(ProjectFileTest, EverySceneSettingSurvivesASceneFile) {
+    Edit::Scene source(5, 3);
+    source.name = L"Ünïcode シーン";
+    source.width = 1280;
+    source.height = 720;
+    source.videoRate = 30000;
+    source.videoScale = 1001;
+    source.background = {0.2f, 0.4f, 0.6f, 1.0f};
+    source.audioRate = 44100;
+    source.outputWidth = 640;
+    source.outputHeight = 360;
+    source.outputAudio = 0;
+    source.outputFile = L"/tmp/out ファイル.mp4";
+    source.cursorFrame.store(123);
+    source.cursorLayer = 4;
+    source.previewFrame = 77;
+    source.displayFrame = 50;
+    source.displayLayer = 2;
+    source.layerHeight = 40;
+    source.frameZoom.zoom = 2500;
+    source.camera[0] = 1.5f;
+    source.camera[1] = -2.0f;
+    source.camera[2] = -900.0f;
+    source.camera[4] = 3.0f;
+    source.camera[5] = 4.0f;
+    source.camera[6] = 5.0f;
+    source.gridX = {8, -8, 100};
+    source.gridY = {-1};
+    source.gridWidth = 64;
+    source.gridHeight = 32;
+    source.gridStep = 50.0f;
+    source.gridRange = 500.0f;
+    source.tempoBpm = 96.5f;
+    source.tempoBeat = 3;
+    source.tempoOffset = 0.25f;
+    const auto path = wide(dir.file("all.scene"));
+    Edit::SceneFile::saveSceneFile(path, source);
+
+    ::Test::LogCapture log;
+    Edit::Scene read(9, 0);
+    ASSERT_EQ(Edit::SceneFile::loadSceneFile(path, read), 0u);
+    EXPECT_TRUE(log.ofType("WARN").empty());
+    EXPECT_TRUE(log.ofType("ERROR").empty());
+    EXPECT_EQ(read.id, 9u);
+    EXPECT_EQ(read.name, source.name);
+    EXPECT_EQ(read.width, 1280);
+    EXPECT_EQ(read.height, 720);
+    EXPECT_EQ(read.videoRate, 30000);
+    EXPECT_EQ(read.videoScale, 1001);
+    EXPECT_EQ(read.background, (std::array<float, 4>{51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f}));
+    EXPECT_EQ(read.audioRate, 44100);
+    EXPECT_EQ(read.outputWidth, 640);
+    EXPECT_EQ(read.outputHeight, 360);
+    EXPECT_EQ(read.outputAudio, 0);
+    EXPECT_EQ(read.outputFile, source.outputFile);
+    EXPECT_EQ(read.getCursorFrame(), 123);
+    EXPECT_EQ(read.cursorLayer, 4);
+    EXPECT_EQ(read.previewFrame, 77);
+    EXPECT_EQ(read.displayFrame, 50);
+    EXPECT_EQ(read.displayLayer, 2);
+    EXPECT_EQ(read.layerHeight, 40);
+    EXPECT_EQ(read.frameZoom.zoom, 2500);
+    EXPECT_EQ(read.displayOrder, 3);
+    for (const std::size_t i : {0u, 1u, 2u, 4u, 5u, 6u}) {
+        EXPECT_EQ(read.camera[i], source.camera[i]) << i;
+    }
+    EXPECT_EQ(read.gridX, source.gridX);
+    EXPECT_EQ(read.gridY, source.gridY);
+    EXPECT_EQ(read.gridWidth, 64);
+    EXPECT_EQ(read.gridHeight, 32);
+    EXPECT_EQ(read.gridStep, 50.0f);
+    EXPECT_EQ(read.gridRange, 500.0f);
+    EXPECT_EQ(read.tempoBpm, 96.5f);
+    EXPECT_EQ(read.tempoBeat, 3);
+    EXPECT_EQ(read.tempoOffset, 0.25f);
+}
+
 TEST_F(ProjectFileTest, BrokenSceneFiles) {
     Edit::Scene scene(2, 0);
     dir.write("empty.scene", "[scene]\n[0]\nlayer=0\n");

@@ -3,12 +3,11 @@
 // notch steps two rows, over a number cell too unless Ctrl is held; the context menu lists the window's
 // items before the options, the section display marks the mode in use, and of the options only it asks
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
-// object leaves the window empty with its header's buttons off, an edit of another object from the
-// timeline leaves the focus object's blocks shown; a section point chosen from outside the
-// timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
-// points change, not the whole window. Blocks shorter than the window never scroll and leave the style's
-// Background below them; taller ones scroll until the bottom margin remains. The context menu's labels
-// come from the menu table while a language is loaded.
+// object leaves the window empty with its header's buttons off and only the header's menu, an edit of another object
+// from the timeline leaves the focus object's blocks shown; a section point chosen from outside the timeline leaves the
+// scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown points change, not the whole
+// window. Blocks shorter than the window never scroll and leave the style's Background below them; taller ones scroll
+// until the bottom margin remains. The context menu's labels come from the menu table while a language is loaded.
 
 #include <gtest/gtest.h>
 
@@ -257,6 +256,28 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         ASSERT_NE(window->header, nullptr);
         EXPECT_FALSE(window->header->presetButton.enabled);
         EXPECT_FALSE(window->header->addButton.enabled);
+
+        // With nothing shown a right click on the blocks' area opens no menu; the header's menu still holds
+        // the window's own items.
+        const auto rightClick = [this](int x, int y) {
+            T::takePopupMenus();
+            T::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+            std::vector<Ui::MenuItems> menus = T::takePopupMenus();
+            T::resetMenus();
+            return menus;
+        };
+        const int x = window->blockArea.left + 4;
+        EXPECT_TRUE(rightClick(x, window->blockArea.top + window->blockArea.height / 2).empty());
+        const Window::ControlRect& gauge = window->header->gauge.controlRect;
+        const std::vector<Ui::MenuItems> headerMenus = rightClick(gauge.left + 4, gauge.top + gauge.height / 2);
+        ASSERT_EQ(headerMenus.size(), 1u);
+        EXPECT_EQ(findShown(headerMenus[0], L"フィルタ効果を追加"), nullptr);
+        EXPECT_NE(findShown(headerMenus[0], L"オプション/区間表示"), nullptr);
+        EXPECT_NE(findShown(headerMenus[0], L"ウィンドウ配置"), nullptr);
     });
 }
 

@@ -206,6 +206,36 @@ TEST_F(SettingWindowScrollTest, OnlyTheSectionDisplayOptionAsksEveryViewToRedraw
     });
 }
 
+// The options live in the settings file's "Setting" section: read as they stand (a sensitivity beyond the
+// dialog's range too), and written back with the user's change when the program ends.
+TEST_F(SettingWindowScrollTest, TheOptionsAreReadFromTheSettingsFileAndWrittenBackAtTheEnd) {
+    dir.write("data/mobrix2.ini",
+              "[Setting]\nSectionViewMode=0\nSliderMoveRatio=5000\nSliderButtonStep=0.5\nSliderCursorHidden=1\n"
+              "VisibleSubGroupLabel=0\n");
+    runWithWindow([this] {
+        EXPECT_EQ(static_cast<int>(window->sectionViewMode), 0);
+        EXPECT_EQ(static_cast<int>(window->sliderMoveRatio), 5000);
+        EXPECT_FLOAT_EQ(window->sliderButtonStep, 0.5f);
+        EXPECT_EQ(static_cast<int>(window->sliderCursorHidden), 1);
+        EXPECT_EQ(static_cast<int>(window->visibleSubGroupLabel), 0);
+        EXPECT_EQ(static_cast<int>(window->sliderMoveMode), 1) << "a key the file lacks keeps its default";
+        makeSelected(1, L"図形", L"反転");
+        window->blocks.front()->toggleFoldAll();
+        const Ui::MenuItems shown = chooseFromContextMenu(L"オプション/スライダーのつまみを表示");
+        const Ui::MenuItem* cursor = findShown(shown, L"オプション/スライダーの値の位置を表示");
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_FALSE(cursor->checked) << "the value's position is hidden by the file";
+        const Ui::MenuItem* labels = findShown(shown, L"オプション/サブグループ項目を表示");
+        ASSERT_NE(labels, nullptr);
+        EXPECT_FALSE(labels->checked);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    for (const char* line :
+         {"SectionViewMode=0", "SliderMoveRatio=5000", "SliderButtonStep=0.5", "SliderCursorHidden=1",
+          "VisibleSubGroupLabel=0", "SliderThumb=1", "SliderMoveMode=1", "SliderWheelStep=1"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
 TEST_F(SettingWindowScrollTest, AFilterObjectShowsItsControlBlockThenOneBlockPerFilter) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"フィルタオブジェクト", L"反転").front();

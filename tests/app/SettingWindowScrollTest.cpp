@@ -30,6 +30,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
@@ -234,6 +235,45 @@ TEST_F(SettingWindowScrollTest, TheOptionsAreReadFromTheSettingsFileAndWrittenBa
          {"SectionViewMode=0", "SliderMoveRatio=5000", "SliderButtonStep=0.5", "SliderCursorHidden=1",
           "VisibleSubGroupLabel=0", "SliderThumb=1", "SliderMoveMode=1", "SliderWheelStep=1"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
+// Another scene shows its own focus object (none here) and the way back shows the first scene's object in
+// the section of that scene's cursor, told to the views.
+TEST_F(SettingWindowScrollTest, ShowingAnotherSceneFollowsThatScenesFocusObjectAndCursor) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        object->end = 99;
+        object->sections = {50};
+        edit->setCurrentFrame(70);
+        window->rebuild();
+        ASSERT_EQ(window->currentIndex, 1);
+        Event::EventInstance listener;
+        std::vector<int> sections;
+        Event::EventService* events = window->eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateSettingSectionHandlers, &listener,
+                            [&sections](int section) { sections.push_back(section); });
+
+        Edit::SceneCommands& scenes = System::Singleton<Edit::ProjectCommands>::instance()->scenes;
+        scenes.setCurrentScene(1);
+        ASSERT_EQ(edit->currentScene->id, 1u);
+        EXPECT_EQ(window->getFocusObject(), nullptr);
+        EXPECT_TRUE(window->blocks.empty());
+        EXPECT_FALSE(window->header->addButton.enabled);
+        edit->setCurrentFrame(10);
+
+        sections.clear();
+        scenes.setCurrentScene(0);
+        ASSERT_EQ(edit->currentScene->id, 0u);
+        EXPECT_EQ(window->getFocusObject(), object);
+        ASSERT_FALSE(window->blocks.empty());
+        EXPECT_EQ(window->sectionCount, 2);
+        EXPECT_EQ(window->currentIndex, 1) << "the section of scene 0's cursor at 70";
+        EXPECT_EQ(window->header->gauge.cursorFrame, 70);
+        EXPECT_TRUE(window->header->addButton.enabled);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(sections.back(), 1);
+    });
 }
 
 TEST_F(SettingWindowScrollTest, AFilterObjectShowsItsControlBlockThenOneBlockPerFilter) {

@@ -103,6 +103,8 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
 
         // Pressed well below the block area's top: the pan follows the pointer's travel, not its place.
         const int x = window->blockArea.left + 4, y = window->blockArea.top + window->blockArea.height / 2;
+        T::takePopupMenus();
+        T::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
         EXPECT_EQ(Window::WindowMouseService::instance()->cursor.requestedCursor, &Window::CursorResource::sizeAll);
@@ -113,6 +115,8 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
         EXPECT_EQ(window->scrollPosition(), 80);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y - 20, T::RightButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_TRUE(T::takePopupMenus().empty()) << "the release that ends a pan opens no menu";
+        T::resetMenus();
         EXPECT_EQ(window->scrollPosition(), 80);
         EXPECT_EQ(window->blockContainer.offsetY, 80);
 

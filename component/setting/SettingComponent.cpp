@@ -432,15 +432,11 @@ void SettingComponent::procMouseDrag(int, int y) { scrollTo(panStart_ - y); }
 void SettingComponent::procMouseWheel(int x, int y, std::int32_t delta) { scrollBar.procMouseWheel(x, y, delta); }
 
 void SettingComponent::procContextMenu(int, int) {
+    // Without an object there is nothing to add, paste or fold; the header's menu still offers the window's
+    // own items (docking a floating window again among them).
+    if (!focusObject) return;
     HandlerScope scope(this);
     Window::PopupMenu menu;
-    // Without an object there is nothing to add or paste, but the window's own items (docking a floating
-    // window again among them) stay within reach.
-    if (!focusObject) {
-        fillWindowMenu(menu);
-        menu.show();
-        return;
-    }
     {
         Window::BaseMenu add(menu, L"フィルタ効果を追加");
         appendAddFilterMenu(add, focusObject, nullptr);

@@ -3,12 +3,11 @@
 // notch steps two rows, over a number cell too unless Ctrl is held; the context menu lists the window's
 // items before the options, the section display marks the mode in use, and of the options only it asks
 // every view to redraw; a filter object shows its control block and one block per filter; a deleted focus
-// object leaves the window empty with its header's buttons off, an edit of another object from the
-// timeline leaves the focus object's blocks shown; a section point chosen from outside the
-// timeline leaves the scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown
-// points change, not the whole window. Blocks shorter than the window never scroll and leave the style's
-// Background below them; taller ones scroll until the bottom margin remains. The context menu's labels
-// come from the menu table while a language is loaded.
+// object leaves the window empty with its header's buttons off and only the header's menu, an edit of another object
+// from the timeline leaves the focus object's blocks shown; a section point chosen from outside the timeline leaves the
+// scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown points change, not the whole
+// window. Blocks shorter than the window never scroll and leave the style's Background below them; taller ones scroll
+// until the bottom margin remains. The context menu's labels come from the menu table while a language is loaded.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +30,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/EditCommand.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
@@ -103,6 +103,8 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
 
         // Pressed well below the block area's top: the pan follows the pointer's travel, not its place.
         const int x = window->blockArea.left + 4, y = window->blockArea.top + window->blockArea.height / 2;
+        T::takePopupMenus();
+        T::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
         EXPECT_EQ(Window::WindowMouseService::instance()->cursor.requestedCursor, &Window::CursorResource::sizeAll);
@@ -113,6 +115,8 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
         EXPECT_EQ(window->scrollPosition(), 80);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y - 20, T::RightButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_TRUE(T::takePopupMenus().empty()) << "the release that ends a pan opens no menu";
+        T::resetMenus();
         EXPECT_EQ(window->scrollPosition(), 80);
         EXPECT_EQ(window->blockContainer.offsetY, 80);
 
@@ -207,6 +211,75 @@ TEST_F(SettingWindowScrollTest, OnlyTheSectionDisplayOptionAsksEveryViewToRedraw
     });
 }
 
+// The options live in the settings file's "Setting" section: read as they stand (a sensitivity beyond the
+// dialog's range too), and written back with the user's change when the program ends.
+TEST_F(SettingWindowScrollTest, TheOptionsAreReadFromTheSettingsFileAndWrittenBackAtTheEnd) {
+    dir.write("data/mobrix2.ini",
+              "[Setting]\nSectionViewMode=0\nSliderMoveRatio=5000\nSliderButtonStep=0.5\nSliderCursorHidden=1\n"
+              "VisibleSubGroupLabel=0\n");
+    runWithWindow([this] {
+        EXPECT_EQ(static_cast<int>(window->sectionViewMode), 0);
+        EXPECT_EQ(static_cast<int>(window->sliderMoveRatio), 5000);
+        EXPECT_FLOAT_EQ(window->sliderButtonStep, 0.5f);
+        EXPECT_EQ(static_cast<int>(window->sliderCursorHidden), 1);
+        EXPECT_EQ(static_cast<int>(window->visibleSubGroupLabel), 0);
+        EXPECT_EQ(static_cast<int>(window->sliderMoveMode), 1) << "a key the file lacks keeps its default";
+        makeSelected(1, L"図形", L"反転");
+        window->blocks.front()->toggleFoldAll();
+        const Ui::MenuItems shown = chooseFromContextMenu(L"オプション/スライダーのつまみを表示");
+        const Ui::MenuItem* cursor = findShown(shown, L"オプション/スライダーの値の位置を表示");
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_FALSE(cursor->checked) << "the value's position is hidden by the file";
+        const Ui::MenuItem* labels = findShown(shown, L"オプション/サブグループ項目を表示");
+        ASSERT_NE(labels, nullptr);
+        EXPECT_FALSE(labels->checked);
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    for (const char* line :
+         {"SectionViewMode=0", "SliderMoveRatio=5000", "SliderButtonStep=0.5", "SliderCursorHidden=1",
+          "VisibleSubGroupLabel=0", "SliderThumb=1", "SliderMoveMode=1", "SliderWheelStep=1"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+}
+
+// Another scene shows its own focus object (none here) and the way back shows the first scene's object in
+// the section of that scene's cursor, told to the views.
+TEST_F(SettingWindowScrollTest, ShowingAnotherSceneFollowsThatScenesFocusObjectAndCursor) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        object->end = 99;
+        object->sections = {50};
+        edit->setCurrentFrame(70);
+        window->rebuild();
+        ASSERT_EQ(window->currentIndex, 1);
+        Event::EventInstance listener;
+        std::vector<int> sections;
+        Event::EventService* events = window->eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateSettingSectionHandlers, &listener,
+                            [&sections](int section) { sections.push_back(section); });
+
+        Edit::SceneCommands& scenes = System::Singleton<Edit::ProjectCommands>::instance()->scenes;
+        scenes.setCurrentScene(1);
+        ASSERT_EQ(edit->currentScene->id, 1u);
+        EXPECT_EQ(window->getFocusObject(), nullptr);
+        EXPECT_TRUE(window->blocks.empty());
+        EXPECT_FALSE(window->header->addButton.enabled);
+        edit->setCurrentFrame(10);
+
+        sections.clear();
+        scenes.setCurrentScene(0);
+        ASSERT_EQ(edit->currentScene->id, 0u);
+        EXPECT_EQ(window->getFocusObject(), object);
+        ASSERT_FALSE(window->blocks.empty());
+        EXPECT_EQ(window->sectionCount, 2);
+        EXPECT_EQ(window->currentIndex, 1) << "the section of scene 0's cursor at 70";
+        EXPECT_EQ(window->header->gauge.cursorFrame, 70);
+        EXPECT_TRUE(window->header->addButton.enabled);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(sections.back(), 1);
+    });
+}
+
 TEST_F(SettingWindowScrollTest, AFilterObjectShowsItsControlBlockThenOneBlockPerFilter) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"フィルタオブジェクト", L"反転").front();
@@ -257,6 +330,28 @@ TEST_F(SettingWindowScrollTest, ADeletedFocusObjectEmptiesTheWindowAndAnEndPoint
         ASSERT_NE(window->header, nullptr);
         EXPECT_FALSE(window->header->presetButton.enabled);
         EXPECT_FALSE(window->header->addButton.enabled);
+
+        // With nothing shown a right click on the blocks' area opens no menu; the header's menu still holds
+        // the window's own items.
+        const auto rightClick = [this](int x, int y) {
+            T::takePopupMenus();
+            T::scriptPopupMenuChoice([](const Ui::MenuItems&) -> std::uint32_t { return 0; });
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+            std::vector<Ui::MenuItems> menus = T::takePopupMenus();
+            T::resetMenus();
+            return menus;
+        };
+        const int x = window->blockArea.left + 4;
+        EXPECT_TRUE(rightClick(x, window->blockArea.top + window->blockArea.height / 2).empty());
+        const Window::ControlRect& gauge = window->header->gauge.controlRect;
+        const std::vector<Ui::MenuItems> headerMenus = rightClick(gauge.left + 4, gauge.top + gauge.height / 2);
+        ASSERT_EQ(headerMenus.size(), 1u);
+        EXPECT_EQ(findShown(headerMenus[0], L"フィルタ効果を追加"), nullptr);
+        EXPECT_NE(findShown(headerMenus[0], L"オプション/区間表示"), nullptr);
+        EXPECT_NE(findShown(headerMenus[0], L"ウィンドウ配置"), nullptr);
     });
 }
 

@@ -33,6 +33,7 @@
 #include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
+#include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -1022,6 +1023,10 @@ protected:
         if constexpr (requires { panel.title.iconButton; }) {
             const Window::ControlRect& r = panel.title.iconButton.controlRect;
             click(window, r.left + r.width / 2, r.top + r.height / 2, Ui::Testing::LeftButton);
+        } else if constexpr (std::is_same_v<Panel, Component::SettingComponent>) {
+            // Without an object the blocks' area has no menu: the header's holds the window's items.
+            const Window::ControlRect& r = panel.header->gauge.controlRect;
+            click(window, r.left + r.width / 2, r.top + r.height / 2, Ui::Testing::RightButton);
         } else {
             click(window, panel.rect[0] + panel.rect[2] / 2, panel.rect[1] + panel.rect[3] / 2,
                   Ui::Testing::RightButton);

@@ -54,7 +54,7 @@ TEST_F(Lanes, NewObjectsAreFoundOnlyOnceTheLaneIsOrdered) {
     const auto second = place(0, 0, 49);
     EXPECT_EQ(first->effects.size(), 2u) << "the input brings its output";
     EXPECT_EQ(first->layer, 0);
-    EXPECT_GT(second->id, first->id);
+    EXPECT_EQ(second->id, first->id + 1) << "each new object takes the next number";
     EXPECT_EQ(manager.getLayerLane(0).findObject(10), nullptr) << "appended behind a later start";
     manager.updateLayerLanes();
     EXPECT_EQ(manager.getLayerLane(0).findObject(10), second);
@@ -201,6 +201,34 @@ TEST_F(Lanes, MovingLanesCarriesSettingsAndObjects) {
     EXPECT_FALSE(manager.moveLayer(3, 3));
     EXPECT_FALSE(manager.moveLayer(-1, 2));
     EXPECT_FALSE(manager.moveLayer(1, 7));
+}
+
+TEST_F(Lanes, MovingALaneUpLeavesRemovedObjectsOff) {
+    std::vector<ObjectPtr> objects;
+    for (std::int32_t layer = 0; layer <= 6; ++layer) {
+        objects.push_back(place(layer, layer * 10, layer * 10 + 5));
+        manager.findLayerLane(layer)->layer->name = std::to_wstring(layer);
+    }
+    const auto removed = place(3, 100, 120);
+    manager.updateLayerLanes();
+    // Within one section: an object is removed (it waits in its lane for the update), another is put
+    // on its own layer again, then lane 5 moves up to 2.
+    manager.detachObject(*removed);
+    manager.setObjectLayer(objects[4], 4);
+    ASSERT_TRUE(manager.moveLayer(5, 2));
+    manager.updateLayerLanes();
+    const std::vector<std::wstring> names = {L"0", L"1", L"5", L"2", L"3", L"4", L"6"};
+    for (std::int32_t i = 0; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const Edit::LayerLane& lane = manager.getLayerLane(i);
+        EXPECT_EQ(lane.layer->name, names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(lane.layer->index, i);
+        ASSERT_EQ(lane.objects.size(), 1u);
+        EXPECT_EQ(lane.objects[0]->layer, i);
+    }
+    EXPECT_EQ(removed->layer, -1) << "the lane that carried it must not put it back";
+    EXPECT_EQ(objects[5]->layer, 2);
+    EXPECT_EQ(objects[4]->layer, 5);
 }
 
 TEST_F(Lanes, AnObjectMovedBetweenTwoLanesFollowsItsNewLaneWhenTheyAreSwapped) {

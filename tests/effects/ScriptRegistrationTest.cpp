@@ -224,6 +224,29 @@ TEST_F(ScriptRegistrationTest, UnclosedBlockCommentsOfAModeAreReadInOnePass) {
     EXPECT_EQ(dynamic_cast<Effect::ScriptMovement&>(*define->movement).twoPoint, 2);
 }
 
+// Header lines end at CR, LF or CR LF alike: a file saved with old Mac line ends reads as one saved with
+// either of the others, the comment block's closing line included.
+TEST_F(ScriptRegistrationTest, ModeHeadersReadTheSameWhateverTheLineEnds) {
+    dir.write("data/Script/cr.tra2", "--param:強さ,50\r--[[\r--twopoint\r]]\r--speed:0,1\r--timecontrol\rreturn 1\r");
+    dir.write("data/Script/crlf.tra2",
+              "--param:強さ,50\r\n--[[\r\n--twopoint\r\n]]\r\n--speed:0,1\r\n--timecontrol\r\nreturn 1\r\n");
+    dir.write("data/Script/mixed.tra2",
+              "--param:強さ,50\r\n--[[\r--twopoint\n]]\r--speed:0,1\n--timecontrol\rreturn 1");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    for (const wchar_t* name : {L"cr", L"crlf", L"mixed"}) {
+        Effect::MovementDefine* define = service.tryFindMovement(name);
+        ASSERT_NE(define, nullptr) << System::wideToUtf8(name);
+        const auto& mode = dynamic_cast<const Effect::ScriptMovement&>(*define->movement);
+        EXPECT_EQ(mode.paramNames, std::vector<std::wstring>{L"強さ"}) << System::wideToUtf8(name);
+        EXPECT_EQ(mode.defaultParams, std::vector<double>{50}) << System::wideToUtf8(name);
+        EXPECT_EQ(mode.twoPoint, 0) << System::wideToUtf8(name);
+        EXPECT_EQ(mode.accelerate, 0) << System::wideToUtf8(name);
+        EXPECT_EQ(mode.decelerate, 1) << System::wideToUtf8(name);
+        EXPECT_EQ(mode.timeControl, 1) << System::wideToUtf8(name);
+    }
+}
+
 TEST_F(ScriptRegistrationTest, ALabelTheSettingsFileHoldsStaysEvenWhereItIsTheDefault) {
     // The user put t back under the category, cleared nothing on m, and gave Up a label of its own.
     document().loadMemory(

@@ -234,8 +234,12 @@ TEST_F(Undoing, EffectRecordsKeepOnlyChangedItems) {
         history().steps[0][0].get());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->target, filter);
-    EXPECT_NE(record->before.items[0], nullptr);
-    EXPECT_EQ(record->before.items.size(), filter->items.size());
+    ASSERT_EQ(record->before.items.size(), filter->items.size());
+    for (std::size_t i = 0; i < filter->items.size(); ++i) {
+        const bool changedItem = filter->items[i] == EditTest::as(filter).x.get();
+        EXPECT_EQ(record->before.items[i] != nullptr, changedItem) << "before copy of item " << i;
+        EXPECT_EQ(record->after.items[i] != nullptr, changedItem) << "after copy of item " << i;
+    }
     undo().undo();
     EXPECT_EQ(x(object, 2).pointValue(0), 0.0);
     EXPECT_EQ(filter->changed, 1) << "the effect learns that its items changed";
@@ -697,8 +701,13 @@ TEST(UndoSettings, UndoMaxComesFromTheConfiguration) {
     System::Config::DocumentReference document;
     document.get().loadMemory("[Undo]\nUndoMax=3\n");
     System::Singleton<Event::EventService> events;
-    System::Singleton<Undo::UndoService> undo;
-    EXPECT_EQ(System::Singleton<Undo::UndoService>::instance()->undoMax, 3);
+    {
+        System::Singleton<Undo::UndoService> undo;
+        Undo::UndoService& service = *System::Singleton<Undo::UndoService>::instance();
+        EXPECT_EQ(service.undoMax, 3);
+        service.undoMax = 7;
+    }
+    EXPECT_EQ(document.get().findOrAddValue("Undo", "UndoMax").toInt(), 7) << "written back when released";
 }
 
 TEST_F(Undoing, ARandomSeriesUndoesToTheStartAndRedoesToTheEnd) {

@@ -91,6 +91,8 @@ void VertexShader::createInputLayout(const void* bytecode, std::size_t size) {
     const Platform::Gpu::ShaderReflection reflection = ShaderCompile::getShaderReflection(bytecode, size);
     const std::vector<Platform::Gpu::InputElementDesc> elements = inputElements(reflection.inputs);
     layout.reset();
+    // The cache would otherwise keep the context on the old layout when this shader is bound again.
+    if (service.bound.vertexShader == this) service.bound.vertexShader = nullptr;
     std::shared_ptr<Platform::Gpu::InputLayout> made;
     const Platform::Gpu::HResult hr = service.device->createInputLayout(
         elements.data(), static_cast<std::uint32_t>(elements.size()), bytecode, size, &made);

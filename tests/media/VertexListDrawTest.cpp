@@ -244,6 +244,26 @@ TEST_F(VertexListDrawTest, InputLayoutsFollowTheSignature) {
     }
 }
 
+TEST_F(VertexListDrawTest, ANewLayoutOfABoundShaderReachesTheContext) {
+    Media::VertexShader shader(d3d());
+    const Media::ShaderBlob position = Media::ShaderCompile::compileFromMemory(
+        "position", "float4 main(float4 p : POSITION) : SV_Position { return p; }", "main", "vs_5_0");
+    const Media::ShaderBlob coloured = Media::ShaderCompile::compileFromMemory(
+        "coloured", "float4 main(float4 p : POSITION, float4 c : COLOR) : SV_Position { return p * c; }", "main",
+        "vs_5_0");
+    shader.loadFromMemory(position.data(), position.size() * 4);
+    shader.bind();
+    const auto& counts = d3d().context->callCounts();
+    const auto layouts = counts.setInputLayout;
+    shader.bind();
+    EXPECT_EQ(counts.setInputLayout, layouts);  // already bound
+
+    shader.createInputLayout(coloured.data(), coloured.size() * 4);
+    ASSERT_EQ(shader.layout->elements().size(), 2u);
+    shader.bind();
+    EXPECT_EQ(counts.setInputLayout, layouts + 1) << "the context kept the replaced layout";
+}
+
 // The first line and the place of the error a call throws.
 std::pair<std::string, std::string> failureOf(const std::function<void()>& call) {
     try {

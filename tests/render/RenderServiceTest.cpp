@@ -742,6 +742,41 @@ TEST_F(RenderServiceTest, AnObjectTheWalkSkipsIsNotTheObjectAClipCovers) {
     }
 }
 
+// A control met while the clip waits for its object lends the clip its range: the clip covers every layer
+// the control acts on, or only the control when it acts on its own layer.
+TEST_F(RenderServiceTest, AClipWaitingForItsObjectCoversTheRangeOfAControl) {
+    struct Case {
+        const char* what;
+        std::uint8_t controlsLayers;
+        std::array<int, 3> left;  // x = 4: outside the clipping shape, where only layers 3 and 4 draw
+    };
+    for (const Case& c :
+         {Case{"a control over layers 3 and 4", 1, {0, 0, 0}}, Case{"a control of its own layer", 0, {0, 0, 255}}}) {
+        SCOPED_TRACE(c.what);
+        scene().background = {0, 0, 0, 1};
+        auto clipping = addFill(scene(), calls, 1, 16, 48, {1, 1, 1, 1});
+        clipping->clipping = 1;
+        auto control = scene().createEmptyObject(2, 0, 10);
+        addEffect(*control, calls, "ctl", EffectBase::kControl)->setLayerCount(2);
+        control->controlsLayers = c.controlsLayers;
+        const std::vector<std::shared_ptr<Edit::Object>> objects = {
+            clipping, control, addFill(scene(), calls, 3, 0, 64, {0, 1, 0, 1}),
+            addFill(scene(), calls, 4, 0, 8, {0, 0, 1, 1}), addFill(scene(), calls, 5, 56, 64, {1, 1, 1, 1})};
+        updateLanes();
+        const std::vector<std::uint8_t> pixels = renderPixels(0);
+        ASSERT_EQ(pixels.size(), 64u * 36 * 4);
+        auto rgb = [&](int x) {
+            const std::size_t i = (static_cast<std::size_t>(18) * 64 + x) * 4;
+            return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+        };
+        EXPECT_EQ(rgb(4), c.left);
+        EXPECT_EQ(rgb(20), (std::array<int, 3>{0, 255, 0})) << "layer 3 inside the shape";
+        EXPECT_EQ(rgb(60), (std::array<int, 3>{255, 255, 255})) << "layer 5 is past the clip";
+        for (const auto& object : objects) scene().detachObject(*object);
+        updateLanes();
+    }
+}
+
 }  // namespace
 
 namespace {

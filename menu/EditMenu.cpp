@@ -349,13 +349,13 @@ void EditMenu::buildHistory() {
     Window::WindowMenu& menu = slot();
     menu.insertSeparator();
     item(
-        menu, L"元に戻す", 0x405A,
+        menu, L"元に戻す", Undo::UndoService::kUndoCommand,
         [] {
             if (Undo::UndoService* undo = undoService()) undo->undo();
         },
         [] { return undoService() && undoService()->canUndo(); });
     item(
-        menu, L"やり直し", 0x605A,
+        menu, L"やり直し", Undo::UndoService::kRedoCommand,
         [] {
             if (Undo::UndoService* undo = undoService()) undo->redo();
         },

@@ -89,8 +89,7 @@ void changeText(EffectItemBaseControl& row, bool textWindow, const Change& chang
     section.close();
 }
 
-// The Edit menu's undo and redo commands, by their default keys.
-constexpr std::uint32_t kUndoKey = 0x405A, kRedoKey = 0x605A;
+constexpr std::uint32_t kUndoKey = Undo::UndoService::kUndoCommand, kRedoKey = Undo::UndoService::kRedoCommand;
 
 }  // namespace
 

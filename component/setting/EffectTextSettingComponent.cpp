@@ -40,9 +40,8 @@ namespace {
 
 namespace VK = Platform::Ui::VirtualKey;
 
-// The Edit menu's undo and redo, by their default keys (Ctrl+Z, Ctrl+Shift+Z).
-constexpr std::uint32_t kUndoCommand = 0x405A;
-constexpr std::uint32_t kRedoCommand = 0x605A;
+constexpr std::uint32_t kUndoCommand = Undo::UndoService::kUndoCommand;
+constexpr std::uint32_t kRedoCommand = Undo::UndoService::kRedoCommand;
 
 std::wstring menuText(const std::wstring& text) {
     if (!Translate::translationActive) return text;

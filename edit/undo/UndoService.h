@@ -47,6 +47,11 @@ public:
     UndoService(const UndoService&) = delete;
     UndoService& operator=(const UndoService&) = delete;
 
+    // The Edit menu's undo and redo commands, by their default keys (Ctrl+Z, Ctrl+Shift+Z); the text
+    // fields hand these to the text's own undo.
+    static constexpr std::uint32_t kUndoCommand = 0x405A;
+    static constexpr std::uint32_t kRedoCommand = 0x605A;
+
     // Opens a group: pending records are dropped.
     void beginGroup();
     void clearPending();

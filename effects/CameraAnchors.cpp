@@ -35,13 +35,6 @@ constexpr float kMinPitch = 0.001f, kMaxPitch = 3.1405928f;
 // The camera anchor's drag passes the raw mouse movement.
 constexpr std::uint32_t kCameraAnchorFlags = Anchor::AnchorFlag::kRawDelta;
 
-bool ownLayerTarget(const CameraControl& camera, std::int32_t ownLayer) {
-    const MovementBase* m = camera.targetLayer.movement();
-    const bool still = !m || m == &Movements::noMove() || std::wstring_view(m->name) == L"移動無し";
-    return still && !camera.targetLayer.values().empty() &&
-           camera.targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1);
-}
-
 std::shared_ptr<EffectBase> entryOf(const Edit::Object& object, const EffectBase& effect) {
     for (const auto& e : object.effects)
         if (e.get() == &effect) return e;
@@ -171,7 +164,7 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
         item.offset = offset;
         item.pivot = target;
         item.base = {orbit.pitch, orbit.yaw, orbit.distance,
-                     !freeView && ownLayerTarget(*this, object->layer) ? 1.0f : 0.0f};
+                     !freeView && targetsOwnLayer(object->layer) ? 1.0f : 0.0f};
         list->items.push_back(std::move(item));
         if (freeView) {
             // The media anchors below are made at this frame's time, also when the anchor throws.

@@ -40,6 +40,11 @@ struct CameraPasses : OutputShaderEffect {};
 
 }  // namespace
 
+bool CameraControl::targetsOwnLayer(std::int32_t ownLayer) const {
+    return isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
+           targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1);
+}
+
 void CameraControl::getOutputView(OutputView& out, Render::RenderSection& section) {
     out = section.view;
     out.values[OutputView::kPositionX] += ControlMath::heldPosition(x.getValue(section));
@@ -108,8 +113,7 @@ CameraParameters CameraControl::computeParameters(Render::RenderSection& section
     const float ty = ControlMath::heldPosition(targetY.getValue(section));
     const float tz = ControlMath::heldPosition(targetZ.getValue(section));
     const std::int32_t ownLayer = section.currentObject ? section.currentObject->layer : -1;
-    if (isStaticMovement(targetLayer) && !targetLayer.values().empty() &&
-        targetLayer.pointValue(0) == static_cast<double>(ownLayer + 1)) {
+    if (targetsOwnLayer(ownLayer)) {
         // The camera's own layer: the target is relative to the eye and moves with it.
         c.target = {ex + tx, ey + ty, ez + tz, 1};
     } else {

@@ -144,6 +144,9 @@ public:
     // Layer numbers from 1; 0 names no layer.
     EffectItemLayerObject targetLayer{items, L"目標レイヤー", 0, 0, 1000, 1};
     EffectItemLayerObject focusLayer{items, L"焦点レイヤー", 0, 0, 1000, 1};
+    // Whether 目標レイヤー names, without movement, the camera object's own layer (numbered from 0): the
+    // target is then relative to the eye and rides with it.
+    bool targetsOwnLayer(std::int32_t ownLayer) const;
     EffectItemNumber tilt{items, L"傾き", 0, -3600, 3600, 0.01};  // degrees
     EffectItemNumber depthBlur{items, L"深度ぼけ", 0, 0, 20, 0.01};
     // Vertical field of view in degrees; 0 keeps the focal length at which Z = 0 shows at pixel size.

@@ -8,6 +8,7 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemString.h"
+#include "effect/SettingBlockHooks.h"
 #include "effects/BuiltinEffect.h"
 #include "effects/InputFileFilters.h"
 #include "render/CacheService.h"
@@ -41,6 +42,8 @@ public:
     // shows the file's whole path.
     bool itemCommand(ItemCommandRequest& request) override;
     bool canDropFile(const std::vector<std::wstring>& paths) const override;
+    // Hovering the file row shows the file's whole path.
+    void setupItemControls(Component::EffectSetting& block) override { SettingBlockHooks::information(block, file); }
 
     // Draws the meshes of a model into the section's frame with the section's output view: a mesh unit is
     // the mesh's scale in scene units; a textured mesh samples its image file, the others take their colour.

@@ -43,6 +43,25 @@ TEST_F(ObjectCompositeTest, GathersItsLayersAndPlacesThemAsOneImage) {
     EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
 }
 
+// Each object that needs more room than the gathered image has grows it on both sides: what the earlier
+// objects drew stays where they stood, also when the image grows in one direction only.
+TEST_F(ObjectCompositeTest, GrowingKeepsWhatWasGatheredInPlace) {
+    auto composite = addComposite(0, 3);
+    setNumber(*composite, L"X", 3);
+    const Image red = uniform(4, 2, {1, 0, 0, 1});
+    const Image blue = uniform(4, 2, {0, 0, 1, 1});
+    const Image green = uniform(2, 2, {0, 1, 0, 1});
+    addObject(1, red);  // 6 × 4 around the centre
+    auto wide = addObject(2, blue);
+    setNumber(*wide, L"X", 10);  // 26 × 4: wider only
+    auto low = addObject(3, green);
+    setNumber(*low, L"Y", 6);  // 26 × 16: taller only
+    Image expected = placedOver(backgroundImage(), red, 32 + 3 - 2, 17);
+    expected = placedOver(expected, blue, 32 + 3 + 10 - 2, 17);
+    expected = placedOver(expected, green, 32 + 3 - 1, 18 + 6 - 1);
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+}
+
 // 裏面を表示しない culls the back of an object gathered into the composite as it does in the frame.
 TEST_F(ObjectCompositeTest, GatheredObjectsShowTheirBackUnlessCulled) {
     addComposite(0, 1);

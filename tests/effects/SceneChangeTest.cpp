@@ -405,6 +405,30 @@ TEST_F(SceneChangeRenderTest, AWipeTheListLacksLeavesTheFrame) {
     EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
 }
 
+// Either way a wipe runs from the before image at the object's first frame to the after image at its last,
+// the after image covering the share of the frame the progress has reached; inverted, its mask runs
+// backwards and the images swap their sides of it, so the after image comes in from the other side.
+TEST_F(SceneChangeRenderTest, AnInvertedWipeAlsoRunsFromTheBeforeImageToTheAfterImage) {
+    effect->type.value = SceneChange::kFirstWipe + resources->transitions.find(L"ワイプ(横)");
+    effect->blur.setValue(0, 0);
+    Image quarter[2];
+    for (const bool invert : {false, true}) {
+        effect->invert.value = invert;
+        for (const auto& [frame, t] :
+             {std::pair{10, 0.0f}, std::pair{12, 0.2f}, std::pair{15, 0.5f}, std::pair{20, 1.0f}}) {
+            SCOPED_TRACE(std::to_string(frame) + (invert ? " inverted" : ""));
+            const Image wiped = renderFrame(frame);
+            EXPECT_NEAR(share(wiped, kAfter), t, 0.05f);
+            EXPECT_NEAR(share(wiped, kBefore) + share(wiped, kAfter), 1, 0.05f);
+            if (frame == 12) quarter[invert ? 1 : 0] = wiped;
+        }
+    }
+    std::uint32_t differing = 0;
+    for (std::uint32_t x = 0; x < kWidth; ++x)
+        differing += near(quarter[0].at(x, kHeight / 2), kAfter) != near(quarter[1].at(x, kHeight / 2), kAfter) ? 1 : 0;
+    EXPECT_GT(differing, kWidth / 4) << "the after image enters from the other side";
+}
+
 // A script may move the wipe's blur anywhere: no number and far below zero soften as 0, far above the
 // range as the most a count is held at (a wrapping conversion turned -1e12 into a blur of hundreds of
 // millions of pixels and 1e12 into a negative one), and an infinite one as the row's largest.

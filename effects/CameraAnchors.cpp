@@ -163,8 +163,7 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
         item.matrix = viewProjection_;
         item.offset = offset;
         item.pivot = target;
-        item.base = {orbit.pitch, orbit.yaw, orbit.distance,
-                     !freeView && targetsOwnLayer(object->layer) ? 1.0f : 0.0f};
+        item.base = {orbit.pitch, orbit.yaw, orbit.distance, !freeView && targetsOwnLayer(object->layer) ? 1.0f : 0.0f};
         list->items.push_back(std::move(item));
         if (freeView) {
             // The media anchors below are made at this frame's time, also when the anchor throws.

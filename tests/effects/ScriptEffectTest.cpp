@@ -388,6 +388,7 @@ TEST_F(ScriptEffectTest, DefaultsOutsideTheirListsOrLimitsEndTheHeader) {
         {"--figure@f:Shape,", "invalid unordered_map<K, T> key"},
         {"--dialog:Shape/fig,f=\"Nothing\";", "invalid unordered_map<K, T> key"},
         {"--font@f:Font,Nowhere", "invalid unordered_map<K, T> key"},
+        {"--font@f:Font,", "invalid unordered_map<K, T> key"},
         {"--color@c:Colour,#ff0000", "\ninvalid stoll argument"},
         {"--color@c:Colour,0x1ffffffffffffffff", "\nstoll argument out of range"},
         // A choice value beyond 32 bits would wrap onto another option (4294967298 onto 2).

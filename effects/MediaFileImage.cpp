@@ -52,6 +52,10 @@ double fileSeconds(const EffectItemMediaFile& item, const Render::RenderSection&
     return MediaFileImage::sourceSeconds(section, loop ? fileLength(item.path()) : 0.0, loop);
 }
 
+// The length a looped scene wraps at. A scene's frame count is taken as its length (its last frame), as
+// for the other sources one that counts fewer than 2 frames is not wrapped.
+double sceneLoopLength(const Edit::Scene& scene) { return scene.length < 2 ? 0.0 : MediaFileImage::sceneLength(scene); }
+
 std::unique_ptr<Media::ResourceBuffer> upload(const std::shared_ptr<Media::ImageBuffer>& image) {
     if (!image) return nullptr;
     return std::make_unique<Media::ResourceBuffer>(*image, Media::ConvertOptions{});
@@ -79,7 +83,7 @@ std::unique_ptr<Media::ResourceBuffer> MediaFileImage::get(const EffectItemMedia
         // Never waits: the frame was rendered by a task queued before this one on the drawing thread, and one
         // still pending is the render that encloses this object (a scene that shows itself).
         return upload(caches->image.findSceneFrame(static_cast<std::uint32_t>(item.scene),
-                                                   sourceSeconds(section, sceneLength(*scene), loop)));
+                                                   sourceSeconds(section, sceneLoopLength(*scene), loop)));
     }
     if (item.isTemporaryBuffer()) {
         if (!section.resourceCache) return nullptr;
@@ -100,7 +104,7 @@ void MediaFileImage::preLoad(const EffectItemMediaFile& item, const Render::Rend
         if (const std::shared_ptr<Edit::Scene> scene = chosenScene(item)) {
             const Render::ShownSceneScope shown(section);
             caches->image.requestMovieFrame(Cache::getSceneCacheName(static_cast<std::uint32_t>(item.scene)), 0,
-                                            sourceSeconds(section, sceneLength(*scene), loop));
+                                            sourceSeconds(section, sceneLoopLength(*scene), loop));
         }
         return;
     }

@@ -138,6 +138,25 @@ TEST_F(MediaFileImageTest, FilesAndScenesShowTheFrameTheObjectHasReached) {
     }
 }
 
+// A scene counts its length (its last frame) as its frame count, so one of length 1 is too short to loop
+// and stays on its last frame, while one of length 2 starts again after its three frames.
+TEST_F(MediaFileImageTest, ASceneTooShortToCountTwoFramesIsNotLooped) {
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemMediaFile item(items, L"画像");
+    std::shared_ptr<Edit::Scene> shown = edit().project.findOrCreateScene(2);
+    item.scene = 2;
+    struct Case {
+        std::int32_t length;
+        double frame;
+        int grey;
+    };
+    for (const Case& c : {Case{1, 2, 8}, Case{1, 5, 8}, Case{2, 4, 8}, Case{2, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", frame " << c.frame);
+        shown->length = c.length;
+        EXPECT_EQ(greyAt(item, c.frame, true), c.grey);
+    }
+}
+
 TEST_F(MediaFileImageTest, TemporaryImagesAreCopiedAndNothingGivesNone) {
     std::vector<Effect::EffectItem*> items;
     Effect::EffectItemMediaFile item(items, L"画像");

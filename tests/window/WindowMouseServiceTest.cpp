@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "edit/EditService.h"
@@ -843,6 +845,38 @@ TEST_F(WindowMouseServiceTest, DestroyedObjectsLeaveNoReferenceAndHoverFollowsTh
     send(Message::MouseHover, 0, 0);
     send(Message::MouseLeave, 0, 0);
     EXPECT_EQ(take(), (Log{"next:Enter", "next:Move 30,30", "next:Hover", "next:Leave"}));
+}
+
+// The pointer resting on an object brings one hover from the window system's own timer; an object that
+// shows a tip per item asks again when the item under the pointer changes, and only the hovered object can.
+TEST_F(WindowMouseServiceTest, ThePointerRestingOnAnObjectBringsOneHoverUntilTheObjectAsksAgain) {
+    namespace T = Ui::Testing;
+    Probe& list = add("list", 0, 0, 200, 100);
+    Probe& other = add("other", 0, 150, 200, 100);
+    Ui::showWindow(window, Ui::ShowCommand::Normal);
+    const auto hovers = [&] { return std::count(log.begin(), log.end(), std::string("list:Hover")); };
+    // Runs the window system's events for the time (a bound that only tells a hover from none).
+    const auto rest = [&](std::chrono::milliseconds time, long long until) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end && hovers() < until) {
+            Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    T::sendMouseEvent(window, T::MouseEventKind::Move, 20, 20, T::NoButton, 0);
+    rest(std::chrono::seconds(10), 1);
+    EXPECT_EQ(hovers(), 1);
+    // Resting on: no second hover of its own.
+    rest(std::chrono::milliseconds(3 * Ui::kHoverTime), 2);
+    EXPECT_EQ(hovers(), 1);
+    // An object that is not hovered cannot ask for one.
+    other.trackMouseEvent();
+    rest(std::chrono::milliseconds(3 * Ui::kHoverTime), 2);
+    EXPECT_EQ(hovers(), 1);
+    list.trackMouseEvent();
+    rest(std::chrono::seconds(10), 2);
+    EXPECT_EQ(hovers(), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("other:Hover")), 0);
 }
 
 // The object a message is meant for may go while another object hears of the message first: the field

@@ -359,6 +359,124 @@ TEST_F(ButtonControlTest, IconColourFollowsTheStateOfAFlatButton) {
     EXPECT_EQ(pixel(103, 13), kBodyDisable);
 }
 
+// The background and the icon colour of an icon button by its frame, its two brushes and its state. Before
+// each paint the button's place is filled with a colour no brush has, so a paint that leaves the background
+// alone shows it.
+TEST_F(ButtonControlTest, IconButtonBackgroundAndIconColourByBrushesAndState) {
+    enum State { Idle, Hover, Held, Disabled };
+    constexpr std::uint32_t kUntouched = kBorderFocus;
+    struct Case {
+        const char* what;
+        bool framed;
+        bool background;  // backgroundBrush = GroupingSelect
+        bool iconBrush;   // iconBrush = Text
+        std::uint32_t body[4], icon[4];
+    };
+    const Case cases[] = {
+        {"flat, no brushes: the icon shows the state",
+         false,
+         false,
+         false,
+         {kUntouched, kUntouched, kUntouched, kUntouched},
+         {kBody, kBodyHover, kBodyPress, kBodyDisable}},
+        {"flat with a background only",
+         false,
+         true,
+         false,
+         {kGroupingSelect, kGroupingSelect, kGroupingSelect, kGroupingSelect},
+         {kBody, kBodyHover, kBodyPress, kBodyDisable}},
+        {"flat with both brushes (title header): the background gives way while hovered or held",
+         false,
+         true,
+         true,
+         {kGroupingSelect, kBodyHover, kBodyPress, kGroupingSelect},
+         {kText, kText, kText, kText}},
+        {"flat with an icon brush only",
+         false,
+         false,
+         true,
+         {kBody, kBodyHover, kBodyPress, kBodyDisable},
+         {kText, kText, kText, kText}},
+        {"framed: the state body, the icon in the text colours",
+         true,
+         false,
+         false,
+         {kBody, kBodyHover, kBodyPress, kBodyDisable},
+         {kText, kText, kText, kTextDisable}},
+        {"framed with a background but no icon brush: the background is not used",
+         true,
+         true,
+         false,
+         {kBody, kBodyHover, kBodyPress, kBodyDisable},
+         {kText, kText, kText, kTextDisable}},
+    };
+    const auto untouch = [&] {
+        target.beginDraw();
+        target.fillRectangle(100, 100, 140, 140, Control::brushOf(target.brushSet.BorderFocus));
+        target.endDraw();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Control::IconButtonControl button(&*container, 100, 100, 40, 40, &Control::IconShape::Plus);
+        button.framed = c.framed;
+        if (c.background) button.backgroundBrush = &target.brushSet.GroupingSelect;
+        if (c.iconBrush) button.iconBrush = &target.brushSet.Text;
+        for (const State state : {Idle, Hover, Held, Disabled}) {
+            at(Message::MouseMove, 300, 190);
+            button.enabled = state != Disabled;
+            untouch();
+            if (state == Idle || state == Disabled) {
+                button.procPaint();
+            } else {
+                at(Message::MouseMove, 110, 110);  // entering paints
+                if (state == Held) {
+                    untouch();
+                    at(Message::LButtonDown, 110, 110, Ui::MouseLeft);  // the press paints
+                }
+            }
+            EXPECT_EQ(pixel(104, 104), c.body[state]) << "state " << state;
+            EXPECT_EQ(pixel(120, 120), c.icon[state]) << "state " << state;  // where the plus bars cross
+            EXPECT_EQ(pixel(100, 100) == kBorder, c.framed) << "state " << state;
+            if (state == Held) at(Message::LButtonUp, 110, 110);
+        }
+    }
+}
+
+// A check toggle of two pictures shows the one of its state, stretched over the button, and swaps them at
+// each press.
+TEST_F(ButtonControlTest, CheckBitmapButtonShowsThePictureOfItsState) {
+    const auto solid = [](std::uint8_t red) {
+        return [red](std::shared_ptr<Platform::Draw2d::Bitmap>* out) {
+            std::vector<std::uint8_t> pixels(32 * 32 * 4, 0);
+            for (std::size_t i = 0; i < pixels.size(); i += 4) {
+                pixels[i + 2] = red;
+                pixels[i + 3] = 255;
+            }
+            Platform::Draw2d::Bitmap::create(32, 32, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied,
+                                             pixels.data(), 32 * 4, Platform::Draw2d::PixelOrder::Bgra,
+                                             Platform::Draw2d::AlphaMode::Premultiplied, out);
+        };
+    };
+    Control::Bitmap on, off;
+    on.generator = solid(0xff);
+    off.generator = solid(0x80);
+    Control::CheckBitmapButtonControl toggle(&*container, 10, 10, 16, 16, false);
+    toggle.checkedBitmap = &on;
+    toggle.uncheckedBitmap = &off;
+    std::vector<bool> states;
+    toggle.setCheckCallback([&](Control::CheckButtonControl& b) { states.push_back(b.isChecked); });
+    toggle.procPaint();
+    EXPECT_EQ(pixel(10, 10), 0x800000u);
+    EXPECT_EQ(pixel(25, 25), 0x800000u);
+    click(18, 18);
+    EXPECT_EQ(pixel(10, 10), 0xff0000u);
+    EXPECT_EQ(pixel(25, 25), 0xff0000u);
+    click(18, 18);
+    EXPECT_EQ(pixel(18, 18), 0x800000u);
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(anyPixel(8, 8, 30, 30, kBorder));  // not framed
+}
+
 TEST_F(ButtonControlTest, HiddenButtonIsNotHitAndDrawsNothing) {
     Control::CheckButtonControl below(&*container, 10, 10, 40, 20);
     Control::IconButtonControl hidden(&*container, 10, 10, 40, 20, nullptr);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "media/Direct2DService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "window/WindowControl.h"
 #include "window/WindowMouseService.h"
 
@@ -18,12 +22,15 @@ public:
     using WindowControl::WindowControl;
     void procPaint() override {}
     void procMove() override { ++moves; }
+    void procLeftDown(int x, int y) override { presses.push_back(std::to_string(x) + "," + std::to_string(y)); }
     int moves = 0;
+    std::vector<std::string> presses;  // "x,y" relative to the clipped rectangle
 };
 
 struct Host : Window::WindowControlOwner {
-    Platform::Ui::WindowHandle controlWindow() const override { return 7; }
+    Platform::Ui::WindowHandle controlWindow() const override { return window; }
     Media::RenderTargetWindow* controlRenderTarget() const override { return target; }
+    Platform::Ui::WindowHandle window = 7;
     Media::RenderTargetWindow* target = nullptr;
 };
 
@@ -111,6 +118,44 @@ TEST_F(WindowControlTest, ChildControlFollowsItsParentAndEveryListingGoes) {
     parent.reset();
     EXPECT_TRUE(container.children.empty());
     EXPECT_TRUE(dispatcher.objects().empty());
+}
+
+// Presses from the window system reach a control only in its visible part, with coordinates from the
+// visible part's corner, and follow the control when its container is laid out again.
+TEST_F(WindowControlTest, RealPressesHitOnlyTheVisiblePart) {
+    namespace Ui = Platform::Ui;
+    namespace T = Ui::Testing;
+    ASSERT_TRUE(Ui::ensureApplication());
+    const Ui::WindowHandle window =
+        Ui::createWindow({L"controls", {0, 0, 400, 200}},
+                         [this](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wp, std::intptr_t lp) {
+                             return dispatcher.procMessage(w, m, wp, lp) ? 0 : Ui::defaultWindowProc(w, m, wp, lp);
+                         });
+    ASSERT_NE(window, 0u);
+    host.window = window;
+    Probe probe(&container, 250, 50, 100, 100);  // reaches 50 pixels past the clip's right and bottom edges
+    ASSERT_EQ(probe.controlRect, (ControlRect{250, 50, 50, 50}));
+    const auto press = [&](int x, int y) {
+        T::sendMouseEvent(window, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(window, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(window, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        Ui::processPendingMessages();
+    };
+    press(260, 60);   // visible
+    press(320, 60);   // inside the full rectangle, right of the clip
+    press(260, 120);  // below the clip
+    EXPECT_EQ(probe.presses, std::vector<std::string>{"10,10"});
+
+    // Shifted 30 pixels up with its container: the visible part grows downwards to the clip's bottom.
+    container.offsetY = 30;
+    container.procMove();
+    probe.presses.clear();
+    press(260, 25);
+    press(260, 95);
+    press(260, 15);  // above the control now
+    EXPECT_EQ(probe.presses, (std::vector<std::string>{"10,5", "10,75"}));
+    Ui::destroyWindow(window);
+    Ui::processPendingMessages();
 }
 
 class Painter : public Window::WindowControlRenderTarget {

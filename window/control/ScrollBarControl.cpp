@@ -157,8 +157,10 @@ void ScrollBarControl::procMove() {
     arrowSize = across;
     if (across >= along / 2 - 3) arrowSize = std::max(along / 2 - 3, 0);
     trackLength = std::max(along - 2 * arrowSize, 0);
-    // A relative size of 0 would mean the whole bar: with no room for them the arrows are not there.
-    decrementArrow.visible = incrementArrow.visible = arrowSize > 0;
+    // A relative size of 0 would mean the whole bar: with no room for them the arrows are not there. They
+    // are input objects of their own: a bar its owner hides must not leave them to catch the pointer over
+    // what lies below.
+    decrementArrow.visible = incrementArrow.visible = visible && arrowSize > 0;
     if (vertical) {
         decrementArrow.x = 0, decrementArrow.y = 0, decrementArrow.w = 0, decrementArrow.h = arrowSize;
         incrementArrow.x = 0, incrementArrow.y = along - arrowSize, incrementArrow.w = 0, incrementArrow.h = arrowSize;

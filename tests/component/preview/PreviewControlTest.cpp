@@ -296,4 +296,42 @@ TEST_F(PreviewControlTest, AnchorsAreDrawnAtTheirPlaceOverTheFrame) {
     EXPECT_FALSE(anyPixel(0, 80, 320, 200, kAnchor));
 }
 
+// While the frame fits, the bars are hidden and their strips belong to the frame: the pointer over the
+// squares where their arrows were is over the frame, not over an arrow nobody can see; shown again, the
+// arrows take their places back.
+TEST_F(PreviewControlTest, HiddenBarsLeaveTheirArrowsPlacesToTheFrame) {
+    writeEvenFrame(40, 20, 200);
+    zoom = 0;
+    Component::PreviewControl pane(zoom, &*container, 0, 0, 200, 100);
+    pane.setPreviewImage(image);
+    struct Spot {
+        int x, y;
+        const Control::RepeatClickButtonControl& arrow;
+    };
+    const Spot spots[] = {
+        {5, 95, pane.horizontalBar.decrementArrow},
+        {170, 95, pane.horizontalBar.incrementArrow},
+        {195, 5, pane.verticalBar.decrementArrow},
+        {195, 75, pane.verticalBar.incrementArrow},
+    };
+    const auto expectOverFrame = [&](const char* what) {
+        for (const Spot& spot : spots) {
+            at(Message::MouseMove, spot.x, spot.y);
+            EXPECT_TRUE(pane.video.hovered) << what << " at " << spot.x << "," << spot.y;
+            EXPECT_FALSE(spot.arrow.hovered) << what << " at " << spot.x << "," << spot.y;
+        }
+    };
+    ASSERT_FALSE(pane.scrollBarsShown());
+    expectOverFrame("before the bars were ever shown");
+    pane.setZoom(1200);
+    ASSERT_TRUE(pane.scrollBarsShown());
+    for (const Spot& spot : spots) {
+        at(Message::MouseMove, spot.x, spot.y);
+        EXPECT_TRUE(spot.arrow.hovered) << spot.x << "," << spot.y;
+    }
+    pane.setZoom(0);
+    ASSERT_FALSE(pane.scrollBarsShown());
+    expectOverFrame("after the bars were hidden again");
+}
+
 }  // namespace

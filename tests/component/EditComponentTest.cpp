@@ -15,6 +15,7 @@
 #include "component/TimelineZoom.h"
 #include "edit/EditReadSection.h"
 #include "edit/Project.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/file/ApplicationStart.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
@@ -480,7 +481,16 @@ TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUnd
         });
         panel.showGridTempDialog();
         EXPECT_EQ(scene().tempoBpm, 120.0f);
+        EXPECT_EQ(settings.tempoBeatPerMinute.value(), 120.0f);
+        EXPECT_EQ(settings.tempoBeatTime.value(), 4);
+        EXPECT_EQ(settings.tempoOffsetTime.value(), 0.0f);
         EXPECT_TRUE(changed.empty());
+
+        // An edit before the grid change is the step that undo takes back; the grid stays as set.
+        const std::shared_ptr<Edit::Object> removed = addObject(0, 0, 10);
+        edit().selectObject(removed, false);
+        Edit::EditCommand::deleteObject();
+        ASSERT_TRUE(scene().getLayerLane(0).objects.empty());
 
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
             std::vector<Ui::ControlHandle> edits;
@@ -506,7 +516,14 @@ TEST_F(EditComponentTest, TheGridDialogChangesTheSceneAndTheDefaultsWithoutAnUnd
         EXPECT_EQ(settings.tempoBeatTime.value(), 3);
         EXPECT_EQ(settings.tempoOffsetTime.value(), -1.25f);
         EXPECT_EQ(changed, (std::vector<int>{static_cast<int>(scene().id)}));
-        EXPECT_FALSE(System::Singleton<Undo::UndoService>::instance()->canUndo());
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+        EXPECT_EQ(scene().getLayerLane(0).objects.size(), 1u);
+        EXPECT_FALSE(undo.canUndo()) << "the grid change left no step of its own";
+        EXPECT_EQ(scene().tempoBpm, 90.5f);
+        EXPECT_EQ(scene().tempoBeat, 3);
+        EXPECT_EQ(scene().tempoOffset, -1.25f);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "component/EditLayerObjectControl.h"
 #include "component/LaneScale.h"
 #include "component/TimeGaugeControl.h"
+#include "edit/EditSection.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -430,6 +431,9 @@ void EditComponent::ensureLayerLanes() {
     Edit::EditService* edit = editService();
     Edit::Scene* s = scene();
     if (!edit || !s || totalLayers_ < s->getLaneCount()) return;
+    // Counted inside a section of this thread (a plug-in scrolling from its edit callback): the lock is not
+    // recursive, so the lanes grow at the next count after the section, and rows without one show empty.
+    if (Edit::heldSectionCount() != 0) return;
     Edit::UpdateSection section = edit->beginUpdateSection();
     section.scene->ensureLayer(std::min(totalLayers_, Edit::LayerObjectManager::kMaxLayer));
 }

@@ -110,7 +110,7 @@ public:
     void redraw(const ViewChange& change);
     // Grows the scene's lane list so that the layer at the total layer count exists (an edit section, so
     // it waits for readers). Run wherever the row count is computed, never by a paint: a paint during
-    // playback would wait for a frame.
+    // playback would wait for a frame. Inside a section this thread holds it waits for the next count.
     void ensureLayerLanes();
 
     std::int32_t getLayerHeight() const { return layerHeight_; }

@@ -3,6 +3,7 @@
 // button.
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "plugin/CommonPlugin.h"
+#include "plugin/CommonPluginService.h"
 #include "support/LogCapture.h"
 #include "system/SettingService.h"
 #include "window/ToolTips.h"
@@ -34,6 +37,10 @@ using namespace TimelineTest;
 using Component::EditComponent;
 
 using EditComponentTest = Fixture;
+
+// The body of the next plug-in edit section; the callback itself is a plain function, as a plug-in's is.
+std::function<void(EDIT_SECTION*)> gSectionBody;
+void runSectionBody(EDIT_SECTION* edit) { gSectionBody(edit); }
 
 // 812 wide less the header (112) and the bar (20): 680 lane pixels; 400 high less ruler and bar: 356.
 constexpr int kLaneWidth = 680;
@@ -1190,6 +1197,34 @@ TEST_F(EditComponentTest, ShorteningTheSceneAtTheRightEndBringsTheViewBackAtTheE
         ASSERT_EQ(scene().length, 20000);
         EXPECT_EQ(panel.getTotalFrames(), 20000 + visible / 2);
         EXPECT_EQ(scene().displayFrame, back);
+    });
+}
+
+// A plug-in scrolls the timeline from inside its edit section, right after it moved an object far down:
+// the rows counted for that layer are more than the scene's lanes, yet the section it runs in already holds
+// the edit lock, so the lanes are left to grow once it closes. The scroll happens, nothing is refused.
+TEST_F(EditComponentTest, APluginScrollsToALayerItJustFilledFromInsideItsSection) {
+    run([&](EditComponent& panel) {
+        addObject(0, 0, 100);
+        panel.refreshView();
+        const std::int32_t rowsBefore = panel.getTotalLayers();
+        ::Test::LogCapture capture;
+        bool moved = false;
+        gSectionBody = [&](EDIT_SECTION* e) {
+            moved = e->move_object(e->find_object(0, 0), 80, 0);
+            e->set_display_layer_frame(rowsBefore, 0);
+        };
+        ASSERT_TRUE(Plugin::CommonPluginService::instance()->callEditSection(&runSectionBody));
+        gSectionBody = {};
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(scene().displayLayer, rowsBefore);
+        EXPECT_EQ(panel.getVerticalScrollBar()->first, rowsBefore);
+        EXPECT_EQ(panel.getTotalLayers(), 80 + panel.getVisibleLayers() / 2);
+        for (const ::Test::LogEntry& entry : capture.ofType("WARN")) {
+            ADD_FAILURE() << entry.place << ": " << entry.message;
+        }
+        // Once the section has closed the lanes reach the rows again.
+        EXPECT_GE(scene().getLaneCount(), panel.getTotalLayers() + 1);
     });
 }
 

@@ -185,6 +185,74 @@ TEST_F(TextWindowTest, TypingIsOneStepAndTheUndoKeyActsOnlyOnTheTargetItem) {
     });
 }
 
+// The editor's keys as the window delivers them: the undo keys typed into the focused editor act on the
+// target item alone and never reach the program's own undo, and Ctrl with an arrow or the numeric-pad plus
+// wraps the selection in tags.
+TEST_F(TextWindowTest, KeysTypedIntoTheEditorUndoOnlyTheTargetAndWrapTheSelection) {
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        const auto other = createObject(L"テキスト", 1);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+        auto& otherItem = SettingProgram::item<Effect::EffectItemText>(*other, L"テキスト", L"テキスト");
+
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        const int x = editor.controlRect.left + editor.controlRect.width / 2;
+        const int y = editor.controlRect.top + editor.controlRect.height / 2;
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Platform::Ui::processPendingMessages();
+        const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
+            T::clearKeyState();
+            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
+            T::setKeyDown(Platform::Ui::VirtualKey::Shift, (modifiers & T::ShiftModifier) != 0);
+            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
+            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
+            Platform::Ui::processPendingMessages();
+            T::clearKeyState();
+        };
+        constexpr int kQtKeyRight = 0x01000014;
+        type('A', T::NoModifier, L"a");
+        ASSERT_EQ(item.text, L"a");
+
+        // Another object's change is the newest step: the undo key in the editor leaves it, and the text.
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.openUndoGroup().pushEffectUpdate(other->effects.front());
+            otherItem.text = L"other";
+        }
+        type('Z', T::ControlModifier, L"\x1a");
+        EXPECT_EQ(otherItem.text, L"other");
+        EXPECT_EQ(item.text, L"a");
+
+        type('B', T::NoModifier, L"b");
+        ASSERT_EQ(item.text, L"ab");
+        type('Z', T::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"a");
+        EXPECT_EQ(editor.text, L"a");
+        type('Z', T::ControlModifier | T::ShiftModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"ab");
+        EXPECT_EQ(editor.text, L"ab");
+
+        editor.anchor = editor.selectionStart = 0;
+        editor.caret = editor.selectionEnd = 2;
+        type(kQtKeyRight, T::ControlModifier, L"");
+        EXPECT_EQ(item.text, L"<p+1,+0>ab<p-1,+0>");
+        type('+', T::ControlModifier | T::KeypadModifier, L"+");
+        EXPECT_EQ(item.text, L"<p+1,+0><s+1>ab<s-1><p-1,+0>");
+        EXPECT_EQ(editor.text.substr(static_cast<std::size_t>(editor.selectionStart),
+                                     static_cast<std::size_t>(editor.selectionEnd - editor.selectionStart)),
+                  L"ab");
+        EXPECT_EQ(otherItem.text, L"other");
+    });
+}
+
 const Platform::Ui::MenuItem* firstCommand(const std::vector<Platform::Ui::MenuItem>& items) {
     for (const Platform::Ui::MenuItem& item : items) {
         if (item.kind == Platform::Ui::MenuItem::Kind::Command) return &item;

@@ -55,8 +55,16 @@ std::wstring ExplorerComponent::bookmarkFile() { return System::FileName::expand
 
 void ExplorerComponent::loadBookmarkList() {
     bookmarks.clear();
+    bookmarkFileUnread = false;
+    const std::wstring file = bookmarkFile();
     System::IniFile ini;
-    ini.loadFile(bookmarkFile());
+    ini.loadFile(file);
+    if (ini.sectionCount() == 0 && System::File::isPresentButUnreadable(file)) {
+        System::Log::warn("Component::ExplorerComponent::loadBookmarkList",
+                          L"cannot read %s; it is not written at exit, so its bookmarks are kept.", file);
+        bookmarkFileUnread = true;
+        return;
+    }
     for (std::int32_t i = 0;; ++i) {
         const System::IniFile::SectionRef section = ini.getIndexedSection("bookmark", i);
         if (section.section->empty()) break;
@@ -209,7 +217,7 @@ ExplorerComponent::ExplorerComponent(std::int32_t index)
 ExplorerComponent::~ExplorerComponent() {
     if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
         translate->removeRebuildSteps(this);
-    if (index_ != 0) return;
+    if (index_ != 0 || bookmarkFileUnread) return;
     try {
         saveBookmarkList();
     } catch (const std::exception& e) {

@@ -5,8 +5,9 @@
 // timeline and the preview. The bookmarks are one list shared by every explorer window, kept in
 // %AppData%/explorer.ini ([bookmark.i] with name and path, UTF-8, CR LF), read by window 0 at its
 // construction and written by it at its destruction (through a temporary file and a rename; a failure is
-// logged and the shut-down goes on). The windows dock only: the browser cannot follow a floating window.
-// Component::ExplorerWindows builds windows 0 .. ExplorerWindowNum − 1 at start-up. Main thread only.
+// logged and the shut-down goes on; a file that was there but could not be read at start-up is kept). The windows dock
+// only: the browser cannot follow a floating window. Component::ExplorerWindows builds windows 0 .. ExplorerWindowNum −
+// 1 at start-up. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     };
     // The list every explorer window shares.
     static inline std::vector<Bookmark> bookmarks;
+    // Whether explorer.ini was there at start-up but could not be read (another program held it, or the
+    // user may not read it): written at exit, this run's list would take the place of every bookmark the
+    // file holds, so the file is then left as it is.
+    static inline bool bookmarkFileUnread = false;
 
     static constexpr const wchar_t* kBaseTitle = L"メディアエクスプローラー";
 
@@ -44,7 +49,8 @@ public:
     // "%AppData%/explorer.ini", expanded.
     static std::wstring bookmarkFile();
     // The list from the file: sections bookmark.0, .1, … up to the first missing or empty one; a section
-    // without name or path is skipped with a WARN. A missing file gives an empty list.
+    // without name or path is skipped with a WARN. A missing file gives an empty list, and so does one that
+    // is there but cannot be read (with a WARN; bookmarkFileUnread is then set).
     static void loadBookmarkList();
     // Throws the file layer's error when the file cannot be written (the old file then stays).
     static void saveBookmarkList();

@@ -48,6 +48,7 @@
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/Clipboard.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
@@ -1403,9 +1404,12 @@ TEST_F(ExplorerTest, ANamePastedWithLineBreaksIsKeptOnOneLine) {
 // A bookmark file that cannot be written at the end costs this run's bookmarks only: the error is logged and
 // the rest of the shut-down (the window settings) goes on.
 TEST_F(ExplorerTest, AnUnwritableBookmarkFileDoesNotStopTheShutDown) {
-    std::filesystem::create_directories(dir.path() / "data" / "explorer.ini");
     std::size_t errors = 0;
-    ProgramTest::runProgramWith([&] { Component::ExplorerComponent::bookmarks.push_back({L"clip", media.wstring()}); });
+    // The folder in the file's place comes after the start-up, which found no file to read.
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent::bookmarks.push_back({L"clip", media.wstring()});
+        std::filesystem::create_directories(dir.path() / "data" / "explorer.ini");
+    });
     // The logger has gone with the program: its file keeps the line.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
         if (entry.path().extension() == ".log" &&
@@ -1415,6 +1419,34 @@ TEST_F(ExplorerTest, AnUnwritableBookmarkFileDoesNotStopTheShutDown) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data" / "explorer.ini"));
     const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
     EXPECT_NE(ini.find("[Window.explorer:3]"), std::string::npos) << ini;
+}
+
+// A bookmark file that is there but cannot be read at start-up (here another writer holds it, as a second
+// copy of the program does while it saves its bookmarks) is no empty list to write back at exit: the file
+// keeps every bookmark it holds, and the log says why this run shows none.
+TEST_F(ExplorerTest, ABookmarkFileThatCouldNotBeReadIsKeptAtExit) {
+    const std::string held = "[bookmark.0]\r\nname=clips\r\npath=" + media.string() + "\r\n";
+    dir.write("data/explorer.ini", held);
+    const std::wstring path = System::FileName::expanded((dir.path() / "data" / "explorer.ini").wstring());
+    System::File writer;
+    writer.open(path, System::File::kReplace);
+    std::size_t listed = 1, warnings = 0;
+    ProgramTest::runProgramWith([&] {
+        // The other writer is done before this run ends.
+        writer.discard();
+        listed = Component::ExplorerComponent::bookmarks.size();
+        for (const std::string& line : ::Test::loggedLines())
+            if (line.find("it is not written at exit, so its bookmarks are kept") != std::string::npos) ++warnings;
+    });
+    EXPECT_EQ(listed, 0u);
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(::Test::TempDir::read(iniPath()), held);
+    // Read again by the next run.
+    std::vector<std::wstring> names;
+    ProgramTest::runProgramWith([&] {
+        for (const auto& b : Component::ExplorerComponent::bookmarks) names.push_back(b.name);
+    });
+    EXPECT_EQ(names, std::vector<std::wstring>{L"clips"});
 }
 
 // With a language loaded, the hint of the empty bookmark list is a message (the Message table's text, not

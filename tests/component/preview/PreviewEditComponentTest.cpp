@@ -964,14 +964,24 @@ TEST_F(PreviewEditTest, TheSectionButtonsStepTheCursorThroughTheFocusObjectsPoin
             object->sections = {20};
             section.refreshLanes = 1;
         }
+        using Bar = Component::PlayerNavigateControl;
+        const Bar& bar = preview->playerBar;
+        // Without a focus object there are no sections to step through; the bar follows the focus as it comes.
+        edit->setCurrentFrame(30);
+        edit->setFocusObject(nullptr);
+        settle();
+        EXPECT_FALSE(bar.buttons[Bar::kPreviousSection]->enabled);
+        EXPECT_FALSE(bar.buttons[Bar::kNextSection]->enabled);
         edit->setFocusObject(object);
+        settle();
+        EXPECT_TRUE(bar.buttons[Bar::kPreviousSection]->enabled);
+        EXPECT_TRUE(bar.buttons[Bar::kNextSection]->enabled);
         edit->setCurrentFrame(0);
         settle();
         const auto click = [&](int button) {
             clickPlayerButton(button);
             return scene().getCursorFrame();
         };
-        using Bar = Component::PlayerNavigateControl;
         EXPECT_EQ(click(Bar::kNextSection), 10);
         EXPECT_EQ(click(Bar::kNextSection), 30);
         EXPECT_EQ(click(Bar::kNextSection), 60);

@@ -418,4 +418,38 @@ TEST_F(GpuBufferTest, ConstantBufferOfZeroBytesIsRefused) {
     EXPECT_TRUE(constants.buffer);
 }
 
+// Each failed creation names the device call and the operation that made it.
+TEST_F(GpuBufferTest, FailedCreationsNameTheCallAndThePlace) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* call;
+        const char* place;
+    };
+    Media::RenderBuffer eightBit(28);
+    eightBit.createTexture2D(2, 2);
+    const Case cases[] = {
+        {"resource texture", [] { Media::ResourceBuffer(0, 4); }, "Direct3D.device->CreateTexture2D",
+         "Media::ResourceBuffer::createTexture2D"},
+        {"frame texture", [] { Media::RenderBuffer().createTexture2D(20000, 4); }, "Direct3D.device->CreateTexture2D",
+         "Media::RenderBuffer::createTexture2D"},
+        {"staging texture", [] { Media::CpuAccessBuffer(0, 4, 10); }, "Direct3DService::Get().device->CreateTexture2D",
+         "Media::CpuAccessBuffer::CpuAccessBuffer"},
+        {"frame view of another format", [&] { eightBit.createUnorderedAccessView(); },
+         "Direct3D.device->CreateUnorderedAccessView", "Media::RenderBuffer::createUnorderedAccessView"},
+        {"frame without texture", [] { Media::RenderBuffer().createShaderResourceView(); },
+         "Direct3D.device->CreateShaderResourceView", "Media::RenderBuffer::createShaderResourceView"},
+        {"frame target without texture", [] { Media::RenderBuffer().createRenderTargetView(); },
+         "Direct3D.device->CreateRenderTargetView", "Media::RenderBuffer::createRenderTargetView"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = messageOf(c.make);
+        EXPECT_NE(text.find(c.call), std::string::npos) << text;
+        EXPECT_NE(text.find(c.place), std::string::npos) << text;
+    }
+    EXPECT_TRUE(eightBit.createRenderTargetView()) << "a frame of any format is drawn into";
+    EXPECT_TRUE(eightBit.createShaderResourceView());
+}
+
 }  // namespace

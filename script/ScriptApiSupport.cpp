@@ -41,6 +41,14 @@ Effect::EffectItemNumber* findTrackItem(const ScriptPluginInstance& instance, co
     return &item->to<Effect::EffectItemNumber>();
 }
 
+bool usable(const Media::ResourceBuffer* image) {
+    return image && image->texture && image->width > 0 && image->height > 0;
+}
+
+void readPlacement(ScriptPluginInstance& instance) {
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
+}
+
 void refreshObjectSize(ScriptPluginInstance& instance) {
     auto* lua = dynamic_cast<LuaInstance*>(&instance);
     if (!lua) return;
@@ -51,10 +59,8 @@ void refreshObjectSize(ScriptPluginInstance& instance) {
 
 void objectReplaced(ScriptPluginInstance& instance) {
     refreshObjectSize(instance);
-    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) {
-        ScriptVariables::readAfterRun(*lua);
-        ScriptVariables::writeObjectVariables(*lua);
-    }
+    readPlacement(instance);
+    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::writeObjectVariables(*lua);
     instance.clearPixelCache();
 }
 

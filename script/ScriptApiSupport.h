@@ -28,6 +28,10 @@ namespace Plugin::ScriptApiSupport {
 ScriptPluginInstance& currentInstance();
 // The script's name (the place of its log lines); empty when the run has no source.
 const std::wstring& scriptName(const ScriptPluginInstance& instance);
+// Whether the image can be drawn or read: there, with a texture and a size of at least one pixel.
+bool usable(const Media::ResourceBuffer* image);
+// The placement the script has set in obj (ox ... alpha) written into the run's section.
+void readPlacement(ScriptPluginInstance& instance);
 // After the object image was replaced: obj.w and obj.h written again from it.
 void refreshObjectSize(ScriptPluginInstance& instance);
 // After the object image was replaced: the placement the script has set so far goes into the section and

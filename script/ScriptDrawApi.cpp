@@ -27,14 +27,7 @@ using LuaBoundary::ScriptError;
 using V = Effect::OutputView;
 namespace ControlMath = Effect::ControlMath;
 
-bool usable(const Media::ResourceBuffer* image) {
-    return image && image->texture && image->width > 0 && image->height > 0;
-}
-
-// The placement the script set in obj (ox ... alpha) written into the section before it is copied.
-void applyObjectVariables(ScriptPluginInstance& instance) {
-    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
-}
+using ScriptApiSupport::usable;
 
 // The placement of a draw into the draw target: nothing of the object's own placement, only what the call
 // gives, with the blend mode of the object's.
@@ -215,7 +208,7 @@ int draw(lua_State* L) {
         drawIntoTarget(instance, view, nullptr);
         return 0;
     }
-    applyObjectVariables(instance);
+    ScriptApiSupport::readPlacement(instance);
     Render::RenderSection copy = instance.getRenderVideoTarget();
     auto& v = copy.view.values;
     v[V::kPositionX] += ControlMath::heldPosition(args[0]);
@@ -338,7 +331,7 @@ Polygon tablePolygon(const LuaModule& m, lua_State* L, int top, bool hasImage, d
 int drawpoly(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
-    applyObjectVariables(instance);
+    ScriptApiSupport::readPlacement(instance);
     Render::RenderSection copy = instance.getRenderVideoTarget();
     const int top = m.lua_gettop(L);
     const Media::ResourceBuffer* image = instance.objectImage.get();

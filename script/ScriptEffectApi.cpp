@@ -27,14 +27,8 @@ using Lua::lua_State;
 using ScriptApiSupport::currentInstance;
 using ScriptApiSupport::scriptName;
 
-bool usable(const Media::ResourceBuffer* image) {
-    return image && image->texture && image->width > 0 && image->height > 0;
-}
-
-// The placement the script set in obj written into the section.
-void getObjectVariables(ScriptPluginInstance& instance) {
-    if (auto* lua = dynamic_cast<LuaInstance*>(&instance)) ScriptVariables::readAfterRun(*lua);
-}
+using ScriptApiSupport::readPlacement;
+using ScriptApiSupport::usable;
 
 // The section's values (size, index, placement) written into obj again.
 void setObjectVariables(ScriptPluginInstance& instance) {
@@ -81,7 +75,7 @@ int effect(lua_State* L) {
     const int top = m.lua_gettop(L);
     if (top == 0) {
         if (section.filterObjectMode) return 0;
-        getObjectVariables(instance);
+        readPlacement(instance);
         Effect::EffectBase& self = instance.getEffect();
         instance.objectImage = section.filterBuffer(std::move(instance.objectImage), &self, nullptr);
         setObjectVariables(instance);
@@ -96,7 +90,7 @@ int effect(lua_State* L) {
         return 0;
     }
     for (int key = 2; key + 1 <= top; key += 2) setParameter(m, L, key, *filter, instance, name);
-    getObjectVariables(instance);
+    readPlacement(instance);
     const std::uint8_t savedMode = section.filterObjectMode;
     section.filterObjectMode = 0;
     std::unique_ptr<Media::ResourceBuffer> out;
@@ -119,7 +113,7 @@ int multiobject(lua_State* L) {
     LuaBoundary::checkType(L, 2, Lua::LUA_TFUNCTION);
     // A NaN count (0/0 in a script) draws no copy rather than converting undefined.
     const std::int32_t count = LuaBoundary::saturatingInt32(requested);
-    getObjectVariables(instance);
+    readPlacement(instance);
     Render::RenderSection& section = instance.getRenderVideoTarget();
     const std::int32_t index0 = section.individualIndex;
     const std::int32_t count0 = section.count;
@@ -152,7 +146,7 @@ int multiobject(lua_State* L) {
                 result = m.lua_pcall(L, 0, 0, 0);
             }
             if (result != Lua::LUA_OK) throw LuaBoundary::PendingError{};
-            getObjectVariables(instance);
+            readPlacement(instance);
             Render::RenderSection copy = section;
             instance.objectImage = copy.filterBuffer(std::move(instance.objectImage), &self, &section);
             if (usable(instance.objectImage.get())) instance.outputToFrame(copy, instance.objectImage->clone());

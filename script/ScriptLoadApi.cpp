@@ -73,9 +73,7 @@ double objectSeconds(const Render::RenderSection& section) {
     return (section.time - section.object.firstFrame - section.frameOffset) * scale / rate;
 }
 
-bool usable(const Media::ResourceBuffer* image) {
-    return image && image->texture && image->width > 0 && image->height > 0;
-}
+using ScriptApiSupport::usable;
 
 std::wstring lowerExtension(const std::wstring& path) {
     const std::size_t dot = path.rfind(L'.');

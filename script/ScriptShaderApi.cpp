@@ -55,9 +55,7 @@ Media::RenderBuffer* frameOf(Render::RenderSection& section) {
     return frame && frame->texture && frame->width > 0 && frame->height > 0 ? frame : nullptr;
 }
 
-bool usable(const Media::ResourceBuffer* buffer) {
-    return buffer && buffer->texture && buffer->width > 0 && buffer->height > 0;
-}
+using ScriptApiSupport::usable;
 
 std::shared_ptr<Media::ResourceBuffer> loadImage(ScriptPluginInstance& instance, const std::string& name) {
     Cache::CacheService* caches = Cache::CacheService::instance();

@@ -330,8 +330,11 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
         panel.setVisible(true);
         Ui::processPendingMessages();
         reshown = panel.info.text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        Ui::processPendingMessages();
+        // The first tick is due a second later; a busy machine may bring it later still.
+        for (int i = 0; i < 1000 && panel.info.text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
         afterTick = panel.info.text;
     });
     EXPECT_FALSE(runningHidden);

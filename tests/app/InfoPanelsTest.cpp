@@ -97,6 +97,7 @@ protected:
 TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFile) {
     std::wstring left, right, leftAt45, titleNew, titleSaved, titleEdited, titleSavedAgain;
     std::size_t warnings = 0;
+    std::int32_t lengthAt45 = 0;
     ProgramTest::runProgramWith([&] {
         Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
         projects.newProject();
@@ -111,6 +112,7 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
         Edit::ObjectCommands::createObject(L"図形", 0, 0);
         edit().setCurrentFrame(45);
         leftAt45 = footer().leftText();
+        lengthAt45 = edit().getCurrentScene()->length;
         titleEdited = title();
         projects.saveProjectOrAs();
         titleSavedAgain = title();
@@ -119,10 +121,10 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
     });
     EXPECT_EQ(titleNew, L"Mobrix Tavlek2");
     EXPECT_EQ(right, L"1920x1080 30fps 44.1khz{}");
-    EXPECT_NE(left.find(L" 1/"), std::wstring::npos) << left;
-    EXPECT_NE(left.find(L"00:00:00.00"), std::wstring::npos) << left;
-    EXPECT_NE(leftAt45.find(L" 46/"), std::wstring::npos) << leftAt45;
-    EXPECT_NE(leftAt45.find(L"00:00:01.50"), std::wstring::npos) << leftAt45;
+    EXPECT_EQ(left, L"Root 1/1 00:00:00.00");
+    // The new object made the scene longer: the total follows the object's update.
+    ASSERT_GT(lengthAt45, 0);
+    EXPECT_EQ(leftAt45, L"Root 46/" + std::to_wstring(lengthAt45 + 1) + L" 00:00:01.50");
     EXPECT_EQ(titleSaved, L"movie.mbp2");
     EXPECT_EQ(titleEdited, L"movie.mbp2*");
     EXPECT_EQ(titleSavedAgain, L"movie.mbp2");
@@ -271,7 +273,7 @@ TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears)
 
 TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFailingSource) {
     bool runningHidden = true, runningShown = false, runningHiddenAgain = true;
-    std::wstring real, faked, failed, gpuFailed = L"?";
+    std::wstring real, faked, failed, gpuFailed = L"?", reshown = L"?", afterTick;
     std::size_t errors = 0, gpuErrors = 0;
     ProgramTest::runProgramWith([&] {
         auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
@@ -320,6 +322,21 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
         }
         panel.setVisible(false);
         runningHiddenAgain = panel.info.timer.running();
+        // Shown again, the timer starts over: the text waits for its first tick a second later.
+        panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
+            budget = 5u << 20;
+            usage = 2u << 20;
+            return 0;
+        };
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        reshown = panel.info.text;
+        // The first tick is due a second later; a busy machine may bring it later still.
+        for (int i = 0; i < 1000 && panel.info.text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        afterTick = panel.info.text;
     });
     EXPECT_FALSE(runningHidden);
     EXPECT_TRUE(runningShown);
@@ -332,6 +349,70 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
     EXPECT_TRUE(gpuFailed.empty());
     EXPECT_EQ(errors, 1u);
     EXPECT_EQ(gpuErrors, 1u);
+    EXPECT_TRUE(reshown.empty()) << System::wideToUtf8(reshown);
+    EXPECT_NE(afterTick.find(L"MEM: 2.0MB / 3.0MB / "), std::wstring::npos) << System::wideToUtf8(afterTick);
+}
+
+// The text sits 4 pixels in from the pane's left edge on the style's background, and a failing tick
+// repaints the pane empty. A right click on the text or the header offers only the window's own menu.
+TEST_F(InfoPanelsTest, SystemInformationPaintsItsTextInsetAndOffersOnlyTheWindowMenu) {
+    std::vector<std::uint32_t> withText, emptied;
+    int width = 0, height = 0;
+    Window::ControlRect pane;
+    std::vector<std::vector<Ui::MenuItems>> menus;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&panel);
+        Ui::processPendingMessages();
+        panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
+            budget = 8u << 20;
+            usage = 1u << 20;
+            return 0;
+        };
+        panel.info.updateTimerEvent();
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        pane = panel.info.controlRect;
+        withText = Ui::Testing::grabWindow(window, &width, &height);
+        panel.info.sources.availableMemory = [] { return std::optional<std::uint64_t>(); };
+        panel.info.updateTimerEvent();
+        emptied = Ui::Testing::grabWindow(window, &width, &height);
+        for (const Window::ControlRect& r : {pane, panel.header.controlRect}) {
+            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::RightButton,
+                                        0);
+            Ui::processPendingMessages();
+            menus.push_back(Ui::Testing::takePopupMenus());
+        }
+    });
+    ASSERT_GT(pane.width, 40);
+    ASSERT_GT(pane.height, 40);
+    ASSERT_LE(pane.left + pane.width, width);
+    ASSERT_LE(pane.top + pane.height, height);
+    const auto at = [&](const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xffffff;
+    };
+    const std::uint32_t back = at(withText, pane.left + 1, pane.top + 1);
+    // "CPU: ..." and the lines below it start at x + 4, y + 2: the band left of it stays background, the
+    // first lines do not.
+    int inked = 0, inkedLeftOfText = 0, inkedWhenEmpty = 0;
+    for (int y = pane.top; y < pane.top + 40; ++y) {
+        for (int x = pane.left; x < pane.left + 40; ++x) {
+            const bool ink = at(withText, x, y) != back;
+            inked += ink;
+            if (x < pane.left + 4) inkedLeftOfText += ink;
+            inkedWhenEmpty += at(emptied, x, y) != back;
+        }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(inkedLeftOfText, 0);
+    EXPECT_EQ(inkedWhenEmpty, 0);
+    for (const auto& shown : menus) {
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown[0].size(), 1u);
+        EXPECT_EQ(shown[0][0].text, L"ウィンドウ配置");
+    }
 }
 
 // ---- the histogram -------------------------------------------------------------------------------------

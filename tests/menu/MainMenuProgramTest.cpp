@@ -1846,6 +1846,41 @@ TEST_F(MainMenuTest, SpacePlaysTheScenePreviewOnlyWhileItsPriorityIsOnAndTheScen
     });
 }
 
+// Ctrl+Space pauses where the playback reached; Space stops and takes the cursor back to where it started.
+TEST_F(MainMenuTest, CtrlSpacePausesWherePlaybackReachedAndSpaceReturnsToTheStart) {
+    run([this](Component::EditComponent&) {
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        if (preview.isHidden()) windows().toggleClient(&preview);
+        Edit::Scene& played = scene();
+        played.width = 16;
+        played.height = 16;
+        played.length = 3000;
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        // Plays until the position passes the frame, at most 20 s on a busy machine.
+        const auto playPast = [&](std::int32_t frame) {
+            for (int i = 0; i < 2000 && played.playPosition.load() <= frame; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+            }
+            return played.playPosition.load() > frame;
+        };
+        edit().setCurrentFrame(5);
+        keyDown(Ui::VirtualKey::Space, true);
+        ASSERT_TRUE(player.isPlaying());
+        ASSERT_TRUE(playPast(5));
+        keyDown(Ui::VirtualKey::Space, true);
+        ASSERT_FALSE(player.isPlaying());
+        const std::int32_t paused = played.getCursorFrame();
+        EXPECT_GT(paused, 5);
+        keyDown(Ui::VirtualKey::Space);
+        ASSERT_TRUE(player.isPlaying());
+        ASSERT_TRUE(playPast(paused));
+        keyDown(Ui::VirtualKey::Space);
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(played.getCursorFrame(), paused);
+    });
+}
+
 // The timeline zoom keys step the level list and hold at its ends; a zoom between two levels steps to
 // the neighbouring level on either side. With Ctrl they step the layer height.
 TEST_F(MainMenuTest, TheLayerZoomKeysStepTheLevelsAndHoldAtTheEnds) {

@@ -6,7 +6,8 @@
 //
 // It also wires the event service's dialog and clipboard commands to their receivers here: the exception
 // and error dialogs (Dialog::showException, Dialog::showError) and the clipboard image
-// (System::Clipboard::setImage; the sender passes a const System::ClipboardImage* and waits).
+// (System::Clipboard::setImage, given a view of the image that the message owns; the render thread that
+// posted it does not wait).
 //
 // It keeps the registry of the panels (Window::WindowClient) by their untranslated titles and the list of
 // the docked ones, shows, hides, groups and moves them, lays the docked panels out in the main window

@@ -1004,6 +1004,36 @@ TEST_F(SettingSourceRowsTest, AWavePresetChosenFromItsButtonSetsTheLayoutRowsInO
     });
 }
 
+// The preset button takes the first third of its row and leaves the rest to the two check buttons; only at
+// the row's left edge does it keep the margin, and it stands two pixels short of the row's height.
+TEST_F(SettingSourceRowsTest, TheWavePresetButtonSharesItsRowWithTheChecksFromItsPlacement) {
+    runWithWindow([this] {
+        makeSelected(1, L"音声波形表示", L"");
+        auto* preset = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        ASSERT_NE(preset, nullptr);
+        scrollIntoView(*preset);
+        preset = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        const auto* spectrum = row<Component::EffectItemCheckButtonControl>(L"スペクトラム表示");
+        const auto* mirror = row<Component::EffectItemCheckButtonControl>(L"ミラー表示");
+        const auto* columns = row<Component::EffectItemIntegerControl>(L"横解像度");
+        ASSERT_TRUE(preset && spectrum && mirror && columns);
+        const auto edges = [](const Window::ControlRect& r) {
+            return std::vector<int>{r.left, r.top, r.width, r.height};
+        };
+        const Window::ControlRect& whole = columns->fullRect;
+        const Window::ControlRect& cell = preset->fullRect;
+        const int third = static_cast<int>(static_cast<float>(whole.width) * 0.333f);
+        EXPECT_EQ(edges(cell), (std::vector<int>{whole.left, spectrum->fullRect.top, third, preset->rowHeight()}));
+        EXPECT_EQ(mirror->fullRect.top, cell.top);
+        EXPECT_EQ(spectrum->fullRect.left, cell.left + cell.width) << "the checks follow the button";
+        EXPECT_EQ(whole.top, cell.top + cell.height) << "the shared row counts once";
+        const Window::ControlRect& pressed = preset->button.fullRect;
+        EXPECT_EQ(edges(pressed), (std::vector<int>{cell.left + preset->marginWidth, cell.top,
+                                                    cell.width - 2 * preset->marginWidth, cell.height - 2}));
+        EXPECT_EQ(preset->button.text, L"波形のプリセット");
+    });
+}
+
 TEST_F(SettingSourceRowsTest, TheSourceRowsAreDrawnInTheirBlocks) {
     runWithWindow([this] {
         addScene(1, L"場面");

@@ -64,6 +64,16 @@ namespace {
 
 namespace Ui = Platform::Ui;
 
+// The menus a right click at the point of the window brought up.
+std::vector<Ui::MenuItems> rightClickMenus(Window::WindowHandle window, int x, int y) {
+    namespace T = Ui::Testing;
+    T::sendMouseEvent(window, T::MouseEventKind::Move, x, y, 0, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Press, x, y, T::RightButton, 0);
+    T::sendMouseEvent(window, T::MouseEventKind::Release, x, y, T::RightButton, 0);
+    Ui::processPendingMessages();
+    return T::takePopupMenus();
+}
+
 class InfoPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -377,13 +387,7 @@ TEST_F(InfoPanelsTest, SystemInformationPaintsItsTextInsetAndOffersOnlyTheWindow
         panel.info.updateTimerEvent();
         emptied = Ui::Testing::grabWindow(window, &width, &height);
         for (const Window::ControlRect& r : {pane, panel.header.controlRect}) {
-            const int x = r.left + r.width / 2, y = r.top + r.height / 2;
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Move, x, y, 0, 0);
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::RightButton,
-                                        0);
-            Ui::processPendingMessages();
-            menus.push_back(Ui::Testing::takePopupMenus());
+            menus.push_back(rightClickMenus(window, r.left + r.width / 2, r.top + r.height / 2));
         }
     });
     ASSERT_GT(pane.width, 40);
@@ -535,13 +539,7 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
         pixels = Ui::Testing::grabWindow(window, &width, &height);
         for (const Window::ControlRect& r : {graph, column, panel.header.controlRect}) {
-            const int x = r.left + r.width / 3, y = r.top + r.height / 2;
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Move, x, y, 0, 0);
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
-            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Release, x, y, Ui::Testing::RightButton,
-                                        0);
-            Ui::processPendingMessages();
-            menus.push_back(Ui::Testing::takePopupMenus());
+            menus.push_back(rightClickMenus(window, r.left + r.width / 3, r.top + r.height / 2));
         }
         windows.toggleClient(&panel);
         Ui::processPendingMessages();

@@ -198,11 +198,8 @@ std::wstring EditService::getSceneName(std::int32_t id) const {
 
 void EditService::setFocusSection(const std::shared_ptr<Object>& object, std::int32_t section) {
     if (section == -1 || !object || !currentScene || currentScene->getFocusObject() != object) return;
-    std::int32_t frame = object->end;
-    if (section < 1)
-        frame = object->start;
-    else if (section - 1 < object->getSectionPointCount())
-        frame = object->start + object->sections[static_cast<std::size_t>(section - 1)];
+    // The start for the first section, a point's frame for the sections after it, the end past the last.
+    const std::int32_t frame = object->getPointFrame(section);
     for (SettingRefresh* window : std::vector<SettingRefresh*>(settingRefreshes_))
         if (!window->showsSettingSection(section)) window->setSettingCursorFrame(frame);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include "edit/EffectServiceRegistry.h"
 #include "edit/Group.h"
@@ -22,6 +21,28 @@
 #include "system/TranslateService.h"
 
 namespace Edit {
+
+namespace {
+
+bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A custom frame move is digits, alone (seconds), followed by "f" (frames), or followed by more digits with
+// an optional point between (seconds). Read by hand: the library's regular expression matcher recurses once
+// a character and overflows the stack on a long text from the settings.
+bool readFrameText(const std::wstring& text, std::size_t& leading, bool& frameCount) {
+    leading = 0;
+    while (leading < text.size() && isDigit(text[leading])) ++leading;
+    if (leading == 0) return false;
+    frameCount = leading + 1 == text.size() && text[leading] == L'f';
+    if (leading == text.size() || frameCount) return true;
+    std::size_t rest = leading;
+    if (text[rest] == L'.') ++rest;
+    const std::size_t fraction = rest;
+    while (rest < text.size() && isDigit(text[rest])) ++rest;
+    return rest > fraction && rest == text.size();
+}
+
+}  // namespace
 
 std::uint64_t EditService::editCounter = 0;
 
@@ -143,13 +164,13 @@ std::wstring EditService::getLayerName(std::int32_t layer) const {
 }
 
 void EditService::parseFrameText(const std::wstring& text, std::int32_t direction) {
-    static const std::wregex pattern(L"^([0-9]+)([.]?[0-9]+|f)?$");
-    std::wsmatch match;
-    if (!currentScene || !std::regex_match(text, match, pattern)) return;
+    std::size_t leading = 0;
+    bool frameCount = false;
+    if (!currentScene || !readFrameText(text, leading, frameCount)) return;
     std::int64_t count = 0;
-    if (match[2].matched && match[2].str() == L"f") {
+    if (frameCount) {
         // Digits beyond any frame count saturate rather than fail; leading zeros add no magnitude.
-        const std::wstring whole = match[1].str();
+        const std::wstring whole = text.substr(0, leading);
         const std::wstring digits = whole.substr(std::min(whole.find_first_not_of(L'0'), whole.size() - 1));
         count = digits.size() > 10 ? INT32_MAX : std::min<std::int64_t>(std::stoll(digits), INT32_MAX);
     } else {
@@ -177,11 +198,8 @@ std::wstring EditService::getSceneName(std::int32_t id) const {
 
 void EditService::setFocusSection(const std::shared_ptr<Object>& object, std::int32_t section) {
     if (section == -1 || !object || !currentScene || currentScene->getFocusObject() != object) return;
-    std::int32_t frame = object->end;
-    if (section < 1)
-        frame = object->start;
-    else if (section - 1 < object->getSectionPointCount())
-        frame = object->start + object->sections[static_cast<std::size_t>(section - 1)];
+    // The start for the first section, a point's frame for the sections after it, the end past the last.
+    const std::int32_t frame = object->getPointFrame(section);
     for (SettingRefresh* window : std::vector<SettingRefresh*>(settingRefreshes_))
         if (!window->showsSettingSection(section)) window->setSettingCursorFrame(frame);
 }

@@ -16,6 +16,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/commands/SceneCommands.h"
 #include "edit/file/IniValueCheck.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
@@ -85,11 +86,15 @@ bool fitSceneToVideo(EditService& edit, const std::wstring& path) {
     section.notifySceneChanged = 1;
     section.sceneId = edit.project.displaySceneId;
     Scene& scene = *section.scene;
+    const SceneSettings before = SceneSettings::of(scene);
     scene.videoRate = rate;
     scene.videoScale = scale;
     scene.width = width;
     scene.height = height;
     scene.audioRate = audioRate;
+    // No undo step marks the project either: without this, a close before anything else is committed
+    // (the dropped object refused, or undone) would not ask to save, and the fitted settings would be lost.
+    if (!(SceneSettings::of(scene) == before) && edit.undoService) edit.undoService->setModified(true);
     System::Log::info("Edit::EditService::updateSceneSetting", L"update scnene setting");
     return true;
 }

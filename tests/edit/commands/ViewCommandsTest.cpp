@@ -350,6 +350,7 @@ TEST_F(ViewCommands, DroppedVideoOnAnEmptyTimelineGivesTheSceneItsSizeAndRates) 
     media[L"clip"] = {MediaInformation::kVideo | MediaInformation::kAudio, 1280, 720, 24000, 1001, 96000};
     const std::wstring path = wide(dir.path() / "clip.mp4");
     const auto counter = Edit::EditService::editCounter;
+    ASSERT_EQ(services->undo().modified, 0);
 
     ASSERT_TRUE(EditCommand::adjustSceneByDropFiles({path}));
     EXPECT_EQ(scene().width, 1280);
@@ -361,6 +362,7 @@ TEST_F(ViewCommands, DroppedVideoOnAnEmptyTimelineGivesTheSceneItsSizeAndRates) 
     EXPECT_EQ(sceneEvents, (std::vector<int>{0}));
     EXPECT_EQ(Edit::EditService::editCounter, counter + 1);
     EXPECT_FALSE(canUndo());
+    EXPECT_EQ(services->undo().modified, 1) << "no undo step, yet a close must still ask to save the fitted scene";
     EXPECT_EQ(infoLines(), (std::vector<std::string>{"Edit::EditService::updateSceneSetting update scnene setting"}));
 
     // The dropped object follows on the fitted scene.
@@ -402,6 +404,7 @@ TEST_F(ViewCommands, DropsThatDoNotQualifyLeaveTheSceneSettings) {
         }
     }
     EXPECT_TRUE(sceneEvents.empty());
+    EXPECT_EQ(services->undo().modified, 0);
 }
 
 TEST_F(ViewCommands, UnusableVideoValuesAreNotTaken) {

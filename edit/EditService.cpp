@@ -17,32 +17,11 @@
 #include "effect/EffectService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/NumberText.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 
 namespace Edit {
-
-namespace {
-
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-// A custom frame move is digits, alone (seconds), followed by "f" (frames), or followed by more digits with
-// an optional point between (seconds). Read by hand: the library's regular expression matcher recurses once
-// a character and overflows the stack on a long text from the settings.
-bool readFrameText(const std::wstring& text, std::size_t& leading, bool& frameCount) {
-    leading = 0;
-    while (leading < text.size() && isDigit(text[leading])) ++leading;
-    if (leading == 0) return false;
-    frameCount = leading + 1 == text.size() && text[leading] == L'f';
-    if (leading == text.size() || frameCount) return true;
-    std::size_t rest = leading;
-    if (text[rest] == L'.') ++rest;
-    const std::size_t fraction = rest;
-    while (rest < text.size() && isDigit(text[rest])) ++rest;
-    return rest > fraction && rest == text.size();
-}
-
-}  // namespace
 
 std::uint64_t EditService::editCounter = 0;
 
@@ -166,7 +145,7 @@ std::wstring EditService::getLayerName(std::int32_t layer) const {
 void EditService::parseFrameText(const std::wstring& text, std::int32_t direction) {
     std::size_t leading = 0;
     bool frameCount = false;
-    if (!currentScene || !readFrameText(text, leading, frameCount)) return;
+    if (!currentScene || !System::readFrameMoveText(text, leading, frameCount)) return;
     std::int64_t count = 0;
     if (frameCount) {
         // Digits beyond any frame count saturate rather than fail; leading zeros add no magnitude.

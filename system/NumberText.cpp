@@ -51,4 +51,19 @@ std::wstring formatNumber(double value) {
     return text;
 }
 
+bool readFrameMoveText(std::wstring_view text, std::size_t& leading, bool& frameCount) {
+    const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    leading = 0;
+    frameCount = false;
+    while (leading < text.size() && isDigit(text[leading])) ++leading;
+    if (leading == 0) return false;
+    frameCount = leading + 1 == text.size() && text[leading] == L'f';
+    if (leading == text.size() || frameCount) return true;
+    std::size_t rest = leading;
+    if (text[rest] == L'.') ++rest;
+    const std::size_t fraction = rest;
+    while (rest < text.size() && isDigit(text[rest])) ++rest;
+    return rest > fraction && rest == text.size();
+}
+
 }  // namespace System

@@ -24,4 +24,9 @@ double toDouble(std::string_view text);
 // decimal point, and never "-0" (2.5 "2.5", 3.0 "3", -0.0000001 "0"). Locale-independent.
 std::wstring formatNumber(double value);
 
+// A custom frame move: digits alone (seconds), followed by "f" (frames), or followed by more digits with an
+// optional point between them (seconds). On success leading is the count of the first digits and frameCount
+// whether the "f" form was given. Read by hand, with no recursion, whatever the length of the text.
+bool readFrameMoveText(std::wstring_view text, std::size_t& leading, bool& frameCount);
+
 }  // namespace System

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
-#include <regex>
 
 #include "platform/ui/Input.h"
 #include "system/Color.h"
@@ -75,8 +74,9 @@ bool DialogItemNameText::submit() { return DialogItemText::submit() && validateN
 
 bool DialogItemMoveFrameText::submit() {
     if (!DialogItemText::submit()) return false;
-    static const std::wregex pattern(L"^[0-9]+([.]?[0-9]+|f)?$");
-    if (std::regex_match(text, pattern)) return true;
+    std::size_t leading = 0;
+    bool frameCount = false;
+    if (System::readFrameMoveText(text, leading, frameCount)) return true;
     TipAccess::tip(control, kInvalid);
     return false;
 }

@@ -274,6 +274,8 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
         {"trailing full stop", frames, L"5.", false, L"値が不正です"},
         {"two full stops", frames, L"1.2.3", false, L"値が不正です"},
         {"f alone", frames, L"f", false, L"値が不正です"},
+        {"very long frame count", frames, std::wstring(100000, L'9') + L"f", true, L""},
+        {"very long text of another form", frames, std::wstring(100000, L'9') + L"x", false, L"値が不正です"},
         {"integer below the range", integer, L"0", false, L"値が不正です (1 - 100)"},
         {"integer in range with blanks", integer, L" 42 ", true, L""},
         {"integer followed by letters", integer, L"42abc", true, L""},

@@ -32,12 +32,17 @@ void renew() {
 Effect::PaletteManager::Ui PresetColors::renewingAfterEdits(Effect::PaletteManager::Ui ui) {
     auto inner = std::move(ui.runEdit);
     ui.runEdit = [inner](const std::function<void()>& body) {
-        if (inner) {
-            inner(body);
-        } else {
+        // Renewed inside the edit: closing it tells the preview to draw again, and the render thread may
+        // start drawing at once, so the copy has to hold the new colours by then.
+        const auto bodyThenRenew = [&body] {
             body();
+            renew();
+        };
+        if (inner) {
+            inner(bodyThenRenew);
+        } else {
+            bodyThenRenew();
         }
-        renew();
     };
     return ui;
 }

@@ -26,10 +26,14 @@
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
 #include "media/ResourceBuffer.h"
+#include "media/TextDraw.h"
+#include "platform/draw2d/Bitmap.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
 #include "support/LogCapture.h"
 #include "system/Color.h"
+#include "system/EventInstance.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
@@ -241,6 +245,49 @@ TEST_F(ColorWindowInputTest, TheCellMenuStoresTheColourInThePaletteFileAndAsksBe
         EXPECT_EQ(boxes[0].request.icon, Ui::MessageBoxIcon::Warning);
         EXPECT_TRUE(palette.palette->colors[9].name.empty());
         EXPECT_EQ(palette.palette->colors[16].name, taken);
+    });
+}
+
+// A text's colour tag that names a preset colour takes the colour stored in the palette window by the time
+// the preview is told to draw again: the render thread may start drawing as soon as it is told.
+TEST_F(ColorWindowInputTest, AColourStoredInANamedCellReachesColourTagsBeforeThePreviewDrawsAgain) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Component::EffectColorPaletteControl& palette = w.palette;
+        ASSERT_TRUE(palette.palette);
+        const std::wstring name = palette.palette->colors[16].name;  // the first cell of the third row
+        ASSERT_FALSE(name.empty());
+        const auto& box = palette.controlRect;
+        ASSERT_GE(box.height, 16);
+        const int x = box.left + 2, y = box.top + box.height / 4 + 2;
+
+        // What a text drawn on the object-updated event (as the preview's redraw is) gives the tag.
+        const std::wstring text = L"<#" + name + L">a";
+        std::vector<Media::TextDraw::Color> drawn;
+        struct Listener : Event::EventInstance {};
+        Listener listener;
+        Event::EventService* events = listener.eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>&) {
+            Media::TextDraw draw(text.c_str(), L"", 40, 0, 0, false, false, false, false, 0, 0, 0, 1000, 0,
+                                 {1, 1, 1, 1}, {0, 0, 0, 1});
+            draw.drawLines(nullptr);
+            std::shared_ptr<Platform::Draw2d::Bitmap> bitmap;
+            if (Platform::Draw2d::Bitmap::create(100, 100, Platform::Draw2d::SurfaceFormat::Bgra32Premultiplied,
+                                                 &bitmap) != Platform::Draw2d::S_OK)
+                return;
+            draw.drawToBitmap(bitmap);
+            if (!draw.placements.empty()) drawn.push_back(draw.placements[0].color);
+        });
+
+        mouse(Kind::Move, x, y);
+        ASSERT_EQ(palette.hoveredCell, 16);
+        w.setColor({0, 0.2f, 1, 1});
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"現在の色を登録"); });
+        rightClick(x, y);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0], (Media::TextDraw::Color{0, 0.2f, 1, 1}));
     });
 }
 

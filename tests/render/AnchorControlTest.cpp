@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 
+#include "edit/EditService.h"
 #include "edit/Object.h"
 #include "media/Direct2DService.h"
 #include "media/RenderTargetWindow.h"
@@ -367,6 +368,52 @@ TEST_F(AnchorDrawingTest, HoverSelectionAndTheHideOthersSetting) {
     hiding.drawAnchors(*render);
     EXPECT_EQ(at(48, 16).a, 0) << "MouseHoverHideOtherAnchor hides the other effect's anchors";
     EXPECT_TRUE(near(at(48, 48), 0, 255, 0));
+}
+
+// The edit option as the program keeps it: while an anchor is hovered, other effects' anchors go, except
+// those of the icon column; with the option off, or with nothing hovered, every anchor is drawn.
+TEST_F(AnchorDrawingTest, TheHideOthersOptionOfTheEditServiceSparesTheIconColumn) {
+    System::Singleton<Edit::EditService> edit;
+    auto owned = [] {
+        return std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                                   [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    };
+    const auto hovered = owned(), other = owned();
+    auto frame = [&] {
+        Anchor::AnchorList list;
+        list.items.push_back(record(Kind::kPathPoint, {{-0.5f, -0.5f}}));
+        list.items.push_back(record(Kind::kPathPoint, {{0.5f, 0.5f}}));
+        // Placed at the top right by the control: an 8 × 8 cell at (56, 0).
+        list.items.push_back(record(Kind::kPathPoint, {{0, 0}, {8, 8}}, Flag::kScreenFixed));
+        const std::shared_ptr<Effect::EffectBase> owners[3] = {hovered, other, other};
+        for (std::size_t i = 0; i < 3; ++i) {
+            list.items[i].effect = owners[i];
+            list.items[i].effectKey = owners[i].get();
+        }
+        control.takeAnchors(list);
+    };
+    const struct {
+        std::int32_t option;
+        bool hover;
+        bool otherDrawn;
+    } cases[] = {{0, true, true}, {1, false, true}, {1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << c.option << " hover " << c.hover);
+        System::Singleton<Edit::EditService>::instance()->options().mouseHoverHideOtherAnchor = c.option;
+        frame();
+        if (c.hover) {
+            ASSERT_TRUE(control.setFocusAnchor(&control.anchors.items[0]));
+        }
+        paint();
+        EXPECT_TRUE(near(at(16, 48), c.hover ? 0 : 255, c.hover ? 255 : 0, 0)) << "the hovered effect's anchor";
+        if (c.otherDrawn) {
+            EXPECT_TRUE(near(at(48, 16), 255, 0, 0)) << "the other effect's anchor";
+        } else {
+            EXPECT_EQ(at(48, 16).a, 0) << "the other effect's anchor";
+        }
+        EXPECT_TRUE(near(at(56, 1), 255, 0, 0)) << "the other effect's icon-column anchor";
+        control.setFocusAnchor(nullptr);
+    }
 }
 
 TEST_F(AnchorDrawingTest, AnUndrawableIconIsLoggedAndSkipped) {

@@ -21,6 +21,12 @@
 
 namespace {
 
+// An effect owner that only its address tells apart: the anchors keep it and compare it, never call it.
+std::shared_ptr<Effect::EffectBase> effectOwner() {
+    return std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
+                                               [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+}
+
 namespace Draw2d = Platform::Draw2d;
 using Anchor::AnchorItem;
 using Anchor::Point;
@@ -198,9 +204,7 @@ TEST(ScreenDeltaToWorldTest, DragLandsUnderTheMouseAtThePointsDepth) {
 TEST(AnchorControlTest, HoverIsKeptAcrossFramesByEffectIndexFlagsAndName) {
     Anchor::AnchorControl control;
     control.display = {0, 0, 200, 100};
-    auto effect =
-        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
-                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    auto effect = effectOwner();
     auto frame = [&](std::uint32_t flags, const wchar_t* name) {
         Anchor::AnchorList list;
         list.addObjectPoint(nullptr, effect, 4, {0, 0, 0.5f, 1}, Media::Matrix4::identity(), flags);
@@ -337,9 +341,7 @@ TEST_F(AnchorDrawingTest, HoverSelectionAndTheHideOthersSetting) {
     list.items.back().object = object;
     // A hidden corner handle, hovered: drawn filled in AnchorHover.
     list.items.push_back(record(Kind::kCornerHandle, {{0.5f, -0.5f}, {1, 1}, {-1, -1}}, Flag::kHidden));
-    auto effect =
-        std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
-                                            [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
+    auto effect = effectOwner();
     list.items.back().effect = effect;
     list.items.back().effectKey = effect.get();
     // Another effect's path point.
@@ -374,11 +376,7 @@ TEST_F(AnchorDrawingTest, HoverSelectionAndTheHideOthersSetting) {
 // those of the icon column; with the option off, or with nothing hovered, every anchor is drawn.
 TEST_F(AnchorDrawingTest, TheHideOthersOptionOfTheEditServiceSparesTheIconColumn) {
     System::Singleton<Edit::EditService> edit;
-    auto owned = [] {
-        return std::shared_ptr<Effect::EffectBase>(reinterpret_cast<Effect::EffectBase*>(new char[8]),
-                                                   [](Effect::EffectBase* p) { delete[] reinterpret_cast<char*>(p); });
-    };
-    const auto hovered = owned(), other = owned();
+    const auto hovered = effectOwner(), other = effectOwner();
     auto frame = [&] {
         Anchor::AnchorList list;
         list.items.push_back(record(Kind::kPathPoint, {{-0.5f, -0.5f}}));

@@ -41,7 +41,8 @@ std::shared_ptr<const FontCollection> systemCollection() {
     std::shared_ptr<const FontCollection> collection;
     const Platform::Text::HResult hr = FontCollection::system(&collection);
     if (Platform::Text::failed(hr) || !collection)
-        throw System::Exception::fromHResult("FontCollection::system", "Media::FontManager::registerFont", hr);
+        throw System::Exception::fromHResult("writeFactory->GetSystemFontCollection",
+                                             "Media::FontManager::registerFont", hr);
     return collection;
 }
 

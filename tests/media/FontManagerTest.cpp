@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "media/FontManager.h"
@@ -63,6 +64,35 @@ TEST(FontManager, RegistersEachUprightWin32FamilyOnceInNaturalOrder) {
     const std::vector<Media::FontDefine*> menu = fonts.getFontDefineList();
     ASSERT_EQ(menu.size(), fonts.size());
     for (std::size_t i = 1; i < menu.size(); ++i) EXPECT_LT(menu[i - 1]->order.value(), menu[i]->order.value());
+}
+
+TEST(FontManager, EveryUprightFaceTakesAnOrderNumberSoRepeatedNamesLeaveGaps) {
+    const auto collection = systemFonts();
+    const Media::FontManager fonts(collection, "");
+    // The number each name should get by default: the count of upright faces met before its first one,
+    // including the faces whose name was already taken (the bold of a family shares the regular's name).
+    std::map<std::wstring, std::int32_t> firstNumber;
+    std::int32_t faces = 0;
+    for (std::uint32_t f = 0; f < collection->familyCount(); ++f) {
+        const Platform::Text::FontFamily& family = collection->family(f);
+        const std::wstring* familyName = family.familyNames().find("en-us");
+        if (!familyName) continue;
+        for (std::uint32_t i = 0; i < family.fontCount(); ++i) {
+            const Platform::Text::Font& font = family.font(i);
+            if (font.style() != FontStyle::Normal) continue;
+            const std::wstring* win32 = font.win32FamilyNames().find("en-us");
+            firstNumber.emplace(win32 ? *win32 : *familyName, faces++);
+        }
+    }
+    ASSERT_GT(static_cast<std::size_t>(faces), fonts.size()) << "no name is shared by two upright faces here";
+    std::int32_t largest = -1;
+    for (const Media::FontDefine* define : fonts.getFontDefineList()) {
+        const auto it = firstNumber.find(define->name);
+        ASSERT_NE(it, firstNumber.end()) << System::wideToUtf8(define->name);
+        EXPECT_EQ(define->order.defaultValue, it->second) << System::wideToUtf8(define->name);
+        largest = std::max(largest, define->order.defaultValue);
+    }
+    EXPECT_GE(largest, static_cast<std::int32_t>(fonts.size())) << "the default orders have no gaps";
 }
 
 TEST(FontManager, JapaneseLocaleRegistersLocalNamesVisibleAndEnglishOnlyHidden) {

@@ -51,6 +51,14 @@ std::int32_t Object::getPointFrame(std::int32_t n) const {
     return end;
 }
 
+std::int32_t Object::pointAtFrame(std::int32_t frame) const {
+    if (frame == end) return getSectionPointCount() + 1;
+    if (frame == start) return 0;
+    for (std::size_t k = 0; k < sections.size(); ++k)
+        if (start + sections[k] == frame) return static_cast<std::int32_t>(k + 1);
+    return -1;
+}
+
 std::int32_t Object::getSectionLength(std::int32_t i) const {
     const std::int32_t k = getSectionPointCount();
     if (k == 0) return end - start;

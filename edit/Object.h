@@ -41,6 +41,9 @@ public:
 
     // The frame of point n (0 the start, k + 1 and beyond the end).
     std::int32_t getPointFrame(std::int32_t n) const;
+    // The point standing exactly at the frame (0 the start, k + 1 the end, which wins when the two meet);
+    // -1 when the frame lies between points.
+    std::int32_t pointAtFrame(std::int32_t frame) const;
     // The length of section i: the distance between its two points.
     std::int32_t getSectionLength(std::int32_t i) const;
     std::int32_t getSectionPointCount() const { return static_cast<std::int32_t>(sections.size()); }

@@ -78,13 +78,8 @@ constexpr std::uint32_t kLeftEdge = 0x20, kRightEdge = 0x40, kTopEdge = 0x80, kB
 
 // The point of an item that the section's frame addresses: the section point it lies on, else all.
 std::uint32_t pointAt(const Render::RenderSection& section) {
-    const Edit::Object& object = *section.currentObject;
-    if (section.frame == object.end) return static_cast<std::uint32_t>(object.sections.size()) + 1;
-    if (section.frame == object.start) return 0;
-    for (std::size_t k = 0; k < object.sections.size(); ++k) {
-        if (object.start + object.sections[k] == section.frame) return static_cast<std::uint32_t>(k + 1);
-    }
-    return Anchor::kObjectIndex;
+    const std::int32_t n = section.currentObject->pointAtFrame(section.frame);
+    return n < 0 ? Anchor::kObjectIndex : static_cast<std::uint32_t>(n);
 }
 
 }  // namespace

@@ -156,16 +156,8 @@ void addHandleAnchors(MoveEffect& effect, Render::RenderSection& section, const 
     view.values[OutputView::kPositionX] = position.x;
     view.values[OutputView::kPositionY] = position.y;
     view.values[OutputView::kPositionZ] = position.z;
-    std::uint32_t index = Anchor::kObjectIndex;
-    if (frame == object.end) {
-        index = static_cast<std::uint32_t>(object.sections.size()) + 1;
-    } else if (frame == object.start) {
-        index = 0;
-    } else {
-        for (std::size_t k = 0; k < object.sections.size(); ++k) {
-            if (object.start + object.sections[k] == frame) index = static_cast<std::uint32_t>(k + 1);
-        }
-    }
+    const std::int32_t point = object.pointAtFrame(frame);
+    const std::uint32_t index = point < 0 ? Anchor::kObjectIndex : static_cast<std::uint32_t>(point);
     const Media::Matrix4 p = Media::multiplyMatrix(Render::getGroupMatrix(view), Render::getCameraMatrix(view));
     const Media::Matrix4 w = Render::getWorldMatrix(view);
     Anchor::AnchorList& list = *section.anchorList;

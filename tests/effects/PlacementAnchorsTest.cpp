@@ -961,3 +961,24 @@ TEST_F(PlacementAnchors, UnderACameraTheEditedPointOffersAnArrowPerAxis) {
     EXPECT_EQ(value(y()), 0);
     EXPECT_EQ(value(output->getPositionItems()[2]), 0);
 }
+
+// An object other than the focused one shows its outline and its cross marker, both not drawn until hovered
+// or selected, and no handles; the focused one's are drawn.
+TEST_F(PlacementAnchors, AnObjectNotFocusedShowsOnlyItsUndrawnOutlineAndCross) {
+    auto other = addObject(1, DrawTest::uniform(8, 8, {0, 1, 0, 1}));
+    const auto* otherOutput = other->effects[1].get();
+    renderAnchors();
+    std::size_t otherAnchors = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey == otherOutput) ++otherAnchors;
+    }
+    EXPECT_EQ(otherAnchors, 2u) << "its outline and its cross marker alone";
+    const std::pair<const Effect::EffectBase*, bool> owners[] = {{otherOutput, true}, {output.get(), false}};
+    for (const auto& [owner, notDrawn] : owners) {
+        for (const std::uint32_t kind : {Kind::kPolygon, Kind::kCrossMarker}) {
+            const Anchor::AnchorItem* item = find(kind, owner);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ((item->flags & Flag::kNotDrawn) != 0, notDrawn) << kind;
+        }
+    }
+}

@@ -261,7 +261,11 @@ void snapDrag(const Anchor::AnchorEvent& event, Media::Float4& p) {
     const Anchor::DisplayRect rect = event.displayRect();
     const float tx = 8.0f / (std::max(rect.right - rect.left, 1.0f) / 2);
     const float ty = 8.0f / (std::max(rect.bottom - rect.top, 1.0f) / 2);
-    const float moveX = (p.x - event.origin.x) / (sceneW / 2), moveY = (p.y - event.origin.y) / (-sceneH / 2);
+    // The move is taken from where the record's points stood when they were laid out: the frame is drawn
+    // again while the drag goes on, and a record of a later frame already shows the object moved part of
+    // the way. Counted from the press, that part would count twice and the object would snap early and
+    // land off the target.
+    const float moveX = (p.x - dragged->origin.x) / (sceneW / 2), moveY = (p.y - dragged->origin.y) / (-sceneH / 2);
     std::vector<Anchor::AnchorControl::SnapTarget> targets;
     for (const auto& target : control->snapTargets) {
         if (target.object == event.object.get() || selected(target.object)) continue;

@@ -849,3 +849,136 @@ TEST_F(PlacementAnchors, ASectionPointShowsWhereTheItemsChosenPointIsMovable) {
 }
 
 }  // namespace
+
+// The corner handles of the section point the setting window edits carry that point's number, and resize
+// the input's own サイズ (a figure with a fixed size) rather than the output's 拡大率: the handle offers the
+// size as a fraction, and dragging a corner outwards grows the figure about the opposite corner.
+TEST_F(PlacementAnchors, CornerHandlesOfTheEditedPointResizeTheInputsSize) {
+    auto figure = scene().createEmptyObject(1, 0, 99);
+    figure->effects.push_back(make(L"図形"));
+    figure->effects.push_back(make(L"標準描画"));
+    figure->sections = {50};
+    refreshLanes();
+    auto placed = std::dynamic_pointer_cast<Effect::MoveEffect>(figure->effects[1]);
+    auto* size = dynamic_cast<Effect::EffectItemNumber*>(figure->effects[0]->findItem(L"サイズ"));
+    ASSERT_TRUE(placed && size);
+    EffectTest::setPoints(*size, EffectTest::mode(L"移動無し"), {40});
+    EffectTest::setPoints(*placed->getPositionItems()[0], EffectTest::mode(L"直線移動"), {0, 6, 12});
+    edit().setFocusObject(figure);
+    for (const std::int32_t point : {0, 1, 2}) {
+        SCOPED_TRACE(point);
+        Effect::AnchorEffects::settingWindowTarget = [figure, point] {
+            Effect::AnchorEffects::SettingWindowTarget shown;
+            shown.object = figure;
+            shown.sectionPoint = point;
+            return shown;
+        };
+        renderAnchors(point == 0 ? 0 : point == 1 ? 50 : 99);
+        std::vector<const Anchor::AnchorItem*> corners;
+        for (const auto& item : control.anchors.items) {
+            if (item.kind == Kind::kCornerHandle && item.effectKey == placed.get()) corners.push_back(&item);
+        }
+        ASSERT_EQ(corners.size(), 4u);
+        for (const Anchor::AnchorItem* corner : corners) {
+            EXPECT_EQ(corner->index, static_cast<std::uint32_t>(point));
+            EXPECT_NE(corner->flags & Flag::kResizeSize, 0u);
+            EXPECT_FLOAT_EQ(corner->offset.w, 0.4f);
+        }
+        // Drawn at the point's own position: X of 0, 6 and 12 from the frame's middle.
+        float middle = 0;
+        for (const Anchor::AnchorItem* corner : corners) middle += corner->screenCenter.x / 4;
+        EXPECT_NEAR(middle, 32 + 6 * point, 0.01);
+    }
+
+    // Doubling the corner's distance from the opposite one doubles the size and leaves the zoom alone.
+    const double zoom = placed->getZoomItem()->pointValue(0);
+    const Anchor::AnchorItem* corner = nullptr;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind == Kind::kCornerHandle && item.effectKey == placed.get()) corner = &item;
+    }
+    ASSERT_NE(corner, nullptr);
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *corner, Anchor::AnchorEvent::kDrag);
+    event.totalX = static_cast<std::int32_t>(std::lround(corner->origin.x - corner->pivot.x));
+    event.totalY = static_cast<std::int32_t>(std::lround(corner->origin.y - corner->pivot.y));
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(placed->anchorEvent(event));
+    }
+    EXPECT_NEAR(size->pointValue(0), 80, 0.5);
+    EXPECT_DOUBLE_EQ(placed->getZoomItem()->pointValue(0), zoom);
+}
+
+// Under a camera control the edited point of the focused object offers three arrows from its position, one
+// for each axis, and neither snaps nor offers snap points (its screen position is the camera's doing).
+TEST_F(PlacementAnchors, UnderACameraTheEditedPointOffersAnArrowPerAxis) {
+    scene().detachObject(*object);
+    object = addObject(2, DrawTest::uniform(16, 8, {1, 0, 0, 1}));
+    output = std::dynamic_pointer_cast<Effect::MoveEffect>(object->effects[1]);
+    edit().setFocusObject(object);
+    x()->setValue(5, 0);
+    renderAnchors();
+    EXPECT_EQ(find(Kind::kAxisHandle, output.get()), nullptr) << "no arrows without a camera";
+
+    auto camera = scene().createEmptyObject(1, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    const std::uint32_t axisX = Flag::kAxisDrag | Flag::kAxisX, axisY = Flag::kAxisDrag | Flag::kAxisY,
+                        axisZ = Flag::kAxisDrag | Flag::kAxisZ;
+    const struct {
+        const char* name;
+        double cameraY;
+        std::vector<std::uint32_t> arrows;
+    } cases[] = {
+        // Looking straight along Z, the Z arrow's ends share their clip x and y: it is left out.
+        {"camera ahead", 0, {axisX, axisY}},
+        {"camera above", -300, {axisX, axisY, axisZ}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNumber(*camera, L"Y", c.cameraY, 0);
+        renderAnchors();
+        std::vector<std::uint32_t> flags;
+        for (const auto& item : control.anchors.items) {
+            if (item.kind != Kind::kAxisHandle || item.effectKey != output.get()) continue;
+            flags.push_back(item.flags);
+            EXPECT_EQ(item.index, 0u);
+            EXPECT_FLOAT_EQ(item.origin.x, 5) << "the arrows start at the point's position";
+        }
+        EXPECT_EQ(flags, c.arrows);
+        const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+        ASSERT_NE(outline, nullptr);
+        EXPECT_EQ(outline->flags & (Flag::kSnapWhenDragged | Flag::kOfferSnapPoints), 0u);
+    }
+    // Dragging the X arrow moves X alone, however the mouse also moves up or down.
+    const Anchor::AnchorItem* arrow = nullptr;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind == Kind::kAxisHandle && item.effectKey == output.get() && (item.flags & Flag::kAxisX))
+            arrow = &item;
+    }
+    ASSERT_NE(arrow, nullptr);
+    drag(*arrow, 10, 10);
+    EXPECT_GT(std::abs(value(x()) - 5), 0.1);
+    EXPECT_EQ(value(y()), 0);
+    EXPECT_EQ(value(output->getPositionItems()[2]), 0);
+}
+
+// An object other than the focused one shows its outline and its cross marker, both not drawn until hovered
+// or selected, and no handles; the focused one's are drawn.
+TEST_F(PlacementAnchors, AnObjectNotFocusedShowsOnlyItsUndrawnOutlineAndCross) {
+    auto other = addObject(1, DrawTest::uniform(8, 8, {0, 1, 0, 1}));
+    const auto* otherOutput = other->effects[1].get();
+    renderAnchors();
+    std::size_t otherAnchors = 0;
+    for (const auto& item : control.anchors.items) {
+        if (item.effectKey == otherOutput) ++otherAnchors;
+    }
+    EXPECT_EQ(otherAnchors, 2u) << "its outline and its cross marker alone";
+    const std::pair<const Effect::EffectBase*, bool> owners[] = {{otherOutput, true}, {output.get(), false}};
+    for (const auto& [owner, notDrawn] : owners) {
+        for (const std::uint32_t kind : {Kind::kPolygon, Kind::kCrossMarker}) {
+            const Anchor::AnchorItem* item = find(kind, owner);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ((item->flags & Flag::kNotDrawn) != 0, notDrawn) << kind;
+        }
+    }
+}

@@ -2,7 +2,8 @@
 // preview, and the gestures go through the main window's input as the desktop sends them. Each drag is one
 // undo step (none when it changed nothing), Shift keeps one axis, arrows move a held drag, and a drag of
 // one of several selected objects moves them all in one step; a turned partial-filter mask moves along
-// the screen; a filter's centre moves by the pointer's pixels, alone or under a group or a camera.
+// the screen; a filter's centre moves by the pointer's pixels, alone or under a group or a camera; a
+// figure dragged near another snaps to its edge.
 
 #include <algorithm>
 #include <array>
@@ -1148,6 +1149,67 @@ TEST_F(PreviewAnchorDragTest, AFiltersCentreSeenThroughACameraStaysUnderThePoint
         anchorPoint(*after, ax, ay);
         EXPECT_NEAR(ax, x + 40, 2);
         EXPECT_NEAR(ay, y + 20, 2);
+    });
+}
+
+// A figure dragged with the real pointer towards another one snaps: once its right edge comes within 8
+// pixels of the other's left edge it lands exactly on it, also when the frame is rendered again at every
+// step of the drag; further away it follows the pointer alone.
+TEST_F(PreviewAnchorDragTest, AFigureDraggedNearAnotherSnapsToItsEdge) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto moved = figure(0);
+        const auto still = figure(1);
+        Effect::EffectItemNumber* stillX = numberItem(still, L"X");
+        Effect::EffectItemNumber* movedX = numberItem(moved, L"X");
+        ASSERT_TRUE(stillX && movedX);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            stillX->setValue(300, 0);
+        }
+        edit->setCurrentFrame(0);
+        settle();
+        ASSERT_TRUE(edit->options().anchorObjectMoveSnap.value());
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const double perPixel = edit->currentScene->width / (video.display.right - video.display.left);
+        const double width = item(moved, L"サイズ");
+        // The gap between the edges in units, and where the drag ends short of it, in pixels.
+        const double gap = 300 - width;
+        const struct {
+            const char* name;
+            double shortBy;  // pixels
+            bool snaps;
+        } cases[] = {{"5 pixels short", 5, true}, {"20 pixels short", 20, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            {
+                Edit::UpdateSection section = edit->beginUpdateSection();
+                section.notifyObjectUpdated = 1;
+                movedX->setValue(0, 0);
+            }
+            settle();
+            const Anchor::AnchorItem* a = objectAnchor(moved);
+            ASSERT_NE(a, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*a, x, y);
+            const int end = static_cast<int>(std::lround(gap / perPixel - c.shortBy));
+            at(Ui::Message::MouseMove, x, y);
+            at(Ui::Message::LButtonDown, x, y, Ui::MouseLeft);
+            settle();
+            for (int step = 1; step <= 4; ++step) {
+                at(Ui::Message::MouseMove, x + end * step / 4, y, Ui::MouseLeft);
+                settle();
+            }
+            at(Ui::Message::LButtonUp, x + end, y);
+            settle();
+            if (c.snaps) {
+                EXPECT_NEAR(movedX->pointValue(0), gap, 0.051);
+            } else {
+                EXPECT_NEAR(movedX->pointValue(0), end * perPixel, perPixel);
+            }
+            EXPECT_NEAR(item(moved, L"Y"), 0, 0.051);
+        }
     });
 }
 

@@ -508,6 +508,24 @@ TEST_F(CameraDepthTest, ASemiTransparentObjectShowsInFrontOfAnOpaqueOneAndLeaves
     }
 }
 
+// A blend mode under the camera reads what is already in the frame: 加算 in front of an opaque object
+// adds to it as it does without the camera, and behind it leaves it as it was.
+TEST_F(CameraDepthTest, ABlendModeAddsToTheFrameInFrontAndIsHiddenBehind) {
+    addObject(1, uniform(12, 12, {0.5f, 0, 0, 1}));
+    auto added = addObject(2, uniform(6, 6, {0.25f, 0.5f, 0, 1}));
+    setBlend(*added, 1);
+    setNumber(*added, L"Z", -100);
+    const Image inFront = renderFrame();
+    EXPECT_TRUE(imagesMatch(inFront, withoutCamera(), kHalfRelative));
+    const float* centre = inFront.at(32, 18);
+    EXPECT_NEAR(centre[0], 0.75f, 4e-3);
+    EXPECT_NEAR(centre[1], 0.5f, 4e-3);
+    setNumber(*added, L"Z", 100);
+    const float* hidden = renderFrame().at(32, 18);
+    EXPECT_NEAR(hidden[0], 0.5f, 4e-3);
+    EXPECT_NEAR(hidden[1], 0, 4e-3);
+}
+
 TEST_F(CameraDepthTest, FramesWithoutACameraMakeNoAuxiliaryBufferOrShadowMap) {
     camera->effects.push_back(make(L"並行光源(カメラ制御)"));
     addObject(1, uniform(8, 8, {1, 0, 0, 1}));

@@ -716,6 +716,23 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
         EXPECT_EQ(object->start, c.start);
         EXPECT_EQ(object->end, c.end);
     }
+
+    // A display speed that moves between the points fits nothing, even where its points hold 5.
+    input->text.text = L"abcde";
+    object->start = 0;
+    object->end = 99;
+    input->displaySpeed.fromString("5,5,直線移動,0");
+    ASSERT_NE(input->displaySpeed.movement(), nullptr);
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        Effect::ItemCommandRequest request;
+        request.kind = Effect::ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.item = &input->displaySpeed;
+        EXPECT_TRUE(input->itemCommand(request));
+    }
+    EXPECT_EQ(object->end, 99);
 }
 
 }  // namespace

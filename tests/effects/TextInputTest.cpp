@@ -420,35 +420,51 @@ TEST_F(TextInputTest, CharactersAppearAtTheDisplaySpeedAndCountTheirFramesFromTh
 }
 
 TEST_F(TextInputTest, CharactersAlongTheMovementPathFollowItsDirection) {
-    const Reference r = reference(L"Ab", 0, 0, {1, 1, 1, 1}, true);
-    const float w = float(r.width);
     struct Case {
         const char* name;
-        const wchar_t* item;  // the output's item that moves from 0 to 99 over the object
-        bool turned;
+        std::int32_t alignment;
+        const wchar_t* item;  // the output's item that moves from 0 to `end` over the object
+        float end;
     };
-    const Case cases[] = {{"to the right: unturned", L"X", false}, {"downwards: turned a quarter", L"Y", true}};
+    // Horizontal writing stands unturned on a path to the right, vertical writing on a path downwards. An
+    // object that stays put has no direction: every character stands at its position, unturned.
+    const Case cases[] = {{"to the right: unturned", 0, L"X", 99},
+                          {"downwards: turned a quarter", 0, L"Y", 99},
+                          {"vertical writing downwards: unturned", 9, L"Y", 99},
+                          {"vertical writing to the right: turned back a quarter", 9, L"X", 99},
+                          {"still: unturned", 0, L"Y", 0},
+                          {"vertical writing still: unturned", 9, L"X", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const TextInput::Alignment& a = TextInput::alignments()[static_cast<std::size_t>(c.alignment)];
+        const Reference r = reference(L"Ab", c.alignment, 0, {1, 1, 1, 1}, true);
+        const float w = float(r.width), h = float(r.height);
+        const bool down = std::wstring(c.item) == L"Y", still = c.end == 0;
         std::vector<Seen> seen;
-        auto input = addText(L"Ab", 0, {watcher(seen)});
+        auto input = addText(L"Ab", c.alignment, {watcher(seen)});
         input->perCharacter.value = 1;
         input->onPath.value = 1;
         auto* item = dynamic_cast<Effect::EffectItemNumber*>(object->effects[1]->findItem(c.item));
         ASSERT_NE(item, nullptr);
         item->chooseMovement(*registry->service().findMovement(L"直線移動").movement, object->getObjectFrames());
         item->setValue(0, 0);
-        item->setValue(99, 1);
+        item->setValue(c.end, 1);
         renderFrame();
         ASSERT_EQ(seen.size(), 2u);
         for (std::size_t i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
-            const float along = 99 * std::clamp(r.cells[i].dx / w, 0.0f, 1.0f);
-            // The across offset (the character's own offset from the top edge) is turned with the path.
-            const float across = r.cells[i].dy;
-            EXPECT_NEAR(seen[i].x, c.turned ? -across : along, 0.01);
-            EXPECT_NEAR(seen[i].y, c.turned ? along : across, 0.01);
-            EXPECT_NEAR(seen[i].rotation, c.turned ? 90 : 0, 0.001);
+            const Cell& cell = r.cells[i];
+            // Where the character starts along the writing, as a share of the object's path.
+            const float along = c.end * std::clamp(a.vertical ? cell.dy / h : cell.dx / w, 0.0f, 1.0f);
+            // The character's offset across the writing from the alignment's edge, turned with the path.
+            const float across = a.vertical ? -(a.x + 0.5f) * w + cell.dx : -(a.y + 0.5f) * h + cell.dy;
+            float x = along, y = across, rotation = 0;
+            if (!a.vertical && down && !still) x = -across, y = along, rotation = 90;
+            if (a.vertical && (down || still)) x = across, y = along, rotation = 0;
+            if (a.vertical && !down && !still) x = along, y = -across, rotation = -90;
+            EXPECT_NEAR(seen[i].x, x, 0.01);
+            EXPECT_NEAR(seen[i].y, y, 0.01);
+            EXPECT_NEAR(seen[i].rotation, rotation, 0.001);
             EXPECT_EQ(seen[i].fixedPosition, 1);
         }
         removeObject();
@@ -716,6 +732,23 @@ TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {
         EXPECT_EQ(object->start, c.start);
         EXPECT_EQ(object->end, c.end);
     }
+
+    // A display speed that moves between the points fits nothing, even where its points hold 5.
+    input->text.text = L"abcde";
+    object->start = 0;
+    object->end = 99;
+    input->displaySpeed.fromString("5,5,直線移動,0");
+    ASSERT_NE(input->displaySpeed.movement(), nullptr);
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        Effect::ItemCommandRequest request;
+        request.kind = Effect::ItemCommandRequest::ItemChanged;
+        request.section = &section;
+        request.object = object;
+        request.item = &input->displaySpeed;
+        EXPECT_TRUE(input->itemCommand(request));
+    }
+    EXPECT_EQ(object->end, 99);
 }
 
 }  // namespace

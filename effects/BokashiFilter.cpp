@@ -140,7 +140,11 @@ std::int32_t BokashiFilter::radiusOf(double value) {
 
 void BokashiFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object with nothing to draw keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // A script may return more than the item allows (or not a number).
     const double strength = lightStrength.getValue(section);
     const std::int32_t light = strength > 0 ? nearest(std::min(strength, kMaxLight)) : 0;
@@ -173,7 +177,8 @@ BokashiFilter::AxisRadii BokashiFilter::axisRadii(std::int32_t range, float aspe
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Media::ResourceBuffer> input,
                                                               std::int32_t range, float aspect, std::int32_t mode,
                                                               Path path) {
-    if (range <= 0 || !input) return input;
+    // Nothing to blur: no image grows out of an empty one.
+    if (range <= 0 || !input || input->empty()) return input;
     const auto [x, y] = axisRadii(range, aspect);
     // Two boxes per axis: vertical, horizontal, vertical, horizontal; a radius of 0 skips its pass.
     const std::int32_t radii[4] = {y - y / 2, x - x / 2, y / 2, x / 2};
@@ -207,7 +212,7 @@ std::unique_ptr<Media::ResourceBuffer> BokashiFilter::execute(std::unique_ptr<Me
 
 std::unique_ptr<Media::ResourceBuffer> BokashiFilter::executeBox(std::unique_ptr<Media::ResourceBuffer> input,
                                                                  std::int32_t range, std::int32_t mode, Path path) {
-    if (range <= 0 || !input) return input;
+    if (range <= 0 || !input || input->empty()) return input;
     if (path == Path::Auto) path = autoPath(range, range, mode);
     CommonResource& shared = resources();
     if (path == Path::Compute && expandsWithin(*input, mode, range, range)) {

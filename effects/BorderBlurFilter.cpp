@@ -41,7 +41,11 @@ std::shared_ptr<BorderBlurFilter::CommonResource> BorderBlurFilter::makeCommonRe
 
 void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object with nothing to draw keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) {

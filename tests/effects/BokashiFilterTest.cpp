@@ -502,3 +502,33 @@ TEST(BokashiFilterTest, SameSizeRunningSumsTakeRadiiFarBeyondTheImage) {
 }
 
 }  // namespace
+
+// An object with nothing to draw (an empty text, say) still runs its filters: the blur hands its empty
+// image back rather than growing a texture of no width, and the light strength leaves it alike.
+TEST(BokashiFilterTest, AnEmptyImagePassesThrough) {
+    BokashiFilter& blur = FilterTest::prototype<BokashiFilter>();
+    for (int mode : {BokashiFilter::kExpand, BokashiFilter::kTransparent, BokashiFilter::kRepeat}) {
+        for (auto path : {BokashiFilter::Path::Auto, BokashiFilter::Path::Compute, BokashiFilter::Path::Pixel,
+                          BokashiFilter::Path::PixelDirect}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", path " << int(path));
+            auto blurred = blur.execute(std::make_unique<Media::ResourceBuffer>(0, 0), 5, 0, mode, path);
+            ASSERT_TRUE(blurred);
+            EXPECT_TRUE(blurred->empty());
+            auto boxed = blur.executeBox(std::make_unique<Media::ResourceBuffer>(0, 0), 250, mode, path);
+            ASSERT_TRUE(boxed);
+            EXPECT_TRUE(boxed->empty());
+        }
+    }
+    for (double light : {0.0, 5.0}) {
+        SCOPED_TRACE(testing::Message() << "光の強さ " << light);
+        auto filter = FilterTest::instance<BokashiFilter>();
+        filter->lightStrength.setValue(light, 0);
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->width, 0u);
+        EXPECT_EQ(out->height, 0u);
+        EXPECT_TRUE(out->empty());
+    }
+}

@@ -104,6 +104,21 @@ TEST(BorderBlurFilterTest, RangeZeroGivesAnEqualNewImage) {
     EXPECT_TRUE(imagesMatch(MediaTest::readImage(*out), kOpaque, kHalfAbsolute));
 }
 
+// An object with nothing to draw still runs its filters: its empty image passes through either mode.
+TEST(BorderBlurFilterTest, AnEmptyImagePassesThrough) {
+    for (bool alphaEdge : {false, true}) {
+        SCOPED_TRACE(alphaEdge ? "透明度の境界をぼかす" : "edge fade");
+        auto filter = FilterTest::instance<BorderBlurFilter>();
+        filter->alphaEdge.value = alphaEdge ? 1 : 0;
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_EQ(out->width, 0u);
+    }
+}
+
 TEST(BorderBlurFilterTest, AlphaEdgeSoftensAHardEdge) {
     // An opaque block on the left, transparent on the right.
     Image hard = ShaderTest::filledImage(12, 8, {0, 0, 0, 0});

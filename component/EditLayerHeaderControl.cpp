@@ -231,6 +231,9 @@ void EditLayerHeaderControl::procMouseHover() {
 }
 
 void EditLayerHeaderControl::procPaint() {
+    // Every row that shows can be clicked: it gets its lane before it is drawn, so that a press makes that
+    // layer current rather than the last existing one.
+    owner->ensureLayerLanes();
     const Edit::Scene* scene = owner->scene();
     if (!visible || !target || !scene || controlRect.width <= 0 || controlRect.height <= 0) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,

@@ -104,6 +104,10 @@ void EditLayerHeaderControl::procMouseLeave() {
 void EditLayerHeaderControl::procLeftDown(int, int y) {
     setHoverLayer(rowAt(y));
     if (hoveredLayer == -1) return;
+    // Every row that shows can be pressed: it gets its lane first, so that the press makes that layer
+    // current rather than the last existing one. Grown here and where rows are counted, never by a paint,
+    // which during playback would wait for a frame.
+    owner->ensureLayerLanes();
     if (Window::WindowMouseService* service = dispatcher())
         service->beginCapture(0, 0, &Window::CursorResource::moveVertical);
     Edit::EditService* edit = editService();
@@ -231,9 +235,6 @@ void EditLayerHeaderControl::procMouseHover() {
 }
 
 void EditLayerHeaderControl::procPaint() {
-    // Every row that shows can be clicked: it gets its lane before it is drawn, so that a press makes that
-    // layer current rather than the last existing one.
-    owner->ensureLayerLanes();
     const Edit::Scene* scene = owner->scene();
     if (!visible || !target || !scene || controlRect.width <= 0 || controlRect.height <= 0) return;
     DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
@@ -279,6 +280,7 @@ void EditLayerHeaderControl::procContextMenu(int, int y) {
     // not moved since brings no move to give it back.
     setHoverLayer(rowAt(y));
     if (hoveredLayer == -1 || !edit || !edit->currentScene) return;
+    owner->ensureLayerLanes();
     const std::int32_t layer = hoveredLayer;
     if (edit->setCurrentLayer(layer)) owner->redraw({.lane = true, .layers = true});
     const Edit::Layer& settings = *edit->currentScene->getLayerLane(edit->currentScene->cursorLayer).layer;

@@ -644,9 +644,9 @@ TEST_F(EditLayerHeaderTest, ShowingTheOtherLayersAgainIsOneUndoStep) {
     });
 }
 
-// The lock mark: with s half the row height, in the square from width - s - 1 to width - 1 and from s - s / 2
-// to s + s / 2 of the row.
-TEST_F(EditLayerHeaderTest, APaintGivesEveryRowALaneSoAClickActsOnTheClickedLayer) {
+// A row the scroll range shows but the scene has no lane for gets one when pressed: the click acts on that
+// layer, not on the last existing one.
+TEST_F(EditLayerHeaderTest, ARowWithoutALaneGetsOneWhenPressedSoTheClickActsOnIt) {
     run([&](EditComponent&) {
         // The scene's lanes fall back to one behind the timeline's back (a scene emptied in place): the
         // scroll range still shows the rows below.
@@ -655,9 +655,6 @@ TEST_F(EditLayerHeaderTest, APaintGivesEveryRowALaneSoAClickActsOnTheClickedLaye
             section.scene->clear();
         }
         ASSERT_EQ(scene().getLaneCount(), 1);
-        int width = 0, height = 0;
-        ASSERT_FALSE(Ui::Testing::grabWindow(mainWindow, &width, &height).empty());
-        EXPECT_GT(scene().getLaneCount(), 3);
         click(kX, rowY(3));
         EXPECT_EQ(scene().cursorLayer, 3);
         EXPECT_EQ(layer(3).hide, 1);
@@ -665,6 +662,8 @@ TEST_F(EditLayerHeaderTest, APaintGivesEveryRowALaneSoAClickActsOnTheClickedLaye
     });
 }
 
+// The lock mark: with s half the row height, in the square from width - s - 1 to width - 1 and from s - s / 2
+// to s + s / 2 of the row.
 TEST_F(EditLayerHeaderTest, ALockedRowShowsTheLockMarkAtItsRightEnd) {
     run([&](EditComponent& panel) {
         {

@@ -126,6 +126,45 @@ TEST_F(SliderInputControlTest, SetRangeShowsTheValueInTheNewScale) {
     EXPECT_EQ(slider->edit.text, L"1.000");
 }
 
+// With the converter the field holds the converted value at the converter's own step: the range passes
+// through it with the flag set for the maximum only, a value set or read with the flag of a last point
+// that is not also the first.
+TEST_F(SliderInputControlTest, ConverterShapesTheRangeAndTheValueByTheMarks) {
+    std::vector<std::pair<double, bool>> calls;
+    auto slider = std::make_unique<SliderInputControl>(&*container, kLeft, kTop, kWidth, kHeight);
+    slider->converter = true;
+    slider->converterStep = 0.5;
+    slider->toInternal = [&calls](double v, bool flag) {
+        calls.emplace_back(v, flag);
+        return flag ? v * 10 : v * 2;
+    };
+    slider->toExternal = [](double v, bool flag) { return flag ? v / 10 : v / 2; };
+    slider->setRange(3, 1, 50, 0.001);
+    const std::vector<std::pair<double, bool>> rangeCalls = {{3, false}, {1, false}, {50, true}, {3, false}};
+    EXPECT_EQ(calls, rangeCalls);
+    EXPECT_EQ(slider->scale, 2);
+    EXPECT_EQ(slider->defaultValue, 12);
+    EXPECT_EQ(slider->minimum, 4);
+    EXPECT_EQ(slider->maximum, 1000);
+    EXPECT_EQ(slider->value, 12);
+    EXPECT_EQ(slider->valueText, L"6.0");
+    EXPECT_DOUBLE_EQ(slider->getValue(), 3.0);
+
+    struct Case {
+        bool left, right;
+        std::int32_t units;
+    };
+    const Case cases[] = {{false, true, 80}, {true, true, 16}, {true, false, 16}, {false, false, 16}};
+    for (const Case& c : cases) {
+        slider->leftMark = c.left;
+        slider->rightMark = c.right;
+        slider->setValue(4);
+        EXPECT_EQ(slider->value, c.units) << c.left << c.right;
+        EXPECT_DOUBLE_EQ(slider->getValue(), 4.0) << c.left << c.right;
+    }
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SliderInputControlTest, DragRatioQuantumAndFineStepFollowTheMoveSettings) {
     System::Singleton<Setting::SettingService>::instance()->system.screenWidth = 1000;
     struct Case {

@@ -521,7 +521,8 @@ TEST_F(CameraDepthTest, ABlendModeAddsToTheFrameInFrontAndIsHiddenBehind) {
     EXPECT_NEAR(centre[0], 0.75f, 4e-3);
     EXPECT_NEAR(centre[1], 0.5f, 4e-3);
     setNumber(*added, L"Z", 100);
-    const float* hidden = renderFrame().at(32, 18);
+    const Image behind = renderFrame();
+    const float* hidden = behind.at(32, 18);
     EXPECT_NEAR(hidden[0], 0.5f, 4e-3);
     EXPECT_NEAR(hidden[1], 0, 4e-3);
 }

@@ -32,12 +32,15 @@ void newProject() {
     Edit::ProjectCommands* commands = projects();
     Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
     if (!commands || !settings || !commands->confirmSaveModified()) return;
+    // The settings as a new scene takes them: a value edited by hand into mobrix2.ini that no scene can
+    // have (a rate of 0/0) is shown as its default, not as "-nan" in a dialog whose OK then does nothing.
+    const Edit::Scene::ProjectDefaults defaults = Edit::Scene::ProjectDefaults::current();
     Edit::SceneSettings values;
-    values.width = settings->projectWidth;
-    values.height = settings->projectHeight;
-    values.videoRate = settings->projectVideoRate;
-    values.videoScale = settings->projectVideoScale;
-    values.audioRate = settings->projectAudioRate;
+    values.width = defaults.width;
+    values.height = defaults.height;
+    values.videoRate = defaults.videoRate;
+    values.videoScale = defaults.videoScale;
+    values.audioRate = defaults.audioRate;
     values.background = {0.0f, 0.0f, 0.0f, 0.0f};
     if (!commands->createProject(values)) return;
     // The next new project starts from what this one was made with.

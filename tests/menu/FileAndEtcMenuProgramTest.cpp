@@ -172,6 +172,32 @@ TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheN
     });
 }
 
+// Values no scene can have, edited by hand into the settings file, come to the dialog as their defaults, and
+// its OK makes the project.
+TEST_F(BarMenuTest, ANewProjectShowsImpossibleStoredDefaultsAsTheBuiltInOnes) {
+    run([this](Component::EditComponent&) {
+        settings().projectWidth = 0;
+        settings().projectHeight = 720;
+        settings().projectVideoRate = 0;
+        settings().projectVideoScale = 0;
+        settings().projectAudioRate = 48000;
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptDialogAnswer([&shown](Ui::ControlHandle dialog) {
+            const auto fields = edits(dialog);
+            ASSERT_GE(fields.size(), 4u);
+            for (std::size_t i = 0; i < 4; ++i) shown.push_back(Ui::controlText(fields[i]));
+            pressButton(dialog, L"OK");
+        });
+        choose(L"プロジェクトを新規作成");
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"1920", L"720", L"30", L"48000"}));
+        EXPECT_EQ(scene().width, 1920);
+        EXPECT_EQ(scene().videoRate, 30);
+        EXPECT_EQ(scene().videoScale, 1);
+        EXPECT_EQ(settings().projectVideoRate.value(), 30);
+        EXPECT_EQ(settings().projectVideoScale.value(), 1);
+    });
+}
+
 TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStoredPath) {
     run([this](Component::EditComponent&) {
         const std::filesystem::path work = dir.path() / "work";

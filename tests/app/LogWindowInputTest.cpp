@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -253,6 +254,61 @@ TEST_F(LogWindowInputTest, WheelAndRightDragOverTheTextScrollItAndARightClickOpe
         EXPECT_EQ(texts[3], L"オプション");
     });
     EXPECT_EQ(dialogTitle, L"ログの設定");
+}
+
+// "ログウィンドウの最大行数" lowered in the log settings opened from the window's own menu: the lines
+// kept stay until the next line is logged, which leaves only the newest that many, and the view follows.
+TEST_F(LogWindowInputTest, LoweringTheKeptLinesInItsSettingsShortensTheViewAtTheNextLine) {
+    runWithPanel([&] {
+        Component::LogComponent& log = *panel;
+        fillLog();
+        ASSERT_GE(log.view.totalLines, 150);
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"オプション" && entry.subMenu && !entry.subMenu->entries.empty())
+                    return entry.subMenu->entries[0].id;
+            return 0;
+        });
+        bool confirmed = false;
+        Ui::Testing::scriptDialogAnswer([&confirmed](Ui::ControlHandle dialog) {
+            std::vector<Ui::ControlHandle> edits;
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) edits.push_back(control);
+            if (!edits.empty()) {
+                // The first number of the dialog is the window's line count.
+                Ui::setControlFocus(edits[0]);
+                Ui::Testing::pressKey('A', false, true);
+                Ui::Testing::pressKey(Ui::VirtualKey::Back);
+                Ui::Testing::typeText(L"20");
+            }
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                    Ui::Testing::clickControl(control);
+            confirmed = !Ui::isControlVisible(dialog);
+            if (!confirmed) Ui::Testing::closeDialog(dialog);
+        });
+        rightClickAt(centreX(log.view), centreY(log.view));
+        Window::PopupMenu::setTracker({});
+        ASSERT_TRUE(confirmed);
+        System::Log::Logger& logger = *System::Singleton<System::Log::Logger>::instance();
+        EXPECT_EQ(logger.maxViewLine.value(), 20);
+        {
+            std::lock_guard lock(logger.mutex);
+            EXPECT_GE(logger.viewLines.size(), 150u) << "nothing is dropped before the next line";
+        }
+
+        System::Log::info("LogWindowInputTest", "%s", "after lowering");
+        for (int i = 0; i < 50 && log.view.totalLines != 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(log.view.totalLines, 20);
+        EXPECT_EQ(log.view.topLine, 20 - log.view.visibleRows);
+        const auto shown = log.view.visibleLines();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown.front().text.find("after lowering"), std::string::npos) << shown.front().text;
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(std::min(20, log.view.visibleRows)));
+    });
 }
 
 // Three lines in a view with room for more: drawn in their types' colours in the bottom three rows, the

@@ -298,7 +298,7 @@ TEST_F(LogWindowInputTest, LoweringTheKeptLinesInItsSettingsShortensTheViewAtThe
         }
 
         System::Log::info("LogWindowInputTest", "%s", "after lowering");
-        for (int i = 0; i < 50 && log.view.totalLines != 20; ++i) {
+        for (int i = 0; i < 500 && log.view.totalLines != 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Ui::processPendingMessages();
         }

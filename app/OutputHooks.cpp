@@ -131,8 +131,8 @@ void connectOutputService(Plugin::OutputService& output) {
 void connectOutputSettingDialogs() {
     Plugin::OutputPlugin::SettingDialogs& dialogs = Plugin::OutputPlugin::settingDialogs;
     // The scene button changes the output size and audio only; the scene's own settings stay as they are.
-    dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values) {
-        return Dialog::showSceneOutputDialog(title, values);
+    dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values, std::uintptr_t saveDialog) {
+        return Dialog::showSceneOutputDialog(title, values, saveDialog);
     };
     dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
     dialogs.integer = &Dialog::InputIntegerDialog::show;

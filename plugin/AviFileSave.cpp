@@ -46,7 +46,7 @@ std::shared_ptr<OutputFile> AviFileSave::createOutputFile() {
 void AviFileSave::showSetting() {
     if (!settingDialogs.aviFormat) return;
     std::wstring video = videoType.value(), audio = audioType.value();
-    if (!settingDialogs.aviFormat(name, video, audio)) return;
+    if (!settingDialogs.aviFormat(name, fileDialog, video, audio)) return;
     videoType.set(std::move(video));
     audioType.set(std::move(audio));
 }

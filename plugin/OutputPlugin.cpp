@@ -111,7 +111,7 @@ bool OutputPlugin::showOutputFormatSetting() {
     bool changed = false;
     if (edit && edit->currentScene && settingDialogs.scene) {
         Edit::SceneSettings values = Edit::SceneSettings::of(*edit->currentScene);
-        if (settingDialogs.scene(translateDialogText(L"シーンの設定"), values)) {
+        if (settingDialogs.scene(translateDialogText(L"シーンの設定"), values, fileDialog)) {
             Edit::Scene& scene = *edit->currentScene;
             scene.outputFile = values.outputFile;
             scene.outputWidth = values.outputWidth;

@@ -98,10 +98,12 @@ public:
     // The settings dialogs, which belong to the window layer above; app/OutputHooks.cpp installs them.
     // Without one the writer's settings stay as they are. Each returns true on OK with the values changed.
     struct SettingDialogs {
-        // The scene dialog (title "シーンの設定").
-        std::function<bool(const std::wstring& title, Edit::SceneSettings& values)> scene;
-        // The AVI writer's two lists "Video" and "Audio".
-        std::function<bool(const std::wstring& title, std::wstring& videoType, std::wstring& audioType)> aviFormat;
+        // The scene dialog (title "シーンの設定"), over the save dialog (0: over the main window).
+        std::function<bool(const std::wstring& title, Edit::SceneSettings& values, std::uintptr_t saveDialog)> scene;
+        // The AVI writer's two lists "Video" and "Audio", over the save dialog (0: over the main window).
+        std::function<bool(const std::wstring& title, std::uintptr_t saveDialog, std::wstring& videoType,
+                           std::wstring& audioType)>
+            aviFormat;
         // One integer field with its label and range.
         std::function<bool(const std::wstring& title, const wchar_t* label, std::int32_t& value, std::int32_t minimum,
                            std::int32_t maximum)>

@@ -277,6 +277,12 @@ void setDialogGeometry(ControlHandle dialog, int x, int y, int width, int height
 
 Rect dialogGeometry(ControlHandle dialog) {
     QWidget* widget = widgetAs<DialogWidget>(dialog);
+    // The window system's dialog around a panel is no dialog of ours, but a dialog opened from the panel is
+    // placed over it as over one.
+    if (!widget) {
+        QWidget* host = widgetAs<QWidget>(dialog);
+        if (host && host->isWindow()) widget = host;
+    }
     if (!widget) return {};
     return Rect{widget->x(), widget->y(), widget->width(), widget->height()};
 }

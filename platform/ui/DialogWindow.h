@@ -134,6 +134,7 @@ void setDialogFont(const std::wstring& family, int pixelSize, bool bold);
 void measureText(const std::wstring& text, bool bold, int& width, int& height);
 // Geometry of the dialog's client area (screen coordinates of its top-left corner, client size).
 void setDialogGeometry(ControlHandle dialog, int x, int y, int width, int height);
+// The same of a dialog, or of the window system's dialog around a file dialog's panel; empty for other handles.
 Rect dialogGeometry(ControlHandle dialog);
 std::wstring dialogTitle(ControlHandle dialog);
 

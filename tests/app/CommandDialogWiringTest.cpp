@@ -288,7 +288,7 @@ TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAu
         Ui::setControlText(edits.at(6), L"240");
         pressOk(dialog);
     });
-    ASSERT_TRUE(Plugin::OutputPlugin::settingDialogs.scene(L"シーンの設定", values));
+    ASSERT_TRUE(Plugin::OutputPlugin::settingDialogs.scene(L"シーンの設定", values, 0));
     EXPECT_EQ(values.width, 640);
     EXPECT_EQ(values.outputWidth, 320);
     EXPECT_EQ(values.outputHeight, 240);

@@ -626,6 +626,40 @@ TEST_F(SaveDialogPanelTest, AviSettingsChosenInThePanelAreWhatTheExportWrites) {
     EXPECT_EQ(tag, 3);
 }
 
+// The panel's scene button and the AVI writer's settings button open their dialogs centred over the save
+// dialog they are asked from, not over the main window behind it.
+TEST_F(SaveDialogPanelTest, TheSceneAndFormatDialogsOpenOverTheSaveDialog) {
+    namespace Ui = Platform::Ui;
+    Ui::ControlHandle saveDialog = 0;
+    std::vector<std::wstring> titles;
+    std::vector<Ui::Rect> shown;
+    Ui::Rect over;
+    const auto look = [&](Ui::ControlHandle dialog) {
+        titles.push_back(Ui::dialogTitle(dialog));
+        shown.push_back(Ui::dialogGeometry(dialog));
+        over = Ui::dialogGeometry(saveDialog);
+        Ui::endDialog(dialog, 0);
+    };
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+        saveDialog = Ui::parentOf(panel);
+        Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSceneButton));
+        Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSettingButton));
+    });
+    Ui::Testing::scriptDialogAnswer(look);
+    Ui::Testing::scriptDialogAnswer(look);
+    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+    service->outputFile(0);
+    EXPECT_FALSE(service->isOutputting());
+
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"シーンの設定", L"AVIファイル出力"}));
+    ASSERT_GT(over.width, 0);
+    ASSERT_GT(over.height, 0);
+    for (const Ui::Rect& rect : shown) {
+        EXPECT_LE(std::abs(2 * rect.x + rect.width - (2 * over.x + over.width)), 1);
+        EXPECT_LE(std::abs(2 * rect.y + rect.height - (2 * over.y + over.height)), 1);
+    }
+}
+
 // The sequence writer's two boxes, each the answer to a chosen name: a refused extension (a warning with OK
 // only, the save dialog opening again) and a name already on disk (OK/Cancel, Cancel the default).
 TEST_F(SaveDialogPanelTest, TheSequenceWritersBoxesAreWarningsWithTheirButtons) {

@@ -210,10 +210,11 @@ bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettin
 
 namespace Dialog {
 
-bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, Platform::Ui::WindowHandle owner) {
+bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog) {
     SceneDialog dialog(values, false, true);
     dialog.title = title.c_str();
-    if (!dialog.create(0, owner)) return false;
+    dialog.ownerDialog = saveDialog;
+    if (!dialog.create()) return false;
     dialog.readBack(values);
     return true;
 }

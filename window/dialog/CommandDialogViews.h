@@ -62,9 +62,8 @@ bool showFrameLengthDialog(Edit::FrameLengthRequest& request);
 bool showTextDialog(Edit::TextRequest& request);
 bool showNameDialog(const std::wstring& title, std::wstring& text);
 bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values);
-// The output dialog's scene button: size-fixed, over owner (0: the main window).
-bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values,
-                           Platform::Ui::WindowHandle owner = 0);
+// The output dialog's scene button: size-fixed, over the save dialog it is asked from (0: the main window).
+bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog = 0);
 bool showMovementSettingDialog(MovementSettingDialog& dialog);
 
 }  // namespace Dialog

@@ -33,9 +33,11 @@ const std::vector<std::wstring>& AviFileSaveDialog::audioTypes() {
     return names;
 }
 
-bool AviFileSaveDialog::show(const std::wstring& title, std::wstring& videoType, std::wstring& audioType) {
+bool AviFileSaveDialog::show(const std::wstring& title, ControlHandle saveDialog, std::wstring& videoType,
+                             std::wstring& audioType) {
     AviFileSaveDialog dialog;
     dialog.title = title.c_str();
+    dialog.ownerDialog = saveDialog;
     DialogItemListBox* video = addList(dialog, L"Video", videoTypes(), indexOf(videoTypes(), videoType));
     DialogItemListBox* audio = addList(dialog, L"Audio", audioTypes(), indexOf(audioTypes(), audioType));
     if (!dialog.create()) return false;

@@ -18,9 +18,10 @@ public:
     static const std::vector<std::wstring>& videoTypes();
     static const std::vector<std::wstring>& audioTypes();
 
-    // Lists "Video" and "Audio", each on the entry equal to the current name (the first when none is);
-    // true on OK with the chosen names.
-    static bool show(const std::wstring& title, std::wstring& videoType, std::wstring& audioType);
+    // Lists "Video" and "Audio", each on the entry equal to the current name (the first when none is), over
+    // the save dialog it is asked from (0: over the main window); true on OK with the chosen names.
+    static bool show(const std::wstring& title, ControlHandle saveDialog, std::wstring& videoType,
+                     std::wstring& audioType);
 };
 
 class InputIntegerDialog : public DialogTemplate {

@@ -384,7 +384,7 @@ TEST_F(ProjectDialogs, AnUnknownAviVideoNameOpensOnTheFirstEntry) {
         pressOk(dialog);
     });
     std::wstring video = L"HEVC", audio = L"PCM(float)32bit";
-    ASSERT_TRUE(Dialog::AviFileSaveDialog::show(L"AVIファイル出力", video, audio));
+    ASSERT_TRUE(Dialog::AviFileSaveDialog::show(L"AVIファイル出力", 0, video, audio));
     EXPECT_EQ(selections, (std::vector<int>{0, 1}));
     EXPECT_EQ(video, L"RGB24bit");
     EXPECT_EQ(audio, L"PCM(float)32bit");

@@ -342,8 +342,11 @@ void ScenePreviewComponent::procMouseDrag(int dx, int dy) {
 }
 
 void ScenePreviewComponent::procLeftUp(int, int) {
-    if (!dragged_) togglePlay();
+    // An Alt press taken as the right press (the edit option) ends with the left release: it panned, or
+    // was a right click, and plays nothing.
+    if (!dragged_ && !panning_) togglePlay();
     dragged_ = false;
+    panning_ = false;
 }
 
 void ScenePreviewComponent::procRightDown(int x, int y) {

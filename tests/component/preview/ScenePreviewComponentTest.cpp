@@ -392,6 +392,53 @@ TEST_F(ScenePreviewTest, ADragPastTheLastFrameOfAVeryLongSceneStaysOnIt) {
     });
 }
 
+// With Alt + left click standing for the right click, an Alt press on the picture is the right press: a drag
+// pans the zoomed frame and the left release that ends it (or a press without a drag) plays nothing and
+// moves no frame.
+TEST_F(ScenePreviewTest, AnAltPressStandingForTheRightPressPansAndPlaysNothing) {
+    runWithPreview([this] {
+        ASSERT_TRUE(longFigure());
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        namespace Testing = Platform::Ui::Testing;
+        using Kind = Testing::MouseEventKind;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        panel->requestRenderFrame(10);
+        panel->preview.setZoom(800);
+        settle();
+        ASSERT_TRUE(panel->preview.scrollBarsShown());
+        const std::int32_t scrollX = panel->preview.scrollX(), scrollY = panel->preview.scrollY();
+        edit->options().altLeftClickToRightClick = 1;
+        const int alt = Testing::AltModifier;  // the events carry the keys held with them
+        Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, 0, alt);
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, alt);
+        for (int step = 1; step <= 5; ++step)
+            Testing::sendMouseEvent(mainWindow, Kind::Move, x + 8 * step, y + 6 * step, Testing::LeftButton, alt);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x + 40, y + 30, Testing::LeftButton, alt);
+        settle();
+        EXPECT_EQ(panel->preview.scrollX(), scrollX - 40);
+        EXPECT_EQ(panel->preview.scrollY(), scrollY - 30);
+        EXPECT_FALSE(render->player().isPlaying()) << "after a pan";
+        EXPECT_EQ(panel->scene()->previewFrame, 10);
+
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, alt);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::LeftButton, alt);
+        settle();
+        EXPECT_FALSE(render->player().isPlaying()) << "after a press without a drag";
+        edit->options().altLeftClickToRightClick = 0;
+        render->player().stop(false);
+        panel->preview.setZoom(0);
+
+        // Without Alt the same click plays the scene.
+        Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Testing::LeftButton, 0);
+        EXPECT_TRUE(render->player().isPlaying());
+        render->player().stop(false);
+        settle();
+    });
+}
+
 // A click on the title bar offers the project's scenes, the previewed one radio-checked; the chosen one is
 // previewed and names the bar. Deleting it makes the window show scene 0 at the scene-changed event.
 TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {

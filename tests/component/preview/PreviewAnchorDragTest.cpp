@@ -1213,4 +1213,60 @@ TEST_F(PreviewAnchorDragTest, AFigureDraggedNearAnotherSnapsToItsEdge) {
     });
 }
 
+// The hover tip names what the anchor under the pointer changes: a corner its size, a filter's anchor the
+// filter, the object's own anchor the object by its name, each after the name of the object's layer.
+TEST_F(PreviewAnchorDragTest, TheHoverTipNamesTheLayerAndWhatTheAnchorChanges) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        ASSERT_NE(shownFigure(object, x, y), nullptr);
+        const std::shared_ptr<Effect::EffectBase> clip = addLineClip(object);
+        ASSERT_NE(clip, nullptr);
+        auto* centreX = dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(L"中心X"));
+        ASSERT_NE(centreX, nullptr);
+        {
+            // The filter's centre away from the figure's, so that each is hovered alone.
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            object->name = L"夕日";
+            centreX->setValue(120, 0);
+        }
+        edit->setFocusObject(object);  // focused: its corners are offered
+        settle();
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const Anchor::AnchorItem* own = nullptr;
+        const Anchor::AnchorItem* centre = nullptr;
+        const Anchor::AnchorItem* corner = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList) {
+            if (a->object == object && a->index == Anchor::kObjectIndex) (a->effect == clip ? centre : own) = a;
+            if (a->object == object && (a->flags & Anchor::AnchorFlag::kResizeSize)) corner = a;
+        }
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(centre, nullptr);
+        ASSERT_NE(corner, nullptr);
+        const std::wstring layer = edit->getLayerName(object->layer);
+        struct Case {
+            const Anchor::AnchorItem* anchor;
+            std::wstring tip;
+        };
+        for (const Case& c : {Case{own, layer + L" : 夕日"}, Case{centre, layer + L" : " + clip->getDisplayName()},
+                              Case{corner, L"サイズの変更"}}) {
+            int px = 0, py = 0;
+            anchorPoint(*c.anchor, px, py);
+            if (c.anchor == corner) {
+                px = video.controlRect.left + static_cast<int>(std::lround(corner->screen[0].x));
+                py = video.controlRect.top + static_cast<int>(std::lround(corner->screen[0].y));
+            }
+            pointer(Kind::Move, px, py, Ui::Testing::NoButton);
+            ASSERT_EQ(video.focus.item, c.anchor) << System::wideToUtf8(c.tip);
+            Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, 0);
+            ASSERT_TRUE(Window::ToolTips::isVisible()) << System::wideToUtf8(c.tip);
+            EXPECT_EQ(Window::ToolTips::text(), c.tip);
+            pointer(Kind::Move, previewX() / 4, previewY() / 4, Ui::Testing::NoButton);
+        }
+    });
+}
+
 }  // namespace

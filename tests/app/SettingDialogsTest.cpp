@@ -607,6 +607,66 @@ TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSetti
     EXPECT_NE(body.find("order=0"), std::string::npos) << body;
 }
 
+// A hand-edited mobrix2.ini reaches the installed registry's entries at start (an order that is no number
+// keeps the default, any non-zero hide hides), and at exit every entry of every kind has its section with
+// all three keys, defaults included, so what was read comes back the same at the next start.
+TEST_F(ProgramLifecycleTest, HandEditedMenuDefinitionsAreReadAtStartAndEveryEntryIsWrittenBack) {
+    dir.write("data/mobrix2.ini",
+              "[Movement.直線移動]\nlabel=A\\B\norder=abc\nhide=-1\n"
+              "[Effect.スクリプト制御]\nlabel=\norder=-5\nhide=2\n");
+    struct Read {
+        std::wstring label;
+        std::int32_t order = 0, orderDefault = 0, hide = 0;
+    };
+    Read movement, effect;
+    std::vector<std::string> sections;
+    Probe::begin = [&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        const auto read = [](const Menu::MenuDefineBase& define) {
+            return Read{define.label.value(), define.order.value(), define.order.defaultValue, define.hide.value()};
+        };
+        movement = read(registry->findMovement(L"直線移動"));
+        effect = read(registry->findEffect(L"スクリプト制御"));
+        for (const auto& [key, define] : registry->effects) sections.push_back(define.section);
+        for (const auto& alias : registry->aliases) sections.push_back(alias->section);
+        for (const auto& [key, define] : registry->movements) sections.push_back(define.section);
+        for (const auto& [key, define] : registry->movementParams.presets) sections.push_back(define.section);
+        for (const auto& [key, define] : registry->palettes.presetColors) sections.push_back(define.section);
+        const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        for (const Media::FontDefine* font : fonts->getFontDefineList()) sections.push_back(font->section);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+
+    EXPECT_EQ(movement.label, L"A\\B");
+    EXPECT_EQ(movement.order, movement.orderDefault);
+    EXPECT_EQ(movement.hide, -1);
+    EXPECT_EQ(effect.label, L"");
+    EXPECT_EQ(effect.order, -5);
+    EXPECT_EQ(effect.hide, 2);
+
+    ASSERT_GT(sections.size(), 2u);
+    System::IniFile saved;
+    saved.loadMemory(savedIni());
+    for (const std::string& section : sections) {
+        ASSERT_TRUE(saved.hasSection(section)) << section;
+        for (const char* key : {"label", "order", "hide"})
+            EXPECT_NE(saved.getSection(section).section->find(key), nullptr) << section << " " << key;
+    }
+    const auto value = [&](const char* section, const char* key) {
+        const System::IniFile::VALUE* found = saved.getSection(section).section->find(key);
+        return found ? found->text.str() : std::string("<missing>");
+    };
+    EXPECT_EQ(value("Movement.直線移動", "label"), "A\\B");
+    EXPECT_EQ(value("Movement.直線移動", "order"), std::to_string(movement.orderDefault));
+    EXPECT_EQ(value("Movement.直線移動", "hide"), "-1");
+    EXPECT_EQ(value("Effect.スクリプト制御", "label"), "");
+    EXPECT_EQ(value("Effect.スクリプト制御", "order"), "-5");
+    EXPECT_EQ(value("Effect.スクリプト制御", "hide"), "2");
+}
+
 }  // namespace
 
 namespace {

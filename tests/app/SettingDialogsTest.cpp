@@ -1,7 +1,9 @@
 // The settings, input reader and language dialogs over the services the program installs: values in, OK,
 // the live parameters out; Cancel changes nothing.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/ProgramFixture.h"
 #include "component/MenuDefineMenu.h"
@@ -326,11 +328,11 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
 
 // The row menu sends the reader under the pointer to the end and gives a row its reader's own extensions
 // back; OK then drops every cached picture, audio block and waveform, which the readers of the old order
-// produced.
+// produced, also those whose load was still running.
 TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsAndOkDropsTheCaches) {
     std::vector<std::wstring> before, after;
     std::wstring shownAfterReset, defaults, storedExt;
-    std::vector<bool> heldBefore, heldAfter;
+    std::vector<bool> heldBefore, heldAfter, heldLate;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService& input = *Plugin::InputService::instance();
@@ -346,11 +348,20 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
         caches.image.store.complete(key, std::make_shared<Media::ImageBuffer>(), 1);
         caches.audio.store.complete(key, std::make_shared<Media::AudioBlockBuffer>(), 1);
         caches.waveform.store.complete(key, std::make_shared<Media::WaveformBuffer>(), 1);
-        const auto held = [&] {
-            return std::vector<bool>{caches.image.store.isHeld(key), caches.audio.store.isHeld(key),
-                                     caches.waveform.store.isHeld(key)};
+        // Loads still running when OK is pressed (asked for behind the dialog) read through the old order:
+        // what they bring must not outlive the clearing.
+        const Cache::CacheKey late{L"late.wav", 0};
+        const auto slowly = [](auto& store, auto buffer, Cache::CacheKey at) {
+            store.request(at, [&store, buffer, at] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                store.complete(at, buffer, 1);
+            });
         };
-        heldBefore = held();
+        const auto held = [&](const Cache::CacheKey& at) {
+            return std::vector<bool>{caches.image.store.isHeld(at), caches.audio.store.isHeld(at),
+                                     caches.waveform.store.isHeld(at)};
+        };
+        heldBefore = held(key);
 
         std::wstring wanted;
         Window::PopupMenu::setTracker([&wanted](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
@@ -374,13 +385,20 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
             ASSERT_NE(row, nullptr);
             rightClick(list.getItemLine(row), L"拡張子を標準に戻す");
             shownAfterReset = row->getText(1);
+            slowly(caches.image.store, std::make_shared<Media::ImageBuffer>(), late);
+            slowly(caches.audio.store, std::make_shared<Media::AudioBlockBuffer>(), late);
+            slowly(caches.waveform.store, std::make_shared<Media::WaveformBuffer>(), late);
             pressOk(handle);
         });
         ASSERT_TRUE(dialog.show());
         Window::PopupMenu::setTracker({});
         for (const auto& reader : input.readers()) after.push_back(reader->name);
         storedExt = edited->extText.value();
-        heldAfter = held();
+        caches.image.store.flush();
+        caches.audio.store.flush();
+        caches.waveform.store.flush();
+        heldAfter = held(key);
+        heldLate = held(late);
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -393,6 +411,7 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
     EXPECT_EQ(storedExt, L"");
     EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(heldLate, (std::vector<bool>{false, false, false}));
 }
 
 }  // namespace

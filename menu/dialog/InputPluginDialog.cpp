@@ -137,6 +137,9 @@ bool InputPluginDialog::show() {
             caches->waveform.store.clear();
             caches->image.store.flush();
             caches->image.store.clear();
+            // The GPU copies of still pictures were made from the images just dropped: without them going too,
+            // a picture would go on showing as the old reader read it.
+            caches->vram.clear();
             caches->audio.store.flush();
             caches->audio.store.clear();
         }

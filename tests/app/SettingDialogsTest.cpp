@@ -327,8 +327,8 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
 }
 
 // The row menu sends the reader under the pointer to the end and gives a row its reader's own extensions
-// back; OK then drops every cached picture, audio block and waveform, which the readers of the old order
-// produced, also those whose load was still running.
+// back; OK then drops every cached picture (its GPU copy too), audio block and waveform, which the readers
+// of the old order produced, also those whose load was still running.
 TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsAndOkDropsTheCaches) {
     std::vector<std::wstring> before, after;
     std::wstring shownAfterReset, defaults, storedExt;
@@ -362,6 +362,11 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
                                      caches.waveform.store.isHeld(at)};
         };
         heldBefore = held(key);
+        // The GPU copy of a picture, held under its file's key as a still image draws from it; a buffer
+        // without pixels needs no GPU work here.
+        const Cache::ImageCacheKey picture{L"held.png", 0};
+        caches.vram.createEffectResource(picture.name, 0, 0);
+        heldBefore.push_back(caches.vram.holds(picture));
 
         std::wstring wanted;
         Window::PopupMenu::setTracker([&wanted](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
@@ -398,6 +403,7 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
         caches.audio.store.flush();
         caches.waveform.store.flush();
         heldAfter = held(key);
+        heldAfter.push_back(caches.vram.holds(picture));
         heldLate = held(late);
         throw std::runtime_error("done");
     };
@@ -409,8 +415,8 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
     EXPECT_EQ(shownAfterReset, defaults);
     // The reader's own extensions are stored as no list of its own.
     EXPECT_EQ(storedExt, L"");
-    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(heldLate, (std::vector<bool>{false, false, false}));
 }
 

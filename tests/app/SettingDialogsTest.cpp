@@ -573,6 +573,37 @@ TEST_F(ProgramLifecycleTest, TheLanguageDialogListsTheLanguagesAndAppliesTheChoi
     EXPECT_EQ(rounds[1].label, L"言語");
 }
 
+// A language named in other letter case than its file (a settings file edited by hand) is the language that
+// file loads: the dialog starts on it, and OK without a change keeps it on.
+TEST_F(ProgramLifecycleTest, TheLanguageDialogStartsOnTheLoadedLanguageWhateverTheCaseOfItsName) {
+    int shown = -1;
+    std::wstring stored, before, after;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const std::filesystem::path languages(System::FileName::expanded(L"%Language%"));
+        std::filesystem::create_directories(languages);
+        std::ofstream(languages / "English.mbl2", std::ios::binary) << "[Dialog]\n言語=Language\n";
+        std::ofstream(languages / "Zeta.mbl2", std::ios::binary) << "[Dialog]\n言語=Zeta language\n";
+        translate.language = L"zeta";
+        translate.applyLanguage();
+        before = translate.translateDialog(std::wstring(L"言語"));
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            shown = Ui::comboSelection(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0));
+            pressOk(dialog);
+        });
+        EXPECT_TRUE(Dialog::showLanguageDialog());
+        stored = translate.language.value();
+        after = translate.translateDialog(std::wstring(L"言語"));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(before, L"Zeta language");
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(stored, L"Zeta");
+    EXPECT_EQ(after, L"Zeta language");
+}
+
 }  // namespace
 
 namespace {

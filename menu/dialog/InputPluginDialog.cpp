@@ -130,8 +130,17 @@ bool InputPluginDialog::show() {
     Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
     const auto apply = [&] {
         if (caches) {
+            // A load still queued or running (asked for behind this dialog) reads through the old order: each
+            // cache runs its queue out before it is emptied, so that nothing it brings lands after the clear.
+            // Waveform builds give up on the way.
+            caches->waveform.quiesce();
             caches->waveform.store.clear();
+            caches->image.store.flush();
             caches->image.store.clear();
+            // The GPU copies of still pictures were made from the images just dropped: without them going too,
+            // a picture would go on showing as the old reader read it.
+            caches->vram.clear();
+            caches->audio.store.flush();
             caches->audio.store.clear();
         }
         input->clearFileCache();

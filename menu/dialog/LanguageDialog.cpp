@@ -1,6 +1,7 @@
 #include "menu/dialog/LanguageDialog.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -15,8 +16,17 @@ bool LanguageDialog::show() {
     DialogItemListBox* choice = addListBox(L"言語", 0);
     for (const std::wstring& language : languages) choice->addString(language);
     const std::wstring current = translate->language.value();
-    for (std::size_t i = 1; i < languages.size() && !current.empty(); ++i)
-        if (languages[i] == current) choice->selected = static_cast<std::int32_t>(i);
+    // The language's file is loaded whatever the letter case of its name in the setting (one edited by hand,
+    // say): an entry that differs only in case is the language shown now, unless one matches exactly.
+    const auto sameLetters = [](const std::wstring& a, const std::wstring& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+            return std::towupper(static_cast<wint_t>(x)) == std::towupper(static_cast<wint_t>(y));
+        });
+    };
+    for (const bool exact : {false, true})
+        for (std::size_t i = 1; i < languages.size() && !current.empty(); ++i)
+            if (exact ? languages[i] == current : sameLetters(languages[i], current))
+                choice->selected = static_cast<std::int32_t>(i);
     mode = AlwaysOk;
     if (!create(0, 0)) return false;
     const std::size_t chosen = static_cast<std::size_t>(std::max(choice->selected, 0));

@@ -1,7 +1,9 @@
 // The settings, input reader and language dialogs over the services the program installs: values in, OK,
 // the live parameters out; Cancel changes nothing.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/ProgramFixture.h"
 #include "component/MenuDefineMenu.h"
@@ -325,12 +327,12 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
 }
 
 // The row menu sends the reader under the pointer to the end and gives a row its reader's own extensions
-// back; OK then drops every cached picture, audio block and waveform, which the readers of the old order
-// produced.
+// back; OK then drops every cached picture (its GPU copy too), audio block and waveform, which the readers
+// of the old order produced, also those whose load was still running.
 TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsAndOkDropsTheCaches) {
     std::vector<std::wstring> before, after;
     std::wstring shownAfterReset, defaults, storedExt;
-    std::vector<bool> heldBefore, heldAfter;
+    std::vector<bool> heldBefore, heldAfter, heldLate;
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService& input = *Plugin::InputService::instance();
@@ -346,11 +348,25 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
         caches.image.store.complete(key, std::make_shared<Media::ImageBuffer>(), 1);
         caches.audio.store.complete(key, std::make_shared<Media::AudioBlockBuffer>(), 1);
         caches.waveform.store.complete(key, std::make_shared<Media::WaveformBuffer>(), 1);
-        const auto held = [&] {
-            return std::vector<bool>{caches.image.store.isHeld(key), caches.audio.store.isHeld(key),
-                                     caches.waveform.store.isHeld(key)};
+        // Loads still running when OK is pressed (asked for behind the dialog) read through the old order:
+        // what they bring must not outlive the clearing.
+        const Cache::CacheKey late{L"late.wav", 0};
+        const auto slowly = [](auto& store, auto buffer, Cache::CacheKey at) {
+            store.request(at, [&store, buffer, at] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                store.complete(at, buffer, 1);
+            });
         };
-        heldBefore = held();
+        const auto held = [&](const Cache::CacheKey& at) {
+            return std::vector<bool>{caches.image.store.isHeld(at), caches.audio.store.isHeld(at),
+                                     caches.waveform.store.isHeld(at)};
+        };
+        heldBefore = held(key);
+        // The GPU copy of a picture, held under its file's key as a still image draws from it; a buffer
+        // without pixels needs no GPU work here.
+        const Cache::ImageCacheKey picture{L"held.png", 0};
+        caches.vram.createEffectResource(picture.name, 0, 0);
+        heldBefore.push_back(caches.vram.holds(picture));
 
         std::wstring wanted;
         Window::PopupMenu::setTracker([&wanted](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
@@ -374,13 +390,21 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
             ASSERT_NE(row, nullptr);
             rightClick(list.getItemLine(row), L"拡張子を標準に戻す");
             shownAfterReset = row->getText(1);
+            slowly(caches.image.store, std::make_shared<Media::ImageBuffer>(), late);
+            slowly(caches.audio.store, std::make_shared<Media::AudioBlockBuffer>(), late);
+            slowly(caches.waveform.store, std::make_shared<Media::WaveformBuffer>(), late);
             pressOk(handle);
         });
         ASSERT_TRUE(dialog.show());
         Window::PopupMenu::setTracker({});
         for (const auto& reader : input.readers()) after.push_back(reader->name);
         storedExt = edited->extText.value();
-        heldAfter = held();
+        caches.image.store.flush();
+        caches.audio.store.flush();
+        caches.waveform.store.flush();
+        heldAfter = held(key);
+        heldAfter.push_back(caches.vram.holds(picture));
+        heldLate = held(late);
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -391,8 +415,9 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
     EXPECT_EQ(shownAfterReset, defaults);
     // The reader's own extensions are stored as no list of its own.
     EXPECT_EQ(storedExt, L"");
-    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(heldBefore, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(heldAfter, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(heldLate, (std::vector<bool>{false, false, false}));
 }
 
 }  // namespace
@@ -546,6 +571,37 @@ TEST_F(ProgramLifecycleTest, TheLanguageDialogListsTheLanguagesAndAppliesTheChoi
     EXPECT_EQ(rounds[1].shown, 1);
     EXPECT_EQ(rounds[1].stored, L"");
     EXPECT_EQ(rounds[1].label, L"言語");
+}
+
+// A language named in other letter case than its file (a settings file edited by hand) is the language that
+// file loads: the dialog starts on it, and OK without a change keeps it on.
+TEST_F(ProgramLifecycleTest, TheLanguageDialogStartsOnTheLoadedLanguageWhateverTheCaseOfItsName) {
+    int shown = -1;
+    std::wstring stored, before, after;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const std::filesystem::path languages(System::FileName::expanded(L"%Language%"));
+        std::filesystem::create_directories(languages);
+        std::ofstream(languages / "English.mbl2", std::ios::binary) << "[Dialog]\n言語=Language\n";
+        std::ofstream(languages / "Zeta.mbl2", std::ios::binary) << "[Dialog]\n言語=Zeta language\n";
+        translate.language = L"zeta";
+        translate.applyLanguage();
+        before = translate.translateDialog(std::wstring(L"言語"));
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            shown = Ui::comboSelection(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0));
+            pressOk(dialog);
+        });
+        EXPECT_TRUE(Dialog::showLanguageDialog());
+        stored = translate.language.value();
+        after = translate.translateDialog(std::wstring(L"言語"));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(before, L"Zeta language");
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(stored, L"Zeta");
+    EXPECT_EQ(after, L"Zeta language");
 }
 
 }  // namespace

@@ -483,8 +483,8 @@ TEST_F(WholeExportTest, ABalloonThatFailsStillLetsTheSoundPlay) {
 
 namespace {
 
-// The program's input lock while a run lasts: the main window takes no user input, Escape asks whether to
-// stop (OK sets the run's cancel flag) and the lock is gone when the run ends.
+// The program's input lock while a run lasts: the main window takes no user input, Escape and closing ask
+// whether to stop (Cancel goes on, OK sets the run's cancel flag) and the lock is gone when the run ends.
 TEST_F(WholeExportTest, DuringARunInputIsLockedAndEscapeAsksToStop) {
     Window::WindowMouseService dispatcher;
     std::optional<System::Singleton<Window::WindowService>> windows;
@@ -493,21 +493,24 @@ TEST_F(WholeExportTest, DuringARunInputIsLockedAndEscapeAsksToStop) {
     App::connectOutputService(*service);
     service->ui.postEnd = {};
     service->ui.showError = {};
+    // The first question is answered Cancel, the next OK.
     int asked = 0;
-    service->ui.confirmCancel = [&] {
-        ++asked;
-        return true;
-    };
+    service->ui.confirmCancel = [&] { return ++asked > 1; };
     scene().length = 3;
-    ASSERT_TRUE(service->startRun(std::make_shared<Plugin::AviFileSaveFile>(file(L"locked.avi"), scene(), service.get(),
-                                                                            L"RGB24bit", L"PCM16bit")));
+    const auto run = std::make_shared<Plugin::AviFileSaveFile>(file(L"locked.avi"), scene(), service.get(), L"RGB24bit",
+                                                               L"PCM16bit");
+    ASSERT_TRUE(service->startRun(run));
     EXPECT_FALSE(window.isInputEnabled());
     const Platform::Ui::WindowHandle main = Platform::Ui::mainWindow();
     Platform::Ui::sendMessage(main, Platform::Ui::Message::KeyDown, Platform::Ui::VirtualKey::Escape, 0);
     EXPECT_EQ(asked, 1);
-    // Closing is asked about too, and the window stays.
+    EXPECT_FALSE(run->cancelled());
+    // Closing is asked about too, and the window stays; once stopped, nothing more is asked.
     Platform::Ui::sendMessage(main, Platform::Ui::Message::Close, Platform::Ui::CloseByUser, 0);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(Platform::Ui::isWindow(main));
+    Platform::Ui::sendMessage(main, Platform::Ui::Message::KeyDown, Platform::Ui::VirtualKey::Escape, 0);
+    EXPECT_EQ(asked, 2);
     service->flushWorker();
     service->outputFileEnd();
     EXPECT_TRUE(window.isInputEnabled());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwctype>
 
 namespace System {
 
@@ -73,6 +74,12 @@ int hexDigit(char32_t c) {
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+        return std::towlower(static_cast<std::wint_t>(x)) == std::towlower(static_cast<std::wint_t>(y));
+    });
+}
 
 void trimSpaces(std::wstring& text) {
     const std::size_t first = text.find_first_not_of(L' ');

@@ -34,6 +34,9 @@ int hexDigit(char32_t c);
 // True when text begins with prefix (byte-wise, case-sensitive); an empty prefix gives true.
 bool startsWith(std::string_view text, std::string_view prefix);
 
+// True when the two texts are equal but for letter case (each character compared lower-cased).
+bool equalsIgnoringCase(std::wstring_view a, std::wstring_view b);
+
 // Removes leading and trailing U+0020 (tabs and other blanks stay). A text of spaces only becomes empty.
 void trimSpaces(std::wstring& text);
 

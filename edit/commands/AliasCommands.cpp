@@ -1,7 +1,6 @@
 #include "edit/commands/AliasCommands.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <exception>
 #include <functional>
 #include <string>
@@ -34,6 +33,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/TextUtil.h"
 #include "system/Translation.h"
 
 namespace Edit {
@@ -51,16 +51,10 @@ struct AliasName {
     std::wstring path;  // %Alias%/<name>.<extension>, expanded
 };
 
-bool sameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
-           });
-}
-
 // The alias file in the folder whose name equals name.extension but for case; empty when there is none.
 std::wstring findAliasFile(const std::wstring& folder, const std::wstring& name, const wchar_t* extension) {
     for (const System::File::FileInfo& file : System::File::findFiles(folder + L"*." + extension, folder.c_str())) {
-        if (sameNameIgnoringCase(System::FileName::getStem(file.path), name)) return file.path;
+        if (System::equalsIgnoringCase(System::FileName::getStem(file.path), name)) return file.path;
     }
     return {};
 }

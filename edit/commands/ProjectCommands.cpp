@@ -1,7 +1,6 @@
 #include "edit/commands/ProjectCommands.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <exception>
 #include <string>
 #include <vector>
@@ -18,18 +17,13 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 #include "system/Translation.h"
 #include "system/Utf8.h"
 
 namespace Edit {
 
 namespace {
-
-bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-           });
-}
 
 EditService& editInstance() {
     EditService* edit = System::Singleton<EditService>::instance();
@@ -209,7 +203,7 @@ bool ProjectCommands::readStaging(Project& staging, const std::wstring& opened, 
         staging.path = folder.empty() ? std::wstring() : System::FileName::expanded(folder + L"/");
     } else if (fixPaths) {
         const std::wstring stored = staging.path;
-        if (Project::namesFile(stored) && !equalsIgnoringCase(stored, opened))
+        if (Project::namesFile(stored) && !System::equalsIgnoringCase(stored, opened))
             files.updateEffectItemFilePath(staging, opened, stored);
         staging.path = opened;
     }

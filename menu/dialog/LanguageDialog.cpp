@@ -1,9 +1,9 @@
 #include "menu/dialog/LanguageDialog.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "system/Singleton.h"
+#include "system/TextUtil.h"
 #include "system/TranslateService.h"
 #include "window/dialog/DialogItems.h"
 
@@ -18,14 +18,9 @@ bool LanguageDialog::show() {
     const std::wstring current = translate->language.value();
     // The language's file is loaded whatever the letter case of its name in the setting (one edited by hand,
     // say): an entry that differs only in case is the language shown now, unless one matches exactly.
-    const auto sameLetters = [](const std::wstring& a, const std::wstring& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-            return std::towupper(static_cast<wint_t>(x)) == std::towupper(static_cast<wint_t>(y));
-        });
-    };
     for (const bool exact : {false, true})
         for (std::size_t i = 1; i < languages.size() && !current.empty(); ++i)
-            if (exact ? languages[i] == current : sameLetters(languages[i], current))
+            if (exact ? languages[i] == current : System::equalsIgnoringCase(languages[i], current))
                 choice->selected = static_cast<std::int32_t>(i);
     mode = AlwaysOk;
     if (!create(0, 0)) return false;

@@ -123,6 +123,14 @@ TEST(TextUtil, StartsWithAndTrimSpaces) {
     }
 }
 
+TEST(TextUtil, EqualsIgnoringCaseComparesWholeTexts) {
+    EXPECT_TRUE(System::equalsIgnoringCase(L"Zeta", L"zETA"));
+    EXPECT_TRUE(System::equalsIgnoringCase(L"", L""));
+    EXPECT_FALSE(System::equalsIgnoringCase(L"zeta", L"zet")) << "a prefix is not equal";
+    EXPECT_FALSE(System::equalsIgnoringCase(L"zet", L"zeta"));
+    EXPECT_FALSE(System::equalsIgnoringCase(L"a-b", L"a_b"));
+}
+
 TEST(TextUtil, TokenReadersStopAtDelimiterOrControlCharacter) {
     struct Case {
         const char* name;

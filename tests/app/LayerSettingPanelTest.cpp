@@ -370,9 +370,10 @@ TEST_F(LayerSettingPanelTest, PanelDrawsItsTitleLabelsAndSliders) {
     PanelTest::writeScreenshot(pixels, width, height, "layer-setting.png");
 }
 
-// Floated out of the main window, the panel's icons come from its own window: that window decodes its
-// copies of the pictures and draws them as the main window did, while the main window keeps its own.
-TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsFromItsOwnWindowsPictures) {
+// Floated out of the main window, the panel's icons and brushes come from its own window: that window
+// decodes its copies of the pictures and makes its own brushes and draws them as the main window did,
+// while the main window keeps its own.
+TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsAndBrushesFromItsOwnWindowsSets) {
     runWithPanel([this] {
         ASSERT_NE(panel->bitmapSet, nullptr);
         Media::RenderTargetWindow::BitmapSet& mainIcons = *panel->bitmapSet;
@@ -390,6 +391,10 @@ TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsFromItsOwnWindowsPictur
         const std::vector<std::uint32_t> dockedLockPixels = region(mainPixels, width, docked);
         const std::shared_ptr<Platform::Draw2d::Bitmap> mainUnlock = mainIcons.IconUnlock.resource;
         ASSERT_TRUE(mainUnlock) << "the docked panel drew the open padlock";
+        ASSERT_NE(panel->brushSet, nullptr);
+        Media::RenderTargetWindow::BrushSet& mainBrushes = *panel->brushSet;
+        const std::shared_ptr<Platform::Draw2d::SolidColorBrush> mainGrouping = mainBrushes.Grouping.resource;
+        ASSERT_TRUE(mainGrouping) << "the docked panel drew its background";
 
         panel->setFloating(true);  // the panel is made again inside a window of its own
         LayerSettingComponent* floated = System::Singleton<LayerSettingComponent>::instance();
@@ -407,6 +412,16 @@ TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsFromItsOwnWindowsPictur
         ASSERT_TRUE(own.bitmapSet.IconUnlock.resource) << "the floating window decoded its own picture";
         EXPECT_NE(own.bitmapSet.IconUnlock.resource, mainUnlock);
         EXPECT_EQ(mainIcons.IconUnlock.resource, mainUnlock) << "the main window's copy stays its own";
+        // The brushes too: the panel and its controls draw with the floating window's set, which made its
+        // own background brush of the same colour; the main window's brush stays where it was.
+        EXPECT_EQ(floated->brushSet, &own.brushSet);
+        EXPECT_NE(&own.brushSet, &mainBrushes);
+        EXPECT_EQ(floated->labels[0]->brushSet, &own.brushSet);
+        EXPECT_EQ(floated->labels[0]->backgroundBrush, &own.brushSet.ButtonBody);
+        ASSERT_TRUE(own.brushSet.Grouping.resource) << "the floating window made its own background brush";
+        EXPECT_NE(own.brushSet.Grouping.resource, mainGrouping);
+        EXPECT_EQ(mainBrushes.Grouping.resource, mainGrouping);
+        EXPECT_TRUE(own.brushSet.Grouping.resource->color() == mainGrouping->color());
         ASSERT_EQ(lock.controlRect.width, docked.width);
         ASSERT_EQ(lock.controlRect.height, docked.height);
         // The same picture drawn the same (the filter's rounding differs by the place by a step at most).

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -117,6 +118,44 @@ TEST(CacheServiceTest, FilesLoadOnceAndTheRefreshHookDropsEverything) {
     Edit::ViewCommandHooks::instance().clearCaches();
     EXPECT_EQ(images.store.heldCount(), 0u);
     EXPECT_EQ(images.store.heldBytes(), 0u);
+}
+
+// Track 50 is the last a multi-track file has: 51 throws out of every cache operation that takes a track,
+// and nothing is read, requested or held for it.
+TEST(CacheServiceTest, ATrackAbove50ThrowsOutOfEveryOperationAndLeavesNothingBehind) {
+    CacheTest::RampFixture ramp;
+    Services services;
+    CacheService& caches = services.caches();
+    const Cache::AudioCache::Range span{0, 8};
+    const std::function<void()> operations[] = {
+        [&] { caches.image.getMovieFrame(L"ramp.wav", 51, 0.0); },
+        [&] { caches.image.requestMovieFrame(L"ramp.wav", 51, 0.0); },
+        [&] { caches.audio.readAudio(L"ramp.wav", 51, span, 4, 0.0, 1.0); },
+        [&] { caches.audio.requestAudio(L"ramp.wav", 51, span, 4, 0.0, 1.0); },
+        [&] { caches.waveform.getWaveform(L"ramp.wav", 51); },
+    };
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            operations[i]();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("invalid track index"), std::string::npos) << text;
+            EXPECT_NE(text.find("Plugin::InputService::MakeMultiTrackFileName"), std::string::npos) << text;
+        }
+    }
+    caches.image.store.flush();
+    caches.audio.store.flush();
+    caches.waveform.store.flush();
+    EXPECT_EQ(ramp.file->videoReads.load(), 0);
+    EXPECT_EQ(ramp.file->audioReads.load(), 0);
+    EXPECT_EQ(caches.image.store.heldCount() + caches.audio.store.heldCount() + caches.waveform.store.heldCount(), 0u);
+
+    // Track 50 is a key of its own, named with the character 0x30 + 50.
+    ASSERT_TRUE(caches.image.getMovieFrame(L"ramp.wav", 50, 0.0));
+    EXPECT_TRUE(caches.image.store.isHeld({L":bramp.wav", 0}));
+    EXPECT_FALSE(caches.image.store.isHeld({L"ramp.wav", 0}));
 }
 
 TEST(CacheServiceTest, SceneFramesFollowTheSceneRateAndLength) {

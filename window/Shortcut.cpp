@@ -269,7 +269,7 @@ void ShortcutTable::loadKeyboardIni() {
     }
 }
 
-bool ShortcutTable::saveKeyboardIni() {
+bool ShortcutTable::saveKeyboardIni(std::string* reason) {
     // A command that keeps its default, or has no key only because another one holds its default, is
     // not the user's choice: the next registration gives it the same result without an entry.
     const auto isDefault = [this](const Shortcut& shortcut) {
@@ -297,6 +297,7 @@ bool ShortcutTable::saveKeyboardIni() {
         return true;
     } catch (const std::exception& error) {
         System::Log::error(kSavePlace, "keyboard.ini could not be saved. %s", error.what());
+        if (reason) *reason = error.what();
         return false;
     }
 }

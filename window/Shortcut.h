@@ -97,8 +97,9 @@ public:
     // character such as a line break, which cannot stand on the name's line): a new file is written beside
     // the old one and replaces it. False (with an ERROR line) when that fails; the old file then stays as it
     // was. The assignments take the written keys first, so commands registered again later (a menu
-    // rebuild) keep them even when the file could not be written.
-    bool saveKeyboardIni();
+    // rebuild) keep them even when the file could not be written. The reason of a failure goes to reason when
+    // one is given.
+    bool saveKeyboardIni(std::string* reason = nullptr);
 
     // Erases the shortcuts that satisfy the condition; the others keep their order (a language switch
     // removes the menu items' shortcuts before the menus are rebuilt).

@@ -1,8 +1,14 @@
 #include "menu/dialog/ShortcutKeyDialog.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/MessageBox.h"
+#include "system/Translation.h"
+#include "system/Utf8.h"
 #include "window/dialog/DialogItems.h"
 #include "window/model/BaseMenu.h"
 
@@ -87,7 +93,14 @@ bool ShortcutKeyDialog::show() {
             Window::BaseMenu::setItemShortcutText(Window::BaseMenu::Item{entry.menu, entry.menuCommandId},
                                                   Window::Shortcut::getCodeName(entry.code));
     }
-    table->saveKeyboardIni();
+    std::string reason;
+    if (!table->saveKeyboardIni(&reason)) {
+        // The keys hold for this run; the box says that they will not come back at the next start, and why.
+        const std::wstring file = System::FileName::expanded(table->path);
+        Dialog::showErrorText(Window::translateMessage(L"ショートカットキーの保存に失敗しました") + L"\n\n" + file +
+                              L"\n\n" +
+                              System::utf8ToWide(System::Exception::readableText(reason, System::wideToUtf8(file))));
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "menu/DialogHelpers.h"
 #include "menu/dialog/ShortcutKeyDialog.h"
+#include "platform/ui/TestHooks.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -114,6 +115,29 @@ TEST_F(ShortcutKeyDialogTest, KeysAreCapturedWithTheirModifiersAndOkStoresThemWi
     // 保存 lost its default to 開く: the table does not write it (the next start gives the same result).
     EXPECT_EQ(ini, "[shortcut.0]\r\nname=" + System::wideToUtf8(L"開く") +
                        "\r\ncode=16467\r\n[shortcut.1]\r\nname=" + System::wideToUtf8(L"再生") + "\r\ncode=9\r\n");
+}
+
+// A keyboard.ini that cannot be written: the keys hold for this run and a box names the file, so that the
+// user learns they will not come back at the next start.
+TEST_F(ShortcutKeyDialogTest, AFileThatCannotBeWrittenIsShownAndTheKeysStayForTheRun) {
+    std::filesystem::create_directories(dir.path() / "data" / "keyboard.ini" / "held");
+    Ui::Testing::takeMessageBoxes();
+    Dialog::ShortcutKeyDialog dialog;
+    dialog.title = Dialog::ShortcutKeyDialog::kTitle;
+    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+        openKeyCell(*dialog.list, 2);
+        Ui::Testing::pressKey(Vk::F1 + 4);
+        dialog.list->endCellEdit();  // as the editor's focus loss does
+        pressOk(handle);
+    });
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kCtrl | 'S', kCtrl | 'O', Vk::F1 + 4}));
+    const auto boxes = Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::wstring& text = boxes[0].request.text;
+    EXPECT_EQ(text.rfind(L"ショートカットキーの保存に失敗しました\n\n", 0), 0u) << System::wideToUtf8(text);
+    EXPECT_NE(text.find(System::utf8ToWide((dir.path() / "data" / "keyboard.ini").string())), std::wstring::npos)
+        << System::wideToUtf8(text);
 }
 
 // A press and a release on the control with the event loop turning in between, as a real click comes.

@@ -35,7 +35,11 @@ std::shared_ptr<BlurDirectionFilter::CommonResource> BlurDirectionFilter::makeCo
 
 void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                       std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // A script may move the items to any number. A range that is no number blurs nothing, as 0 does; one
     // past kFarRange is held there, where every step already leaves any image, so that the grown sides
     // stay countable. An angle that is no finite number blurs vertically, as 0 does; one past the item's

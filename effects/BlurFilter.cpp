@@ -34,7 +34,11 @@ std::shared_ptr<BlurFilter::CommonResource> BlurFilter::makeCommonResource() {
 
 void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
     std::array<float, 2> correction{section.view.values[OutputView::kCenterX],
@@ -50,6 +54,8 @@ void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
 std::unique_ptr<Media::ResourceBuffer> BlurFilter::execute(Media::ResourceBuffer& input,
                                                            std::array<float, 2>& correction, float range, float x,
                                                            float y, bool keep) {
+    // No image grows out of an empty one, and its copy has no texture to copy.
+    if (input.empty()) return std::make_unique<Media::ResourceBuffer>(0, 0, input.format);
     // A range that is no number blurs nothing, as one of 0 does (it grew the image to the largest size).
     if (!(range > 0)) return input.clone();
     CommonResource* shared = commonResource();

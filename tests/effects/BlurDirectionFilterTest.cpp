@@ -174,4 +174,20 @@ TEST(BlurDirectionFilterTest, ItemsMovedPastTheirRangeActAsSoundValues) {
         [](BlurDirectionFilter& f) { f.range.setValue(4, 0); }, kHalfAbsolute);
 }
 
+// A filter plug-in before it may leave the object an image of no size: it stays empty, grown or kept,
+// rather than failing the frame over a texture of no width.
+TEST(BlurDirectionFilterTest, AnEmptyImagePassesThrough) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "サイズ固定" : "grown");
+        auto filter = FilterTest::instance<BlurDirectionFilter>();
+        filter->keepSize.value = keep ? 1 : 0;
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_EQ(out->width, 0u);
+    }
+}
+
 }  // namespace

@@ -243,4 +243,32 @@ TEST(BlurFilterTest, RangeMovedToAnyNumberActsAsASoundRange) {
     }
 }
 
+// A filter plug-in before it may leave the object an image of no size: the blur hands an empty image
+// back, as the other blurs do, rather than failing the frame over a texture of no width.
+TEST(BlurFilterTest, AnEmptyImagePassesThrough) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "サイズ固定" : "grown");
+        auto filter = FilterTest::instance<BlurFilter>();
+        filter->keepSize.value = keep ? 1 : 0;
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
+    // The routine the flash filter calls, with and without a range.
+    BlurFilter& blur = FilterTest::prototype<BlurFilter>();
+    for (const float range : {0.0f, 50.0f}) {
+        SCOPED_TRACE(range);
+        Media::ResourceBuffer empty(0, 0);
+        std::array<float, 2> correction{};
+        auto out = blur.execute(empty, correction, range, 10, 0, false);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(correction[0], 0);
+    }
+}
+
 }  // namespace

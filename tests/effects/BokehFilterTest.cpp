@@ -385,4 +385,24 @@ TEST(BokehFilterTest, LightStrengthMovedPastItsRangeActsAsTheNearestEnd) {
         [](BokehFilter& f) { f.range.setValue(2, 0); }, Tolerance::absolute(3.0f / 1024, 2.0f / 1024));
 }
 
+// A filter plug-in before it may leave the object an image of no size: it stays empty on either window
+// path, rather than failing the frame over a texture of no width.
+TEST(BokehFilterTest, AnEmptyImagePassesThrough) {
+    resources();
+    for (const double range : {5.0, 60.0}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "範囲 " << range << (keep ? " サイズ固定" : " grown"));
+            auto filter = FilterTest::instance<BokehFilter>();
+            filter->range.setValue(range, 0);
+            filter->keepSize.value = keep ? 1 : 0;
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(out->empty());
+            EXPECT_EQ(out->width, 0u);
+        }
+    }
+}
+
 }  // namespace

@@ -22,14 +22,8 @@ float f(std::int32_t v) { return static_cast<float>(v); }
 // A coordinate plus the origin: controls pass the far edge as a huge value, which must not overflow.
 float f(std::int32_t v, std::int32_t offset) { return static_cast<float>(std::int64_t{v} + offset); }
 
-// Round caps and joins for the lines of icons: entry 2 of the shared stroke styles. A window drawn
-// without the shared resources (before they start, or in a test) takes it from a list of its own.
-std::shared_ptr<Draw2d::StrokeStyle> roundStroke() {
-    if (Resource::ResourceService* resources = Resource::ResourceService::instance())
-        return resources->strokeStyles.get(2);
-    static Resource::StrokeStyleList own;
-    return own.get(2);
-}
+// Round caps and joins for the lines of icons: entry 2 of the shared stroke styles.
+std::shared_ptr<Draw2d::StrokeStyle> roundStroke() { return Resource::StrokeStyleList::shared(2); }
 
 constexpr const char* kTextPlace = "Media::RenderTarget::drawTextLayout";
 

@@ -11,6 +11,7 @@
 #include "media/RenderTarget.h"
 #include "media/ResourceBuffer.h"
 #include "media/Surface.h"
+#include "media/resource/ResourceService.h"
 #include "platform/draw2d/DrawingLock.h"
 #include "platform/draw2d/Geometry.h"
 #include "platform/draw2d/SvgDocument.h"
@@ -92,19 +93,6 @@ std::mutex presetMutex;
 TextDraw::PresetColorLookup& presetLookup() {
     static TextDraw::PresetColorLookup lookup;
     return lookup;
-}
-
-// Rounded caps and joins for the border and the lines of objects that ask for them; made once.
-const Platform::Draw2d::StrokeStyle* roundStrokeStyle() {
-    static const std::shared_ptr<Platform::Draw2d::StrokeStyle> style = [] {
-        Platform::Draw2d::StrokeStyleProperties p;
-        p.startCap = p.endCap = p.dashCap = Platform::Draw2d::CapStyle::Round;
-        p.lineJoin = Platform::Draw2d::LineJoin::Round;
-        std::shared_ptr<Platform::Draw2d::StrokeStyle> out;
-        Platform::Draw2d::StrokeStyle::create(p, nullptr, 0, &out);
-        return out;
-    }();
-    return style.get();
 }
 
 Platform::Draw2d::Color toColor(const TextDraw::Color& c) { return {c[0], c[1], c[2], c[3]}; }
@@ -209,7 +197,12 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
     borderWidth = std::fmax(newBorderWidth, 0.0f);
     face_ = known->second;
     face_.resize(size, isStrike, vertical_);
-    strokeStyle_ = roundJoin_ ? roundStrokeStyle() : nullptr;
+    // Rounded caps and joins are the shared round style; without them the platform's flat caps and miter
+    // joins.
+    if (!roundJoin_)
+        strokeStyle_.reset();
+    else if (!strokeStyle_)
+        strokeStyle_ = Resource::StrokeStyleList::shared(2);
     shadowOffset = shadowFactor_ > 0 ? size * 0.05f : 0.0f;
     margin_ = borderWidth * 0.5f + 1.0f;
     shadowMargin_ = margin_ + shadowOffset;
@@ -517,10 +510,11 @@ void TextDraw::drawGlyph(float x, float y) {
     RenderTargetDirect3D drawer(target_);
     if (shadowOffset > 0) {
         drawer.drawGeometry(geometry, decorationBrush_.get(), gx + shadowOffset, gy + shadowOffset,
-                            decorationBrush_.get(), borderWidth, strokeStyle_);
-        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, textBrush_.get(), borderWidth, strokeStyle_);
+                            decorationBrush_.get(), borderWidth, strokeStyle_.get());
+        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, textBrush_.get(), borderWidth, strokeStyle_.get());
     } else {
-        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, decorationBrush_.get(), borderWidth, strokeStyle_);
+        drawer.drawGeometry(geometry, textBrush_.get(), gx, gy, decorationBrush_.get(), borderWidth,
+                            strokeStyle_.get());
     }
 
     if (face_.strikeoutThickness > 0 && !perCharacter) {
@@ -604,10 +598,10 @@ void TextDraw::flushLine() {
     }
     if (shadowOffset > 0) {
         target_->drawLine({p0.x + shadowOffset, p0.y + shadowOffset}, {p1.x + shadowOffset, p1.y + shadowOffset},
-                          *decorationBrush_, borderWidth + line.thickness, strokeStyle_);
+                          *decorationBrush_, borderWidth + line.thickness, strokeStyle_.get());
     }
-    if (borderWidth > 0) target_->drawLine(p0, p1, *decorationBrush_, borderWidth + line.thickness, strokeStyle_);
-    target_->drawLine(p0, p1, *textBrush_, line.thickness, strokeStyle_);
+    if (borderWidth > 0) target_->drawLine(p0, p1, *decorationBrush_, borderWidth + line.thickness, strokeStyle_.get());
+    target_->drawLine(p0, p1, *textBrush_, line.thickness, strokeStyle_.get());
 }
 
 void TextDraw::growLine() {

@@ -166,6 +166,8 @@ public:
     Color textColor{}, decorationColor{};
     std::wstring fontName;
     const Resource::FontFace& currentFace() const { return face_; }
+    // The stroke of borders and lines: none (flat caps, miter joins) unless the object asks for round ones.
+    const Platform::Draw2d::StrokeStyle* strokeStyle() const { return strokeStyle_.get(); }
 
 private:
     struct PendingLine {
@@ -241,7 +243,7 @@ private:
     int hasTags_ = -1;  // whether the text holds "<" (-1 until asked)
     Platform::Draw2d::RenderTarget* target_ = nullptr;
     std::shared_ptr<Platform::Draw2d::SolidColorBrush> textBrush_, decorationBrush_;
-    const Platform::Draw2d::StrokeStyle* strokeStyle_ = nullptr;
+    std::shared_ptr<Platform::Draw2d::StrokeStyle> strokeStyle_;
 };
 
 }  // namespace Media

@@ -95,6 +95,12 @@ std::shared_ptr<Draw2d::StrokeStyle> StrokeStyleList::get(std::size_t index) {
     return entries_.at(index).createResource();
 }
 
+std::shared_ptr<Draw2d::StrokeStyle> StrokeStyleList::shared(std::size_t index) {
+    if (ResourceService* resources = ResourceService::instance()) return resources->strokeStyles.get(index);
+    static StrokeStyleList own;
+    return own.get(index);
+}
+
 // Text formats
 
 std::shared_ptr<const Text::TextFormat> TextFormat::create(const std::wstring& family, float size) {

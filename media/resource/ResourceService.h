@@ -50,6 +50,9 @@ public:
     // The style, made on first use (guarded: one object whichever thread asks first). A failed creation
     // throws and leaves the slot empty for the next try.
     std::shared_ptr<Platform::Draw2d::StrokeStyle> get(std::size_t index);
+    // The style of the running container's list; drawing done without the container (before it starts,
+    // after it goes, or in a test) takes it from a list of the process's own.
+    static std::shared_ptr<Platform::Draw2d::StrokeStyle> shared(std::size_t index);
 
 private:
     std::mutex mutex_;

@@ -25,6 +25,7 @@
 #include "system/Exception.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "tests/media/TextFixture.h"
 
 namespace {
 
@@ -121,6 +122,27 @@ TEST_F(Resources, StrokeStylesHaveTheirCapsJoinsAndDashes) {
     }
     EXPECT_EQ(resources().strokeStyles.get(0)->dashes(), (std::vector<float>{3, 3}));
     EXPECT_THROW(resources().strokeStyles.get(4), std::out_of_range);
+}
+
+// Text borders and strike-through lines drawn with round joins share the container's round style; drawn
+// without the container they still get round caps and joins.
+TEST_F(Resources, RoundTextBordersTakeTheSharedRoundStrokeStyle) {
+    TextTest::fonts();
+    const auto measured = [](bool round) {
+        auto draw = std::make_unique<Media::TextDraw>(L"a-b", L"DejaVu Sans", 40, 0.1f, 0, round, false, false, false,
+                                                      0, 0, 0, 1000, 0, Media::TextDraw::Color{1, 1, 1, 1},
+                                                      Media::TextDraw::Color{0, 0, 0, 1});
+        draw->drawLines(nullptr);
+        return draw;
+    };
+    const auto shared = resources().strokeStyles.get(2);
+    EXPECT_EQ(measured(true)->strokeStyle(), shared.get());
+    EXPECT_EQ(measured(false)->strokeStyle(), nullptr) << "the platform's flat caps and miter joins";
+    resources_.reset();
+    const auto alone = measured(true);
+    ASSERT_NE(alone->strokeStyle(), nullptr);
+    EXPECT_EQ(alone->strokeStyle()->properties().lineJoin, Platform::Draw2d::LineJoin::Round);
+    EXPECT_EQ(alone->strokeStyle()->properties().startCap, Platform::Draw2d::CapStyle::Round);
 }
 
 TEST(GradientBrush, StartsWithBothPointsAtTheOrigin) {

@@ -287,7 +287,7 @@ int callModuleFunction(Lua::lua_State* L) {
     if (!function || !function->func) throw LuaBoundary::ScriptError("undefine function");
     int results = 0;
     std::string error;
-    System::Exception::FaultInfo fault;
+    System::Exception::FaultRecord fault;
     bool faulted = false;
     {
         // The call state of an outer call (a metamethod that a field read ran may call a module function

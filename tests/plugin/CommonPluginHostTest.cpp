@@ -1131,19 +1131,33 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
     service->importMenuCallback(0);
     EXPECT_EQ(counter("param"), 1);
     EXPECT_EQ(counter("param sections"), 1);
-    EXPECT_THROW(service->importMenuCallback(1), std::exception);
-    EXPECT_THROW(service->exportMenuCallback(-1), std::exception);
-    // An edit entry past the registered ones names its place and touches nothing.
+    // An entry past the registered ones of each list names its list and place and touches nothing.
     const std::size_t steps = undo->history->steps.size();
-    for (const std::int32_t index : {std::int32_t(service->editMenus.size()), -1}) {
-        try {
-            service->editMenuCallback(index);
-            ADD_FAILURE() << "edit entry " << index << " ran";
-        } catch (const std::exception& error) {
-            EXPECT_THAT(error.what(), HasSubstr("not found edit menu."));
-            EXPECT_THAT(error.what(), HasSubstr("Plugin::CommonPluginService::editMenuCallback"));
+    const struct {
+        void (Plugin::CommonPluginService::*choose)(std::int32_t);
+        const std::vector<Plugin::CommonMenuEntry>* list;
+        const char* message;
+        const char* place;
+    } outside[] = {
+        {&Plugin::CommonPluginService::importMenuCallback, &service->importMenus, "not found import menu.",
+         "[Place]\nPlugin::CommonPluginService::importMenuCallback()"},
+        {&Plugin::CommonPluginService::exportMenuCallback, &service->exportMenus, "not found export menu.",
+         "[Place]\nPlugin::CommonPluginService::exportMenuCallback()"},
+        {&Plugin::CommonPluginService::editMenuCallback, &service->editMenus, "not found edit menu.",
+         "[Place]\nPlugin::CommonPluginService::editMenuCallback()"},
+    };
+    for (const auto& c : outside) {
+        for (const std::int32_t index : {std::int32_t(c.list->size()), -1}) {
+            try {
+                (service->*c.choose)(index);
+                ADD_FAILURE() << c.message << " entry " << index << " ran";
+            } catch (const std::exception& error) {
+                EXPECT_THAT(error.what(), testing::StartsWith(c.message));
+                EXPECT_THAT(error.what(), HasSubstr(c.place));
+            }
         }
     }
+    EXPECT_EQ(counter("param"), 1);
     EXPECT_EQ(undo->history->steps.size(), steps);
     EXPECT_EQ(undo->history->undone, 1u);
     service->callConfigMenu(0);

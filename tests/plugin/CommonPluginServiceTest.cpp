@@ -15,6 +15,7 @@ namespace {
 
 using Plugin::CommonPluginService;
 using testing::HasSubstr;
+using testing::Not;
 
 // The faults are the point: the sanitizers must let them reach the guard.
 #define FAULTING __attribute__((noinline, no_sanitize("address", "undefined")))
@@ -30,6 +31,8 @@ volatile int zero = 0;
 volatile int dividend = 1000;
 
 FAULTING void divide() { sink = dividend / zero; }
+
+struct PluginOwnError {};
 
 std::string errorOf(const std::function<void()>& call) {
     try {
@@ -69,8 +72,14 @@ TEST(CommonPluginService, FaultCodesOfTheCases) {
     ::Test::LogCapture capture;
     EXPECT_THAT(errorOf([] { divide(); }), HasSubstr("Code: 0xC0000094"));
     // A host error thrown into the plug-in and not caught there, and an empty callable.
-    EXPECT_THAT(errorOf([] { throw std::runtime_error("refused"); }), HasSubstr("Code: 0xE06D7363"));
+    const std::string refused = errorOf([] { throw std::runtime_error("refused"); });
+    EXPECT_THAT(refused, HasSubstr("Code: 0xE06D7363"));
+    EXPECT_THAT(refused, Not(HasSubstr("Module: unknown")));
     EXPECT_THAT(errorOf(std::function<void()>()), HasSubstr("Code: 0xE06D7363"));
+    // An exception class of the plug-in's own names the module that defines it.
+    const std::string own = errorOf([] { throw PluginOwnError{}; });
+    EXPECT_THAT(own, HasSubstr("Code: 0xE06D7363\n"));
+    EXPECT_THAT(own, HasSubstr("\nModule: test_plugin_CommonPluginServiceTest\n"));
     // The guard still works after the faults.
     EXPECT_EQ(errorOf([] {}), "");
 }

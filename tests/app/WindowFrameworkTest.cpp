@@ -1263,11 +1263,14 @@ TEST_F(FloatingPanelsTest, EachSettingWindowFloatsWithoutCaptionAndDocksFromItsO
         time->openTarget(text, &size);
         ASSERT_EQ(time->curve.item(), &size);
         const std::wstring titled = time->titleText;
-        floatAndDock<Component::EffectTimeSettingComponent>(10, Window::kFloatWithoutTitle,
-                                                            [&](Component::EffectTimeSettingComponent& panel) {
-                                                                EXPECT_EQ(panel.curve.item(), &size);
-                                                                EXPECT_EQ(panel.titleText, titled);
-                                                            });
+        floatAndDock<Component::EffectTimeSettingComponent>(
+            10, Window::kFloatWithoutTitle, [&](Component::EffectTimeSettingComponent& panel) {
+                EXPECT_EQ(panel.curve.item(), &size);
+                EXPECT_EQ(panel.titleText, titled);
+                if (panel.isFloating() && panel.floatingWindow()) {
+                    EXPECT_EQ(Ui::windowText(panel.floatingWindow()->window()), titled);
+                }
+            });
     });
 }
 

@@ -45,8 +45,10 @@ constexpr std::uint32_t kRgba8 = 28;  // R8G8B8A8_UNORM
 constexpr std::int32_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;
 
-// The state of the call running on this thread; null outside a call, so that a table function called
-// late, or from another thread, finds nothing to act on.
+// The state of a call. Each thread hands every call the same tables and summaries (those of callState),
+// so that a plug-in may keep the pointers between calls; gVideo and gAudio name the call running on this
+// thread and are null outside one, so that a table function called late, or from another thread, finds
+// nothing to act on.
 struct VideoCall {
     FILTER_PROC_VIDEO table{};
     SCENE_INFO scene{};
@@ -57,6 +59,10 @@ struct VideoCall {
     TEXTURE_INFO imageTexture{};
     TEXTURE_INFO framebufferTexture{};
     bool textureUsed = false;
+    void finish() {
+        image.reset();
+        section = nullptr;
+    }
 };
 struct AudioCall {
     FILTER_PROC_AUDIO table{};
@@ -65,9 +71,30 @@ struct AudioCall {
     Render::RenderSection* section = nullptr;
     std::unique_ptr<Media::AudioBuffer> block;
     std::uint32_t sampleCount = 0;
+    void finish() {
+        block.reset();
+        section = nullptr;
+    }
 };
 thread_local VideoCall* gVideo = nullptr;
 thread_local AudioCall* gAudio = nullptr;
+
+// The thread's own state, started afresh for each call; a call made while another one runs on the thread
+// gets the spare, so that the outer call's state is left as it was.
+template <typename Call>
+Call& callState(Call* running, Call& spare) {
+    thread_local Call own;
+    Call& call = running ? spare : own;
+    call = Call{};
+    return call;
+}
+
+// What a call took over or made goes when the call ends, also when it fails; the tables and summaries stay.
+template <typename Call>
+struct CallEnd {
+    Call& call;
+    ~CallEnd() { call.finish(); }
+};
 
 // Host scratch that the table functions copy through, so that plug-in memory is touched only by a
 // final plain copy: a fault there leaves by the guard's jump with nothing of the host half-changed.
@@ -468,7 +495,9 @@ void FilterPluginEffect::callVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     out.reset();
     std::lock_guard lock(owner_->mutex);
     updateTableItems(section);
-    VideoCall call;
+    VideoCall spare;
+    VideoCall& call = callState(gVideo, spare);
+    const CallEnd<VideoCall> end{call};
     call.section = &section;
     call.table = {&call.scene, &call.object, &getImageData, &setImageData, &getImageTexture, &getFramebufferTexture};
     fillScene(call.scene, section);
@@ -511,7 +540,9 @@ void FilterPluginEffect::callAudio(std::unique_ptr<Media::AudioBuffer>& out, Ren
     out.reset();
     std::lock_guard lock(owner_->mutex);
     updateTableItems(section);
-    AudioCall call;
+    AudioCall spare;
+    AudioCall& call = callState(gAudio, spare);
+    const CallEnd<AudioCall> end{call};
     call.section = &section;
     call.table = {&call.scene, &call.object, &getSampleData, &setSampleData};
     call.sampleCount = section.sampleRange.sampleCount;

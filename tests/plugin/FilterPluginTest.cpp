@@ -2,8 +2,10 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -674,6 +676,57 @@ TEST_F(FilterPluginTest, ANewInstanceTakesTheDeclaredDefaultsAfterTheLastOneWent
     std::shared_ptr<Effect::EffectBase> next = registry->createEffect(L"Fixture filter");
     EXPECT_EQ(next->items[5]->to<Effect::EffectItemText>().text, L"first line\nsecond");
     EXPECT_EQ(next->items[0]->to<Effect::EffectItemNumber>().pointValue(0), 25.0);
+}
+
+// Runs call with a deeper stack than its caller's, so that anything the call keeps on the stack lands
+// elsewhere than it did from the caller.
+[[gnu::noinline]] void fromDeeperDown(const std::function<void()>& call) {
+    volatile char pad[16384];
+    pad[0] = 1;
+    call();
+    pad[sizeof(pad) - 1] = pad[0];
+}
+
+// A plug-in may keep the host's tables and summaries between calls: every call of the thread hands it the
+// same ones, also from elsewhere on the stack. Used outside a call, the functions read and write nothing,
+// and the summaries still hold what the last call saw.
+TEST_F(FilterPluginTest, TheHostTablesStayPutBetweenCallsAndDoNothingOutsideOne) {
+    install("fixture_filter.mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    ASSERT_NE(effect, nullptr);
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.frame = 4;
+    section.time = 4;
+    section.setCurrentObject(scene().createEmptyObject(1, 0, 9));
+    section.sampleRange.sampleCount = 1600;
+    mode(0, 0);
+    const auto callBoth = [&] {
+        std::unique_ptr<Media::ResourceBuffer> image;
+        effect->inputVideo(image, section);
+        auto in = std::make_unique<Media::AudioBuffer>();
+        in->allocate(1600, 2);
+        std::unique_ptr<Media::AudioBuffer> out;
+        effect->filterAudio(out, section, std::move(in));
+    };
+    callBoth();
+    const Seen first = seen();
+    fromDeeperDown(callBoth);
+    ASSERT_EQ(seen().videoCalls, 2);
+    ASSERT_EQ(seen().audioCalls, 2);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(seen().videoTable[i], first.videoTable[i]) << i;
+        ASSERT_EQ(seen().audioTable[i], first.audioTable[i]) << i;
+    }
+
+    unsigned char* pixels = control<unsigned char* (*)()>("fixture_filter.mbf2", "fixture_pixels")();
+    float* left = control<float* (*)(int)>("fixture_filter.mbf2", "fixture_samples")(0);
+    std::memset(pixels, 0x5a, 8 * 8 * 4);
+    std::fill(left, left + 1600, 0.5f);
+    EXPECT_EQ(control<int (*)()>("fixture_filter.mbf2", "fixture_use_kept_tables")(), 4);
+    for (std::size_t i = 0; i < 8 * 8 * 4; ++i) ASSERT_EQ(pixels[i], 0x5a) << i;
+    for (std::size_t i = 0; i < 1600; ++i) ASSERT_EQ(left[i], 0.5f) << i;
 }
 
 // The first row of that class in the setting window's block of the effect.

@@ -165,10 +165,17 @@ double pluginTrackValue(const Effect::EffectItemNumber& item, const Render::Rend
 
 // ---- FILTER_PROC_VIDEO ----
 
+// Once the plug-in has had the GL context, the host's own drawing inside the call (a read, a write, the copy
+// of a shared texture) sets the whole state again first: the plug-in may have left anything behind.
+void reclaimContext() {
+    if (gVideo->textureUsed) Media::Direct3DService::Get().forgetForeignDrawing();
+}
+
 // The current image as tight 8-bit RGBA rows in the scratch; null without an image or on failure.
 const std::uint8_t* readImage(std::size_t& bytes) noexcept {
     try {
         if (!gVideo || !gVideo->image || gVideo->image->width == 0 || gVideo->image->height == 0) return nullptr;
+        reclaimContext();
         Media::ResourceBuffer& image = *gVideo->image;
         Media::Direct3DService& service = Media::Direct3DService::Get();
         Media::RenderBuffer converted(kRgba8);
@@ -196,6 +203,7 @@ void getImageData(void* buffer) noexcept {
 void writeImage(bool upload, std::int32_t width, std::int32_t height) noexcept {
     try {
         if (!gVideo) return;
+        reclaimContext();
         const auto w = static_cast<std::uint32_t>(width);
         const auto h = static_cast<std::uint32_t>(height);
         if (!gVideo->image || gVideo->image->width != w || gVideo->image->height != h) {
@@ -242,7 +250,8 @@ void setImageData(const void* buffer, std::int32_t width, std::int32_t height) n
 
 // Asking for a texture hands the GL context to the plug-in, also when there is no texture to give (the
 // context is current on the thread either way): the host forgets its record of the GL state (the plug-in
-// may change any of it), now and again when the call ends, so that its next draw binds everything again.
+// may change any of it) first, again before each of its own draws in the call and when the call ends, so
+// that its next draw binds everything again.
 void lendContext() noexcept {
     gVideo->textureUsed = true;
     try {
@@ -263,6 +272,7 @@ const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D
 
 const TEXTURE_INFO* getImageTexture() noexcept {
     if (!gVideo) return nullptr;
+    lendContext();
     const TEXTURE_INFO* record = nullptr;
     if (gVideo->image) {
         try {
@@ -274,13 +284,13 @@ const TEXTURE_INFO* getImageTexture() noexcept {
         } catch (...) {
         }
     }
-    lendContext();
     return record;
 }
 
 // Null without a current image, as the frame buffer is only offered beside it.
 const TEXTURE_INFO* getFramebufferTexture() noexcept {
     if (!gVideo) return nullptr;
+    lendContext();
     const TEXTURE_INFO* record = nullptr;
     if (gVideo->image && gVideo->section && gVideo->section->view.target) {
         try {
@@ -290,7 +300,6 @@ const TEXTURE_INFO* getFramebufferTexture() noexcept {
         } catch (...) {
         }
     }
-    lendContext();
     return record;
 }
 

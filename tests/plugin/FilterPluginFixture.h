@@ -65,6 +65,7 @@ struct Seen {
     unsigned madeTexture[2];
     const void* videoTable[3];
     const void* audioTable[3];
+    unsigned char readBack[8];
 };
 
 constexpr std::uint32_t kWidth = 64, kHeight = 36;

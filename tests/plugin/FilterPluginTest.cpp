@@ -437,6 +437,28 @@ TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsSta
     EXPECT_NEAR(last[2], 1.0f, 0.02f);
 }
 
+// A plug-in that draws with OpenGL and leaves its state behind (a 1 x 1 scissor, a green-only mask) before it
+// reads the image and writes it back: the host's read and write each draw the whole image as they would
+// without the plug-in's state.
+TEST_F(FilterPluginTest, TheImageIsReadAndWrittenWholeAfterThePluginsOwnDrawing) {
+    install("fixture_filter.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    mode(10, 0);
+    const GpuTest::Image frame = renderFrame(0);
+    if (seen().track != 4.0) GTEST_SKIP() << "this build's fixture has no OpenGL";
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(seen().readBack[i], 255) << i;
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float* green = frame.at(left + x, top + y);
+            EXPECT_NEAR(green[0], 0.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[1], 1.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[2], 0.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[3], 1.0f, 0.02f) << x << "," << y;
+        }
+}
+
 // A plug-in that draws the image into the frame buffer holds both texture records at once: each keeps
 // describing its own texture. An input effect, which has no image, gets neither.
 TEST_F(FilterPluginTest, TheImageAndFrameBufferTexturesAreTwoRecords) {

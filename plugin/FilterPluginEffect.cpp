@@ -45,8 +45,10 @@ constexpr std::uint32_t kRgba8 = 28;  // R8G8B8A8_UNORM
 constexpr std::int32_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;
 
-// The state of the call running on this thread; null outside a call, so that a table function called
-// late, or from another thread, finds nothing to act on.
+// The state of a call. Each thread hands every call the same tables and summaries (those of callState),
+// so that a plug-in may keep the pointers between calls; gVideo and gAudio name the call running on this
+// thread and are null outside one, so that a table function called late, or from another thread, finds
+// nothing to act on.
 struct VideoCall {
     FILTER_PROC_VIDEO table{};
     SCENE_INFO scene{};
@@ -57,6 +59,10 @@ struct VideoCall {
     TEXTURE_INFO imageTexture{};
     TEXTURE_INFO framebufferTexture{};
     bool textureUsed = false;
+    void finish() {
+        image.reset();
+        section = nullptr;
+    }
 };
 struct AudioCall {
     FILTER_PROC_AUDIO table{};
@@ -65,9 +71,30 @@ struct AudioCall {
     Render::RenderSection* section = nullptr;
     std::unique_ptr<Media::AudioBuffer> block;
     std::uint32_t sampleCount = 0;
+    void finish() {
+        block.reset();
+        section = nullptr;
+    }
 };
 thread_local VideoCall* gVideo = nullptr;
 thread_local AudioCall* gAudio = nullptr;
+
+// The thread's own state, started afresh for each call; a call made while another one runs on the thread
+// gets the spare, so that the outer call's state is left as it was.
+template <typename Call>
+Call& callState(Call* running, Call& spare) {
+    thread_local Call own;
+    Call& call = running ? spare : own;
+    call = Call{};
+    return call;
+}
+
+// What a call took over or made goes when the call ends, also when it fails; the tables and summaries stay.
+template <typename Call>
+struct CallEnd {
+    Call& call;
+    ~CallEnd() { call.finish(); }
+};
 
 // Host scratch that the table functions copy through, so that plug-in memory is touched only by a
 // final plain copy: a fault there leaves by the guard's jump with nothing of the host half-changed.
@@ -138,10 +165,17 @@ double pluginTrackValue(const Effect::EffectItemNumber& item, const Render::Rend
 
 // ---- FILTER_PROC_VIDEO ----
 
+// Once the plug-in has had the GL context, the host's own drawing inside the call (a read, a write, the copy
+// of a shared texture) sets the whole state again first: the plug-in may have left anything behind.
+void reclaimContext() {
+    if (gVideo->textureUsed) Media::Direct3DService::Get().forgetForeignDrawing();
+}
+
 // The current image as tight 8-bit RGBA rows in the scratch; null without an image or on failure.
 const std::uint8_t* readImage(std::size_t& bytes) noexcept {
     try {
         if (!gVideo || !gVideo->image || gVideo->image->width == 0 || gVideo->image->height == 0) return nullptr;
+        reclaimContext();
         Media::ResourceBuffer& image = *gVideo->image;
         Media::Direct3DService& service = Media::Direct3DService::Get();
         Media::RenderBuffer converted(kRgba8);
@@ -169,6 +203,7 @@ void getImageData(void* buffer) noexcept {
 void writeImage(bool upload, std::int32_t width, std::int32_t height) noexcept {
     try {
         if (!gVideo) return;
+        reclaimContext();
         const auto w = static_cast<std::uint32_t>(width);
         const auto h = static_cast<std::uint32_t>(height);
         if (!gVideo->image || gVideo->image->width != w || gVideo->image->height != h) {
@@ -215,7 +250,8 @@ void setImageData(const void* buffer, std::int32_t width, std::int32_t height) n
 
 // Asking for a texture hands the GL context to the plug-in, also when there is no texture to give (the
 // context is current on the thread either way): the host forgets its record of the GL state (the plug-in
-// may change any of it), now and again when the call ends, so that its next draw binds everything again.
+// may change any of it) first, again before each of its own draws in the call and when the call ends, so
+// that its next draw binds everything again.
 void lendContext() noexcept {
     gVideo->textureUsed = true;
     try {
@@ -236,6 +272,7 @@ const TEXTURE_INFO* textureRecord(const std::shared_ptr<Platform::Gpu::Texture2D
 
 const TEXTURE_INFO* getImageTexture() noexcept {
     if (!gVideo) return nullptr;
+    lendContext();
     const TEXTURE_INFO* record = nullptr;
     if (gVideo->image) {
         try {
@@ -247,13 +284,13 @@ const TEXTURE_INFO* getImageTexture() noexcept {
         } catch (...) {
         }
     }
-    lendContext();
     return record;
 }
 
 // Null without a current image, as the frame buffer is only offered beside it.
 const TEXTURE_INFO* getFramebufferTexture() noexcept {
     if (!gVideo) return nullptr;
+    lendContext();
     const TEXTURE_INFO* record = nullptr;
     if (gVideo->image && gVideo->section && gVideo->section->view.target) {
         try {
@@ -263,7 +300,6 @@ const TEXTURE_INFO* getFramebufferTexture() noexcept {
         } catch (...) {
         }
     }
-    lendContext();
     return record;
 }
 
@@ -468,7 +504,9 @@ void FilterPluginEffect::callVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     out.reset();
     std::lock_guard lock(owner_->mutex);
     updateTableItems(section);
-    VideoCall call;
+    VideoCall spare;
+    VideoCall& call = callState(gVideo, spare);
+    const CallEnd<VideoCall> end{call};
     call.section = &section;
     call.table = {&call.scene, &call.object, &getImageData, &setImageData, &getImageTexture, &getFramebufferTexture};
     fillScene(call.scene, section);
@@ -511,7 +549,9 @@ void FilterPluginEffect::callAudio(std::unique_ptr<Media::AudioBuffer>& out, Ren
     out.reset();
     std::lock_guard lock(owner_->mutex);
     updateTableItems(section);
-    AudioCall call;
+    AudioCall spare;
+    AudioCall& call = callState(gAudio, spare);
+    const CallEnd<AudioCall> end{call};
     call.section = &section;
     call.table = {&call.scene, &call.object, &getSampleData, &setSampleData};
     call.sampleCount = section.sampleRange.sampleCount;

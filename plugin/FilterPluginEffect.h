@@ -8,7 +8,9 @@
 //
 // The current image or block of a call lives on the calling thread (video worker, audio worker) for the
 // length of the call only; a table function called at any other time, or from another thread, finds none
-// and does nothing. Each call holds its plug-in's mutex from the writing of the items to the return.
+// and does nothing. The tables and summaries themselves stay where they are for the life of the thread,
+// so that a plug-in may keep their pointers between calls. Each call holds its plug-in's mutex from the
+// writing of the items to the return.
 
 #include <cstdint>
 #include <map>

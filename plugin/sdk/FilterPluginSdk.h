@@ -128,6 +128,9 @@ typedef struct TEXTURE_INFO {
     int32_t samples; /* 1 unless multisampled */
 } TEXTURE_INFO;
 
+/* The host hands every call on a thread the same FILTER_PROC_VIDEO or FILTER_PROC_AUDIO, with the same
+ * SCENE_INFO and OBJECT_INFO: a plug-in may keep the pointers. Outside a call the functions do nothing, and
+ * the summaries hold what the last call saw. */
 typedef struct FILTER_PROC_VIDEO {
     SCENE_INFO* scene;
     OBJECT_INFO* object;

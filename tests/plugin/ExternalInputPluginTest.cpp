@@ -100,9 +100,18 @@ TEST_F(ExternalInputPluginTest, TheInstalledServiceReadsFramesAndSoundThroughAFi
     EXPECT_TRUE(input->videoExtensions.contains(L"fxm"));
     EXPECT_TRUE(input->audioExtensions.contains(L"fxc"));
     const auto list = input->getModuleInfoList();
-    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const Plugin::ModuleListEntry& entry) {
+    // Listed as an input plug-in; the built-in readers, which have no information, are not.
+    const auto listed = std::find_if(list.begin(), list.end(), [](const Plugin::ModuleListEntry& entry) {
         return entry.name && std::wstring(entry.name) == L"Fixture input";
-    }));
+    });
+    ASSERT_NE(listed, list.end());
+    EXPECT_EQ(listed->kind, 6);
+    ASSERT_NE(listed->kindText, nullptr);
+    EXPECT_EQ(std::wstring(listed->kindText), L"入力プラグイン");
+    for (const Plugin::ModuleListEntry& entry : list) {
+        ASSERT_NE(entry.name, nullptr);
+        EXPECT_NE(std::wstring(entry.name), L"AVI/AVI2 File Reader");
+    }
 
     for (const wchar_t* extension : {L".fxm", L".fxc"}) {
         const std::string control =

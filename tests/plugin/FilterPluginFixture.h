@@ -63,6 +63,9 @@ struct Seen {
     int framebufferTexture[2];
     int imageTexture[2];
     unsigned madeTexture[2];
+    const void* videoTable[3];
+    const void* audioTable[3];
+    unsigned char readBack[8];
 };
 
 constexpr std::uint32_t kWidth = 64, kHeight = 36;

@@ -2,8 +2,10 @@
 // beside a module.ini that trusts them, loaded by the installed filter plug-in service (files) and common
 // plug-in service (a table), registered as effects by the installed registry, and run by the installed
 // renderer on the video and audio workers.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -435,6 +437,28 @@ TEST_F(FilterPluginTest, ATextureClearedThroughOpenGlIsWhatTheHostDrawsAndItsSta
     EXPECT_NEAR(last[2], 1.0f, 0.02f);
 }
 
+// A plug-in that draws with OpenGL and leaves its state behind (a 1 x 1 scissor, a green-only mask) before it
+// reads the image and writes it back: the host's read and write each draw the whole image as they would
+// without the plug-in's state.
+TEST_F(FilterPluginTest, TheImageIsReadAndWrittenWholeAfterThePluginsOwnDrawing) {
+    install("fixture_filter.mbf2");
+    start();
+    addObject({registry->createEffect(L"Fixture filter")});
+    mode(10, 0);
+    const GpuTest::Image frame = renderFrame(0);
+    if (seen().track != 4.0) GTEST_SKIP() << "this build's fixture has no OpenGL";
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(seen().readBack[i], 255) << i;
+    const std::uint32_t left = (kWidth - 4) / 2, top = (kHeight - 2) / 2;
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            const float* green = frame.at(left + x, top + y);
+            EXPECT_NEAR(green[0], 0.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[1], 1.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[2], 0.0f, 0.02f) << x << "," << y;
+            EXPECT_NEAR(green[3], 1.0f, 0.02f) << x << "," << y;
+        }
+}
+
 // A plug-in that draws the image into the frame buffer holds both texture records at once: each keeps
 // describing its own texture. An input effect, which has no image, gets neither.
 TEST_F(FilterPluginTest, TheImageAndFrameBufferTexturesAreTwoRecords) {
@@ -674,6 +698,57 @@ TEST_F(FilterPluginTest, ANewInstanceTakesTheDeclaredDefaultsAfterTheLastOneWent
     std::shared_ptr<Effect::EffectBase> next = registry->createEffect(L"Fixture filter");
     EXPECT_EQ(next->items[5]->to<Effect::EffectItemText>().text, L"first line\nsecond");
     EXPECT_EQ(next->items[0]->to<Effect::EffectItemNumber>().pointValue(0), 25.0);
+}
+
+// Runs call with a deeper stack than its caller's, so that anything the call keeps on the stack lands
+// elsewhere than it did from the caller.
+[[gnu::noinline]] void fromDeeperDown(const std::function<void()>& call) {
+    volatile char pad[16384];
+    pad[0] = 1;
+    call();
+    pad[sizeof(pad) - 1] = pad[0];
+}
+
+// A plug-in may keep the host's tables and summaries between calls: every call of the thread hands it the
+// same ones, also from elsewhere on the stack. Used outside a call, the functions read and write nothing,
+// and the summaries still hold what the last call saw.
+TEST_F(FilterPluginTest, TheHostTablesStayPutBetweenCallsAndDoNothingOutsideOne) {
+    install("fixture_filter.mbf2");
+    start();
+    std::shared_ptr<Effect::EffectBase> effect = registry->createEffect(L"Fixture filter");
+    ASSERT_NE(effect, nullptr);
+    Render::RenderSection section;
+    section.scene = &scene();
+    section.frame = 4;
+    section.time = 4;
+    section.setCurrentObject(scene().createEmptyObject(1, 0, 9));
+    section.sampleRange.sampleCount = 1600;
+    mode(0, 0);
+    const auto callBoth = [&] {
+        std::unique_ptr<Media::ResourceBuffer> image;
+        effect->inputVideo(image, section);
+        auto in = std::make_unique<Media::AudioBuffer>();
+        in->allocate(1600, 2);
+        std::unique_ptr<Media::AudioBuffer> out;
+        effect->filterAudio(out, section, std::move(in));
+    };
+    callBoth();
+    const Seen first = seen();
+    fromDeeperDown(callBoth);
+    ASSERT_EQ(seen().videoCalls, 2);
+    ASSERT_EQ(seen().audioCalls, 2);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(seen().videoTable[i], first.videoTable[i]) << i;
+        ASSERT_EQ(seen().audioTable[i], first.audioTable[i]) << i;
+    }
+
+    unsigned char* pixels = control<unsigned char* (*)()>("fixture_filter.mbf2", "fixture_pixels")();
+    float* left = control<float* (*)(int)>("fixture_filter.mbf2", "fixture_samples")(0);
+    std::memset(pixels, 0x5a, 8 * 8 * 4);
+    std::fill(left, left + 1600, 0.5f);
+    EXPECT_EQ(control<int (*)()>("fixture_filter.mbf2", "fixture_use_kept_tables")(), 4);
+    for (std::size_t i = 0; i < 8 * 8 * 4; ++i) ASSERT_EQ(pixels[i], 0x5a) << i;
+    for (std::size_t i = 0; i < 1600; ++i) ASSERT_EQ(left[i], 0.5f) << i;
 }
 
 // The first row of that class in the setting window's block of the effect.

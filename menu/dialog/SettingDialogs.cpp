@@ -160,11 +160,10 @@ bool OutputFileSettingDialog::show() {
     });
     addMargin(2);
     const std::vector<std::wstring> spaces = colorSpaceEntries();
-    // A name that is no longer in the table shows "自動".
-    std::int32_t space = 0;
-    const std::wstring current = gpu->outputYUVColorSpace.value();
-    for (std::size_t i = 1; i < spaces.size() && !current.empty(); ++i)
-        if (spaces[i] == current) space = static_cast<std::int32_t>(i);
+    // The entry the export uses: the first colour setting of the name, or "自動" for an empty name and one
+    // that is no longer in the table.
+    const auto space =
+        static_cast<std::int32_t>(Media::YUVformat::getColorSpaceIndex(gpu->outputYUVColorSpace.value()));
     auto* spaceList = addChoices(*this, L"YUV色空間", space, spaces);
     auto* range = addChoices(*this, L"YUVレンジ", gpu->outputYUVColorRange, {L"Limited", L"Full"});
     addStatic(nullptr, L"ファイル出力時にYUVが利用される場合の設定です");

@@ -962,6 +962,38 @@ TEST_F(ProgramLifecycleTest, TheSettingMenusDialogsShowTheDefaultsAndWriteOnlyWh
     holds("Logger", {"ViewLogLevel=3", "FileLogLevel=3", "DebuggerLogLevel=1", "MaxViewLine=50", "MaxFileNum=9"});
 }
 
+// A colour space name that the user's system.conf lists twice is the first of them, as the export takes it:
+// the file output dialog starts on that entry, and OK without a change keeps the name.
+TEST_F(ProgramLifecycleTest, TheOutputDialogStartsOnTheFirstColourSettingOfItsName) {
+    const std::string matrix601 = "0.299,0.587,0.114,-0.168736,-0.331264,0.5,0.5,-0.418688,-0.081312";
+    const std::string matrix709 = "0.2126,0.7152,0.0722,-0.114572,-0.385428,0.5,0.5,-0.454153,-0.045847";
+    dir.write("data/system.conf",
+              "[YUV2RGB]\n0=BT.601,0,1,0,1.402,1,-0.344136,-0.714136,1,1.772,0\n"
+              "[RGB2YUV]\n0=BT.601,0," +
+                  matrix601 + "\n1=BT.709,720," + matrix709 + "\n2=BT.601,2160," + matrix601 + "\n");
+    std::vector<std::string> results;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+        const std::uint32_t id = barItemId(mainWindow, L"ファイル出力の設定");
+        for (const std::wstring stored : {L"BT.601", L"BT.709"}) {
+            gpu.outputYUVColorSpace = stored;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle spaces = controlsOf(dialog, Ui::ControlKind::ComboBox).at(0);
+                results.push_back(System::wideToUtf8(stored) + ":" + std::to_string(Ui::comboSelection(spaces)) + ":" +
+                                  std::to_string(Ui::comboItems(spaces).size()));
+                EXPECT_TRUE(pressOk(dialog));
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+            results.push_back("stored:" + System::wideToUtf8(gpu.outputYUVColorSpace.value()));
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(results, (std::vector<std::string>{"BT.601:1:4", "stored:BT.601", "BT.709:2:4", "stored:BT.709"}));
+}
+
 // The cache items reach up to the installed memory as the machine's memory blocks add it up (at least
 // 16384 MB), which is more than the kernel leaves to programs. One more, an empty field and letters (which
 // the field does not take) are refused under the field with the range, for 3000 ms.

@@ -382,7 +382,16 @@ std::string formatArgs(std::string_view format, std::span<const FormatArg> args,
 
 std::wstring formatArgs(std::wstring_view format, std::span<const FormatArg> args, std::size_t maxLength) {
     std::wstring out = utf8ToWide(run(wideToUtf8(format), args));
-    if (out.size() > maxLength) out.resize(maxLength);
+    // The limit counts UTF-16 units, as the texts' buffers elsewhere do: a character beyond the BMP takes
+    // two, and one that no longer fits whole is left out.
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        units += static_cast<std::uint32_t>(out[i]) > 0xFFFF ? 2 : 1;
+        if (units > maxLength) {
+            out.resize(i);
+            break;
+        }
+    }
     return out;
 }
 

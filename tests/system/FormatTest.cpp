@@ -59,6 +59,10 @@ TEST(Format, LimitsCutWithoutSplittingCharacters) {
     // Three-byte characters: a cut at 4 bytes keeps one whole character.
     EXPECT_EQ(System::formatLimited(4, "%s", "\xe3\x83\x86\xe3\x82\xb9"), "\xe3\x83\x86");
     EXPECT_EQ(System::formatLimited(3, L"%s", L"\u30c6\u30b9\u30c8\u30c8"), L"\u30c6\u30b9\u30c8");
+    // Wide limits count UTF-16 units: a character beyond the BMP takes two and is never cut in half.
+    EXPECT_EQ(System::formatLimited(3, L"%s", L"\U0001F600\U0001F600"), L"\U0001F600");
+    EXPECT_EQ(System::formatLimited(4, L"%s", L"a\U0001F600b"), L"a\U0001F600b");
+    EXPECT_EQ(System::formatLimited(2, L"%s", L"a\U0001F600b"), L"a");
 }
 
 }  // namespace

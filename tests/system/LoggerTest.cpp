@@ -332,7 +332,7 @@ TEST_F(LoggerTest, ColoursComeFromStyleSettings) {
 }
 
 // What the log functions hand to the handler: a formatted message cut to 1023 characters (bytes of a
-// narrow format, characters of a wide one, before the conversion), wide texts converted, and the plain
+// narrow format, UTF-16 units of a wide one, before the conversion), wide texts converted, and the plain
 // text of write neither formatted nor cut.
 TEST(LogFunctions, FormatCutAndConvertBeforeTheHandler) {
     ::Test::LogCapture capture;
@@ -341,9 +341,10 @@ TEST(LogFunctions, FormatCutAndConvertBeforeTheHandler) {
     System::Log::script(L"スクリプト名", L"%d%%", 50);
     System::Log::write(System::Log::PLUGIN, L"プラグイン", std::wstring(1100, L'%'));
     System::Log::error("Place", L"");
+    System::Log::info("Place", L"%s", std::wstring(600, L'\U0001F600'));
 
     const std::vector<::Test::LogEntry> entries = capture.entries();
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0].type, "INFO");
     EXPECT_EQ(entries[0].message, std::string(1023, 'a'));
     EXPECT_EQ(entries[1].type, "WARN");
@@ -356,6 +357,8 @@ TEST(LogFunctions, FormatCutAndConvertBeforeTheHandler) {
     EXPECT_EQ(entries[3].message, std::string(1100, '%'));
     EXPECT_EQ(entries[4].type, "ERROR");
     EXPECT_EQ(entries[4].message, "");
+    // Two UTF-16 units (four UTF-8 bytes) each: 511 of them fit in 1023 units.
+    EXPECT_EQ(entries[5].message.size(), 511u * 4);
 }
 
 // The debugger sink writes only while a tracer is attached; a child process that asks its parent to trace

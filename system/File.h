@@ -95,8 +95,9 @@ public:
     void discard();
 
     // Reads a whole text file: UTF-8 when the bytes up to the first zero byte are valid UTF-8, otherwise
-    // Shift-JIS (code page 932) when they are valid there, otherwise the system's code page. A byte-order
-    // mark stays; text after a zero byte is dropped. Never throws: false on any failure (already logged).
+    // Shift-JIS (code page 932, a damaged byte costing one character), and the system's code page only
+    // when no Shift-JIS converter is at hand (System::legacyTextToWide). A byte-order mark stays; text after
+    // a zero byte is dropped. Never throws: false on any failure (already logged).
     static bool read(const std::wstring& path, std::wstring& text);
 
     // Creates the folder and its missing parents; an existing folder is fine. Throws otherwise.

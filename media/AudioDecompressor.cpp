@@ -16,7 +16,19 @@ constexpr const char* kOpenPlace = "Media::AudioDecompressor::open";
 std::once_flag gDriversListed;
 AudioDriverTable gDriverTable;
 
+// The tail of the PCM and IEEE float subformat identifiers {0000000x-0000-0010-8000-00AA00389B71}.
+constexpr std::uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 }  // namespace
+
+std::uint32_t plainFormatTag(const std::uint8_t* format, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint32_t tag = static_cast<std::uint32_t>(format[0] | format[1] << 8);
+    if (tag != kWaveFormatExtensible || size < 40 || std::memcmp(format + 26, kSubformatTail, 14) != 0) return tag;
+    const std::uint32_t sub = static_cast<std::uint32_t>(format[24] | format[25] << 8);
+    return sub == 1 || sub == 3 ? sub : tag;
+}
 
 const AudioDriverTable::Drivers* AudioDriverTable::find(std::uint32_t formatTag) const {
     const auto found = table_.find(formatTag);

@@ -33,6 +33,12 @@ struct WaveFormatEx {
 #pragma pack(pop)
 static_assert(sizeof(WaveFormatEx) == 18);
 
+inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
+
+// The tag of a WAVEFORMATEX header of size bytes: an extensible header whose subformat is PCM (1) or IEEE
+// float (3) stands for that plain format; any other header keeps its own tag.
+std::uint32_t plainFormatTag(const std::uint8_t* format, std::size_t size);
+
 // Format tag → (priority → driver id), both ascending.
 class AudioDriverTable {
 public:

@@ -23,7 +23,7 @@ constexpr const char* kParsePlace = "Plugin::AviFileInput::FileParse::open";
 constexpr const char* kReadPlace = "Plugin::AviFileInput::readVideo";
 constexpr const char* kOpenPlace = "Plugin::AviFileInput::open";
 constexpr std::uint32_t kFormatLimit = 65536;
-constexpr std::uint16_t kExtensible = 0xFFFE;
+constexpr std::uint16_t kExtensible = Media::kWaveFormatExtensible;
 
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t u32(const std::uint8_t* p) {
@@ -188,9 +188,11 @@ private:
                 }
                 sampleCount = static_cast<std::int64_t>(samples);
             }
+            // An extensible header of plain samples (as some cameras write) reads as those samples.
+            const std::uint32_t tag = Media::plainFormatTag(format.data(), strf.size);
             audioChunk_ = chunkNumber;
             target_.audioDecompressor.sourceFormat = std::move(format);
-            target_.audioFormatTag = wave.wFormatTag;
+            target_.audioFormatTag = tag;
             target_.bitsPerSample = wave.wBitsPerSample;
             target_.sampleRate = wave.nSamplesPerSec;
             target_.channels = wave.nChannels;

@@ -18,11 +18,7 @@ namespace RiffFile = Media::RiffFile;
 namespace {
 
 constexpr const char* kParsePlace = "Plugin::WaveFileReader::WavFileInput::FileParse::open";
-constexpr std::uint16_t kExtensible = 0xFFFE;
-
-// The tail of the PCM and IEEE float subformat identifiers {0000000x-0000-0010-8000-00AA00389B71}.
-constexpr std::uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::uint16_t kExtensible = Media::kWaveFormatExtensible;
 
 }  // namespace
 
@@ -58,11 +54,7 @@ void WaveFileReader::WavFileInput::parse(const std::wstring& path) {
     in.readBlock(format.data(), chunk.size);
     Media::WaveFormatEx wave;
     std::memcpy(&wave, format.data(), sizeof wave);
-    std::uint32_t tag = wave.wFormatTag;
-    if (tag == kExtensible && chunk.size >= 40 && std::memcmp(format.data() + 26, kSubformatTail, 14) == 0) {
-        const std::uint16_t sub = static_cast<std::uint16_t>(format.data()[24] | format.data()[25] << 8);
-        if (sub == 1 || sub == 3) tag = sub;
-    }
+    const std::uint32_t tag = Media::plainFormatTag(format.data(), chunk.size);
     cursor = form;
     if (!RiffFile::findChunk(in, RiffFile::fourCC("data"), chunk, cursor))
         throw System::Exception::fromMessage(kParsePlace, "data chunk not found.", nullptr);

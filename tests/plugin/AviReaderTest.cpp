@@ -113,6 +113,35 @@ TEST_F(AviReader, EveryIndexFormReadsTheSameFramesAndSamples) {
 
 // The movie's later RIFF pieces moved past 4 GiB (a sparse file): the standard indexes' 64-bit positions
 // still find every frame and audio chunk there.
+// An extensible audio header whose subformat is plain PCM (as some cameras write it) plays as PCM; one of
+// another subformat still opens without sound.
+TEST_F(AviReader, AnExtensibleHeaderOfPlainSamplesReadsAsThoseSamples) {
+    const std::uint8_t pcmGuid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    for (const std::uint8_t subformat : {std::uint8_t{1}, std::uint8_t{9}}) {
+        SCOPED_TRACE(int(subformat));
+        Fixture::AviStreams streams = uncompressed(2);
+        addPcm(streams, 2);
+        streams.audioFormat = Fixture::waveFormat(0xFFFE, 1, 8000, 16);
+        Fixture::put16(streams.audioFormat, 22);
+        Fixture::put16(streams.audioFormat, 16);
+        Fixture::put32(streams.audioFormat, 4);
+        std::string guid(reinterpret_cast<const char*>(pcmGuid), 16);
+        guid[0] = char(subformat);
+        streams.audioFormat += guid;
+        const std::shared_ptr<InputFile> file = open(Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1));
+        ASSERT_TRUE(file);
+        if (subformat != 1) {
+            EXPECT_EQ(file->flags, InputFile::kVideo);
+            continue;
+        }
+        EXPECT_EQ(file->flags, InputFile::kVideo | InputFile::kAudio);
+        EXPECT_EQ(file->audioSampleCount, 4000);
+        const auto audio = file->readAudio(0);
+        ASSERT_TRUE(audio);
+        for (std::uint32_t i : {1u, 2500u}) EXPECT_FLOAT_EQ(audio->getChannel(0)[i], float(i & 0x3FFF) / 32768.0f) << i;
+    }
+}
+
 TEST_F(AviReader, OpenDmlChunksBeyondFourGiBAreRead) {
     Fixture::AviStreams streams = uncompressed(6);
     addPcm(streams, 6);

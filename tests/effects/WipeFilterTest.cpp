@@ -66,10 +66,13 @@ protected:
         section.object.lastFrame = 90;
         section.time = frame;
         section.frame = static_cast<std::int32_t>(frame);
+        section.frameOffset = frameOffset;
         std::unique_ptr<Media::ResourceBuffer> out;
         filter->filterVideo(out, section, MediaTest::makeBuffer(kSource));
         return out ? MediaTest::readImage(*out) : Image();
     }
+    // The section's frame offset (a section drawn for a later start of the object).
+    std::int32_t frameOffset = 0;
     static inline const Image kSource = DrawTest::uniform(16, 16, {0.5f, 0.25f, 1, 1});
     static constexpr std::int32_t kCircle = 0;      // ワイプ(円)
     static constexpr std::int32_t kHorizontal = 3;  // ワイプ(横)
@@ -90,6 +93,16 @@ TEST_F(WipeFilterTest, TheMaskFollowsTheTime) {
     EXPECT_NEAR(meanAlpha(wipe(7.5, kHorizontal)), 0.5f, 0.04f);
     EXPECT_NEAR(meanAlpha(wipe(86.25, kHorizontal)), 0.25f, 0.04f);
     EXPECT_NEAR(meanAlpha(wipe(90, kHorizontal)), 0, 1e-3f);
+}
+
+// The section's frame offset moves the start of the in period; the out period still ends at the object's
+// last frame.
+TEST_F(WipeFilterTest, TheFrameOffsetMovesOnlyTheInPeriod) {
+    frameOffset = 15;
+    EXPECT_NEAR(meanAlpha(wipe(15, kHorizontal)), 0, 1e-3f);
+    EXPECT_NEAR(meanAlpha(wipe(22.5, kHorizontal)), 0.5f, 0.04f);
+    EXPECT_TRUE(GpuTest::imagesMatch(wipe(45, kHorizontal), kSource, GpuTest::kHalfAbsolute));
+    EXPECT_NEAR(meanAlpha(wipe(86.25, kHorizontal)), 0.25f, 0.04f);
 }
 
 TEST_F(WipeFilterTest, InvertedTheOtherSideShows) {

@@ -337,6 +337,23 @@ TEST_F(PackageTest, AnEntryLeavingItsFolderIsLeftOutAndDefaultsComeFromTheFileNa
     EXPECT_TRUE(fs::exists(data / "Package/plain.v2.mb2pkg.ini"));
 }
 
+// The id names the record file: every character a file name or a path variable could trip on becomes "_",
+// in the id of "package.ini" and in the one taken from the archive's name alike.
+TEST_F(PackageTest, AnIdKeepsNoCharacterARecordNameCannotHold) {
+    {
+        const fs::path archive =
+            makeZip(dir.file("ids.mb2pkg.zip"),
+                    {{"package.ini", "[package]\r\nid=a\\/:*?\"'<>|%=,b\r\n"}, {"Plugin/a.mbx2", "a"}});
+        ModuleService::Package package(wide(archive));
+        EXPECT_EQ(package.getId(), L"a_____________b");
+        EXPECT_EQ(package.getRecordPath(), wide(data / "Package/a_____________b.ini"));
+    }
+    installDropped(makeZip(dir.file("a,b'c%d=e.mb2pkg.zip"), {{"Plugin/named.mbx2", "n"}}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->name, L"a,b'c%d=e");
+    EXPECT_TRUE(fs::exists(data / "Package/a_b_c_d_e.mb2pkg.ini"));
+}
+
 // Entry names that would break a line or a section of the record or the trust list are left out like
 // traversals: a forged section cannot trust a declined plug-in, and a forged record line cannot make the
 // package's uninstall delete another file.

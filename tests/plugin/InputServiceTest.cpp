@@ -78,6 +78,26 @@ TEST_F(InputServiceTest, OpeningByExtensionAndKind) {
     EXPECT_FALSE(service().getInputFile(write("b.xyz", "x"), 2));
     EXPECT_FALSE(service().getInputFile(write("c.wav", "garbage"), 2));
     EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("can not open file."));
+    // A palette BMP is not the uncompressed reader's: the image reader behind it opens it.
+    std::string palette = Fixture::bmp(2, 2, 8);
+    palette.resize(54);
+    palette[10] = char(54 + 8);  // the pixels follow a palette of two entries
+    palette[46] = 2;
+    palette += std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);  // red, then green (BGRX)
+    palette += std::string("\x01\x00\x00\x00\x00\x01\x00\x00", 8);  // bottom row green red, top red green
+    palette[2] = char(palette.size());
+    const std::shared_ptr<InputFile> indexed = service().getInputFile(write("p.bmp", palette), 1);
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(indexed->plugin->name, L"WIC image file reader");
+    EXPECT_EQ(indexed->width, 2u);
+    EXPECT_EQ(indexed->height, 2u);
+    const auto decoded = indexed->readVideo(0);
+    ASSERT_TRUE(decoded);
+    // Straight RGBA, top row first: red then green above green then red.
+    EXPECT_EQ(std::vector<std::uint8_t>(decoded->row(0), decoded->row(0) + 8),
+              (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(decoded->row(1), decoded->row(1) + 8),
+              (std::vector<std::uint8_t>{0, 255, 0, 255, 255, 0, 0, 255}));
     // A run-length coded TGA is no built-in reader's.
     EXPECT_FALSE(service().getInputFile(write("rle.tga", Fixture::tga(2, 2, 24, 0, 0, 10)), 1));
     EXPECT_THAT(capture.ofType("ERROR").back().message, HasSubstr("can not open file."));

@@ -372,8 +372,7 @@ void WindowService::paintWindow() {
         client->procPaint();
         if (WindowGroupTab::Strip* strip = client->groupTab()) paintGroupTab(*client, *strip);
     }
-    if (footer_) footer_->draw();
-    paintLayout();
+    paintLayoutAndFooter();
 }
 
 void WindowService::paintGroupTabsOf(const WindowClient& member) {

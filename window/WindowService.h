@@ -261,7 +261,9 @@ private:
     SeparatorDrag::State separatorState() const;
     void takeSeparatorState(const SeparatorDrag::State& state);
     void paintLayout();
-    // Every visible docked panel, then the background, the separators and the frames.
+    // The background of an empty window, the footer over it, then the separators and the panels' frames.
+    void paintLayoutAndFooter();
+    // Every visible docked panel, then the background, the footer, the separators and the frames.
     void paintWindow();
 
     bool separatorDragging_ = false;

@@ -202,8 +202,7 @@ void WindowService::layoutDockedClients() {
         if (WindowGroupTab::Strip* strip = client->groupTab(); strip && !client->isHidden())
             paintGroupTab(*client, *strip);
     }
-    if (footer_) footer_->draw();
-    paintLayout();
+    paintLayoutAndFooter();
 }
 
 void WindowService::normalizeLayout() {
@@ -263,6 +262,16 @@ void WindowService::paintLayout() {
     const std::vector<DockLayout::DrawOp> separators = drawSeparators();
     ops.insert(ops.end(), separators.begin(), separators.end());
     layoutPainter(ops);
+}
+
+void WindowService::paintLayoutAndFooter() {
+    // The footer strip begins on the bottom line of the empty window's frame and covers it; the separators
+    // and the panels' frames go over the footer.
+    const std::vector<DockLayout::DrawOp> background = drawBackground();
+    if (layoutPainter && !background.empty()) layoutPainter(background);
+    if (footer_) footer_->draw();
+    const std::vector<DockLayout::DrawOp> separators = drawSeparators();
+    if (layoutPainter && !separators.empty()) layoutPainter(separators);
 }
 
 // ---- separators ---------------------------------------------------------------------------------------

@@ -959,8 +959,9 @@ TEST_F(WindowFrameworkTest, TheLeftColumnGivesItsShareAwayAndTakesItBackAndAnEmp
             const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
             return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
         };
-        const std::uint32_t background = rgb("Background"), border = rgb("WindowBorder");
+        const std::uint32_t background = rgb("Background"), border = rgb("WindowBorder"), footer = rgb("Footer");
         ASSERT_NE(background, border);
+        ASSERT_NE(footer, border);
         windows->redraw();
         settle();
         int w = 0, h = 0;
@@ -976,7 +977,10 @@ TEST_F(WindowFrameworkTest, TheLeftColumnGivesItsShareAwayAndTakesItBackAndAnEmp
         EXPECT_EQ(at(right - 1, bottom - 1), background);
         EXPECT_EQ(at(0, bottom / 2), border);
         EXPECT_EQ(at(right, bottom / 2), border);
-        EXPECT_EQ(at(right / 2, bottom), border);
+        // The frame's bottom line is the footer's first row, and the footer goes over it.
+        ASSERT_GE(h, bottom + Setting::FooterHeight);
+        EXPECT_EQ(at(right / 2, bottom), footer);
+        EXPECT_EQ(at(0, bottom), footer);
     });
 }
 

@@ -31,9 +31,7 @@ std::int32_t InputFile::timeToFrame(double time) {
 
 InputPlugin::InputPlugin() = default;
 
-InputPlugin::~InputPlugin() {
-    if (configured_ && System::Config::document) System::Config::save(config, *System::Config::document);
-}
+InputPlugin::~InputPlugin() = default;
 
 void InputPlugin::showSetting(void*) {
     throw System::Exception::fromMessage("Plugin::InputPlugin::showSetting", "not implement.", nullptr);
@@ -48,8 +46,8 @@ void InputPlugin::setupConfig(std::uint32_t defaultPriority) {
     priority.setDefault();
     sectionName = "Input." + System::wideToUtf8(name);
     config.setName(sectionName);
-    System::Config::load(config, System::Config::document);
-    configured_ = true;
+    binding_.reset();
+    binding_.emplace(config, System::Config::document);
 }
 
 namespace {

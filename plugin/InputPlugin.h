@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,9 @@ public:
     virtual void showSetting(void* parentWindow);
     virtual void fileDrop(const std::wstring& path, std::uint32_t layer, std::uint32_t frame);
 
-    // Section "Input." + name; the priority defaults to defaultPriority; loads the saved values.
+    // Section "Input." + name; the priority defaults to defaultPriority; loads the saved values. The group
+    // stays bound to the settings document, so that a save of the document as it stands (an end of the
+    // process that releases nothing) holds the reader's values too.
     void setupConfig(std::uint32_t defaultPriority);
     // The extension text split at "," without empty pieces, or (when that leaves none) the file filter's
     // extensions (lower case).
@@ -120,7 +123,8 @@ public:
     System::Config::String extText{config, "ext", L""};
 
 private:
-    bool configured_ = false;
+    // Last: it writes the parameters back before they go.
+    std::optional<System::Config::GroupBinding> binding_;
 };
 
 // The two decode scratch buffers of the process, each with its own mutex (see the top of this file).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "AviFixture.h"
@@ -175,6 +176,27 @@ TEST_F(InputServiceTest, TheStoredLimitAndPrioritiesAreReadAtStartAndWrittenBack
     service().setFileHandleMax(7);
     services.releaseAll();
     EXPECT_EQ(System::Config::document->getSection("Input").findValue("FileHandleMax").text.str(), "7");
+}
+
+// An end of the process that releases nothing (a worker left running) saves the document as it stands:
+// the readers' edited priorities and extensions are in the file like the service's own settings.
+TEST_F(InputServiceTest, AnEndThatReleasesNothingSavesTheReadersSettings) {
+    services.releaseAll();
+    System::Config::DocumentReference settings;
+    const std::filesystem::path file = dir.write("mobrix2.ini", "[Input.Wave File Reader]\r\npriority=7\r\n");
+    System::Config::document->loadFile(file.wstring(), false, false);
+    System::Config::document->saveOnDestroy = true;
+    App::acquireInputService(services);
+    const std::shared_ptr<InputPlugin> wav = service().readers()[3];
+    ASSERT_EQ(wav->name, L"Wave File Reader");
+    EXPECT_EQ(wav->priority.value(), 7);
+    wav->priority = 1;
+    wav->setExtText(L"wav,bwf");
+    ASSERT_TRUE(System::Config::saveDocumentNow());
+    System::IniFile saved;
+    saved.loadFile(file.wstring(), false, false);
+    EXPECT_EQ(saved.getSection("Input.Wave File Reader").findValue("priority").text.str(), "1");
+    EXPECT_EQ(saved.getSection("Input.Wave File Reader").findValue("ext").text.str(), "wav,bwf");
 }
 
 // A reader that would take any file, to see whether it is asked; with a delay, it is slow to open.

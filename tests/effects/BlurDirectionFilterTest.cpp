@@ -181,12 +181,7 @@ TEST(BlurDirectionFilterTest, AnEmptyImagePassesThrough) {
         SCOPED_TRACE(keep ? "サイズ固定" : "grown");
         auto filter = FilterTest::instance<BlurDirectionFilter>();
         filter->keepSize.value = keep ? 1 : 0;
-        Render::RenderSection section;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
-        EXPECT_EQ(out->width, 0u);
+        FilterTest::expectEmptyImagePassesThrough(*filter);
     }
 }
 

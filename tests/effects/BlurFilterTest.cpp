@@ -252,10 +252,7 @@ TEST(BlurFilterTest, AnEmptyImagePassesThrough) {
         filter->keepSize.value = keep ? 1 : 0;
         Render::RenderSection section;
         section.view.values[Effect::OutputView::kCenterX] = 3;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
+        FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
     // The routine the flash filter calls, with and without a range.

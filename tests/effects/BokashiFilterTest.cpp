@@ -523,12 +523,6 @@ TEST(BokashiFilterTest, AnEmptyImagePassesThrough) {
         SCOPED_TRACE(testing::Message() << "光の強さ " << light);
         auto filter = FilterTest::instance<BokashiFilter>();
         filter->lightStrength.setValue(light, 0);
-        Render::RenderSection section;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_EQ(out->width, 0u);
-        EXPECT_EQ(out->height, 0u);
-        EXPECT_TRUE(out->empty());
+        FilterTest::expectEmptyImagePassesThrough(*filter);
     }
 }

@@ -395,12 +395,7 @@ TEST(BokehFilterTest, AnEmptyImagePassesThrough) {
             auto filter = FilterTest::instance<BokehFilter>();
             filter->range.setValue(range, 0);
             filter->keepSize.value = keep ? 1 : 0;
-            Render::RenderSection section;
-            std::unique_ptr<Media::ResourceBuffer> out;
-            filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-            ASSERT_TRUE(out);
-            EXPECT_TRUE(out->empty());
-            EXPECT_EQ(out->width, 0u);
+            FilterTest::expectEmptyImagePassesThrough(*filter);
         }
     }
 }

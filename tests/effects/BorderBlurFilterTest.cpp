@@ -110,12 +110,7 @@ TEST(BorderBlurFilterTest, AnEmptyImagePassesThrough) {
         SCOPED_TRACE(alphaEdge ? "透明度の境界をぼかす" : "edge fade");
         auto filter = FilterTest::instance<BorderBlurFilter>();
         filter->alphaEdge.value = alphaEdge ? 1 : 0;
-        Render::RenderSection section;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
-        EXPECT_EQ(out->width, 0u);
+        FilterTest::expectEmptyImagePassesThrough(*filter);
     }
 }
 

@@ -60,6 +60,23 @@ std::shared_ptr<T> instance() {
     return std::dynamic_pointer_cast<T>(made);
 }
 
+// Runs the filter on an image of no size (a filter plug-in before it may leave one): the object keeps an
+// empty image instead of failing the frame over a texture of no width.
+template <typename T>
+void expectEmptyImagePassesThrough(T& filter, Render::RenderSection& section) {
+    std::unique_ptr<Media::ResourceBuffer> out;
+    filter.filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->empty());
+    EXPECT_EQ(out->width, 0u);
+    EXPECT_EQ(out->height, 0u);
+}
+template <typename T>
+void expectEmptyImagePassesThrough(T& filter) {
+    Render::RenderSection section;
+    expectEmptyImagePassesThrough(filter, section);
+}
+
 // The registered prototype of T, on which other effects call its routines.
 template <typename T>
 T& prototype() {

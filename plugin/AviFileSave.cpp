@@ -35,7 +35,7 @@ constexpr std::size_t kIndexReserveEntries = std::size_t(1) << 20;
 AviFileSave::AviFileSave()
     : OutputPlugin(L"AVIファイル出力", fileFilterOf(L"AVI File (*.avi)", L"*.avi"), kVideo | kAudio | kSetting) {}
 
-AviFileSave::~AviFileSave() { saveGroup(settings); }
+AviFileSave::~AviFileSave() = default;
 
 std::shared_ptr<OutputFile> AviFileSave::createOutputFile() {
     std::wstring path = getDefaultFileName();
@@ -57,7 +57,8 @@ std::wstring AviFileSave::getSettingText() const {
 
 void AviFileSave::loadSetting(const std::string& section) {
     settings.setName(section);
-    System::Config::load(settings, System::Config::document);
+    settingsBinding_.reset();
+    settingsBinding_.emplace(settings, System::Config::document);
 }
 
 AviFileSaveFile::AviFileSaveFile(std::wstring path, const AviFileSave& writer)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     System::Config::Group settings;
     System::Config::String videoType{settings, "VideoType", L"RGB24bit"};
     System::Config::String audioType{settings, "AudioType", L"PCM16bit"};
+
+private:
+    // After the values: the group is written back before they go (see OutputPlugin).
+    std::optional<System::Config::GroupBinding> settingsBinding_;
 };
 
 class AviFileSaveFile : public OutputFile {

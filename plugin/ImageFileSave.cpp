@@ -127,7 +127,7 @@ PngFileSave::PngFileSave()
     : OutputPlugin(L"PNGファイル出力", fileFilterOf(L"PNG File (*.png)", L"*.png"),
                    kVideo | kSetting | kCurrentFrameOnly) {}
 
-PngFileSave::~PngFileSave() { saveGroup(settings); }
+PngFileSave::~PngFileSave() = default;
 
 std::shared_ptr<OutputFile> PngFileSave::createOutputFile() {
     std::wstring path = getDefaultFileName();
@@ -152,7 +152,8 @@ std::wstring PngFileSave::getSettingText() const {
 
 void PngFileSave::loadSetting(const std::string& section) {
     settings.setName(section);
-    System::Config::load(settings, System::Config::document);
+    settingsBinding_.reset();
+    settingsBinding_.emplace(settings, System::Config::document);
 }
 
 PngFileSaveFile::PngFileSaveFile(std::wstring path, const PngFileSave& writer)
@@ -178,7 +179,7 @@ JpgFileSave::JpgFileSave()
     : OutputPlugin(L"JPEGファイル出力", fileFilterOf(L"JPEG File (*.jpg;*.jpeg)", L"*.jpg;*.jpeg"),
                    kVideo | kSetting | kCurrentFrameOnly) {}
 
-JpgFileSave::~JpgFileSave() { saveGroup(settings); }
+JpgFileSave::~JpgFileSave() = default;
 
 std::shared_ptr<OutputFile> JpgFileSave::createOutputFile() {
     std::wstring path = getDefaultFileName();
@@ -197,7 +198,8 @@ std::wstring JpgFileSave::getSettingText() const {
 
 void JpgFileSave::loadSetting(const std::string& section) {
     settings.setName(section);
-    System::Config::load(settings, System::Config::document);
+    settingsBinding_.reset();
+    settingsBinding_.emplace(settings, System::Config::document);
 }
 
 JpgFileSaveFile::JpgFileSaveFile(std::wstring path, const JpgFileSave& writer)
@@ -223,7 +225,7 @@ bool JpgFileSaveFile::save() {
 SequentialFileSave::SequentialFileSave()
     : OutputPlugin(L"連番ファイル出力", fileFilterOf(L"Imaeg File (*.png;*.jpg)", L"*.png;*.jpg"), kVideo | kSetting) {}
 
-SequentialFileSave::~SequentialFileSave() { saveGroup(settings); }
+SequentialFileSave::~SequentialFileSave() = default;
 
 std::shared_ptr<OutputFile> SequentialFileSave::createOutputFile() {
     std::wstring path;
@@ -249,7 +251,8 @@ std::wstring SequentialFileSave::getSettingText() const {
 
 void SequentialFileSave::loadSetting(const std::string& section) {
     settings.setName(section);
-    System::Config::load(settings, System::Config::document);
+    settingsBinding_.reset();
+    settingsBinding_.emplace(settings, System::Config::document);
 }
 
 SequentialFileSaveFile::SequentialFileSaveFile(std::wstring path, const SequentialFileSave& writer)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
 
     System::Config::Group settings;
     System::Config::Int transparent{settings, "transparent", 1};
+
+private:
+    // After the values: the group is written back before they go (see OutputPlugin).
+    std::optional<System::Config::GroupBinding> settingsBinding_;
 };
 
 class JpgFileSave : public OutputPlugin {
@@ -42,6 +47,10 @@ public:
 
     System::Config::Group settings;
     System::Config::Int quality{settings, "quality", 90};
+
+private:
+    // After the values: the group is written back before they go (see OutputPlugin).
+    std::optional<System::Config::GroupBinding> settingsBinding_;
 };
 
 class SequentialFileSave : public OutputPlugin {
@@ -64,6 +73,10 @@ public:
 
     // The threads a sequence encodes its frames on, for the machine's cores and the bytes of one frame.
     static std::size_t encodeThreads(unsigned cores, std::size_t frameBytes);
+
+private:
+    // After the values: the group is written back before they go (see OutputPlugin).
+    std::optional<System::Config::GroupBinding> settingsBinding_;
 };
 
 // Saves the cursor frame as one PNG file (transparent: premultiplied BGRA, else opaque BGR).

@@ -125,11 +125,7 @@ bool OutputPlugin::showOutputFormatSetting() {
     return changed;
 }
 
-OutputPlugin::~OutputPlugin() { saveGroup(config); }
-
-void OutputPlugin::saveGroup(System::Config::Group& group) const {
-    if (configured_ && System::Config::document) System::Config::save(group, *System::Config::document);
-}
+OutputPlugin::~OutputPlugin() = default;
 
 void OutputPlugin::showSetting() {
     throw System::Exception::fromMessage("Plugin::OutputPlugin::showSetting", "not implement.", nullptr);
@@ -142,8 +138,8 @@ void OutputPlugin::loadConfig(std::uint32_t registrationIndex) {
     order.set(order.defaultValue);
     sectionName = "Output." + System::wideToUtf8(name);
     config.setName(sectionName);
-    System::Config::load(config, System::Config::document);
-    configured_ = true;
+    binding_.reset();
+    binding_.emplace(config, System::Config::document);
     loadSetting(sectionName);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,11 +132,11 @@ public:
 protected:
     // Asks for a path with the writer's filter and name, the panel under the dialog; false when cancelled.
     bool askPath(std::wstring& path, bool useDefaultExtension, bool overwritePrompt);
-    // Writes the given group back (writers call it for their own group in their destructor).
-    void saveGroup(System::Config::Group& group) const;
 
 private:
-    bool configured_ = false;
+    // Last: it writes the group back before it goes. Bound to the settings document, so that a save of the
+    // document as it stands (an end of the process that releases nothing) holds the writer's values too.
+    std::optional<System::Config::GroupBinding> binding_;
 };
 
 }  // namespace Plugin

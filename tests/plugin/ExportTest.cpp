@@ -576,6 +576,36 @@ TEST_F(ExportTest, TheImageWritersSettingsLiveInTheirSections) {
     EXPECT_EQ(value("Output.連番ファイル出力", "quality"), "12");
 }
 
+// An end of the process that releases nothing (a worker left running) saves the document as it stands: the
+// writers' changed settings are in the file though no writer was destroyed.
+TEST_F(ExportTest, AnEndThatReleasesNothingSavesTheWritersSettings) {
+    service.reset();
+    const auto file = dirGuard.write("mobrix2.ini", "[Output.AVIファイル出力]\r\norder=5\r\n");
+    System::Config::DocumentReference settings;
+    System::Config::document->loadFile(file.wstring(), false, false);
+    System::Config::document->saveOnDestroy = true;
+    service = std::make_unique<Plugin::OutputService>(render.get());
+    ASSERT_GE(service->writers().size(), 4u);
+    auto* avi = dynamic_cast<Plugin::AviFileSave*>(service->writers()[0].get());
+    auto* jpeg = dynamic_cast<Plugin::JpgFileSave*>(service->writers()[2].get());
+    auto* sequence = dynamic_cast<Plugin::SequentialFileSave*>(service->writers()[3].get());
+    ASSERT_TRUE(avi && jpeg && sequence);
+    avi->order = 3;
+    avi->audioType.set(L"PCM(float)32bit");
+    jpeg->quality.set(75);
+    sequence->quality.set(12);
+    ASSERT_TRUE(System::Config::saveDocumentNow());
+    System::IniFile saved;
+    saved.loadFile(file.wstring(), false, false);
+    const auto value = [&saved](const char* section, const char* key) {
+        return saved.getSection(section).findValue(key).text.str();
+    };
+    EXPECT_EQ(value("Output.AVIファイル出力", "order"), "3");
+    EXPECT_EQ(value("Output.AVIファイル出力", "AudioType"), "PCM(float)32bit");
+    EXPECT_EQ(value("Output.JPEGファイル出力", "quality"), "75");
+    EXPECT_EQ(value("Output.連番ファイル出力", "quality"), "12");
+}
+
 // A frame the renderer never delivers (here the run's scene is gone) ends each image run with an error
 // instead of a run reported complete, and no image file is written.
 TEST_F(ExportTest, AnImageRunWhoseFrameNeverArrivesFailsAndWritesNothing) {

@@ -16,7 +16,11 @@ namespace Effect {
 
 void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
     // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer

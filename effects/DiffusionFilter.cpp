@@ -38,7 +38,11 @@ std::shared_ptr<DiffusionFilter::CommonResource> DiffusionFilter::makeCommonReso
 
 void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
     CommonResource* shared = commonResource();

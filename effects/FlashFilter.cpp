@@ -28,7 +28,11 @@ FlashFilter::FlashFilter() {
 
 void FlashFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     // Without 放射ブラー registered this fails the object only.
     BlurFilter& radial = EffectService::requireDefaultEffect<BlurFilter>();
     // Inside a filter object the image is the frame and keeps its size.

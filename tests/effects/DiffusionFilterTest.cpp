@@ -95,4 +95,20 @@ TEST(DiffusionFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSound
         GpuTest::kHalfRelative);
 }
 
+// A filter plug-in before it may leave the object an image of no size: the diffusion hands the empty image
+// back rather than failing the object over a texture of no width.
+TEST(DiffusionFilterTest, AnEmptyImagePassesThrough) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "サイズ固定" : "grown");
+        auto filter = FilterTest::instance<DiffusionFilter>();
+        ASSERT_TRUE(filter);
+        filter->keepSize.value = keep ? 1 : 0;
+        Render::RenderSection section;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -170,6 +171,33 @@ TEST(FlashFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne)
     FilterTest::expectMovedValuesActAs<FlashFilter>(scene(), &FlashFilter::strength,
                                                     {{nan, 0}, {inf, 100}, {-inf, 0}, {-5, 0}, {-1e300, 0}}, nullptr,
                                                     GpuTest::kHalfRelative);
+}
+
+// A filter plug-in before it may leave the object an image of no size: the flash hands the empty image back,
+// in every mode, tinted and scaled, and without moving the object's centre, rather than failing the object over a
+// texture of no width.
+TEST(FlashFilterTest, AnEmptyImagePassesThrough) {
+    for (const std::int32_t mode : {0, 1, 2}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "合成モード " << mode << (keep ? " サイズ固定" : " grown"));
+            auto filter = FilterTest::instance<FlashFilter>();
+            ASSERT_TRUE(filter);
+            filter->composite.value = mode;
+            filter->keepSize.value = keep ? 1 : 0;
+            filter->x.setValue(40, 0);
+            // Tinted and scaled, so that every pass of the light is skipped.
+            filter->lightColor.setRgb(0xff8000);
+            filter->lightColor.noColor = 0;
+            filter->strength.setValue(50, 0);
+            Render::RenderSection section;
+            section.view.values[Effect::OutputView::kCenterX] = 3;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(out->empty());
+            EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -252,6 +253,25 @@ TEST(GlowFilterTest, AStrengthPastAnyFloatStaysANumber) {
         bright->strength.assignMovement(script);
         const Image out = FilterTest::filter(*bright, source);
         FilterTest::expectFiniteAndAtLeast(out, brightest);
+    }
+}
+
+// A filter plug-in before it may leave the object an image of no size: the glow hands the empty image back,
+// halo and streaks alike, rather than failing the object over a texture of no width.
+TEST(GlowFilterTest, AnEmptyImagePassesThrough) {
+    for (const std::int32_t form : {0, 1}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "形状 " << form << (keep ? " サイズ固定" : " grown"));
+            auto filter = FilterTest::instance<GlowFilter>();
+            ASSERT_TRUE(filter);
+            filter->shape.value = form;
+            filter->keepSize.value = keep ? 1 : 0;
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+            ASSERT_TRUE(out);
+            EXPECT_TRUE(out->empty());
+        }
     }
 }
 

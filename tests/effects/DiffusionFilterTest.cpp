@@ -103,11 +103,7 @@ TEST(DiffusionFilterTest, AnEmptyImagePassesThrough) {
         auto filter = FilterTest::instance<DiffusionFilter>();
         ASSERT_TRUE(filter);
         filter->keepSize.value = keep ? 1 : 0;
-        Render::RenderSection section;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
+        FilterTest::expectEmptyImagePassesThrough(*filter);
     }
 }
 

@@ -266,11 +266,7 @@ TEST(GlowFilterTest, AnEmptyImagePassesThrough) {
             ASSERT_TRUE(filter);
             filter->shape.value = form;
             filter->keepSize.value = keep ? 1 : 0;
-            Render::RenderSection section;
-            std::unique_ptr<Media::ResourceBuffer> out;
-            filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-            ASSERT_TRUE(out);
-            EXPECT_TRUE(out->empty());
+            FilterTest::expectEmptyImagePassesThrough(*filter);
         }
     }
 }

@@ -41,7 +41,11 @@ std::shared_ptr<ColorShiftFilter::CommonResource> ColorShiftFilter::makeCommonRe
 
 void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object with nothing to draw keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     const std::int32_t kind = type.value;
     if (kind < 0 || kind > 5) {
         out = std::move(in);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "effect/OutputView.h"
 #include "effects/BevelFilter.h"
 #include "effects/FilterFixture.h"
 #include "media/ResourceBuffer.h"
@@ -135,6 +136,24 @@ TEST(BevelFilterTest, AHeightPastAnyFloatKeepsTheMiddle) {
     // The edges are lit and darkened all the way.
     EXPECT_EQ(out.at(2, 5)[0], 0.0f);
     EXPECT_EQ(out.at(9, 5)[0], 1.0f);
+}
+
+// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// unchanged rather than failing the object over a texture of no width.
+TEST(BevelFilterTest, AnEmptyImagePassesThrough) {
+    for (const double width : {0.0, 4.0}) {
+        SCOPED_TRACE(width);
+        auto filter = FilterTest::instance<BevelFilter>();
+        ASSERT_TRUE(filter);
+        filter->width.setValue(width, 0);
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "LightReference.h"
+#include "effect/OutputView.h"
 #include "effects/BorderFilter.h"
 #include "effects/FilterFixture.h"
 #include "media/ResourceBuffer.h"
@@ -260,6 +261,24 @@ TEST(BorderFilterTest, AnOutlineHeldAtTheLargestSideStaysRoundTheImage) {
                                 FilterTest::kDirectForm));
         EXPECT_TRUE(imagesMatch(FilterTest::columnsOf(longOne, longOne.width - n, n),
                                 FilterTest::columnsOf(shortOne, shortOne.width - cut - n, n), FilterTest::kDirectForm));
+    }
+}
+
+// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// unchanged rather than failing the object over a texture of no width.
+TEST(BorderFilterTest, AnEmptyImagePassesThrough) {
+    for (const double size : {5.0, 100.0}) {
+        SCOPED_TRACE(size);
+        auto filter = FilterTest::instance<BorderFilter>();
+        ASSERT_TRUE(filter);
+        filter->size.setValue(size, 0);
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "effect/OutputView.h"
 #include "effects/ColorShiftFilter.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
@@ -219,6 +220,24 @@ TEST(ColorShiftFilterTest, GrowthFollowsTheShiftExceptInAFilterObject) {
         const Image out = run(source, c.width, c.angle, 100, 0, c.filterObject);
         EXPECT_EQ(out.width, c.w);
         EXPECT_EQ(out.height, c.h);
+    }
+}
+
+// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// unchanged rather than failing the object over a texture of no width.
+TEST(ColorShiftFilterTest, AnEmptyImagePassesThrough) {
+    for (const double width : {0.0, 5.0}) {
+        SCOPED_TRACE(width);
+        auto filter = FilterTest::instance<ColorShiftFilter>();
+        ASSERT_TRUE(filter);
+        filter->width.setValue(width, 0);
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
 }
 

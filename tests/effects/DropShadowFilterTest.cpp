@@ -208,4 +208,19 @@ TEST_F(DropShadowFilterTest, AShadowHeldAtTheLargestSideKeepsTheImageOverIt) {
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
 }
 
+// A filter plug-in before it may leave the object an image of no size: the shadow hands it back unchanged
+// (and draws no shadow object of it) rather than failing the object over a texture of no width.
+TEST_F(DropShadowFilterTest, AnEmptyImagePassesThrough) {
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate" : "in the image");
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        shadowOf({}, separate)->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FrameLineFilter.h"
 #include "media/ResourceBuffer.h"
@@ -151,6 +152,25 @@ TEST(FrameLineFilterTest, ALineWidthBelowZeroDrawsNoLine) {
     FilterTest::expectMovedValuesActAs<FrameLineFilter>(source, &FrameLineFilter::size,
                                                         {{-3, 0}, {4, 4}, {nan, 0}, {-inf, 0}, {-1e300, 0}}, prepare,
                                                         Tolerance::absolute(3.0f / 1024, 1.0f / 1024));
+}
+
+// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// unchanged rather than failing the object over a texture of no width.
+TEST(FrameLineFilterTest, AnEmptyImagePassesThrough) {
+    for (const double gap : {-20.0, 0.0, 8.0}) {
+        SCOPED_TRACE(gap);
+        auto filter = FilterTest::instance<FrameLineFilter>();
+        ASSERT_TRUE(filter);
+        filter->x.setValue(gap, 0);
+        filter->y.setValue(gap, 0);
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "effects/LightFilter.h"
@@ -260,6 +261,24 @@ TEST(LightFilterTest, StrengthZeroLeavesTheImage) {
     const Image source = scene();
     const Image out = run(source, {0, 25, 0, false, 0xffffff});
     EXPECT_TRUE(imagesMatch(out, source, kHalfAbsolute));
+}
+
+// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// unchanged rather than failing the object over a texture of no width.
+TEST(LightFilterTest, AnEmptyImagePassesThrough) {
+    for (const double ratio : {-100.0, 0.0, 100.0}) {
+        SCOPED_TRACE(ratio);
+        auto filter = FilterTest::instance<LightFilter>();
+        ASSERT_TRUE(filter);
+        filter->ratio.setValue(ratio, 0);
+        Render::RenderSection section;
+        section.view.values[Effect::OutputView::kCenterX] = 3;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->empty());
+        EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
 }
 
 }  // namespace

@@ -165,10 +165,7 @@ TEST(FrameLineFilterTest, AnEmptyImagePassesThrough) {
         filter->y.setValue(gap, 0);
         Render::RenderSection section;
         section.view.values[Effect::OutputView::kCenterX] = 3;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
+        FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
 }

@@ -273,10 +273,7 @@ TEST(LightFilterTest, AnEmptyImagePassesThrough) {
         filter->ratio.setValue(ratio, 0);
         Render::RenderSection section;
         section.view.values[Effect::OutputView::kCenterX] = 3;
-        std::unique_ptr<Media::ResourceBuffer> out;
-        filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0));
-        ASSERT_TRUE(out);
-        EXPECT_TRUE(out->empty());
+        FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
 }

@@ -189,8 +189,11 @@ void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     // A sub-frame copy never reaches the frame itself, not even when 間隔 is 0 at its own time or the
     // trail is gone: its pre-input step chose to blur, and a sub-frame drawn there would show sharp
     // behind the object. Without a trail it is dropped.
+    // An image of no size has nothing to draw: as a sub-frame it adds nothing to the trail, and with 残像
+    // nothing is drawn over it; the trail of the earlier sub-frames still shows.
     if (section.reRender) {
-        if (std::shared_ptr<Media::ResourceBuffer> trail = findTrail()) execute(section, *out, *trail);
+        if (std::shared_ptr<Media::ResourceBuffer> trail = findTrail(); trail && !out->empty())
+            execute(section, *out, *trail);
         out.reset();
         return;
     }
@@ -202,7 +205,7 @@ void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
         return;
     }
     if (!section.anchorsDone) section.collectOutputAnchors(out->width, out->height);
-    if (afterimage.value) {
+    if (afterimage.value && !out->empty()) {
         Render::RenderSection::CurrentObjectScope scope(section);
         if (section.filterObjects && !section.filterObjects->empty()) scope.switchTo(section.filterObjects->front());
         drawObjectToImage(section, *trail, *out);

@@ -168,6 +168,25 @@ TEST(ImageCompositeTest, TheModesAndTheSampling) {
         << "no image chosen";
 }
 
+// An object that a filter before this one left of no size comes out as it came, in every mode, with the
+// picture there to lay on.
+TEST(ImageCompositeTest, AnObjectOfNoSizePassesThrough) {
+    Render::ResourceCache cache(1 << 20);
+    cache.insert("picture", std::shared_ptr<Media::ResourceBuffer>(MediaTest::makeBuffer(kPicture)), 64);
+    Render::RenderSection section;
+    section.resourceCache = &cache;
+    auto filter = FilterTest::instance<Effect::ImageComposite>();
+    ASSERT_TRUE(filter);
+    filter->image.setFilePath(L"*picture");
+    for (int mode = 0; mode <= 4; ++mode) {
+        filter->mode.value = mode;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        EXPECT_NO_THROW(filter->filterVideo(out, section, std::make_unique<Media::ResourceBuffer>(0, 0))) << mode;
+        ASSERT_TRUE(out) << mode;
+        EXPECT_TRUE(out->empty()) << mode;
+    }
+}
+
 // A movement (a track-bar script) may give X, Y or 拡大率 any number: one that is no number counts 0 and
 // an infinite one the nearer end of the item's range; a position or a zoom that puts the image beyond
 // every pixel leaves the object as it is. No NaN reaches the image.

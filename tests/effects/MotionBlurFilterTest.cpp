@@ -375,6 +375,34 @@ TEST_F(MotionBlurSceneTest, SubFramesWithoutAnImageLeaveTheOthersTheirWeights) {
     EXPECT_NEAR(renderFrame(41).at(kW / 2, kH / 2)[3], 1 - std::pow(w, 5.0f), 3e-3f);
 }
 
+// An object that is there but of no size (a filter before this one left it 0 × 0) counts as one without
+// an image: its sub-frames add nothing to the trail, with or without 残像, and nothing fails.
+class MotionBlurNoSizeTest : public MotionBlurSceneTest {
+protected:
+    void expectNoSizeAddsNothing(std::int32_t afterimage) {
+        blur = makeBlur();
+        blur->resolution.setValue(10, 0);
+        blur->interval.setValue(1, 0);
+        blur->afterimage.value = afterimage;
+        square(0, false, 0, 0, {blur});
+        const Image shown = DrawTest::uniform(2, 2, {1, 1, 1, 1});
+        inputs.back()->onInput = [shown](Render::RenderSection& section) -> std::unique_ptr<Media::ResourceBuffer> {
+            if (section.time < 40.55) return std::make_unique<Media::ResourceBuffer>(0, 0);
+            return MediaTest::makeBuffer(shown);
+        };
+        ::Test::LogCapture log;
+        EXPECT_NEAR(renderFrame(40).at(kW / 2, kH / 2)[3], 0, 1e-3f);
+        const float w = MotionBlurFilter::weightAt(41, 0, 99, 1, 10);
+        // With 残像 the square at frame 41 is drawn sharp over its trail.
+        const float expected = afterimage ? 1.0f : 1 - std::pow(w, 5.0f);
+        EXPECT_NEAR(renderFrame(41).at(kW / 2, kH / 2)[3], expected, 3e-3f);
+        for (const ::Test::LogEntry& e : log.ofType("ERROR")) ADD_FAILURE() << e.place << ": " << e.message;
+    }
+};
+
+TEST_F(MotionBlurNoSizeTest, SubFramesOfAnImageOfNoSizeAddNothing) { expectNoSizeAddsNothing(0); }
+TEST_F(MotionBlurNoSizeTest, WithTheAfterimageAnImageOfNoSizeAddsNothing) { expectNoSizeAddsNothing(1); }
+
 // The sub-frames span the time since the previous rendered frame: rendered every second frame at 分解能
 // 2, one pixel a frame, the sub-frame before the current one lies a whole frame (a pixel) back.
 TEST_F(MotionBlurSceneTest, EverySecondFrameSpacesTheSubFramesTwiceAsFarApart) {

@@ -29,6 +29,7 @@
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 #include "render/ResourceCache.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -58,6 +59,10 @@ public:
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
                      std::unique_ptr<Media::ResourceBuffer>&& in) override {
         ++calls;
+        if (noSize) {
+            out = std::make_unique<Media::ResourceBuffer>(0, 0);
+            return;
+        }
         const Image source = MediaTest::readImage(*in);
         const std::uint32_t m = margin_;
         const Image result =
@@ -68,6 +73,7 @@ public:
         out = MediaTest::makeBuffer(result);
     }
     std::atomic<int> calls{0};
+    bool noSize = false;  // leave an image of no size, as a plug-in filter may
 
 private:
     std::uint32_t margin_;
@@ -317,6 +323,31 @@ TEST_F(PartEffectTest, FilterObjectsBelowJoinTheChainOnTheCopyOnly) {
     EXPECT_TRUE(imagesMatch(renderFrame(), want, kHalfRelative));
     EXPECT_EQ(swap->calls.load(), 1);
     EXPECT_EQ(second->calls.load(), 1);
+}
+
+// A filter that leaves the copy of no size has left nothing to write back, as one that returns no image:
+// the frame stays as drawn, whatever the mask, and nothing fails.
+TEST_F(PartEffectTest, ACopyFilteredToNoSizeLeavesTheFrame) {
+    const struct {
+        const char* name;
+        Settings setup;
+    } cases[] = {
+        {"背景", {.mask = nullptr}},
+        {"the mask", {}},
+        {"the mask inverted", {.invert = true}},
+        {"サイズ 0 inverted", {.size = 0, .invert = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        build(c.setup);
+        swap->noSize = true;
+        ::Test::LogCapture log;
+        EXPECT_TRUE(imagesMatch(renderFrame(), framePicture(), kHalfRelative));
+        EXPECT_EQ(swap->calls.load(), 1);
+        for (const ::Test::LogEntry& e : log.ofType("ERROR")) ADD_FAILURE() << e.place << ": " << e.message;
+    }
 }
 
 TEST_F(PartEffectTest, AClippedCopyStaysInPlaceAndLeavesTransparencyWhereItEnds) {

@@ -34,7 +34,7 @@ std::shared_ptr<BlurFilter::CommonResource> BlurFilter::makeCommonResource() {
 
 void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object left without pixels (a filter plug-in may set an image of no size) keeps its empty image.
+    // An object with nothing to draw keeps its empty image.
     if (!in || in->empty()) {
         out = std::move(in);
         return;

@@ -115,7 +115,7 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
     section.collectFilterObjects(Render::RenderSection::kVideo);
     section.collectObjectOptions();
     std::unique_ptr<Media::ResourceBuffer> result = section.filterVideo(std::move(copy));
-    // A copy filtered to no size (a plug-in may leave one) has nothing to write back, as one filtered away.
+    // A copy filtered to no size has nothing to write back, as one filtered away.
     if (!result || result->empty()) return;
 
     // The result lies centred on the frame, moved by the view's position minus its centre as the filters

@@ -138,7 +138,7 @@ TEST(BevelFilterTest, AHeightPastAnyFloatKeepsTheMiddle) {
     EXPECT_EQ(out.at(9, 5)[0], 1.0f);
 }
 
-// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// An object with nothing to draw (an image of no size): the filter hands it back
 // unchanged rather than failing the object over a texture of no width.
 TEST(BevelFilterTest, AnEmptyImagePassesThrough) {
     for (const double width : {0.0, 4.0}) {

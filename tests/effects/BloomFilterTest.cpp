@@ -138,7 +138,7 @@ TEST(BloomFilterTest, AStrengthPastAnyFloatStaysANumber) {
     FilterTest::expectFiniteAndAtLeast(out, brightest);
 }
 
-// A filter plug-in before it may leave the object an image of no size: the bloom hands the empty image back
+// An object with nothing to draw (an image of no size): the bloom hands the empty image back
 // rather than failing the object over a texture of no width.
 TEST(BloomFilterTest, AnEmptyImagePassesThrough) {
     for (const bool keep : {false, true}) {

@@ -174,7 +174,7 @@ TEST(BlurDirectionFilterTest, ItemsMovedPastTheirRangeActAsSoundValues) {
         [](BlurDirectionFilter& f) { f.range.setValue(4, 0); }, kHalfAbsolute);
 }
 
-// A filter plug-in before it may leave the object an image of no size: it stays empty, grown or kept,
+// An object with nothing to draw (an image of no size): it stays empty, grown or kept,
 // rather than failing the frame over a texture of no width.
 TEST(BlurDirectionFilterTest, AnEmptyImagePassesThrough) {
     for (const bool keep : {false, true}) {

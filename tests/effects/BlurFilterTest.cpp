@@ -243,7 +243,7 @@ TEST(BlurFilterTest, RangeMovedToAnyNumberActsAsASoundRange) {
     }
 }
 
-// A filter plug-in before it may leave the object an image of no size: the blur hands an empty image
+// An object with nothing to draw (an image of no size): the blur hands an empty image
 // back, as the other blurs do, rather than failing the frame over a texture of no width.
 TEST(BlurFilterTest, AnEmptyImagePassesThrough) {
     for (const bool keep : {false, true}) {

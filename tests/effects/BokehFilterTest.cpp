@@ -385,7 +385,7 @@ TEST(BokehFilterTest, LightStrengthMovedPastItsRangeActsAsTheNearestEnd) {
         [](BokehFilter& f) { f.range.setValue(2, 0); }, Tolerance::absolute(3.0f / 1024, 2.0f / 1024));
 }
 
-// A filter plug-in before it may leave the object an image of no size: it stays empty on either window
+// An object with nothing to draw (an image of no size): it stays empty on either window
 // path, rather than failing the frame over a texture of no width.
 TEST(BokehFilterTest, AnEmptyImagePassesThrough) {
     resources();

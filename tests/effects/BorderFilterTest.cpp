@@ -264,7 +264,7 @@ TEST(BorderFilterTest, AnOutlineHeldAtTheLargestSideStaysRoundTheImage) {
     }
 }
 
-// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// An object with nothing to draw (an image of no size): the filter hands it back
 // unchanged rather than failing the object over a texture of no width.
 TEST(BorderFilterTest, AnEmptyImagePassesThrough) {
     for (const double size : {5.0, 100.0}) {

@@ -223,7 +223,7 @@ TEST(ColorShiftFilterTest, GrowthFollowsTheShiftExceptInAFilterObject) {
     }
 }
 
-// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// An object with nothing to draw (an image of no size): the filter hands it back
 // unchanged rather than failing the object over a texture of no width.
 TEST(ColorShiftFilterTest, AnEmptyImagePassesThrough) {
     for (const double width : {0.0, 5.0}) {

@@ -95,7 +95,7 @@ TEST(DiffusionFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSound
         GpuTest::kHalfRelative);
 }
 
-// A filter plug-in before it may leave the object an image of no size: the diffusion hands the empty image
+// An object with nothing to draw (an image of no size): the diffusion hands the empty image
 // back rather than failing the object over a texture of no width.
 TEST(DiffusionFilterTest, AnEmptyImagePassesThrough) {
     for (const bool keep : {false, true}) {

@@ -208,7 +208,7 @@ TEST_F(DropShadowFilterTest, AShadowHeldAtTheLargestSideKeepsTheImageOverIt) {
     EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterY], 0);
 }
 
-// A filter plug-in before it may leave the object an image of no size: the shadow hands it back unchanged
+// An object with nothing to draw (an image of no size): the shadow hands it back unchanged
 // (and draws no shadow object of it) rather than failing the object over a texture of no width.
 TEST_F(DropShadowFilterTest, AnEmptyImagePassesThrough) {
     for (const bool separate : {false, true}) {

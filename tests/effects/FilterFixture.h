@@ -60,7 +60,7 @@ std::shared_ptr<T> instance() {
     return std::dynamic_pointer_cast<T>(made);
 }
 
-// Runs the filter on an image of no size (a filter plug-in before it may leave one): the object keeps an
+// Runs the filter on an image of no size (an object with nothing to draw): the object keeps an
 // empty image instead of failing the frame over a texture of no width.
 template <typename T>
 void expectEmptyImagePassesThrough(T& filter, Render::RenderSection& section) {

@@ -173,7 +173,7 @@ TEST(FlashFilterTest, AStrengthThatIsNoNumberOrInfiniteActsAsTheNearestSoundOne)
                                                     GpuTest::kHalfRelative);
 }
 
-// A filter plug-in before it may leave the object an image of no size: the flash hands the empty image back,
+// An object with nothing to draw (an image of no size): the flash hands the empty image back,
 // in every mode, tinted and scaled, and without moving the object's centre, rather than failing the object over a
 // texture of no width.
 TEST(FlashFilterTest, AnEmptyImagePassesThrough) {

@@ -154,7 +154,7 @@ TEST(FrameLineFilterTest, ALineWidthBelowZeroDrawsNoLine) {
                                                         Tolerance::absolute(3.0f / 1024, 1.0f / 1024));
 }
 
-// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// An object with nothing to draw (an image of no size): the filter hands it back
 // unchanged rather than failing the object over a texture of no width.
 TEST(FrameLineFilterTest, AnEmptyImagePassesThrough) {
     for (const double gap : {-20.0, 0.0, 8.0}) {

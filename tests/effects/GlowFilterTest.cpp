@@ -256,7 +256,7 @@ TEST(GlowFilterTest, AStrengthPastAnyFloatStaysANumber) {
     }
 }
 
-// A filter plug-in before it may leave the object an image of no size: the glow hands the empty image back,
+// An object with nothing to draw (an image of no size): the glow hands the empty image back,
 // halo and streaks alike, rather than failing the object over a texture of no width.
 TEST(GlowFilterTest, AnEmptyImagePassesThrough) {
     for (const std::int32_t form : {0, 1}) {

@@ -263,7 +263,7 @@ TEST(LightFilterTest, StrengthZeroLeavesTheImage) {
     EXPECT_TRUE(imagesMatch(out, source, kHalfAbsolute));
 }
 
-// A filter plug-in before it may leave the object an image of no size: the filter hands it back
+// An object with nothing to draw (an image of no size): the filter hands it back
 // unchanged rather than failing the object over a texture of no width.
 TEST(LightFilterTest, AnEmptyImagePassesThrough) {
     for (const double ratio : {-100.0, 0.0, 100.0}) {

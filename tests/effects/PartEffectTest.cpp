@@ -73,7 +73,7 @@ public:
         out = MediaTest::makeBuffer(result);
     }
     std::atomic<int> calls{0};
-    bool noSize = false;  // leave an image of no size, as a plug-in filter may
+    bool noSize = false;  // leave an image of no size
 
 private:
     std::uint32_t margin_;

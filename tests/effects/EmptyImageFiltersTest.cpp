@@ -25,7 +25,8 @@ const OwnRule kOwnRules[] = {
     {L"極座標変換", "a ring without width shows nothing of the image, and an empty image makes no ring", true},
     {L"オフスクリーン描画", "draws the object into a frame-sized image, so it needs the frame and makes an image",
      false},
-    {L"スクリプト制御", "the user's script decides the image (none on a script error)", false},
+    {L"スクリプト制御", "the user's script decides the image (it may draw one from nothing); none on a script error",
+     false},
 };
 
 const OwnRule* ownRule(const std::wstring& key) {

@@ -37,7 +37,11 @@ std::shared_ptr<RippleFilter::CommonResource> RippleFilter::makeCommonResource()
 
 void RippleFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in) return;
+    // An object with nothing to draw keeps its empty image.
+    if (!in || in->empty()) {
+        out = std::move(in);
+        return;
+    }
     CommonResource* shared = commonResource();
     if (!shared) {
         throw System::Exception::fromMessage("Effect::RippleFilter::filterVideo", "shaders not created.", nullptr);

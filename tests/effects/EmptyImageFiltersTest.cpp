@@ -1,6 +1,5 @@
-// Every video filter of the catalogue on an image of no size: a filter plug-in before it may leave the
-// object one, and the filter then hands the empty image back instead of failing the object's frame over a
-// texture of no width.
+// Every video filter of the catalogue on an image of no size (an object with nothing to draw): the filter
+// hands the empty image back instead of failing the object's frame over a texture of no width.
 
 #include <gtest/gtest.h>
 

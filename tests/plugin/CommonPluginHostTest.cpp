@@ -1133,23 +1133,24 @@ TEST_F(CommonPluginHostTest, AMenuEntryEditsInOneUndoStepAndAParamEntryRunsWitho
     EXPECT_EQ(counter("param sections"), 1);
     // An entry past the registered ones of each list names its list and place and touches nothing.
     const std::size_t steps = undo->history->steps.size();
+    Plugin::CommonPluginService* const plugins = service;
     const struct {
-        void (Plugin::CommonPluginService::*choose)(std::int32_t);
+        std::function<void(std::int32_t)> choose;
         const std::vector<Plugin::CommonMenuEntry>* list;
         const char* message;
         const char* place;
     } outside[] = {
-        {&Plugin::CommonPluginService::importMenuCallback, &service->importMenus, "not found import menu.",
+        {[plugins](std::int32_t i) { plugins->importMenuCallback(i); }, &plugins->importMenus, "not found import menu.",
          "[Place]\nPlugin::CommonPluginService::importMenuCallback()"},
-        {&Plugin::CommonPluginService::exportMenuCallback, &service->exportMenus, "not found export menu.",
+        {[plugins](std::int32_t i) { plugins->exportMenuCallback(i); }, &plugins->exportMenus, "not found export menu.",
          "[Place]\nPlugin::CommonPluginService::exportMenuCallback()"},
-        {&Plugin::CommonPluginService::editMenuCallback, &service->editMenus, "not found edit menu.",
+        {[plugins](std::int32_t i) { plugins->editMenuCallback(i); }, &plugins->editMenus, "not found edit menu.",
          "[Place]\nPlugin::CommonPluginService::editMenuCallback()"},
     };
     for (const auto& c : outside) {
         for (const std::int32_t index : {std::int32_t(c.list->size()), -1}) {
             try {
-                (service->*c.choose)(index);
+                c.choose(index);
                 ADD_FAILURE() << c.message << " entry " << index << " ran";
             } catch (const std::exception& error) {
                 EXPECT_THAT(error.what(), testing::StartsWith(c.message));

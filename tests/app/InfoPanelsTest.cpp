@@ -477,8 +477,13 @@ TEST_F(InfoPanelsTest, TheHistogramShowsTheEditPreviewsFrames) {
             }
         ASSERT_TRUE(coloured);
         edit().setCurrentFrame(1);
-        // Frames shown before the figure was in the scene may come first: wait for the figure's.
-        for (int i = 0; i < 2000 && histogram.texts[1]->text.find(L"最大: 100.0") == std::wstring::npos; ++i) {
+        // Frames shown before the figure was in the scene, or while it still had its white default colour,
+        // may come first: wait for the red figure's, full in red and empty in green.
+        const auto redFrameShown = [&] {
+            return histogram.texts[1]->text.find(L"最大: 100.0") != std::wstring::npos &&
+                   histogram.texts[2]->text.find(L"最大:   0.0") != std::wstring::npos;
+        };
+        for (int i = 0; i < 2000 && !redFrameShown(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }

@@ -33,11 +33,7 @@ std::shared_ptr<AngleClipFilter::CommonResource> AngleClipFilter::makeCommonReso
 
 void AngleClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     const bool centre = centred.value != 0;
     const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     // A movement may give any number: the fan's centre and angles stay numbers (the shaders would otherwise

@@ -16,11 +16,7 @@ namespace Effect {
 
 void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
     // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer

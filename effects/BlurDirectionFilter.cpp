@@ -35,11 +35,7 @@ std::shared_ptr<BlurDirectionFilter::CommonResource> BlurDirectionFilter::makeCo
 
 void BlurDirectionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                       std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // A script may move the items to any number. A range that is no number blurs nothing, as 0 does; one
     // past kFarRange is held there, where every step already leaves any image, so that the grown sides
     // stay countable. An angle that is no finite number blurs vertically, as 0 does; one past the item's

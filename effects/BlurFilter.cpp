@@ -34,11 +34,7 @@ std::shared_ptr<BlurFilter::CommonResource> BlurFilter::makeCommonResource() {
 
 void BlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
     std::array<float, 2> correction{section.view.values[OutputView::kCenterX],

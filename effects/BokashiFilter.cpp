@@ -140,11 +140,7 @@ std::int32_t BokashiFilter::radiusOf(double value) {
 
 void BokashiFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                 std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // A script may return more than the item allows (or not a number).
     const double strength = lightStrength.getValue(section);
     const std::int32_t light = strength > 0 ? nearest(std::min(strength, kMaxLight)) : 0;

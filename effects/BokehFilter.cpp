@@ -159,11 +159,7 @@ std::shared_ptr<BokehFilter::CommonResource> BokehFilter::makeCommonResource() {
 
 void BokehFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     // The highlight transform always runs, so that light strength 0 still clamps the colour to 0..1. It is

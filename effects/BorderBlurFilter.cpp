@@ -6,6 +6,7 @@
 
 #include "effectShaders.h"
 #include "effects/BokashiFilter.h"
+#include "effects/FilterPasses.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/pipeline/BuiltinShaderList.h"
@@ -41,11 +42,7 @@ std::shared_ptr<BorderBlurFilter::CommonResource> BorderBlurFilter::makeCommonRe
 
 void BorderBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) {

@@ -124,10 +124,7 @@ std::shared_ptr<BorderFilter::CommonResource> BorderFilter::makeCommonResource()
 void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
     // An object with nothing to draw keeps its empty image: it has no outline.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     const auto s = FilterPasses::pixelCount(size.getValue(section));
     if (s <= 0) {
         out = std::move(in);

@@ -41,11 +41,7 @@ std::shared_ptr<ColorShiftFilter::CommonResource> ColorShiftFilter::makeCommonRe
 
 void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     const std::int32_t kind = type.value;
     if (kind < 0 || kind > 5) {
         out = std::move(in);

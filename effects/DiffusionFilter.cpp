@@ -38,11 +38,7 @@ std::shared_ptr<DiffusionFilter::CommonResource> DiffusionFilter::makeCommonReso
 
 void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without ぼかし registered this fails the object only.
     BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
     CommonResource* shared = commonResource();

@@ -29,10 +29,7 @@ std::int32_t nearest(double v) { return FilterPasses::pixelCount(v); }
 void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                    std::unique_ptr<Media::ResourceBuffer>&& in) {
     // An object with nothing to draw keeps its empty image and casts no shadow.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!list) {
         throw System::Exception::fromMessage("Effect::DropShadowFilter::filterVideo", "built-in shaders not loaded.",

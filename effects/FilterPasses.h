@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "effect/EffectItemNumber.h"
 #include "effects/ControlMath.h"
@@ -42,6 +43,14 @@ inline constexpr std::size_t kBlendColourMask = 17;         // colour × source 
 // Sampler states by number.
 inline constexpr std::size_t kSamplerLinearBorder = 0;
 inline constexpr std::size_t kSamplerLinearWrap = 2;
+
+// An object with nothing to draw keeps its empty image: a filter starts with this and returns when it is
+// true, having handed the image on as it came.
+inline bool passesEmptyImage(std::unique_ptr<Media::ResourceBuffer>& out, std::unique_ptr<Media::ResourceBuffer>& in) {
+    if (in && !in->empty()) return false;
+    out = std::move(in);
+    return true;
+}
 
 // A size or distance in pixels where a pass needs a count: rounded to the nearest integer, halves away from
 // zero. A movement (a track-bar script) may give any number: one that is no number counts 0, and one far

@@ -28,11 +28,7 @@ FlashFilter::FlashFilter() {
 
 void FlashFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without 放射ブラー registered this fails the object only.
     BlurFilter& radial = EffectService::requireDefaultEffect<BlurFilter>();
     // Inside a filter object the image is the frame and keeps its size.

@@ -64,11 +64,7 @@ std::shared_ptr<FrameLineFilter::CommonResource> FrameLineFilter::makeCommonReso
 
 void FrameLineFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // A line width below 0 (a script's) draws no line, as 0 does, rather than cutting into the image.
     const std::int32_t s = FilterPasses::pixelExtent(size.getValue(section)), gx = nearest(x.getValue(section)),
                        gy = nearest(y.getValue(section));

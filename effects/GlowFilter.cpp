@@ -47,11 +47,7 @@ std::shared_ptr<GlowFilter::CommonResource> GlowFilter::makeCommonResource() {
 
 void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                              std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // ぼかし serves the halo and the blur after the streaks only: streaks with ぼかし 0 draw without it.
     // Without it registered a drawing that needs it fails the object only.
     const auto blurring = []() -> BokashiFilter& { return EffectService::requireDefaultEffect<BokashiFilter>(); };

@@ -69,10 +69,7 @@ std::shared_ptr<ImageLoop::CommonResource> ImageLoop::makeCommonResource() {
 
 void ImageLoop::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                             std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     CommonResource* resource = commonResource();
     if (!resource) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
     const std::uint32_t w = in->width, h = in->height;

@@ -51,10 +51,7 @@ std::shared_ptr<LightFilter::CommonResource> LightFilter::makeCommonResource() {
 void LightFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     // An object with nothing to draw keeps its empty image: it casts no light.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);

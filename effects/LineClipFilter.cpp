@@ -25,11 +25,7 @@ std::shared_ptr<LineClipFilter::CommonResource> LineClipFilter::makeCommonResour
 
 void LineClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                  std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     // A movement may give any number: the line's centre and angle stay numbers (the shaders would
     // otherwise clear or keep everything on a NaN).

@@ -18,10 +18,7 @@ std::int32_t piecesOf(double value) { return std::clamp(FilterPasses::pixelCount
 
 void ObjectDivide::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     const auto w = static_cast<std::int64_t>(in->width), h = static_cast<std::int64_t>(in->height);
     const std::int32_t nx = piecesOf(columns.getValue(section)), ny = piecesOf(rows.getValue(section));
     beginSeparateObjects(section, nx * ny);

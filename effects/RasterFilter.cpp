@@ -43,11 +43,7 @@ std::shared_ptr<RasterFilter::CommonResource> RasterFilter::makeCommonResource()
 
 void RasterFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     // The image grows by the amplitude on both sides: one below zero shifts nothing.
     const std::int32_t amp = FilterPasses::pixelExtent(amplitude.getValue(section));
     const std::int32_t h = FilterPasses::pixelCount(wavelength.getValue(section));

@@ -37,11 +37,7 @@ std::shared_ptr<RippleFilter::CommonResource> RippleFilter::makeCommonResource()
 
 void RippleFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                                std::unique_ptr<Media::ResourceBuffer>&& in) {
-    // An object with nothing to draw keeps its empty image.
-    if (!in || in->empty()) {
-        out = std::move(in);
-        return;
-    }
+    if (FilterPasses::passesEmptyImage(out, in)) return;
     CommonResource* shared = commonResource();
     if (!shared) {
         throw System::Exception::fromMessage("Effect::RippleFilter::filterVideo", "shaders not created.", nullptr);

@@ -60,7 +60,9 @@ bool sessionBusConfigured() {
     return std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", error);
 }
 
-void send(const QDBusConnection& connection, const Update& update) {
+// False when the signal cannot go out: the bus has gone away (a signal queued on a connection that has ended
+// would vanish without a word), and such a connection is never made again by itself.
+bool send(const QDBusConnection& connection, const Update& update) {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface),
                                                      QStringLiteral("Update"));
     QVariantMap properties;
@@ -68,7 +70,17 @@ void send(const QDBusConnection& connection, const Update& update) {
     properties.insert(QStringLiteral("progress-visible"), update.visible);
     signal << QString::fromLatin1("application://") + QString::fromLatin1(kDesktopFileId) << properties;
     // Queued on the connection; never waits for the bus.
-    connection.send(signal);
+    if (connection.isConnected() && connection.send(signal)) return true;
+    Detail::logLine("the taskbar progress could not be sent (" + connection.lastError().message().toStdString() +
+                    "): the taskbar shows no further progress.");
+    return false;
+}
+
+// A bus that took no signal is given up: one line in the log, not one for every percent of a long run.
+void sendOrGiveUp(LauncherBus& bus, const Update& update) {
+    if (send(*bus.connection, update)) return;
+    bus.phase = LauncherBus::Phase::Absent;
+    bus.connection.reset();
 }
 
 void connectInBackground() {
@@ -86,7 +98,7 @@ void connectInBackground() {
         }
         bus.connection = connection;
         bus.phase = LauncherBus::Phase::Ready;
-        if (bus.pending) send(*bus.connection, *bus.pending);
+        if (bus.pending) sendOrGiveUp(bus, *bus.pending);
         bus.pending.reset();
     }).detach();
 }
@@ -105,7 +117,7 @@ void setTaskbarProgress(WindowHandle /*window*/, TaskbarProgressState state, std
         case LauncherBus::Phase::Absent:
             return;
         case LauncherBus::Phase::Ready:
-            send(*bus.connection, update);
+            sendOrGiveUp(bus, update);
             return;
         case LauncherBus::Phase::Connecting:
             bus.pending = update;

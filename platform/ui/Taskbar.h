@@ -5,7 +5,7 @@
 //
 // Nothing here ever waits: the bus is reached on a thread of its own the first time progress is shown,
 // and the signal is queued. Where there is no session bus (CI, tests, a bare X server) the calls do
-// nothing. Main thread only.
+// nothing; a bus that goes away later is logged once and left alone from then on. Main thread only.
 
 #include <cstdint>
 

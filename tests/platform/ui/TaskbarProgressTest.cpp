@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QString>
 #include <QVariantMap>
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -104,7 +106,7 @@ protected:
     LauncherListener listener;
 };
 
-TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryAndRemovesItAtTheEnd) {
+TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryUntilTheBusGoesAway) {
     Window::WindowFooter& strip = footer();
 
     strip.setStatus(L"出力中", nullptr, 0.0f);
@@ -139,6 +141,42 @@ TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryAndRemove
         EXPECT_EQ(seen.visible, expected[i].visible);
         EXPECT_DOUBLE_EQ(seen.progress, expected[i].progress);
     }
+    EXPECT_EQ(strip.lastTaskbarValue(), -1);
+
+    // The program keeps one bus connection for its whole run, so what follows is part of this test. When the
+    // bus goes away during a run, the footer carries on; the failure is logged once and the taskbar is left
+    // alone from then on.
+    strip.setStatus(L"出力中", nullptr, 0.0f);
+    ASSERT_TRUE(waitForSignals(5));
+    std::vector<std::string> lines;
+    struct SinkReset {
+        ~SinkReset() { Platform::Ui::setLogSink(nullptr); }
+    } sinkReset;
+    Platform::Ui::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    QDBusConnection::disconnectFromBus(QStringLiteral("taskbar-test-listener"));
+    listenerBus.reset();
+    bus.daemon.terminate();
+    ASSERT_TRUE(bus.daemon.waitForFinished(20000));
+
+    // The program's connection sees the end of the bus on its own time: each new percent tries again.
+    const auto sendFailures = [&] {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the taskbar progress could not be sent") != std::string::npos;
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int percent = 1; sendFailures() == 0 && clock.elapsed() < 20000; percent = percent % 99 + 1) {
+        strip.setStatus(L"出力中", nullptr, static_cast<float>(percent) / 100.0f);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(sendFailures(), 1) << "the failed send is logged";
+    const std::uint32_t drawn = strip.drawCount();
+    for (int percent = 0; percent <= 100; percent += 10) strip.setStatus(L"出力中", nullptr, percent / 100.0f);
+    strip.setStatus(L"", nullptr, 0.0f);
+    EXPECT_EQ(sendFailures(), 1) << "a bus that failed once is not tried again";
+    EXPECT_EQ(strip.drawCount(), drawn + 12) << "the footer goes on drawing";
+    EXPECT_TRUE(strip.statusText().empty());
     EXPECT_EQ(strip.lastTaskbarValue(), -1);
 }
 

@@ -135,7 +135,10 @@ void connectOutputSettingDialogs() {
         return Dialog::showSceneOutputDialog(title, values, saveDialog);
     };
     dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
-    dialogs.integer = &Dialog::InputIntegerDialog::show;
+    dialogs.integer = [](const std::wstring& title, std::uintptr_t saveDialog, const wchar_t* label,
+                         std::int32_t& value, std::int32_t minimum, std::int32_t maximum) {
+        return Dialog::InputIntegerDialog::show(title, label, value, minimum, maximum, saveDialog);
+    };
     dialogs.imageSequence = &Dialog::ImageSaveSettingDialog::show;
     dialogs.choice = &Dialog::showChoiceMenu;
     // Plug-in writers open their dialogs over the save dialog's X11 window. The handle is one of the save

@@ -189,7 +189,8 @@ std::shared_ptr<OutputFile> JpgFileSave::createOutputFile() {
 
 void JpgFileSave::showSetting() {
     std::int32_t value = quality.value();
-    if (settingDialogs.integer && settingDialogs.integer(name, L"JPEG品質", value, 1, 100)) quality.set(value);
+    if (settingDialogs.integer && settingDialogs.integer(name, fileDialog, L"JPEG品質", value, 1, 100))
+        quality.set(value);
 }
 
 std::wstring JpgFileSave::getSettingText() const {
@@ -238,7 +239,8 @@ std::shared_ptr<OutputFile> SequentialFileSave::createOutputFile() {
 
 void SequentialFileSave::showSetting() {
     std::int32_t transparentIndex = transparent.value() != 0 ? 1 : 0, value = quality.value();
-    if (!settingDialogs.imageSequence || !settingDialogs.imageSequence(name, transparentIndex, value)) return;
+    if (!settingDialogs.imageSequence || !settingDialogs.imageSequence(name, fileDialog, transparentIndex, value))
+        return;
     transparent.set(transparentIndex);
     quality.set(value);
 }

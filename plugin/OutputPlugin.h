@@ -105,12 +105,15 @@ public:
         std::function<bool(const std::wstring& title, std::uintptr_t saveDialog, std::wstring& videoType,
                            std::wstring& audioType)>
             aviFormat;
-        // One integer field with its label and range.
-        std::function<bool(const std::wstring& title, const wchar_t* label, std::int32_t& value, std::int32_t minimum,
-                           std::int32_t maximum)>
+        // One integer field with its label and range, over the save dialog (0: over the main window).
+        std::function<bool(const std::wstring& title, std::uintptr_t saveDialog, const wchar_t* label,
+                           std::int32_t& value, std::int32_t minimum, std::int32_t maximum)>
             integer;
-        // The sequence writer's list "PNG透明色" (なし, あり) and integer "JPEG品質".
-        std::function<bool(const std::wstring& title, std::int32_t& transparent, std::int32_t& quality)> imageSequence;
+        // The sequence writer's list "PNG透明色" (なし, あり) and integer "JPEG品質", over the save dialog (0:
+        // over the main window).
+        std::function<bool(const std::wstring& title, std::uintptr_t saveDialog, std::int32_t& transparent,
+                           std::int32_t& quality)>
+            imageSequence;
         // A popup menu at the cursor with radio-style items (the checked one marked); the index chosen, or
         // -1 when the menu closed without a choice.
         std::function<std::int32_t(const std::vector<std::wstring>& items, std::int32_t checked)> choice;

@@ -629,37 +629,56 @@ TEST_F(SaveDialogPanelTest, AviSettingsChosenInThePanelAreWhatTheExportWrites) {
     EXPECT_EQ(tag, 3);
 }
 
-// The panel's scene button and the AVI writer's settings button open their dialogs centred over the save
-// dialog they are asked from, not over the main window behind it.
-TEST_F(SaveDialogPanelTest, TheSceneAndFormatDialogsOpenOverTheSaveDialog) {
+// The panel's scene button and the settings buttons of the writers with a settings dialog (AVI, JPEG,
+// sequence) open their dialogs over the save dialog they are asked from, not over the main window behind
+// it: centred on it, or (the JPEG quality field, which opens at the pointer) kept inside its right and
+// bottom edges when the pointer stands at its corner.
+TEST_F(SaveDialogPanelTest, TheSceneAndSettingsDialogsOpenOverTheSaveDialog) {
     namespace Ui = Platform::Ui;
-    Ui::ControlHandle saveDialog = 0;
-    std::vector<std::wstring> titles;
-    std::vector<Ui::Rect> shown;
-    Ui::Rect over;
-    const auto look = [&](Ui::ControlHandle dialog) {
-        titles.push_back(Ui::dialogTitle(dialog));
-        shown.push_back(Ui::dialogGeometry(dialog));
-        over = Ui::dialogGeometry(saveDialog);
-        Ui::endDialog(dialog, 0);
-    };
-    Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
-        saveDialog = Ui::parentOf(panel);
-        Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSceneButton));
-        Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSettingButton));
-    });
-    Ui::Testing::scriptDialogAnswer(look);
-    Ui::Testing::scriptDialogAnswer(look);
-    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
-    service->outputFile(0);
-    EXPECT_FALSE(service->isOutputting());
+    const struct {
+        std::int32_t writer;
+        const wchar_t* title;
+        bool centred;
+    } cases[] = {{0, L"AVIファイル出力", true}, {2, L"JPEGファイル出力", false}, {3, L"連番ファイル出力", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.title));
+        Ui::ControlHandle saveDialog = 0;
+        std::vector<std::wstring> titles;
+        std::vector<Ui::Rect> shown;
+        Ui::Rect over;
+        const auto look = [&](Ui::ControlHandle dialog) {
+            titles.push_back(Ui::dialogTitle(dialog));
+            shown.push_back(Ui::dialogGeometry(dialog));
+            over = Ui::dialogGeometry(saveDialog);
+            Ui::endDialog(dialog, 0);
+        };
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+            saveDialog = Ui::parentOf(panel);
+            const Ui::Rect at = Ui::dialogGeometry(saveDialog);
+            ASSERT_TRUE(Ui::setCursorPos(at.x + at.width - 1, at.y + at.height - 1));
+            Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSceneButton));
+            Ui::Testing::clickControl(withId(panel, Plugin::OutputPlugin::kSettingButton));
+        });
+        Ui::Testing::scriptDialogAnswer(look);
+        Ui::Testing::scriptDialogAnswer(look);
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        service->outputFile(c.writer);
+        EXPECT_FALSE(service->isOutputting());
 
-    EXPECT_EQ(titles, (std::vector<std::wstring>{L"シーンの設定", L"AVIファイル出力"}));
-    ASSERT_GT(over.width, 0);
-    ASSERT_GT(over.height, 0);
-    for (const Ui::Rect& rect : shown) {
-        EXPECT_LE(std::abs(2 * rect.x + rect.width - (2 * over.x + over.width)), 1);
-        EXPECT_LE(std::abs(2 * rect.y + rect.height - (2 * over.y + over.height)), 1);
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"シーンの設定", c.title}));
+        ASSERT_EQ(shown.size(), 2u);
+        ASSERT_GT(over.width, 0);
+        ASSERT_GT(over.height, 0);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const Ui::Rect& rect = shown[i];
+            if (i == 0 || c.centred) {
+                EXPECT_LE(std::abs(2 * rect.x + rect.width - (2 * over.x + over.width)), 1);
+                EXPECT_LE(std::abs(2 * rect.y + rect.height - (2 * over.y + over.height)), 1);
+            } else {
+                EXPECT_EQ(rect.x + rect.width, over.x + over.width);
+                EXPECT_EQ(rect.y + rect.height, over.y + over.height);
+            }
+        }
     }
 }
 

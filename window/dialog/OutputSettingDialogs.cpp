@@ -55,17 +55,20 @@ InputIntegerDialog::InputIntegerDialog(const wchar_t* label, std::int32_t value,
 }
 
 bool InputIntegerDialog::show(const std::wstring& title, const wchar_t* label, std::int32_t& value,
-                              std::int32_t minimum, std::int32_t maximum) {
+                              std::int32_t minimum, std::int32_t maximum, ControlHandle ownerDialog) {
     InputIntegerDialog dialog(label, std::clamp(value, minimum, maximum), minimum, maximum);
     dialog.title = title.c_str();
+    dialog.ownerDialog = ownerDialog;
     if (!dialog.create()) return false;
     value = dialog.integer->value;
     return true;
 }
 
-bool ImageSaveSettingDialog::show(const std::wstring& title, std::int32_t& transparent, std::int32_t& quality) {
+bool ImageSaveSettingDialog::show(const std::wstring& title, ControlHandle saveDialog, std::int32_t& transparent,
+                                  std::int32_t& quality) {
     ImageSaveSettingDialog dialog;
     dialog.title = title.c_str();
+    dialog.ownerDialog = saveDialog;
     DialogItemListBox* list = addList(dialog, L"PNG透明色", {L"なし", L"あり"}, transparent != 0 ? 1 : 0);
     auto* integer = dialog.addItem<DialogItemInteger>(L"JPEG品質", std::clamp(quality, 1, 100), 1, 100);
     if (!dialog.create()) return false;

@@ -27,17 +27,20 @@ public:
 class InputIntegerDialog : public DialogTemplate {
 public:
     InputIntegerDialog(const wchar_t* label, std::int32_t value, std::int32_t minimum, std::int32_t maximum);
-    // True on OK with a value inside the range.
+    // True on OK with a value inside the range. Over the program's dialog it is asked from (0: over the main
+    // window).
     static bool show(const std::wstring& title, const wchar_t* label, std::int32_t& value, std::int32_t minimum,
-                     std::int32_t maximum);
+                     std::int32_t maximum, ControlHandle ownerDialog = 0);
 
     DialogItemInteger* integer = nullptr;
 };
 
 class ImageSaveSettingDialog : public DialogTemplate {
 public:
-    // transparent: the index in "なし", "あり"; quality 1 to 100. True on OK with both.
-    static bool show(const std::wstring& title, std::int32_t& transparent, std::int32_t& quality);
+    // transparent: the index in "なし", "あり"; quality 1 to 100; over the save dialog it is asked from (0: over
+    // the main window). True on OK with both.
+    static bool show(const std::wstring& title, ControlHandle saveDialog, std::int32_t& transparent,
+                     std::int32_t& quality);
 };
 
 // A popup menu at the pointer with radio-style items, the checked one marked; the index chosen, or -1.

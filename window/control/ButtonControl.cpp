@@ -171,18 +171,19 @@ void RepeatClickButtonControl::procLeftDown(int, int) {
 }
 
 bool RepeatClickButtonControl::repeatClick() {
-    // A repeated click is the user's command as much as the first, which the dispatcher guards: its error
-    // is shown, the repeating stops, and the editor goes on. The timer stops before the error shows: the
-    // button may be gone when the message box closes.
+    // A repeated click is the user's command as much as the first, and is guarded as the dispatcher guards
+    // that one (its error, or memory running out, is shown, the repeating stops, and the editor goes on).
+    // The timer stops before the error shows: the button may be gone when the message box closes.
     const std::shared_ptr<bool> alive = alive_;
-    try {
-        click();
-        return *alive;
-    } catch (const System::Exception::Error& error) {
-        if (*alive) repeatTimer.clear();
-        Dialog::showException(error);
-        return false;
-    }
+    const bool clicked = Dialog::runUserCommand([&] {
+        try {
+            click();
+        } catch (...) {
+            if (*alive) repeatTimer.clear();
+            throw;
+        }
+    });
+    return clicked && *alive;
 }
 
 void RepeatClickButtonControl::procCaptureEnd() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "system/Exception.h"
 #include "system/Timer.h"
+#include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
 #include "window/control/ButtonControl.h"
@@ -159,28 +161,42 @@ TEST_F(ButtonControlTest, RepeatButtonClicksAfterTheDelayThenEveryIntervalUntilR
     EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
 }
 
+// A repeated click fails as the first one may: the system's own error, or memory running out for what the
+// click asked. Either is shown once, the repeating stops, and the editor goes on.
 TEST_F(ButtonControlTest, ARepeatedClickThatFailsShowsItsErrorAndStopsRepeating) {
-    Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
-    int clicks = 0;
-    button.clickCallback = [&](Control::ButtonControl&) {
-        if (++clicks == 3) throw System::Exception::fromMessage("Test::step", "the value is locked.", "");
+    struct Case {
+        std::function<void()> fail;
+        const wchar_t* shown;
     };
-    at(Message::MouseMove, 15, 15);
-    at(Message::LButtonDown, 15, 15, Ui::MouseLeft);
-    Ui::Testing::takeMessageBoxes();
-    // The delay's tick, then the interval's first tick, which fails.
-    System::Timer::timerProc(button.repeatTimer.id());
-    const std::uintptr_t id = button.repeatTimer.id();
-    ASSERT_NE(id, 0u);
-    EXPECT_NO_THROW(System::Timer::timerProc(id));
-    EXPECT_EQ(clicks, 3);
-    const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].request.text.find(L"the value is locked."), std::wstring::npos);
-    EXPECT_EQ(button.repeatTimer.id(), 0u);
-    System::Timer::timerProc(id);
-    EXPECT_EQ(clicks, 3);
-    at(Message::LButtonUp, 15, 15);
+    const Case cases[] = {
+        {[] { throw System::Exception::fromMessage("Test::step", "the value is locked.", ""); },
+         L"the value is locked."},
+        {[] { throw std::bad_alloc(); }, L"operator new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.shown));
+        Control::RepeatClickButtonControl button(&*container, 10, 10, 20, 20, &Control::IconShape::Plus);
+        int clicks = 0;
+        button.clickCallback = [&](Control::ButtonControl&) {
+            if (++clicks == 3) c.fail();
+        };
+        at(Message::MouseMove, 15, 15);
+        at(Message::LButtonDown, 15, 15, Ui::MouseLeft);
+        Ui::Testing::takeMessageBoxes();
+        // The delay's tick, then the interval's first tick, which fails.
+        System::Timer::timerProc(button.repeatTimer.id());
+        const std::uintptr_t id = button.repeatTimer.id();
+        ASSERT_NE(id, 0u);
+        EXPECT_NO_THROW(System::Timer::timerProc(id));
+        EXPECT_EQ(clicks, 3);
+        const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(c.shown), std::wstring::npos);
+        EXPECT_EQ(button.repeatTimer.id(), 0u);
+        System::Timer::timerProc(id);
+        EXPECT_EQ(clicks, 3);
+        at(Message::LButtonUp, 15, 15);
+    }
 }
 
 TEST_F(ButtonControlTest, ARepeatButtonWhosePressIsTakenAwayStopsAsOnRelease) {

@@ -4,6 +4,8 @@
 
 namespace System {
 
-int compareNaturalString(std::wstring_view a, std::wstring_view b) { return Platform::Ui::compareNaturalText(a, b); }
+int compareNaturalString(std::wstring_view a, std::wstring_view b) {
+    return Platform::Ui::compareNaturalTextWithMarks(a, b);
+}
 
 }  // namespace System

@@ -1378,6 +1378,29 @@ TEST_F(ExplorerTest, TheToolbarsTipsPlacesAndBookmarkListWorkThroughThePointer) 
     EXPECT_EQ(boxesAfterRemove[1], (media / "sub").wstring());
 }
 
+// The bookmark button lists the names as people read them: numbers by value and case aside, and two names
+// that differ only by an accent in a fixed order, the plain one first, however the file held them.
+TEST_F(ExplorerTest, TheBookmarkListOrdersNamesByNumberAndTellsAccentedNamesApart) {
+    const std::string names[] = {"caf\xc3\xa9", "cafe", "clip10", "Clip2", "clip1"};
+    std::string ini;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        ini += "[bookmark." + std::to_string(i) + "]\r\nname=" + names[i] + "\r\npath=" + media.string() + "/" +
+               std::to_string(i) + "\r\n";
+    dir.write("data/explorer.ini", ini);
+    std::vector<std::wstring> listed;
+    int shown = 0;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        click(first.bookmarkButton.controlRect, Ui::Testing::LeftButton);
+        shown = Ui::popupListCount();
+        for (const auto& b : Component::ExplorerComponent::bookmarks) listed.push_back(b.name);
+        Window::ListBox::close();
+    });
+    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"cafe", L"caf\u00e9", L"clip1", L"Clip2", L"clip10"}));
+}
+
 // The window's menu is the toolbar's and its gaps': a right click over the path box gives the box's own edit
 // menu while it has the focus, and the bookmark commands never.
 TEST_F(ExplorerTest, ARightClickOnThePathBoxGivesItsOwnMenuNotTheWindows) {

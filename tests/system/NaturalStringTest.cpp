@@ -24,7 +24,8 @@ TEST(NaturalString, OrdersNamesAsPeopleReadThem) {
         {L"Ｆｏｎｔ１０", L"Font9", 1},       // full-width digits are numbers too
         {L"カタカナ", L"かたかな", 0},        // kana type
         {L"ｶﾀｶﾅ", L"かたかな", 0},            // half-width katakana
-        {L"e\u0301", L"e", 0},                // a non-spacing mark
+        {L"e\u0301", L"e", 1},                // a mark parts names equal otherwise
+        {L"caf\u00e9", L"cafes", -1},         // but the letters come first
         {L"Font", L"Font Light", -1},         // a prefix first
         {L"", L"", 0},
         {L"", L"a", -1},
@@ -33,7 +34,7 @@ TEST(NaturalString, OrdersNamesAsPeopleReadThem) {
         {L"Clip2", L"clip10", -1},
         {L"clip_1.mp4", L"clip1mp4", 0},  // symbols, punctuation and blanks do not count
         {L"(a) b", L"ab", 0},
-        {L"ガ", L"カ", 0},  // a sound mark is a mark
+        {L"ガ", L"カ", 1},  // a sound mark is a mark
         {L"ｶﾞ", L"が", 0},
     };
     for (const Case& c : cases) {

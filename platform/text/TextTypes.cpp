@@ -33,10 +33,11 @@ std::string userLocaleName() {
         if (value && *value) break;
         value = nullptr;
     }
-    if (!value) return {};
+    constexpr const char* kUnnamed = "en-us";
+    if (!value) return kUnnamed;
     std::string s = value;
     s = s.substr(0, s.find_first_of(".@"));
-    if (s.empty() || s == "C" || s == "POSIX") return {};
+    if (s.empty() || s == "C" || s == "POSIX") return kUnnamed;
     for (auto& c : s) c = c == '_' ? '-' : c;
     return lower(s);
 }

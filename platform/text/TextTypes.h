@@ -114,8 +114,9 @@ struct ColorGlyphSvg {
     float unitsPerEm = 0;
 };
 
-// The user's locale as a lower-case locale name ("ja-jp"), from the environment; empty when the
-// environment names none (the C locale).
+// The user's locale as a lower-case locale name ("ja-jp"), from the environment. A system that names none
+// (the C locale) speaks English, and a desktop user always has some locale: that case is "en-us", so
+// that names in English count as the user's own rather than every name counting as foreign.
 std::string userLocaleName();
 
 }  // namespace Platform::Text

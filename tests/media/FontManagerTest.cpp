@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -104,6 +105,24 @@ TEST(FontManager, JapaneseLocaleRegistersLocalNamesVisibleAndEnglishOnlyHidden) 
     const Media::FontDefine* dejavu = fonts.find(L"DejaVu Sans");
     ASSERT_NE(dejavu, nullptr);
     EXPECT_TRUE(dejavu->isHidden());
+}
+
+// The registry the program makes reads the locale from the environment: under the C locale English names
+// are the user's own and start shown, so the font menu is not empty until fonts are unhidden by hand.
+TEST(FontManager, WithoutAChosenLocaleEnglishNamesStartShown) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    setenv("LC_ALL", "C", 1);
+    const Media::FontManager fonts;
+    if (saved)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    const Media::FontDefine* dejavu = fonts.find(L"DejaVu Sans");
+    ASSERT_NE(dejavu, nullptr);
+    EXPECT_FALSE(dejavu->isHidden());
+    EXPECT_NE(fonts.find(L"IPAexGothic"), nullptr);
+    EXPECT_EQ(fonts.find(L"IPAexゴシック"), nullptr);
 }
 
 TEST(FontManager, GetFontMatchesBoldAndItalicInTheFamily) {

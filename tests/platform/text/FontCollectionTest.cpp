@@ -274,8 +274,11 @@ TEST(TextTypes, UserLocaleNameFromTheEnvironment) {
     const std::string keep = saved ? saved : "";
     setenv("LC_ALL", "ja_JP.UTF-8", 1);
     EXPECT_EQ(userLocaleName(), "ja-jp");
-    setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(userLocaleName(), "");
+    // No chosen locale is the English one, as a desktop user's locale is always some locale.
+    for (const char* unnamed : {"C", "POSIX", "C.UTF-8"}) {
+        setenv("LC_ALL", unnamed, 1);
+        EXPECT_EQ(userLocaleName(), "en-us") << unnamed;
+    }
     if (saved)
         setenv("LC_ALL", keep.c_str(), 1);
     else

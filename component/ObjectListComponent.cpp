@@ -275,7 +275,16 @@ std::vector<std::shared_ptr<Edit::Object>> ObjectListComponent::collectObjects()
 void ObjectListComponent::rebuild() {
     objects = collectObjects();
     if (list.rows.size() != objects.size()) {
+        // A row that waits for the release of Ctrl (the selection its click or menu made) hands the wait to
+        // the panel before it goes: a menu entry that changes the rows must not leave that selection behind.
+        Window::WindowMouseService* service = dispatcher();
+        const bool rowWatches = service && service->keyWatch() &&
+                                std::any_of(list.rows.begin(), list.rows.end(), [service](const auto& row) {
+                                    return static_cast<ObjectButtonControl*>(row.get()) == service->keyWatch();
+                                });
+        const std::int32_t watchedKey = rowWatches ? service->keyWatchCode() : 0;
         list.rows.clear();
+        if (rowWatches) service->watchKeyRelease(this, watchedKey);
         for (const std::shared_ptr<Edit::Object>& object : objects)
             list.rows.push_back(std::make_unique<ObjectButtonControl>(*this, object));
     } else {
@@ -308,6 +317,8 @@ void ObjectListComponent::showPanelMenu() {
 }
 
 void ObjectListComponent::procContextMenu(int, int) { showPanelMenu(); }
+
+void ObjectListComponent::procKeyRelease() { edit_->ctrlToggleSelection(this); }
 
 void ObjectListComponent::fillWindowMenu(Window::BaseMenu& menu) {
     {

@@ -85,6 +85,8 @@ public:
     ~ObjectListComponent() override;
 
     void procContextMenu(int x, int y) override;
+    // The end of a selection that a row made and handed over when the rows were made anew.
+    void procKeyRelease() override;
     void fillWindowMenu(Window::BaseMenu& menu) override;
     void setVisible(bool visible) override;
     void recreateClient() override;

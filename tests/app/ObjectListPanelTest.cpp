@@ -14,6 +14,7 @@
 #include "component/ObjectListComponent.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "edit/commands/EditCommand.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/SettingCommands.h"
 #include "effect/EffectBase.h"
@@ -220,6 +221,76 @@ TEST_F(ObjectListPanelTest, TheMenuWithoutASelectionOffersPasteThenTheGroupEntri
               (std::vector<std::wstring>{L"vメディアオブジェクトを表示する", L"vフィルタオブジェクトを表示する",
                                          L"v制御オブジェクトを表示する", L"|", L"v映像(画像)系のオブジェクトを表示する",
                                          L"v音声系のオブジェクトを表示する"}));
+}
+
+// The selection a row's right click made ends with its menu, or with the release of Ctrl held through it,
+// also when the chosen entry makes the rows anew (another number of objects under the cursor): the rows
+// go, the selection does not stay behind.
+TEST_F(ObjectListPanelTest, ARowsMenuSelectionEndsAlsoWhenTheChosenEntryRebuildsTheRows) {
+    constexpr int kQtKeyControl = 0x01000021;
+    struct Case {
+        const char* what;
+        const wchar_t* choice;  // an entry of the menu or of its option sub-menu
+        bool copyFirst;
+        bool ctrl;  // held from before the right click until after the menu
+    };
+    const Case cases[] = {
+        {"an option that hides a row", L"制御オブジェクトを表示する", false, false},
+        {"a paste that adds a row", L"貼り付け", true, false},
+        {"an option chosen with Ctrl held", L"制御オブジェクトを表示する", false, true},
+        {"nothing chosen", nullptr, false, false},
+        {"nothing chosen with Ctrl held", nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t rowsBefore = 0, rowsAfter = 0, selectedInMenu = 0, selectedWhileHeld = 0, selectedAfter = 1;
+        runWithPanel([&] {
+            Edit::ObjectCommands::createObject(L"図形", 0, 0);
+            Edit::ObjectCommands::createObject(L"カメラ制御", 1, 0);
+            edit->setCurrentFrame(10);
+            if (c.copyFirst) {
+                edit->selectObject(row(0).object, false);
+                Edit::EditCommand::copyObject();
+                edit->clearSelection(true);
+            }
+            // The paste lands on the first free layer at the cursor.
+            edit->setCurrentLayer(2);
+            rowsBefore = panel->list.rows.size();
+            const std::wstring choice = c.choice ? c.choice : L"";
+            Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+                selectedInMenu = edit->getCurrentScene()->selection.objects.size();
+                for (const Ui::MenuItem& item : items) {
+                    if (item.text == choice && item.enabled) return item.id;
+                    for (const Ui::MenuItem& option : item.children)
+                        if (option.text == choice) return option.id;
+                }
+                return 0u;
+            });
+            const int modifiers = c.ctrl ? Ui::Testing::ControlModifier : 0;
+            if (c.ctrl) Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyControl, modifiers, {}, false);
+            const Window::ControlRect r = row(0).controlRect;
+            const int x = r.left + 40, y = r.top + 4;
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, modifiers);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::RightButton, modifiers);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::RightButton, modifiers);
+            rowsAfter = panel->list.rows.size();
+            selectedWhileHeld = edit->getCurrentScene()->selection.objects.size();
+            if (c.ctrl) {
+                // Keys reach the window through its queue.
+                Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, {}, false);
+                Ui::processPendingMessages();
+            }
+            selectedAfter = edit->getCurrentScene()->selection.objects.size();
+        });
+        EXPECT_EQ(selectedInMenu, 1u) << "the right click selects the row's object";
+        if (c.choice) {
+            EXPECT_NE(rowsAfter, rowsBefore) << "the entry made the rows anew";
+        }
+        if (c.ctrl) {
+            EXPECT_EQ(selectedWhileHeld, 1u) << "Ctrl still held keeps the selection";
+        }
+        EXPECT_EQ(selectedAfter, 0u);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -667,8 +668,9 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
     std::vector<std::uint32_t> afterSceneDrop;
     std::uint32_t loaded = 0;
     std::size_t scenesAfterText = 0;
-    std::wstring loadedName, waveEffect;
-    std::int32_t waveLayer = -1;
+    std::wstring loadedName, waveEffect, waveScene;
+    std::int32_t waveLayer = -1, waveStart = -1;
+    std::array<std::int32_t, 5> waveSettings{};
     runProgram([&] {
         addScenes();
         // A scene file of scene 2, with an object in it.
@@ -703,6 +705,10 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
         const auto object = edit().getCurrentScene()->getLayerLane(0).findObject(0);
         waveEffect = object && !object->effects.empty() ? object->effects[0]->name : L"";
         waveLayer = object ? object->layer : -1;
+        waveStart = object ? object->start : -1;
+        const Edit::Scene& made = *edit().getCurrentScene();
+        waveScene = made.name;
+        waveSettings = {made.width, made.height, made.videoRate, made.videoScale, made.audioRate};
     });
     EXPECT_FALSE(textAccepted);
     EXPECT_FALSE(textTip);
@@ -717,6 +723,10 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
     EXPECT_TRUE(waveAccepted);
     EXPECT_EQ(waveEffect, L"音声ファイル");
     EXPECT_EQ(waveLayer, 0);
+    EXPECT_EQ(waveStart, 0);
+    // A file with sound only: the smallest scene at one frame a second, with the file's sample rate.
+    EXPECT_EQ(waveScene, L"tone");
+    EXPECT_EQ(waveSettings, (std::array<std::int32_t, 5>{32, 32, 1, 1, 8000}));
 }
 
 // An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the

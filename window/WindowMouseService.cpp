@@ -278,7 +278,11 @@ bool WindowMouseService::dispatchMessage(WindowHandle window, Message message, s
             activate((wParam & 0xFFFF) != Ui::kActivateInactive);
             return false;
         case Message::KillFocus:
-            releaseKeyboardFocus(nullptr);
+            // A press in another of the program's windows hands the focus to a field there, and the desktop
+            // may move the activation only after that press: the focus loss of the window the pointer came
+            // from then arrives late and leaves the field that the window now taking the activation holds.
+            if (!focus_ || focus_->window() == window || focus_->window() != Ui::foregroundWindow())
+                releaseKeyboardFocus(nullptr);
             return true;
         case Message::FileDragOver:
         case Message::FileDrop:

@@ -275,10 +275,14 @@ bool WindowMouseService::dispatchMessage(WindowHandle window, Message message, s
             // The characters arrived with the finished composition already.
             return true;
         case Message::Activate:
-            activate((wParam & 0xFFFF) != Ui::kActivateInactive);
+            activate(window, (wParam & 0xFFFF) != Ui::kActivateInactive);
             return false;
         case Message::KillFocus:
-            releaseKeyboardFocus(nullptr);
+            // A press in another of the program's windows hands the focus to a field there, and the desktop
+            // may move the activation only after that press: the focus loss of the window the pointer came
+            // from then arrives late and leaves the field that the window now taking the activation holds.
+            if (!focus_ || focus_->window() == window || focus_->window() != Ui::foregroundWindow())
+                releaseKeyboardFocus(nullptr);
             return true;
         case Message::FileDragOver:
         case Message::FileDrop:
@@ -331,9 +335,13 @@ std::wstring WindowMouseService::getImeResultString(const WindowMouse& object) {
     return Ui::imeResultString(object.window());
 }
 
-void WindowMouseService::activate(bool active) {
+void WindowMouseService::activate(WindowHandle window, bool active) {
     if (!active) {
-        pickScreenColor();
+        // A pick that a click in another of the program's windows started runs on: the desktop may move the
+        // activation to that window only after the click, and this window's deactivation then follows it.
+        const bool startedWhereTheActivationWent =
+            colorPick_ && colorPick_->window() != window && colorPick_->window() == Ui::foregroundWindow();
+        if (!startedWhereTheActivationWent) pickScreenColor();
         cursor.updateWindowCursor();
     } else if (!pressed_) {
         // A key released while the program was inactive ends its watch now. Not while a button is held:

@@ -200,7 +200,7 @@ private:
     void imeStartComposition();
     void imeComposition(std::intptr_t lParam);
     // The program's window became active or inactive.
-    void activate(bool active);
+    void activate(WindowHandle window, bool active);
     bool fileDrag(WindowHandle window, Message message, std::intptr_t lParam);
 
     void pressButton(WindowHandle window, Message message, std::intptr_t lParam);

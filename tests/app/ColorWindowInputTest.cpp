@@ -1178,6 +1178,42 @@ namespace {
 // Floating the window builds it anew: the new window goes on editing the same item from the same colours,
 // its title names the item, the base angle set before is read back, and a colour set afterwards is one
 // step on the item.
+// The pipette of the floating window clicked while the main window was active: the desktop may move the
+// activation to the floating window only after the click, and the main window's deactivation that follows
+// leaves the pick running. The floating window losing the activation itself still ends it.
+TEST_F(ColorWindowInputTest, APickStartedInTheFloatedWindowOutlastsTheMainWindowsLateDeactivation) {
+    runWithWindow([&] {
+        auto& docked = showColorWindow();
+        ASSERT_NE(targetNewText(docked, {1, 2, 3}), nullptr);
+        docked.setFloating(true);
+        Ui::processPendingMessages();
+        auto* w = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isFloating());
+        const Ui::WindowHandle own = w->floatingWindow()->window();
+        ASSERT_EQ(Ui::foregroundWindow(), own);
+        const std::wstring label = w->title.titleText.text;
+        const Control::BitmapButtonControl& pipette = *w->title.bitmapButtons.back();
+        ASSERT_EQ(pipette.tooltipText, L"画面上から色を取得");
+        const int x = centreX(pipette), y = centreY(pipette);
+        Ui::Testing::sendMouseEvent(own, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(own, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(own, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        Ui::processPendingMessages();
+        ASSERT_EQ(w->title.titleText.text, L"マウスクリックで色を取得");
+
+        Ui::Testing::sendActivationEvent(mainWindow, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(w->title.titleText.text, L"マウスクリックで色を取得")
+            << "the main window's deactivation ended the pick";
+
+        Ui::Testing::sendActivationEvent(own, false);
+        Ui::processPendingMessages();
+        EXPECT_EQ(w->title.titleText.text, label);
+        w->setFloating(false);
+    });
+}
+
 TEST_F(ColorWindowInputTest, AFloatedWindowIsBuiltAnewAndGoesOnEditingItsItem) {
     runWithWindow([&] {
         auto& before = showColorWindow();

@@ -436,6 +436,58 @@ TEST_F(LayerSettingPanelTest, AFloatingPanelDrawsItsIconsAndBrushesFromItsOwnWin
     });
 }
 
+// A click on a value of the floating panel while the main window is active opens its field for typing. The
+// desktop may move the activation to the floating window only after the press has reached it, and the main
+// window's focus loss then arrives after the field took the keyboard: the field stays open, and the keys
+// typed next are its value.
+TEST_F(LayerSettingPanelTest, AFieldClickedInTheFloatingPanelKeepsItsTypingWhenTheActivationFollows) {
+    runWithPanel([this] {
+        namespace T = Ui::Testing;
+        panel->setFloating(true);
+        LayerSettingComponent* floated = System::Singleton<LayerSettingComponent>::instance();
+        ASSERT_NE(floated, nullptr);
+        ASSERT_NE(floated->floatingWindow(), nullptr);
+        const Ui::WindowHandle own = floated->floatingWindow()->window();
+        // The floating window is the active one, as the desktop has it once the click below has moved the
+        // activation there.
+        Ui::setForegroundWindow(own);
+        Ui::processPendingMessages();
+        ASSERT_EQ(Ui::foregroundWindow(), own);
+
+        Control::SliderInputControl& x = *floated->sliders[LayerSettingComponent::kX];
+        const int cx = centreX(x.face), cy = centreY(x.face);
+        T::sendMouseEvent(own, T::MouseEventKind::Move, cx, cy, 0, 0);
+        T::sendMouseEvent(own, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(own, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        ASSERT_TRUE(x.edit.visible);
+        // The main window's focus loss, which the desktop reports only after the press reached the field.
+        T::sendFocusEvent(mainWindow, false, false);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(x.edit.visible) << "the main window's focus loss closed the field just clicked";
+
+        for (const auto& [qtKey, typed] : {std::pair{int('4'), L"4"}, std::pair{int('2'), L"2"}}) {
+            for (const bool press : {true, false}) {
+                T::sendKeyEvent(own, press, qtKey, 0, typed, false);
+                Ui::processPendingMessages();
+            }
+        }
+        constexpr int kQtReturn = 0x01000004;
+        for (const bool press : {true, false}) {
+            T::sendKeyEvent(own, press, kQtReturn, 0, L"\r", false);
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(lane(0).x, 42);
+
+        // The floating window losing the keyboard to another program still ends the typing there.
+        T::sendMouseEvent(own, T::MouseEventKind::Move, cx, cy + 1, 0, 0);
+        T::sendMouseEvent(own, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(own, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        ASSERT_TRUE(x.edit.visible);
+        T::sendFocusEvent(own, false, false);
+        EXPECT_FALSE(x.edit.visible);
+    });
+}
+
 // The repeat buttons of a slider read as signs, not arrows: a minus at the left end, drawn left of the
 // button's middle, and a plus at the right end whose upright stands right of the middle and whose bar runs
 // to the button's right edge.

@@ -16,6 +16,7 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectSettingHeader.h"
+#include "component/setting/SettingHeader.h"
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemInteger.h"
@@ -63,6 +64,16 @@ protected:
         EXPECT_NE(button, nullptr);
         if (!button) return;
         const int x = centreX(*button), y = centreY(*button);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, 1, 1, Ui::Testing::NoButton, 0);
+        Ui::processPendingMessages();
+    }
+    // Presses the preset button of the window's own header (the object's presets, from its first effect).
+    void pressHeaderPresetButton() {
+        const Control::IconButtonControl& button = window->header->presetButton;
+        const int x = centreX(button), y = centreY(button);
         Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
         Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
         Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
@@ -241,6 +252,62 @@ TEST_F(EffectPresetMenuTest, APresetOnALayerControlMovesTheLanesControlRangeWith
         expectReach(0, Edit::LayerLane::kAllLayers);
         undo->redo();
         expectReach(3, 3);
+    });
+}
+
+// The window's own preset button covers the object's first effect and every effect after it: the create
+// dialog starts with that range, and applying the preset to another object makes its effect list the
+// preset's, in one undo step.
+TEST_F(EffectPresetMenuTest, AnObjectPresetFromTheHeaderCarriesEveryEffectAndReplacesTheOthersFilters) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> source = focusedBlur(0, 33, 20);
+        ASSERT_TRUE(source);
+        Edit::EditCommand::setEffect(source, L"反転", nullptr, false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(source);
+        Texts sourceNames;
+        for (const auto& effect : source->effects) sourceNames.push_back(effect->name);
+        ASSERT_EQ(sourceNames.size(), 4u);
+
+        int range = -1;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto boxes = childrenOf(dialog, Ui::ControlKind::ComboBox);
+            if (boxes.size() > 1) range = Ui::comboSelection(boxes.at(1));
+            Ui::setControlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0), L"全部");
+            DialogTest::pressOk(dialog);
+        });
+        chooseInNextMenu(L"現在の設定でプリセットを作成");
+        pressHeaderPresetButton();
+        EXPECT_EQ(Ui::Testing::takeDialogs(), Texts{L"プリセットを作成 - 図形"});
+        EXPECT_EQ(range, 1) << "the range with the effects after it";
+        const std::string text = readFile(presetFile(L"図形.全部.preset"));
+        EXPECT_EQ(text.rfind("[Preset]\r\ntarget=all\r\n[Effect.0]\r\n", 0), 0u) << text;
+        std::size_t at = 0;
+        for (std::size_t j = 0; j < sourceNames.size(); ++j) {
+            const std::string section =
+                "[Effect." + std::to_string(j) + "]\r\neffect.name=" + System::wideToUtf8(sourceNames[j]) + "\r\n";
+            at = text.find(section, at);
+            EXPECT_NE(at, std::string::npos) << section << text;
+            if (at == std::string::npos) break;
+        }
+
+        const std::shared_ptr<Edit::Object> target = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(target);
+        Edit::EditCommand::setEffect(target, L"モザイク", nullptr, false);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(target);
+        Texts before;
+        for (const auto& effect : target->effects) before.push_back(effect->name);
+        chooseInNextMenu(L"全部");
+        pressHeaderPresetButton();
+        Texts after;
+        for (const auto& effect : target->effects) after.push_back(effect->name);
+        EXPECT_EQ(after, sourceNames);
+        EXPECT_EQ(valueOf(*target, L"範囲"), 33);
+        undo->undo();
+        Texts undone;
+        for (const auto& effect : target->effects) undone.push_back(effect->name);
+        EXPECT_EQ(undone, before);
     });
 }
 

@@ -150,6 +150,16 @@ EffectItemFontSelect::EffectItemFontSelect(std::vector<EffectItem*>& items, std:
     items.push_back(this);
 }
 
+void EffectItemFontSelect::fromString(const std::string& text) {
+    EffectItemSelect::fromString(text);
+    if (!unlistedText.empty()) value = kUnlisted;
+}
+
+bool EffectItemFontSelect::equals(const EffectItem& other) const {
+    const auto& source = same<EffectItemSelect>(other);
+    return value == source.value && (list->containsValue(value) || unlistedText == source.unlistedText);
+}
+
 std::unique_ptr<EffectItem> EffectItemFontSelect::clone() const {
     return std::unique_ptr<EffectItem>(new EffectItemFontSelect(*this));
 }

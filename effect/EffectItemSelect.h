@@ -113,6 +113,14 @@ public:
     EffectItemFontSelect(std::vector<EffectItem*>& items, std::wstring name, const wchar_t* family = nullptr);
     std::unique_ptr<EffectItem> clone() const override;
     ControlKind controlKind() const override { return ControlKind::FontSelect; }
+    // A family this machine lacks is kept by name (value kUnlisted): written back as read and shown in the
+    // item's row, while the text draws in the default family until the user picks one. A project made
+    // where the family is installed keeps its font through a save on a machine without it.
+    void fromString(const std::string& text) override;
+    // Two kept families differ by name.
+    bool equals(const EffectItem& other) const override;
+
+    static constexpr std::int32_t kUnlisted = -1;
 
     // The process-wide list of installed families (values 0, 1, ... in menu order), built from the
     // installed item sources and built again whenever their families or default family differ from

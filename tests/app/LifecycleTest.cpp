@@ -626,6 +626,32 @@ TEST_F(ProgramLifecycleTest, ANewTextStartsInTheDefaultFamilyOfTheSettingsWhenIt
     EXPECT_EQ(initial, "DejaVu Sans Light");
 }
 
+// A project made where a family is installed keeps that family through a run on a machine without it: the
+// text draws in the default family, and the saved project still names the project's own.
+TEST_F(ProgramLifecycleTest, AFamilyThisMachineLacksIsWrittenBackAsTheProjectNamedIt) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
+    bool kept = false;
+    Probe::begin = [this, &kept] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& root = *System::Singleton<Edit::EditService>::instance()->project.findOrCreateScene(0);
+        const auto text = root.createObject(L"テキスト", 0, 0, 9);
+        root.updateLayerLanes();
+        auto* font = dynamic_cast<Effect::EffectItemSelect*>(text->findEffectItem(L"フォント", L"テキスト", 0));
+        if (font && font->list) {
+            // As the project reader hands the item its text.
+            font->fromString("Family Of Another Machine");
+            kept = !font->list->containsValue(font->value) && font->toString() == "Family Of Another Machine";
+        }
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(kept);
+    ASSERT_TRUE(fs::exists(dir.path() / "data" / "resume.mbp2"));
+    const std::string resume = ::Test::TempDir::read(dir.path() / "data" / "resume.mbp2");
+    EXPECT_NE(resume.find("\r\nフォント=Family Of Another Machine\r\n"), std::string::npos);
+}
+
 // The installed logger: start-up lines reach the log window's list but, with the shipped thresholds, no
 // file; the first error of the run creates the run's file in the data folder's Log folder and leaves the
 // five last files with the extension "log" there; nothing logged after the release arrives anywhere.

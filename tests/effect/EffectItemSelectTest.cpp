@@ -127,6 +127,18 @@ TEST_F(ChoiceItems, FontSelect) {
     EXPECT_EQ(named.toString(), "Mono");
     named.fromString("Alpha Sans");
     EXPECT_EQ(named.value, 0);
+    // A family not installed here is kept by name, not replaced by the one the item held.
+    named.fromString("Beta Serif");
+    EXPECT_EQ(named.value, EffectItemFontSelect::kUnlisted);
+    EXPECT_EQ(named.toString(), "Beta Serif");
+    const auto kept = named.clone();
+    EXPECT_TRUE(kept->equals(named));
+    EXPECT_EQ(kept->toString(), "Beta Serif");
+    named.fromString("Gamma Mono");
+    EXPECT_FALSE(kept->equals(named)) << "two kept families differ by name";
+    named.fromString("Mono");
+    EXPECT_EQ(named.value, 2);
+    EXPECT_EQ(named.toString(), "Mono");
     EXPECT_THROW(EffectItemFontSelect(list, L"フォント", L"Not Installed"), std::out_of_range);
     EXPECT_EQ(list.size(), 2u) << "a refused item is not in the list";
     EXPECT_EQ(EffectItemFontSelect::getFontList().get(), byDefault.list) << "one process-wide list";

@@ -1270,3 +1270,66 @@ TEST_F(PreviewAnchorDragTest, TheHoverTipNamesTheLayerAndWhatTheAnchorChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edge markers of クリッピング, dragged with the real pointer: the left one inwards widens the left
+// margin by the pointer's way in scene pixels, the bottom one upwards the bottom margin, each in one undo
+// step.
+TEST_F(PreviewAnchorDragTest, ClippingEdgeMarkersCutTheMarginsUnderThePointer) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        const auto object = figure(0);
+        ASSERT_TRUE(object);
+        Edit::EditCommand::setEffect(object, L"クリッピング", nullptr, false);
+        std::shared_ptr<Effect::EffectBase> clip;
+        for (const auto& effect : object->effects)
+            if (effect->findItem(L"中心の位置を変更")) clip = effect;
+        ASSERT_NE(clip, nullptr);
+        edit->setFocusObject(object);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+        const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+        const auto marker = [&](std::uint32_t edge) -> const Anchor::AnchorItem* {
+            for (const Anchor::AnchorItem* a : video.hitList)
+                if (a->effect == clip && a->kind == Anchor::AnchorKind::kMarkerPoint && (a->flags & edge)) return a;
+            return nullptr;
+        };
+        const auto margin = [&](const wchar_t* name) {
+            return dynamic_cast<Effect::EffectItemNumber*>(clip->findItem(name))->pointValue(0);
+        };
+        // Pointer ways of about 20 scene pixels, well inside the figure.
+        const int across = static_cast<int>(std::lround(20 / perX)), up = static_cast<int>(std::lround(20 / perY));
+        ASSERT_GE(across, 2);
+        ASSERT_GE(up, 2);
+        struct Case {
+            std::uint32_t edge;
+            const wchar_t* name;
+            int dx, dy;
+            double cut;  // the margin the way gives, scene pixels
+        };
+        for (const Case& c : {Case{0x20, L"左", across, 0, across * perX}, Case{0x100, L"下", 0, -up, up * perY}}) {
+            SCOPED_TRACE(System::wideToUtf8(c.name));
+            const Anchor::AnchorItem* a = marker(c.edge);
+            ASSERT_NE(a, nullptr);
+            int x = 0, y = 0;
+            anchorPoint(*a, x, y);
+            const std::size_t steps = undoSteps();
+            pointer(Kind::Move, x, y, Ui::Testing::NoButton);
+            pointer(Kind::Press, x, y, Ui::Testing::LeftButton);
+            for (int k = 1; k <= 4; ++k)
+                pointer(Kind::Move, x + c.dx * k / 4, y + c.dy * k / 4, Ui::Testing::LeftButton);
+            pointer(Kind::Release, x + c.dx, y + c.dy, Ui::Testing::LeftButton);
+            settle();
+            EXPECT_NEAR(margin(c.name), c.cut, 1.0) << "the cut line follows the pointer";
+            EXPECT_EQ(undoSteps(), steps + 1);
+        }
+        EXPECT_DOUBLE_EQ(margin(L"右"), 0.0);
+        EXPECT_DOUBLE_EQ(margin(L"上"), 0.0);
+    });
+}
+
+}  // namespace

@@ -1292,4 +1292,53 @@ TEST_F(FloatingPanelsTest, EveryOtherPanelDocksAgainFromTheMenuOfItsFloatingWind
     });
 }
 
+// What the user arranged through the panels' own menus is what the next run opens with: each panel writes
+// its section back as it goes, and the next run's panels read it before the first layout.
+TEST_F(FloatingPanelsTest, APlacementChosenThroughTheMenusComesBackInTheNextRun) {
+    using Placed = std::array<std::int32_t, 4>;
+    Placed timelineRect{}, previewPlace{};
+    run([&] {
+        TimelineTest::hideExplorers();
+        windows->updateLayout();
+        settle();
+        choose(*System::Singleton<Component::EditComponent>::instance(), mainWindow, L"右側エリア");
+        choose(*System::Singleton<Component::SceneListComponent>::instance(), mainWindow, L"ウィンドウのグループ化");
+        choose(*System::Singleton<Component::ObjectListComponent>::instance(), mainWindow, L"ウィンドウを閉じる");
+        choose(*System::Singleton<Component::PreviewEditComponent>::instance(), mainWindow, L"ウィンドウを分離");
+        const auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_EQ(timeline->layout.area.value(), Window::DockArea::kRight);
+        timelineRect = {timeline->rect[0], timeline->rect[1], timeline->rect[2], timeline->rect[3]};
+        const auto& preview =
+            System::Singleton<Component::PreviewEditComponent>::instance()->Window::WindowClient::layout;
+        previewPlace = {preview.x, preview.y, preview.w, preview.h};
+    });
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_NE(ini.find("[Window.edit]"), std::string::npos) << ini;
+
+    run([&] {
+        settle();
+        const auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        EXPECT_EQ(timeline->layout.area.value(), Window::DockArea::kRight);
+        EXPECT_FALSE(timeline->isHidden());
+        EXPECT_EQ((Placed{timeline->rect[0], timeline->rect[1], timeline->rect[2], timeline->rect[3]}), timelineRect);
+
+        const auto* objects = System::Singleton<Component::ObjectListComponent>::instance();
+        EXPECT_TRUE(objects->isHidden());
+        EXPECT_EQ((Placed{objects->rect[0], objects->rect[1], objects->rect[2], objects->rect[3]}),
+                  (Placed{Window::WindowClient::kHiddenPosition, Window::WindowClient::kHiddenPosition, 0, 0}));
+
+        const auto* list = System::Singleton<Component::SceneListComponent>::instance();
+        EXPECT_TRUE(list->isGrouped());
+        EXPECT_NE(list->groupTab(), nullptr) << "the group's tab strip is back";
+
+        auto* preview = System::Singleton<Component::PreviewEditComponent>::instance();
+        ASSERT_TRUE(preview->isFloating());
+        ASSERT_NE(preview->floatingWindow(), nullptr);
+        EXPECT_TRUE(Ui::isWindowVisible(preview->floatingWindow()->window()));
+        const auto& placed = preview->Window::WindowClient::layout;
+        EXPECT_EQ((Placed{placed.x, placed.y, placed.w, placed.h}), previewPlace);
+        EXPECT_EQ(preview->controlWindow(), preview->floatingWindow()->window());
+    });
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
 #include "component/LayerSettingComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
@@ -45,6 +46,7 @@
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupList.h"
@@ -406,6 +408,22 @@ TEST_F(WindowFrameworkTest, ATipShownUntilTheMouseMovesHidesAtTheFirstMoveToAnot
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 240, 220, T::NoButton, 0);
         EXPECT_TRUE(Window::ToolTips::isVisible());
         Window::ToolTips::hide();
+    });
+}
+
+// A drop ends any tip, a lasting one too; a drag passing over the window leaves it.
+TEST_F(WindowFrameworkTest, AFileDropHidesEvenALastingTip) {
+    run([this] {
+        const std::vector<std::wstring> urls = {L"file:///nowhere/missing-clip.txt"};
+        auto* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+        const int x = lane->controlRect.left + 20, y = lane->controlRect.top + 10;
+        Window::ToolTips::show(500, 500, L"検査", 0);
+        Platform::Ui::Testing::dragEnter(mainWindow, urls, x, y);
+        Platform::Ui::Testing::dragMove(mainWindow, urls, x + 5, y);
+        EXPECT_TRUE(Window::ToolTips::isVisible()) << "a drag over the window keeps it";
+        Platform::Ui::Testing::dragDrop(mainWindow, urls, x + 5, y);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+        Platform::Ui::processPendingMessages();
     });
 }
 

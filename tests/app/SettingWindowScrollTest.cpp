@@ -7,7 +7,8 @@
 // from the timeline leaves the focus object's blocks shown; a section point chosen from outside the timeline leaves the
 // scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown points change, not the whole
 // window. Blocks shorter than the window never scroll and leave the style's Background below them; taller ones scroll
-// until the bottom margin remains. The context menu's labels come from the menu table while a language is loaded.
+// until the bottom margin remains. The context menu's labels come from the menu table while a language is loaded;
+// floated from its menu, the window is built again showing its object with its options.
 
 #include <gtest/gtest.h>
 
@@ -569,3 +570,49 @@ TEST_F(SettingWindowScrollTest, TheContextMenuLabelsComeFromTheMenuTableWhileALa
 }
 
 }  // namespace
+
+// Floating the window builds it anew in place: the new one shows the focus object with the options the old
+// one was left with, follows the cursor and is the only one the events reach.
+TEST_F(SettingWindowScrollTest, AWindowFloatedFromItsMenuIsBuiltAgainWithItsObjectAndOptions) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        object->end = 99;
+        object->sections = {50};
+        edit->setCurrentFrame(80);
+        window->rebuild();
+        ASSERT_FALSE(window->blocks.empty());
+        window->blocks.front()->toggleFoldAll();
+        chooseFromContextMenu(L"オプション/スライダーのつまみを表示");
+        ASSERT_EQ(static_cast<int>(window->sliderThumb), 1);
+        chooseFromContextMenu(L"オプション/区間表示/2点間のみ表示");
+        ASSERT_EQ(static_cast<int>(window->sectionViewMode), 1);
+
+        chooseFromContextMenu(L"ウィンドウ配置/ウィンドウを分離");
+        window = System::Singleton<Component::SettingComponent>::instance();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isFloating());
+        EXPECT_FALSE(window->hidden);
+        EXPECT_EQ(static_cast<int>(window->sliderThumb), 1);
+        EXPECT_EQ(static_cast<int>(window->sectionViewMode), 1);
+        EXPECT_EQ(window->getFocusObject(), object);
+        EXPECT_EQ(window->blocks.size(), 2u);
+        EXPECT_EQ(window->sectionCount, 2);
+        EXPECT_EQ(window->currentIndex, 2) << "the end point is nearest to 80 in mode 1";
+        EXPECT_TRUE(window->header->addButton.enabled);
+
+        // The events of the running program reach the new window; the old one, gone, hears nothing.
+        Event::EventInstance listener;
+        std::vector<int> sections;
+        Event::EventService* events = window->eventService();
+        ASSERT_NE(events, nullptr);
+        events->addListener(events->updateSettingSectionHandlers, &listener,
+                            [&sections](int section) { sections.push_back(section); });
+        edit->setCurrentFrame(10);
+        EXPECT_EQ(window->currentIndex, 0);
+        EXPECT_EQ(window->header->gauge.cursorFrame, 10);
+        EXPECT_EQ(sections, std::vector<int>{0});
+        edit->setFocusObject(nullptr);
+        EXPECT_EQ(window->getFocusObject(), nullptr);
+        EXPECT_TRUE(window->blocks.empty());
+    });
+}

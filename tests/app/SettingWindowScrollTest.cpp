@@ -569,8 +569,6 @@ TEST_F(SettingWindowScrollTest, TheContextMenuLabelsComeFromTheMenuTableWhileALa
     });
 }
 
-}  // namespace
-
 // Floating the window builds it anew in place: the new one shows the focus object with the options the old
 // one was left with, follows the cursor and is the only one the events reach.
 TEST_F(SettingWindowScrollTest, AWindowFloatedFromItsMenuIsBuiltAgainWithItsObjectAndOptions) {
@@ -616,3 +614,5 @@ TEST_F(SettingWindowScrollTest, AWindowFloatedFromItsMenuIsBuiltAgainWithItsObje
         EXPECT_TRUE(window->blocks.empty());
     });
 }
+
+}  // namespace

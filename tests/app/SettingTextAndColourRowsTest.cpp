@@ -481,6 +481,42 @@ TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolled
     }
 }
 
+// While the multi-line field has the keyboard focus, the wheel over its text scrolls the field's lines.
+TEST_F(SettingTextAndColourRowsTest, AFocusedMultiLineTextTakesTheWheelOverItsText) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        std::wstring lines;
+        for (int i = 0; i < 30; ++i) lines += L"line\n";
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.targetObject = object;
+            section.rebuildSetting = 1;
+            section.notifyObjectUpdated = 1;
+            item.text = lines;
+        }
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        const auto wheelOverText = [this, &shown] {
+            int x = centreX(shown->edit), y = centreY(shown->edit);
+            Ui::clientToScreen(mainWindow, x, y);
+            Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-240, 0), Ui::packPoint(x, y));
+            Ui::processPendingMessages();
+        };
+        // Focused: the field's own lines scroll, the window stays.
+        clickAt(centreX(shown->edit), centreY(shown->edit));
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        const std::int32_t windowAt = window->scrollPosition();
+        wheelOverText();
+        EXPECT_GT(shown->edit.scrollY, 0);
+        EXPECT_EQ(window->scrollPosition(), windowAt);
+    });
+}
+
 TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);

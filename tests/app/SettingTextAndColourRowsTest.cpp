@@ -517,6 +517,35 @@ TEST_F(SettingTextAndColourRowsTest, AFocusedMultiLineTextTakesTheWheelOverItsTe
     });
 }
 
+// With three texts selected, each character typed into the multi-line field is one step on the focused
+// object only.
+TEST_F(SettingTextAndColourRowsTest, TypingIntoAMultiLineTextChangesOnlyTheFocusedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 3u);
+        const auto textOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemText>(object, L"テキスト").text;
+        };
+        const std::wstring first = textOf(*objects[0]), other = textOf(*objects[1]);
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        focusField(shown->edit);
+        const std::size_t before = steps();
+        chars(u"xy");
+        EXPECT_EQ(steps(), before + 2);
+        EXPECT_NE(textOf(*objects[0]), first);
+        EXPECT_NE(textOf(*objects[0]).find(L"xy"), std::wstring::npos);
+        EXPECT_EQ(textOf(*objects[1]), other);
+        EXPECT_EQ(textOf(*objects[2]), other);
+        undo->undo();
+        EXPECT_EQ(textOf(*objects[0]).find(L"xy"), std::wstring::npos);
+        EXPECT_NE(textOf(*objects[0]).find(L'x'), std::wstring::npos);
+    });
+}
+
 TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> text = Edit::EditCommand::createObject(L"テキスト", 0, 0);

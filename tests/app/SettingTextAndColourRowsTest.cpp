@@ -36,6 +36,7 @@
 #include "platform/ui/Window.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "system/Clipboard.h"
 #include "system/Color.h"
 #include "system/Format.h"
 #include "system/Singleton.h"
@@ -268,6 +269,15 @@ TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocused
         EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
         ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
         EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+        // A pasted text loses its line breaks and is one step.
+        ASSERT_TRUE(System::Clipboard::setText(L"x\r\ny\nz"));
+        shown = row<Component::EffectItemStringControl>(L"題名");
+        ASSERT_NE(shown, nullptr);
+        focusField(shown->edit);
+        const std::size_t beforePaste = steps();
+        chars(u"\u0016");
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcdxyz");
+        EXPECT_EQ(steps(), beforePaste + 1);
     });
 }
 

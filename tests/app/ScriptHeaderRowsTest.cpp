@@ -21,6 +21,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemCheckSection.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
 #include "effect/EffectService.h"
 #include "effects/ScriptEffectKinds.h"
 #include "media/ResourceBuffer.h"
@@ -401,6 +402,69 @@ TEST_F(ScriptHeaderRowsTest, ATrackWithItsLimitsTheWrongWayRoundShowsTheValueItH
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->startCell.valueText, L"0");
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before);
+    });
+}
+
+// The folder and file rows show the last name of the path chosen with their buttons, and their clear
+// boxes empty the item as one step each, showing "未選択" again.
+TEST_F(ScriptHeaderRowsTest, TheFolderAndFileRowsShowTheLastNameAndClearAsOneStep) {
+    writeScript("@場所\n--folder@d:Dir\n--file@f:画像\nobj.ox = 0\n");
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"場所");
+        ASSERT_EQ(objects.size(), 1u);
+        const auto& folder = itemOf<Effect::EffectItemFolder>(*objects[0], L"Dir");
+        const auto& file = itemOf<Effect::EffectItemFile>(*objects[0], L"画像");
+        const auto clearBox = [this](const Control::TextClearButtonControl& field) {
+            const int x = field.controlRect.left + field.controlRect.width - field.controlRect.height / 2;
+            send(Ui::Message::MouseMove, x, centreY(field));
+            press(x, centreY(field));
+        };
+        auto* folderRow = row<Component::EffectItemFolderControl>(L"Dir");
+        ASSERT_NE(folderRow, nullptr);
+        scrollIntoView(*folderRow);
+        folderRow = row<Component::EffectItemFolderControl>(L"Dir");
+        ASSERT_NE(folderRow, nullptr);
+        EXPECT_EQ(folderRow->field.text, L"未選択");
+        const std::wstring chosenFolder = (dir.path() / "shots" / "day1").wstring();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, chosenFolder});
+        press(centreX(folderRow->nameButton), centreY(folderRow->nameButton));
+        EXPECT_EQ(folder.path(), chosenFolder);
+        folderRow = row<Component::EffectItemFolderControl>(L"Dir");
+        ASSERT_NE(folderRow, nullptr);
+        EXPECT_EQ(folderRow->field.text, L"day1");
+
+        auto* fileRow = row<Component::EffectItemFileControl>(L"画像");
+        ASSERT_NE(fileRow, nullptr);
+        const std::wstring chosenFile = (dir.path() / "shots" / "pic.png").wstring();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, chosenFile});
+        press(centreX(fileRow->nameButton), centreY(fileRow->nameButton));
+        EXPECT_EQ(file.path(), chosenFile);
+        fileRow = row<Component::EffectItemFileControl>(L"画像");
+        ASSERT_NE(fileRow, nullptr);
+        EXPECT_EQ(fileRow->field.text, L"pic.png");
+
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        folderRow = row<Component::EffectItemFolderControl>(L"Dir");
+        ASSERT_NE(folderRow, nullptr);
+        clearBox(folderRow->field);
+        EXPECT_TRUE(folder.path().empty());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        folderRow = row<Component::EffectItemFolderControl>(L"Dir");
+        ASSERT_NE(folderRow, nullptr);
+        EXPECT_EQ(folderRow->field.text, L"未選択");
+
+        fileRow = row<Component::EffectItemFileControl>(L"画像");
+        ASSERT_NE(fileRow, nullptr);
+        clearBox(fileRow->field);
+        EXPECT_TRUE(file.path().empty());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 2);
+        fileRow = row<Component::EffectItemFileControl>(L"画像");
+        ASSERT_NE(fileRow, nullptr);
+        EXPECT_EQ(fileRow->field.text, L"未選択");
+
+        undo->undo();
+        EXPECT_EQ(file.path(), chosenFile);
+        EXPECT_TRUE(folder.path().empty());
     });
 }
 

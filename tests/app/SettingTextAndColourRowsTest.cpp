@@ -36,6 +36,7 @@
 #include "platform/ui/Window.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "system/Clipboard.h"
 #include "system/Color.h"
 #include "system/Format.h"
 #include "system/Singleton.h"
@@ -268,6 +269,15 @@ TEST_F(SettingTextAndColourRowsTest, EachChangeOfAOneLineTextIsAStepOfTheFocused
         EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcd");
         ASSERT_NE(row<Component::EffectItemStringControl>(L"題名"), nullptr);
         EXPECT_EQ(row<Component::EffectItemStringControl>(L"題名")->edit.text, start + L"abcd");
+        // A pasted text loses its line breaks and is one step.
+        ASSERT_TRUE(System::Clipboard::setText(L"x\r\ny\nz"));
+        shown = row<Component::EffectItemStringControl>(L"題名");
+        ASSERT_NE(shown, nullptr);
+        focusField(shown->edit);
+        const std::size_t beforePaste = steps();
+        chars(u"\u0016");
+        EXPECT_EQ(itemOf<Effect::EffectItemString>(*objects[0], L"題名").text(), start + L"abcdxyz");
+        EXPECT_EQ(steps(), beforePaste + 1);
     });
 }
 
@@ -479,6 +489,71 @@ TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolled
             EXPECT_EQ(item.text, lines);
         });
     }
+}
+
+// While the multi-line field has the keyboard focus, the wheel over its text scrolls the field's lines.
+TEST_F(SettingTextAndColourRowsTest, AFocusedMultiLineTextTakesTheWheelOverItsText) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
+        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+        std::wstring lines;
+        for (int i = 0; i < 30; ++i) lines += L"line\n";
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.targetObject = object;
+            section.rebuildSetting = 1;
+            section.notifyObjectUpdated = 1;
+            item.text = lines;
+        }
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        const auto wheelOverText = [this, &shown] {
+            int x = centreX(shown->edit), y = centreY(shown->edit);
+            Ui::clientToScreen(mainWindow, x, y);
+            Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-240, 0), Ui::packPoint(x, y));
+            Ui::processPendingMessages();
+        };
+        // Focused: the field's own lines scroll, the window stays.
+        clickAt(centreX(shown->edit), centreY(shown->edit));
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        const std::int32_t windowAt = window->scrollPosition();
+        wheelOverText();
+        EXPECT_GT(shown->edit.scrollY, 0);
+        EXPECT_EQ(window->scrollPosition(), windowAt);
+    });
+}
+
+// With three texts selected, each character typed into the multi-line field is one step on the focused
+// object only.
+TEST_F(SettingTextAndColourRowsTest, TypingIntoAMultiLineTextChangesOnlyTheFocusedObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(3, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 3u);
+        const auto textOf = [](const Edit::Object& object) {
+            return itemOf<Effect::EffectItemText>(object, L"テキスト").text;
+        };
+        const std::wstring first = textOf(*objects[0]), other = textOf(*objects[1]);
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        focusField(shown->edit);
+        const std::size_t before = steps();
+        chars(u"xy");
+        EXPECT_EQ(steps(), before + 2);
+        EXPECT_NE(textOf(*objects[0]), first);
+        EXPECT_NE(textOf(*objects[0]).find(L"xy"), std::wstring::npos);
+        EXPECT_EQ(textOf(*objects[1]), other);
+        EXPECT_EQ(textOf(*objects[2]), other);
+        undo->undo();
+        EXPECT_EQ(textOf(*objects[0]).find(L"xy"), std::wstring::npos);
+        EXPECT_NE(textOf(*objects[0]).find(L'x'), std::wstring::npos);
+    });
 }
 
 TEST_F(SettingTextAndColourRowsTest, TheMultiLineScrollBarSitsOnTheRowBackground) {

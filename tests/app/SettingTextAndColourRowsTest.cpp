@@ -14,6 +14,7 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemColorControl.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemTextControls.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
@@ -43,6 +44,7 @@
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -689,6 +691,29 @@ TEST_F(SettingTextAndColourRowsTest, AnAcceptedHexTextStopsPlaybackEvenWhenItHol
             EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), c.colour);
             EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").noColor, 0);
         }
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, TabFromANumberCellOpensTheHexInputOfTheSameBlock) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        auto* width = row<Component::EffectItemNumberControl>(L"ライン幅");
+        ASSERT_NE(width, nullptr);
+        scrollIntoView(*width);
+        width = row<Component::EffectItemNumberControl>(L"ライン幅");
+        clickAt(centreX(width->startCell.face), centreY(width->startCell.face));
+        ASSERT_TRUE(width->startCell.edit.visible);
+        Ui::sendMessage(mainWindow, Message::KeyDown, Vk::Tab, 0);
+        Ui::sendMessage(mainWindow, Message::Char, u'\t', 0);
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        Window::WindowMouseService* dispatcher = Window::WindowMouseService::instance();
+        EXPECT_EQ(dispatcher->focus(), &shown->hexInput.edit);
+        EXPECT_TRUE(shown->hexInput.edit.visible);
+        chars(u"\b00ff00");
+        key(Vk::Return);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), 0x00ff00u);
     });
 }
 

@@ -289,7 +289,7 @@ void EffectTimeSettingControl::endDrag() {
 
 void EffectTimeSettingControl::procLeftUp(int x, int y) {
     endDrag();
-    hover = {};
+    // The hover still names the dragged part: the test against it redraws when the pointer has left it.
     procMouseMove(x, y);
 }
 
@@ -301,7 +301,6 @@ void EffectTimeSettingControl::procCaptureEnd() {
     // not on the part that was dragged.
     int x = 0, y = 0;
     if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
-    hover = {};
     const Window::InputRect at = rectangle();
     procMouseMove(x - at.left, y - at.top);
 }

@@ -582,11 +582,13 @@ void EffectTimeSettingComponent::showTargetMenu() {
     if (targets.empty()) return showTip(L"時間制御の設定対象の項目がありません");
     Window::PopupMenu menu;
     for (const EffectItemTarget& t : targets) {
-        const Window::BaseMenu::Item entry = menu.insertItem(getTargetLabel(t), [this, t] {
-            // The marker still holds its place in the object targeted before, if any.
-            if (curve.setTarget(t)) showCursorFrame();
-            updateTitle();
-        });
+        // Effect and item names are the effects' and scripts' own: an "&" in one is shown as written.
+        const Window::BaseMenu::Item entry =
+            menu.insertItem(Window::BaseMenu::literalText(getTargetLabel(t)), [this, t] {
+                // The marker still holds its place in the object targeted before, if any.
+                if (curve.setTarget(t)) showCursorFrame();
+                updateTitle();
+            });
         Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == curve.target.item);
     }
     menu.show();

@@ -289,7 +289,7 @@ void EffectTimeSettingControl::endDrag() {
 
 void EffectTimeSettingControl::procLeftUp(int x, int y) {
     endDrag();
-    hover = {};
+    // The hover still names the dragged part: the test against it redraws when the pointer has left it.
     procMouseMove(x, y);
 }
 
@@ -301,7 +301,6 @@ void EffectTimeSettingControl::procCaptureEnd() {
     // not on the part that was dragged.
     int x = 0, y = 0;
     if (!Platform::Ui::cursorPos(x, y) || !Platform::Ui::screenToClient(window(), x, y)) return;
-    hover = {};
     const Window::InputRect at = rectangle();
     procMouseMove(x - at.left, y - at.top);
 }
@@ -583,11 +582,13 @@ void EffectTimeSettingComponent::showTargetMenu() {
     if (targets.empty()) return showTip(L"時間制御の設定対象の項目がありません");
     Window::PopupMenu menu;
     for (const EffectItemTarget& t : targets) {
-        const Window::BaseMenu::Item entry = menu.insertItem(getTargetLabel(t), [this, t] {
-            // The marker still holds its place in the object targeted before, if any.
-            if (curve.setTarget(t)) showCursorFrame();
-            updateTitle();
-        });
+        // Effect and item names are the effects' and scripts' own: an "&" in one is shown as written.
+        const Window::BaseMenu::Item entry =
+            menu.insertItem(Window::BaseMenu::literalText(getTargetLabel(t)), [this, t] {
+                // The marker still holds its place in the object targeted before, if any.
+                if (curve.setTarget(t)) showCursorFrame();
+                updateTitle();
+            });
         Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == curve.target.item);
     }
     menu.show();

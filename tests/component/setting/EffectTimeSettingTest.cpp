@@ -316,6 +316,37 @@ TEST_F(TimeWindowTest, APresetNameShowsItsAmpersandAsTyped) {
     });
 }
 
+// An item name is the effect's or script's own: an "&" in it reaches the title's target popup doubled, so
+// the entry shows the name as written instead of taking the next letter as its key.
+TEST_F(TimeWindowTest, AnItemNameShowsItsAmpersandAsWrittenInTheTargetPopup) {
+    namespace T = Platform::Ui::Testing;
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& size = SettingProgram::item<Effect::EffectItemNumber>(*text, L"テキスト", L"サイズ");
+        timeControl(*text, size);
+        size.name = L"R&D";
+        window.openTarget(text, &size);
+        edit->setFocusObject(text);  // the output effect has no timed item: no target
+        ASSERT_FALSE(window.curve.target);
+        std::vector<std::wstring> shown;
+        T::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            for (const Platform::Ui::MenuItem& item : items) shown.push_back(item.text);
+            return items.empty() ? 0 : items.front().id;
+        });
+        const Window::ControlRect& bar = window.title.controlRect;
+        const int x = bar.left + 20, y = bar.top + bar.height / 2;
+        const Platform::Ui::WindowHandle handle = window.controlWindow();
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, x, y, 0, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"テキスト [R&&D]"}));
+        EXPECT_EQ(window.curve.target.item, &size);
+        EXPECT_EQ(window.titleText, L"テキスト [R&D] 直線移動(時間制御)");
+    });
+}
+
 // The panel's options, as the curve's right-click menu ends with them: the exact labels in order, a check
 // mark only for a value above 0, and a choice that stores 1 or 0 whatever odd value the settings held.
 TEST_F(TimeWindowTest, TheWindowMenuChecksAndTogglesItsThreeOptions) {

@@ -67,6 +67,20 @@ protected:
             if (e.text == text) return &e;
         return nullptr;
     }
+    // The control's pixels as the window shows them.
+    std::vector<std::uint8_t> shownPixels() {
+        Media::RenderTargetWindow* host = timeWindow().controlRenderTarget();
+        if (!host || !host->windowTarget()) return {};
+        const auto& bitmap = host->windowTarget()->target();
+        const Window::ControlRect& at = curve().fullRect;
+        std::vector<std::uint8_t> pixels;
+        for (int row = 0; row < at.height; ++row) {
+            const std::uint8_t* from = bitmap->pixels() + static_cast<std::size_t>(at.top + row) * bitmap->stride() +
+                                       static_cast<std::size_t>(at.left) * 4;
+            pixels.insert(pixels.end(), from, from + static_cast<std::size_t>(at.width) * 4);
+        }
+        return pixels;
+    }
     std::shared_ptr<Edit::Object> object;
 };
 
@@ -263,6 +277,49 @@ TEST_F(TimeCurveControlTest, ACaptureTakenMidDragEndsTheStepAndHighlightsWhatThe
         EXPECT_EQ(undoSteps(), before + 1);
         EXPECT_EQ(curve().hover.part, Component::TimeCurve::kEndPoint);
         EXPECT_EQ(curve().hover.index, 1);
+    });
+}
+
+// A drag that ends with the pointer away from the dragged point (an end point pulled sideways, a capture
+// taken while the pointer rests on the empty plot) takes the highlight off the point on the screen too:
+// what the window shows is what a fresh paint of the control draws.
+TEST_F(TimeCurveControlTest, ADragEndingAwayFromItsPointLeavesNoHighlightOnTheScreen) {
+    run([&] {
+        openTimedX();
+        timeWindow().displaySectionTime = 0;
+        timeWindow().displaySectionPosition = 0;
+        edit->setCurrentFrame(500);  // no marker
+        ASSERT_GE(curve().plot.w, 200);
+        const auto freshlyPainted = [&] {
+            curve().procPaint();
+            return shownPixels();
+        };
+        const std::vector<double> start{0, 0, 0.1, 0, 0.5, 0.4, 0.1, 0, 1, 1, 0.1, 0};
+
+        // An end point moves only up and down: the pointer ends 120 pixels right of it.
+        curve().setControlValues(start);
+        drag(px(0), py(0), px(0) + 120, py(0));
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kNone);
+        std::vector<std::uint8_t> shown = shownPixels();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown == freshlyPainted()) << "the end point is still drawn highlighted after the release";
+
+        // The capture taken away mid-drag while the pointer rests on the empty plot.
+        curve().setControlValues(start);
+        int sx = px(0.25), sy = py(0.9);
+        ASSERT_TRUE(Platform::Ui::clientToScreen(timeWindow().controlWindow(), sx, sy));
+        if (!Platform::Ui::setCursorPos(sx, sy)) GTEST_SKIP() << "the window system does not move the pointer";
+        Platform::Ui::processPendingMessages();
+        mouse(T::MouseEventKind::Move, px(0.5), py(0.4));
+        mouse(T::MouseEventKind::Press, px(0.5), py(0.4), T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.5) + 10, py(0.4), T::LeftButton);
+        mouse(T::MouseEventKind::Move, px(0.5) + 20, py(0.4), T::LeftButton);
+        ASSERT_EQ(curve().dragPart, Component::TimeCurve::kMiddlePoint);
+        Platform::Ui::releaseCapture();
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(curve().hover.part, Component::TimeCurve::kNone);
+        shown = shownPixels();
+        EXPECT_TRUE(shown == freshlyPainted()) << "the middle point is still drawn highlighted after the capture loss";
     });
 }
 

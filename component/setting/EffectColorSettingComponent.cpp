@@ -94,9 +94,10 @@ EffectColorSettingComponent::EffectColorSettingComponent()
         if (targets.empty()) return showTip(L"色の設定対象項目がありません");
         Window::PopupMenu menu;
         for (const ColorTarget& t : targets) {
-            const Window::BaseMenu::Item entry = menu.insertItem(colorTargetLabel(t), [this, t] {
-                setTarget(t.object, static_cast<Effect::EffectItemColor*>(t.item), false);
-            });
+            // Effect and item names are the effects' and scripts' own: an "&" in one is shown as written.
+            const Window::BaseMenu::Item entry = menu.insertItem(
+                Window::BaseMenu::literalText(colorTargetLabel(t)),
+                [this, t] { setTarget(t.object, static_cast<Effect::EffectItemColor*>(t.item), false); });
             Window::BaseMenu::checkItem(menu.setRadioCheck(entry), t.item == target.item);
         }
         menu.show();

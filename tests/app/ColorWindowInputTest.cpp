@@ -167,6 +167,30 @@ TEST_F(ColorWindowInputTest, ARightClickOnTheWindowOpensItsMenuWhoseBaseAngleTur
     EXPECT_NE(ini.find("ColorCircleAngle=90", section), std::string::npos);
 }
 
+// A click on the title bar offers the focus object's colour items; an "&" in an item's name is shown as
+// written, not taken as the entry's shortcut mark.
+TEST_F(ColorWindowInputTest, TheTitleBarsTargetMenuShowsAnAmpersandInAnItemNameAsWritten) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_NE(object, nullptr);
+        auto& item = itemOf<Effect::EffectItemColor>(*object, L"文字色");
+        item.name = L"R&D";
+        edit->setFocusObject(object);
+        std::vector<std::wstring> shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) {
+            for (const Ui::MenuItem& entry : items) shown.push_back(entry.text);
+            return commandAt(items, L"テキスト [R&&D]");
+        });
+        const auto& bar = w.title.controlRect;
+        leftClick(bar.left + 20, bar.top + bar.height / 2);
+        Ui::processPendingMessages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), L"テキスト [R&&D]");
+        EXPECT_EQ(w.target.item, &item);
+    });
+}
+
 // The cell menu in its order, with the clear item greyed on an unnamed cell; storing the current colour
 // rewrites the palette file; naming a cell with another preset colour's name asks first, and a refusal brings
 // the name dialog back with the typed name.

@@ -164,6 +164,12 @@ LogComponent::LogComponent()
     acceptRightButton = true;
     acceptContextMenu = true;
     header.menuFiller = [this](Window::BaseMenu& menu) { fillWindowMenu(menu); };
+    // A floating window's caption carries the title and its header is not shown: the text and the
+    // vertical bar take the window from its top instead of leaving the header's band unpainted.
+    if (isFloating()) {
+        verticalBar.y = 0;
+        view.y = 0;
+    }
     verticalBar.initialize(Setting::ScrollBarSize, 0);
     horizontalBar.initialize(0, Setting::ScrollBarSize / 2 + 1);
     // A wheel over the horizontal bar scrolls the lines too: the panel passes it to the vertical bar.

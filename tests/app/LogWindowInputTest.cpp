@@ -22,6 +22,7 @@
 #include "system/Clipboard.h"
 #include "system/Log.h"
 #include "system/Logger.h"
+#include "window/WindowFloating.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -404,6 +405,63 @@ TEST_F(LogWindowInputTest, AWindowFloatedAndDockedFromItsMenuIsRebuiltFollowingT
             ASSERT_FALSE(shown.empty());
             EXPECT_NE(shown.front().text.find("row 149"), std::string::npos) << shown.front().text;
         }
+    });
+}
+
+// Floated from its own menu, the window's caption carries the title: no header band is left above the
+// text, whose empty rows reach the window's top edge in the view's colour, and the vertical bar starts
+// there too.
+TEST_F(LogWindowInputTest, AFloatingWindowsTextStartsAtItsTopEdge) {
+    runWithPanel([&] {
+        Component::LogComponent& docked = *panel;
+        docked.clearLog();
+        System::Log::info("LogWindowInputTest", "%s", "only line");
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            const std::function<std::uint32_t(const Window::MenuModel&)> find = [&](const Window::MenuModel& m) {
+                for (const Window::MenuEntry& entry : m.entries) {
+                    if (entry.text == L"ウィンドウを分離") return entry.id;
+                    if (entry.subMenu)
+                        if (const std::uint32_t id = find(*entry.subMenu)) return id;
+                }
+                return std::uint32_t{0};
+            };
+            return find(menu.model());
+        });
+        rightClickAt(centreX(docked.view), centreY(docked.view));
+        Window::PopupMenu::setTracker({});
+        panel = System::Singleton<Component::LogComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        Component::LogComponent& log = *panel;
+        ASSERT_TRUE(log.isFloating());
+        ASSERT_NE(log.floatingWindow(), nullptr);
+        for (int i = 0; i < 50 && log.view.totalLines != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        ASSERT_EQ(log.view.totalLines, 1);
+        ASSERT_GT(log.view.visibleRows, 3);
+        EXPECT_FALSE(log.header.visible);
+        EXPECT_EQ(log.view.controlRect.top, 0);
+        EXPECT_EQ(log.verticalBar.controlRect.top, 0);
+
+        const Ui::WindowHandle window = log.floatingWindow()->window();
+        System::Singleton<Window::WindowService>::instance()->redraw();
+        Ui::processPendingMessages();
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(window, &width, &height);
+        ASSERT_GE(width, log.view.controlRect.width);
+        ASSERT_GT(height, Control::TitleHeaderControl::barHeight() + log.view.lineHeight);
+        const auto at = [&](int x, int y) {
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        // An empty row of the view, the same before and after the change, gives the view's colour; the
+        // one line sits at the bottom.
+        const std::uint32_t empty = at(2, Control::TitleHeaderControl::barHeight() + 2);
+        int other = 0;
+        for (int y = 0; y < Control::TitleHeaderControl::barHeight(); y += 3)
+            for (int x = 0; x < log.view.controlRect.width; ++x) other += at(x, y) != empty;
+        EXPECT_EQ(other, 0);
+        log.setFloating(false);
     });
 }
 

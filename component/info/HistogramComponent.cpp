@@ -201,6 +201,9 @@ HistogramComponent::HistogramComponent()
       labelWidth(measureLabelWidth()) {
     acceptContextMenu = true;
     header.menuFiller = [this](Window::BaseMenu& menu) { fillWindowMenu(menu); };
+    // A floating window's caption carries the title and its header is not shown: the panes take the
+    // window from its top instead of leaving the header's band unpainted.
+    if (isFloating()) area.y = 0;
     for (std::size_t i = 0; i < kPaneCount; ++i) {
         panes[i] = std::make_shared<HistogramPane>(kPaneColors[i]);
         layouts[i] = std::make_unique<Control::LayoutControl>(&area, 0.0f, 0.25f * static_cast<float>(i), 1.0f,

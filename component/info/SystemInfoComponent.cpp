@@ -106,6 +106,8 @@ SystemInfoComponent::SystemInfoComponent()
       info(*this, &container, 0, Control::TitleHeaderControl::barHeight(), 0, 0) {
     acceptContextMenu = true;
     header.menuFiller = [this](Window::BaseMenu& menu) { fillWindowMenu(menu); };
+    // Floating, the header is not shown (the caption carries the title): the text starts at the top.
+    if (isFloating()) info.y = 0;
     procMove();
 }
 

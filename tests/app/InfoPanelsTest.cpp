@@ -419,6 +419,42 @@ TEST_F(InfoPanelsTest, SystemInformationPaintsItsTextInsetAndOffersOnlyTheWindow
     }
 }
 
+// Floated through the window menu of their own body, the system information and histogram panels are built
+// again without their header (the floating window's caption carries the title), and their content starts at
+// the window's top edge rather than below an unpainted band.
+TEST_F(InfoPanelsTest, FloatedInformationPanelsStartTheirContentAtTheTopEdge) {
+    std::vector<std::tuple<bool, bool, int>> shown;  // floating, header shown, content top
+    ProgramTest::runProgramWith([&] {
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        const std::function<std::uint32_t(const Ui::MenuItems&)> detach = [&](const Ui::MenuItems& items) {
+            for (const Ui::MenuItem& item : items) {
+                if (item.text == L"ウィンドウを分離") return item.id;
+                if (const std::uint32_t id = detach(item.children)) return id;
+            }
+            return std::uint32_t{0};
+        };
+        const auto floatFromItsMenu = [&](Window::ControlPanel& panel, const Window::WindowControl& body) {
+            windows.toggleClient(&panel);
+            Ui::processPendingMessages();
+            const Window::ControlRect r = body.controlRect;
+            Ui::Testing::scriptPopupMenuChoice(detach);
+            rightClickMenus(Window::WindowService::mainWindowHandle(), r.left + r.width / 2, r.top + r.height / 2);
+        };
+        floatFromItsMenu(*System::Singleton<Component::SystemInfoComponent>::instance(),
+                         System::Singleton<Component::SystemInfoComponent>::instance()->info);
+        auto& info = *System::Singleton<Component::SystemInfoComponent>::instance();
+        shown.emplace_back(info.isFloating(), info.header.visible, info.info.controlRect.top);
+        floatFromItsMenu(*System::Singleton<Component::HistogramComponent>::instance(),
+                         System::Singleton<Component::HistogramComponent>::instance()->area);
+        auto& histogram = *System::Singleton<Component::HistogramComponent>::instance();
+        shown.emplace_back(histogram.isFloating(), histogram.header.visible, histogram.graphs[0]->controlRect.top);
+        info.setFloating(false);
+        histogram.setFloating(false);
+    });
+    const std::vector<std::tuple<bool, bool, int>> expected(2, {true, false, 0});
+    EXPECT_EQ(shown, expected);
+}
+
 // ---- the histogram -------------------------------------------------------------------------------------
 
 TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown) {

@@ -1039,6 +1039,37 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
     });
 }
 
+// A mode of a track-bar script in the script folder, picked from the movement menu: the item takes the
+// header's speed line (accelerate on, decelerate off, whatever the mode before had set) and its parameter.
+TEST_F(SettingWindowTest, AScriptModePickedFromTheMenuTakesItsHeadersSpeedAndParameter) {
+    dir.write("data/Script/ease.tra2", "--speed:1,0\n--param:強さ,50\n--label:揺れ方\nreturn 0\n");
+    dir.write("data/module.ini", "[ease.tra2]\r\ntrust=1\r\n");
+    runWithWindow([this] {
+        const auto object = makeSelected(1, L"図形", L"").front();
+        const auto choose = [this](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            clickAt(x->movementButton->controlRect.left + 6, centreY(*x->movementButton), true);
+            Window::PopupMenu::setTracker({});
+        };
+        using Item = Effect::EffectItemNumber;
+        const Item& x = itemOf<Item>(*object, L"X");
+        choose(L"補間移動");
+        ASSERT_EQ(std::wstring(x.movement()->name), L"補間移動");
+        ASSERT_EQ(x.flags & (Item::kAccelerate | Item::kDecelerate), Item::kAccelerate | Item::kDecelerate);
+        choose(L"ease");
+        ASSERT_NE(x.movement(), nullptr);
+        EXPECT_EQ(std::wstring(x.movement()->name), L"ease");
+        EXPECT_EQ(x.flags & (Item::kAccelerate | Item::kDecelerate), Item::kAccelerate);
+        EXPECT_EQ(x.params, std::vector<double>{50});
+        EXPECT_EQ(Effect::EffectService::instance()->findMovement(L"ease").label.value(), L"揺れ方");
+    });
+}
+
 TEST_F(SettingWindowTest, TheMovementButtonOpensItsMenuAndWithAltTheMovementsSettingsAtOnce) {
     runWithWindow([this] {
         makeSelected(1, L"図形", L"");

@@ -432,9 +432,17 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
 }
 
 void TextDraw::placeGlyph(std::uint32_t codePoint) {
+    // How far a glyph stands out of its column on each side, beyond what its bearings show: it is centred
+    // across the column by its advance, so one wider than the column (a per-mille sign, a wide symbol)
+    // reaches past both of its sides by half the difference. The side overhangs take that room, so that
+    // neither the text block nor the glyph's own cell cuts it.
+    float beyond = 0;
     if (vertical_) {
         glyph_.setGlyphVertical(face_, codePoint);
         glyph_.offsetX = -glyph_.advanceX * 0.5f - lineAscent;
+        beyond = std::max(0.0f, (glyph_.advanceX - face_.lineHeight) * 0.5f);
+        glyph_.leftOverhang = std::max(0.0f, beyond - glyph_.leftBearing);
+        glyph_.rightOverhang = std::max(0.0f, beyond - glyph_.rightBearing);
     } else {
         glyph_.setGlyph(face_, codePoint);
         glyph_.offsetY = lineAscent;
@@ -452,8 +460,8 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
             }
             overhangTop = std::max(overhangTop, margin_ - g.topBearing - penY);
             overhangBottom = std::max(overhangBottom, shadowMargin_ - g.bottomBearing);
-            overhangRight = std::max(overhangRight, shadowMargin_ + penX - g.rightBearing);
-            overhangLeft = std::max(overhangLeft, margin_ - g.leftBearing);
+            overhangRight = std::max(overhangRight, shadowMargin_ + penX + beyond - g.rightBearing);
+            overhangLeft = std::max(overhangLeft, margin_ + beyond - g.leftBearing);
         } else {
             // The ink never starts left of the line's start (as for columns, only for ink before the pen).
             if (g.leftBearing < 0 && g.leftBearing + penX < 0) {

@@ -369,6 +369,40 @@ TEST_F(TextInputTest, ABlurOnSeparateCharactersBlursEachOnItsOwn) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1) << k;
 }
 
+// In vertical writing a glyph wider than its column (DejaVu's per-mille sign is a third wider than the
+// em) is centred across the column and stands out of it on both sides: the text image, and the image of
+// the character on its own, hold all of its ink, as much as the same glyph shows written horizontally.
+TEST_F(TextInputTest, AGlyphWiderThanItsColumnKeepsAllItsInk) {
+    const auto alphaOf = [](const Image& image) {
+        double sum = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y)
+            for (std::uint32_t x = 0; x < image.width; ++x) sum += image.at(x, y)[3];
+        return sum;
+    };
+    const auto edgeAlpha = [](const Image& image) {
+        double sum = 0;
+        for (std::uint32_t y = 0; y < image.height; ++y) sum += image.at(0, y)[3] + image.at(image.width - 1, y)[3];
+        return sum;
+    };
+    std::vector<Seen> seen;
+    auto input = addText(L"\u2030", 0, {watcher(seen)});
+    input->size.setValue(64, 0);
+    renderFrame();
+    ASSERT_EQ(seen.size(), 1u);
+    const double horizontal = alphaOf(seen[0].image);
+    ASSERT_GT(horizontal, 500);
+    for (const bool perCharacter : {false, true}) {
+        SCOPED_TRACE(perCharacter ? "per character" : "whole text");
+        input->alignment.value = 9;  // 縦書 上寄[右]
+        input->perCharacter.value = perCharacter;
+        seen.clear();
+        renderFrame();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NEAR(alphaOf(seen[0].image), horizontal, horizontal * 0.01);
+        EXPECT_EQ(edgeAlpha(seen[0].image), 0) << "ink on the image's left or right edge";
+    }
+}
+
 // Characters drawn as objects of their own stand unturned: the text's outline in the edit preview keeps the
 // screen's axes however the output turns it, and offers no corner handles.
 TEST_F(TextInputTest, SeparateCharactersAreOutlinedAlongTheScreensAxes) {

@@ -349,6 +349,38 @@ TEST_F(WholeExportTest, SequencesHoldTheRenderersFrames) {
     EXPECT_EQ(balloons, 2);
 }
 
+// A scene exported at half its size in both directions: each written pixel is the mean of the 2 × 2 block
+// of the frame the renderer draws, so the frames are scaled by area, not cut or sampled.
+TEST_F(WholeExportTest, AnOutputSizeOfHalfTheSceneWritesEachFrameAveragedByArea) {
+    scene().outputWidth = static_cast<std::int32_t>(kWidth / 2);
+    scene().outputHeight = static_cast<std::int32_t>(kHeight / 2);
+    auto run_ = std::make_shared<Plugin::SequentialFileSaveFile>(file(L"half.png"), scene(), service.get(), true, 100);
+    ASSERT_TRUE(run_->prepareFileNames());
+    run(run_);
+    const Media::ImageService images;
+    for (const std::int32_t f : {0, kFrames / 2, kFrames - 1}) {
+        SCOPED_TRACE(f);
+        const std::shared_ptr<ImageBuffer> got = images.loadFromFile(run_->fileName(f));
+        const std::shared_ptr<ImageBuffer> whole = rendered(f, Media::ImageFormat::kBGRX, false);
+        ASSERT_NE(got, nullptr);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(got->width, kWidth / 2);
+        ASSERT_EQ(got->height, kHeight / 2);
+        int worst = 0;
+        for (std::uint32_t y = 0; y < got->height; ++y)
+            for (std::uint32_t x = 0; x < got->width; ++x) {
+                const Bgr a = bgrAt(*whole, 2 * x, 2 * y), b = bgrAt(*whole, 2 * x + 1, 2 * y);
+                const Bgr c = bgrAt(*whole, 2 * x, 2 * y + 1), d = bgrAt(*whole, 2 * x + 1, 2 * y + 1);
+                const Bgr p = bgrAt(*got, x, y);
+                const auto mean = [](int u, int v, int w, int z) { return (u + v + w + z) / 4.0; };
+                worst = std::max({worst, int(std::lround(std::abs(p.b - mean(a.b, b.b, c.b, d.b)))),
+                                  int(std::lround(std::abs(p.g - mean(a.g, b.g, c.g, d.g)))),
+                                  int(std::lround(std::abs(p.r - mean(a.r, b.r, c.r, d.r))))});
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(WholeExportTest, ALitShadowedCameraRangeExportsTheFramesTheRendererDraws) {
     // Below the scene's objects: a camera with one shadowed light over a plane and a blocker in front of it.
     Media::Direct3DService& d3d = Media::Direct3DService::Get();

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <thread>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "media/AudioBuffer.h"
+#include "platform/os/HResult.h"
 #include "render/RenderAudioWorker.h"
 #include "render/XAudio2Service.h"
 #include "system/EventService.h"
@@ -240,18 +242,24 @@ void MoviePlayer::setVolume(std::int32_t value) {
 // ---- The tick ----
 
 void MoviePlayer::onTimer() {
+    // The tick runs from the message loop, where an error would end the program: playback ends
+    // instead, and the error is shown. Memory running out in a tick is such an error too.
+    std::optional<System::Exception::Error> failure;
     try {
         tick();
     } catch (const System::Exception::Error& error) {
-        // The tick runs from the message loop, where an error would end the program: playback ends
-        // instead, and the error is shown.
-        System::Log::error("Render::MoviePlayer::onTimer", "playback stopped.\n%s", error.what());
-        Dialog::postException(error);
-        try {
-            stop(false);
-        } catch (const System::Exception::Error& again) {
-            System::Log::error("Render::MoviePlayer::onTimer", "%s", again.what());
-        }
+        failure = error;
+    } catch (const std::bad_alloc&) {
+        failure =
+            System::Exception::fromHResult("operator new", "Render::MoviePlayer::onTimer", Platform::Os::E_OUTOFMEMORY);
+    }
+    if (!failure) return;
+    System::Log::error("Render::MoviePlayer::onTimer", "playback stopped.\n%s", failure->what());
+    Dialog::postException(*failure);
+    try {
+        stop(false);
+    } catch (const System::Exception::Error& again) {
+        System::Log::error("Render::MoviePlayer::onTimer", "%s", again.what());
     }
 }
 

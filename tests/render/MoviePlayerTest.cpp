@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +285,21 @@ TEST_F(MoviePlayerTest, BufferingFirstHoldsTheClockAndShowsTheFillUntilTheSoundS
     tick();
     EXPECT_EQ(status.size(), count) << "the footer is left alone once the sound runs";
     player().stop(false);
+}
+
+// A tick that runs out of memory ends the playback and leaves the message loop running: the failure is
+// logged, playback stops and the next tick does nothing.
+TEST_F(MoviePlayerTest, ATickThatRunsOutOfMemoryStopsThePlaybackInsteadOfLeavingTheLoop) {
+    bool failed = false;
+    player().hooks.setStatus = [&failed](const std::wstring&, const std::wstring&, double) {
+        if (!std::exchange(failed, true)) throw std::bad_alloc();
+    };
+    player().play(Render::kTaskPlayerEdit, true);
+    ASSERT_TRUE(player().isPlaying());
+    EXPECT_NO_THROW(player().onTimer());
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_NO_THROW(player().onTimer());
+    EXPECT_FALSE(player().isPlaying());
 }
 
 // The volume control's value reaches the sound clamped to 0 .. 100 and is kept in "Volume", which the

@@ -1,8 +1,8 @@
 // カメラ制御 through the render service, and its camera maths: a default camera shows its range exactly as
 // the frame without it; the field of view against the frame's height, a target on another layer's object,
 // the lights that a later camera range of the frame shares; the focal distance, the view along +Z for a
-// target at the eye, the target that follows the camera on its own layer, the roll and a view straight
-// down are checked on the matrices; rows and a depth blur that a script moves to no number or infinity.
+// target at the eye, the target that follows the camera on its own layer, the roll, the lighting pass's corner rays and
+// a view straight down are checked on the matrices; rows and a depth blur that a script moves to no number or infinity.
 
 #include <cmath>
 #include <limits>
@@ -279,6 +279,56 @@ TEST(CameraMaths, FocalDistanceAndViewDirections) {
     EXPECT_NEAR(q.x, 100.0f / 960, 1e-6);
     EXPECT_NEAR(q.y, -50.0f / 540, 1e-6);
     EXPECT_NEAR(q.z, 0.05f, 1e-6);
+}
+
+// The lighting pass's rays: from the frame's corners on the focal plane (top left, top right, bottom right,
+// bottom left) back to the eye, in world space, worked out by hand for a 1920 x 1080 frame.
+TEST(CameraMaths, CornerRaysRunFromTheFrameCornersToTheEye) {
+    struct Case {
+        const char* name;
+        Media::Float4 eye, target;
+        float tilt;
+        // E − C of each corner before normalising.
+        float rays[4][3];
+    };
+    const Case cases[] = {
+        {"default camera",
+         {0, 0, -1024, 1},
+         {0, 0, 0, 1},
+         0,
+         {{960, 540, -1024}, {-960, 540, -1024}, {-960, -540, -1024}, {960, -540, -1024}}},
+        {"moved without turning",
+         {100, -50, -1024, 1},
+         {100, -50, 0, 1},
+         0,
+         {{960, 540, -1024}, {-960, 540, -1024}, {-960, -540, -1024}, {960, -540, -1024}}},
+        // The roll turns the corners a quarter about the viewing axis: the frame's top left looks at the scene's
+        // lower left.
+        {"rolled a quarter turn",
+         {0, 0, -1024, 1},
+         {0, 0, 0, 1},
+         90,
+         {{540, -960, -1024}, {540, 960, -1024}, {-540, 960, -1024}, {-540, -960, -1024}}},
+        // Looking along −X from the right: the frame's left is −Z, its depth +X.
+        {"looking along -X",
+         {1024, 0, 0, 1},
+         {0, 0, 0, 1},
+         0,
+         {{1024, 540, 960}, {1024, 540, -960}, {1024, -540, -960}, {1024, -540, 960}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraParameters camera;
+        camera.eye = c.eye;
+        camera.target = c.target;
+        camera.tilt = c.tilt;
+        const std::array<float, 12> rays = CameraControl::cornerRays(camera, 1920, 1080);
+        for (int i = 0; i < 4; ++i) {
+            const float* r = c.rays[i];
+            const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(rays[i * 3 + k], r[k] / length, 1e-5) << "corner " << i;
+        }
+    }
 }
 
 TEST_F(CameraControlTest, TargetOnTheCamerasOwnLayerMovesWithIt) {

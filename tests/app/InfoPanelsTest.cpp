@@ -19,6 +19,7 @@
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/ObjectListComponent.h"
 #include "component/info/ExplorerComponent.h"
 #include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
@@ -453,6 +454,65 @@ TEST_F(InfoPanelsTest, FloatedInformationPanelsStartTheirContentAtTheTopEdge) {
     });
     const std::vector<std::tuple<bool, bool, int>> expected(2, {true, false, 0});
     EXPECT_EQ(shown, expected);
+}
+
+// A panel floated from its own window menu is built again: the new panel is in each of its lists once,
+// after the records of everything that stayed, which keep their order.
+TEST_F(InfoPanelsTest, AFloatedPanelIsRegisteredOnceAfterThoseThatStayed) {
+    using Owners = std::vector<Event::EventInstance*>;
+    struct Lists {
+        Owners frame, focus, scene, object, selection;
+    };
+    Lists before, after;
+    Event::EventInstance* old = nullptr;
+    Event::EventInstance* rebuilt = nullptr;
+    bool floating = false;
+    ProgramTest::runProgramWith([&] {
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        const auto lists = [&] {
+            return Lists{events.owners(events.changeFrameHandlers), events.owners(events.changeFocusObjectHandlers),
+                         events.owners(events.changeSceneHandlers), events.owners(events.updateObjectHandlers),
+                         events.owners(events.changeSelectObjectHandlers)};
+        };
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        auto* panel = System::Singleton<Component::ObjectListComponent>::instance();
+        if (panel->isHidden()) windows.toggleClient(panel);
+        Ui::processPendingMessages();
+        old = panel;
+        before = lists();
+        const std::function<std::uint32_t(const Ui::MenuItems&)> detach = [&](const Ui::MenuItems& items) {
+            for (const Ui::MenuItem& item : items) {
+                if (item.text == L"ウィンドウを分離") return item.id;
+                if (const std::uint32_t id = detach(item.children)) return id;
+            }
+            return std::uint32_t{0};
+        };
+        const Window::ControlRect r = panel->list.controlRect;
+        Ui::Testing::scriptPopupMenuChoice(detach);
+        rightClickMenus(Window::WindowService::mainWindowHandle(), r.left + r.width / 2, r.top + r.height - 4);
+        Ui::processPendingMessages();
+        auto* now = System::Singleton<Component::ObjectListComponent>::instance();
+        rebuilt = now;
+        floating = now->isFloating();
+        after = lists();
+        now->setFloating(false);
+    });
+    ASSERT_TRUE(floating) << "floated from its menu";
+    const auto expected = [&](const Owners& owners) {
+        Owners kept;
+        for (Event::EventInstance* owner : owners)
+            if (owner != old) kept.push_back(owner);
+        kept.push_back(rebuilt);
+        return kept;
+    };
+    for (const auto& [name, was, is] :
+         {std::tuple{"frame", &before.frame, &after.frame}, std::tuple{"focus object", &before.focus, &after.focus},
+          std::tuple{"scene", &before.scene, &after.scene}, std::tuple{"object", &before.object, &after.object},
+          std::tuple{"object selection", &before.selection, &after.selection}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::count(was->begin(), was->end(), old), 1);
+        EXPECT_EQ(*is, expected(*was));
+    }
 }
 
 // ---- the histogram -------------------------------------------------------------------------------------

@@ -13,8 +13,12 @@
 #include <optional>
 
 #include "component/TimelineFixture.h"
+#include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
@@ -384,6 +388,47 @@ TEST_F(BarMenuTest, OpenKeepsTheReadableObjectsAndSaveWritesTheFileBack) {
         EXPECT_NE(text.find("focus=1\r\n"), std::string::npos);
         EXPECT_EQ(text.find("[layer."), std::string::npos) << "default layers have no section";
         EXPECT_TRUE(text.ends_with("[plugin.0]\r\nplugin.name=P\r\na=1\r\nb=2\r\n")) << text;
+    });
+}
+
+// A project whose folder was moved, opened through the dialog: the one question is the main window's own
+// modal box, and with OK the missing media follow the file into its new folder.
+TEST_F(BarMenuTest, OpeningAMovedProjectAsksOverTheMainWindowAndMovesItsMissingMedia) {
+    run([this](Component::EditComponent&) {
+        const std::wstring oldFolder = wide(dir.path() / "before") + L"/";
+        const std::wstring newFolder = wide(dir.path() / "after") + L"/";
+        std::filesystem::create_directories(dir.path() / "after");
+        {
+            Edit::Project project;
+            project.path = oldFolder + L"p.mbp2";
+            Edit::Scene& scene = *project.findOrCreateScene(0);
+            auto object = scene.createObject(L"画像ファイル", 0, 0, 9);
+            for (Effect::EffectItem* item : object->effects[0]->items)
+                if (item->getFilePath()) item->setFilePath((oldFolder + L"media/a.png").c_str());
+            scene.updateLayerLanes();
+            Edit::ProjectFile::saveFile(project, newFolder + L"p.mbp2");
+        }
+        undo().setModified(false);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, newFolder + L"p.mbp2"});
+        choose(L"プロジェクトを開く");
+        Ui::processPendingMessages();
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.owner, mainWindow);
+        EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window takes no input while it asks";
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow)) << "and takes it again afterwards";
+
+        std::wstring media = L"(none)";
+        const auto& objects = edit().project.findScene(0)->getLayerLane(0).objects;
+        if (objects.size() == 1)
+            for (Effect::EffectItem* item : objects[0]->effects[0]->items)
+                if (const wchar_t* path = item->getFilePath()) media = path;
+        EXPECT_EQ(media, newFolder + L"media/a.png");
+        EXPECT_EQ(edit().project.path, newFolder + L"p.mbp2");
     });
 }
 

@@ -53,6 +53,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/SyncEvent.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ListBox.h"
@@ -553,6 +554,35 @@ TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown
     EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
     EXPECT_TRUE(bitmapMade);
     EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+}
+
+// A result that arrives after the panel was hidden is not shown: what the panel displays stays as it was.
+TEST_F(InfoPanelsTest, AHistogramThatArrivesAfterThePanelWasHiddenIsNotShown) {
+    std::wstring hiddenText = L"(not run)";
+    bool finished = false;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::HistogramComponent>::instance();
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+        frame.allocate(2, 1);
+        const std::uint8_t pixels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+        std::memcpy(frame.row(0), pixels, 8);
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        // The analysis is queued while the panel is shown; the panel is hidden before its command is served.
+        panel.updateHistogramFrame(frame);
+        panel.setVisible(false);
+        Sync::Event done;
+        events.postUntagged([&] { done.set(); });
+        finished = done.waitFor(5000);
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        hiddenText = panel.texts[0]->text;
+    });
+    EXPECT_TRUE(finished) << "the analysis ran";
+    EXPECT_EQ(hiddenText, L"");
 }
 
 // The edit preview hands every frame it shows to the histogram, as the program connects them, each channel

@@ -19,6 +19,7 @@
 #include "app/ProgramRun.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
+#include "component/ObjectListComponent.h"
 #include "component/info/ExplorerComponent.h"
 #include "component/info/HistogramComponent.h"
 #include "component/info/LogComponent.h"
@@ -52,6 +53,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
+#include "system/SyncEvent.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ListBox.h"
@@ -455,6 +457,65 @@ TEST_F(InfoPanelsTest, FloatedInformationPanelsStartTheirContentAtTheTopEdge) {
     EXPECT_EQ(shown, expected);
 }
 
+// A panel floated from its own window menu is built again: the new panel is in each of its lists once,
+// after the records of everything that stayed, which keep their order.
+TEST_F(InfoPanelsTest, AFloatedPanelIsRegisteredOnceAfterThoseThatStayed) {
+    using Owners = std::vector<Event::EventInstance*>;
+    struct Lists {
+        Owners frame, focus, scene, object, selection;
+    };
+    Lists before, after;
+    Event::EventInstance* old = nullptr;
+    Event::EventInstance* rebuilt = nullptr;
+    bool floating = false;
+    ProgramTest::runProgramWith([&] {
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        const auto lists = [&] {
+            return Lists{events.owners(events.changeFrameHandlers), events.owners(events.changeFocusObjectHandlers),
+                         events.owners(events.changeSceneHandlers), events.owners(events.updateObjectHandlers),
+                         events.owners(events.changeSelectObjectHandlers)};
+        };
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        auto* panel = System::Singleton<Component::ObjectListComponent>::instance();
+        if (panel->isHidden()) windows.toggleClient(panel);
+        Ui::processPendingMessages();
+        old = panel;
+        before = lists();
+        const std::function<std::uint32_t(const Ui::MenuItems&)> detach = [&](const Ui::MenuItems& items) {
+            for (const Ui::MenuItem& item : items) {
+                if (item.text == L"ウィンドウを分離") return item.id;
+                if (const std::uint32_t id = detach(item.children)) return id;
+            }
+            return std::uint32_t{0};
+        };
+        const Window::ControlRect r = panel->list.controlRect;
+        Ui::Testing::scriptPopupMenuChoice(detach);
+        rightClickMenus(Window::WindowService::mainWindowHandle(), r.left + r.width / 2, r.top + r.height - 4);
+        Ui::processPendingMessages();
+        auto* now = System::Singleton<Component::ObjectListComponent>::instance();
+        rebuilt = now;
+        floating = now->isFloating();
+        after = lists();
+        now->setFloating(false);
+    });
+    ASSERT_TRUE(floating) << "floated from its menu";
+    const auto expected = [&](const Owners& owners) {
+        Owners kept;
+        for (Event::EventInstance* owner : owners)
+            if (owner != old) kept.push_back(owner);
+        kept.push_back(rebuilt);
+        return kept;
+    };
+    for (const auto& [name, was, is] :
+         {std::tuple{"frame", &before.frame, &after.frame}, std::tuple{"focus object", &before.focus, &after.focus},
+          std::tuple{"scene", &before.scene, &after.scene}, std::tuple{"object", &before.object, &after.object},
+          std::tuple{"object selection", &before.selection, &after.selection}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::count(was->begin(), was->end(), old), 1);
+        EXPECT_EQ(*is, expected(*was));
+    }
+}
+
 // ---- the histogram -------------------------------------------------------------------------------------
 
 TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown) {
@@ -493,6 +554,35 @@ TEST_F(InfoPanelsTest, TheHistogramAnalysesOnTheWorkerAndPublishesOnlyWhileShown
     EXPECT_EQ(shownText, L"最小:   0.0\n最大: 100.0\n平均:  50.0\n中央:   0.0");
     EXPECT_TRUE(bitmapMade);
     EXPECT_EQ(greyText, L"最小:  50.2\n最大:  50.2\n平均:  50.2\n中央:  50.2");
+}
+
+// A result that arrives after the panel was hidden is not shown: what the panel displays stays as it was.
+TEST_F(InfoPanelsTest, AHistogramThatArrivesAfterThePanelWasHiddenIsNotShown) {
+    std::wstring hiddenText = L"(not run)";
+    bool finished = false;
+    ProgramTest::runProgramWith([&] {
+        auto& panel = *System::Singleton<Component::HistogramComponent>::instance();
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        Media::ImageBuffer frame(Media::ImageFormat::kRGBA);
+        frame.allocate(2, 1);
+        const std::uint8_t pixels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+        std::memcpy(frame.row(0), pixels, 8);
+        panel.setVisible(true);
+        Ui::processPendingMessages();
+        // The analysis is queued while the panel is shown; the panel is hidden before its command is served.
+        panel.updateHistogramFrame(frame);
+        panel.setVisible(false);
+        Sync::Event done;
+        events.postUntagged([&] { done.set(); });
+        finished = done.waitFor(5000);
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Ui::processPendingMessages();
+        }
+        hiddenText = panel.texts[0]->text;
+    });
+    EXPECT_TRUE(finished) << "the analysis ran";
+    EXPECT_EQ(hiddenText, L"");
 }
 
 // The edit preview hands every frame it shows to the histogram, as the program connects them, each channel

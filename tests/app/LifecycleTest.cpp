@@ -29,8 +29,11 @@
 #include "render/XAudio2Service.h"
 #include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
+#include "support/LogCapture.h"
+#include "system/EventCommandType.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/MessageBox.h"
 #include "system/Utf8.h"
 #include "window/WindowFooter.h"
 #include "window/WindowMouseService.h"
@@ -195,6 +198,42 @@ TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupN
     EXPECT_NE(savedIni().find("[Translate]"), std::string::npos);
     EXPECT_TRUE(backupFiles("ExceptionBackup_").empty());
     EXPECT_FALSE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+}
+
+// Commands posted to the running program's main window: an unknown code only warns, and an error text
+// reaches its box as it was formatted, percent signs and all.
+TEST_F(ProgramLifecycleTest, PostedEventCommandsRunInTheLoopOfTheRunningProgram) {
+    std::unique_ptr<::Test::LogCapture> log;
+    std::vector<::Test::LogEntry> lines;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Platform::Ui::Testing::takeMessageBoxes();
+        log = std::make_unique<::Test::LogCapture>();
+        EXPECT_TRUE(Event::postEventCommand(99u));
+        Dialog::postError(L"%s", L"100% done, %s left %d");
+        Platform::Ui::postQuitMessage(0);
+    };
+    Probe::end = [&] {
+        lines = log->entries();
+        log.reset();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_FALSE(System::ApplicationFlags::abnormalExit);
+
+    std::vector<::Test::LogEntry> unknown;
+    for (const ::Test::LogEntry& line : lines)
+        if (line.message == "unknown EventCommandType.") unknown.push_back(line);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].type, "WARN");
+    EXPECT_EQ(unknown[0].place, "Event::EventService::processEventCommandMessage");
+
+    std::vector<Platform::Ui::Testing::MessageBoxRecord> errors;
+    for (auto& record : Platform::Ui::Testing::takeMessageBoxes())
+        if (record.request.caption == L"Mobrix Tavlek2") errors.push_back(std::move(record));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].request.text, L"100% done, %s left %d");
+    EXPECT_EQ(errors[0].request.icon, Platform::Ui::MessageBoxIcon::Error);
 }
 
 TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {

@@ -13,8 +13,12 @@
 #include <optional>
 
 #include "component/TimelineFixture.h"
+#include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItem.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
@@ -322,6 +326,109 @@ TEST_F(BarMenuTest, AFileThatCannotBeOpenedIsNamedInTheErrorAndTheProjectStays) 
             EXPECT_EQ(edit().project.path, before);
             EXPECT_TRUE(Ui::isWindow(mainWindow));
         }
+    });
+}
+
+// A hand-edited project opened through the dialog: the object that cannot be read is left out with one
+// box, the rest loads; saved again through the menu, the file is plain UTF-8 lines ended by CR LF, its
+// stored path kept as it was read and only the plug-in data that holds keys written.
+TEST_F(BarMenuTest, OpenKeepsTheReadableObjectsAndSaveWritesTheFileBack) {
+    run([this](Component::EditComponent&) {
+        std::filesystem::create_directories(dir.path() / "作品");
+        const std::filesystem::path file = dir.path() / "作品" / "編集.mbp2";
+        const std::string stored = (dir.path() / "作品" / "編集.mbp2").string();
+        dir.write("作品/編集.mbp2",
+                  "[project]\r\nversion=2003800\r\nfile=" + stored +
+                      "\r\ndisplay.scene=0\r\npreview.scene=0\r\n"
+                      "[scene.0]\r\nscene=0\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=30\r\n"
+                      "video.scale=1\r\n"
+                      "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n"
+                      "[1]\r\nlayer=1\r\nframe=9\r\n[1.0]\r\neffect.name=図形\r\n"
+                      "[2]\r\nlayer=2\r\nframe=0,9\r\nfocus=1\r\n[2.0]\r\neffect.name=図形\r\n[2.1]\r\n"
+                      "effect.name=標準描画\r\n"
+                      "[plugin.0]\r\nplugin.name=P\r\na=1\r\n[plugin.1]\r\nplugin.name=\r\nz=0\r\n"
+                      "[plugin.2]\r\nplugin.name=P\r\nplugin.name=Q\r\nb=2\r\n[plugin.3]\r\nplugin.name=E\r\n");
+        undo().setModified(false);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, wide(file)});
+        choose(L"プロジェクトを開く");
+        Ui::processPendingMessages();
+        std::vector<std::wstring> shown;
+        for (const auto& record : Ui::Testing::takeMessageBoxes()) shown.push_back(record.request.text);
+        EXPECT_EQ(shown, std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"});
+
+        const Edit::Scene& root = *edit().project.findScene(0);
+        EXPECT_EQ(root.getLayerLane(0).objects.size(), 1u);
+        EXPECT_TRUE(root.getLaneCount() < 2 || root.getLayerLane(1).objects.empty());
+        ASSERT_EQ(root.getLayerLane(2).objects.size(), 1u);
+        EXPECT_EQ(root.getFocusObject(), root.getLayerLane(2).objects[0]);
+        // Both sections named P fill one map; plugin.name is no key of it, and a name without keys holds none.
+        std::map<std::string, std::map<std::string, std::string>> plugins;
+        for (const auto& [name, keys] : edit().project.pluginData)
+            for (const auto& [key, value] : keys) plugins[name][key] = value;
+        EXPECT_EQ(plugins,
+                  (std::map<std::string, std::map<std::string, std::string>>{{"P", {{"a", "1"}, {"b", "2"}}}}));
+
+        choose(L"プロジェクトを保存");
+        Ui::processPendingMessages();
+        const std::string text = ::Test::TempDir::read(file);
+        EXPECT_EQ(text.rfind("[project]\r\nversion=2003800\r\nfile=" + stored +
+                                 "\r\ndisplay.scene=0\r\npreview.scene=0\r\n[scene.0]\r\nscene=0\r\n",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos) << "no blank lines";
+        std::size_t bare = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bare;
+        EXPECT_EQ(bare, 0u) << "every line ends with CR LF";
+        EXPECT_NE(text.find("\r\n[0]\r\n"), std::string::npos);
+        EXPECT_NE(text.find("\r\n[1]\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("\r\n[2]\r\n"), std::string::npos) << "two objects, numbered from 0";
+        EXPECT_NE(text.find("focus=1\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("[layer."), std::string::npos) << "default layers have no section";
+        EXPECT_TRUE(text.ends_with("[plugin.0]\r\nplugin.name=P\r\na=1\r\nb=2\r\n")) << text;
+    });
+}
+
+// A project whose folder was moved, opened through the dialog: the one question is the main window's own
+// modal box, and with OK the missing media follow the file into its new folder.
+TEST_F(BarMenuTest, OpeningAMovedProjectAsksOverTheMainWindowAndMovesItsMissingMedia) {
+    run([this](Component::EditComponent&) {
+        const std::wstring oldFolder = wide(dir.path() / "before") + L"/";
+        const std::wstring newFolder = wide(dir.path() / "after") + L"/";
+        std::filesystem::create_directories(dir.path() / "after");
+        {
+            Edit::Project project;
+            project.path = oldFolder + L"p.mbp2";
+            Edit::Scene& scene = *project.findOrCreateScene(0);
+            auto object = scene.createObject(L"画像ファイル", 0, 0, 9);
+            for (Effect::EffectItem* item : object->effects[0]->items)
+                if (item->getFilePath()) item->setFilePath((oldFolder + L"media/a.png").c_str());
+            scene.updateLayerLanes();
+            Edit::ProjectFile::saveFile(project, newFolder + L"p.mbp2");
+        }
+        undo().setModified(false);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, newFolder + L"p.mbp2"});
+        choose(L"プロジェクトを開く");
+        Ui::processPendingMessages();
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.owner, mainWindow);
+        EXPECT_FALSE(boxes[0].ownerEnabled) << "the main window takes no input while it asks";
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow)) << "and takes it again afterwards";
+
+        std::wstring media = L"(none)";
+        const auto& objects = edit().project.findScene(0)->getLayerLane(0).objects;
+        if (objects.size() == 1)
+            for (Effect::EffectItem* item : objects[0]->effects[0]->items)
+                if (const wchar_t* path = item->getFilePath()) media = path;
+        EXPECT_EQ(media, newFolder + L"media/a.png");
+        EXPECT_EQ(edit().project.path, newFolder + L"p.mbp2");
     });
 }
 

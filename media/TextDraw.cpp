@@ -208,6 +208,13 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
     shadowMargin_ = margin_ + shadowOffset;
 }
 
+bool TextDraw::hasAppeared(double at) const {
+    // The object's time comes as a float and a character's time is a running sum of 1 / speed: both are
+    // rounded, so a character due exactly on a frame (the eighth at 10 a second, frame 21 at 30 frames a
+    // second) would show a frame late. Within a millionth of the time it counts as due.
+    return at <= timeLimit_ + 1e-6 * std::max(1.0, std::abs(timeLimit_));
+}
+
 float TextDraw::limitedSize(float asked) {
     if (std::isnan(asked)) return 1.0f;
     return std::clamp(asked, 1.0f, 1000.0f);
@@ -271,7 +278,7 @@ void TextDraw::drawLines(Platform::Draw2d::RenderTarget* target) {
         }
         flushLine();
         // Text that is still appearing costs only its visible lines.
-        if (measured && time > timeLimit_) return;
+        if (measured && !hasAppeared(time)) return;
         if (!more) {
             measured = true;
             return;
@@ -382,7 +389,7 @@ void TextDraw::layoutCharacter(std::uint32_t codePoint) {
     if (lineCharacterCount_ > 0) (vertical_ ? penY : penX) += characterSpacing_;
     placeGlyph(codePoint);
     const bool drawn =
-        static_cast<std::int64_t>(characterCount) >= firstVisible && time <= timeLimit_ && target_ != nullptr;
+        static_cast<std::int64_t>(characterCount) >= firstVisible && hasAppeared(time) && target_ != nullptr;
     if (keepPlacements)
         placements.push_back({static_cast<std::int32_t>(characterCount), codePoint, glyph_.glyphIndex, penX, penY,
                               penX + glyph_.offsetX, penY + glyph_.offsetY, glyph_.advanceX, glyph_.advanceY, size,

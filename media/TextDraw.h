@@ -182,6 +182,8 @@ private:
     static float limitedSize(float asked);
     // The object's own border width: its size times the border factor.
     float objectBorderWidth() const;
+    // Whether a character or tag due at the time has appeared by the object's time.
+    bool hasAppeared(double at) const;
     void reset();
     void beginLine();
     void endLine();

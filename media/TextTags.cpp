@@ -365,7 +365,7 @@ void TextDraw::tagClear(const TagMatch& m) {
     time += relative ? charactersSinceWait_ * wait : wait;
     charactersSinceWait_ = 0;
     // Already cleared at the object's time: what came before is no longer drawn.
-    if (time <= timeLimit_) firstVisible = std::max<std::int64_t>(firstVisible, characterCount);
+    if (hasAppeared(time)) firstVisible = std::max<std::int64_t>(firstVisible, characterCount);
     flushLine();
     endLine();
     if (vertical_)

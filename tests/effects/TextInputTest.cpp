@@ -453,6 +453,24 @@ TEST_F(TextInputTest, CharactersAppearAtTheDisplaySpeedAndCountTheirFramesFromTh
     EXPECT_EQ(seen[1].frameOffset, 15);
 }
 
+// At 10 characters a second and 30 frames a second, a character is due every third frame and shows on it:
+// the eighth, due at 0.7 s, on frame 21, not a frame late.
+TEST_F(TextInputTest, ACharacterDueOnAFrameShowsOnThatFrame) {
+    std::vector<Seen> seen;
+    auto input = addText(L"abcdefghij", 0, {watcher(seen)});
+    input->perCharacter.value = 1;
+    input->displaySpeed.setValue(10, 0);
+    const struct {
+        std::int32_t frame;
+        std::size_t shown;
+    } cases[] = {{3, 2}, {20, 7}, {21, 8}, {24, 9}, {27, 10}};
+    for (const auto& c : cases) {
+        seen.clear();
+        renderFrame(c.frame);
+        EXPECT_EQ(seen.size(), c.shown) << "frame " << c.frame;
+    }
+}
+
 TEST_F(TextInputTest, CharactersAlongTheMovementPathFollowItsDirection) {
     struct Case {
         const char* name;

@@ -214,6 +214,35 @@ TEST_F(ProgramLifecycleTest, InstalledResourcesGiveTheFigureItemsTheirFigureList
     EXPECT_FALSE(Resource::ResourceService::instance());
 }
 
+// The lens blur's window shapes are the figures of the installed resources, the figure folder's SVG files
+// after the built-in ones, with 円 chosen: the effect is made after the resources have read the folder.
+TEST_F(ProgramLifecycleTest, TheLensBlurOffersTheInstalledFiguresAsItsWindowShapes) {
+    fs::create_directories(dir.path() / "figure");
+    std::ofstream(dir.path() / "figure" / "leaf.svg") << "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    System::FileName::setVariable(L"%Figure%", (dir.path() / "figure").wstring());
+    std::vector<std::wstring> names;
+    std::wstring chosen;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        if (!registry) throw std::runtime_error("done");
+        const std::shared_ptr<Effect::EffectBase> lens = registry->createEffect(L"レンズブラー");
+        if (!lens) throw std::runtime_error("done");
+        for (Effect::EffectItem* item : lens->items) {
+            if (item->name != L"形状") continue;
+            const auto& shape = static_cast<const Effect::EffectItemSelect&>(*item);
+            chosen = shape.list->nameOf(shape.value);
+            for (std::int32_t v = 0; shape.list->containsValue(v); ++v) names.push_back(shape.list->nameOf(v));
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型",
+                                                L"ハート", L"leaf"}));
+    EXPECT_EQ(chosen, L"円");
+    EXPECT_TRUE(everyServiceReleased());
+}
+
 TEST_F(ProgramLifecycleTest, TextSvgAndObjFilesDroppedOnALayerBecomeObjectsOfTheirInputs) {
     struct Drop {
         std::string file, bytes;

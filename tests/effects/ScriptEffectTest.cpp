@@ -538,4 +538,30 @@ TEST_F(ScriptEffectTest, ATooNewRequirementIsShownOnceInTheLoadedLanguage) {
     EXPECT_EQ(boxes[0].request.text, L"Script needs a newer version\n\n[Script]\nTest\nNeeds more");
 }
 
+// Information text is kept untrimmed; a label counts only when the caller passed a group; the filter mark
+// is for filters alone; a block comment that never closes is one comment line; section names are trimmed
+// and a name of blanks alone drops its section.
+TEST_F(ScriptEffectTest, ScriptWideDirectivesAndSectionNames) {
+    Platform::Ui::Testing::takeMessageBoxes();
+    auto a = filter("--information:  About it \r\n--label:Grp\n--require: 2003801 \n");
+    EXPECT_EQ(a->resource->information, L"  About it ");
+    EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
+    EXPECT_EQ(a->resource->menuLabel, L"");
+    auto b = std::make_shared<Effect::ScriptFilter>();
+    b->createCommonResource();
+    std::wstring group = L"Sub";
+    b->setScriptSource({L"T2", "--label:Grp\n"}, L"/s", &group, nullptr);
+    EXPECT_EQ(std::wstring(b->menuGroup), L"Grp");
+    auto c = std::make_shared<Effect::ScriptInput>();
+    c->createCommonResource();
+    c->setScriptSource({L"T3", "--filter\n--[[ never closed\n--track0:x,0,1\n"}, L"/s", nullptr, nullptr);
+    EXPECT_EQ(c->filterObjectUsable, 0);
+    EXPECT_NE(c->findVariable("track0"), nullptr);
+    const auto s = ScriptFileParser::splitScriptText("x\n@  Blur  \r\ny=1\r\n@   \nz\n@Glow", L"@T", false);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].name, L"Blur@T");
+    EXPECT_EQ(s[0].text, "y=1\r\n");
+    EXPECT_EQ(s[1].name, L"Glow@T");
+    EXPECT_EQ(s[1].text, "");
+}
 }  // namespace

@@ -807,4 +807,22 @@ TEST_F(AviReader, BlocksPastTheIndexedAudioAreSilent) {
     }
 }
 
+// Without an index the movie list is walked at its own level: a list nested in it (a "rec " group) is
+// stepped over whole, so its frame is not found, and the stream header's longer length gives way.
+TEST_F(AviReader, ListsInsideTheMovieListAreSteppedOverWithoutAnIndex) {
+    using namespace Fixture;
+    const std::string strl =
+        list("strl", chunk("strh", streamHeader("vids", 0, 1, 25, 3, 0)) + chunk("strf", bitmapHeader(4, 3, 32, 0)));
+    const std::string hdrl = list("hdrl", chunk("avih", std::string(56, '\0')) + strl);
+    const std::string movi =
+        list("movi", chunk("00db", storedFrame(4, 3, 7)) + list("rec ", chunk("00db", storedFrame(4, 3, 8))) +
+                         chunk("00dc", storedFrame(4, 3, 9)));
+    const std::string bytes = chunk("RIFF", "AVI " + hdrl + movi);
+    auto file = open(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->frameCount, 2);
+    expectFrame(file->readVideo(0), 7);
+    expectFrame(file->readVideo(1), 9);
+    EXPECT_EQ(capture.ofType("INFO").back().message, "invalid video frame num info.");
+}
 }  // namespace

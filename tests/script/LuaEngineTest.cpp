@@ -444,6 +444,24 @@ TEST_P(LuaEngineTest, RequireLoadsOnlyFromTheScriptsOwnFolder) {
     }
 }
 
+// What obj.setfont set in one run is gone at the next: every effect run starts from the default font state.
+TEST_P(LuaEngineTest, EveryEffectRunStartsWithTheDefaultTextState) {
+    {
+        auto run = instance();
+        run->executeEffect("obj.setfont('Noto Sans', 80, 2, 0xff0000, 0x00ff00)");
+        EXPECT_EQ(Plugin::ScriptLock::globals().textState.size, 80);
+    }
+    auto run = instance();
+    run->executeEffect("x = 1");
+    const auto& t = Plugin::ScriptLock::globals().textState;
+    EXPECT_EQ(t.size, 40);
+    EXPECT_EQ(t.font, L"");
+    EXPECT_EQ(t.type, 0);
+    EXPECT_EQ(t.color[0], 1);
+    EXPECT_EQ(t.color2[0], 0);
+    EXPECT_EQ(t.color2[3], 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LuaEngineTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

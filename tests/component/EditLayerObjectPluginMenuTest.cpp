@@ -197,3 +197,45 @@ TEST_F(PluginMenuTest, WithoutPluginEntriesThereIsNoPluginSubMenu) {
 }
 
 }  // namespace
+
+// The view and selection setters of a section act on the program's timeline: the view scrolls within the
+// timeline's scroll range, the summary shows what the timeline shows, and a reversed range is swapped.
+EDIT_INFO gInfoSeen{};
+TEST_F(PluginMenuTest, TheViewAndRangeSettersActOnTheTimeline) {
+    run([&] {
+        Plugin::CommonPluginService* service = Plugin::CommonPluginService::instance();
+        ASSERT_NE(service, nullptr);
+        EXPECT_TRUE(service->callEditSection(
+            +[](EDIT_SECTION* e) { EXPECT_NE(e->create_object(u"図形", 60, 5000, 100), nullptr); }));
+        EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+            gInfoSeen = *e->info;
+            e->set_display_layer_frame(3, 50);
+            e->set_select_range(30, 10);
+        }));
+        EXPECT_EQ(gInfoSeen.display_frame_num, timeline->getVisibleFrames());
+        EXPECT_EQ(gInfoSeen.display_layer_num, timeline->getVisibleLayers());
+        EXPECT_GT(gInfoSeen.display_layer_num, 0);
+        EXPECT_EQ(scene().displayLayer, 3);
+        EXPECT_EQ(scene().displayFrame, 50);
+        EXPECT_EQ(scene().selectFrameStart, 10);
+        EXPECT_EQ(scene().selectFrameEnd, 30);
+        EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) {
+            gInfoSeen = *e->info;
+            e->set_display_layer_frame(1000000, 100000000);
+            e->set_select_range(-1, -1);
+        }));
+        EXPECT_EQ(gInfoSeen.display_layer_start, 3);
+        EXPECT_EQ(gInfoSeen.display_frame_start, 50);
+        EXPECT_EQ(gInfoSeen.select_range_start, 10);
+        EXPECT_EQ(gInfoSeen.select_range_end, 30);
+        // The far corner of the scroll range: the last rows and frames fill the view.
+        EXPECT_EQ(scene().displayLayer, timeline->getTotalLayers() - timeline->getVisibleLayers());
+        EXPECT_EQ(scene().displayFrame, timeline->getTotalFrames() - timeline->getVisibleFrames());
+        EXPECT_GT(scene().displayLayer, 3);
+        EXPECT_EQ(scene().selectFrameStart, -1);
+        EXPECT_EQ(scene().selectFrameEnd, -1);
+        EXPECT_TRUE(service->callEditSection(+[](EDIT_SECTION* e) { e->set_display_layer_frame(-5, -5); }));
+        EXPECT_EQ(scene().displayLayer, 0);
+        EXPECT_EQ(scene().displayFrame, 0);
+    });
+}

@@ -822,3 +822,71 @@ TEST_F(CommonEditSectionTest, AMoveToAnotherLayerIsUndoneAndAnAliasWithALengthDo
 }
 
 }  // namespace
+
+// The neutral answers and the names: an invalid handle gives {-1, -1, 0} with its warning, an empty name is
+// no name, a count takes the name whole, and a rename is one undo step with the callback's other changes.
+TEST_F(CommonEditSectionTest, NeutralAnswersNamesAndTheirUndo) {
+    const auto object = add(0, 10, 19);
+    ::Test::LogCapture capture;
+    std::wstring sceneName = L"(not read)";
+    inSection([&](EDIT_SECTION* e) {
+        const OBJECT_LAYER_FRAME invalid = e->get_object_layer_frame(nullptr);
+        EXPECT_EQ(invalid.layer, -1);
+        EXPECT_EQ(invalid.start, -1);
+        EXPECT_EQ(invalid.end, 0);
+        OBJECT_HANDLE h = e->find_object(0, 0);
+        EXPECT_EQ(e->get_object_name(h), nullptr);
+        EXPECT_EQ(e->count_object_effect(h, u"図形"), 1);
+        EXPECT_EQ(e->count_object_effect(h, u"図形:0"), 0);  // no index form
+        EXPECT_EQ(e->get_selected_object(-1), nullptr);
+        EXPECT_EQ(e->get_selected_object(0), nullptr);
+        EXPECT_EQ(e->get_layer_name(1), nullptr);
+        e->set_object_name(h, u"first");
+        EXPECT_EQ(fromUtf16(e->get_object_name(h)), L"first");
+        e->set_object_name(h, nullptr);
+        EXPECT_EQ(e->get_object_name(h), nullptr);
+        e->set_object_name(h, u"renamed");
+        e->set_layer_name(6, u"six");
+        EXPECT_EQ(fromUtf16(e->get_layer_name(6)), L"six");
+        sceneName = fromUtf16(e->get_scene_name());
+        e->set_scene_name(nullptr);
+        e->set_scene_name(u"");
+        EXPECT_EQ(fromUtf16(e->get_scene_name()), sceneName);
+    });
+    bool warned = false;
+    for (const auto& line : capture.ofType("WARN"))
+        warned = warned || (line.message == "invalid object handle" &&
+                            line.place == "Plugin::CommonEditSection::get_object_layer_frame");
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(object->name, L"renamed");
+    EXPECT_EQ(scene().name, sceneName);
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(object->name, L"");
+    EXPECT_EQ(scene().getLayerLane(6).layer->name, L"");
+}
+
+// One object's alias text at an occupied place: without a length it moves right after what it meets and
+// keeps its own length; with a length it is refused as an overlap.
+TEST_F(CommonEditSectionTest, AOneObjectAliasMovesPastOccupiedFramesOnlyWithoutALength) {
+    add(0, 0, 9);
+    add(0, 25, 40);
+    ::Test::LogCapture capture;
+    OBJECT_LAYER_FRAME moved{-2, -2, -2};
+    bool refused = false;
+    inSection([&](EDIT_SECTION* e) {
+        const char* text = e->get_object_alias(e->find_object(0, 0));
+        ASSERT_NE(text, nullptr);
+        const std::string alias = text;
+        moved = e->get_object_layer_frame(e->create_object_from_alias(alias.c_str(), 0, 5, 0));
+        refused = e->create_object_from_alias(alias.c_str(), 0, 30, 10) == nullptr;
+    });
+    EXPECT_EQ(moved.layer, 0);
+    EXPECT_EQ(moved.start, 10);
+    EXPECT_EQ(moved.end, 19);
+    EXPECT_TRUE(refused);
+    bool logged = false;
+    for (const auto& line : capture.ofType("WARN"))
+        logged = logged || (line.message == "create object alias failed (object overlap)" &&
+                            line.place == "Plugin::CommonEditSection::create_object_from_alias");
+    EXPECT_TRUE(logged);
+}

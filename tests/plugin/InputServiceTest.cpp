@@ -543,3 +543,24 @@ TEST_F(InputServiceTest, AFileWithoutTheAskedKindIsRefused) {
 }
 
 }  // namespace
+
+// Each reader an extension's list takes is logged under its kind, and an open names its file and track.
+TEST_F(InputServiceTest, TheListsAndEveryOpenAreLogged) {
+    capture.clear();
+    service().updateExtTypeList();
+    const auto logged = [&](const std::string& message, const std::string& place) {
+        for (const auto& line : capture.ofType("INFO"))
+            if (line.message == message && line.place == place) return true;
+        return false;
+    };
+    constexpr const char* lists = "Plugin::InputService::updateExtTypeList";
+    EXPECT_TRUE(logged("[Video] avi -> [AVI/AVI2 File Reader]", lists));
+    EXPECT_TRUE(logged("[Audio] avi -> [AVI/AVI2 File Reader]", lists));
+    EXPECT_TRUE(logged("[Audio] wav -> [Wave File Reader]", lists));
+    EXPECT_TRUE(logged("[Image] png -> [WIC image file reader]", lists));
+    EXPECT_FALSE(logged("[Video] wav -> [Wave File Reader]", lists));
+    const std::wstring wav = write("q.wav", smallWave());
+    capture.clear();
+    EXPECT_TRUE(service().getInputFile(L":3" + wav, 2));
+    EXPECT_TRUE(logged("open media file [" + System::wideToUtf8(wav) + "]:3", "Plugin::InputService::openFile"));
+}

@@ -943,6 +943,11 @@ TEST_F(WindowClientTest, FloatingWindowComesOnScreenFollowsItsSizeAndMinimisingK
     const Platform::Ui::Rect screen = Platform::Ui::virtualScreenRect();
     EXPECT_GE(Platform::Ui::windowRect(window).x, screen.x);
     EXPECT_EQ(log.layout.x, Platform::Ui::windowRect(window).x);
+    // A floating window cannot be made smaller than 128 x 128 (the main window's 256 x 256 does not apply).
+    Platform::Ui::resizeWindow(window, 100, 50);
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(log.layout.w, 128);
+    EXPECT_EQ(log.layout.h, 128);
     Platform::Ui::resizeWindow(window, 500, 350);
     Platform::Ui::processPendingMessages();
     EXPECT_EQ(log.layout.w, 500);

@@ -450,6 +450,11 @@ TEST_F(WindowServiceTest, TheInputLockDropsInputAndCloseWhilePaintingSizingUserM
                                 filtered.push_back(message);
                                 return false;
                             });
+    // Locking again while locked keeps the first filter.
+    windows.setInputEnabled(false, [](Window::WindowHandle, Platform::Ui::Message, std::uintptr_t, std::intptr_t) {
+        ADD_FAILURE() << "a second lock replaced the filter";
+        return true;
+    });
     T::sendMouseEvent(main, T::MouseEventKind::Move, 40, 40, T::NoButton, 0);
     T::sendMouseEvent(main, T::MouseEventKind::Press, 40, 40, T::LeftButton, 0);
     T::sendMouseEvent(main, T::MouseEventKind::Release, 40, 40, T::LeftButton, 0);

@@ -15,10 +15,12 @@
 #include "platform/ui/Menu.h"
 #include "system/Exception.h"
 #include "system/MessageBox.h"
+#include "system/NumberText.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Translation.h"
+#include "system/Utf8.h"
 #include "window/ModalDisabler.h"
 #include "window/ToolTips.h"
 #include "window/dialog/DialogItems.h"
@@ -210,9 +212,27 @@ bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimu
     return false;
 }
 
+bool parseLeadingNumber(const std::wstring& text, double& value) {
+    // Read in decimal only: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers, so the
+    // text is cut where the decimal characters end.
+    std::wstring body = trimmed(text);
+    body.resize(std::min(body.size(), body.find_first_not_of(L"0123456789+-.eE")));
+    double read = 0.0;
+    try {
+        read = System::toDouble(System::wideToUtf8(body));
+    } catch (const std::invalid_argument&) {
+        return false;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    if (!std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum) {
     double read = 0.0;
-    if (parseWholeNumber(Ui::controlText(edit), read)) {
+    if (parseLeadingNumber(Ui::controlText(edit), read)) {
         value = read;
         if (read >= minimum && read <= maximum) return true;
     }

@@ -15,12 +15,10 @@
 #include "platform/ui/Menu.h"
 #include "system/Exception.h"
 #include "system/MessageBox.h"
-#include "system/NumberText.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
 #include "system/Translation.h"
-#include "system/Utf8.h"
 #include "window/ModalDisabler.h"
 #include "window/ToolTips.h"
 #include "window/dialog/DialogItems.h"
@@ -214,18 +212,14 @@ bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimu
 
 bool parseLeadingNumber(const std::wstring& text, double& value) {
     // Read in decimal only: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers, so the
-    // text is cut where the decimal characters end.
+    // text is cut where the decimal characters end, and what follows the number is ignored.
     std::wstring body = trimmed(text);
     body.resize(std::min(body.size(), body.find_first_not_of(L"0123456789+-.eE")));
-    double read = 0.0;
-    try {
-        read = System::toDouble(System::wideToUtf8(body));
-    } catch (const std::invalid_argument&) {
-        return false;
-    } catch (const std::out_of_range&) {
-        return false;
-    }
-    if (!std::isfinite(read)) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const double read = std::wcstod(body.c_str(), &end);
+    // An overflow is out of range.
+    if (errno == ERANGE || end == body.c_str() || !std::isfinite(read)) return false;
     value = read;
     return true;
 }

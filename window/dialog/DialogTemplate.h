@@ -103,8 +103,8 @@ protected:
 bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum);
 // Reads a number out of an edit as the decimal number its text begins with, like getEditInteger (blanks
 // around it removed, whatever follows the number ignored: "2.5s" is 2.5, "0x1e" is 0); false (with a tip)
-// when the text is empty,
-// begins with no number, is out of the type's range, not finite or outside minimum .. maximum.
+// when the text is empty, begins with no number, is out of the type's range, not finite or outside
+// minimum .. maximum.
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum);
 // The number a text begins with, as getEditNumber reads it; false without a tip when there is none.
 bool parseLeadingNumber(const std::wstring& text, double& value);

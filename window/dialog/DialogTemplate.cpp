@@ -210,9 +210,23 @@ bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimu
     return false;
 }
 
+bool parseLeadingNumber(const std::wstring& text, double& value) {
+    // Read in decimal only: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers, so the
+    // text is cut where the decimal characters end, and what follows the number is ignored.
+    std::wstring body = trimmed(text);
+    body.resize(std::min(body.size(), body.find_first_not_of(L"0123456789+-.eE")));
+    wchar_t* end = nullptr;
+    errno = 0;
+    const double read = std::wcstod(body.c_str(), &end);
+    // An overflow is out of range.
+    if (errno == ERANGE || end == body.c_str() || !std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum) {
     double read = 0.0;
-    if (parseWholeNumber(Ui::controlText(edit), read)) {
+    if (parseLeadingNumber(Ui::controlText(edit), read)) {
         value = read;
         if (read >= minimum && read <= maximum) return true;
     }

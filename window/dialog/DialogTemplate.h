@@ -101,9 +101,13 @@ protected:
 // follows the digits ignored: " 42px" is 42); false (with a tip) when the text is empty, begins with no
 // integer, is out of the 32-bit range or outside minimum .. maximum.
 bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum);
-// Reads a whole number out of an edit; false (with a tip) when the text is empty, holds anything but the
-// number, is out of the type's range or outside minimum .. maximum.
+// Reads a number out of an edit as the decimal number its text begins with, like getEditInteger (blanks
+// around it removed, whatever follows the number ignored: "2.5s" is 2.5, "0x1e" is 0); false (with a tip)
+// when the text is empty, begins with no number, is out of the type's range, not finite or outside
+// minimum .. maximum.
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum);
+// The number a text begins with, as getEditNumber reads it; false without a tip when there is none.
+bool parseLeadingNumber(const std::wstring& text, double& value);
 // The integer a text begins with, as getEditInteger reads it; false without a tip when there is none or it
 // is out of the 32-bit range.
 bool parseLeadingInteger(const std::wstring& text, std::int32_t& value);

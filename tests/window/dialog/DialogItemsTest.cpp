@@ -285,8 +285,10 @@ TEST_F(DialogItems, SubmitAcceptsOrRefusesWithTheTipUnderTheField) {
         {"just above 32 bits", fullRange, L"2147483648", false, L"値が不正です (-2147483648 - 2147483647)"},
         {"minus sign alone", fullRange, L"-", false, L"値が不正です (-2147483648 - 2147483647)"},
         {"number in range", number, L"-0.5", true, L""},
-        {"number with trailing letters", number, L"1.2x", false, L"値が不正です (-1 - 1.5)"},
+        {"number followed by letters", number, L" 1.2x", true, L""},
+        {"number of letters only", number, L"x1", false, L"値が不正です (-1 - 1.5)"},
         {"number that is no number", number, L"nan", false, L"値が不正です (-1 - 1.5)"},
+        {"number beyond a double", number, L"1e999", false, L"値が不正です (-1 - 1.5)"},
         {"number above the range", number, L"2", false, L"値が不正です (-1 - 1.5)"},
         {"colour of six digits", colour, L"ff8000", true, L""},
         {"colour of four digits", colour, L"ff80", false, L"値が不正です"},
@@ -358,22 +360,26 @@ TEST_F(DialogItems, TheNameCheckOnItsOwnShowsWhyItRefusesUnderTheItem) {
 }
 
 TEST_F(DialogItems, TypedValuesLandInTheirFields) {
-    // The accepted values as read: the colour as orange, the integer as the number its text begins with.
+    // The accepted values as read: the colour as orange, the integer and the number as the numbers their
+    // texts begin with.
     DialogTemplate dialog;
     dialog.title = L"値";
     auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
     auto* integer = dialog.addItem<Dialog::DialogItemInteger>(L"値", 50, 1, 100);
     auto* number = dialog.addNumber(L"数", 0.0, 0.0, 10.0);
+    auto* seconds = dialog.addNumber(L"秒", 0.0, 0.0, 10.0);
     bool ok = run(dialog, [&](Ui::ControlHandle) {
         Ui::setControlText(colour->control, L"FF8000");
         Ui::setControlText(integer->control, L" 42 frames");
         Ui::setControlText(number->control, L"1e-1");
+        Ui::setControlText(seconds->control, L" 2.5秒");
         Ui::Testing::clickControl(dialog.okButton);
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(colour->color, (std::array<float, 4>{1.0f, 128.0f / 255.0f, 0.0f, 1.0f}));
     EXPECT_EQ(integer->value, 42);
     EXPECT_DOUBLE_EQ(number->value, 0.1);
+    EXPECT_DOUBLE_EQ(seconds->value, 2.5);
 }
 
 TEST_F(DialogItems, AnOptionalImageSizeTakesEmptyFieldsAsZeroAndARequiredOneRefusesThem) {

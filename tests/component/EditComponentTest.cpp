@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -974,6 +975,28 @@ TEST_F(EditComponentTest, ARequiredStyleSizeThatIsNoNumberStopsTheConstruction) 
             }
             value.text = kept;
         }
+    });
+}
+
+// A layer-height entry whose height is no number, whose label is empty or that holds more than a label and
+// a height ends the list there; the entries before it stay and the timeline is built all the same.
+TEST_F(EditComponentTest, ABadLayerHeightEntryEndsTheListAndTheTimelineIsStillBuilt) {
+    run([&](EditComponent&) {
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        System::IniFile::VALUE& value = settings.layout.findOrAddValue("LayerHeightMenu1");
+        const std::string kept = value.text.str();
+        for (const char* bad : {"medium,tall", ",40", "medium,40,50", "medium", "medium,"}) {
+            SCOPED_TRACE(bad);
+            value.text = bad;
+            std::unique_ptr<EditComponent> second;
+            ASSERT_NO_THROW(second = std::make_unique<EditComponent>());
+            ASSERT_EQ(second->getLayerHeightMenu().size(), 1u);
+            EXPECT_EQ(second->getLayerHeightMenu()[0].label, L"small");
+            EXPECT_EQ(second->getLayerHeightMenu()[0].height, 20);
+            EXPECT_EQ(second->getMinLayerHeight(), 20);
+            EXPECT_EQ(second->getMaxLayerHeight(), 30);
+        }
+        value.text = kept;
     });
 }
 

@@ -14,7 +14,9 @@
 
 #include "ControlFixture.h"
 #include "media/ImageService.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "support/LogCapture.h"
 #include "system/Exception.h"
 #include "system/Timer.h"
@@ -630,6 +632,12 @@ TEST_F(ButtonControlTest, RestingPointerShowsTheTooltipUnlessItIsEmpty) {
     EXPECT_TRUE(Window::ToolTips::isVisible());
     EXPECT_EQ(Window::ToolTips::text(), L"拡大");
     EXPECT_EQ(Window::ToolTips::time(), -1);
+    // Under the pointer's shape, not over it.
+    int x = 0, y = 0;
+    ASSERT_TRUE(Ui::cursorPos(x, y));
+    ASSERT_GT(Ui::cursorHeight(), 0);
+    EXPECT_EQ(Ui::toolTipWindowRect().x, x);
+    EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
     Window::ToolTips::hide();
 }
 

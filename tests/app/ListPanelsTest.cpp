@@ -901,6 +901,31 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
     }
 }
 
+// A pointer resting on a row names the object's layer and then its input effect; a named layer shows its name.
+TEST_F(ObjectListTest, ARestingPointerNamesTheRowsLayerAndEffect) {
+    std::wstring plainTip, namedTip;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(60);
+        const auto hoverRow = [&](std::size_t i) {
+            Window::ToolTips::hide();
+            const Window::ControlRect r = row(i).controlRect;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+            ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+            const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+            Window::ToolTips::hide();
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 1, 1, 0, 0);
+            Ui::processPendingMessages();
+            return tip;
+        };
+        plainTip = hoverRow(1);
+        edit().getCurrentScene()->getLayerLane(4).layer->name = L"ぼかし用";
+        namedTip = hoverRow(2);
+    });
+    EXPECT_EQ(plainTip, L"Layer2 : カメラ制御");
+    EXPECT_EQ(namedTip, L"ぼかし用 : ぼかし");
+}
+
 // With more objects than the list shows, the toggles of a row of the scrolled list act on that row's object.
 TEST_F(ObjectListTest, TheTogglesOfAScrolledRowActOnItsObject) {
     std::int32_t scrolled = 0;

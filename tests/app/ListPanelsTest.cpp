@@ -23,6 +23,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/commands/GroupCommands.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
@@ -899,6 +900,63 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
         }
         EXPECT_EQ(scenes[i], 3u);
     }
+}
+
+// A pointer resting on a row names the object's layer and then its input effect; a named layer shows its name.
+TEST_F(ObjectListTest, ARestingPointerNamesTheRowsLayerAndEffect) {
+    std::wstring plainTip, namedTip;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(60);
+        const auto hoverRow = [&](std::size_t i) {
+            Window::ToolTips::hide();
+            const Window::ControlRect r = row(i).controlRect;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+            ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+            const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"";
+            Window::ToolTips::hide();
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, 1, 1, 0, 0);
+            Ui::processPendingMessages();
+            return tip;
+        };
+        plainTip = hoverRow(1);
+        edit().getCurrentScene()->getLayerLane(4).layer->name = L"ぼかし用";
+        namedTip = hoverRow(2);
+    });
+    EXPECT_EQ(plainTip, L"Layer2 : カメラ制御");
+    EXPECT_EQ(namedTip, L"ぼかし用 : ぼかし");
+}
+
+// With nothing selected the panel's paste puts the clipboard at the cursor layer and the cursor frame.
+TEST_F(ObjectListTest, ThePanelsPasteWithoutASelectionPlacesTheClipboardAtTheCursor) {
+    std::size_t pastedRows = 0;
+    std::int32_t pastedStart = -1;
+    bool pasteEnabled = false;
+    runProgram([&] {
+        addObjects();
+        edit().setCurrentFrame(60);
+        edit().selectObject(row(0).object, true);
+        Edit::ClipboardCommands::copyObject();
+        edit().clearSelection(true);
+        edit().setCurrentLayer(2);
+        edit().setCurrentFrame(70);
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.kind == Ui::MenuItem::Kind::Command && item.text == L"貼り付け") {
+                    pasteEnabled = item.enabled;
+                    return item.id;
+                }
+            return 0u;
+        });
+        const std::int32_t* r = panel().rect;
+        click(r[0] + r[2] / 2, r[1] + r[3] - 4, Ui::Testing::RightButton);
+        const auto& lane = edit().getCurrentScene()->getLayerLane(2).objects;
+        pastedRows = lane.size();
+        if (!lane.empty()) pastedStart = lane.front()->start;
+    });
+    EXPECT_TRUE(pasteEnabled);
+    EXPECT_EQ(pastedRows, 1u);
+    EXPECT_EQ(pastedStart, 70);
 }
 
 // With more objects than the list shows, the toggles of a row of the scrolled list act on that row's object.

@@ -1243,6 +1243,38 @@ TEST_F(ExplorerTest, AFolderWrittenWithBackslashesOpensThatFolder) {
     EXPECT_EQ(missing, Platform::Ui::FileBrowser::desktopFolder());
 }
 
+// The path box holds one line of printable text: control characters typed or pasted stay out of it, so a
+// pasted path with a line break or a tab in it still names its folder on Enter.
+TEST_F(ExplorerTest, ThePathBoxKeepsControlCharactersOutOfTypedAndPastedText) {
+    std::wstring afterTab, afterPaste, opened;
+    ProgramTest::runProgramWith([&] {
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        const auto key = [&](int code, int modifiers, const std::wstring& text) {
+            Ui::Testing::sendKeyEvent(window, true, code, modifiers, text, false);
+            Ui::Testing::sendKeyEvent(window, false, code, modifiers, text, false);
+            Ui::processPendingMessages();
+        };
+        click(first.pathBox.controlRect, Ui::Testing::LeftButton);
+        key('A', 0x04000000 /* Control */, L"\x01");
+        key(0x01000003 /* Backspace */, 0, L"\b");
+        key('X', 0, L"x");
+        key(0x01000001 /* Tab */, 0, L"\t");
+        key('Y', 0, L"y");
+        afterTab = first.pathBox.text;
+        key('A', 0x04000000, L"\x01");
+        ASSERT_TRUE(System::Clipboard::setText(L"\t" + (media / "sub").wstring() + L"\r\n"));
+        key('V', 0x04000000, L"\x16");
+        afterPaste = first.pathBox.text;
+        key(0x01000004 /* Return */, 0, L"\r");
+        opened = first.currentFolder();
+    });
+    EXPECT_EQ(afterTab, L"xy");
+    EXPECT_EQ(afterPaste, (media / "sub").wstring());
+    EXPECT_EQ(opened, (media / "sub").wstring());
+}
+
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the
 // Enter key in the path box; the tabs of a group follow the shown names at once.
 TEST_F(ExplorerTest, TheToolbarMenuBookmarksTheFolderAndTheGroupTabsFollowAtOnce) {

@@ -702,6 +702,14 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         EXPECT_EQ(at(xOf(200), yOf(200)), bar);
         EXPECT_EQ(at(xOf(255), yOf(2)), bar);
         EXPECT_EQ(at(xOf(100), yOf(250)), back);
+        // The quarter guide lines show through where no bar stands (the middle one is under bin 128's bar),
+        // one pixel wide on the grey; the outline frames the rectangle.
+        const int w = graph.width, middle = graph.top + graph.height / 2;
+        EXPECT_EQ(at(graph.left + (w + 2) / 4, middle), 0x404040u);
+        EXPECT_EQ(at(graph.left + (3 * w - 2) / 4, middle), 0x404040u);
+        EXPECT_EQ(at(graph.left + (w + 2) / 4 + 1, middle), back);
+        EXPECT_NE(at(graph.left, middle), back);
+        EXPECT_NE(at(graph.left + w - 1, middle), back);
     }
     for (const auto& shown : menus) {
         // Only the window's own entries.

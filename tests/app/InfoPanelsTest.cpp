@@ -702,6 +702,14 @@ TEST_F(InfoPanelsTest, TheHistogramPanelDrawsTheBinsAndOffersTheWindowMenu) {
         EXPECT_EQ(at(xOf(200), yOf(200)), bar);
         EXPECT_EQ(at(xOf(255), yOf(2)), bar);
         EXPECT_EQ(at(xOf(100), yOf(250)), back);
+        // The quarter guide lines show through where no bar stands (the middle one is under bin 128's bar),
+        // one pixel wide on the grey; the outline frames the rectangle.
+        const int w = graph.width, middle = graph.top + graph.height / 2;
+        EXPECT_EQ(at(graph.left + (w + 2) / 4, middle), 0x404040u);
+        EXPECT_EQ(at(graph.left + (3 * w - 2) / 4, middle), 0x404040u);
+        EXPECT_EQ(at(graph.left + (w + 2) / 4 + 1, middle), back);
+        EXPECT_NE(at(graph.left, middle), back);
+        EXPECT_NE(at(graph.left + w - 1, middle), back);
     }
     for (const auto& shown : menus) {
         // Only the window's own entries.
@@ -1241,6 +1249,38 @@ TEST_F(ExplorerTest, AFolderWrittenWithBackslashesOpensThatFolder) {
     EXPECT_EQ(stored, media.wstring());
     EXPECT_EQ(typed, (media / "sub").wstring());
     EXPECT_EQ(missing, Platform::Ui::FileBrowser::desktopFolder());
+}
+
+// The path box holds one line of printable text: control characters typed or pasted stay out of it, so a
+// pasted path with a line break or a tab in it still names its folder on Enter.
+TEST_F(ExplorerTest, ThePathBoxKeepsControlCharactersOutOfTypedAndPastedText) {
+    std::wstring afterTab, afterPaste, opened;
+    ProgramTest::runProgramWith([&] {
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        const auto key = [&](int code, int modifiers, const std::wstring& text) {
+            Ui::Testing::sendKeyEvent(window, true, code, modifiers, text, false);
+            Ui::Testing::sendKeyEvent(window, false, code, modifiers, text, false);
+            Ui::processPendingMessages();
+        };
+        click(first.pathBox.controlRect, Ui::Testing::LeftButton);
+        key('A', 0x04000000 /* Control */, L"\x01");
+        key(0x01000003 /* Backspace */, 0, L"\b");
+        key('X', 0, L"x");
+        key(0x01000001 /* Tab */, 0, L"\t");
+        key('Y', 0, L"y");
+        afterTab = first.pathBox.text;
+        key('A', 0x04000000, L"\x01");
+        ASSERT_TRUE(System::Clipboard::setText(L"\t" + (media / "sub").wstring() + L"\r\n"));
+        key('V', 0x04000000, L"\x16");
+        afterPaste = first.pathBox.text;
+        key(0x01000004 /* Return */, 0, L"\r");
+        opened = first.currentFolder();
+    });
+    EXPECT_EQ(afterTab, L"xy");
+    EXPECT_EQ(afterPaste, (media / "sub").wstring());
+    EXPECT_EQ(opened, (media / "sub").wstring());
 }
 
 // The bookmark commands as the user reaches them: the right click on the toolbar, the real name dialog, the

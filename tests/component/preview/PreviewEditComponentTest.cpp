@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -853,6 +854,110 @@ TEST_F(PreviewEditTest, PlayerBarButtonsRangeAndVolume) {
     });
 }
 
+// The volume and zoom buttons follow vertical drags of the mouse (two pixels up add one step, truncated), with
+// the value in a tip below the button that follows the drag and goes with the release; a right drag on the
+// zoom button pans the picture, and the volume button's menu offers the tens.
+TEST_F(PreviewEditTest, TheVolumeAndZoomButtonsFollowMouseDragsAndShowTheirValue) {
+    runWithPreview([this] {
+        namespace Ui = Platform::Ui;
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        Render::MoviePlayer& player = render->player();
+        struct Press {
+            int x, y, button;
+        };
+        const auto press = [&](const Window::WindowControl& control, int button) {
+            const Window::ControlRect& r = control.controlRect;
+            const Press p{r.left + r.width / 2, r.top + r.height / 2, button};
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, p.x, p.y, 0, 0);
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, p.x, p.y, button, 0);
+            settle();
+            return p;
+        };
+        const auto moveBy = [&](const Press& p, int dx, int dy) {
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, p.x + dx, p.y + dy, p.button, 0);
+            settle();
+        };
+        const auto release = [&](const Press& p, int dx, int dy) {
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, p.x + dx, p.y + dy, p.button, 0);
+            settle();
+        };
+
+        player.setVolume(90);
+        Press p = press(bar.volume, Testing::LeftButton);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"90%");
+        moveBy(p, 0, -20);  // past the drag distance; the offsets below still count from the press
+        moveBy(p, 0, -9);   // 4 steps and a half: 4
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 94);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"94%");
+        moveBy(p, 0, -31);  // 105 clamped
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 100);
+        EXPECT_EQ(Window::ToolTips::text(), L"100%");
+        moveBy(p, 0, 400);
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 0);
+        release(p, 0, 400);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // The menu: the tens, the current one checked; a choice sets the volume.
+        player.setVolume(30);
+        std::vector<std::wstring> labels;
+        std::vector<std::wstring> checked;
+        Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t choice = 0;
+            for (const Ui::MenuItem& item : items) {
+                labels.push_back(item.text);
+                if (item.checked) checked.push_back(item.text);
+                if (item.text == L"70%") choice = item.id;
+            }
+            return choice;
+        });
+        p = press(bar.volume, Testing::RightButton);
+        release(p, 0, 0);
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"0%", L"10%", L"20%", L"30%", L"40%", L"50%", L"60%", L"70%",
+                                                     L"80%", L"90%", L"100%"}));
+        EXPECT_EQ(checked, (std::vector<std::wstring>{L"30%"}));
+        EXPECT_EQ(static_cast<std::int32_t>(player.volume), 70);
+
+        // Zoom from fitting: the fit zoom is the start, each drag step 1 % of it, at least 1.
+        Component::PreviewControl& pane = preview->preview;
+        pane.setZoom(0);
+        settle();
+        const std::int32_t fit = pane.getFitZoom();
+        ASSERT_GE(fit, 10);
+        p = press(bar.zoom, Testing::LeftButton);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"WindowSize");
+        moveBy(p, 0, -20);  // past the drag distance; the offsets below still count from the press
+        moveBy(p, 0, -3);
+        const auto oneUp = std::max<std::int32_t>(static_cast<std::int32_t>(std::lround(1.01 * fit)), fit + 1);
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), oneUp);
+        EXPECT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), std::to_wstring(oneUp) + L"%");
+        moveBy(p, 0, -200);
+        const auto hundredUp = static_cast<std::int32_t>(std::lround(std::pow(1.01, 100) * fit));
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), std::clamp(hundredUp, 10, 4000));
+        EXPECT_EQ(Window::ToolTips::text(), std::to_wstring(static_cast<std::int32_t>(pane.zoom)) + L"%");
+        moveBy(p, 0, 4000);
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 10);
+        release(p, 0, 4000);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // A right drag pans the zoomed picture against the pointer.
+        pane.setZoom(800);
+        settle();
+        ASSERT_TRUE(pane.scrollBarsShown());
+        pane.setScrollPosition(100, 100);
+        const std::int32_t startX = pane.scrollX(), startY = pane.scrollY();
+        p = press(bar.zoom, Testing::RightButton);
+        moveBy(p, -30, -20);
+        EXPECT_EQ(pane.scrollX(), startX + 30);
+        EXPECT_EQ(pane.scrollY(), startY + 20);
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 800);
+        release(p, -30, -20);
+    });
+}
+
 // The seek bar marks the frames that the timeline shows, whatever the selected range is: a selection that
 // happens to equal the range the timeline scrolls to must not keep the old marks.
 TEST_F(PreviewEditTest, TheSeekBarMarksTheFramesTheTimelineShowsAfterAScroll) {
@@ -1487,6 +1592,33 @@ TEST_F(PreviewEditTest, TheGridEntryAddsTheGridAsSnapLinesToTheFramesAnchors) {
         chooseGrid();
         EXPECT_EQ(Edit::ViewOptions::instance().gridXY.load(), 0);
         EXPECT_TRUE(gridLines().empty());
+    });
+}
+
+// Stopping the edit scene's playback with the player bar clears the meter: it shows no level of the sound
+// that stopped.
+TEST_F(PreviewEditTest, StoppingThePlaybackClearsTheLevelMeter) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(3000));
+        edit->setCurrentFrame(0);
+        preview->setVisibleLevelMeter(true);
+        settle();
+        using Bar = Component::PlayerNavigateControl;
+        clickPlayerButton(Bar::kPlay);
+        ASSERT_TRUE(render->player().isPlaying());
+        Render::MoviePlayer::LevelRecord loud;
+        loud.frame = 5;
+        loud.left = {-6.0f, -12.0f, -6.0f, -60.0f};
+        loud.right = loud.left;
+        preview->levelMeter.setLevels(loud);
+        clickPlayerButton(Bar::kStop);
+        ASSERT_FALSE(render->player().isPlaying());
+        const Render::MoviePlayer::LevelRecord& shown = preview->levelMeter.levels();
+        for (const Render::MoviePlayer::ChannelLevels* channel : {&shown.left, &shown.right}) {
+            EXPECT_EQ(channel->peak, -60.0f);
+            EXPECT_EQ(channel->rms, -60.0f);
+            EXPECT_EQ(channel->held, -60.0f);
+        }
     });
 }
 

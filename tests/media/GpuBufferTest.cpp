@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "media/ComResource.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/CpuAccessBuffer.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DFixture.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
@@ -387,11 +389,26 @@ TEST_F(GpuBufferTest, YuvFramesArePackedIntoPairs) {
     EXPECT_EQ(std::memcmp(image->data(), expected, 8), 0);
 }
 
+template <typename T>
+void useEmptyHolder() {
+    Media::ComResource<T> holder;
+    holder.createResource();
+}
+
 TEST_F(GpuBufferTest, HoldersCreateOnceAndRetryAfterFailure) {
-    Media::ComResource<Platform::Gpu::BlendState> empty;
-    const std::string text = messageOf([&] { empty.createResource(); });
-    EXPECT_NE(text.find("resource generator not set."), std::string::npos) << text;
-    EXPECT_NE(text.find("Media::ComResource<struct ID3D11BlendState>::createResource"), std::string::npos) << text;
+    // A holder without a generator names its own interface.
+    const std::pair<const char*, std::function<void()>> empties[] = {
+        {"ID3D11BlendState", &useEmptyHolder<Platform::Gpu::BlendState>},
+        {"ID3D11SamplerState", &useEmptyHolder<Platform::Gpu::SamplerState>},
+        {"ID3D11RasterizerState", &useEmptyHolder<Platform::Gpu::RasterizerState>},
+        {"ID2D1TransformedGeometry", &useEmptyHolder<Platform::Draw2d::TransformedGeometry>},
+    };
+    for (const auto& [name, use] : empties) {
+        const std::string text = messageOf(use);
+        EXPECT_NE(text.find("resource generator not set."), std::string::npos) << name << ": " << text;
+        EXPECT_NE(text.find(std::string("Media::ComResource<struct ") + name + ">::createResource"), std::string::npos)
+            << text;
+    }
 
     int calls = 0;
     bool fail = true;

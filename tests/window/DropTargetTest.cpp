@@ -164,3 +164,48 @@ TEST_F(FileDrops, AReceiverMayEndTheDropTargetWhileItAnswers) {
 }
 
 }  // namespace
+
+// A drag that passes from one program window into another: the first one's hover ends at its leave, and
+// the second starts afresh with its own target, reading the files again at its own entry.
+TEST_F(FileDrops, ADragMovingIntoAnotherWindowEndsInTheFirstAndStartsInTheSecond) {
+    std::vector<Seen> other;
+    Platform::Ui::WindowOptions options;
+    options.rect = {600, 50, 200, 200};
+    const Platform::Ui::WindowHandle floating = Platform::Ui::createWindow(
+        options,
+        [&other](Platform::Ui::WindowHandle handle, Message message, std::uintptr_t wParam, std::intptr_t lParam) {
+            if (message == Message::FileDragOver || message == Message::FileDrop) {
+                auto* data = reinterpret_cast<Window::DropTarget::DropData*>(lParam);
+                other.push_back({message, data->files, data->x, data->y});
+                data->accepted = true;
+                return std::intptr_t{0};
+            }
+            if (message == Message::FileDragLeave) {
+                other.push_back({message, {}, 0, 0});
+                return std::intptr_t{0};
+            }
+            return Platform::Ui::defaultWindowProc(handle, message, wParam, lParam);
+        });
+    ASSERT_NE(floating, 0u);
+    Window::DropTarget::Register(floating);
+
+    const std::vector<std::wstring> urls = {L"file:///tmp/one.avi", L"file:///tmp/two.wav"};
+    const std::vector<std::wstring> paths = {L"/tmp/one.avi", L"/tmp/two.wav"};
+    EXPECT_TRUE(Platform::Ui::Testing::dragEnter(window, urls, 5, 5).copy);
+    Platform::Ui::Testing::dragLeave(window);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, Message::FileDragLeave);
+    EXPECT_TRUE(other.empty()) << "the other window heard nothing of the first one's drag";
+
+    EXPECT_TRUE(Platform::Ui::Testing::dragEnter(floating, urls, 10, 10).copy);
+    EXPECT_TRUE(Platform::Ui::Testing::dragDrop(floating, urls, 12, 12).copy);
+    ASSERT_EQ(other.size(), 3u);
+    EXPECT_EQ(other[0].message, Message::FileDragOver);
+    EXPECT_EQ(other[0].files, paths);
+    EXPECT_EQ(other[1].message, Message::FileDrop);
+    EXPECT_EQ(other[2].message, Message::FileDragLeave);
+    EXPECT_EQ(seen.size(), 2u) << "the first window is out of the drag";
+
+    Window::DropTarget::Revoke(floating);
+    Platform::Ui::destroyWindow(floating);
+}

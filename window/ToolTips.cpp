@@ -54,6 +54,10 @@ void showText(int x, int y, std::wstring shown, std::int32_t time) {
             hideTimer().start(static_cast<std::uint32_t>(time), [] {
                 if (state().visible && state().time != 0) ToolTips::hide();
             });
+        } else {
+            // Hidden by the next mouse move and by nothing else: a timed tip's timer still running from
+            // before must not hide this one.
+            hideTimer().stop();
         }
     } else if (tip.time != 0) {
         tip.time = 0;

@@ -94,6 +94,12 @@ TEST_F(Tips, TimingRules) {
           {Step::Move, 10, true},
           {Step::Wait, 60000, true},
           {Step::Move, 11, false}}},
+        {"a negative time after 2000 ms is not hidden by the earlier timer",
+         {{Step::Move, 10, false},
+          {Step::Show, 2000, true},
+          {Step::Show, -1, true},
+          {Step::Wait, 5000, true},
+          {Step::Move, 11, false}}},
         {"a move does not hide a timed or lasting tip",
          {{Step::Show, 0, true}, {Step::Move, 20, true}, {Step::Move, 21, true}}},
     };

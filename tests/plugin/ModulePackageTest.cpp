@@ -161,6 +161,28 @@ TEST_F(InstallTest, DroppedFilesAreAskedOneByOneAndCopiedWhenTheServiceGoes) {
     EXPECT_FALSE(fs::exists(data / "Plugin/q.mbx2"));
 }
 
+TEST_F(InstallTest, TheSameFileDroppedTwiceIsQueuedTwiceAndInstalledAsItIsAtTheEnd) {
+    std::vector<std::pair<std::wstring, bool>> asked;
+    ModuleService::hooks().confirmInstall = [&](const std::wstring& key, bool exists) {
+        asked.emplace_back(key, exists);
+        return true;
+    };
+    const fs::path p = drop("p.mbx2", "first");
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(p)});
+        dir.write("drop/p.mbx2", "second");
+        service.requestInstallPluginScriptFile({wide(p)});
+        ASSERT_EQ(service.installQueue().size(), 2u);
+        EXPECT_EQ(service.installQueue()[0].destination, service.installQueue()[1].destination);
+    }
+    // Nothing was copied between the drops, so neither question saw the file at its destination.
+    const std::vector<std::pair<std::wstring, bool>> expected = {{L"p.mbx2", false}, {L"p.mbx2", false}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "second");
+    EXPECT_EQ(::Test::TempDir::read(data / "module.ini"), "[p.mbx2]\r\ntrust=1\r\n");
+}
+
 TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTheJoin) {
     ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return false; };
     {

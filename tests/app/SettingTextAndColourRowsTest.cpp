@@ -61,6 +61,25 @@ protected:
         return history.steps.size() - static_cast<std::size_t>(history.undone);
     }
 
+    // The object's multi-line text set to 30 lines of "line" and the line end, in one edit that rebuilds the
+    // window; its row scrolled into view and returned (null when there is none).
+    Component::EffectItemTextControl* showLongText(const std::shared_ptr<Edit::Object>& object,
+                                                   const std::wstring& lineEnd) {
+        std::wstring lines;
+        for (int i = 0; i < 30; ++i) lines += L"line" + lineEnd;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.targetObject = object;
+            section.rebuildSetting = 1;
+            section.notifyObjectUpdated = 1;
+            itemOf<Effect::EffectItemText>(*object, L"テキスト").text = lines;
+        }
+        auto* shown = row<Component::EffectItemTextControl>();
+        if (!shown) return nullptr;
+        scrollIntoView(*shown);
+        return row<Component::EffectItemTextControl>();
+    }
+
     // A script filter with an optional colour (no colour by default), a one-line and a multi-line text and
     // a collapsed group.
     void writeScript() {
@@ -462,20 +481,10 @@ TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolled
         SCOPED_TRACE(std::wstring(lineEnd).size());
         runWithWindow([this, lineEnd] {
             const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
-            auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
+            auto* shown = showLongText(object, lineEnd);
+            ASSERT_NE(shown, nullptr);
             std::wstring lines;
             for (int i = 0; i < 30; ++i) lines += std::wstring(L"line") + lineEnd;
-            {
-                Edit::UpdateSection section = edit->beginUpdateSection();
-                section.targetObject = object;
-                section.rebuildSetting = 1;
-                section.notifyObjectUpdated = 1;
-                item.text = lines;
-            }
-            auto* shown = row<Component::EffectItemTextControl>();
-            ASSERT_NE(shown, nullptr);
-            scrollIntoView(*shown);
-            shown = row<Component::EffectItemTextControl>();
             EXPECT_EQ(shown->edit.text, Control::EditControl::normalizedLineEnds(lines));
             ASSERT_EQ(shown->edit.scrollY, 0);
             // Two notches down over the field's bar.
@@ -488,7 +497,7 @@ TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolled
             ASSERT_FALSE(grab(width, height).empty());
             ASSERT_EQ(row<Component::EffectItemTextControl>(), shown);
             EXPECT_EQ(shown->edit.scrollY, scrolled) << "the paint took the field back to its caret";
-            EXPECT_EQ(item.text, lines);
+            EXPECT_EQ(itemOf<Effect::EffectItemText>(*object, L"テキスト").text, lines);
         });
     }
 }
@@ -497,20 +506,7 @@ TEST_F(SettingTextAndColourRowsTest, AMultiLineTextScrollsAtOnceAndStaysScrolled
 TEST_F(SettingTextAndColourRowsTest, AFocusedMultiLineTextTakesTheWheelOverItsText) {
     runWithWindow([this] {
         const std::shared_ptr<Edit::Object> object = makeSelected(1, L"テキスト", L"").front();
-        auto& item = itemOf<Effect::EffectItemText>(*object, L"テキスト");
-        std::wstring lines;
-        for (int i = 0; i < 30; ++i) lines += L"line\n";
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.targetObject = object;
-            section.rebuildSetting = 1;
-            section.notifyObjectUpdated = 1;
-            item.text = lines;
-        }
-        auto* shown = row<Component::EffectItemTextControl>();
-        ASSERT_NE(shown, nullptr);
-        scrollIntoView(*shown);
-        shown = row<Component::EffectItemTextControl>();
+        auto* shown = showLongText(object, L"\n");
         ASSERT_NE(shown, nullptr);
         const auto wheelOverText = [this, &shown] {
             int x = centreX(shown->edit), y = centreY(shown->edit);

@@ -184,19 +184,27 @@ bool parseWholeInteger(const std::wstring& text, std::int32_t& value) {
     return true;
 }
 
-bool parseWholeNumber(const std::wstring& text, double& value) {
-    const std::wstring body = trimmed(text);
-    if (body.empty()) return false;
-    // A decimal field: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers.
-    if (body.find_first_not_of(L"0123456789+-.eE") != std::wstring::npos) return false;
+namespace {
+
+// A decimal number read with the C reader over the decimal characters only: the reader would also take
+// "0x1e" as 30 and "inf" or "nan" as numbers. whole: the trimmed text must be the number and nothing
+// else; otherwise what follows the number is ignored. An overflow or a result that is not finite is none.
+bool readDecimal(const std::wstring& text, double& value, bool whole) {
+    std::wstring body = trimmed(text);
+    const std::size_t decimal = body.find_first_not_of(L"0123456789+-.eE");
+    if (whole && decimal != std::wstring::npos) return false;
+    body.resize(std::min(body.size(), decimal));
     wchar_t* end = nullptr;
     errno = 0;
     const double read = std::wcstod(body.c_str(), &end);
-    // An overflow is out of range.
-    if (errno == ERANGE || end == body.c_str() || *end != L'\0' || !std::isfinite(read)) return false;
+    if (errno == ERANGE || end == body.c_str() || (whole && *end != L'\0') || !std::isfinite(read)) return false;
     value = read;
     return true;
 }
+
+}  // namespace
+
+bool parseWholeNumber(const std::wstring& text, double& value) { return readDecimal(text, value, true); }
 
 bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimum, std::int32_t maximum) {
     std::int32_t read = 0;
@@ -210,19 +218,7 @@ bool getEditInteger(ControlHandle edit, std::int32_t& value, std::int32_t minimu
     return false;
 }
 
-bool parseLeadingNumber(const std::wstring& text, double& value) {
-    // Read in decimal only: the C reader would also take "0x1e" as 30 and "inf" or "nan" as numbers, so the
-    // text is cut where the decimal characters end, and what follows the number is ignored.
-    std::wstring body = trimmed(text);
-    body.resize(std::min(body.size(), body.find_first_not_of(L"0123456789+-.eE")));
-    wchar_t* end = nullptr;
-    errno = 0;
-    const double read = std::wcstod(body.c_str(), &end);
-    // An overflow is out of range.
-    if (errno == ERANGE || end == body.c_str() || !std::isfinite(read)) return false;
-    value = read;
-    return true;
-}
+bool parseLeadingNumber(const std::wstring& text, double& value) { return readDecimal(text, value, false); }
 
 bool getEditNumber(ControlHandle edit, double& value, double minimum, double maximum) {
     double read = 0.0;

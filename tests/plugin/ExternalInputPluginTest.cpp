@@ -177,6 +177,33 @@ TEST_F(ExternalInputPluginTest, TracksAreCountedAndChosenAndARefusedTrackClosesT
     EXPECT_EQ(fixture().closes, closes + 1);
 }
 
+// A reader without tracks: the flags come from the table's own bits only, the plug-in is never asked for
+// tracks, and the open's line names one stream of each kind.
+TEST_F(ExternalInputPluginTest, AReaderWithoutTracksNeverSelectsOne) {
+    install("fixture_input.mbi2");
+    dir.write("data/mobrix2.ini", "[Logger]\r\nViewLogLevel=1\r\nMaxViewLine=100000\r\n");
+    start();
+    reset();
+    INPUT_PLUGIN_TABLE table = *control<INPUT_PLUGIN_TABLE* (*)()>("GetInputPluginTable", "fixture_input.mbi2")();
+    table.flag = INPUT_PLUGIN_FLAG_VIDEO | INPUT_PLUGIN_FLAG_AUDIO | 0x100u;
+    table.name = u"Fixture single input";
+    const auto plugin = std::make_shared<Plugin::ExternalInputPlugin>(&table, nullptr);
+    EXPECT_EQ(plugin->flags, 7u);
+    EXPECT_TRUE(logged("[Fixture single input] INPUT_PLUGIN_TABLE.flag=259 video=1 audio=1"));
+    std::shared_ptr<Plugin::InputFile> media = plugin->open(dir.path().wstring() + L"/single.fxm", 5);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->flags & Plugin::InputFile::kTracks, 0u);
+    EXPECT_EQ(media->videoTrackCount, 0u);
+    EXPECT_EQ(fixture().videoTrack, -1);
+    EXPECT_EQ(fixture().audioTrack, -1);
+    EXPECT_TRUE(logged("[Fixture single input] INPUT_INFO.flag=3 video=1 audio=1 multitrack=0 time2frame=0"));
+    fixture().infoFlag = INPUT_INFO_FLAG_AUDIO | INPUT_INFO_FLAG_TIME_TO_FRAME;
+    ASSERT_NE(plugin->open(dir.path().wstring() + L"/sound.fxm", 0), nullptr);
+    EXPECT_TRUE(logged("[Fixture single input] INPUT_INFO.flag=18 video=0 audio=1 multitrack=0 time2frame=1"));
+    media.reset();
+    EXPECT_EQ(fixture().closes, 2);
+}
+
 TEST_F(ExternalInputPluginTest, OnlyTheKnownLayoutsAndSafeValuesOpen) {
     install("fixture_input.mbi2");
     start();

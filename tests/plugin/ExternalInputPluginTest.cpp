@@ -458,6 +458,31 @@ TEST_F(ExternalInputPluginTest, ALibraryThatIsNoReaderIsRefusedWithTheRegistrati
     EXPECT_NE(reader(L"Fixture input"), nullptr);
 }
 
+// A reader's library runs the module initialisation before its table is looked up: one whose
+// InitializePlugin refuses never reaches the table lookup, and one that is no reader is uninitialised
+// before it is unloaded.
+TEST_F(ExternalInputPluginTest, AReaderLibraryIsInitialisedFirstAndUninitialisedWhenRefused) {
+    const fs::path folder = dir.path() / "data" / "Plugin";
+    fs::create_directories(folder);
+    fs::copy_file(PluginTesting::fixtureFile("init_refuse.mbx2"), folder / "refuse.mbi2");
+    fs::copy_file(PluginTesting::fixtureFile("init_logger_uninit_log.mbx2"), folder / "cleanup.mbi2");
+    trust += "[refuse.mbi2]\r\ntrust=1\r\n[cleanup.mbi2]\r\ntrust=1\r\n";
+    dir.write("data/module.ini", trust);
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    start();
+    std::vector<std::wstring> refusals;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes())
+        if (box.request.text.rfind(L"failed to register input plugin. [class Plugin::ExternalInputPlugin]\n\n", 0) == 0)
+            refusals.push_back(box.request.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(
+        std::count_if(refusals.begin(), refusals.end(),
+                      [](const std::wstring& text) { return text.find(L"GetProcAddress") != std::wstring::npos; }),
+        1);
+    EXPECT_TRUE(logged("fixture logger ready"));
+    EXPECT_TRUE(logged("fixture logger done"));
+}
+
 // A plug-in that faults in a call about a file: the guard names the call, the place and the plug-in; the
 // open gives no file (and closes a handle it had got), a read's or a time's error reaches the caller, a
 // close's fault is only logged; the plug-in's lock is free again and its next file reads.

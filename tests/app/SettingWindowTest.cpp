@@ -1039,6 +1039,48 @@ TEST_F(SettingWindowTest, MovementMenuChoicesReachTheLinkedGroupOfEverySelectedO
     });
 }
 
+// Each mode picked from the row's menu on an object of three sections gives the item and its linked
+// partners the mode's flags, point count and parameters, whatever the mode before had set.
+TEST_F(SettingWindowTest, PickedModesGiveTheGroupTheirFlagsPointsAndParameters) {
+    runWithWindow([this] {
+        const auto object = makeSelected(1, L"図形", L"").front();
+        object->end = 99;
+        object->sections = {30, 60};
+        const auto choose = [this](const std::wstring& text) {
+            Window::PopupMenu::setTracker([text](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), text);
+            });
+            pressMovementButton(L"X", false);
+            Window::PopupMenu::setTracker({});
+        };
+        using Item = Effect::EffectItemNumber;
+        constexpr std::uint32_t kAcc = Item::kAccelerate, kDec = Item::kDecelerate, kTwo = Item::kIgnoreMidpoints;
+        const struct {
+            const wchar_t* mode;
+            std::uint32_t flags;
+            std::size_t points;
+            std::vector<double> params;
+        } steps[] = {
+            {L"補間移動", kAcc | kDec, 4, {}}, {L"ランダム移動", kTwo, 2, {15}},  {L"移動量指定", kTwo, 2, {}},
+            {L"瞬間移動", 0, 4, {}},           {L"補間移動", kAcc | kDec, 4, {}}, {L"直線移動", 0, 4, {}},
+            {L"ランダム移動", kTwo, 2, {15}},  {L"移動無し", 0, 1, {}},
+        };
+        for (const auto& step : steps) {
+            choose(step.mode);
+            for (const wchar_t* name : {L"X", L"Y", L"Z"}) {
+                const Item& item = itemOf<Item>(*object, name);
+                SCOPED_TRACE(System::wideToUtf8(step.mode) + " " + System::wideToUtf8(name));
+                ASSERT_NE(item.movement(), nullptr);
+                EXPECT_EQ(std::wstring(item.movement()->name), step.mode);
+                EXPECT_EQ(item.flags & (kAcc | kDec | kTwo), step.flags);
+                EXPECT_EQ(item.values().size(), step.points);
+                EXPECT_EQ(item.params, step.params);
+                EXPECT_TRUE(item.timeCurve.empty());
+            }
+        }
+    });
+}
+
 // A mode of a track-bar script in the script folder, picked from the movement menu: the item takes the
 // header's speed line (accelerate on, decelerate off, whatever the mode before had set) and its parameter.
 TEST_F(SettingWindowTest, AScriptModePickedFromTheMenuTakesItsHeadersSpeedAndParameter) {

@@ -100,4 +100,34 @@ TEST_F(ProgramLifecycleTest, APlaybackStopWritesNoBackupWhileAutomaticBackupsAre
     EXPECT_TRUE(written.empty()) << System::wideToUtf8(written.front());
 }
 
+// At start-up the backup list is trimmed to the configured number: the oldest automatic backups go from
+// the folder first, the recovery files written after a crash stay and lead the File menu's list.
+TEST_F(ProgramLifecycleTest, StartUpTrimsTheOldestAutomaticBackupsBeforeAnyRecoveryFile) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nAutoBackupFileMax=3\r\n");
+    const char* const files[] = {
+        "AutoBackup_2024-05-01_10-00-00-000.mbp2",      "AutoBackup_2024-05-03_10-00-00-000.mbp2",
+        "AutoBackup_2024-05-02_10-00-00-000.mbp2",      "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+        "ExceptionBackup_2024-05-02_11-00-00-000.mbp2", "AutoBackup_notes.mbp2"};
+    for (const char* name : files) dir.write(std::string("data/Backup/") + name, "[project]\r\n");
+    std::vector<std::string> listed;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        for (const std::wstring& path : System::Singleton<Edit::ProjectCommands>::instance()->backupHistory.paths)
+            listed.push_back(fs::path(System::wideToUtf8(path)).filename().string());
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"ExceptionBackup_2024-05-02_11-00-00-000.mbp2",
+                                                "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+                                                "AutoBackup_2024-05-03_10-00-00-000.mbp2"}));
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "data" / "Backup"))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"AutoBackup_2024-05-03_10-00-00-000.mbp2", "AutoBackup_notes.mbp2",
+                                              "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+                                              "ExceptionBackup_2024-05-02_11-00-00-000.mbp2"}));
+}
+
 }  // namespace

@@ -114,23 +114,14 @@ bool BackupHistory::isBackupFileName(std::wstring_view name) {
     return std::regex_match(name.begin(), name.end(), pattern);
 }
 
-std::wstring_view BackupHistory::timeStampOf(std::wstring_view path) {
-    const std::wstring_view name = fileNameOf(path);
-    const std::size_t cut = name.find(L'_');
-    return cut == std::wstring_view::npos ? name : name.substr(cut + 1);
-}
-
 void BackupHistory::load() {
     paths.clear();
+    // Each backup goes to the front, so the list is the listing reversed: with the listing in name order,
+    // the exception backups come first (newest first), then the automatic ones (newest first), and
+    // trimming drops the oldest automatic backups before any recovery file.
     for (const System::File::FileInfo& info :
          System::File::findFilesOfPattern(System::FileName::expanded(folder + L"/*.mbp2")))
-        if (isBackupFileName(fileNameOf(info.path))) paths.push_back(System::FileName::expanded(info.path));
-    // The time stamps have fixed-width fields, so comparing them as text orders them in time.
-    std::stable_sort(paths.begin(), paths.end(), [](const std::wstring& a, const std::wstring& b) {
-        const std::wstring_view stampA = timeStampOf(a), stampB = timeStampOf(b);
-        if (stampA != stampB) return stampA > stampB;
-        return a > b;
-    });
+        if (isBackupFileName(fileNameOf(info.path))) paths.insert(paths.begin(), System::FileName::expanded(info.path));
 }
 
 void BackupHistory::removeFile(const std::wstring& path) { System::File::deleteFile(path); }

@@ -114,8 +114,6 @@ public:
 
     // Whether a file name (without folder) is a backup file's.
     static bool isBackupFileName(std::wstring_view name);
-    // The time-stamp part of a backup file's name: the text after the first "_".
-    static std::wstring_view timeStampOf(std::wstring_view path);
 
     Host host;
     std::wstring folder = L"%Backup%";

@@ -1,4 +1,5 @@
-// The automatic backup in the program as installed: the timer's minutes, playback and the edit commands.
+// The file histories and the automatic backup in the program as installed: the timer's minutes, playback,
+// the edit commands and the lists trimmed at start-up.
 #include "ProgramFixture.h"
 #include "edit/commands/EditCommand.h"
 #include "render/MoviePlayer.h"
@@ -98,6 +99,65 @@ TEST_F(ProgramLifecycleTest, APlaybackStopWritesNoBackupWhileAutomaticBackupsAre
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(stops, std::size(cases));
     EXPECT_TRUE(written.empty()) << System::wideToUtf8(written.front());
+}
+
+// At start-up the backup list is trimmed to the configured number: the oldest automatic backups go from
+// the folder first, the recovery files written after a crash stay and lead the File menu's list.
+TEST_F(ProgramLifecycleTest, StartUpTrimsTheOldestAutomaticBackupsBeforeAnyRecoveryFile) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nAutoBackupFileMax=3\r\n");
+    const char* const files[] = {
+        "AutoBackup_2024-05-01_10-00-00-000.mbp2",      "AutoBackup_2024-05-03_10-00-00-000.mbp2",
+        "AutoBackup_2024-05-02_10-00-00-000.mbp2",      "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+        "ExceptionBackup_2024-05-02_11-00-00-000.mbp2", "AutoBackup_notes.mbp2"};
+    for (const char* name : files) dir.write(std::string("data/Backup/") + name, "[project]\r\n");
+    std::vector<std::string> listed;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        for (const std::wstring& path : System::Singleton<Edit::ProjectCommands>::instance()->backupHistory.paths)
+            listed.push_back(fs::path(System::wideToUtf8(path)).filename().string());
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"ExceptionBackup_2024-05-02_11-00-00-000.mbp2",
+                                                "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+                                                "AutoBackup_2024-05-03_10-00-00-000.mbp2"}));
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "data" / "Backup"))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"AutoBackup_2024-05-03_10-00-00-000.mbp2", "AutoBackup_notes.mbp2",
+                                              "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+                                              "ExceptionBackup_2024-05-02_11-00-00-000.mbp2"}));
+}
+
+// The recent projects are trimmed to the configured number at start-up and kept in history.ini: a project
+// saved twice keeps one entry at the front, the same path in other letter case is an entry of its own.
+TEST_F(ProgramLifecycleTest, TheRecentProjectsAreTrimmedAtStartAndKeptInTheHistoryFile) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nHistoryFileMax=3\r\n");
+    dir.write("data/history.ini",
+              "[project]\r\n1=/p/1.mbp2\r\n2=/p/2.mbp2\r\n0=/p/zero.mbp2\r\n5=/p/5.mbp2\r\n"
+              "101=/p/over.mbp2\r\n3=/p/3.mbp2\r\n4=/p/4.mbp2\r\n");
+    const std::string saved = (dir.path() / "saved.mbp2").string();
+    const std::string other = (dir.path() / "Saved.mbp2").string();
+    std::vector<std::wstring> atStart;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        struct Quit {
+            ~Quit() { Platform::Ui::postQuitMessage(0); }
+        } quit;
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        atStart = commands.projectHistory.paths;
+        for (const std::string& path : {saved, other, saved}) {
+            commands.edit.project.path = System::utf8ToWide(path);
+            ASSERT_TRUE(commands.saveProject(commands.edit.project.path, false));
+        }
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(atStart, (std::vector<std::wstring>{L"/p/1.mbp2", L"/p/2.mbp2", L"/p/3.mbp2"}));
+    EXPECT_EQ(::Test::TempDir::read(dir.path() / "data" / "history.ini"),
+              "[project]\r\n1=" + saved + "\r\n2=" + other + "\r\n3=/p/1.mbp2\r\n");
 }
 
 }  // namespace

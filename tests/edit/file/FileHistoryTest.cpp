@@ -125,26 +125,33 @@ TEST_F(FileHistory, AHistoryFileThatCouldNotBeReadIsNotReplacedByThisRunsList) {
     EXPECT_EQ(history.paths.size(), 3u);
 }
 
-TEST_F(FileHistory, BackupsAreListedByTimeStampAndOnlyWhenNamedLikeBackups) {
+// The listing comes in name order and each backup goes to the front: recovery files first, then the
+// automatic ones, each newest first; trimming therefore drops the oldest automatic backups first.
+TEST_F(FileHistory, BackupsAreListedRecoveryFilesFirstAndOnlyWhenNamedLikeBackups) {
     backupFile("AutoBackup_2024-05-01_10-00-00-000.mbp2");
     backupFile("ExceptionBackup_2024-05-01_11-00-00-000.mbp2");
+    backupFile("ExceptionBackup_2024-04-01_09-00-00-000.mbp2");
     backupFile("AutoBackup_2024-05-01_12-00-00-000.mbp2");
     backupFile("AutoBackup_.mbp2");
     backupFile("AutoBackup_notes.mbp2");
     backupFile("autobackup_2024-05-01_12-00-00-000.mbp2");
+    backupFile("AutoBackup_2024-05-01_12-00-00-000.mbp2.bak");
     backupFile("mine.mbp2");
     backups().load();
-    EXPECT_EQ(backupNames(), (std::vector<std::string>{"AutoBackup_2024-05-01_12-00-00-000.mbp2",
-                                                       "ExceptionBackup_2024-05-01_11-00-00-000.mbp2",
-                                                       "AutoBackup_2024-05-01_10-00-00-000.mbp2"}));
-    // Trimming deletes the oldest backup files and nothing else.
-    backups().setMaxCount(1);
+    EXPECT_EQ(backupNames(),
+              (std::vector<std::string>{
+                  "ExceptionBackup_2024-05-01_11-00-00-000.mbp2", "ExceptionBackup_2024-04-01_09-00-00-000.mbp2",
+                  "AutoBackup_2024-05-01_12-00-00-000.mbp2", "AutoBackup_2024-05-01_10-00-00-000.mbp2"}));
+    // Trimming deletes the files of the dropped entries and nothing else.
+    backups().setMaxCount(2);
     backups().trim();
-    EXPECT_EQ(backupNames().size(), 1u);
+    EXPECT_EQ(backupNames().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(backupDir() / "AutoBackup_2024-05-01_10-00-00-000.mbp2"));
-    EXPECT_FALSE(std::filesystem::exists(backupDir() / "ExceptionBackup_2024-05-01_11-00-00-000.mbp2"));
-    EXPECT_TRUE(std::filesystem::exists(backupDir() / "AutoBackup_2024-05-01_12-00-00-000.mbp2"));
-    for (const char* kept : {"AutoBackup_.mbp2", "AutoBackup_notes.mbp2", "mine.mbp2"})
+    EXPECT_FALSE(std::filesystem::exists(backupDir() / "AutoBackup_2024-05-01_12-00-00-000.mbp2"));
+    EXPECT_TRUE(std::filesystem::exists(backupDir() / "ExceptionBackup_2024-05-01_11-00-00-000.mbp2"));
+    EXPECT_TRUE(std::filesystem::exists(backupDir() / "ExceptionBackup_2024-04-01_09-00-00-000.mbp2"));
+    for (const char* kept : {"AutoBackup_.mbp2", "AutoBackup_notes.mbp2", "mine.mbp2",
+                             "autobackup_2024-05-01_12-00-00-000.mbp2", "AutoBackup_2024-05-01_12-00-00-000.mbp2.bak"})
         EXPECT_TRUE(std::filesystem::exists(backupDir() / kept)) << kept;
 }
 

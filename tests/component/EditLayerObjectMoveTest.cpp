@@ -284,6 +284,49 @@ TEST_F(MoveTest, AMoveIntoAFullLayerGivesUpTheLayerChange) {
     EXPECT_EQ(a->start, 230);
 }
 
+// The gaps a blocked move may jump to lie within the view: none that starts at or after its right edge,
+// none that ends at or before its left frame, however near the pointer it is.
+TEST_F(MoveTest, AMoveOntoAnotherObjectOnlyJumpsToGapsInTheView) {
+    const std::int32_t visible = component->getVisibleFrames();
+    struct Case {
+        std::int32_t blockerEnd;
+        std::int32_t start;  // where the 50-frame object lands when its start is dragged 30 frames
+                             // before the blocker's end
+    };
+    const Case cases[] = {
+        {visible - 1, 250},          // the gap after it starts at the right edge: back before the blocker
+        {visible - 2, visible - 1},  // it starts one frame inside: there, although the object ends outside
+    };
+    for (const Case& c : cases) {
+        const ObjectPtr a = add(0, 100, 149);
+        add(0, 300, c.blockerEnd);
+        gesture(120, row(0), c.blockerEnd - 10, row(0));
+        EXPECT_EQ(scene().displayFrame, 0);
+        EXPECT_EQ(a->start, c.start) << c.blockerEnd;
+        EXPECT_EQ(a->end, c.start + 49) << c.blockerEnd;
+        undo->undo();
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+    // Scrolled to 1000, a move down onto an object of 990..1600 skips the gap before it (that would end at
+    // 989); from 900 that gap is in the view and nearer.
+    for (const std::int32_t left : {1000, 900}) {
+        const ObjectPtr a = add(0, 1200, 1249);
+        add(1, 990, 1600);
+        add(3, 0, 5000);
+        setView(left, 0, 10000);
+        ASSERT_EQ(scene().displayFrame, left);
+        gesture(1220 - left, row(0), 1020 - left, row(1));
+        EXPECT_EQ(a->layer, 1) << left;
+        EXPECT_EQ(a->start, left == 1000 ? 1601 : 940) << left;
+        undo->undo();
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        scene().clear();
+        section.close();
+    }
+}
+
 // Above the lane the view scrolls up by the rows passed times the ratio (50 %), rounded half away from
 // zero; the row under the pointer is read S - 1 pixels below its boundary; with Shift, equal distances
 // keep the layer.
@@ -712,6 +755,30 @@ TEST_F(MoveTest, TrimmingASelectionAlignsTheEdgesAndShiftKeepsTheLengths) {
         scene().clear();
         section.close();
     }
+}
+
+// The end trim mirrors the start: a touching object that follows gives up its start only down to its
+// last frame, and with Shift the selection moves whole so that the ends align.
+TEST_F(MoveTest, EndTrimsStopAtTheFollowingObjectsLengthAndShiftAlignsTheEnds) {
+    const ObjectPtr a = add(0, 100, 199);
+    const ObjectPtr next = add(0, 200, 249);
+    add(0, 260, 299);
+    gesture(195, row(0), 320, row(0));
+    EXPECT_EQ(a->end, 248);
+    EXPECT_EQ(next->start, 249);
+    EXPECT_EQ(next->end, 249);
+    undo->undo();
+    ASSERT_EQ(next->start, 200);
+
+    const ObjectPtr x = add(1, 100, 199);
+    const ObjectPtr y = add(2, 100, 179);
+    edit->selectObject(x, false);
+    edit->selectObject(y, false);
+    key(VK::Shift, true);
+    gesture(195, row(1), 215, row(1));
+    key(VK::Shift, false);
+    EXPECT_EQ(std::make_pair(x->start, x->end), std::make_pair(120, 219));
+    EXPECT_EQ(std::make_pair(y->start, y->end), std::make_pair(140, 219));
 }
 
 TEST_F(MoveTest, ATrimOnASelectionIgnoresMarksLeftByAnEarlierTrim) {

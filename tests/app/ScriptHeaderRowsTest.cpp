@@ -468,4 +468,33 @@ TEST_F(ScriptHeaderRowsTest, TheFolderAndFileRowsShowTheLastNameAndClearAsOneSte
     });
 }
 
+// The program's refresh gives every instance of a script the file's new text from its next run, instances
+// made before it too; each keeps its own values, and the items stay those of the header read at the start.
+TEST_F(ScriptHeaderRowsTest, AfterTheRefreshEveryInstanceRunsTheNewTextWithItsOwnValues) {
+    writeScript("@更新\n--track0:A,0,100,5\nobj.ox = 1 + obj.track0\n");
+    runWithWindow([&] {
+        const auto make = [] {
+            return std::dynamic_pointer_cast<Effect::ScriptFilter>(
+                Effect::EffectService::instance()->createEffect(L"更新"));
+        };
+        const std::shared_ptr<Effect::ScriptFilter> first = make(), second = make();
+        ASSERT_TRUE(first && second);
+        second->getTrackItem(0)->setValue(50, 0);
+        const auto placed = [](Effect::ScriptFilter& effect) {
+            Render::RenderSection section;
+            std::unique_ptr<Media::ResourceBuffer> out;
+            effect.filterVideo(out, section, nullptr);
+            return section.view.values[Effect::OutputView::kPositionX];
+        };
+        EXPECT_EQ(placed(*first), 6.0f);
+        EXPECT_EQ(placed(*second), 51.0f);
+        writeScript("@更新\n--track0:B,0,100,9\nobj.ox = 100 + obj.track0\n");
+        edit->refreshAll();
+        EXPECT_EQ(placed(*first), 105.0f);
+        EXPECT_EQ(placed(*second), 150.0f);
+        EXPECT_EQ(first->getTrackItem(0)->name, L"A");
+        EXPECT_EQ(make()->getTrackItem(0)->pointValue(0), 5.0);
+    });
+}
+
 }  // namespace

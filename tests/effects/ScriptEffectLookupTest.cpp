@@ -99,6 +99,11 @@ TEST_F(ScriptEffectLookupTest, PointValuesFollowTheObjectsSectionPoints) {
               (std::vector<float>{10, 7, 0, 20, 7, 25, 30, 7, 50, 40, 7, 100, 40, 7, 100}));
     EXPECT_EQ(instance->getTrackPointValues(section, 1, 2), (std::vector<float>{10, 20}));
     EXPECT_TRUE(instance->getTrackPointValues(section, 2, 0).empty());
+    // The split frames count from the object's first frame: a later object reads the same points.
+    section.object = {30, 130, splits};
+    EXPECT_EQ(instance->getTrackPointValues(section, 3, 5),
+              (std::vector<float>{10, 7, 0, 20, 7, 25, 30, 7, 50, 40, 7, 100, 40, 7, 100}));
+    section.object = {0, 100, splits};
 
     EXPECT_EQ(instance->getNamedPointValues(section, "x,y", 2, 2), (std::vector<float>{5, 6, 5, 6}));
     // A list naming fewer number items than tracks asked for gives nothing.

@@ -820,11 +820,19 @@ TEST_F(SaveDialogPanelTest, EachWritersSettingsButtonOpensItsDialog) {
         EXPECT_EQ(Ui::comboItems(lists[0]), (std::vector<std::wstring>{L"なし", L"あり"}));
         EXPECT_EQ(Ui::comboSelection(lists[0]), 1);
         Ui::comboSetSelection(lists[0], 0);
+        std::vector<std::wstring> labels;
+        for (Ui::ControlHandle c : Ui::Testing::childControls(dialog)) {
+            if (Ui::kindOf(c) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(c));
+            if (Ui::kindOf(c) != Ui::ControlKind::Edit) continue;
+            EXPECT_EQ(Ui::controlText(c), L"90");
+            Ui::setControlText(c, L"7");
+        }
+        EXPECT_EQ(labels, (std::vector<std::wstring>{L"PNG透明色", L"JPEG品質"}));
         confirm(dialog);
     });
     Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
     service->outputFile(3);
-    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:90");
+    EXPECT_EQ(after[Plugin::OutputPlugin::kSettingText], L"PNG透明色なし / JPEG品質:7");
 }
 
 // The PNG writer's menu marks the item the setting holds: 1 (or more) keeps the alpha, 0 is opaque, and a

@@ -2,15 +2,22 @@
 // the dialogs it installs answering: each command shows its dialog and acts on what was entered.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "app/OutputHooks.h"
 #include "app/ProgramFixture.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "edit/EditService.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/AliasCommands.h"
 #include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "plugin/OutputPlugin.h"
 
 namespace {
@@ -293,6 +300,113 @@ TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAu
     EXPECT_EQ(values.outputWidth, 320);
     EXPECT_EQ(values.outputHeight, 240);
     Ui::Testing::resetDialogs();
+}
+
+}  // namespace
+
+namespace {
+
+// The scene items of the bar's Edit menu in the running program: a duplicate, named in its dialog, comes
+// right after its source and the scene on display stays; deleting the current scene that holds objects asks
+// first (Cancel keeps it) and hands over to the next scene in the list; the display history walk skips the
+// deleted scene, and a scene shown after stepping back drops the newer entries.
+TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHistory) {
+    std::wstring title, startText;
+    std::vector<std::wstring> labels;
+    std::vector<std::uint32_t> afterDuplicate, afterCancel, afterDelete, walk, historyAfterNew;
+    std::wstring copyName;
+    std::uint32_t shownAfterDuplicate = 99, shownAfterDelete = 99;
+    std::vector<Ui::Testing::MessageBoxRecord> asked;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const auto ids = [&edit] {
+            std::vector<std::uint32_t> list;
+            for (const auto& scene : edit.project.getSceneList()) list.push_back(scene->id);
+            return list;
+        };
+        const auto choose = [this](const std::wstring& label) {
+            const std::uint32_t id = barItemId(mainWindow, label);
+            ASSERT_NE(id, 0u) << System::wideToUtf8(label);
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        };
+        {
+            Edit::UpdateSection section = edit.beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit.project.findOrCreateScene(1)->name = L"一";
+            edit.project.findOrCreateScene(2)->name = L"二";
+        }
+        commands.scenes.setCurrentScene(1);
+
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            const Ui::ControlHandle name = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+            startText = Ui::controlText(name);
+            Ui::setControlFocus(name);
+            Ui::Testing::typeText(L"三");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        choose(L"現在のシーンを複製");
+        afterDuplicate = ids();
+        shownAfterDuplicate = edit.project.displaySceneId;
+        if (const auto copy = edit.project.findScene(3)) copyName = copy->name;
+
+        // The duplicate is shown and gets an object; the delete asks, Cancel keeps it, OK deletes it.
+        commands.scenes.setCurrentScene(3);
+        edit.currentScene->createEmptyObject(0, 0, 29);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"現在のシーンを削除");
+        afterCancel = ids();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+        choose(L"現在のシーンを削除");
+        afterDelete = ids();
+        shownAfterDelete = edit.project.displaySceneId;
+        asked = Ui::Testing::takeMessageBoxes();
+
+        // History 2 (deleted 3 handed over), 3 (gone), 1, 0: back skips the deleted scene.
+        choose(L"前のシーンに戻る(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"前のシーンに戻る(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"次のシーンに進む(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"前のシーンに戻る(表示履歴)");
+        commands.scenes.setCurrentScene(2);
+        historyAfterNew.assign(edit.project.displayHistory.begin(), edit.project.displayHistory.end());
+        choose(L"次のシーンに進む(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(title, L"シーンを複製");
+    EXPECT_EQ(labels, std::vector<std::wstring>{L"名前"});
+    EXPECT_EQ(startText, L"");
+    EXPECT_EQ(afterDuplicate, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(shownAfterDuplicate, 1u);
+    EXPECT_EQ(copyName, L"三");
+    EXPECT_EQ(afterCancel, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(afterDelete, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(shownAfterDelete, 2u);
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Ui::Testing::MessageBoxRecord& box : asked) {
+        EXPECT_EQ(box.request.text, L"現在のシーンを削除しますか？");
+        EXPECT_EQ(box.request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(box.request.buttons, Ui::MessageBoxButtons::OkCancel);
+        EXPECT_EQ(box.request.icon, Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(Ui::defaultAnswer(box.request), Ui::MessageBoxResult::Cancel);
+        EXPECT_EQ(box.request.owner, mainWindow);
+        EXPECT_FALSE(box.ownerEnabled);
+    }
+    // Back from 2: 3 is gone, 1; then 0; forward: 1; back to 0 and 2 shown: the entry of 1 is dropped.
+    EXPECT_EQ(walk, (std::vector<std::uint32_t>{1, 0, 1, 2}));
+    EXPECT_EQ(historyAfterNew, (std::vector<std::uint32_t>{2, 0}));
 }
 
 }  // namespace

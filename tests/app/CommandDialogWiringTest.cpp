@@ -1,6 +1,7 @@
 // The edit commands that ask for a length, an alias name or a new project's scene, run in the program with
 // the dialogs it installs answering: each command shows its dialog and acts on what was entered.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
 #include "plugin/OutputPlugin.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -407,6 +409,61 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
     // Back from 2: 3 is gone, 1; then 0; forward: 1; back to 0 and 2 shown: the entry of 1 is dropped.
     EXPECT_EQ(walk, (std::vector<std::uint32_t>{1, 0, 1, 2}));
     EXPECT_EQ(historyAfterNew, (std::vector<std::uint32_t>{2, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// A backup opened from the bar's File menu keeps only the folder of the project it was made of: it does not
+// join the recent projects, and the save item asks for a file name in that folder instead of overwriting
+// the project's own file.
+TEST_F(ProgramLifecycleTest, AProjectOpenedFromTheBackupMenuAsksForANameWhenSaved) {
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directories(work);
+    const std::wstring own = System::utf8ToWide((work / "film.mbp2").string());
+    std::wstring pathAfterOpen;
+    std::vector<std::wstring> recent;
+    std::vector<Ui::Testing::FileDialogRecord> asked;
+    bool ownWritten = true;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        commands.edit.project.path = own;
+        commands.edit.currentScene->name = L"backed up";
+        ASSERT_TRUE(commands.backupHistory.writeBackup(commands.backupHistory.newBackupPath()));
+        const std::wstring backup(commands.backupHistory.getList().at(0));
+        commands.newProject();
+
+        // The list's entries are numbered: the newest backup is the first.
+        ASSERT_TRUE(commands.projectHistory.getList().empty());
+        const std::uint32_t open = barItemId(mainWindow, (L"&1 " + backup).substr(0, 40));
+        ASSERT_NE(open, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, open));
+        Ui::processPendingMessages();
+        pathAfterOpen = commands.edit.project.path;
+        for (const std::wstring_view path : commands.projectHistory.getList()) recent.emplace_back(path);
+
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({});
+        const std::uint32_t save = barItemId(mainWindow, L"プロジェクトを保存");
+        ASSERT_NE(save, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, save));
+        Ui::processPendingMessages();
+        asked = Ui::Testing::takeFileDialogs();
+        ownWritten = std::filesystem::exists(work / "film.mbp2");
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(pathAfterOpen, System::utf8ToWide(work.string()) + L"/");
+    EXPECT_TRUE(std::find(recent.begin(), recent.end(), own) == recent.end());
+    for (const std::wstring& path : recent) EXPECT_EQ(path.find(L"AutoBackup"), std::wstring::npos);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].request.kind, Ui::FileDialogKind::Save);
+    EXPECT_EQ(asked[0].request.folder, System::utf8ToWide(work.string()) + L"/");
+    EXPECT_EQ(asked[0].request.fileName, L"");
+    EXPECT_FALSE(ownWritten);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
 #include "plugin/OutputPlugin.h"
+#include "support/LogCapture.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -309,9 +312,10 @@ TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAu
 namespace {
 
 // The scene items of the bar's Edit menu in the running program: a duplicate, named in its dialog, comes
-// right after its source and the scene on display stays; deleting the current scene that holds objects asks
-// first (Cancel keeps it) and hands over to the next scene in the list; the display history walk skips the
-// deleted scene, and a scene shown after stepping back drops the newer entries.
+// right after its source and the scene on display stays; a rename starts from the scene's name; deleting the
+// current scene that holds objects asks first (Cancel keeps it) and hands over to the next scene in the list;
+// the display history walk skips the deleted scene, and a scene shown after stepping back drops the newer
+// entries. Each step logs its line.
 TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHistory) {
     std::wstring title, startText;
     std::vector<std::wstring> labels;
@@ -319,6 +323,9 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
     std::wstring copyName;
     std::uint32_t shownAfterDuplicate = 99, shownAfterDelete = 99;
     std::vector<Ui::Testing::MessageBoxRecord> asked;
+    std::wstring renameTitle, renameStart, renamed;
+    std::unique_ptr<::Test::LogCapture> log;
+    std::vector<std::string> logged;
     Probe::begin = [&, this] {
         armSafetyTimer();
         mainWindow = Window::WindowService::mainWindowHandle();
@@ -342,6 +349,7 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
             edit.project.findOrCreateScene(2)->name = L"二";
         }
         commands.scenes.setCurrentScene(1);
+        log = std::make_unique<::Test::LogCapture>();
 
         Ui::Testing::takeDialogs();
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
@@ -358,6 +366,17 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
         afterDuplicate = ids();
         shownAfterDuplicate = edit.project.displaySceneId;
         if (const auto copy = edit.project.findScene(3)) copyName = copy->name;
+
+        // The rename dialog starts with the scene's name.
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            renameTitle = Ui::dialogTitle(dialog);
+            const Ui::ControlHandle name = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+            renameStart = Ui::controlText(name);
+            Ui::setControlText(name, L"壱");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        choose(L"現在のシーン名を変更");
+        renamed = edit.project.findScene(1)->name;
 
         // The duplicate is shown and gets an object; the delete asks, Cancel keeps it, OK deletes it.
         commands.scenes.setCurrentScene(3);
@@ -384,6 +403,10 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
         historyAfterNew.assign(edit.project.displayHistory.begin(), edit.project.displayHistory.end());
         choose(L"次のシーンに進む(表示履歴)");
         walk.push_back(edit.project.displaySceneId);
+        for (const ::Test::LogEntry& line : log->entries())
+            if (line.message.find("scnene") != std::string::npos)
+                logged.push_back(line.type + " " + line.place + " " + line.message);
+        log.reset();
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -409,6 +432,21 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
     // Back from 2: 3 is gone, 1; then 0; forward: 1; back to 0 and 2 shown: the entry of 1 is dropped.
     EXPECT_EQ(walk, (std::vector<std::uint32_t>{1, 0, 1, 2}));
     EXPECT_EQ(historyAfterNew, (std::vector<std::uint32_t>{2, 0}));
+    EXPECT_EQ(renameTitle, L"シーン名を変更");
+    EXPECT_EQ(renameStart, L"一");
+    EXPECT_EQ(renamed, L"壱");
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "INFO Edit::EditService::duplicateScene duplicate scnene [三]",
+                          "INFO Edit::EditService::renameScene update scnene name [壱](1)",
+                          "INFO Edit::EditService::updateScene set current scnene [三](3)",
+                          "INFO Edit::EditService::deleteScene delete scnene (3)",
+                          "INFO Edit::EditService::updateScene set current scnene [二](2)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (1)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (0)",
+                          "INFO Edit::EditService::selectNextScene move next scnene (1)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (0)",
+                          "INFO Edit::EditService::updateScene set current scnene [二](2)",
+                      }));
 }
 
 }  // namespace

@@ -446,7 +446,7 @@ namespace {
 
 // Without a project file among the arguments the resume rule decides: another extension and a "-" option in
 // other letters are passed over, the resume file is opened and kept, and it is never read while resuming is
-// off. A negative history limit keeps no recent project.
+// off. A negative history limit keeps no recent project; the backup limit deletes the oldest backups.
 TEST_F(ProgramRunTest, ArgumentsThatNameNoProjectLeaveTheStartToTheResumeRule) {
     const fs::path resumeFile = dataFolder() / "resume.mbp2";
     const fs::path history = dataFolder() / "history.ini";
@@ -470,13 +470,22 @@ TEST_F(ProgramRunTest, ArgumentsThatNameNoProjectLeaveTheStartToTheResumeRule) {
     const std::string kept = ::Test::TempDir::read(history);
     EXPECT_EQ(kept.find("mbp2"), std::string::npos) << kept;
 
+    // The backup limit is applied at the start: the oldest backups beyond it are deleted.
     for (const auto& entry : fs::directory_iterator(dataFolder() / "Log")) fs::remove(entry.path());
-    writeSettings("[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nEditResume=0\r\n");
+    fs::create_directories(dataFolder() / "Backup");
+    const std::vector<std::string> backups = {"AutoBackup_2026-03-01_10-00-00-000.mbp2",
+                                              "ExceptionBackup_2026-03-02_10-00-00-000.mbp2",
+                                              "AutoBackup_2026-03-03_10-00-00-000.mbp2"};
+    for (const std::string& name : backups) writeFile(dataFolder() / "Backup" / name, "[project]\r\n");
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nEditResume=0\r\nAutoBackupFileMax=2\r\n");
     start();
     log = waitForLog("set current scnene", 30s);
     endInOrder();
     EXPECT_NE(log.find("set current scnene"), std::string::npos) << log;
     EXPECT_EQ(log.find("load project file : "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dataFolder() / "Backup" / backups[0]));
+    EXPECT_TRUE(fs::exists(dataFolder() / "Backup" / backups[1]));
+    EXPECT_TRUE(fs::exists(dataFolder() / "Backup" / backups[2]));
 }
 
 }  // namespace

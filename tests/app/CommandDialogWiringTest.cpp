@@ -505,3 +505,43 @@ TEST_F(ProgramLifecycleTest, AProjectOpenedFromTheBackupMenuAsksForANameWhenSave
 }
 
 }  // namespace
+
+namespace {
+
+// A recent project whose file is gone: the bar's File menu shows the missing-file box before any save
+// prompt, and the modified project stays as it was.
+TEST_F(ProgramLifecycleTest, AMissingRecentProjectSaysSoBeforeAskingToSaveAndKeepsTheProject) {
+    const std::wstring missing = System::utf8ToWide((dir.path() / "gone.mbp2").string());
+    std::vector<Ui::Testing::MessageBoxRecord> shown;
+    std::wstring nameAfter;
+    bool modifiedAfter = false;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        commands.projectHistory.add(missing);
+        commands.edit.currentScene->name = L"work";
+        markModified();
+        Ui::Testing::takeMessageBoxes();
+        const std::uint32_t open = barItemId(mainWindow, L"&1 " + missing);
+        ASSERT_NE(open, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, open));
+        Ui::processPendingMessages();
+        shown = Ui::Testing::takeMessageBoxes();
+        nameAfter = commands.edit.currentScene->name;
+        modifiedAfter = commands.edit.undoService && commands.edit.undoService->modified;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_FALSE(shown.empty());
+    const std::wstring first = L"指定のファイルが存在しません";
+    EXPECT_EQ(shown[0].request.text.substr(0, first.size()), first);
+    EXPECT_EQ(shown[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(shown[0].request.owner, mainWindow);
+    for (const Ui::Testing::MessageBoxRecord& box : shown)
+        EXPECT_EQ(box.request.text.find(L"プロジェクトを保存しますか"), std::wstring::npos);
+    EXPECT_EQ(nameAfter, L"work");
+    EXPECT_TRUE(modifiedAfter);
+}
+
+}  // namespace

@@ -545,3 +545,66 @@ TEST_F(ProgramLifecycleTest, AMissingRecentProjectSaysSoBeforeAskingToSaveAndKee
 }
 
 }  // namespace
+
+namespace {
+
+// The bar's new-project item on a modified project with two scenes: the save prompt comes first ("No"), the
+// dialog has no name row and starts with no export size, and OK leaves one root scene with the values typed.
+TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootScene) {
+    std::size_t prompts = 0;
+    std::wstring title;
+    std::vector<std::wstring> labels, startTexts;
+    std::vector<std::uint32_t> scenesAfter;
+    std::array<std::int32_t, 5> sizes{};
+    std::int32_t audio = -1;
+    bool modifiedAfter = true;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        {
+            Edit::UpdateSection section = edit.beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit.project.findOrCreateScene(1)->name = L"一";
+        }
+        markModified();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::No);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // w, h, rate, audio, colour, out w, h
+            for (Ui::ControlHandle field : edits) startTexts.push_back(Ui::controlText(field));
+            Ui::setControlText(edits.at(0), L"1280");
+            Ui::setControlText(edits.at(1), L"720");
+            Ui::setControlText(edits.at(5), L"640");
+            Ui::setControlText(edits.at(6), L"360");
+            pressOk(dialog);
+        });
+        const std::uint32_t id = barItemId(mainWindow, L"プロジェクトを新規作成");
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        prompts = savePrompts();
+        for (const auto& scene : edit.project.getSceneList()) scenesAfter.push_back(scene->id);
+        const Edit::Scene& root = *edit.currentScene;
+        sizes = {static_cast<std::int32_t>(root.id), root.width, root.height, root.outputWidth, root.outputHeight};
+        audio = root.outputAudio;
+        modifiedAfter = edit.undoService && edit.undoService->modified;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(prompts, 1u);
+    EXPECT_EQ(title, L"プロジェクトを新規作成");
+    EXPECT_TRUE(std::find(labels.begin(), labels.end(), L"名前") == labels.end());
+    ASSERT_EQ(startTexts.size(), 7u);
+    EXPECT_EQ(startTexts[5], L"");
+    EXPECT_EQ(startTexts[6], L"");
+    EXPECT_EQ(scenesAfter, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(sizes, (std::array<std::int32_t, 5>{0, 1280, 720, 640, 360}));
+    EXPECT_EQ(audio, 1);
+    EXPECT_FALSE(modifiedAfter);
+}
+
+}  // namespace

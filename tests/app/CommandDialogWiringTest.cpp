@@ -1,17 +1,29 @@
 // The edit commands that ask for a length, an alias name or a new project's scene, run in the program with
 // the dialogs it installs answering: each command shows its dialog and acts on what was entered.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/OutputHooks.h"
 #include "app/ProgramFixture.h"
 #include "component/preview/PreviewEditComponent.h"
+#include "edit/EditService.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
 #include "edit/commands/AliasCommands.h"
 #include "edit/commands/ObjectCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "plugin/OutputPlugin.h"
+#include "support/LogCapture.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -293,6 +305,306 @@ TEST(OutputSceneButtonTest, TheInstalledSceneButtonChangesOnlyTheOutputSizeAndAu
     EXPECT_EQ(values.outputWidth, 320);
     EXPECT_EQ(values.outputHeight, 240);
     Ui::Testing::resetDialogs();
+}
+
+}  // namespace
+
+namespace {
+
+// The scene items of the bar's Edit menu in the running program: a duplicate, named in its dialog, comes
+// right after its source and the scene on display stays; a rename starts from the scene's name; deleting the
+// current scene that holds objects asks first (Cancel keeps it) and hands over to the next scene in the list;
+// the display history walk skips the deleted scene, and a scene shown after stepping back drops the newer
+// entries. Each step logs its line.
+TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHistory) {
+    std::wstring title, startText;
+    std::vector<std::wstring> labels;
+    std::vector<std::uint32_t> afterDuplicate, afterCancel, afterDelete, walk, historyAfterNew;
+    std::wstring copyName;
+    std::uint32_t shownAfterDuplicate = 99, shownAfterDelete = 99;
+    std::vector<Ui::Testing::MessageBoxRecord> asked;
+    std::wstring renameTitle, renameStart, renamed;
+    std::unique_ptr<::Test::LogCapture> log;
+    std::vector<std::string> logged;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const auto ids = [&edit] {
+            std::vector<std::uint32_t> list;
+            for (const auto& scene : edit.project.getSceneList()) list.push_back(scene->id);
+            return list;
+        };
+        const auto choose = [this](const std::wstring& label) {
+            const std::uint32_t id = barItemId(mainWindow, label);
+            ASSERT_NE(id, 0u) << System::wideToUtf8(label);
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        };
+        {
+            Edit::UpdateSection section = edit.beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit.project.findOrCreateScene(1)->name = L"一";
+            edit.project.findOrCreateScene(2)->name = L"二";
+        }
+        commands.scenes.setCurrentScene(1);
+        log = std::make_unique<::Test::LogCapture>();
+
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            const Ui::ControlHandle name = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+            startText = Ui::controlText(name);
+            Ui::setControlFocus(name);
+            Ui::Testing::typeText(L"三");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        choose(L"現在のシーンを複製");
+        afterDuplicate = ids();
+        shownAfterDuplicate = edit.project.displaySceneId;
+        if (const auto copy = edit.project.findScene(3)) copyName = copy->name;
+
+        // The rename dialog starts with the scene's name.
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            renameTitle = Ui::dialogTitle(dialog);
+            const Ui::ControlHandle name = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+            renameStart = Ui::controlText(name);
+            Ui::setControlText(name, L"壱");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        choose(L"現在のシーン名を変更");
+        renamed = edit.project.findScene(1)->name;
+
+        // The duplicate is shown and gets an object; the delete asks, Cancel keeps it, OK deletes it.
+        commands.scenes.setCurrentScene(3);
+        edit.currentScene->createEmptyObject(0, 0, 29);
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        choose(L"現在のシーンを削除");
+        afterCancel = ids();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+        choose(L"現在のシーンを削除");
+        afterDelete = ids();
+        shownAfterDelete = edit.project.displaySceneId;
+        asked = Ui::Testing::takeMessageBoxes();
+
+        // History 2 (deleted 3 handed over), 3 (gone), 1, 0: back skips the deleted scene.
+        choose(L"前のシーンに戻る(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"前のシーンに戻る(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"次のシーンに進む(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        choose(L"前のシーンに戻る(表示履歴)");
+        commands.scenes.setCurrentScene(2);
+        historyAfterNew.assign(edit.project.displayHistory.begin(), edit.project.displayHistory.end());
+        choose(L"次のシーンに進む(表示履歴)");
+        walk.push_back(edit.project.displaySceneId);
+        for (const ::Test::LogEntry& line : log->entries())
+            if (line.message.find("scnene") != std::string::npos)
+                logged.push_back(line.type + " " + line.place + " " + line.message);
+        log.reset();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(title, L"シーンを複製");
+    EXPECT_EQ(labels, std::vector<std::wstring>{L"名前"});
+    EXPECT_EQ(startText, L"");
+    EXPECT_EQ(afterDuplicate, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(shownAfterDuplicate, 1u);
+    EXPECT_EQ(copyName, L"三");
+    EXPECT_EQ(afterCancel, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(afterDelete, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(shownAfterDelete, 2u);
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Ui::Testing::MessageBoxRecord& box : asked) {
+        EXPECT_EQ(box.request.text, L"現在のシーンを削除しますか？");
+        EXPECT_EQ(box.request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(box.request.buttons, Ui::MessageBoxButtons::OkCancel);
+        EXPECT_EQ(box.request.icon, Ui::MessageBoxIcon::Warning);
+        EXPECT_EQ(Ui::defaultAnswer(box.request), Ui::MessageBoxResult::Cancel);
+        EXPECT_EQ(box.request.owner, mainWindow);
+        EXPECT_FALSE(box.ownerEnabled);
+    }
+    // Back from 2: 3 is gone, 1; then 0; forward: 1; back to 0 and 2 shown: the entry of 1 is dropped.
+    EXPECT_EQ(walk, (std::vector<std::uint32_t>{1, 0, 1, 2}));
+    EXPECT_EQ(historyAfterNew, (std::vector<std::uint32_t>{2, 0}));
+    EXPECT_EQ(renameTitle, L"シーン名を変更");
+    EXPECT_EQ(renameStart, L"一");
+    EXPECT_EQ(renamed, L"壱");
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "INFO Edit::EditService::duplicateScene duplicate scnene [三]",
+                          "INFO Edit::EditService::renameScene update scnene name [壱](1)",
+                          "INFO Edit::EditService::updateScene set current scnene [三](3)",
+                          "INFO Edit::EditService::deleteScene delete scnene (3)",
+                          "INFO Edit::EditService::updateScene set current scnene [二](2)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (1)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (0)",
+                          "INFO Edit::EditService::selectNextScene move next scnene (1)",
+                          "INFO Edit::EditService::selectPreviousScene move previous scnene (0)",
+                          "INFO Edit::EditService::updateScene set current scnene [二](2)",
+                      }));
+}
+
+}  // namespace
+
+namespace {
+
+// A backup opened from the bar's File menu keeps only the folder of the project it was made of: it does not
+// join the recent projects, and the save item asks for a file name in that folder instead of overwriting
+// the project's own file.
+TEST_F(ProgramLifecycleTest, AProjectOpenedFromTheBackupMenuAsksForANameWhenSaved) {
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directories(work);
+    const std::wstring own = System::utf8ToWide((work / "film.mbp2").string());
+    std::wstring pathAfterOpen;
+    std::vector<std::wstring> recent;
+    std::vector<Ui::Testing::FileDialogRecord> asked;
+    bool ownWritten = true;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        commands.edit.project.path = own;
+        commands.edit.currentScene->name = L"backed up";
+        ASSERT_TRUE(commands.backupHistory.writeBackup(commands.backupHistory.newBackupPath()));
+        const std::wstring backup(commands.backupHistory.getList().at(0));
+        commands.newProject();
+
+        // The list's entries are numbered: the newest backup is the first.
+        ASSERT_TRUE(commands.projectHistory.getList().empty());
+        const std::uint32_t open = barItemId(mainWindow, (L"&1 " + backup).substr(0, 40));
+        ASSERT_NE(open, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, open));
+        Ui::processPendingMessages();
+        pathAfterOpen = commands.edit.project.path;
+        for (const std::wstring_view path : commands.projectHistory.getList()) recent.emplace_back(path);
+
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({});
+        const std::uint32_t save = barItemId(mainWindow, L"プロジェクトを保存");
+        ASSERT_NE(save, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, save));
+        Ui::processPendingMessages();
+        asked = Ui::Testing::takeFileDialogs();
+        ownWritten = std::filesystem::exists(work / "film.mbp2");
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(pathAfterOpen, System::utf8ToWide(work.string()) + L"/");
+    EXPECT_TRUE(std::find(recent.begin(), recent.end(), own) == recent.end());
+    for (const std::wstring& path : recent) EXPECT_EQ(path.find(L"AutoBackup"), std::wstring::npos);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].request.kind, Ui::FileDialogKind::Save);
+    EXPECT_EQ(asked[0].request.folder, System::utf8ToWide(work.string()) + L"/");
+    EXPECT_EQ(asked[0].request.fileName, L"");
+    EXPECT_FALSE(ownWritten);
+}
+
+}  // namespace
+
+namespace {
+
+// A recent project whose file is gone: the bar's File menu shows the missing-file box before any save
+// prompt, and the modified project stays as it was.
+TEST_F(ProgramLifecycleTest, AMissingRecentProjectSaysSoBeforeAskingToSaveAndKeepsTheProject) {
+    const std::wstring missing = System::utf8ToWide((dir.path() / "gone.mbp2").string());
+    std::vector<Ui::Testing::MessageBoxRecord> shown;
+    std::wstring nameAfter;
+    bool modifiedAfter = false;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        commands.projectHistory.add(missing);
+        commands.edit.currentScene->name = L"work";
+        markModified();
+        Ui::Testing::takeMessageBoxes();
+        const std::uint32_t open = barItemId(mainWindow, L"&1 " + missing);
+        ASSERT_NE(open, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, open));
+        Ui::processPendingMessages();
+        shown = Ui::Testing::takeMessageBoxes();
+        nameAfter = commands.edit.currentScene->name;
+        modifiedAfter = commands.edit.undoService && commands.edit.undoService->modified;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_FALSE(shown.empty());
+    const std::wstring first = L"指定のファイルが存在しません";
+    EXPECT_EQ(shown[0].request.text.substr(0, first.size()), first);
+    EXPECT_EQ(shown[0].request.caption, L"Mobrix Tavlek2");
+    EXPECT_EQ(shown[0].request.owner, mainWindow);
+    for (const Ui::Testing::MessageBoxRecord& box : shown)
+        EXPECT_EQ(box.request.text.find(L"プロジェクトを保存しますか"), std::wstring::npos);
+    EXPECT_EQ(nameAfter, L"work");
+    EXPECT_TRUE(modifiedAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar's new-project item on a modified project with two scenes: the save prompt comes first ("No"), the
+// dialog has no name row and starts with no export size, and OK leaves one root scene with the values typed.
+TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootScene) {
+    std::size_t prompts = 0;
+    std::wstring title;
+    std::vector<std::wstring> labels, startTexts;
+    std::vector<std::uint32_t> scenesAfter;
+    std::array<std::int32_t, 5> sizes{};
+    std::int32_t audio = -1;
+    bool modifiedAfter = true;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+        {
+            Edit::UpdateSection section = edit.beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit.project.findOrCreateScene(1)->name = L"一";
+        }
+        markModified();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::No);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            title = Ui::dialogTitle(dialog);
+            for (Ui::ControlHandle label : controlsOf(dialog, Ui::ControlKind::Label))
+                labels.push_back(Ui::controlText(label));
+            const auto edits = controlsOf(dialog, Ui::ControlKind::Edit);  // w, h, rate, audio, colour, out w, h
+            for (Ui::ControlHandle field : edits) startTexts.push_back(Ui::controlText(field));
+            Ui::setControlText(edits.at(0), L"1280");
+            Ui::setControlText(edits.at(1), L"720");
+            Ui::setControlText(edits.at(5), L"640");
+            Ui::setControlText(edits.at(6), L"360");
+            pressOk(dialog);
+        });
+        const std::uint32_t id = barItemId(mainWindow, L"プロジェクトを新規作成");
+        ASSERT_NE(id, 0u);
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+        Ui::processPendingMessages();
+        prompts = savePrompts();
+        for (const auto& scene : edit.project.getSceneList()) scenesAfter.push_back(scene->id);
+        const Edit::Scene& root = *edit.currentScene;
+        sizes = {static_cast<std::int32_t>(root.id), root.width, root.height, root.outputWidth, root.outputHeight};
+        audio = root.outputAudio;
+        modifiedAfter = edit.undoService && edit.undoService->modified;
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(prompts, 1u);
+    EXPECT_EQ(title, L"プロジェクトを新規作成");
+    EXPECT_TRUE(std::find(labels.begin(), labels.end(), L"名前") == labels.end());
+    ASSERT_EQ(startTexts.size(), 7u);
+    EXPECT_EQ(startTexts[5], L"");
+    EXPECT_EQ(startTexts[6], L"");
+    EXPECT_EQ(scenesAfter, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(sizes, (std::array<std::int32_t, 5>{0, 1280, 720, 640, 360}));
+    EXPECT_EQ(audio, 1);
+    EXPECT_FALSE(modifiedAfter);
 }
 
 }  // namespace

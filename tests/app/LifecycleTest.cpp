@@ -1,6 +1,7 @@
 // The program's start and end: the order of creation, thread stops and releases, start-up and loop
 // failures, the backup on an abnormal end, closing with a modified project, termination signals, restarts
 // and the resume file written at the exit.
+#include <regex>
 #include <set>
 
 #include "ProgramFixture.h"
@@ -257,9 +258,16 @@ TEST_F(ProgramLifecycleTest, WorkerTaskFailureEndsByTheAbnormalExit) {
     EXPECT_NE(shown.back().request.text.find(L"task failed"), std::wstring::npos);
     EXPECT_EQ(shown.back().request.text.substr(shown.back().request.text.size() - kBackupNote.size()), kBackupNote);
     EXPECT_NE(savedIni().find("[Logger]"), std::string::npos);
-    // One exception backup (the end handler does not write a second one) and its recovery copy.
-    EXPECT_EQ(backupFiles("ExceptionBackup_").size(), 1u);
-    EXPECT_TRUE(fs::exists(dir.path() / "data" / "recover.mbp2"));
+    // One exception backup (the end handler does not write a second one), named by its local time stamp,
+    // and its recovery copy.
+    const std::vector<fs::path> written = backupFiles("ExceptionBackup_");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(std::regex_match(written[0].filename().string(),
+                                 std::regex(R"(ExceptionBackup_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.mbp2)")))
+        << written[0];
+    const fs::path recover = dir.path() / "data" / "recover.mbp2";
+    ASSERT_TRUE(fs::exists(recover));
+    EXPECT_EQ(::Test::TempDir::read(recover), ::Test::TempDir::read(written[0]));
     EXPECT_FALSE(fs::exists(dir.path() / "data" / "resume.mbp2"));
 }
 
@@ -584,6 +592,31 @@ TEST_F(ProgramLifecycleTest, RestartRequestQuitsNormallyAndStartsAgainAfterwards
     const std::string ini = savedIni();
     for (const char* section : {"[Edit]", "[Logger]", "[Translate]", "[Window]", "[Direct3D]"})
         EXPECT_NE(ini.find(section), std::string::npos) << section;
+}
+
+// A plug-in's restart request on a modified project: the program quits without the save prompt, the work is
+// in the restart file, and the ordinary exit also writes the resume file.
+TEST_F(ProgramLifecycleTest, ARestartRequestOnAModifiedProjectQuitsWithoutThePromptAndKeepsTheWork) {
+    dir.write("data/mobrix2.ini", "[Edit]\r\nEditResume=1\r\n");
+    bool restartFileAtEnd = false;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        System::Singleton<Edit::EditService>::instance()->currentScene->name = L"kept";
+        markModified();
+        Platform::Ui::Testing::takeMessageBoxes();
+        EXPECT_TRUE(Event::postEventCommand(static_cast<std::uint32_t>(Event::EventCommandType::ApplicationRestart)));
+    };
+    Probe::end = [&] { restartFileAtEnd = fs::exists(dir.path() / "data" / "restart.mbp2"); };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "end", "release probe", "restart"}));
+    EXPECT_TRUE(System::ApplicationFlags::restart);
+    EXPECT_EQ(savePrompts(), 0u);
+    EXPECT_TRUE(restartFileAtEnd);
+    for (const char* file : {"restart.mbp2", "resume.mbp2"}) {
+        const std::string text = ::Test::TempDir::read(dir.path() / "data" / file);
+        EXPECT_NE(text.find("kept"), std::string::npos) << file;
+    }
 }
 
 // Text, figure, mask and movie objects under the program's own item sources: the resume file is written at

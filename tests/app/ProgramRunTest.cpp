@@ -441,3 +441,51 @@ TEST_F(ProgramRunTest, TheCommandLineOpensTheRestartFileOrTheNamedProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a project file among the arguments the resume rule decides: another extension and a "-" option in
+// other letters are passed over, the resume file is opened and kept, and it is never read while resuming is
+// off. A negative history limit keeps no recent project; the backup limit deletes the oldest backups.
+TEST_F(ProgramRunTest, ArgumentsThatNameNoProjectLeaveTheStartToTheResumeRule) {
+    const fs::path resumeFile = dataFolder() / "resume.mbp2";
+    const fs::path history = dataFolder() / "history.ini";
+    const auto writeFile = [](const fs::path& path, const char* text) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    writeFile(resumeFile, "[project]\r\n");
+    writeFile(history, "[project]\r\n1=/nowhere/a.mbp2\r\n2=/nowhere/b.mbp2\r\n");
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nEditResume=1\r\nHistoryFileMax=-3\r\n");
+    const std::string other = (home.path() / "film.mbp").string();
+    start({}, {"-Restart", other});
+    std::string log = waitForLog("load project file : ", 30s);
+    endInOrder();
+    EXPECT_NE(log.find("load project file : " + resumeFile.string()), std::string::npos) << log;
+    EXPECT_EQ(log.find("option : restart"), std::string::npos) << log;
+    EXPECT_EQ(log.find("project : "), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(resumeFile));
+    const std::string kept = ::Test::TempDir::read(history);
+    EXPECT_EQ(kept.find("mbp2"), std::string::npos) << kept;
+
+    // The backup limit is applied at the start: the oldest backups beyond it are deleted.
+    for (const auto& entry : fs::directory_iterator(dataFolder() / "Log")) fs::remove(entry.path());
+    fs::create_directories(dataFolder() / "Backup");
+    const std::vector<std::string> backups = {"AutoBackup_2026-03-01_10-00-00-000.mbp2",
+                                              "ExceptionBackup_2026-03-02_10-00-00-000.mbp2",
+                                              "AutoBackup_2026-03-03_10-00-00-000.mbp2"};
+    for (const std::string& name : backups) writeFile(dataFolder() / "Backup" / name, "[project]\r\n");
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nEditResume=0\r\nAutoBackupFileMax=2\r\n");
+    start();
+    log = waitForLog("set current scnene", 30s);
+    endInOrder();
+    EXPECT_NE(log.find("set current scnene"), std::string::npos) << log;
+    EXPECT_EQ(log.find("load project file : "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dataFolder() / "Backup" / backups[0]));
+    EXPECT_TRUE(fs::exists(dataFolder() / "Backup" / backups[1]));
+    EXPECT_TRUE(fs::exists(dataFolder() / "Backup" / backups[2]));
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 // scene's cursor where it is; a cursor move redraws the gauge and the rows whose shown points change, not the whole
 // window. Blocks shorter than the window never scroll and leave the style's Background below them; taller ones scroll
 // until the bottom margin remains. The context menu's labels come from the menu table while a language is loaded;
-// floated from its menu, the window is built again showing its object with its options.
+// floated from its menu, the window is built again showing its object with its options. A filter chosen or pasted
+// from the window's own menu goes after the object's last effect, and the filters it offers are those of the
+// object's kind and media.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/setting/EffectItemNumberControl.h"
+#include "component/setting/EffectSettingHeader.h"
 #include "component/setting/SettingComponent.h"
 #include "component/setting/SettingHeader.h"
 #include "edit/EditService.h"
@@ -60,6 +63,15 @@ const Ui::MenuItem* findShown(const Ui::MenuItems& items, const std::wstring& pa
         if (item.text != head) continue;
         if (slash == std::wstring::npos) return &item;
         if (const Ui::MenuItem* found = findShown(item.children, path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// Whether an item of that label lies anywhere below the items (the groups of a filter menu).
+const Ui::MenuItem* findAnywhere(const Ui::MenuItems& items, const std::wstring& label) {
+    for (const Ui::MenuItem& item : items) {
+        if (item.text == label && item.children.empty()) return &item;
+        if (const Ui::MenuItem* found = findAnywhere(item.children, label)) return found;
     }
     return nullptr;
 }
@@ -121,8 +133,16 @@ TEST_F(SettingWindowScrollTest, ARightDragPansByItsDistanceFromThePressAndAWheel
         EXPECT_EQ(window->scrollPosition(), 80);
         EXPECT_EQ(window->blockContainer.offsetY, 80);
 
-        // One notch towards the user scrolls forward by two rows; away from the user back again.
+        // One notch towards the user scrolls forward by two rows; away from the user back again. The bar's
+        // lower arrow steps as far.
         const int step = 2 * (Setting::SettingItemHeight + 2);
+        window->scrollTo(0);
+        const Window::ControlRect& barRect = bar.controlRect;
+        const int ax = barRect.left + barRect.width / 2, ay = barRect.top + barRect.height - 4;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, ax, ay, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, ax, ay, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, ax, ay, T::LeftButton, 0);
+        EXPECT_EQ(window->scrollPosition(), std::min(step, maxPosition));
         window->scrollTo(0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
         T::sendWheelEvent(mainWindow, x, y, -120, 0);
@@ -612,6 +632,68 @@ TEST_F(SettingWindowScrollTest, AWindowFloatedFromItsMenuIsBuiltAgainWithItsObje
         edit->setFocusObject(nullptr);
         EXPECT_EQ(window->getFocusObject(), nullptr);
         EXPECT_TRUE(window->blocks.empty());
+    });
+}
+
+TEST_F(SettingWindowScrollTest, TheWindowsMenuAppendsAChosenOrPastedFilterAndOffersTheObjectsFilters) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        const auto filters = [](const Edit::Object& o) {
+            std::vector<std::wstring> names;
+            for (const auto& effect : o.effects)
+                if (effect->kind == Effect::EffectBase::kFilter) names.push_back(effect->name);
+            return names;
+        };
+        window->blocks.front()->toggleFoldAll();
+        chooseFromContextMenu(L"フィルタ効果を追加/ぼかし/ぼかし");
+        EXPECT_EQ(filters(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
+        ASSERT_EQ(window->blocks.size(), 3u);
+
+        // The flip block copied from its own menu; the window's paste puts the copy after the last filter.
+        const Component::EffectSettingHeader& header = *window->blocks[1]->header;
+        T::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+            const Ui::MenuItem* item = findShown(items, L"コピー");
+            return item ? item->id : 0;
+        });
+        const int hx = header.nameText.controlRect.left + 4;
+        const int hy = header.nameText.controlRect.top + header.nameText.controlRect.height / 2;
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, hx, hy, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, hx, hy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, hx, hy, T::RightButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        const Ui::MenuItems shown = chooseFromContextMenu(L"貼り付け");
+        const Ui::MenuItem* paste = findShown(shown, L"貼り付け");
+        ASSERT_NE(paste, nullptr);
+        EXPECT_TRUE(paste->enabled);
+        EXPECT_EQ(filters(*object), (std::vector<std::wstring>{L"反転", L"ぼかし", L"反転"}));
+
+        // A filter object offers the filters a filter object runs (no keys), of both media; a figure the
+        // video filters; a sound the audio filters.
+        const struct {
+            const wchar_t* kind;
+            std::vector<const wchar_t*> offered, absent;
+        } cases[] = {
+            {L"フィルタオブジェクト", {L"ぼかし", L"音量調整"}, {L"クロマキー"}},
+            {L"図形", {L"ぼかし", L"クロマキー"}, {L"音量調整"}},
+            {L"音声ファイル", {L"音量調整"}, {L"ぼかし"}},
+        };
+        int layer = 1;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.kind));
+            std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(c.kind, layer++, 0);
+            ASSERT_TRUE(other);
+            edit->setFocusObject(other);
+            ASSERT_FALSE(window->blocks.empty());
+            window->blocks.front()->toggleFoldAll();
+            const Ui::MenuItems menu = chooseFromContextMenu(L"");
+            ASSERT_FALSE(menu.empty());
+            ASSERT_EQ(menu[0].text, L"フィルタ効果を追加");
+            for (const wchar_t* name : c.offered)
+                EXPECT_NE(findAnywhere(menu[0].children, name), nullptr) << System::wideToUtf8(name);
+            for (const wchar_t* name : c.absent)
+                EXPECT_EQ(findAnywhere(menu[0].children, name), nullptr) << System::wideToUtf8(name);
+        }
     });
 }
 

@@ -98,14 +98,6 @@ void ColorShiftFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     constexpr float kFarthestWhole = 2.0f * Media::ResourceBuffer::kMaxSize;
     const bool whole = std::fabs(dx - wx) < 1e-3f && std::fabs(dy - wy) < 1e-3f && std::fabs(wx) <= kFarthestWhole &&
                        std::fabs(wy) <= kFarthestWhole;
-    if (whole) {
-        std::int32_t* firstWhole = redFirst ? c.wholeR : c.wholeG;
-        std::int32_t* secondWhole = greenSecond ? c.wholeG : c.wholeB;
-        firstWhole[0] = static_cast<std::int32_t>(wx);
-        firstWhole[1] = static_cast<std::int32_t>(wy);
-        secondWhole[0] = -firstWhole[0];
-        secondWhole[1] = -firstWhole[1];
-    }
     shared->constants.update();
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     if (d3d.samplerStates) d3d.bindPixelSampler0(d3d.samplerStates->get(kLinearTransparentBorder));

@@ -24,8 +24,8 @@ public:
     // 赤緑A (0), 赤青A, 緑青A, 赤緑B, 赤青B, 緑青B (5). The A kinds scale the shifted colour by its coverage.
     static std::shared_ptr<const EffectItemSelect::SharedList> typeList();
 
-    // The shift pass's constants (slot b0), 80 bytes; offsets of the channels in texture coordinates, and
-    // in whole pixels for the passes that load texels.
+    // The shift pass's constants (slot b0), 48 bytes; the channels' offsets in texture coordinates (the
+    // passes that load texels take them back to whole pixels).
     struct Constants {
         float inverseSize[2] = {};
         float offset[2] = {};  // output pixel to input pixel (minus the growth)
@@ -34,12 +34,8 @@ public:
         float offsetB[2] = {};
         float alpha = 1;        // 強さ: the mix of the shifted over the unshifted image
         std::int32_t mode = 0;  // 0: the A kinds, 1: the B kinds
-        std::int32_t wholeR[2] = {};
-        std::int32_t wholeG[2] = {};
-        std::int32_t wholeB[2] = {};
-        std::int32_t padding[2] = {};
     };
-    static_assert(sizeof(Constants) == 80);
+    static_assert(sizeof(Constants) == 48);
 
     // The passes by [whole pixels][強さ below 100]: shiftFull, shift, shiftWholeFull, shiftWhole.
     struct CommonResource {

@@ -13,9 +13,6 @@ cbuffer Constant : register(b0) {
     float2 offsetB;
     float alpha;
     int mode;
-    int2 wholeR;  // the offsets in whole pixels, for the passes that load texels
-    int2 wholeG;
-    int2 wholeB;
 };
 
 float4 combined(float4 r, float4 g, float4 b) {
@@ -41,11 +38,20 @@ float4 shift(float4 position : SV_Position) : SV_Target0 { return sampledShift(p
 float4 shiftFull(float4 position : SV_Position) : SV_Target0 { return sampledShift(position, false); }
 
 // A shift by whole pixels samples texel centres, where the bilinear sample is the texel itself: the
-// texels are loaded instead (0 outside, as the transparent border gives).
+// texels are loaded instead (0 outside, as the transparent border gives). The pass runs only for shifts
+// within a thousandth of whole pixels and of at most twice the largest side, so an offset taken back from
+// texture coordinates to pixels is within far less than half a pixel of its whole number.
+int2 wholePixels(float2 uvOffset) {
+    uint w, h;
+    texture0.GetDimensions(w, h);
+    return int2(round(uvOffset * float2(w, h)));
+}
+
 float4 wholeShift(float4 position, bool mixed) {
     int2 p = int2(floor(position.xy + offset));
-    float4 shifted = combined(loadTexel(texture0, p + wholeR), loadTexel(texture0, p + wholeG),
-                              loadTexel(texture0, p + wholeB));
+    float4 shifted = combined(loadTexel(texture0, p + wholePixels(offsetR)),
+                              loadTexel(texture0, p + wholePixels(offsetG)),
+                              loadTexel(texture0, p + wholePixels(offsetB)));
     if (!mixed) return shifted;
     float4 unshifted = loadTexel(texture0, p);
     return unshifted + (shifted - unshifted) * alpha;

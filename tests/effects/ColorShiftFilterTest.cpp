@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "effect/OutputView.h"
@@ -117,8 +118,8 @@ TEST(ColorShiftFilterTest, WholePixelShiftsMatchTheBilinearShift) {
         double width, angle, strength;
         int kind;
     };
-    const Case cases[] = {{5, 90, 100, 0},  {3, 0, 100, 4},  {2, 180, 50, 2},
-                          {7, -90, 100, 5}, {1, 270, 30, 1}, {4, 450, 100, 3}};
+    const Case cases[] = {{5, 90, 100, 0}, {3, 0, 100, 4},   {2, 180, 50, 2},   {7, -90, 100, 5},
+                          {1, 270, 30, 1}, {4, 450, 100, 3}, {23, -90, 100, 2}, {17, 180, 60, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.angle) + ", kind " + std::to_string(c.kind));
         const double theta = c.angle * 3.141592653589793 / 180;
@@ -128,6 +129,10 @@ TEST(ColorShiftFilterTest, WholePixelShiftsMatchTheBilinearShift) {
                                 reference(source, c.kind, dx, dy, ex, ey, float(c.strength) / 100),
                                 FilterTest::kDirectForm));
     }
+    // The whole-pixel passes take their offsets from the sampled ones: the class's constants stay 48 bytes.
+    const std::shared_ptr<ColorShiftFilter::CommonResource> shared = ColorShiftFilter::makeCommonResource();
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->constants.buffer->desc().byteWidth, 48u);
 }
 
 // The far ends of ずれ幅 and 角度: the image grows by the whole width, and the shifted channels of the tiny

@@ -92,6 +92,29 @@ TEST_P(ScriptDrawApiTest, DrawingOpacityAndTurnArgumentsReachTheDrawnPixels) {
     }
 }
 
+// A polygon is placed as the object's own image would be: the output's X and a group control above it move
+// it with the object.
+TEST_P(ScriptDrawApiTest, PolygonsMoveWithTheOutputAndTheGroupControl) {
+    constexpr const char* kQuad = "obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n";
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "under a group control" : "the output's X");
+        scene().clear();
+        std::size_t layer = 0;
+        if (grouped) {
+            auto group = scene().createEmptyObject(0, 0, 99);
+            group->effects.push_back(make(L"グループ制御"));
+            setNumber(*group, L"X", 10, 0);
+            layer = 1;
+        }
+        auto object = addObject(static_cast<std::int32_t>(layer), small(), L"標準描画", {scriptFilter(kQuad)});
+        if (!grouped) setNumber(*object, L"X", 10);
+        lastFrame = renderFrame();
+        expectPixel(pixelOf(lastFrame, 38, 16), {1, 0, 0, 1}, "the quad's corner, moved 10 right");
+        expectPixel(pixelOf(lastFrame, 45, 19), {1, 0, 0, 1}, "its other corner");
+        expectPixel(pixelOf(lastFrame, 31, 17), background, "not where the object would stand unmoved");
+    }
+}
+
 TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     run("obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n");
     expectPixel(pixelOf(lastFrame, 28, 16), {1, 0, 0, 1}, "corner");

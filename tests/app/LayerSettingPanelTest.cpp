@@ -338,6 +338,56 @@ TEST_F(LayerSettingPanelTest, SliderSensitivitySetInTheSettingWindowsDialogAppli
     });
 }
 
+// The panel's parts where the layout metrics put them: the bar with the lock left of the close button, the
+// strip under it, and the four rows of label and slider, one row pitch apart inside the margin, each with its
+// label, default, range and step.
+TEST_F(LayerSettingPanelTest, PartsStandWhereTheLayoutMetricsPutThem) {
+    runWithPanel([this] {
+        const int left = panel->rect[0], top = panel->rect[1], width = panel->rect[2], height = panel->rect[3];
+        const int m = panel->margin, h = panel->itemHeight, header = panel->headerWidth;
+        ASSERT_GT(width, header + 2 * m);
+        const Window::ControlRect& bar = panel->title.controlRect;
+        EXPECT_EQ(std::vector<int>({bar.left, bar.top, bar.width, bar.height}),
+                  std::vector<int>({left, top, width, h}));
+        const Window::ControlRect& strip = panel->separator.controlRect;
+        EXPECT_EQ(std::vector<int>({strip.left, strip.top, strip.width, strip.height}),
+                  std::vector<int>({left, top + h, width, 2}));
+        const Window::ControlRect& lock = panel->lockButton->controlRect;
+        ASSERT_FALSE(panel->title.iconButtons.empty());
+        const Window::ControlRect& close = panel->title.iconButtons.back()->controlRect;
+        EXPECT_EQ(lock.width, h - 4);
+        EXPECT_EQ(close.left, left + width - h);
+        EXPECT_EQ(lock.left, close.left - h);
+        const int areaTop = top + h + m + 2;
+        const struct {
+            const wchar_t* label;
+            std::int32_t defaultValue, minimum, maximum, scale, decimals;  // in units of the step
+        } rows[LayerSettingComponent::kRowCount] = {{L"X", 0, -10000, 10000, 1, 0},
+                                                    {L"Y", 0, -10000, 10000, 1, 0},
+                                                    {L"音量", 1000, 0, 10000, 10, 1},
+                                                    {L"左右", 0, -1000, 1000, 10, 1}};
+        for (std::size_t r = 0; r < LayerSettingComponent::kRowCount; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(panel->labels[r]->text, rows[r].label);
+            EXPECT_EQ(panel->labels[r]->alignment, 1u);
+            EXPECT_EQ(panel->labels[r]->backgroundBrush, &panel->brushSet->ButtonBody);
+            const Control::SliderInputControl& input = *panel->sliders[r];
+            EXPECT_EQ(std::vector<std::int32_t>(
+                          {input.defaultValue, input.minimum, input.maximum, input.scale, input.decimals}),
+                      std::vector<std::int32_t>(
+                          {rows[r].defaultValue, rows[r].minimum, rows[r].maximum, rows[r].scale, rows[r].decimals}));
+            const int y = areaTop + static_cast<int>(r) * (h + 2);
+            const Window::ControlRect& label = panel->labels[r]->controlRect;
+            EXPECT_EQ(std::vector<int>({label.left, label.top, label.width, label.height}),
+                      std::vector<int>({left + m, y, header, h}));
+            const Window::ControlRect& slider = panel->sliders[r]->controlRect;
+            EXPECT_EQ(std::vector<int>({slider.left, slider.top, slider.width, slider.height}),
+                      std::vector<int>({left + m + header + m, y, width - 2 * m - header - m, h}));
+        }
+        EXPECT_LE(areaTop + 3 * (h + 2) + h, top + height - m) << "the last row fits inside the bottom margin";
+    });
+}
+
 TEST_F(LayerSettingPanelTest, PanelDrawsItsTitleLabelsAndSliders) {
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;

@@ -42,6 +42,79 @@ TEST_P(ScriptDrawApiTest, DrawMovesZoomsAndFadesTheObjectByItsArguments) {
     expectPixel(pixelOf(lastFrame, 31, 17), background, "not drawn where it stood");
 }
 
+// The opacity that ends each form of obj.drawpoly fades the polygon, into the frame (on top of the object's
+// own opacity) and into a draw target alike; the turns of obj.draw turn the image about its centre.
+TEST_P(ScriptDrawApiTest, DrawingOpacityAndTurnArgumentsReachTheDrawnPixels) {
+    const Px red = {1, 0, 0, 1};
+    const auto faded = [&](float a) {
+        return Px{a + background[0] * (1 - a), background[1] * (1 - a), background[2] * (1 - a), 1};
+    };
+    constexpr const char* kIntoTarget = "obj.setoption('drawtarget', 'tempbuffer', 8, 4)\n";
+    constexpr const char* kShowTarget = "obj.setoption('drawtarget', 'framebuffer')\nobj.load('tempbuffer')\n";
+    const struct {
+        std::string text;
+        std::array<std::uint32_t, 2> at;
+        Px expected;
+        std::uint32_t width = 4, height = 4;  // the object's image
+    } cases[] = {
+        {"obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 0, 4, 0, 4, 4, 0, 4, 0.5)\n", {31, 17}, faded(0.5f)},
+        {"obj.drawpoly({{-4, -2, 0, 0, 0}, {4, -2, 0, 1, 0}, {4, 2, 0, 1, 1}, {-4, 2, 0, 0, 1}}, 4, 0.5)\n",
+         {31, 17},
+         faded(0.5f)},
+        {"obj.drawpoly({{-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 0, 4, 0, 4, 4, 0, 4}}, 0.5)\n",
+         {31, 17},
+         faded(0.5f)},
+        {"obj.alpha = 0.5\nobj.drawpoly({{-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 0, 4, 0, 4, 4, 0, 4}}, 0.5)\n",
+         {31, 17},
+         faded(0.25f)},
+        {std::string("obj.alpha = 0.5\n") + kIntoTarget +
+             "obj.drawpoly({{-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0, 0, 0, 4, 0, 4, 4, 0, 4}}, 0.5)\n" + kShowTarget +
+             "obj.alpha = 1\n",
+         {31, 17},
+         faded(0.5f)},
+        // An 8 × 2 image turned upright: 2 × 8 about the frame's centre.
+        {"obj.draw(0, 0, 0, 1, 1, 0, 0, 90)\n", {31, 14}, red, 8, 2},
+        {"obj.draw(0, 0, 0, 1, 1, 0, 0, 90)\n", {29, 17}, background, 8, 2},
+        {std::string(kIntoTarget) + "obj.draw(0, 0, 0, 1, 1, 0, 0, 90)\n" + kShowTarget, {29, 17}, background, 8, 2},
+        {std::string(kIntoTarget) + "obj.draw(0, 0, 0, 1, 1, 0, 0, 90)\n" + kShowTarget, {31, 17}, red, 8, 2},
+        {std::string(kIntoTarget) + "obj.draw()\n" + kShowTarget + "obj.draw(0, 0, 0, 1, 1, 0, 0, 90)\n",
+         {31, 14},
+         red,
+         8,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        scene().clear();
+        addObject(0, DrawTest::uniform(c.width, c.height, red), L"標準描画", {scriptFilter(c.text)});
+        lastFrame = renderFrame();
+        expectPixel(pixelOf(lastFrame, c.at[0], c.at[1]), c.expected, "the drawn pixel");
+    }
+}
+
+// A polygon is placed as the object's own image would be: the output's X and a group control above it move
+// it with the object.
+TEST_P(ScriptDrawApiTest, PolygonsMoveWithTheOutputAndTheGroupControl) {
+    constexpr const char* kQuad = "obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n";
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "under a group control" : "the output's X");
+        scene().clear();
+        std::size_t layer = 0;
+        if (grouped) {
+            auto group = scene().createEmptyObject(0, 0, 99);
+            group->effects.push_back(make(L"グループ制御"));
+            setNumber(*group, L"X", 10, 0);
+            layer = 1;
+        }
+        auto object = addObject(static_cast<std::int32_t>(layer), small(), L"標準描画", {scriptFilter(kQuad)});
+        if (!grouped) setNumber(*object, L"X", 10);
+        lastFrame = renderFrame();
+        expectPixel(pixelOf(lastFrame, 38, 16), {1, 0, 0, 1}, "the quad's corner, moved 10 right");
+        expectPixel(pixelOf(lastFrame, 45, 19), {1, 0, 0, 1}, "its other corner");
+        expectPixel(pixelOf(lastFrame, 31, 17), background, "not where the object would stand unmoved");
+    }
+}
+
 TEST_P(ScriptDrawApiTest, TheArgumentFormDrawsAQuadOfTheImage) {
     run("obj.drawpoly(-4, -2, 0, 4, -2, 0, 4, 2, 0, -4, 2, 0)\n");
     expectPixel(pixelOf(lastFrame, 28, 16), {1, 0, 0, 1}, "corner");

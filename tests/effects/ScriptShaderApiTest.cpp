@@ -130,6 +130,27 @@ TEST_P(ScriptShaderApiTest, NumbersInNameTablesAreLoggedByTheirText) {
     expectPixel(objectPixel(1, 1), {0, 1, 1, 1}, "inverted");
 }
 
+// A section that does not compile is reported once, at the first use, and not compiled again on later
+// frames; the section before it is drawn on every frame and the run goes on.
+TEST_P(ScriptShaderApiTest, AFailingSectionIsReportedOnceAndTheEarlierOneDrawsEveryFrame) {
+    addScript(std::string(kShaders) +
+              "--[[pixelshader@broken:\nfloat4 broken(float4 p : SV_Position) : SV_Target { return missing; }\n]]\n"
+              "print(fails(obj.pixelshader, 'broken', 'object'))\n"
+              "obj.pixelshader('invert', 'object', 'object')\n"
+              "print('went on')\n");
+    std::size_t reports = 0;
+    for (std::int32_t frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const Lines lines = printed(frame);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("invalid shader name"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], "went on");
+        for (const std::string& warning : warnings) reports += warning.rfind("script shader load faild [", 0) == 0;
+        expectPixel(objectPixel(1, 1), {0, 1, 1, 1}, "inverted");
+    }
+    EXPECT_EQ(reports, 1u);
+}
+
 TEST_P(ScriptShaderApiTest, ShaderArgumentErrors) {
     const Lines lines = run(std::string(kShaders) +
                             "print(fails(obj.pixelshader, 'nope', 'object'))\n"

@@ -17,6 +17,8 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -56,8 +58,8 @@ TEST_F(SettingCheckRowsTest, ACheckRowPlacesItsBoxAndLabelByTheStyle) {
 }
 
 // The label is the name in the effect's own section of the loaded language; a press on the row's margin
-// toggles the check and counts one edit.
-TEST_F(SettingCheckRowsTest, TheLabelIsTranslatedInTheEffectsSectionAndAPressOnTheRowCountsOneEdit) {
+// toggles the check, counts one edit and stops the playback.
+TEST_F(SettingCheckRowsTest, TheLabelIsTranslatedInTheEffectsSectionAndAPressOnTheRowCountsOneEditAndStopsPlayback) {
     runWithWindow([this] {
         auto* translate = System::Singleton<Translate::TranslateService>::instance();
         ASSERT_NE(translate, nullptr);
@@ -77,9 +79,14 @@ TEST_F(SettingCheckRowsTest, TheLabelIsTranslatedInTheEffectsSectionAndAPressOnT
 
         scrollIntoView(*check);
         check = flipRow();
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
         const std::uint64_t edits = Edit::EditService::editCounter;
         clickAt(check->controlRect.left + 1, centreY(*check), true);
         EXPECT_EQ(Edit::EditService::editCounter - edits, 1u);
+        EXPECT_FALSE(player.isPlaying());
+        player.stop(false);
         EXPECT_EQ(flipOf(*objects[0]).value, 1);
     });
 }

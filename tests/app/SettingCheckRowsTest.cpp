@@ -1,6 +1,6 @@
 // The check rows of the object setting window as the program installs them, driven through the real
-// dispatcher: their geometry from the style, the label in the loaded language, the edit they count, and
-// the objects of the selection whose item at that place is another one.
+// dispatcher: their geometry from the style, the label in the loaded language, the edit they count, the
+// objects of the selection whose item at that place is another one, and the highlight of an output's row.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,13 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
-#include "window/WindowMouseService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -115,6 +116,38 @@ TEST_F(SettingCheckRowsTest, AnItemOfAnotherNameOrTypeAtThatPlaceIsLeftAloneByAC
         EXPECT_EQ(flipOf(*objects[1]).value, 0);
         renamed.name = L"上下反転";
         retyped.type = static_cast<std::uint8_t>(retyped.type - 1);
+    });
+}
+
+// A check row of the first block's output effect belongs to that block: while the block shows its menu the
+// hovered row is drawn inset in GroupingSelect, as the rows of its input are (the shipped style's colours).
+TEST_F(SettingCheckRowsTest, AHoveredCheckRowOfTheFirstBlocksOutputIsHighlightedWithItsBlock) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        ASSERT_GE(object->effects.size(), 2u);
+        object->effects[1] = Effect::EffectService::instance()->createEffect(L"パーティクル出力");
+        ASSERT_TRUE(object->effects[1]);
+        window->rebuild();
+        ASSERT_EQ(window->blocks.size(), 1u);
+        ASSERT_EQ(window->blocks[0]->outputEffect, object->effects[1]);
+        auto* check = row<Component::EffectItemCheckControl>(L"3Dランダム回転");
+        ASSERT_NE(check, nullptr);
+        scrollIntoView(*check);
+        check = row<Component::EffectItemCheckControl>(L"3Dランダム回転");
+        const int x = check->controlRect.left + 1, y = centreY(*check);
+        send(Platform::Ui::Message::MouseMove, 1, 1);
+        EXPECT_EQ(pixel(x, y), 0x2c2c2cu) << "idle: Grouping";
+        send(Platform::Ui::Message::MouseMove, x, y);
+        EXPECT_EQ(pixel(x, y), 0x383838u) << "hovered: GroupingHover";
+        std::uint32_t highlighted = 0;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            highlighted = pixel(x + 2, y);
+            return 0;
+        });
+        rightClickAt(x + 2, y);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(highlighted, 0x44505cu) << "the block's menu open: GroupingSelect";
+        send(Platform::Ui::Message::MouseMove, 1, 1);
     });
 }
 

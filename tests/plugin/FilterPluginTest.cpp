@@ -817,6 +817,52 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
     EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", picture}, Shown{L"final", place}));
 }
 
+// The installed setting window with a plug-in of two file and two folder items: only the first file field
+// and the first folder field show their whole paths; resting on the others shows nothing.
+TEST_F(FilterPluginTest, OnlyTheFirstFileAndTheFirstFolderFieldShowTheirPaths) {
+    using FileRow = Component::EffectItemFileControl;
+    using FolderRow = Component::EffectItemFolderControl;
+    install("fixture_filter_two_paths.mbf2");
+    const std::wstring base = dir.path().wstring();
+    const std::wstring paths[] = {base + L"/pictures/sky.png", base + L"/renders/final", base + L"/masks/edge.png",
+                                  base + L"/backup/old"};
+    std::vector<std::pair<std::wstring, std::wstring>> shown;  // field text, tooltip
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        std::vector<FileRow*> files;
+        std::vector<FolderRow*> folders;
+        for (const auto& block : window.blocks)
+            if (std::wstring(block->effect->name) == L"Fixture filter")
+                for (const auto& row : block->itemControls) {
+                    if (auto* file = dynamic_cast<FileRow*>(row.get())) files.push_back(file);
+                    if (auto* folder = dynamic_cast<FolderRow*>(row.get())) folders.push_back(folder);
+                }
+        ASSERT_EQ(files.size(), 2u);
+        ASSERT_EQ(folders.size(), 2u);
+        files[0]->updateFile(paths[0]);
+        folders[0]->setFolder(paths[1]);
+        files[1]->updateFile(paths[2]);
+        folders[1]->setFolder(paths[3]);
+        const auto restOn = [&](const Component::EffectItemBaseControl& row,
+                                const Control::TextClearButtonControl& field) {
+            Window::ToolTips::hide();
+            window.scrollTo(row.fullRect.top - window.blockArea.top + window.scrollPosition());
+            const int x = field.controlRect.left + field.controlRect.width / 2;
+            const int y = field.controlRect.top + field.controlRect.height / 2;
+            Ui::sendMessage(mainWindow, Ui::Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, Ui::packPoint(x, y));
+            shown.emplace_back(field.text, Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+        };
+        restOn(*files[0], files[0]->field);
+        restOn(*folders[0], folders[0]->field);
+        restOn(*files[1], files[1]->field);
+        restOn(*folders[1], folders[1]->field);
+    });
+    using Shown = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", paths[0]}, Shown{L"final", paths[1]},
+                                            Shown{L"edge.png", L""}, Shown{L"old", L""}));
+}
+
 // The installed setting window: a click on the file item's name button opens the file dialog with the
 // filter the plug-in declared for that item.
 TEST_F(FilterPluginTest, TheFileButtonOffersTheFilterThePluginDeclared) {

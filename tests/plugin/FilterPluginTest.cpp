@@ -399,7 +399,9 @@ TEST_F(FilterPluginTest, AFaultingVideoCallFailsItsFrameAndTheNextOneIsDrawn) {
     for (const auto& line : capture.ofType("ERROR"))
         reported = reported || (line.message.find("table.func_proc_video() structured exception in "
                                                   "Plugin::FilterPluginEffect::filterVideo()") != std::string::npos &&
-                                line.message.find("Code: 0xC0000005") != std::string::npos);
+                                line.message.find("Code: 0xC0000005") != std::string::npos &&
+                                line.message.find("Module: fixture_filter.mbf2 Plugin: Fixture filter information]") !=
+                                    std::string::npos);
     EXPECT_TRUE(reported);
     mode(0, 0);
     const GpuTest::Image next = renderFrame(0);

@@ -212,6 +212,30 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
     Plugin::FilterPluginService::errorReporter() = nullptr;
 }
 
+// The registration error box counts characters: a report naming a plug-in of a long non-ASCII name is
+// shown whole after the box's own first line, as the exception text has it.
+TEST_F(FilterPluginTest, TheRegistrationErrorBoxCountsCharactersNotBytes) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    start();
+    const std::u16string name(400, u'長');
+    FILTER_PLUGIN_TABLE table{1,       name.c_str(), nullptr, u"", reinterpret_cast<void**>(std::uintptr_t{16}),
+                              nullptr, nullptr};
+    // The report that the table gives, as the plug-in's own registration makes it.
+    std::string report;
+    try {
+        Plugin::FilterPlugin(std::shared_ptr<void>()).initializeFilterPlugin(&table);
+    } catch (const std::exception& error) {
+        report = error.what();
+    }
+    ASSERT_THAT(report, HasSubstr("[Plugin]\n長長"));
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    filters->registerPlugin(&table, nullptr);
+    std::vector<std::wstring> shown;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], L"Failed to register filter plugin.\n\n" + System::utf8ToWide(report));
+}
+
 // A check value or a group's open byte is any byte a plug-in stored: only 0 is unchecked or closed.
 TEST_F(FilterPluginTest, AnyByteButZeroChecksTheBoxAndOpensTheGroup) {
     start();

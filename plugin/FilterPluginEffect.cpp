@@ -592,13 +592,20 @@ std::uint32_t FilterPluginEffect::getTrackInfo(std::int32_t kind) const {
 
 bool FilterPluginEffect::itemCommand(Effect::ItemCommandRequest& request) {
     if (request.kind == Effect::ItemCommandRequest::ItemInformation) {
-        // Hovering a file or folder row shows the whole path, which the row itself cuts to the last name.
-        if (const auto* file = dynamic_cast<const Effect::EffectItemFile*>(request.item)) {
-            Effect::InputMovieEffect::showTooltip(file->path());
+        // Hovering the first file row or the first folder row shows the whole path, which the row itself
+        // cuts to the last name; further file and folder rows of the plug-in show nothing.
+        const Effect::EffectItem* firstFile = nullptr;
+        const Effect::EffectItem* firstFolder = nullptr;
+        for (const auto& item : ownItems_) {
+            if (!firstFile && dynamic_cast<const Effect::EffectItemFile*>(item.get())) firstFile = item.get();
+            if (!firstFolder && dynamic_cast<const Effect::EffectItemFolder*>(item.get())) firstFolder = item.get();
+        }
+        if (request.item && request.item == firstFile) {
+            Effect::InputMovieEffect::showTooltip(static_cast<const Effect::EffectItemFile*>(firstFile)->path());
             return true;
         }
-        if (const auto* folder = dynamic_cast<const Effect::EffectItemFolder*>(request.item)) {
-            Effect::InputMovieEffect::showTooltip(folder->path());
+        if (request.item && request.item == firstFolder) {
+            Effect::InputMovieEffect::showTooltip(static_cast<const Effect::EffectItemFolder*>(firstFolder)->path());
             return true;
         }
         return false;

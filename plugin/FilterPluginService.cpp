@@ -42,10 +42,13 @@ void FilterPluginService::add(const std::function<std::shared_ptr<FilterPlugin>(
         System::Log::info(kRegisterPlace, L"register filter plugin [%s]", plugin->name);
         plugins_.push_back(std::move(plugin));
     } catch (const std::exception& error) {
-        const std::string text = System::formatLimited(
-            1023, std::string_view("Failed to register filter plugin.\n\n%s"), std::string(error.what()));
+        // The box's limit is in characters: cut as bytes, a text of non-ASCII characters would lose its end
+        // far earlier.
+        const std::wstring text =
+            System::formatLimited(Dialog::kTextLimit, std::wstring_view(L"Failed to register filter plugin.\n\n%s"),
+                                  System::ansiToWide(error.what()));
         if (errorReporter())
-            errorReporter()(text);
+            errorReporter()(System::wideToUtf8(text));
         else
             Dialog::showErrorText(text);
     }

@@ -212,6 +212,30 @@ TEST_F(FilterPluginTest, TheFlagDecidesKindMediaAndFilterObjectUse) {
     Plugin::FilterPluginService::errorReporter() = nullptr;
 }
 
+// The registration error box counts characters: a report naming a plug-in of a long non-ASCII name is
+// shown whole after the box's own first line, as the exception text has it.
+TEST_F(FilterPluginTest, TheRegistrationErrorBoxCountsCharactersNotBytes) {
+    MOBRIX_SKIP_FAULT_TEST_WHEN_SANITIZED();
+    start();
+    const std::u16string name(400, u'長');
+    FILTER_PLUGIN_TABLE table{1,       name.c_str(), nullptr, u"", reinterpret_cast<void**>(std::uintptr_t{16}),
+                              nullptr, nullptr};
+    // The report that the table gives, as the plug-in's own registration makes it.
+    std::string report;
+    try {
+        Plugin::FilterPlugin(std::shared_ptr<void>()).initializeFilterPlugin(&table);
+    } catch (const std::exception& error) {
+        report = error.what();
+    }
+    ASSERT_THAT(report, HasSubstr("[Plugin]\n長長"));
+    (void)Platform::Ui::Testing::takeMessageBoxes();
+    filters->registerPlugin(&table, nullptr);
+    std::vector<std::wstring> shown;
+    for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], L"Failed to register filter plugin.\n\n" + System::utf8ToWide(report));
+}
+
 // A check value or a group's open byte is any byte a plug-in stored: only 0 is unchecked or closed.
 TEST_F(FilterPluginTest, AnyByteButZeroChecksTheBoxAndOpensTheGroup) {
     start();
@@ -399,7 +423,9 @@ TEST_F(FilterPluginTest, AFaultingVideoCallFailsItsFrameAndTheNextOneIsDrawn) {
     for (const auto& line : capture.ofType("ERROR"))
         reported = reported || (line.message.find("table.func_proc_video() structured exception in "
                                                   "Plugin::FilterPluginEffect::filterVideo()") != std::string::npos &&
-                                line.message.find("Code: 0xC0000005") != std::string::npos);
+                                line.message.find("Code: 0xC0000005") != std::string::npos &&
+                                line.message.find("Module: fixture_filter.mbf2 Plugin: Fixture filter information]") !=
+                                    std::string::npos);
     EXPECT_TRUE(reported);
     mode(0, 0);
     const GpuTest::Image next = renderFrame(0);
@@ -815,6 +841,52 @@ TEST_F(FilterPluginTest, RestingOnTheFileAndFolderFieldsShowsTheirWholePaths) {
     });
     using Shown = std::pair<std::wstring, std::wstring>;
     EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", picture}, Shown{L"final", place}));
+}
+
+// The installed setting window with a plug-in of two file and two folder items: only the first file field
+// and the first folder field show their whole paths; resting on the others shows nothing.
+TEST_F(FilterPluginTest, OnlyTheFirstFileAndTheFirstFolderFieldShowTheirPaths) {
+    using FileRow = Component::EffectItemFileControl;
+    using FolderRow = Component::EffectItemFolderControl;
+    install("fixture_filter_two_paths.mbf2");
+    const std::wstring base = dir.path().wstring();
+    const std::wstring paths[] = {base + L"/pictures/sky.png", base + L"/renders/final", base + L"/masks/edge.png",
+                                  base + L"/backup/old"};
+    std::vector<std::pair<std::wstring, std::wstring>> shown;  // field text, tooltip
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        std::vector<FileRow*> files;
+        std::vector<FolderRow*> folders;
+        for (const auto& block : window.blocks)
+            if (std::wstring(block->effect->name) == L"Fixture filter")
+                for (const auto& row : block->itemControls) {
+                    if (auto* file = dynamic_cast<FileRow*>(row.get())) files.push_back(file);
+                    if (auto* folder = dynamic_cast<FolderRow*>(row.get())) folders.push_back(folder);
+                }
+        ASSERT_EQ(files.size(), 2u);
+        ASSERT_EQ(folders.size(), 2u);
+        files[0]->updateFile(paths[0]);
+        folders[0]->setFolder(paths[1]);
+        files[1]->updateFile(paths[2]);
+        folders[1]->setFolder(paths[3]);
+        const auto restOn = [&](const Component::EffectItemBaseControl& row,
+                                const Control::TextClearButtonControl& field) {
+            Window::ToolTips::hide();
+            window.scrollTo(row.fullRect.top - window.blockArea.top + window.scrollPosition());
+            const int x = field.controlRect.left + field.controlRect.width / 2;
+            const int y = field.controlRect.top + field.controlRect.height / 2;
+            Ui::sendMessage(mainWindow, Ui::Message::MouseMove, 0, Ui::packPoint(x, y));
+            Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, Ui::packPoint(x, y));
+            shown.emplace_back(field.text, Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+        };
+        restOn(*files[0], files[0]->field);
+        restOn(*folders[0], folders[0]->field);
+        restOn(*files[1], files[1]->field);
+        restOn(*folders[1], folders[1]->field);
+    });
+    using Shown = std::pair<std::wstring, std::wstring>;
+    EXPECT_THAT(shown, testing::ElementsAre(Shown{L"sky.png", paths[0]}, Shown{L"final", paths[1]},
+                                            Shown{L"edge.png", L""}, Shown{L"old", L""}));
 }
 
 // The installed setting window: a click on the file item's name button opens the file dialog with the

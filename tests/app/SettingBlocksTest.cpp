@@ -59,6 +59,7 @@
 #include "platform/ui/Window.h"
 #include "plugin/AviFixture.h"
 #include "support/LogCapture.h"
+#include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
@@ -218,6 +219,14 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
             mouse(T::MouseEventKind::Release, x, to, T::LeftButton);
             mouse(T::MouseEventKind::Move, 1, 1, 0);
         };
+        // The listeners of object updates hear of a drag that moved its filter once, at its release, with no
+        // object named: the swaps on the way tell nobody.
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        ASSERT_NE(events, nullptr);
+        Event::EventInstance listener;
+        int anyObject = 0, namedObject = 0;
+        events->addListener(events->updateObjectHandlers, &listener,
+                            [&](std::shared_ptr<Edit::Object>& o) { ++(o ? namedObject : anyObject); });
         const auto& blocks = window->blocks;
         const struct {
             const char* what;
@@ -237,13 +246,17 @@ TEST_F(SettingBlocksTest, AFilterDraggedUpOrDownMovesThatWayInOneStepAndTheOnlyF
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            anyObject = namedObject = 0;
             drag(c.block, c.target);
             EXPECT_EQ(filterNames(*object), c.after);
             EXPECT_FALSE(undo->isGroupOpen());
+            EXPECT_EQ(namedObject, 0);
             if (c.after == before) {
+                EXPECT_EQ(anyObject, 0);
                 EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
                 continue;
             }
+            EXPECT_EQ(anyObject, 1);
             undo->undo();
             EXPECT_EQ(filterNames(*object), before);
         }
@@ -372,6 +385,13 @@ TEST_F(SettingBlocksTest, ABlockDraggedByItsHeaderOrShowingItsMenuIsDrawnWithIts
         EXPECT_EQ(filterNames(*object), (std::vector<std::wstring>{L"反転", L"ぼかし"}));
         ASSERT_TRUE(window->blocks[2]->highlighted);
         const std::uint32_t heldFace = faceShown();
+        // The held block on GroupingSelect inside a frame in BorderFocus; Grouping and no frame once let go.
+        const Window::ControlRect held = window->blocks[2]->fullRect;
+        const auto edgeShown = [&] { return shownPixel(mainWindow, held.left, held.top + held.height / 2); };
+        const auto groundShown = [&] { return shownPixel(mainWindow, held.left + held.width / 3, held.top + 3); };
+        constexpr std::uint32_t kGrouping = 0x2c2c2cu, kGroupingSelect = 0x44505cu, kBorderFocus = 0x4c9ee8u;
+        EXPECT_EQ(edgeShown(), kBorderFocus);
+        EXPECT_EQ(groundShown(), kGroupingSelect);
         qt(Kind::Release, x, to, Ui::Testing::LeftButton);
         Ui::processPendingMessages();
         EXPECT_EQ(heldFace, kIdleFace);
@@ -381,6 +401,8 @@ TEST_F(SettingBlocksTest, ABlockDraggedByItsHeaderOrShowingItsMenuIsDrawnWithIts
         qt(Kind::Move, centreX(dropped.nameText), centreY(dropped.nameText), Ui::Testing::NoButton);
         qt(Kind::Move, 1, 1, Ui::Testing::NoButton);
         EXPECT_EQ(faceShown(), kIdleFace);
+        EXPECT_NE(edgeShown(), kBorderFocus);
+        EXPECT_EQ(groundShown(), kGrouping);
 
         // The block's menu from its header: the rows stay drawn while it is open and after it closes.
         std::uint32_t faceWhileOpen = 0;

@@ -1490,6 +1490,74 @@ TEST_F(SettingWindowTest, ANumberRowShowsAndEditsThePointsOfTheCursorsSectionWit
     });
 }
 
+// The section display chosen from the window's menu decides per row: a pair of cells only where the item
+// has two points or more (in the mode of two points only: exactly two), the pair sharing the value area in
+// two equal halves.
+TEST_F(SettingWindowTest, TheSectionDisplayGivesEachNumberRowOneCellOrAPairByItsPointCount) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        objects[0]->end = 99;
+        objects[0]->sections = {30, 60};  // three sections, four points
+        const Effect::MovementDefine& linear = Effect::EffectService::instance()->findMovement(L"直線移動");
+        ASSERT_NE(linear.movement, nullptr);
+        for (const wchar_t* name : {L"X", L"Y"}) {
+            auto& item = itemOf<Effect::EffectItemNumber>(*objects[0], name);
+            item.group->linked = 0;
+            item.setMovement(*linear.movement, objects[0]->getObjectFrames());
+        }
+        // Y ignores its midpoints: two points on an object of four; Z keeps its single point.
+        auto& y = itemOf<Effect::EffectItemNumber>(*objects[0], L"Y");
+        y.flags |= Effect::EffectItemNumber::kIgnoreMidpoints;
+        y.setPointCount(4);
+        ASSERT_EQ(itemOf<Effect::EffectItemNumber>(*objects[0], L"X").values().size(), 4u);
+        ASSERT_EQ(y.values().size(), 2u);
+        window->refreshSettingValues();
+        edit->setCurrentFrame(45);
+
+        const struct {
+            const wchar_t* mode;
+            bool x, y;  // whether X (four points) and Y (two points) show a pair
+        } modes[] = {{L"区間表示しない", false, false}, {L"2点間のみ表示", false, true}, {L"区間表示する", true, true}};
+        for (const auto& c : modes) {
+            SCOPED_TRACE(System::wideToUtf8(c.mode));
+            Component::EffectItemNumberControl* x = numberRow(L"X");
+            ASSERT_NE(x, nullptr);
+            scrollIntoView(*x);
+            x = numberRow(L"X");
+            Window::PopupMenu::setTracker([&c](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+                return entryId(menu.model(), c.mode);
+            });
+            rightClickAt(centreX(x->startCell.face), centreY(x->startCell.face));
+            Window::PopupMenu::setTracker({});
+            const std::pair<const wchar_t*, bool> rows[] = {{L"X", c.x}, {L"Y", c.y}, {L"Z", false}};
+            for (const auto& [name, pair] : rows) {
+                SCOPED_TRACE(System::wideToUtf8(name));
+                Component::EffectItemNumberControl* shown = numberRow(name);
+                ASSERT_NE(shown, nullptr);
+                scrollIntoView(*shown);
+                shown = numberRow(name);
+                EXPECT_EQ(shown->endCell.visible, pair);
+                const Window::ControlRect& area = shown->valueContainer.controlRect;
+                if (!pair) {
+                    EXPECT_EQ(shown->startCell.controlRect.width, area.width);
+                    continue;
+                }
+                const int half =
+                    std::max((shown->fullRect.width - 3 * shown->marginWidth - shown->headerWidth) / 2 - 1, 1);
+                EXPECT_EQ(shown->startCell.controlRect.width, half);
+                EXPECT_EQ(shown->endCell.controlRect.width, half);
+                EXPECT_EQ(shown->endCell.controlRect.left + half, area.left + area.width);
+            }
+            // A pair of two points shows the first and the last, whichever section the cursor is in.
+            if (c.y) {
+                Component::EffectItemNumberControl* two = numberRow(L"Y");
+                EXPECT_TRUE(two->startCell.leftMark);
+                EXPECT_TRUE(two->endCell.rightMark);
+            }
+        }
+    });
+}
+
 TEST_F(SettingWindowTest, TheSceneChooserOpensOnAPlainClickOnlyAndAnAltDoubleClickGoesToTheScene) {
     runWithWindow([this] {
         {

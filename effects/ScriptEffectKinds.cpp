@@ -35,6 +35,14 @@ bool ScriptEffectDropFile::itemCommand(ItemCommandRequest& request) {
         return false;
     }
     if (request.kind == ItemCommandRequest::ItemInformation && request.item) {
+        // Only the first file row and the first folder row show their paths; further ones show nothing.
+        const auto first = [this](std::uint32_t type) {
+            const auto at =
+                std::find_if(items.begin(), items.end(), [type](const EffectItem* item) { return item->type == type; });
+            return at == items.end() ? nullptr : *at;
+        };
+        if (request.item != first(EffectItemFile::kType) && request.item != first(EffectItemFolder::kType))
+            return false;
         if (request.item->type == EffectItemFile::kType) {
             const wchar_t* path = request.item->getFilePath();
             InputMovieEffect::showTooltip(path ? path : L"");

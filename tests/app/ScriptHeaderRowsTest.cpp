@@ -34,6 +34,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -403,6 +404,45 @@ TEST_F(ScriptHeaderRowsTest, ATrackWithItsLimitsTheWrongWayRoundShowsTheValueItH
         EXPECT_EQ(number->startCell.valueText, L"0");
         EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before);
     });
+}
+
+// Resting the pointer on a path field shows the whole path for the script's first file row and first
+// folder row only; the second file and the second folder show no tooltip.
+TEST_F(ScriptHeaderRowsTest, OnlyTheFirstFileAndTheFirstFolderFieldShowTheirPaths) {
+    writeScript("@二つずつ\n--file@f:画像\n--folder@d:Dir\n--file@g:予備\n--folder@e:控え\nobj.ox = 0\n");
+    const std::wstring base = dir.path().wstring();
+    const std::wstring paths[] = {base + L"/pictures/sky.png", base + L"/renders/final", base + L"/masks/edge.png",
+                                  base + L"/backup/old"};
+    std::vector<std::pair<std::wstring, std::wstring>> shown;  // field text, tooltip
+    runWithWindow([&] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"二つずつ").size(), 1u);
+        const auto fileRow = [this](const wchar_t* name) { return row<Component::EffectItemFileControl>(name); };
+        const auto folderRow = [this](const wchar_t* name) { return row<Component::EffectItemFolderControl>(name); };
+        ASSERT_TRUE(fileRow(L"画像") && fileRow(L"予備") && folderRow(L"Dir") && folderRow(L"控え"));
+        fileRow(L"画像")->updateFile(paths[0]);
+        folderRow(L"Dir")->setFolder(paths[1]);
+        fileRow(L"予備")->updateFile(paths[2]);
+        folderRow(L"控え")->setFolder(paths[3]);
+        const auto restOn = [&](auto findRow, const wchar_t* name) {
+            Window::ToolTips::hide();
+            auto* found = findRow(name);
+            ASSERT_NE(found, nullptr);
+            scrollIntoView(*found);
+            found = findRow(name);
+            ASSERT_NE(found, nullptr);
+            const Control::TextClearButtonControl& field = found->field;
+            send(Ui::Message::MouseMove, centreX(field), centreY(field));
+            send(Ui::Message::MouseHover, centreX(field), centreY(field));
+            shown.emplace_back(field.text, Window::ToolTips::isVisible() ? Window::ToolTips::text() : L"");
+        };
+        restOn(fileRow, L"画像");
+        restOn(folderRow, L"Dir");
+        restOn(fileRow, L"予備");
+        restOn(folderRow, L"控え");
+    });
+    using Shown = std::pair<std::wstring, std::wstring>;
+    EXPECT_EQ(shown,
+              (std::vector<Shown>{{L"sky.png", paths[0]}, {L"final", paths[1]}, {L"edge.png", L""}, {L"old", L""}}));
 }
 
 // The folder and file rows show the last name of the path chosen with their buttons, and their clear

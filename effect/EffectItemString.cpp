@@ -115,6 +115,15 @@ std::unique_ptr<EffectItem> EffectItemFolder::clone() const {
     return std::unique_ptr<EffectItem>(new EffectItemFolder(*this));
 }
 
+std::wstring EffectItemFolder::getDisplayText(const std::wstring& effectName) const {
+    if (path_.empty())
+        return emptyText.empty() ? translateEffectText(L"未選択") : translateInSection(emptyText, effectName);
+    const std::size_t end = path_.find_last_not_of(L"\\/");
+    if (end == std::wstring::npos) return path_;
+    const std::size_t slash = path_.find_last_of(L"\\/", end);
+    return slash == std::wstring::npos ? path_.substr(0, end + 1) : path_.substr(slash + 1, end - slash);
+}
+
 std::string EffectItemFolder::toString() const { return System::wideToUtf8(path_); }
 
 void EffectItemFolder::fromString(const std::string& text) { setPath(System::utf8ToWide(text)); }

@@ -105,6 +105,13 @@ public:
     const std::wstring& path() const { return path_; }
     void setPath(std::wstring path);
 
+    // The text the setting window shows: the name of the folder (a trailing separator still names the
+    // folder before it; a root folder shows itself); without a path the empty text (translated in the
+    // section of the effect of that name), or "未選択".
+    std::wstring getDisplayText(const std::wstring& effectName) const;
+
+    std::wstring emptyText;  // what no folder means for this row; empty: "未選択"
+
 protected:
     EffectItemFolder(const EffectItemFolder&) = default;
 

@@ -203,13 +203,9 @@ EffectItemFolderControl::EffectItemFolderControl(Window::WindowControlParent* co
 }
 
 void EffectItemFolderControl::updateValue() {
-    if (!item) return;
-    const std::wstring& path = item->path();
-    std::wstring trimmed = path;
-    while (!trimmed.empty() && (trimmed.back() == L'/' || trimmed.back() == L'\\')) trimmed.pop_back();
-    // A trailing separator still names the folder before it; the root folder has no name and shows itself.
-    field.text = path.empty() ? noneText() : trimmed.empty() ? path : fileNameOf(trimmed);
-    field.clearShown = !path.empty();
+    if (!item || !effect()) return;
+    field.text = item->getDisplayText(effect()->name);
+    field.clearShown = !item->path().empty();
 }
 
 void EffectItemFolderControl::setFolder(const std::wstring& path) {

@@ -65,6 +65,7 @@
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TextUtil.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
@@ -1777,6 +1778,52 @@ TEST_F(SettingBlocksTest, TheFolderFieldNamesTheLastFolderAndTheRootShowsItself)
             EXPECT_EQ(folder->field.text, c.shown) << System::wideToUtf8(c.path);
             EXPECT_TRUE(folder->field.clearShown) << System::wideToUtf8(c.path);
         }
+    });
+}
+
+// A folder row whose item names what no folder means shows that text (translated in its effect's section
+// while a language is loaded) in place of "未選択", and again after its clear box is pressed.
+TEST_F(SettingBlocksTest, AnEmptyFolderFieldShowsTheItemsOwnTextForNone) {
+    {
+        std::ofstream script(dir.path() / "script.anm2", std::ios::binary);
+        script << "@行き先\n--folder@d:置き場\nobj.ox = 0\n";
+    }
+    std::filesystem::create_directories(dir.path() / "renders");
+    const std::wstring place = System::utf8ToWide((dir.path() / "renders").string());
+    runWithWindow([&] {
+        const auto objects = makeSelected(1, L"図形", L"行き先");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& folder = itemOf<Effect::EffectItemFolder>(*objects[0], L"置き場");
+        folder.emptyText = L"書き出さない";
+        window->rebuild();
+        const auto folderRow = [this] { return row<Component::EffectItemFolderControl>(L"置き場"); };
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"書き出さない");
+        EXPECT_FALSE(folderRow()->field.clearShown);
+
+        folderRow()->setFolder(place);
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"renders");
+        scrollIntoView(*folderRow());
+        const Control::TextClearButtonControl& field = folderRow()->field;
+        clickAt(field.controlRect.left + field.controlRect.width - field.controlRect.height / 2, centreY(field), true);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(folder.path().empty());
+        ASSERT_NE(folderRow(), nullptr);
+        EXPECT_EQ(folderRow()->field.text, L"書き出さない");
+
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        std::wstring section;
+        for (const auto& effect : objects[0]->effects)
+            if (effect->findItem(L"置き場")) section = effect->name;
+        translate->sectionTables[section][L"書き出さない"] = L"No output";
+        Translate::translationActive = true;
+        window->rebuild();
+        const std::wstring translated = folderRow() ? folderRow()->field.text : std::wstring();
+        Translate::translationActive = false;
+        translate->sectionTables.erase(section);
+        EXPECT_EQ(translated, L"No output");
     });
 }
 

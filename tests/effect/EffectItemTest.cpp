@@ -438,6 +438,13 @@ TEST(EffectItem, DisplayTextsOfIntegerAndFileRows) {
     file.setFilePath(L"C:\\media\\a.wav");
     EXPECT_EQ(file.getDisplayText(L"効果"), L"a.wav");
     EXPECT_EQ(file.clone()->to<EffectItemFile>().emptyText, L"なし");
+    EffectItemFolder folder(list, L"フォルダ");
+    EXPECT_EQ(folder.getDisplayText(L"効果"), L"未選択");
+    folder.emptyText = L"なし";
+    EXPECT_EQ(folder.getDisplayText(L"効果"), L"なし");
+    EXPECT_EQ(folder.clone()->to<EffectItemFolder>().emptyText, L"なし");
+    folder.setPath(L"C:\\media\\clips\\");
+    EXPECT_EQ(folder.getDisplayText(L"効果"), L"clips");
 }
 
 TEST(EffectItemFile, PathsExpandTheirLeadingVariable) {

@@ -444,6 +444,9 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
       controls(this, &clientArea, &clientArea),
       title(&controls, titleHeight, kBarTitle, bitmapSet ? &bitmapSet->IconClock : nullptr, true),
       curve(&controls, this, titleHeight) {
+    // A right click on the title bar opens the window menu, as on the other panels; the curve opens its own
+    // menu, which ends with the same items.
+    acceptContextMenu = true;
     title.titleClick = [this](WindowTitleControl&) { showTargetMenu(); };
     Control::IconButtonControl* presets = title.addIconButton(&Control::IconShape::List);
     presets->tooltipText = L"制御点のプリセットを読込";

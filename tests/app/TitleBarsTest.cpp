@@ -4,6 +4,7 @@
 // MOBRIX_SCREENSHOT_DIR set, the drawn main window is written there as time-title.png
 // (scripts/setting-screenshot.sh). The colour window floating without a caption is driven by the window
 // system's own mouse events: its bar lights under the pointer, drags the window and clicks only in place.
+// A right click on the time window's bar opens that window's menu.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "system/SettingService.h"
 #include "window/WindowFloating.h"
@@ -119,6 +121,46 @@ TEST_F(TimeWindowTitleTest, ALongTitleEndsBeforeTheButtonsOfTheBar) {
         const BarPixels seen = readBar(pixels, width, bar.controlRect, bar.controlRect.height, buttons, firstButton);
         EXPECT_GT(seen.titleInk, 0);  // the title does reach the buttons
         EXPECT_EQ(seen.leaked, 0);
+    });
+}
+
+// A right click on the time window's title bar opens the window's own menu (the two display options, the
+// option sub-menu and the common items); choosing an option there turns it off, and the next menu shows it
+// unchecked.
+TEST_F(TimeWindowTitleTest, ARightClickOnTheTitleBarOpensTheWindowMenu) {
+    runWithPanel([&] {
+        ASSERT_NE(panel->displaySectionPosition, 0);
+        const Component::WindowTitleControl& bar = panel->title;
+        const int x = bar.controlRect.left + 20, y = centreY(bar);
+        std::vector<std::wstring> shown;
+        bool checkedBefore = false;
+        Ui::Testing::takePopupMenus();
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items) shown.push_back(item.text);
+            for (const Ui::MenuItem& item : items)
+                if (item.text == L"中間点の位置を表示") {
+                    checkedBefore = item.checked;
+                    return item.id;
+                }
+            return 0;
+        });
+        rightClickAt(x, y);
+        Ui::processPendingMessages();
+        ASSERT_GE(shown.size(), 5u);
+        EXPECT_EQ(shown[0], L"中間点の位置を表示");
+        EXPECT_EQ(shown[1], L"中間点の時間を表示");
+        EXPECT_EQ(shown[2], L"");
+        EXPECT_EQ(shown[3], L"オプション");
+        EXPECT_TRUE(checkedBefore);
+        EXPECT_EQ(panel->displaySectionPosition, 0);
+
+        rightClickAt(x, y);
+        Ui::processPendingMessages();
+        const std::vector<Ui::MenuItems> menus = Ui::Testing::takePopupMenus();
+        ASSERT_FALSE(menus.empty());
+        ASSERT_FALSE(menus.back().empty());
+        EXPECT_EQ(menus.back()[0].text, L"中間点の位置を表示");
+        EXPECT_FALSE(menus.back()[0].checked);
     });
 }
 

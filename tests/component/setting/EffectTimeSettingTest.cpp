@@ -11,6 +11,7 @@
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
 #include "component/setting/TimeCurve.h"
+#include "edit/commands/ClipboardCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
@@ -178,6 +179,62 @@ TEST_F(TimeWindowTest, CreatingAPresetAsksAgainWithTheTypedNameAndWritesTheCurve
         EXPECT_EQ(Platform::Ui::Testing::takeMessageBoxes().size(), 1u);
         EXPECT_EQ(shownNames, (std::vector<std::wstring>{L"", L"curve"}));
         Component::SettingDialogs::instance().nameLabelFolder = nullptr;
+    });
+}
+
+// OK to the overwrite question writes the current curve over the file and gives the preset the label typed.
+TEST_F(TimeWindowTest, AnsweringOkToTheOverwriteQuestionReplacesThePresetsCurve) {
+    run([&] {
+        auto& window = timeWindow();
+        openTimedX();
+        std::wstring typedLabel = L"first";
+        Component::SettingDialogs::instance().nameLabelFolder = [&](const std::wstring&, const wchar_t*,
+                                                                    std::wstring& name, std::wstring& label,
+                                                                    const std::vector<std::wstring>&) {
+            name = L"mine", label = typedLabel;
+            return true;
+        };
+        window.curve.setControlValues({0.1, 0.2, 0.3, 0.4});
+        window.createPreset();
+        window.curve.setControlValues({0.3, 0.4, 0.1, 0.2});
+        typedLabel = L"second";
+        Platform::Ui::Testing::takeMessageBoxes();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(MessageBoxResult::Ok);
+        window.createPreset();
+        Component::SettingDialogs::instance().nameLabelFolder = nullptr;
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"同名のプリセットが存在しています\n上書きしますか？");
+        const auto& presets = Effect::EffectService::instance()->movementParams.presets;
+        ASSERT_TRUE(presets.count(L"mine"));
+        EXPECT_EQ(presets.at(L"mine").values, (std::vector<double>{0.3, 0.4, 0.1, 0.2}));
+        EXPECT_EQ(std::wstring(presets.at(L"mine").label), L"second");
+    });
+}
+
+// The target goes with a focus change while the window is hidden, and with its object taken off the
+// timeline; the title then returns to the bar's own text.
+TEST_F(TimeWindowTest, HidingThenRefocusingOrDeletingTheObjectClearsTheTarget) {
+    run([&] {
+        auto& window = timeWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& x = item<Effect::EffectItemNumber>(*text, L"標準描画", L"X");
+        timeControl(*text, x);
+        window.openTarget(text, &x);
+        ASSERT_EQ(window.curve.target.item, &x);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        ASSERT_TRUE(window.isHidden());
+        edit->setFocusObject(text);
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(window.title.titleText.text, L"時間制御");
+
+        window.openTarget(text, &x);
+        ASSERT_FALSE(window.isHidden());
+        ASSERT_EQ(window.curve.target.item, &x);
+        Edit::ClipboardCommands::deleteObject();
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_TRUE(window.curve.points.empty());
+        EXPECT_EQ(window.title.titleText.text, L"時間制御");
     });
 }
 

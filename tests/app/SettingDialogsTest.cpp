@@ -1215,3 +1215,110 @@ TEST_F(ProgramLifecycleTest, AColourSwitchedOffInItsMenuDialogLeavesTheMenuAndCo
 }
 
 }  // namespace
+
+namespace {
+
+// The five menu definition dialogs of the Setting menu: each under its title, a search row above a list 640
+// high in all, the columns "項目(表示順)" 400 and "ラベル" 240 wide, at least 600 wide, and one row per entry
+// in menu order, ticked unless the entry is hidden. The object menu's rows are every effect and alias but
+// the filter objects' entries.
+TEST_F(ProgramLifecycleTest, TheMenuDefinitionDialogsListTheirEntriesInMenuOrderUnderTheirLayout) {
+    struct Seen {
+        std::wstring title, cue, columns;
+        int listHeight = 0, firstWidth = 0, secondWidth = 0, dialogWidth = 0;
+        std::vector<std::wstring> rows;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::vector<std::wstring>> expected;
+    int filterObjects = 0;
+    const std::vector<const wchar_t*> titles{L"オブジェクト追加メニューの設定", L"トラックバー移動メニューの設定",
+                                             L"時間制御メニューの設定", L"プリセット色メニューの設定",
+                                             L"フォントメニューの設定"};
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Effect::EffectService& registry = *Effect::EffectService::instance();
+        Media::FontManager& fonts = *System::Singleton<Media::FontManager>::instance();
+        // Each kind's entries in menu order; the second of each is hidden beforehand.
+        std::vector<Menu::MenuDefineBase*> effects;
+        for (auto& [key, define] : registry.effects) {
+            if (define.isFilterObject()) ++filterObjects;
+            if (!define.isFilterObject()) effects.push_back(&define);
+        }
+        for (auto& alias : registry.aliases)
+            if (!alias->isFilterObject()) effects.push_back(alias.get());
+        std::stable_sort(effects.begin(), effects.end(),
+                         [](const Menu::MenuDefineBase* a, const Menu::MenuDefineBase* b) {
+                             return std::pair(a->order.value(), a->order.defaultValue) <
+                                    std::pair(b->order.value(), b->order.defaultValue);
+                         });
+        std::vector<std::vector<Menu::MenuDefineBase*>> kinds{effects, {}, {}, {}, {}};
+        for (Menu::MenuDefineBase* define : registry.getMovementList()) kinds[1].push_back(define);
+        for (const Menu::MenuDefineBase* define : registry.movementParams.getParamsList())
+            kinds[2].push_back(const_cast<Menu::MenuDefineBase*>(define));
+        for (const Menu::MenuDefineBase* define : registry.palettes.getPresetColorList())
+            kinds[3].push_back(const_cast<Menu::MenuDefineBase*>(define));
+        for (std::vector<Menu::MenuDefineBase*>& kind : kinds) {
+            if (kind.size() > 1) kind[1]->hide = 1;
+            std::vector<std::wstring> rows;
+            for (const Menu::MenuDefineBase* define : kind)
+                rows.push_back(define->getDisplayName() + (define->hide.value() ? L":off" : L":on"));
+            expected.push_back(rows);
+        }
+        const std::vector<Media::FontDefine*> fontList = fonts.getFontDefineList();
+        if (fontList.size() > 1) fontList[1]->hide = 1;
+        for (const Media::FontDefine* font : fontList)
+            expected.back().push_back(font->getDisplayName() + (font->hide.value() ? L":off" : L":on"));
+
+        for (const wchar_t* title : titles) {
+            const std::uint32_t id = barItemId(mainWindow, title);
+            ASSERT_NE(id, 0u) << System::wideToUtf8(title);
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                Seen s;
+                s.title = Ui::dialogTitle(dialog);
+                s.dialogWidth = Ui::dialogGeometry(dialog).width;
+                const Ui::ControlHandle search = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+                const Ui::ControlHandle list = controlsOf(dialog, Ui::ControlKind::ListView).at(0);
+                s.cue = Ui::cueBanner(search);
+                const Ui::Rect top = Ui::controlRect(search), body = Ui::controlRect(list);
+                s.listHeight = body.y + body.height - top.y;
+                for (int column = 0; column < Ui::listColumnCount(list); ++column)
+                    s.columns += Ui::listColumnText(list, column) + L";";
+                if (Ui::listRowCount(list) > 0) {
+                    s.firstWidth = Ui::listCellRect(list, 0, 1).x;
+                    s.secondWidth = Ui::listCellRect(list, 0, 1).width;
+                }
+                for (int row = 0; row < Ui::listRowCount(list); ++row)
+                    s.rows.push_back(std::wstring(reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(
+                                                      Ui::listRowParam(list, row))
+                                                      ->getText(0)) +
+                                     (Ui::listTick(list, row) ? L":on" : L":off"));
+                seen.push_back(s);
+                Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(seen.size(), titles.size());
+    ASSERT_EQ(expected.size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(System::wideToUtf8(titles[i]));
+        EXPECT_EQ(seen[i].title, titles[i]);
+        EXPECT_EQ(seen[i].cue, L"検索");
+        EXPECT_EQ(seen[i].listHeight, 640);
+        EXPECT_EQ(seen[i].columns, L"項目(表示順);ラベル;");
+        EXPECT_GE(seen[i].dialogWidth, 600);
+        EXPECT_EQ(seen[i].rows, expected[i]);
+        if (!expected[i].empty()) {
+            EXPECT_EQ(seen[i].firstWidth, 400);
+            EXPECT_EQ(seen[i].secondWidth, 240);
+        }
+    }
+    // The object, movement, colour and font menus have entries wherever the program runs.
+    for (const std::size_t kind : {0u, 1u, 3u, 4u}) EXPECT_GT(expected[kind].size(), 1u) << kind;
+    EXPECT_GT(filterObjects, 0);
+}
+
+}  // namespace

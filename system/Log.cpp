@@ -17,19 +17,22 @@ Type ERROR{"ERROR", 4, 0xFF7F7F};
 const char* const levelNames[5] = {"NONE", "VERBOSE", "INFO", "WARN", "ERROR"};
 
 namespace {
-Handler& currentHandler() {
-    static Handler handler = defaultHandler;
-    return handler;
+// Built on first use, so that a line logged from another static initialiser finds it.
+Handler& handlerStorage() {
+    static Handler stored = defaultHandler;
+    return stored;
 }
 }  // namespace
 
+const Handler& handler() { return handlerStorage(); }
+
 void defaultHandler(const Type&, const char*, const char*) {}
 
-void setHandler(Handler handler) { currentHandler() = handler ? std::move(handler) : Handler(defaultHandler); }
+void setHandler(Handler function) { handlerStorage() = function ? std::move(function) : Handler(defaultHandler); }
 
 void emit(const Type& type, const char* place, const std::string& message) {
-    const Handler& handler = currentHandler();
-    if (handler) handler(type, place ? place : "", message.c_str());
+    const Handler& current = handler();
+    if (current) current(type, place ? place : "", message.c_str());
 }
 
 std::string formatLine(const char* typeName, const char* place, const char* message) {

@@ -31,8 +31,11 @@ extern const char* const levelNames[5];
 
 using Handler = std::function<void(const Type& type, const char* place, const char* message)>;
 
+// The process-wide handler every line goes to: defaultHandler (which drops the line) from program start,
+// the logger's while it exists. Replaced only through setHandler, which takes the function over.
+const Handler& handler();
 void defaultHandler(const Type& type, const char* place, const char* message);
-void setHandler(Handler handler);
+void setHandler(Handler function);
 
 // Passes a finished line to the handler.
 void emit(const Type& type, const char* place, const std::string& message);

@@ -779,6 +779,21 @@ TEST_F(ProgramLifecycleTest, TheInstalledLoggerWritesErrorsToOneFileOfTheRunAndT
     EXPECT_EQ(text.substr(text.size() < 17 ? 0 : 17), "[ERROR] [AppTest::Probe::begin] the first error\n");
 }
 
+// A log colour in the user's style.conf that is no colour text stops start-up before the logger exists:
+// the dialog names the first bad key in the order the logger reads them (its script colour before its
+// plug-in colour), and nothing of the program stays held.
+TEST_F(ProgramLifecycleTest, LogColourThatIsNoColourStopsStartUpWithTheIniError) {
+    dir.write("data/style.conf", "[Color]\nLogPlugin=nothex\nLogScript=zz0000\nLogWarn=ffff7f\n");
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_TRUE(journal.empty());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = System::wideToUtf8(shown[0].request.text);
+    EXPECT_EQ(text.rfind("ini file parameter invalid format(RGB).", 0), 0u) << text;
+    EXPECT_NE(text.find("section=Color key=LogScript"), std::string::npos) << text;
+}
+
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
     dir.write("data/style.conf", "[Layout]\nSettingItemHeight=tall\n");
     EXPECT_EQ(runProgram(), 0);

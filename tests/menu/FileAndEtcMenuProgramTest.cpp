@@ -665,4 +665,48 @@ TEST_F(BarMenuTest, UninstallOffThePackageRowsDoesNothing) {
     });
 }
 
+// A project whose scene section lacks the grid, tempo and sample rate keys opens with the grid and
+// tempo of the user's present defaults, not the built-in ones, and the sample rate 48000.
+TEST_F(BarMenuTest, AnOpenedSceneWithoutGridAndTempoKeysTakesThePresentDefaults) {
+    run([this](Component::EditComponent&) {
+        const std::filesystem::path path = dir.file("bare.mbp2");
+        ASSERT_TRUE(projects().saveProject(wide(path), false));
+        const std::string text = ::Test::TempDir::read(path);
+        ASSERT_NE(text.find("\r\ndisplay.tempo.bpm="), std::string::npos);
+        std::string kept;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size() - 1;
+            const std::string line = text.substr(from, end + 1 - from);
+            from = end + 1;
+            if (line.starts_with("display.grid") || line.starts_with("display.tempo") || line.starts_with("audio.rate"))
+                continue;
+            kept += line;
+        }
+        dir.write("bare.mbp2", kept);
+        settings().gridX = L"4,-4";
+        settings().gridY = L"7";
+        settings().gridWidth = 50;
+        settings().gridHeight = 60;
+        settings().gridStep = 25.0f;
+        settings().gridRange = 300.0f;
+        settings().tempoBeatPerMinute = 90.0f;
+        settings().tempoBeatTime = 3;
+        settings().tempoOffsetTime = 1.5f;
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, wide(path)});
+        choose(L"プロジェクトを開く");
+        EXPECT_EQ(edit().project.path, wide(path));
+        EXPECT_EQ(scene().gridX, (std::vector<std::int32_t>{4, -4}));
+        EXPECT_EQ(scene().gridY, (std::vector<std::int32_t>{7}));
+        EXPECT_EQ(scene().gridWidth, 50);
+        EXPECT_EQ(scene().gridHeight, 60);
+        EXPECT_EQ(scene().gridStep, 25.0f);
+        EXPECT_EQ(scene().gridRange, 300.0f);
+        EXPECT_EQ(scene().tempoBpm, 90.0f);
+        EXPECT_EQ(scene().tempoBeat, 3);
+        EXPECT_EQ(scene().tempoOffset, 1.5f);
+        EXPECT_EQ(scene().audioRate, 48000);
+    });
+}
+
 }  // namespace

@@ -147,8 +147,11 @@ void EffectTimeSettingControl::writePoints(bool ownStep) {
 void EffectTimeSettingControl::setControlValues(const std::vector<double>& values) {
     if (!target) return;
     setControlPoints(values);
-    // A list that is no curve (a count of no points, a number that is not finite) is never stored.
-    const std::vector<double> stored = TimeCurve::isWellFormed(values) ? values : std::vector<double>();
+    // The item takes the list as given, also one of a count that forms no points (it reads as the straight
+    // curve everywhere, and the next edit of the curve replaces it); a number that is not finite would be
+    // written into the project as such, so such a list stores the straight curve instead.
+    const bool finite = std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    const std::vector<double> stored = finite ? values : std::vector<double>();
     Edit::EditService* edit = editService();
     if (!edit || !edit->currentScene) return;
     edit->beginEdit();

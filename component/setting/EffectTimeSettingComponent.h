@@ -56,7 +56,8 @@ public:
     bool resetTarget();
     void setControlPoints(const std::vector<double>& values) { points = TimeCurve::fromValues(values); }
     std::vector<double> getControlValues() const { return TimeCurve::toValues(points); }
-    // One undoable edit replacing the curve (presets, paste); a malformed list writes the straight curve.
+    // One undoable edit replacing the curve (presets, paste): the item takes the list itself; one holding a
+    // number that is not finite writes the straight curve.
     void setControlValues(const std::vector<double>& values);
     // The list into the item's curve, or every linked member's. Inside an edit section.
     void setMovementParams(const std::vector<double>& values);

@@ -141,10 +141,10 @@ void ExplorerControl::initialize() {
 
 bool ExplorerControl::navigate(const std::wstring& path) { return browser_ && browser_->navigate(path); }
 
-bool ExplorerControl::hasView() const { return browser_ && !browser_->currentFolder().empty(); }
+bool ExplorerControl::getFolderView() const { return browser_ && !browser_->currentFolder().empty(); }
 
 void ExplorerControl::loadSetting() {
-    if (!hasView()) return;
+    if (!getFolderView()) return;
     browser_->setViewMode(folderViewMode, folderIconSize);
     const std::wstring sort = sortColumn.value();
     if (!sort.empty() && !isPropertyKey(sort)) {
@@ -198,7 +198,7 @@ void ExplorerControl::loadSetting() {
 void ExplorerControl::saveSetting() {
     // Before the first folder is shown the browser holds no view of its own: saving then would put its
     // defaults over the stored settings that the first folder is about to open with.
-    if (!hasView()) return;
+    if (!getFolderView()) return;
     folderViewMode = browser_->viewMode();
     folderIconSize = browser_->iconSize();
     if (browser_->sortColumn() < 0) {

@@ -43,6 +43,9 @@ public:
     // Both do nothing while the browser shows no folder yet.
     void loadSetting();
     void saveSetting();
+    // True when the browser shows a folder whose view (mode, sort, columns) can be read and set: false
+    // before the browser exists and before its first folder is shown.
+    bool getFolderView() const;
     bool initialized() const { return browser_ != nullptr; }
     Platform::Ui::FileBrowser* browser() const { return browser_.get(); }
 
@@ -70,8 +73,6 @@ public:
     const std::vector<std::wstring> defaultColumns;
 
 private:
-    bool hasView() const;
-
     std::function<bool()> shown_;
     std::unique_ptr<Platform::Ui::FileBrowser> browser_;
     std::optional<System::Config::GroupBinding> binding_;

@@ -45,7 +45,7 @@ namespace {
 
 using Platform::Draw2d::Ellipse;
 using Platform::Draw2d::Point;
-using TimeCurve::ControlAnchor;
+using ControlAnchor = EffectTimeSettingControl::ControlAnchor;
 
 void showTip(const wchar_t* text) {
     int x = 0, y = 0;
@@ -147,8 +147,11 @@ void EffectTimeSettingControl::writePoints(bool ownStep) {
 void EffectTimeSettingControl::setControlValues(const std::vector<double>& values) {
     if (!target) return;
     setControlPoints(values);
-    // A list that is no curve (a count of no points, a number that is not finite) is never stored.
-    const std::vector<double> stored = TimeCurve::isWellFormed(values) ? values : std::vector<double>();
+    // The item takes the list as given, also one of a count that forms no points (it reads as the straight
+    // curve everywhere, and the next edit of the curve replaces it); a number that is not finite would be
+    // written into the project as such, so such a list stores the straight curve instead.
+    const bool finite = std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    const std::vector<double> stored = finite ? values : std::vector<double>();
     Edit::EditService* edit = editService();
     if (!edit || !edit->currentScene) return;
     edit->beginEdit();
@@ -199,8 +202,12 @@ void EffectTimeSettingControl::seekFrame(double x) {
     edit->setCurrentFrame(s + static_cast<std::int32_t>(offset));
 }
 
+TimeCurve::Hit EffectTimeSettingControl::hitTest(int x, int y) const {
+    return target ? TimeCurve::hitTest(points, plot, x, y) : TimeCurve::Hit{};
+}
+
 void EffectTimeSettingControl::procMouseMove(int x, int y) {
-    const TimeCurve::Hit hit = target ? TimeCurve::hitTest(points, plot, x, y) : TimeCurve::Hit{};
+    const TimeCurve::Hit hit = hitTest(x, y);
     if (hit.part == hover.part && hit.index == hover.index) return;
     hover = hit;
     procPaint();
@@ -249,7 +256,7 @@ void EffectTimeSettingControl::dragAnchor(double dx, double dy, bool shift) {
     if (dragPart == TimeCurve::kEndPoint || dragPart == TimeCurve::kMiddlePoint) {
         ControlAnchor& p = points[static_cast<std::size_t>(dragIndex)];
         snapTime(p);
-        snapValue(p, static_cast<std::size_t>(dragIndex));
+        snapValue(p);
     }
     // The limits come last: they keep the snapped point between its neighbours and its handle inside the
     // square where the point ends up.
@@ -266,7 +273,8 @@ void EffectTimeSettingControl::snapTime(ControlAnchor& p) const {
     p.x = TimeCurve::snap(p.x, candidates, plot.w);
 }
 
-void EffectTimeSettingControl::snapValue(ControlAnchor& p, std::size_t self) const {
+void EffectTimeSettingControl::snapValue(ControlAnchor& p) const {
+    const auto self = static_cast<std::size_t>(dragIndex);
     std::vector<double> candidates{p.y < 0.5 ? 0.0 : 1.0};
     const Effect::EffectItemNumber* number = item();
     if (owner && owner->displaySectionPosition != 0 && number && number->movement()) {
@@ -342,7 +350,7 @@ void EffectTimeSettingControl::procContextMenu(int x, int y) {
     menu.show();
 }
 
-void EffectTimeSettingControl::drawAnchor(const ControlAnchor& p, bool out, bool in, TimeCurve::Part highlight) {
+void EffectTimeSettingControl::drawControlAnchor(const ControlAnchor& p, bool out, bool in, TimeCurve::Part highlight) {
     if (!target || !brushSet || !WindowControlRenderTarget::target) return;
     Platform::Draw2d::RenderTarget& draw = *WindowControlRenderTarget::target;
     const auto at = [this](double x, double y) {
@@ -430,9 +438,10 @@ void EffectTimeSettingControl::procPaint() {
     }
     const auto count = static_cast<std::int32_t>(points.size());
     for (std::int32_t i = 0; i < count; ++i)
-        drawAnchor(points[static_cast<std::size_t>(i)], i<count - 1, i> 0, TimeCurve::kNone);
+        drawControlAnchor(points[static_cast<std::size_t>(i)], i<count - 1, i> 0, TimeCurve::kNone);
     if (hover.part != TimeCurve::kNone && hover.index >= 0 && hover.index < count)
-        drawAnchor(points[static_cast<std::size_t>(hover.index)], hover.index<count - 1, hover.index> 0, hover.part);
+        drawControlAnchor(points[static_cast<std::size_t>(hover.index)], hover.index<count - 1, hover.index> 0,
+                          hover.part);
 }
 
 // ---- panel -----------------------------------------------------------------------------------------------

@@ -36,6 +36,9 @@ class EffectTimeSettingControl : public Window::WindowControlRenderTarget,
                                  public Undo::UndoInstance,
                                  public Resource::StrokeStyleResource {
 public:
+    // One control point of the curve with its tangent handle.
+    using ControlAnchor = TimeCurve::ControlAnchor;
+
     EffectTimeSettingControl(Window::WindowControlParent* parent, EffectTimeSettingComponent* owner, std::int32_t y);
     ~EffectTimeSettingControl() override;
 
@@ -53,7 +56,8 @@ public:
     bool resetTarget();
     void setControlPoints(const std::vector<double>& values) { points = TimeCurve::fromValues(values); }
     std::vector<double> getControlValues() const { return TimeCurve::toValues(points); }
-    // One undoable edit replacing the curve (presets, paste); a malformed list writes the straight curve.
+    // One undoable edit replacing the curve (presets, paste): the item takes the list itself; one holding a
+    // number that is not finite writes the straight curve.
     void setControlValues(const std::vector<double>& values);
     // The list into the item's curve, or every linked member's. Inside an edit section.
     void setMovementParams(const std::vector<double>& values);
@@ -61,6 +65,8 @@ public:
     void addControlPoint(double x, double y);
     void deleteControlPoint(std::int32_t index);
     void seekFrame(double x);
+    // The part of a point or handle under a pointer at control pixel (x, y): none without a target.
+    TimeCurve::Hit hitTest(int x, int y) const;
     // A point drag by (dx, dy) pixels from its press, with the window's snaps.
     void dragAnchor(double dx, double dy, bool shift);
     void endDrag();
@@ -69,22 +75,23 @@ public:
 
     EffectTimeSettingComponent* owner;
     EffectItemTarget target;
-    std::vector<TimeCurve::ControlAnchor> points;
+    std::vector<ControlAnchor> points;
     std::vector<double> copyBuffer;
     TimeCurve::Plot plot;
     TimeCurve::Hit hover;
     TimeCurve::Part dragPart = TimeCurve::kNone;
     std::int32_t dragIndex = -1;
-    TimeCurve::ControlAnchor dragStart;
+    ControlAnchor dragStart;
     bool plainDrag = false;
     float frameMarker = -1;
 
 private:
     // The undoable write of the points: counted, player stopped, its own undo group.
     void writePoints(bool ownStep);
-    void snapTime(TimeCurve::ControlAnchor& p) const;
-    void snapValue(TimeCurve::ControlAnchor& p, std::size_t self) const;
-    void drawAnchor(const TimeCurve::ControlAnchor& p, bool out, bool in, TimeCurve::Part highlight);
+    void snapTime(ControlAnchor& p) const;
+    // Snaps the dragged point's value (the point at the drag index, among the others).
+    void snapValue(ControlAnchor& p) const;
+    void drawControlAnchor(const ControlAnchor& p, bool out, bool in, TimeCurve::Part highlight);
 };
 
 class EffectTimeSettingComponent : public Window::WindowClientRenderTarget,

@@ -1072,15 +1072,17 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
     // A window hidden at start-up makes its browser when first shown, on its own stored folder and view.
     dir.write("data/mobrix2.ini", "[Window.explorer:2]\nFolderPath=" + (media / "sub").string() +
                                       "\nColumnNum=1\nColumnList=" + size + "\nColumnWidth=140\n");
-    bool madeHidden = true;
+    bool madeHidden = true, viewWhileHidden = true, viewShown = false;
     std::wstring folder;
     std::vector<int> columns, widths;
     ProgramTest::runProgramWith([&] {
         Component::ExplorerComponent& second = *explorers().windows[1];
         ASSERT_TRUE(second.isHidden());
         madeHidden = second.browser.initialized();
+        viewWhileHidden = second.browser.getFolderView();
         second.setVisible(true);
         Ui::processPendingMessages();
+        viewShown = second.browser.getFolderView();
         const B* browser = second.browser.browser();
         ASSERT_NE(browser, nullptr);
         folder = browser->currentFolder();
@@ -1088,6 +1090,8 @@ TEST_F(ExplorerTest, StoredViewSettingsOpenAsStoredOrFallBackToTheDefaultColumns
         widths = browser->columnWidths();
     });
     EXPECT_FALSE(madeHidden);
+    EXPECT_FALSE(viewWhileHidden) << "no view before the browser exists";
+    EXPECT_TRUE(viewShown);
     EXPECT_EQ(folder, (media / "sub").wstring());
     EXPECT_EQ(columns, std::vector<int>{B::kSize});
     EXPECT_EQ(widths, std::vector<int>{140});

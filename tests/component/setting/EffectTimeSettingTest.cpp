@@ -130,7 +130,7 @@ TEST_F(TimeWindowTest, APointDragIsOneStepAndALinkedGroupTakesTheCurveOnEveryMem
         EXPECT_EQ(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
         EXPECT_EQ(curve.getControlValues(), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
 
-        // A pasted list that is no curve stores the straight one.
+        // A list holding a number that is not finite stores the straight curve.
         curve.setControlValues({0.1, std::numeric_limits<double>::quiet_NaN(), 0.3, 0.4});
         EXPECT_TRUE(x.timeCurve.empty());
         curve.addControlPoint(0.5, 0.5);
@@ -516,6 +516,41 @@ TEST_F(TimeWindowTest, AMediaObjectWithoutItsOutputEffectOffersNoAutomaticTarget
         EXPECT_EQ(window.title.titleText.text, L"時間制御");
         // The popup still lists it.
         EXPECT_EQ(Component::EffectTimeSettingComponent::getTargetList(text).size(), 1u);
+    });
+}
+
+// A preset whose values form no points (a hand-written file) shows the straight curve, and the item keeps
+// the values as they stand, as one undo step; the next edit of the curve writes a list of its own.
+TEST_F(TimeWindowTest, APresetOfNoPointsIsStoredAsItStandsAndShownStraight) {
+    std::filesystem::create_directories(dir.path() / "data" / "Default");
+    std::ofstream(dir.path() / "data" / "Default" / "odd.params") << "five=0.1,0.2,0.3,0.4,0.5\n";
+    run([&] {
+        auto& window = timeWindow();
+        auto& x = openTimedX();
+        window.curve.setControlValues({0.1, 0.2, 0.3, 0.4});
+        Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            for (const Platform::Ui::MenuItem& item : items)
+                if (item.text == L"odd") return item.id;
+            return 0;
+        });
+        ASSERT_FALSE(window.title.iconButtons.empty());
+        const Control::IconButtonControl& listButton = *window.title.iconButtons.front();
+        const int cx = listButton.controlRect.left + listButton.controlRect.width / 2;
+        const int cy = listButton.controlRect.top + listButton.controlRect.height / 2;
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle handle = window.controlWindow();
+        const std::size_t before = undoSteps();
+        T::sendMouseEvent(handle, T::MouseEventKind::Move, cx, cy, 0, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Press, cx, cy, T::LeftButton, 0);
+        T::sendMouseEvent(handle, T::MouseEventKind::Release, cx, cy, T::LeftButton, 0);
+        Platform::Ui::processPendingMessages();
+        EXPECT_EQ(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.5}));
+        EXPECT_EQ(window.curve.points, Component::TimeCurve::fromValues({}));
+        EXPECT_EQ(undoSteps(), before + 1);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(x.timeCurve, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+        window.curve.addControlPoint(0.5, 0.5);
+        EXPECT_EQ(x.timeCurve.size(), 12u);
     });
 }
 

@@ -496,3 +496,64 @@ TEST_F(TimeCurveControlTest, DraggedPointsSnapToTheMidpointsWhileTheOptionsShowT
 }
 
 }  // namespace
+
+// Where a handle of no length lies on its point, the pointer there is over the handle (the out-handle
+// before the in-handle, either before the point itself), so a drag from there pulls the handle out and
+// leaves the point where it is. Without a target nothing is under the pointer.
+TEST_F(TimeCurveControlTest, AHandleOfNoLengthIsTakenBeforeThePointItLiesOn) {
+    using Anchor = Component::EffectTimeSettingControl::ControlAnchor;
+    namespace Curve = Component::TimeCurve;
+    run([&] {
+        auto& x = openTimedX();
+        timeWindow().displaySectionTime = 0;
+        timeWindow().displaySectionPosition = 0;
+        edit->setCurrentFrame(200);  // no marker
+        const double w = curve().plot.w, h = curve().plot.h;
+        ASSERT_GE(w, 100);
+        ASSERT_GE(h, 60);
+        const std::vector<double> start{0, 0, 0, 0, 0.5, 0.5, 0, 0, 1, 1, 0, 0};
+        const struct {
+            const char* what;
+            double at;
+            Curve::Part part;
+            std::int32_t index;
+        } cases[] = {{"first point", 0, Curve::kOutHandle, 0},
+                     {"middle point", 0.5, Curve::kOutHandle, 1},
+                     {"last point", 1, Curve::kInHandle, 2}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            curve().setControlValues(start);
+            mouse(T::MouseEventKind::Move, px(c.at), py(c.at));
+            EXPECT_EQ(curve().hover.part, c.part);
+            EXPECT_EQ(curve().hover.index, c.index);
+            drag(px(c.at), py(c.at), px(c.at) - 20, py(c.at) + 20);
+            std::vector<Anchor> expected = Curve::fromValues(start);
+            Anchor& moved = expected[static_cast<std::size_t>(c.index)];
+            // Pulled left and down: the out-handle points back, which keeps it at no length across and
+            // downwards; the in-handle points the other way, right and up.
+            if (c.part == Curve::kOutHandle) {
+                moved.hx = 0;
+                moved.hy = c.index == 0 ? 0 : -20 / h;
+            } else {
+                moved.hx = 20 / w;
+                moved.hy = 20 / h;
+            }
+            const std::vector<Anchor> got = Curve::fromValues(x.timeCurve);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_DOUBLE_EQ(got[i].x, expected[i].x) << i;
+                EXPECT_DOUBLE_EQ(got[i].y, expected[i].y) << i << ": the point stays";
+                EXPECT_NEAR(got[i].hx, expected[i].hx, 1e-12) << i;
+                EXPECT_NEAR(got[i].hy, expected[i].hy, 1e-12) << i;
+            }
+        }
+        curve().resetTarget();
+        EXPECT_EQ(
+            curve()
+                .hitTest(static_cast<int>(curve().plot.toPixelX(0.5)), static_cast<int>(curve().plot.toPixelY(0.5)))
+                .part,
+            Curve::kNone);
+        mouse(T::MouseEventKind::Move, px(0.5), py(0.5) + 1);
+        EXPECT_EQ(curve().hover.part, Curve::kNone);
+    });
+}

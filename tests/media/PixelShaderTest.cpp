@@ -353,6 +353,39 @@ TEST_F(PixelShaderTest, EachDrawOfTheFamilyBindsItsSourcesConstantsAndBlend) {
     }
 }
 
+TEST_F(PixelShaderTest, PassesWithTheSameShaderAndStatesBindOnlyTheirResources) {
+    auto copy = pixelShader(R"(
+        Texture2D texture0 : register(t0);
+        float4 main(float4 pos : SV_Position) : SV_Target { return texture0.Load(int3(pos.xy, 0)) + 0.125; })");
+    auto a = makeBuffer(filled(2, 2, 0, 0, 0, 0));
+    auto b = makeBuffer(filled(2, 2, 0, 0, 0, 0));
+    copy->drawNoConstant(*b, *a, nullptr);
+    const auto& counts = d3d().context->callCounts();
+    Platform::Gpu::DeviceContext::CallCounts before = counts;
+    // Ping-pong: each pass reads what the one before drew.
+    copy->drawNoConstant(*a, *b, nullptr);
+    copy->drawNoConstant(*b, *a, nullptr);
+    EXPECT_EQ(readImage(*b).at(1, 1)[0], 0.375f);
+    EXPECT_EQ(counts.setBlendState - before.setBlendState, 0u);
+    EXPECT_EQ(counts.setRasterizerState - before.setRasterizerState, 0u);
+    EXPECT_EQ(counts.setVertexShader - before.setVertexShader, 0u);
+    EXPECT_EQ(counts.setInputLayout - before.setInputLayout, 0u);
+    EXPECT_EQ(counts.setPixelShader - before.setPixelShader, 0u);
+    EXPECT_EQ(counts.draw - before.draw, 2u);
+    // Source bound and unbound, target bound and unbound, in each pass.
+    EXPECT_EQ(counts.setShaderResources - before.setShaderResources, 4u);
+    EXPECT_EQ(counts.setRenderTargets - before.setRenderTargets, 4u);
+
+    // A blend factor is handed over with its state every time, even when the state is already bound.
+    const std::shared_ptr<Platform::Gpu::BlendState> weighed = d3d().blendStates->get(20);
+    const float factor[4] = {1, 1, 1, 1};
+    copy->drawBlendFactor(*b, *a, weighed, factor);
+    before = counts;
+    copy->drawBlendFactor(*b, *a, weighed, factor);
+    copy->drawBlendFactor(*b, *a, weighed, factor);
+    EXPECT_EQ(counts.setBlendState - before.setBlendState, 2u);
+}
+
 TEST_F(PixelShaderTest, DispatchBindsItsShaderOnce) {
     Media::ComputeShader shader;
     shader.compileFromMemory("test.hlsl", R"(

@@ -34,6 +34,7 @@
 #include "effect/MovementBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -547,7 +548,7 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
     std::vector<std::uint32_t> afterLoad;
     std::wstring loadedName;
     std::int32_t loadedWidth = 0;
-    std::vector<std::wstring> proposed;
+    std::vector<std::wstring> proposed, filters;
     runProgram([&] {
         addScenes();
         edit().project.findOrCreateScene(2)->width = 320;
@@ -566,13 +567,28 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
         choose(2, L"シーンをファイルに保存");
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
         choose(2, L"シーンをファイルから作成");
-        for (const auto& shown : Ui::Testing::takeFileDialogs()) proposed.push_back(shown.request.fileName);
+        for (const auto& shown : Ui::Testing::takeFileDialogs()) {
+            proposed.push_back(shown.request.fileName);
+            std::wstring text;
+            for (const Ui::FileFilter& filter : shown.request.filters) {
+                text += filter.description;
+                for (const std::wstring& pattern : filter.patterns) text += L"|" + pattern;
+                text += L";";
+            }
+            filters.push_back(text);
+        }
         afterLoad = modelIds();
         loadedName = edit().getCurrentScene()->name;
         loadedWidth = edit().getCurrentScene()->width;
     });
     ASSERT_TRUE(fs::exists(file));
+    // No byte-order mark; the scene section leads with the format number, the file written and the scene's id.
+    EXPECT_EQ(
+        ::Test::TempDir::read(file).rfind("[scene]\r\nversion=2003800\r\nfile=" + file.string() + "\r\nscene=2\r\n", 0),
+        0u);
     EXPECT_EQ(proposed, (std::vector<std::wstring>{L"二.scene", L""}));
+    const std::wstring sceneFilters = L"SceneFile (*.scene)|*.scene;AllFile (*.*)|*.*;";
+    EXPECT_EQ(filters, (std::vector<std::wstring>{sceneFilters, sceneFilters}));
     EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 1, 3, 2}));
     EXPECT_EQ(loadedName, L"二");
     EXPECT_EQ(loadedWidth, 320);

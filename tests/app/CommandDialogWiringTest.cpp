@@ -179,6 +179,40 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOk
     EXPECT_EQ(rateAfterOk, (std::pair<std::int32_t, std::int32_t>{15000, 1001}));
 }
 
+// The scene dialog's frame rate goes through the named rates of the installed settings: 24000/1001 shows as
+// 23.976, a typed 29.97 stores 30000/1001 and 119.88 stores 120000/1001, while a rate without a name stores
+// the shortest exact pair (23.5 as 235/10, 30 as 30/1).
+TEST_F(ProgramLifecycleTest, TheSceneDialogsFrameRateGoesThroughTheNamedRates) {
+    std::vector<std::wstring> shown;
+    std::vector<std::pair<std::int32_t, std::int32_t>> stored;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.videoRate = 24000;
+        scene.videoScale = 1001;
+        const std::uint32_t id = barItemId(mainWindow, L"現在のシーンを設定");
+        ASSERT_NE(id, 0u);
+        for (const wchar_t* typed : {L"29.97", L"23.5", L"30", L"119.88"}) {
+            Ui::Testing::scriptDialogAnswer([&shown, typed](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle rate = controlsOf(dialog, Ui::ControlKind::Edit).at(3);
+                shown.push_back(Ui::controlText(rate));
+                Ui::setControlFocus(rate);
+                Ui::setControlText(rate, L"");
+                Ui::Testing::typeText(typed);
+                pressOk(dialog);
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+            stored.emplace_back(scene.videoRate, scene.videoScale);
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"23.976", L"29.97", L"23.5", L"30"}));
+    EXPECT_EQ(stored,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{30000, 1001}, {235, 10}, {30, 1}, {120000, 1001}}));
+}
+
 // The bar's move-to-time item at 29.97 fps: ten seconds typed show 299 frames, and OK moves the cursor there.
 TEST_F(ProgramLifecycleTest, TheBarsMoveToTimeItemConvertsSecondsAtTheScenesRate) {
     std::wstring title, framesShown, secondsShown;

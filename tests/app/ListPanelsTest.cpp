@@ -34,6 +34,7 @@
 #include "effect/MovementBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
@@ -41,6 +42,7 @@
 #include "platform/ui/Window.h"
 #include "plugin/Fixtures.h"
 #include "support/AppFolder.h"
+#include "support/LogCapture.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/EventInstance.h"
@@ -546,7 +548,7 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
     std::vector<std::uint32_t> afterLoad;
     std::wstring loadedName;
     std::int32_t loadedWidth = 0;
-    std::vector<std::wstring> proposed;
+    std::vector<std::wstring> proposed, filters;
     runProgram([&] {
         addScenes();
         edit().project.findOrCreateScene(2)->width = 320;
@@ -565,13 +567,28 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
         choose(2, L"シーンをファイルに保存");
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
         choose(2, L"シーンをファイルから作成");
-        for (const auto& shown : Ui::Testing::takeFileDialogs()) proposed.push_back(shown.request.fileName);
+        for (const auto& shown : Ui::Testing::takeFileDialogs()) {
+            proposed.push_back(shown.request.fileName);
+            std::wstring text;
+            for (const Ui::FileFilter& filter : shown.request.filters) {
+                text += filter.description;
+                for (const std::wstring& pattern : filter.patterns) text += L"|" + pattern;
+                text += L";";
+            }
+            filters.push_back(text);
+        }
         afterLoad = modelIds();
         loadedName = edit().getCurrentScene()->name;
         loadedWidth = edit().getCurrentScene()->width;
     });
     ASSERT_TRUE(fs::exists(file));
+    // No byte-order mark; the scene section leads with the format number, the file written and the scene's id.
+    EXPECT_EQ(
+        ::Test::TempDir::read(file).rfind("[scene]\r\nversion=2003800\r\nfile=" + file.string() + "\r\nscene=2\r\n", 0),
+        0u);
     EXPECT_EQ(proposed, (std::vector<std::wstring>{L"二.scene", L""}));
+    const std::wstring sceneFilters = L"SceneFile (*.scene)|*.scene;AllFile (*.*)|*.*;";
+    EXPECT_EQ(filters, (std::vector<std::wstring>{sceneFilters, sceneFilters}));
     EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 1, 3, 2}));
     EXPECT_EQ(loadedName, L"二");
     EXPECT_EQ(loadedWidth, 320);
@@ -900,6 +917,97 @@ TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {
         }
         EXPECT_EQ(scenes[i], 3u);
     }
+}
+
+// A scene file written by hand as another project might have it: an unnamed scene of id 9 listed first, a
+// named layer, two grouped objects (one naming another scene, one the focus) and a broken object between
+// them. Dropped on the root row it becomes the lowest free id right after the root, named by that id, with
+// every readable object and one box for the broken one; a file whose scene section is empty adds nothing and
+// says so; dropped below the rows it comes last, whatever display order the file names.
+TEST_F(SceneListTest, ADroppedSceneFileTakesAFreshIdItsPlaceAndEveryReadableObject) {
+    const fs::path good = dir.path() / "hand.scene";
+    std::ofstream(good, std::ios::binary)
+        << "[scene]\r\nversion=2003800\r\nscene=9\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\n"
+           "video.scale=1\r\ndisplay.order=0\r\n"
+           "[layer.0]\r\nlayer=2\r\nscene=9\r\nname=L\r\n"
+           "[0]\r\nlayer=0\r\nscene=9\r\nframe=0,9\r\ngroup=1\r\n[0.0]\r\neffect.name=図形\r\n"
+           "[0.1]\r\neffect.name=標準描画\r\n"
+           "[1]\r\nlayer=0\r\nframe=zz\r\n"
+           "[2]\r\nlayer=1\r\nscene=4\r\nframe=5,30\r\nfocus=1\r\ngroup=1\r\n[2.0]\r\neffect.name=図形\r\n"
+           "[2.1]\r\neffect.name=標準描画\r\n";
+    const fs::path empty = dir.path() / "empty.scene";
+    std::ofstream(empty, std::ios::binary) << "[scene]\r\n[0]\r\nlayer=0\r\nframe=0,9\r\n";
+    std::vector<std::uint32_t> afterRootDrop, afterEmptyDrop, afterDropBelow;
+    std::wstring name, layerName;
+    std::uint32_t shown = 0;
+    std::int32_t width = 0, length = 0;
+    std::vector<std::int32_t> starts;
+    bool focused = false, grouped = false;
+    std::vector<std::wstring> rootBoxes, emptyBoxes;
+    std::vector<std::string> loadLines;
+    runProgram([&] {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit().project.findOrCreateScene(2)->name = L"二";
+            edit().project.findOrCreateScene(3)->name = L"三";
+        }
+        Ui::processPendingMessages();
+        Ui::Testing::takeMessageBoxes();
+        const auto drop = [&](const fs::path& file, int x, int y) {
+            const std::wstring url = System::utf8ToWide("file://" + file.string());
+            Ui::Testing::dragEnter(window, {url}, x, y);
+            Ui::Testing::dragDrop(window, {url}, x, y);
+            Ui::processPendingMessages();
+            std::vector<std::wstring> texts;
+            for (const auto& box : Ui::Testing::takeMessageBoxes()) texts.push_back(box.request.text);
+            return texts;
+        };
+        ::Test::LogCapture log;
+        const Window::ControlRect root = row(0).controlRect;
+        rootBoxes = drop(good, root.left + 30, root.top + 5);
+        for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+            if (entry.place == "Edit::EditService::loadScene") loadLines.push_back(entry.message);
+        afterRootDrop = modelIds();
+        const Edit::Scene& loaded = *edit().getCurrentScene();
+        shown = loaded.id;
+        name = loaded.name;
+        width = loaded.width;
+        length = loaded.length;
+        layerName = loaded.getLayerLane(2).layer->name;
+        for (std::int32_t layer = 0; layer < 3; ++layer)
+            for (const auto& object : loaded.getLayerLane(layer).objects) starts.push_back(object->start);
+        const auto focus = loaded.getFocusObject();
+        focused = focus && focus->layer == 1 && focus->start == 5;
+        const Edit::LayerLane& first = loaded.getLayerLane(0);
+        const Edit::LayerLane& second = loaded.getLayerLane(1);
+        grouped = first.objects.size() == 1 && second.objects.size() == 1 && first.objects[0]->group &&
+                  first.objects[0]->group == second.objects[0]->group;
+
+        const Window::ControlRect r = row(2).controlRect;
+        emptyBoxes = drop(empty, r.left + 30, r.top + 5);
+        afterEmptyDrop = modelIds();
+        const Window::ControlRect last = row(panel().list.rows.size() - 1).controlRect;
+        drop(good, last.left + 30, last.top + last.height + 10);
+        afterDropBelow = modelIds();
+    });
+    EXPECT_EQ(afterRootDrop, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(shown, 1u);
+    EXPECT_EQ(name, Edit::Scene::getDefaultName(1));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(layerName, L"L");
+    EXPECT_EQ(starts, (std::vector<std::int32_t>{0, 5}));
+    EXPECT_EQ(length, 30);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(grouped);
+    EXPECT_EQ(rootBoxes, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+    EXPECT_EQ(loadLines, (std::vector<std::string>{"load scene [" + System::wideToUtf8(name) + "](1)"}));
+
+    ASSERT_EQ(emptyBoxes.size(), 1u);
+    EXPECT_EQ(emptyBoxes[0].substr(0, emptyBoxes[0].find(L'\n')), L"シーンの読み込みに失敗しました");
+    EXPECT_NE(emptyBoxes[0].find(L"scene section not found."), std::wstring::npos) << System::wideToUtf8(emptyBoxes[0]);
+    EXPECT_EQ(afterEmptyDrop, afterRootDrop);
+    EXPECT_EQ(afterDropBelow, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
 }
 
 // A pointer resting on a row names the object's layer and then its input effect; a named layer shows its name.

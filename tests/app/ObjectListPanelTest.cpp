@@ -19,6 +19,7 @@
 #include "edit/commands/SettingCommands.h"
 #include "effect/EffectBase.h"
 #include "platform/ui/Menu.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 
@@ -221,6 +222,42 @@ TEST_F(ObjectListPanelTest, TheMenuWithoutASelectionOffersPasteThenTheGroupEntri
               (std::vector<std::wstring>{L"vメディアオブジェクトを表示する", L"vフィルタオブジェクトを表示する",
                                          L"v制御オブジェクトを表示する", L"|", L"v映像(画像)系のオブジェクトを表示する",
                                          L"v音声系のオブジェクトを表示する"}));
+}
+
+// With a language loaded the shared object entries show its texts, and still run their commands.
+TEST_F(ObjectListPanelTest, TheSharedObjectEntriesShowTheLoadedLanguagesTexts) {
+    std::vector<std::wstring> shown;
+    runWithPanel([&] {
+        dir.write("data/Language/en.mbl2",
+                  "[Menu]\n切り取り=Cut\nコピー=Copy\n貼り付け=Paste\n削除=Delete\n複製=Duplicate\n"
+                  "グループ化=Group\nグループ解除=Ungroup\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        const auto a = Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        const auto b = Edit::ObjectCommands::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(a && b);
+        edit->selectObject(a, true);
+        edit->selectObject(b, true);
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) -> std::uint32_t {
+            std::uint32_t group = 0;
+            for (const Ui::MenuItem& item : items) {
+                if (item.kind != Ui::MenuItem::Kind::Command) continue;
+                shown.push_back((item.enabled ? L"+" : L"-") + item.text);
+                if (item.text == L"Group") group = item.id;
+            }
+            return group;
+        });
+        const std::int32_t* r = panel->rect;
+        rightClickAt(r[0] + r[2] / 2, r[1] + r[3] - 4);
+        ASSERT_NE(a->group, nullptr) << "Group ran";
+        EXPECT_EQ(a->group, b->group);
+    });
+    const std::vector<std::wstring> expected = {L"+Cut",       L"+Copy",  L"-Paste",  L"+Delete",
+                                                L"+Duplicate", L"+Group", L"-Ungroup"};
+    ASSERT_GE(shown.size(), expected.size());
+    EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + 7), expected);
 }
 
 // The selection a row's right click made ends with its menu, or with the release of Ctrl held through it,

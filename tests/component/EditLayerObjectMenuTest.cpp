@@ -321,6 +321,55 @@ TEST_F(LaneMenuTest, AlignTakesTheClickedObjectsLayerAsTheReference) {
     });
 }
 
+// Each entry of "整列" runs its own command with the clicked object's layer 0 as the reference (span 0..49),
+// although the object selected last stands on layer 1 (span 10..39): one undo step each.
+TEST_F(LaneMenuTest, EachAlignEntryRunsItsCommandWithTheClickedObjectAsTheReference) {
+    using Frames = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const struct {
+        const wchar_t* entry;
+        Frames layer0;
+        Frames layer1;
+    } cases[] = {
+        {L"オブジェクトの開始点を揃える", {{0, 49}}, {{0, 19}, {30, 39}}},
+        {L"オブジェクトの終了点を揃える", {{0, 49}}, {{10, 19}, {30, 49}}},
+        {L"オブジェクトの開始終了点を揃える", {{0, 49}}, {{0, 29}, {30, 39}}},
+        {L"オブジェクトを詰めて開始位置を揃える", {{0, 49}}, {{0, 9}, {10, 19}}},
+        {L"オブジェクトを詰めて終了位置を揃える", {{0, 49}}, {{30, 39}, {40, 49}}},
+        {L"オブジェクトを均等配置", {{0, 49}}, {{10, 24}, {25, 39}}},
+    };
+    run([&] {
+        const auto framesOn = [this](std::int32_t layer) {
+            Frames frames;
+            for (const auto& object : objectsOn(layer)) frames.emplace_back(object->start, object->end);
+            return frames;
+        };
+        const auto place = [this](std::int32_t layer, std::int32_t start, std::int32_t end) {
+            const auto object = figure(layer, start);
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            section.scene->updateObjectFrameSection(*object, start, end);
+            return object;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.entry));
+            // The previous case is taken back whole: its command and the three creations.
+            Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+            while (undo.canUndo()) undo.undo();
+            edit->clearSelection(false);
+            ASSERT_EQ(objectCount(), 0u);
+            const auto a = place(0, 0, 49), b = place(1, 10, 19), d = place(1, 30, 39);
+            select(a);
+            select(b);
+            select(d);
+            const std::size_t steps = undoSteps();
+            rightClick(5, 0, {L"整列", c.entry});
+            EXPECT_EQ(framesOn(0), c.layer0);
+            EXPECT_EQ(framesOn(1), c.layer1);
+            EXPECT_EQ(undoSteps(), steps + 1);
+        }
+    });
+}
+
 TEST_F(LaneMenuTest, SplitIsOfferedWhereItDividesATargetAndSplitsThere) {
     run([this] {
         const auto object = figure(0, 100);

@@ -645,6 +645,46 @@ TEST_F(MainMenuTest, AlignFromTheEditMenuTakesTheLastSelectedObjectsLayer) {
     });
 }
 
+// Each item of "オブジェクト整列" runs its own command with the layer of the object selected last as the
+// reference (span 10..39 on the second layer of each case).
+TEST_F(MainMenuTest, EachAlignItemOfTheEditMenuRunsItsCommand) {
+    using Frames = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const struct {
+        const wchar_t* item;
+        Frames first;
+        Frames second;
+    } cases[] = {
+        {L"オブジェクトの開始点を揃える", {{10, 69}}, {{10, 19}, {30, 39}}},
+        {L"オブジェクトの終了点を揃える", {{40, 40}}, {{10, 19}, {30, 39}}},
+        {L"オブジェクトの開始終了点を揃える", {{10, 39}}, {{10, 19}, {30, 39}}},
+        {L"オブジェクトを詰めて開始位置を揃える", {{10, 39}}, {{10, 19}, {20, 29}}},
+        {L"オブジェクトを詰めて終了位置を揃える", {{10, 39}}, {{20, 29}, {30, 39}}},
+        {L"オブジェクトを均等配置", {{40, 69}}, {{10, 24}, {25, 39}}},
+    };
+    run([&](Component::EditComponent&) {
+        const auto framesOn = [](std::int32_t layer) {
+            Frames frames;
+            for (const auto& object : edit().currentScene->getLayerLane(layer).objects)
+                frames.emplace_back(object->start, object->end);
+            return frames;
+        };
+        std::int32_t layer = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.item));
+            edit().clearSelection(false);
+            const auto a = addObject(layer, 40, 69), b = addObject(layer + 1, 10, 19), d = addObject(layer + 1, 30, 39);
+            for (const auto& object : {a, b, d}) edit().selectObject(object, true);
+            const std::size_t steps = edit().currentScene->undoHistory.steps.size();
+            ASSERT_TRUE(find(bar(), std::wstring(L"編集/オブジェクト整列/") + c.item)->enabled);
+            ASSERT_TRUE(choose(std::wstring(L"編集/オブジェクト整列/") + c.item));
+            EXPECT_EQ(framesOn(layer), c.first);
+            EXPECT_EQ(framesOn(layer + 1), c.second);
+            EXPECT_EQ(edit().currentScene->undoHistory.steps.size(), steps + 1);
+            layer += 2;
+        }
+    });
+}
+
 // The two image items render the cursor frame and put it on the system clipboard: the scene's transparent
 // background keeps its alpha in the transparent copy only; the plain copy is opaque throughout.
 TEST_F(MainMenuTest, TheImageItemsCopyTheFrameOpaqueOrWithItsTransparency) {

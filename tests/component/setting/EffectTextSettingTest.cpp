@@ -253,6 +253,50 @@ TEST_F(TextWindowTest, KeysTypedIntoTheEditorUndoOnlyTheTargetAndWrapTheSelectio
     });
 }
 
+// The editor's undo and redo follow the keys the user assigned to the Edit menu's commands.
+TEST_F(TextWindowTest, TheEditorUndoesWithTheKeysAssignedToTheUndoAndRedoCommands) {
+    dir.write("data/keyboard.ini",
+              "[shortcut.0]\nname=編集:元に戻す\ncode=113\n[shortcut.1]\nname=編集:やり直し\ncode=114\n");
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        auto& item = SettingProgram::item<Effect::EffectItemText>(*text, L"テキスト", L"テキスト");
+
+        namespace T = Platform::Ui::Testing;
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        const int x = editor.controlRect.left + editor.controlRect.width / 2;
+        const int y = editor.controlRect.top + editor.controlRect.height / 2;
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Move, x, y, T::NoButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Press, x, y, T::LeftButton, T::NoModifier);
+        T::sendMouseEvent(shownIn, T::MouseEventKind::Release, x, y, T::NoButton, T::NoModifier);
+        Platform::Ui::processPendingMessages();
+        const auto type = [&](int qtKey, int modifiers, const std::wstring& typed) {
+            T::clearKeyState();
+            T::setKeyDown(Platform::Ui::VirtualKey::Control, (modifiers & T::ControlModifier) != 0);
+            T::sendKeyEvent(shownIn, true, qtKey, modifiers, typed, false);
+            T::sendKeyEvent(shownIn, false, qtKey, modifiers, typed, false);
+            Platform::Ui::processPendingMessages();
+            T::clearKeyState();
+        };
+        constexpr int kQtKeyF2 = 0x01000031, kQtKeyF3 = 0x01000032;
+        type('A', T::NoModifier, L"a");
+        type('B', T::NoModifier, L"b");
+        ASSERT_EQ(item.text, L"ab");
+        type('Z', T::ControlModifier, L"\x1a");
+        EXPECT_EQ(item.text, L"ab") << "Ctrl+Z is no longer the undo key";
+        type(kQtKeyF2, T::NoModifier, L"");
+        EXPECT_EQ(item.text, L"a");
+        EXPECT_EQ(editor.text, L"a");
+        type(kQtKeyF3, T::NoModifier, L"");
+        EXPECT_EQ(item.text, L"ab");
+        EXPECT_EQ(editor.text, L"ab");
+    });
+}
+
 const Platform::Ui::MenuItem* firstCommand(const std::vector<Platform::Ui::MenuItem>& items) {
     for (const Platform::Ui::MenuItem& item : items) {
         if (item.kind == Platform::Ui::MenuItem::Kind::Command) return &item;

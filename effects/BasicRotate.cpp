@@ -1,7 +1,9 @@
 #include "effects/BasicRotate.h"
 
+#include <array>
 #include <cmath>
 
+#include "edit/Scene.h"
 #include "effectShaders.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
@@ -56,10 +58,30 @@ void BasicRotate::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     if (turns == 2) {
         c = {{w - 1, h - 1}, {-1, -1}};
         turned = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
-    } else {
+    } else if (!section.filterObjectMode || w == h) {
         // Output (x, y) reads (y, h - 1 - x) turning clockwise, (w - 1 - y, x) counter-clockwise.
         c = turns == 1 ? Constants{{0, h - 1}, {1, -1}} : Constants{{w - 1, 0}, {-1, 1}};
         turned = Media::ResourceBuffer::makeOverwritten(in->height, in->width);
+    } else {
+        // The image is the frame, which keeps its size: the turned frame (h x w) is centred on it, output
+        // (x, y) showing its pixel (x + dx, y + dy), and what it does not cover shows the background.
+        const std::int32_t dx = (h - w) / 2, dy = (w - h) / 2;
+        c = turns == 1 ? Constants{{dy, h - 1 - dx}, {1, -1}} : Constants{{w - 1 - dy, dx}, {-1, 1}};
+        turned = Media::ResourceBuffer::makeOverwritten(in->width, in->height);
+        resource->constants.update();
+        resource->transposed.draw(*turned, *in, resource->constants, nullptr);
+        std::array<float, 4> colour = {0, 0, 0, 0};
+        if (section.scene) {
+            const auto& bg = section.scene->background;
+            colour = {bg[0] * bg[3], bg[1] * bg[3], bg[2] * bg[3], bg[3]};
+        }
+        // The turned frame covers x in [-dx, h - dx) and y in [-dy, w - dy).
+        turned->clearRect(colour.data(), 0, 0, -dx, h);
+        turned->clearRect(colour.data(), h - dx, 0, w, h);
+        turned->clearRect(colour.data(), 0, 0, w, -dy);
+        turned->clearRect(colour.data(), 0, w - dy, w, h);
+        out = std::move(turned);
+        return;
     }
     resource->constants.update();
     (turns == 2 ? resource->straight : resource->transposed).draw(*turned, *in, resource->constants, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 // ローテーション (基本効果): Turns the image by quarter turns (1 clockwise, −1 counter-clockwise, 2 half a turn).
+// Inside a filter object the frame keeps its size: a quarter turn of a frame that is not square is centred on it.
 
 #include <cstdint>
 

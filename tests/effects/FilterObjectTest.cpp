@@ -304,6 +304,61 @@ TEST_F(FilterObjectTest, TheColourShiftKeepsTheFramesSize) {
     EXPECT_TRUE(log.ofType("WARN").empty());
 }
 
+// ローテーション turns the whole frame. A half turn keeps its size anyway; a quarter turn of a frame that is
+// not square keeps the frame's size in a filter object, the turned frame centred on it and the parts it does
+// not cover showing the background, rather than being dropped for its size and taking the frame with it.
+TEST_F(FilterObjectTest, ARotationTurnsTheFrameAboutItsCentreAtTheFramesSize) {
+    // A picture without symmetry, so that each turn shows.
+    Image picture(12, 6);
+    for (std::uint32_t y = 0; y < 6; ++y)
+        for (std::uint32_t x = 0; x < 12; ++x) picture.set(x, y, float(x) / 16, float(y) / 8, 0.5f, 1);
+    const Px bg = {background[0] * background[3], background[1] * background[3], background[2] * background[3],
+                   background[3]};
+    // A wide frame and a tall one.
+    for (const auto& [w, h] : {std::pair{int(kWidth), int(kHeight)}, std::pair{int(kHeight), int(kWidth)}}) {
+        const Image frame =
+            placedOver(uniform(std::uint32_t(w), std::uint32_t(h), background), picture, (w - 12) / 2, (h - 6) / 2);
+        for (const int turns : {1, -1, 2, -3, 3}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", " << turns);
+            TearDown();
+            SetUp();
+            scene().width = w;
+            scene().height = h;
+            const int clockwise = ((turns % 4) + 4) % 4;
+            // Output (x, y) shows the turned frame's pixel (x + dx, y + dy), the turned frame being h x w for
+            // a quarter turn; its pixel (X, Y) is the frame's (Y, h - 1 - X) turned clockwise, (w - 1 - Y, X)
+            // the other way.
+            const int dx = clockwise == 2 ? 0 : (h - w) / 2, dy = clockwise == 2 ? 0 : (w - h) / 2;
+            const int turnedW = clockwise == 2 ? w : h, turnedH = clockwise == 2 ? h : w;
+            Image expected(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int X = x + dx, Y = y + dy;
+                    Px p = bg;
+                    if (X >= 0 && X < turnedW && Y >= 0 && Y < turnedH) {
+                        const float* q = clockwise == 1 ? frame.at(std::uint32_t(Y), std::uint32_t(h - 1 - X))
+                                         : clockwise == 3
+                                             ? frame.at(std::uint32_t(w - 1 - Y), std::uint32_t(X))
+                                             : frame.at(std::uint32_t(w - 1 - x), std::uint32_t(h - 1 - y));
+                        p = {q[0], q[1], q[2], q[3]};
+                    }
+                    expected.set(std::uint32_t(x), std::uint32_t(y), p[0], p[1], p[2], p[3]);
+                }
+            }
+            ASSERT_FALSE(imagesMatch(expected, frame, kHalfRelative)) << "the turn changed nothing";
+            addObject(0, picture);
+            auto control = scene().createEmptyObject(1, 0, 99);
+            control->effects.push_back(make(L"フィルタオブジェクト"));
+            control->effects.push_back(make(L"ローテーション"));
+            refreshLanes();
+            setNumber(*control, L"90度回転", turns, 1);
+            ::Test::LogCapture log;
+            EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+            EXPECT_TRUE(log.ofType("WARN").empty());
+        }
+    }
+}
+
 // The audio side: the filters work on the mix of the layers above and their result replaces it, at the
 // gains they leave; the layers below mix in after it. A group-audio control scales what it covers.
 TEST_F(FilterObjectTest, AudioFiltersWorkOnTheMixSoFar) {

@@ -49,6 +49,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
+#include "effect/EffectItemYUV.h"
 #include "effect/EffectService.h"
 #include "effect/MovementDefine.h"
 #include "effect/SettingBlockHooks.h"
@@ -1509,7 +1510,8 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
         std::string frame;
         for (int i = 0; i < 8; ++i) frame += {char(235), char(128), char(235), char(128)};
         streams.frames.push_back(frame);
-        ASSERT_TRUE(focusedMovie(streams, "yuy2.avi"));
+        const std::shared_ptr<Edit::Object> object = focusedMovie(streams, "yuy2.avi");
+        ASSERT_TRUE(object);
         auto* fileRow = row<Component::EffectItemFileControl>(L"ファイル");
         ASSERT_NE(fileRow, nullptr);
         ASSERT_EQ(fileRow->field.text, L"yuy2.avi");
@@ -1519,6 +1521,19 @@ TEST_F(SettingBlocksTest, AYuy2MovieOffersItsYuvSettingsOnTheFileRowsButton) {
         chooseInNextMenu(L"");
         fileRow->nameButton.iconClickCallback(fileRow->nameButton);
         EXPECT_TRUE(std::find(menuTexts.begin(), menuTexts.end(), L"YUV色空間") != menuTexts.end());
+
+        // A click on the button's icon, then "Full": the range changes as one edit that undo takes back.
+        auto& yuv = object->effects.front()->findItem(L"YUV")->to<Effect::EffectItemYUV>();
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        scrollIntoView(*fileRow);
+        const Window::ControlRect& icon = fileRow->nameButton.icon.rect;
+        chooseInNextMenu(L"YUVレンジ", L"Full");
+        clickAt(icon.left + icon.width / 2, icon.top + icon.height / 2, true);
+        EXPECT_TRUE(menuHas(L"YUVレンジ", L"Limited"));
+        EXPECT_EQ(yuv.extra, 1);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        undo->undo();
+        EXPECT_EQ(yuv.extra, 0);
     });
 }
 

@@ -246,6 +246,32 @@ TEST_F(FilterObjectTest, WithoutFiltersTheFrameStaysAndABlurBlursTheWholeFrameAt
         imagesMatch(renderFrame(), repeatedEdgeBox1(repeatedEdgeBox1(unfiltered(), true), false), kHalfRelative));
 }
 
+// What a filter of the object asks of its placement is neutral, drawn into the frame the object filters.
+TEST_F(FilterObjectTest, ItsViewIsNeutralAndTargetsTheFrame) {
+    Render::SectionView seen;
+    Media::RenderBuffer* frame = nullptr;
+    build({std::make_shared<ReplacingFilter>(
+        [&](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection& s) {
+            frame = s.view.target;
+            seen = s.view;
+            seen.values.fill(-5);
+            s.getOutputView(seen);
+            return in;
+        },
+        true)});
+    renderFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(seen.target, frame);
+    using V = Render::SectionView;
+    for (int i : {V::kPositionX, V::kPositionY, V::kPositionZ, V::kRotationX, V::kRotationY, V::kRotationZ, V::kCenterX,
+                  V::kCenterY, V::kCenterZ})
+        EXPECT_EQ(seen.values[static_cast<std::size_t>(i)], 0.0f) << i;
+    for (int i : {V::kScaleX, V::kScaleY, V::kScaleZ, V::kAlpha})
+        EXPECT_EQ(seen.values[static_cast<std::size_t>(i)], 1.0f) << i;
+    EXPECT_FLOAT_EQ(seen.values[V::kShininess], 0.7f);
+    EXPECT_EQ(seen.blendMode(), 0u);
+}
+
 // The light filters grow their image unless サイズ固定 is on; in a filter object they keep the frame's size
 // as with サイズ固定 on, so that their light replaces the frame rather than leaving the background.
 TEST_F(FilterObjectTest, TheLightFiltersKeepTheFramesSizeAsWithSizeKept) {

@@ -403,3 +403,32 @@ TEST_F(MovieLoadTest, AYuy2FileOfOddWidthIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chosen colour space converts the file's colours with its own coefficients; 自動 picks by height.
+TEST_F(MovieLoadTest, TheChosenColourSpaceConvertsTheColours) {
+    installColourTable();
+    // Luma 126, Cr 240 (V = 112 / 224 = 0.5 in limited range): red by 1.402 V in BT.601, 1.5748 V in BT.709.
+    Fixture::AviStreams s;
+    s.videoFormat = Fixture::bitmapHeader(kSide, kSide, 16, Fixture::fcc("YUY2"));
+    s.rate = 30;
+    std::string frame;
+    for (std::uint32_t i = 0; i < kSide * kSide / 2; ++i) frame += {char(126), char(128), char(126), char(240)};
+    s.frames.push_back(frame);
+    auto movie = addMovie(writeFile("red.avi", Fixture::avi(s, Fixture::AviIndex::RelativeIdx1)));
+    scene().setFocusObjectValue(object);
+    const float y = (126.0f - 16.0f) / 219.0f;
+    const auto greenAtCentre = [&] { return pixelOf(renderFrame(0), kWidth / 2, kHeight / 2)[1]; };
+    EXPECT_NEAR(greenAtCentre(), y - 0.714136f * 0.5f, 0.02f) << "自動: BT.601 for a small picture";
+
+    Window::PopupMenu menu;
+    movie->buildYuvMenu(menu);
+    const Window::MenuModel& spaces = *menu.model().entries.at(0).subMenu;
+    ASSERT_EQ(spaces.entries.size(), 3u);
+    EXPECT_TRUE(menu.runCommand(spaces.entries[2].id));
+    EXPECT_EQ(movie->yuv.format, 2);
+    EXPECT_NEAR(greenAtCentre(), y - 0.468124f * 0.5f, 0.02f) << "BT.709";
+}
+
+}  // namespace

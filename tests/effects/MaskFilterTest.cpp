@@ -1,6 +1,7 @@
 // マスク through the registered class with masks taken from the render's named temporary images: the
 // brightness of the mask as the image's factor, its placement, size, aspect, rotation and fit, the
-// inversion, and the cases with no mask at all.
+// inversion, and the cases with no mask at all; and picture files read by the program's readers, a missing
+// or unreadable one leaving the image as it is.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "DrawingFixture.h"
+#include "MediaFileFixture.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "effects/MaskFilter.h"
+#include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -171,6 +175,56 @@ TEST(MaskFilterTest, ARowAScriptMovesFarOutActsAsASoundValue) {
         const Image expected = run(c.reference);
         ASSERT_EQ(expected.width, 8u);
         EXPECT_EQ(alphas(run(moved)), alphas(expected));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The mask as a picture file, read by the program's input readers through its image cache: a white
+// picture keeps the object, a black one clears it, and a missing file or one that no reader can read
+// leaves the object unchanged.
+class MaskFilterFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(MaskFilterFile, APictureFileMasksAndAnUnreadableOneLeavesTheImage) {
+    const auto picture = [this](const char* name, std::uint8_t level) {
+        // As large as the object: fitted, its texel centres meet the pixel centres.
+        std::uint8_t bytes[8 * 4 * 4];
+        for (int i = 0; i < 8 * 4 * 4; ++i) bytes[i] = i % 4 == 3 ? 255 : level;
+        const std::wstring path = (registry->dir.path() / name).wstring();
+        Media::ImageService().saveToFile(path, bytes, 8, 4, 32, Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+        return path;
+    };
+    const DrawTest::Image object = DrawTest::uniform(8, 4, {0.5f, 0.25f, 1, 1});
+    const DrawTest::Image cleared = DrawTest::uniform(8, 4, {0, 0, 0, 0});
+    struct Case {
+        const char* name;
+        std::wstring path;
+        const DrawTest::Image* expected;
+    };
+    const std::vector<Case> cases = {
+        {"white", picture("white.png", 255), &object},
+        {"black", picture("black.png", 0), &cleared},
+        {"missing", (registry->dir.path() / "gone.png").wstring(), &object},
+        {"not a picture", writeFile("broken.png", "not a png"), &object},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = std::dynamic_pointer_cast<MaskFilter>(make(MaskFilter::registryName));
+        ASSERT_NE(filter, nullptr);
+        filter->mask.setFilePath(c.path.c_str());
+        filter->fitImage.value = 1;
+        Render::RenderSection section;
+        section.scene = &scene();
+        section.object.firstFrame = 0;
+        section.object.lastFrame = 89;
+        filter->preInputVideo(section);
+        std::unique_ptr<Media::ResourceBuffer> out;
+        filter->filterVideo(out, section, MediaTest::makeBuffer(object));
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*out), *c.expected, GpuTest::kHalfAbsolute));
     }
 }
 

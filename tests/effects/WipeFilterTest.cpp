@@ -1,5 +1,6 @@
 // ワイプ: the progress over the object's in and out periods, and the mask of the render resources'
-// transition list applied to the object's image (multiplied, or erased when inverted).
+// transition list applied to the object's image (multiplied, or erased when inverted); and frames of a scene
+// the program renders, in which an object that starts later is wiped from its own start to its own end.
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,50 @@ TEST_F(WipeFilterTest, AnInOrOutPeriodAScriptMovesFarOutActsAsASoundOne) {
         EXPECT_GT(meanAlpha(expected), 0.05f) << "the reference shows something";
         EXPECT_TRUE(GpuTest::imagesMatch(moved, expected, GpuTest::kHalfAbsolute));
     }
+}
+
+// Frames as the program renders them: a white 16 × 16 picture at the frame's centre, on an object of frames
+// 30 to 119 (three seconds at 30 frames per second) with ワイプ(横) and the default イン and アウト of half a
+// second. The walk's own section times the periods from the object's own first and last frames.
+class WipeFilterFrame : public DrawTest::Drawing {};
+
+TEST_F(WipeFilterFrame, AnObjectIsRevealedFromItsOwnStartAndHiddenUpToItsOwnEnd) {
+    const Image picture = DrawTest::uniform(16, 16, {1, 1, 1, 1});
+    auto object = scene().createEmptyObject(0, 30, 119);
+    auto input = std::make_shared<DrawTest::PictureInput>(picture);
+    inputs.push_back(input);
+    object->effects.push_back(input);
+    object->effects.push_back(make(L"標準描画"));
+    auto wipe = std::dynamic_pointer_cast<WipeFilter>(make(WipeFilter::registryName));
+    ASSERT_NE(wipe, nullptr);
+    wipe->type.value = 3;  // ワイプ(横)
+    wipe->blur.setValue(0, 0);
+    object->effects.push_back(wipe);
+    refreshLanes();
+    // The share of the picture's pixels that show: how far the white lies over the background.
+    const auto shown = [&](std::int32_t frame) {
+        const Image image = renderFrame(frame);
+        EXPECT_EQ(image.width, kWidth);
+        if (image.width != kWidth) return -1.0;
+        double sum = 0;
+        const int left = (int(kWidth) - 16) / 2, top = (int(kHeight) - 16) / 2;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 16; ++x)
+                sum += (image.at(std::uint32_t(x), std::uint32_t(y))[0] - background[0]) / (1 - background[0]);
+        return sum / 256;
+    };
+    struct Case {
+        std::int32_t frame;
+        double share;
+    };
+    // The first frame, a quarter second in, the middle, a quarter second before the last frame, the last.
+    for (const Case& c : {Case{30, 0}, Case{37, 7.0 / 15}, Case{75, 1}, Case{112, 7.0 / 15}, Case{119, 0}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame);
+        EXPECT_NEAR(shown(c.frame), c.share, 0.07);
+    }
+    // イン 0: whole from the first frame.
+    wipe->in.setValue(0, 0);
+    EXPECT_NEAR(shown(30), 1, 1e-3);
 }
 
 }  // namespace

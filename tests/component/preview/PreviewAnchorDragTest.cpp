@@ -1047,6 +1047,57 @@ TEST_F(PreviewAnchorDragTest, DraggingTheGradationsCentreMovesItsCentreItems) {
     });
 }
 
+// 画像合成 and マスク place their image at X and Y from the object's centre: the anchor of that position
+// stands on the figure's centre at first, and a drag with the real pointer moves the filter's X and Y (not
+// the figure's) by the pointer's frame units, in one undo step.
+TEST_F(PreviewAnchorDragTest, DraggingTheImageOfAnImageCompositeOrAMaskMovesItsXAndY) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([&] {
+        noDoubleClicks();
+        int layer = 0;
+        for (const wchar_t* name : {L"画像合成", L"マスク"}) {
+            SCOPED_TRACE(System::wideToUtf8(name));
+            const auto object = figure(layer++);
+            Edit::EditCommand::setEffect(object, name, nullptr, false);
+            std::shared_ptr<Effect::EffectBase> filter;
+            for (const auto& effect : object->effects)
+                if (std::wstring(effect->name) == name) filter = effect;
+            ASSERT_NE(filter, nullptr);
+            auto* x = dynamic_cast<Effect::EffectItemNumber*>(filter->findItem(L"X"));
+            auto* y = dynamic_cast<Effect::EffectItemNumber*>(filter->findItem(L"Y"));
+            ASSERT_NE(x, nullptr);
+            ASSERT_NE(y, nullptr);
+            edit->setFocusObject(object);
+            edit->setCurrentFrame(0);
+            settle();
+            const Component::PreviewVideoControl& video = preview->preview.video;
+            const Anchor::AnchorItem* centre = nullptr;
+            for (const Anchor::AnchorItem* a : video.hitList)
+                if (a->effect == filter && a->index == Anchor::kObjectIndex) centre = a;
+            ASSERT_NE(centre, nullptr);
+            const Anchor::AnchorItem* own = objectAnchor(object);
+            ASSERT_NE(own, nullptr);
+            EXPECT_NEAR(centre->screenCenter.x, own->screenCenter.x, 1.0);
+            EXPECT_NEAR(centre->screenCenter.y, own->screenCenter.y, 1.0);
+            const double perX = edit->currentScene->width / (video.display.right - video.display.left);
+            const double perY = edit->currentScene->height / (video.display.bottom - video.display.top);
+            const std::size_t steps = undoSteps();
+            int px = 0, py = 0;
+            anchorPoint(*centre, px, py);
+            pointer(Kind::Move, px, py, Ui::Testing::NoButton);
+            pointer(Kind::Press, px, py, Ui::Testing::LeftButton);
+            for (int step = 1; step <= 4; ++step)
+                pointer(Kind::Move, px + 36 * step / 4, py - 16 * step / 4, Ui::Testing::LeftButton);
+            pointer(Kind::Release, px + 36, py - 16, Ui::Testing::LeftButton);
+            settle();
+            EXPECT_NEAR(x->pointValue(0), 36 * perX, 1.0);
+            EXPECT_NEAR(y->pointValue(0), -16 * perY, 1.0);
+            EXPECT_DOUBLE_EQ(item(object, L"X"), 0.0) << "the figure stays";
+            EXPECT_EQ(undoSteps(), steps + 1);
+        }
+    });
+}
+
 // The same centre on a figure under a group control that doubles its layers and moves them right: the
 // anchor stands where the group places the centre, and a drag moves the centre by half the pointer's
 // frame units.

@@ -34,50 +34,62 @@ std::shared_ptr<InputFile> WaveFileReader::open(const std::wstring& path, std::u
     return {};
 }
 
-void WaveFileReader::WavFileInput::parse(const std::wstring& path) {
-    System::File in(System::FileName::expanded(path), System::File::kRead);
-    RiffFile::Chunk form, chunk;
-    if (!RiffFile::getRiffChunk(in, RiffFile::fourCC("WAVE"), form))
-        throw System::Exception::fromMessage(kParsePlace, "WAVE chunk not found.", nullptr);
-    RiffFile::Chunk cursor = form;
-    if (!RiffFile::findChunk(in, RiffFile::fourCC("fmt "), chunk, cursor))
-        throw System::Exception::fromMessage(kParsePlace, "fmt chunk not found.", nullptr);
-    if (chunk.size >= 65536) {
-        System::Log::info(kParsePlace, "invalid wav fmt size.");
-        return;
+class WaveFileReader::WavFileInput::FileParse {
+public:
+    explicit FileParse(WavFileInput& target) : target_(target) {}
+
+    void open(const std::wstring& path) {
+        file_.open(System::FileName::expanded(path), System::File::kRead);
+        if (!RiffFile::getRiffChunk(file_, RiffFile::fourCC("WAVE"), form_))
+            throw System::Exception::fromMessage(kParsePlace, "WAVE chunk not found.", nullptr);
+        RiffFile::Chunk cursor = form_;
+        if (!RiffFile::findChunk(file_, RiffFile::fourCC("fmt "), chunk_, cursor))
+            throw System::Exception::fromMessage(kParsePlace, "fmt chunk not found.", nullptr);
+        if (chunk_.size >= 65536) {
+            System::Log::info(kParsePlace, "invalid wav fmt size.");
+            return;
+        }
+        WavFileInput& t = target_;
+        // At least a whole WAVEFORMATEX, zero-padded when the chunk is shorter.
+        System::DataBuffer& format = t.decompressor.sourceFormat;
+        format.allocMemory(std::max<std::uint32_t>(chunk_.size, sizeof(Media::WaveFormatEx)));
+        std::memset(format.data(), 0, format.size());
+        file_.seek(chunk_.start);
+        file_.readBlock(format.data(), chunk_.size);
+        Media::WaveFormatEx wave;
+        std::memcpy(&wave, format.data(), sizeof wave);
+        const std::uint32_t tag = Media::plainFormatTag(format.data(), chunk_.size);
+        cursor = form_;
+        if (!RiffFile::findChunk(file_, RiffFile::fourCC("data"), chunk_, cursor))
+            throw System::Exception::fromMessage(kParsePlace, "data chunk not found.", nullptr);
+        t.dataStart = chunk_.start;
+        t.dataSize = chunk_.size;  // already cut to the file by the chunk walk
+        t.audioFormatTag = tag;
+        t.bitsPerSample = wave.wBitsPerSample;
+        t.sampleRate = wave.nSamplesPerSec;
+        t.channels = wave.nChannels;
+        t.blockAlign = wave.nBlockAlign ? wave.nBlockAlign : t.channels * t.bitsPerSample / 8;
+        t.averageBytes = wave.nAvgBytesPerSec ? wave.nAvgBytesPerSec : t.channels * t.bitsPerSample / 8 * t.sampleRate;
+        if (t.blockAlign && t.averageBytes) {
+            if (std::uint64_t(t.averageBytes) == std::uint64_t(t.blockAlign) * t.sampleRate)
+                t.audioSampleCount = static_cast<std::int64_t>(t.dataSize / t.blockAlign);
+            else
+                t.audioSampleCount = static_cast<std::int64_t>(double(t.dataSize) / t.averageBytes * t.sampleRate);
+            t.flags |= kAudio;
+        }
     }
-    // At least a whole WAVEFORMATEX, zero-padded when the chunk is shorter.
-    System::DataBuffer& format = decompressor.sourceFormat;
-    format.allocMemory(std::max<std::uint32_t>(chunk.size, sizeof(Media::WaveFormatEx)));
-    std::memset(format.data(), 0, format.size());
-    in.seek(chunk.start);
-    in.readBlock(format.data(), chunk.size);
-    Media::WaveFormatEx wave;
-    std::memcpy(&wave, format.data(), sizeof wave);
-    const std::uint32_t tag = Media::plainFormatTag(format.data(), chunk.size);
-    cursor = form;
-    if (!RiffFile::findChunk(in, RiffFile::fourCC("data"), chunk, cursor))
-        throw System::Exception::fromMessage(kParsePlace, "data chunk not found.", nullptr);
-    dataStart = chunk.start;
-    dataSize = chunk.size;  // already cut to the file by the chunk walk
-    audioFormatTag = tag;
-    bitsPerSample = wave.wBitsPerSample;
-    sampleRate = wave.nSamplesPerSec;
-    channels = wave.nChannels;
-    blockAlign = wave.nBlockAlign ? wave.nBlockAlign : channels * bitsPerSample / 8;
-    averageBytes = wave.nAvgBytesPerSec ? wave.nAvgBytesPerSec : channels * bitsPerSample / 8 * sampleRate;
-    if (blockAlign && averageBytes) {
-        if (std::uint64_t(averageBytes) == std::uint64_t(blockAlign) * sampleRate)
-            audioSampleCount = static_cast<std::int64_t>(dataSize / blockAlign);
-        else
-            audioSampleCount = static_cast<std::int64_t>(double(dataSize) / averageBytes * sampleRate);
-        flags |= kAudio;
-    }
-}
+
+private:
+    WavFileInput& target_;
+    System::File file_;
+    RiffFile::Chunk form_, chunk_;
+};
 
 bool WaveFileReader::WavFileInput::open(const std::wstring& path) {
+    // The parse's own handle is closed when it ends, after the read handle was opened.
+    FileParse parse(*this);
     try {
-        parse(path);
+        parse.open(path);
     } catch (const std::exception&) {
         return false;
     }

@@ -34,8 +34,9 @@ public:
         std::int64_t lastBlock = -256;
         bool compressed = false;
 
-    private:
-        void parse(const std::wstring& path);
+        // The state of reading the file's chunks: a read handle of its own and the chunk cursors; it
+        // lives only while the file is opened.
+        class FileParse;
     };
 };
 

@@ -139,6 +139,62 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_FALSE(Cache::scratchSlot(0));
 }
 
+// Uncompressed BMP and TGA pictures reach the image cache through the installed readers with their top row
+// first, whichever order the file stores its rows in; a run-length TGA gives no picture.
+TEST_F(ProgramLifecycleTest, TheImageCacheReadsUncompressedBmpAndTgaPicturesTopRowFirst) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint32_t width, height, format;
+        bool bottomUp;     // the first stored row is the bottom one
+        std::uint8_t red;  // the fixture's third byte of every pixel
+        std::uint8_t fourth;
+    };
+    const Case cases[] = {
+        {"up.tga", Fixture::tga(3, 4, 24, 0x00), 3, 4, 88, true, 9, 0},
+        {"down.tga", Fixture::tga(3, 4, 24, 0x20), 3, 4, 88, false, 9, 0},
+        {"named.tga", Fixture::tga(3, 4, 32, 0x28, 20), 3, 4, 87, false, 9, 0x40},
+        {"plain.bmp", Fixture::bmp(5, 3, 24), 5, 3, 88, false, 7, 0},
+        {"flipped.bmp", Fixture::bmp(5, -3, 32), 5, 3, 87, false, 7, 0x80},
+    };
+    std::vector<std::string> failures;
+    bool rleRefused = false;
+    Probe::begin = [&, this] {
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        if (!caches) throw std::runtime_error("done");
+        for (const Case& c : cases) {
+            const fs::path file = dir.path() / c.name;
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            const auto image = caches->image.getImageFile(System::utf8ToWide(file.string()));
+            if (!image) {
+                failures.push_back(std::string(c.name) + ": no image");
+                continue;
+            }
+            if (image->width != c.width || image->height != c.height || image->format != c.format) {
+                failures.push_back(std::string(c.name) + ": size or format");
+                continue;
+            }
+            for (std::uint32_t y = 0; y < c.height; ++y)
+                for (std::uint32_t x = 0; x < c.width; ++x) {
+                    const std::uint8_t* p = image->row(y) + x * 4;
+                    // The TGA fixture numbers its stored rows; the BMP one numbers the picture's rows.
+                    const bool tga = std::string(c.name).ends_with(".tga");
+                    const std::uint32_t row = tga && c.bottomUp ? c.height - 1 - y : y;
+                    if (p[0] != x || p[1] != row || p[2] != c.red || p[3] != c.fourth)
+                        failures.push_back(std::string(c.name) + ": pixel " + std::to_string(x) + "," +
+                                           std::to_string(y));
+                }
+        }
+        const fs::path rle = dir.path() / "packed.tga";
+        std::ofstream(rle, std::ios::binary) << Fixture::tga(2, 2, 24, 0, 0, 10);
+        rleRefused = !caches->image.getImageFile(System::utf8ToWide(rle.string()));
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_TRUE(rleRefused);
+}
+
 // A file dropped or chosen for a new object becomes the input that the installed readers find in it: a
 // movie of more than one frame, a single picture, or sound (a picture that comes with sound too); a file
 // that no reader claims or that its reader cannot open becomes none.

@@ -330,6 +330,26 @@ TEST_F(PluginInitializeTest, ErrorsNameThePluginAndTheLoggerWritesPluginLines) {
     }
 }
 
+// With a language loaded the refusal of the host version is worded from the language's message table; the
+// note and the plug-in's path stay as they are.
+TEST_F(PluginInitializeTest, AVersionRefusalIsWordedInTheLoadedLanguage) {
+    dir.write("data/Language/English.mbl2",
+              "[Message]\nプラグインはこの本体バージョンをサポートしていません=The plug-in does not support this "
+              "version of the editor\n");
+    System::Config::DocumentReference document;
+    document.get().findOrAddValue("Translate", "Language").text = "English";
+    std::optional<System::Singleton<Translate::TranslateService>> translate{std::in_place};
+    ASSERT_TRUE(Translate::translationActive);
+    Platform::Os::SharedLibrary library;
+    const std::string error = initialize("init_version_next", library);
+    translate.reset();
+    Translate::translationActive = false;
+    EXPECT_THAT(error, HasSubstr("version not supported"));
+    EXPECT_THAT(error, HasSubstr("The plug-in does not support this version of the editor\n\n[Plugin]\n"));
+    EXPECT_THAT(error, HasSubstr("init_version_next.mbx2"));
+    EXPECT_THAT(error, testing::Not(HasSubstr("サポートしていません")));
+}
+
 // Every load of a library is initialised anew: a second load of the same file gets handles of its own,
 // and those of the first stay in the lists.
 TEST_F(PluginInitializeTest, TheSameLibraryLoadedTwiceGetsTwoSetsOfHandles) {

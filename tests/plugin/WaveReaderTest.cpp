@@ -133,6 +133,13 @@ TEST_F(WaveReader, BrokenFilesAreRefusedOrCut) {
     capture.clear();
     EXPECT_FALSE(open(Fixture::wave(std::string(70000, '\1'), std::string(100, '\0'))));
     EXPECT_EQ(capture.ofType("INFO").back().message, "invalid wav fmt size.");
+    // The limit lies at 65,536 bytes: a chunk one byte shorter is read.
+    const std::string longest = format + std::string(65535 - format.size(), '\0');
+    capture.clear();
+    EXPECT_TRUE(open(Fixture::wave(longest, std::string(100, '\0'))));
+    EXPECT_FALSE(open(Fixture::wave(longest + '\0', std::string(100, '\0'))));
+    ASSERT_EQ(capture.ofType("INFO").size(), 1u);
+    EXPECT_EQ(capture.ofType("INFO").back().message, "invalid wav fmt size.");
     // A data size beyond the end of the file counts only the bytes there are.
     const std::shared_ptr<InputFile> file = open(Fixture::wave(format, std::string(1000, '\1'), 0x7FFFFFF0));
     ASSERT_TRUE(file);

@@ -8,6 +8,16 @@
 
 namespace Menu {
 
+namespace {
+
+// The plug-ins' entries show the names the plug-ins gave: the Menu table translates the program's own labels
+// only.
+void shownAsGiven(const Window::WindowMenu::Item& entry, const std::wstring& name) {
+    if (Window::MenuEntry* shown = entry.menu->findItem(entry.id)) shown->text = name;
+}
+
+}  // namespace
+
 void SettingMenu::build() {
     Window::WindowMenu& menu = slot();
     static const wchar_t* const kOpened[] = {
@@ -47,20 +57,25 @@ void SettingMenu::build() {
     const PluginMenuList& configs = pluginMenus().configMenus;
     const std::vector<std::wstring> configNames = configs.list();
     for (std::uint32_t i = 0; i < configNames.size(); ++i) {
-        plainItem(plugins, configNames[i], [&configs, i] {
-            if (configs.call) configs.call(i);
-        });
+        shownAsGiven(plainItem(plugins, configNames[i],
+                               [&configs, i] {
+                                   if (configs.call) configs.call(i);
+                               }),
+                     configNames[i]);
         any = true;
     }
     if (const Plugin::InputService* input = Plugin::InputService::instance()) {
         for (const std::shared_ptr<Plugin::InputPlugin>& reader : input->readers()) {
             if ((reader->flags & Plugin::InputPlugin::kSetting) == 0) continue;
             std::weak_ptr<Plugin::InputPlugin> weak = reader;
-            plainItem(plugins, reader->name, [weak] {
-                if (const auto held = weak.lock())
-                    held->showSetting(reinterpret_cast<void*>(
-                        Platform::Ui::ForeignWindow::nativeId(Window::WindowService::mainWindowHandle())));
-            });
+            shownAsGiven(
+                plainItem(plugins, reader->name,
+                          [weak] {
+                              if (const auto held = weak.lock())
+                                  held->showSetting(reinterpret_cast<void*>(Platform::Ui::ForeignWindow::nativeId(
+                                      Window::WindowService::mainWindowHandle())));
+                          }),
+                reader->name);
             any = true;
         }
     }

@@ -1727,6 +1727,38 @@ TEST_F(MainMenuTest, TheSettingMenuListsItsDialogsInOrderAndOnlyTheReadersWithAD
     });
 }
 
+// Under a loaded language the entries of "プラグイン設定" keep the names their plug-ins and readers gave, even
+// where the Menu table has them; the program's own labels around them are translated.
+TEST_F(MainMenuTest, ThePluginSettingEntriesKeepTheirGivenNamesUnderALanguage) {
+    std::vector<std::uint32_t> calls;
+    run([&](Component::EditComponent&) {
+        const auto [without, with] = registerTwoReaders();
+        Menu::setPluginMenus({{},
+                              {},
+                              {},
+                              Menu::PluginMenuList{[] { return std::vector<std::wstring>{L"保存"}; },
+                                                   [&calls](std::uint32_t i) { calls.push_back(i); }}});
+        dir.write("data/Language/en.mbl2",
+                  "[Menu]\n設定=Settings\nプラグイン設定=Plugin settings\n保存=Save\n読みB=Reader B\n");
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        translate.language = L"en";
+        translate.applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        std::vector<std::wstring> shown;
+        for (const BarLine& line : bar())
+            if (line.path.starts_with(L"Settings/Plugin settings")) shown.push_back(line.path);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Settings/Plugin settings", L"Settings/Plugin settings/保存",
+                                                    L"Settings/Plugin settings/読みB"}));
+        ASSERT_TRUE(choose(L"Settings/Plugin settings/保存"));
+        ASSERT_TRUE(choose(L"Settings/Plugin settings/読みB"));
+        EXPECT_EQ(with->parents.size(), 1u);
+        translate.language = L"";
+        translate.applyLanguage();
+    });
+    Menu::setPluginMenus({});
+    EXPECT_EQ(calls, std::vector<std::uint32_t>{0});
+}
+
 // In the input reader dialog the right click on a row offers "プラグインの設定" only for a reader with a
 // settings dialog, which opens at once over the list; Cancel keeps every reader's priority and extensions.
 TEST_F(MainMenuTest, TheReaderDialogsSettingsEntryFollowsTheRowAndCancelKeepsTheReaders) {

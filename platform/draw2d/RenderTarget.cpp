@@ -327,9 +327,25 @@ void appendRoundedRect(Path& path, const RoundedRect& r) {
     path.close();
 }
 
+// A figure whose every point is its start: it has no length at all.
+bool withoutLength(const PathFigure& f) {
+    const auto atStart = [&](const Point& p) { return p.x == f.start.x && p.y == f.start.y; };
+    for (const auto& s : f.segments) {
+        const int n = s.cubic ? 3 : 1;
+        for (int i = 0; i < n; ++i) {
+            if (!atStart(s.p[i])) return false;
+        }
+    }
+    return true;
+}
+
+// `filledOnly`: the figures will be filled, so hollow ones are left out; otherwise they will be stroked.
 void appendFigures(Path& path, const Geometry& geometry, bool filledOnly) {
     for (const auto& f : geometry.figures()) {
         if (filledOnly && !f.filled) continue;
+        // A closed figure has no ends, so no caps: one without length strokes nothing. Cairo would draw
+        // it as a dot under round caps, which only the ends of open figures (and dashes) may show.
+        if (!filledOnly && f.closed && withoutLength(f)) continue;
         path.moveTo(f.start.x, f.start.y);
         for (const auto& s : f.segments) {
             if (s.cubic) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DFixture.h"
@@ -334,6 +335,33 @@ TEST_F(RenderStateListTest, APassWithoutStatesDrawsUnculledAndCopies) {
     shader->drawCallback(*shader, nullptr, nullptr);
     d3d().context->setRenderTargets(0, nullptr);
     EXPECT_TRUE(imagesMatch(readImage(*target), MediaTest::filled(4, 4, 0.25f, 0, 0, 1), kHalfAbsolute));
+}
+
+// Making the lists creates no state: an entry's state appears on its first use and is kept.
+TEST_F(RenderStateListTest, StatesAreMadeOnFirstUseOnly) {
+    Shader::BlendStateList blends;
+    Shader::SamplerStateList samplers;
+    Shader::RasterizerStateList rasterizers;
+    const auto emptyCount = [](auto& list, std::size_t count) {
+        std::size_t empty = 0;
+        for (std::size_t i = 0; i < count; ++i) empty += list.entry(i).resource ? 0 : 1;
+        return empty;
+    };
+    EXPECT_EQ(emptyCount(blends, 22), 22u);
+    EXPECT_EQ(emptyCount(samplers, 8), 8u);
+    EXPECT_EQ(emptyCount(rasterizers, 3), 3u);
+    EXPECT_THROW(blends.entry(22), std::out_of_range);
+    EXPECT_THROW(samplers.entry(8), std::out_of_range);
+    EXPECT_THROW(rasterizers.entry(3), std::out_of_range);
+
+    const std::shared_ptr<Platform::Gpu::BlendState> first = blends.entry(14).createResource();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(blends.entry(14).createResource(), first);
+    EXPECT_EQ(emptyCount(blends, 22), 21u);
+    ASSERT_TRUE(samplers.entry(7).createResource());
+    EXPECT_EQ(emptyCount(samplers, 8), 7u);
+    ASSERT_TRUE(rasterizers.entry(2).createResource());
+    EXPECT_EQ(emptyCount(rasterizers, 3), 2u);
 }
 
 TEST(RenderStateNames, ScriptWordsSelectStates) {

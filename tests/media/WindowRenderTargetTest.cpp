@@ -233,13 +233,27 @@ TEST(WindowRenderTarget, VerticalGradientRunsFromTheTopEdgeToTheCentreAndHoldsBe
 
 TEST(WindowRenderTarget, PathsAndIcons) {
     Window window(8, 8);
-    const Point one[] = {{2, 2}};
+    const Point one[] = {{4, 4}};
+    const Point repeated[] = {{4, 4}, {4, 4}, {4, 4}};
     const Point square[] = {{1.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6.5f}, {1.5f, 6.5f}};
-    {
-        Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
-        window.render->drawPath(one, 1, *window.white, 1, nullptr);  // a closed one-point figure: nothing
+    // A closed figure of a single point, or of one point repeated, shows nothing, whatever its width and
+    // even under the round caps and joins of the icons' lines: a closed figure has no ends to cap.
+    window.target->setAntialiasMode(AntialiasMode::PerPrimitive);
+    const std::shared_ptr<StrokeStyle> round = Resource::StrokeStyleList::shared(2);
+    const StrokeStyle* const styles[] = {nullptr, round.get()};
+    for (const StrokeStyle* style : styles) {
+        for (const float width : {1.0f, 3.0f}) {
+            {
+                Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
+                window.render->target->clear();
+                window.render->drawPath(one, 1, *window.white, width, style);
+                window.render->drawPath(repeated, 3, *window.white, width, style);
+            }
+            EXPECT_EQ(window.alpha(4, 4), 0) << (style ? "round " : "flat ") << width;
+            EXPECT_EQ(window.rows().find('#'), std::string::npos) << (style ? "round " : "flat ") << width;
+        }
     }
-    EXPECT_EQ(window.rows().find('#'), std::string::npos);
+    window.target->setAntialiasMode(AntialiasMode::Aliased);
     {
         Media::RenderTarget::DrawScope scope(*window.render, 0, 0, 8, 8, true);
         window.render->target->clear();

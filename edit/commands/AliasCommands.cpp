@@ -65,6 +65,7 @@ bool askAliasName(const std::wstring& subject, const wchar_t* extension, AliasNa
     const CommandDialogs& dialogs = CommandDialogs::instance();
     for (;;) {
         NameLabelRequest request;
+        request.subject = subject;
         request.title = Window::translateDialog(L"エイリアスを作成") + L" - " + subject;
         request.caption = L"エイリアス名";
         request.name = entered.name;

@@ -40,6 +40,7 @@ struct TextRequest {
 
 // The alias dialog: a name item and a label box that offers the labels already in use.
 struct NameLabelRequest {
+    std::wstring subject;  // what the alias is made from: "オブジェクト", "全体" or the effect's name
     std::wstring title;    // translated "エイリアスを作成" " - " subject
     std::wstring caption;  // the name item's caption
     std::wstring name;

@@ -11,10 +11,8 @@ bool AliasDialog::input(std::wstring& name, std::wstring& label, const std::vect
 }
 
 bool showAliasNameDialog(Edit::NameLabelRequest& request) {
-    InputNameLabelFolderDialog dialog;
-    dialog.title = request.title.c_str();
-    const std::wstring caption = request.caption.empty() ? std::wstring(L"エイリアス名") : request.caption;
-    return dialog.input(caption.c_str(), request.name, request.label, request.labels);
+    AliasDialog dialog(request.subject);
+    return dialog.input(request.name, request.label, request.labels);
 }
 
 }  // namespace Dialog

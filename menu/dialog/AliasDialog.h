@@ -22,8 +22,8 @@ private:
     std::wstring titleText_;
 };
 
-// The alias savers' question (Edit::CommandDialogs::nameLabelDialog): the folder form under the title the
-// command composed, the caption "エイリアス名" unless the request names another.
+// The alias savers' question (Edit::CommandDialogs::nameLabelDialog): the alias dialog for the request's
+// subject.
 bool showAliasNameDialog(Edit::NameLabelRequest& request);
 
 }  // namespace Dialog

@@ -26,7 +26,7 @@ CommandHooks::CommandHooks() {
         dialog.title = request.title;
         return dialog.input(Window::WindowService::mainWindowHandle(), std::move(request.names), request.values);
     };
-    dialogs.frameLengthDialog = &Dialog::showFrameLengthDialog;
+    dialogs.frameLengthDialog = &Dialog::FrameLengthDialog::show;
     dialogs.textDialog = &Dialog::showTextDialog;
     dialogs.nameLabelDialog = &Dialog::showAliasNameDialog;
     dialogs.quitRequest = [] { Platform::Ui::postQuitMessage(0); };
@@ -48,7 +48,7 @@ void installProjectCommandHooks(Lifecycle& lifecycle) {
     installCloseQuery(lifecycle);
     if (Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance()) {
         commands->dialogs.nameDialog = &Dialog::showNameDialog;
-        commands->dialogs.sceneDialog = &Dialog::showSceneDialog;
+        commands->dialogs.sceneDialog = &Dialog::SceneDialog::show;
         // While an export runs, automatic backups and restarts wait. The output service is made before the
         // commands and goes after them.
         if (Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance())

@@ -132,7 +132,7 @@ void connectOutputSettingDialogs() {
     Plugin::OutputPlugin::SettingDialogs& dialogs = Plugin::OutputPlugin::settingDialogs;
     // The scene button changes the output size and audio only; the scene's own settings stay as they are.
     dialogs.scene = [](const std::wstring& title, Edit::SceneSettings& values, std::uintptr_t saveDialog) {
-        return Dialog::showSceneOutputDialog(title, values, saveDialog);
+        return Dialog::SceneDialog::showOutput(title, values, saveDialog);
     };
     dialogs.aviFormat = &Dialog::AviFileSaveDialog::show;
     dialogs.integer = [](const std::wstring& title, std::uintptr_t saveDialog, const wchar_t* label,

@@ -67,15 +67,23 @@ void FrameLengthDialog::syncLength() {
     Ui::setControlText(seconds->control, written);
 }
 
-bool showFrameLengthDialog(Edit::FrameLengthRequest& request) {
+bool FrameLengthDialog::show(Edit::FrameLengthRequest& request) {
+    if (request.withCheck) return showInsertFrame(request);
     FrameLengthDialog dialog(request.frames, request.videoRate, request.videoScale);
     dialog.title = request.title.c_str();
-    DialogItemCheckBox* stretch = nullptr;
-    if (request.withCheck)
-        stretch = dialog.addItem<DialogItemCheckBox>(L" ", L"基準フレーム上のオブジェクトを伸長する", request.checked);
     if (!dialog.create()) return false;
     request.frames = dialog.frames->value;
-    if (stretch) request.checked = stretch->ticked != 0;
+    return true;
+}
+
+bool FrameLengthDialog::showInsertFrame(Edit::FrameLengthRequest& request) {
+    FrameLengthDialog dialog(request.frames, request.videoRate, request.videoScale);
+    dialog.title = request.title.c_str();
+    DialogItemCheckBox* stretch =
+        dialog.addItem<DialogItemCheckBox>(L" ", L"基準フレーム上のオブジェクトを伸長する", request.checked);
+    if (!dialog.create()) return false;
+    request.frames = dialog.frames->value;
+    request.checked = stretch->ticked != 0;
     return true;
 }
 
@@ -198,7 +206,7 @@ void SceneDialog::readBack(Edit::SceneSettings& values) const {
     values.background = background->color;
 }
 
-bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values) {
+bool SceneDialog::show(const std::wstring& title, bool withName, Edit::SceneSettings& values) {
     SceneDialog dialog(values, withName);
     dialog.title = title.c_str();
     if (!dialog.create()) return false;
@@ -210,7 +218,7 @@ bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettin
 
 namespace Dialog {
 
-bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog) {
+bool SceneDialog::showOutput(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog) {
     SceneDialog dialog(values, false, true);
     dialog.title = title.c_str();
     dialog.ownerDialog = saveDialog;

@@ -19,6 +19,11 @@ public:
                        std::intptr_t lParam) override;
     void syncLength();
 
+    // The dialog under the request's title; with the request's check box when it asks for one.
+    static bool show(Edit::FrameLengthRequest& request);
+    // The insertion form: the check box "基準フレーム上のオブジェクトを伸長する", ticked as the request says.
+    static bool showInsertFrame(Edit::FrameLengthRequest& request);
+
     DialogItemNumber* seconds = nullptr;
     DialogItemInteger* frames = nullptr;
 
@@ -39,6 +44,12 @@ public:
                        std::intptr_t lParam) override;
     void readBack(Edit::SceneSettings& values) const;
 
+    // The scene settings under the title, with the name field when withName; on OK the values are written
+    // back.
+    static bool show(const std::wstring& title, bool withName, Edit::SceneSettings& values);
+    // The output dialog's scene button: size-fixed, over the save dialog it is asked from (0: the main window).
+    static bool showOutput(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog = 0);
+
     DialogItemText* name = nullptr;
     DialogItemImageSize* size = nullptr;
     DialogItemNumber* frameRate = nullptr;
@@ -58,12 +69,8 @@ private:
     std::wstring shownFps_;
 };
 
-bool showFrameLengthDialog(Edit::FrameLengthRequest& request);
 bool showTextDialog(Edit::TextRequest& request);
 bool showNameDialog(const std::wstring& title, std::wstring& text);
-bool showSceneDialog(const std::wstring& title, bool withName, Edit::SceneSettings& values);
-// The output dialog's scene button: size-fixed, over the save dialog it is asked from (0: the main window).
-bool showSceneOutputDialog(const std::wstring& title, Edit::SceneSettings& values, ControlHandle saveDialog = 0);
 bool showMovementSettingDialog(MovementSettingDialog& dialog);
 
 }  // namespace Dialog

@@ -83,7 +83,7 @@ TEST_F(DialogScreenshots, TheSceneDialogWithATransparentBackground) {
         picture = grab(dialog);
         expectDrawn(picture, dialog);
     });
-    Dialog::showSceneDialog(L"シーンの設定", true, values);
+    Dialog::SceneDialog::show(L"シーンの設定", true, values);
     ASSERT_GT(picture.width, 0);
     write(picture, "scene.png");
 }

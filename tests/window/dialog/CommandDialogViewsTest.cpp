@@ -53,7 +53,7 @@ TEST_F(CommandDialogViews, TheFrameLengthFieldsFollowEachOtherAndOkReturnsTheFra
             if (Ui::kindOf(control) == Ui::ControlKind::CheckBox) Ui::setChecked(control, false);
         Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
     });
-    ASSERT_TRUE(Dialog::showFrameLengthDialog(request));
+    ASSERT_TRUE(Dialog::FrameLengthDialog::show(request));
     // 90 frames at 29.97 fps are 3.003 s; 2 s are 59 frames; a field that does not parse empties the other.
     EXPECT_EQ(steps, (std::vector<std::wstring>{L"3.003", L"59", L"0.5005", L""}));
     EXPECT_EQ(request.frames, 60);
@@ -92,7 +92,7 @@ TEST_F(CommandDialogViews, TheSceneDialogReadsBackEveryFieldAndShowsTheSizeAsThe
         Ui::setControlText(edits[7], L"");
         Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
     });
-    ASSERT_TRUE(Dialog::showSceneDialog(L"シーンの設定", true, values));
+    ASSERT_TRUE(Dialog::SceneDialog::show(L"シーンの設定", true, values));
     EXPECT_EQ(values.name, L"場面");
     EXPECT_EQ(values.width, 1280);
     EXPECT_EQ(values.height, 720);
@@ -126,7 +126,7 @@ TEST_F(CommandDialogViews, AtNtscRatesTheFieldsConvertBothWaysAndANonNumberEmpti
             Ui::setControlText(edits[std::size_t(field)], typed);
             other = Ui::controlText(edits[std::size_t(1 - field)]);
         });
-        EXPECT_FALSE(Dialog::showFrameLengthDialog(request));
+        EXPECT_FALSE(Dialog::FrameLengthDialog::show(request));
         EXPECT_EQ(other, expected);
         EXPECT_EQ(request.frames, 90);
     }
@@ -146,7 +146,7 @@ TEST_F(CommandDialogViews, TheLargestFrameCountIsAcceptedWhateverTheSecondsField
             Ui::setControlText(editsOf(dialog)[1], std::to_wstring(Edit::FrameLengthRequest::kMaxFrames));
             Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
         });
-        EXPECT_TRUE(Dialog::showFrameLengthDialog(request));
+        EXPECT_TRUE(Dialog::FrameLengthDialog::show(request));
         EXPECT_EQ(request.frames, Edit::FrameLengthRequest::kMaxFrames);
     }
 }
@@ -185,7 +185,7 @@ TEST_F(CommandDialogViews, TheSwatchFollowsTheColourTypedAndCrossesTransparencyW
             stayed = Ui::isControlVisible(dialog);
             Ui::Testing::pressKey(Vk::Escape);
         });
-        EXPECT_EQ(Dialog::showSceneDialog(L"シーンの設定", false, values), c.accepted);
+        EXPECT_EQ(Dialog::SceneDialog::show(L"シーンの設定", false, values), c.accepted);
         EXPECT_EQ(stayed, !c.accepted);
         EXPECT_EQ(offDiagonal, c.centre);
         if (c.diagonal) {
@@ -226,7 +226,7 @@ TEST_F(CommandDialogViews, TheOutputCuesFollowTheResolutionAsItIsTypedAndKeepThe
         outputTexts = {Ui::controlText(edits[5]), Ui::controlText(edits[6])};
         Ui::Testing::pressKey(Vk::Escape);
     });
-    EXPECT_FALSE(Dialog::showSceneDialog(L"シーンの設定", false, values));
+    EXPECT_FALSE(Dialog::SceneDialog::show(L"シーンの設定", false, values));
     using Cue = std::pair<std::wstring, std::wstring>;
     EXPECT_EQ(cues, (std::vector<Cue>{{L"64", L"48"},
                                       {L"64", L"48"},
@@ -261,7 +261,7 @@ TEST_F(CommandDialogViews, SizeFixedOnlyTheOutputSizeAndAudioComeBack) {
             if (Ui::kindOf(control) == Ui::ControlKind::ComboBox) Ui::comboSetSelection(control, 0);
         Ui::Testing::clickControl(buttonTitled(dialog, L"OK"));
     });
-    ASSERT_TRUE(Dialog::showSceneOutputDialog(L"シーンの設定", values));
+    ASSERT_TRUE(Dialog::SceneDialog::showOutput(L"シーンの設定", values));
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true, true}));
     EXPECT_EQ(values.width, 640);
     EXPECT_EQ(values.audioRate, 44100);
@@ -285,7 +285,7 @@ TEST_F(CommandDialogViews, SizeFixedASceneSmallerThanTheEditableSizeStillTakesIt
         stayed = Ui::isControlVisible(dialog);
         Ui::Testing::pressKey(Vk::Escape);
     });
-    EXPECT_TRUE(Dialog::showSceneOutputDialog(L"シーンの設定", values));
+    EXPECT_TRUE(Dialog::SceneDialog::showOutput(L"シーンの設定", values));
     EXPECT_FALSE(stayed);
     EXPECT_EQ(values.width, 16);
     EXPECT_EQ(values.height, 8);
@@ -452,7 +452,7 @@ TEST_F(CommandDialogViews, TheSceneFieldsRefuseWhatIsOutsideTheirRangesAsTheyAre
             if (open) Ui::Testing::pressKey(Vk::Escape);
         });
         const Edit::SceneSettings before = values;
-        const bool taken = Dialog::showSceneDialog(L"シーンの設定", true, values);
+        const bool taken = Dialog::SceneDialog::show(L"シーンの設定", true, values);
         EXPECT_EQ(tip, c.tip);
         EXPECT_EQ(open, !c.tip.empty());
         EXPECT_EQ(taken, c.tip.empty());

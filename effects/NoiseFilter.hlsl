@@ -74,8 +74,14 @@ float noiseAt(float2 p) {
         case 3: {
             float k = floor(10 * accelerate);
             float t = frac(10 * accelerate);
-            float a = noiseTexture.SampleLevel(loopSampler, (p + 79 * k + 0.5) / 256, 0);
-            float b = noiseTexture.SampleLevel(loopSampler, (p + 79 * (k + 1) + 0.5) / 256, 0);
+            // Plane k is the texture shifted by 79 k texels, which repeats every 256 planes (79 whole turns
+            // of the wrapping texture). The shift is taken within one turn: 79 k itself reaches millions,
+            // where a float no longer holds the position between two texels.
+            int plane = int(k);
+            float2 a0 = p + float((79 * plane) & 255) + 0.5;
+            float2 b0 = p + float((79 * (plane + 1)) & 255) + 0.5;
+            float a = noiseTexture.SampleLevel(loopSampler, a0 / 256, 0);
+            float b = noiseTexture.SampleLevel(loopSampler, b0 / 256, 0);
             return saturate(a + (b - a) * t - limit);
         }
         case 4: {

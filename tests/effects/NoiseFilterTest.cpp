@@ -1,8 +1,8 @@
 // ノイズ through the registered class on an 8 × 8 white image, against a CPU version of the noise over the
-// program's own noise textures (their values as generated): each type, negative positions tiling, the
-// strength's fade beyond 100 and the early exits, 明るさと乗算 keeping the alpha, a seed giving one
-// pattern and 周期 0 giving one value; and frames of a scene the program renders, in which the pattern
-// moves with the time since the object's own start.
+// program's own noise textures (their values as generated): each type, Type4 as smooth far into its change
+// as at its start, negative positions tiling, the strength's fade beyond 100 and the early exits,
+// 明るさと乗算 keeping the alpha, a seed giving one pattern and 周期 0 giving one value; and frames of a
+// scene the program renders, in which the pattern moves with the time since the object's own start.
 
 #include <gtest/gtest.h>
 
@@ -69,15 +69,19 @@ float octaves(float px, float py, float accelerate, bool absolute) {
     return s;
 }
 
-// A linear sample of the shuffled texture with wrapping, at texture coordinate (u, v).
-float sampleShuffled(float u, float v) {
-    const float x = u * 256 - 0.5f, y = v * 256 - 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    auto at = [](int i, int j) { return shuffled()[std::size_t((j & 255) * 256 + (i & 255))]; };
-    const int i = int(fx), j = int(fy);
-    const float tx = x - fx, ty = y - fy;
-    const float top = at(i, j) + (at(i + 1, j) - at(i, j)) * tx;
-    const float bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * tx;
+// A linear sample of the shuffled texture with wrapping, at texel position (x, y) (texel centres at
+// halves), worked out in double precision so that it stands as exact however far the position lies.
+double sampleShuffled(double x, double y) {
+    x -= 0.5;
+    y -= 0.5;
+    const double fx = std::floor(x), fy = std::floor(y);
+    auto at = [](std::int64_t i, std::int64_t j) {
+        return double(shuffled()[std::size_t((j & 255) * 256 + (i & 255))]);
+    };
+    const auto i = std::int64_t(fx), j = std::int64_t(fy);
+    const double tx = x - fx, ty = y - fy;
+    const double top = at(i, j) + (at(i + 1, j) - at(i, j)) * tx;
+    const double bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * tx;
     return top + (bottom - top) * ty;
 }
 
@@ -104,10 +108,10 @@ float alphaAt(const Settings& s, int x, int y) {
             n = sat((2 * octaves(px, py, accelerate, true) - limit) * ratio);
             break;
         case 3: {
-            const float k = std::floor(10 * accelerate), f = 10 * accelerate - k;
-            const float a = sampleShuffled((px + 79 * k + 0.5f) / 256, (py + 79 * k + 0.5f) / 256);
-            const float b = sampleShuffled((px + 79 * (k + 1) + 0.5f) / 256, (py + 79 * (k + 1) + 0.5f) / 256);
-            n = sat(a + (b - a) * f - limit);
+            const double k = std::floor(10.0 * accelerate), f = 10.0 * accelerate - k;
+            const double a = sampleShuffled(px + 79 * k + 0.5, py + 79 * k + 0.5);
+            const double b = sampleShuffled(px + 79 * (k + 1) + 0.5, py + 79 * (k + 1) + 0.5);
+            n = sat(float(a + (b - a) * f - limit));
             break;
         }
         case 4: {
@@ -187,6 +191,17 @@ TEST(NoiseFilterTest, EachTypeMatchesTheNoiseOfTheTextures) {
         {"Type3", {.type = 2}},
         {"Type4", {.type = 3}},
         {"Type4 between two of its planes", {.change = 2, .type = 3, .frame = 5}},
+        // 10 × 変化速度 × T × 3 = 80000 planes on: as smooth between its texels as at the start.
+        {"Type4 far into its change, finely cycled",
+         {.change = 800, .cycleX = 0.1, .cycleY = 0.15, .type = 3, .frame = 100}},
+        {"Type4 changing backwards, as a script may move it",
+         {.change = -790,
+          .cycleX = 0.1,
+          .cycleY = 0.15,
+          .type = 3,
+          .frame = 97,
+          .moved = L"変化速度",
+          .movedTo = -790}},
         {"Type5", {.type = 4}},
         {"Type6", {.type = 5}},
         {"Type1 evolving and scrolling", {.speedX = 3, .speedY = -2, .change = 1.5, .type = 0, .frame = 12}},

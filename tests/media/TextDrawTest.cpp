@@ -354,6 +354,58 @@ TEST(TextDraw, FillBorderShadowAndStrikeThroughPixels) {
     EXPECT_EQ(above.a, 0) << describe(above);
 }
 
+// Text in 16-bit code units: a high surrogate followed by a low one is one character of its code point; a
+// surrogate without its partner is laid out as it stands.
+TEST(TextDraw, SurrogatePairsAreOneCharacterAndLoneSurrogatesStayAsTheyAre) {
+    const wchar_t pair[] = {0xD83E, 0xDD8A, L'a', 0};
+    const wchar_t lone[] = {0xD800, L'a', 0xDC00, 0xD83E, 0};
+    const wchar_t reversed[] = {0xDD8A, 0xD83E, 0};
+    const struct {
+        const wchar_t* text;
+        std::u32string laidOut;
+    } cases[] = {
+        {pair, U"\U0001F98Aa"},
+        {lone,
+         U"\xD800"
+         U"a\xDC00\xD83E"},
+        {reversed, U"\xDD8A\xD83E"},
+    };
+    for (const auto& c : cases) {
+        const auto draw = measure(c.text);
+        std::u32string got;
+        for (const auto& p : draw->placements) got += static_cast<char32_t>(p.codePoint);
+        EXPECT_EQ(got, c.laidOut) << c.laidOut.size();
+        EXPECT_EQ(draw->characterCount, c.laidOut.size());
+    }
+}
+
+// Adjacent strike-through pieces of one colour and size are one line: drawn in a half-transparent colour
+// with round caps, pieces drawn one by one would overlap at every glyph's edge and show darker there.
+TEST(TextDraw, AdjacentStrikeThroughPiecesOfOneStyleAreDrawnAsOneLine) {
+    fonts();
+    const Media::TextDraw::Color half{0, 1, 0, 0.5f}, black{0, 0, 0, 1};
+    Media::TextDraw draw(L"<s60,,S>I    I", L"DejaVu Sans", 60, 0, 0, true, false, false, false, 0, 0, 0, 1000, 0, half,
+                         black);
+    draw.drawLines(nullptr);
+    const auto bitmap = bitmapFor(draw);
+    draw.drawToBitmap(bitmap);
+    const auto& face = draw.currentFace();
+    ASSERT_GT(face.strikeoutThickness, 0.0f);
+    const auto& p = draw.placements;
+    ASSERT_EQ(p.size(), 6u);
+    const float y = draw.overhangTop + p[1].originY - face.strikeoutPosition + face.strikeoutThickness * 0.5f;
+    // Over the spaces (no ink of their own) and across the edges between them: one even line.
+    const int from = static_cast<int>(draw.overhangLeft + p[1].originX) + 1;
+    const int to = static_cast<int>(draw.overhangLeft + p[4].originX + p[4].advanceX) - 1;
+    ASSERT_GT(to - from, 40);
+    std::string uneven;
+    for (int x = from; x <= to; ++x) {
+        const Pixel px = pixel(*bitmap, static_cast<float>(x), y);
+        if (std::abs(px.a - 128) > 2 || std::abs(px.g - 128) > 2) uneven += std::to_string(x) + describe(px) + " ";
+    }
+    EXPECT_EQ(uneven, "");
+}
+
 TEST(TextDraw, MissingCharactersKeepTheMissingGlyphAndColourGlyphsKeepTheirColours) {
     Options o;
     o.size = 64;

@@ -33,4 +33,23 @@ TEST_F(BeforeObjectLoadTest, RepeatsThePreviousObjectAndIsEmptyAtTheStart) {
     EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
 }
 
+// A control object between them ends the hand-over, and so does the end of a frame: the next frame's
+// first 直前オブジェクト has nothing from the last frame's objects.
+TEST_F(BeforeObjectLoadTest, AControlObjectAndTheEndOfTheFrameLeaveNothingToRepeat) {
+    addPrevious(0, 10);
+    const Image picture = columns();
+    auto first = addObject(1, picture);
+    setNumber(*first, L"X", -20);
+    auto control = scene().createEmptyObject(2, 0, 99);
+    control->effects.push_back(make(L"グループ制御"));
+    refreshLanes();
+    addPrevious(3, 20);
+    auto last = addObject(4, picture);  // the frame ends with an image in hand
+    setNumber(*last, L"X", 0);
+    Image expected = placedOver(backgroundImage(), picture, 10, 17);
+    expected = placedOver(expected, picture, 30, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative)) << "a second frame";
+}
+
 }  // namespace

@@ -123,6 +123,23 @@ TEST_F(ObjectCompositeTest, ACountBelowZeroFromAFileCoversNoLayer) {
     }
 }
 
+// A composite with its clipping switch on clips with what it gathered: the next object shows only inside
+// the gathered shape, the gathered object itself is not seen, and the object after that draws unclipped.
+TEST_F(ObjectCompositeTest, AClippingCompositeClipsTheNextObjectToWhatItGathered) {
+    auto composite = addComposite(0, 1);
+    composite->clipping = 1;
+    auto gathered = addObject(1, uniform(4, 2, {1, 0, 0, 1}));
+    setNumber(*gathered, L"X", -10);
+    const Image green = uniform(kWidth, kHeight, {0, 1, 0, 1});
+    addObject(2, green);
+    const Image blue = uniform(4, 2, {0, 0, 1, 1});
+    auto after = addObject(3, blue);
+    setNumber(*after, L"X", 20);
+    Image expected = placedOver(backgroundImage(), uniform(4, 2, {0, 1, 0, 1}), 32 - 10 - 2, 17);
+    expected = placedOver(expected, blue, 32 + 20 - 2, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(), expected, kHalfRelative));
+}
+
 TEST(ObjectCompositeSize, GrowsSymmetricallyAndIgnoresCornersBehindTheEye) {
     struct Case {
         const char* name;

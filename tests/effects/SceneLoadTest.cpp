@@ -16,6 +16,7 @@
 #include "render/CacheHooks.h"
 #include "render/CacheService.h"
 #include "render/RenderSection.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -161,6 +162,62 @@ TEST_F(SceneLoadTest, ASceneThatShowsItselfIsRenderedOnceWithoutHanging) {
     // and picture are all there is, and the render comes back.
     const Image inner8x4 = placedOver(uniform(8, 4, {1, 0, 0, 1}), columns(), 2, 1);
     EXPECT_TRUE(imagesMatch(renderFrame(6), placedOver(backgroundImage(), inner8x4, 28, 16), kHalfRelative));
+}
+
+// The scene being edited may show itself: the shown copy is the scene's background alone (here opaque,
+// so it hides the picture below it), the refusal is logged, and the frame comes back.
+TEST_F(SceneLoadTest, TheEditedSceneShownInItselfIsItsBackgroundOnly) {
+    Edit::Scene& inner = makeInnerScene(columns());
+    auto self = inner.createEmptyObject(1, 0, 99);
+    self->effects.push_back(make(L"シーン"));
+    self->effects.push_back(make(L"標準描画"));
+    for (Effect::EffectItem* item : self->effects[0]->items)
+        if (auto* s = dynamic_cast<Effect::EffectItemScene*>(item)) s->value = 1;
+    inner.updateLayerLanes();
+    edit().switchScene(1, false);
+    ASSERT_EQ(scene().id, 1u);
+    ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(6), uniform(8, 4, {1, 0, 0, 1}), kHalfRelative));
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "recursive scene. index=1 num=1");
+}
+
+// A scene shows a second one, which shows a third: both render normally. The third showing the second
+// gets only the second's background, however far into the second it looks.
+TEST_F(SceneLoadTest, AChainOfScenesStopsWhereItWouldShowAnEnclosingScene) {
+    makeInnerScene(columns());  // scene 1: red, the picture from frame 5 on
+    Edit::Scene& third = *edit().project.findOrCreateScene(2);
+    third.width = 8;
+    third.height = 4;
+    third.background = {0, 0, 1, 1};
+    auto back = third.createEmptyObject(0, 0, 99);
+    back->effects.push_back(make(L"シーン"));
+    back->effects.push_back(make(L"標準描画"));
+    for (Effect::EffectItem* item : back->effects[0]->items)
+        if (auto* s = dynamic_cast<Effect::EffectItemScene*>(item)) s->value = 1;
+    setNumber(*back, L"再生速度", 200, 0);  // frame 12 of scene 1, where its picture shows
+    setNumber(*back, L"拡大率", 50);
+    third.updateLayerLanes();
+    Edit::Scene& second = *edit().project.findScene(1);
+    auto onward = second.createEmptyObject(1, 0, 99);
+    onward->effects.push_back(make(L"シーン"));
+    onward->effects.push_back(make(L"標準描画"));
+    for (Effect::EffectItem* item : onward->effects[0]->items)
+        if (auto* s = dynamic_cast<Effect::EffectItemScene*>(item)) s->value = 2;
+    second.updateLayerLanes();
+    addSceneObject(0, 1);
+    ::Test::LogCapture log;
+    const Image shownThird = placedOver(uniform(8, 4, {0, 0, 1, 1}), uniform(4, 2, {1, 0, 0, 1}), 2, 1);
+    const Image got = renderFrame(6);
+    ASSERT_EQ(got.width, kWidth);
+    // The third scene covers the second; only the inside of each pixel block is compared, away from the
+    // edges that the halved image's filtering softens.
+    for (const auto& [x, y] : {std::pair{29, 16}, {34, 16}, {31, 17}, {32, 18}, {28, 19}, {35, 19}})
+        EXPECT_EQ(pixelOf(got, x, y), pixelOf(shownThird, x - 28, y - 16)) << x << "," << y;
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "recursive scene. index=1 num=3");
 }
 
 TEST_F(SceneLoadTest, PlaybackTimesComeFromTheMediaTimeFunctions) {

@@ -822,6 +822,73 @@ TEST_F(RenderServiceTest, TimeControlRetimesTheLayersOfItsRangeOnly) {
     EXPECT_EQ(std::count(order.begin(), order.end(), "tc:control"), 0) << "a time control is not queued";
 }
 
+// A second time control drops the first: it is timed at the frame itself, retimes its own range, and
+// the layers after that range see the frame again, not the first control's moment.
+TEST_F(RenderServiceTest, ALaterTimeControlReplacesTheEarlierOne) {
+    std::vector<int> seenByControls;
+    auto addTimeControl = [&](std::int32_t layer, std::int32_t count, std::int32_t to) {
+        auto control = scene().createEmptyObject(layer, 0, 200);
+        auto time =
+            addEffect(*control, calls, "tc", EffectBase::kControl, EffectBase::kVideo, L"時間制御(オブジェクト)");
+        time->setLayerCount(count);
+        control->controlsLayers = 1;
+        time->onPreInput = [&seenByControls, to](Render::RenderSection& s) {
+            seenByControls.push_back(s.frame);
+            s.frame = to;
+            s.time = to;
+        };
+    };
+    addTimeControl(0, 0, 40);
+    auto first = addDrawnObject(scene(), calls, "first", 1, 0, 200);
+    addTimeControl(2, 1, 70);
+    auto second = addDrawnObject(scene(), calls, "second", 3, 0, 200);
+    auto after = addDrawnObject(scene(), calls, "after", 4, 0, 200);
+    updateLanes();
+    Seen seen;
+    watchInput(first, seen, "first");
+    watchInput(second, seen, "second");
+    watchInput(after, seen, "after");
+    renderPixels(100);
+    EXPECT_EQ(seenByControls, (std::vector<int>{100, 100}));
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"first f=40 t=40.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "second f=70 t=70.0 over=0.0 rr=0 anchors=0 comp=0",
+                                                      "after f=100 t=100.0 over=0.0 rr=0 anchors=0 comp=0"}));
+}
+
+// A nested walk applies no time control (its objects are timed by the time it was asked for) and stops
+// at the layer limit it was given.
+TEST_F(RenderServiceTest, ANestedWalkAppliesNoTimeControlAndStopsAtItsLayerLimit) {
+    Edit::Scene& other = *edit().project.findOrCreateScene(2);
+    other.width = 16;
+    other.height = 16;
+    auto control = other.createEmptyObject(0, 0, 200);
+    auto time = addEffect(*control, calls, "tc", EffectBase::kControl, EffectBase::kVideo, L"時間制御(オブジェクト)");
+    time->setLayerCount(0);
+    control->controlsLayers = 1;
+    time->onPreInput = [](Render::RenderSection& s) {
+        s.frame = 40;
+        s.time = 40;
+    };
+    auto inside = addDrawnObject(other, calls, "inside", 1, 0, 200);
+    auto past = addDrawnObject(other, calls, "past", 3, 0, 200);
+    {
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        other.updateLayerLanes();
+    }
+    auto host = addDrawnObject(scene(), calls, "host", 0, 0, 100);
+    updateLanes();
+    Seen seen;
+    watchInput(inside, seen, "inside");
+    watchInput(past, seen, "past");
+    static_cast<RecordingEffect&>(*host->effects[0]).onPreInput = [&](Render::RenderSection&) {
+        video().renderSceneBuffer(other, 10, 10.5, 2);
+    };
+    renderPixels(20);
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"inside f=10 t=10.5 over=0.0 rr=0 anchors=0 comp=0"}));
+    const auto order = calls.take();
+    EXPECT_EQ(std::count(order.begin(), order.end(), "tc:pre"), 0) << "the control is not even prepared";
+}
+
 TEST_F(RenderServiceTest, NestedWalkTimesObjectsAtTheirEndAndKeepsTheOverrun) {
     Edit::Scene& other = *edit().project.findOrCreateScene(2);
     other.width = 16;

@@ -390,4 +390,56 @@ TEST_F(ParticleOutputTest, ValuesPastAnyFloatKeepEveryCornerANumber) {
     }
 }
 
+// With the defaults (20 a second at 400 pixels a second, direction 0, spread 30) each particle has flown
+// 400 pixels a second down the frame, within 15 degrees either side, one every 0.05 s from the object's
+// own first frame, whatever that frame and the scene's frame rate are.
+TEST_F(ParticleOutputTest, DefaultsShootDownWithinTheSpreadOneEveryTwentiethOfASecond) {
+    auto object = addParticles(0, 10);
+    EXPECT_EQ(countAt(object, 9), 0u);
+    EXPECT_TRUE(imagesMatch(renderFrame(10), placedOver(backgroundImage(), columns(), 30, 17), kHalfRelative));
+    const std::vector<Media::XYZ_UV> v = emittedAt(object, 40);
+    ASSERT_EQ(v.size(), 21u * 4);
+    for (std::size_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE(::testing::Message() << "particle " << i);
+        const Media::XYZ_UV* q = &v[i * 4];
+        const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+        EXPECT_NEAR(std::hypot(cx, cy), 400.0 * double(i) / 20, 1e-2);
+        if (i > 0) {
+            EXPECT_LE(std::abs(std::atan2(-cx, cy)), 15 * std::numbers::pi / 180 + 1e-6);
+        }
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(q[c].alpha, 1);
+    }
+    struct Rate {
+        std::int32_t rate, scale, frame;
+        std::size_t count;
+    };
+    for (const Rate& r : {Rate{60, 1, 40, 11}, Rate{30000, 1001, 40, 21}, Rate{30000, 1001, 39, 20}}) {
+        SCOPED_TRACE(::testing::Message() << r.rate << "/" << r.scale << " frame " << r.frame);
+        scene().videoRate = r.rate;
+        scene().videoScale = r.scale;
+        EXPECT_EQ(countAt(object, r.frame), r.count);
+    }
+}
+
+// 回転速度 counts turns a second and 透過速度 percent a second from 透過率, the alpha held at 1 once the
+// particle has become more than opaque.
+TEST_F(ParticleOutputTest, SpinAndFadeGrowWithAge) {
+    auto object = addParticles(0);
+    setNumber(*object, L"出力速度", 0);
+    setNumber(*object, L"回転速度", 1);
+    setNumber(*object, L"透過率", 10);
+    setNumber(*object, L"透過速度", -100);
+    const std::vector<Media::XYZ_UV> v = emittedAt(object, 30);
+    ASSERT_EQ(v.size(), 21u * 4);
+    // The newest particle is unturned and 10 % clear; at 0.05 s 5 %; at 0.25 s a quarter turn (the corner
+    // (-1, -1) at (1, -1)); from 0.1 s on opaque.
+    EXPECT_NEAR(v[0].x, -1, 1e-4);
+    EXPECT_NEAR(v[0].y, -1, 1e-4);
+    EXPECT_FLOAT_EQ(v[0].alpha, 0.9f);
+    EXPECT_NEAR(v[4].alpha, 0.95f, 1e-6);
+    EXPECT_NEAR(v[5 * 4].x, 1, 1e-4);
+    EXPECT_NEAR(v[5 * 4].y, -1, 1e-4);
+    for (std::size_t i = 2; i < 21; ++i) EXPECT_FLOAT_EQ(v[i * 4].alpha, 1) << "particle " << i;
+}
+
 }  // namespace

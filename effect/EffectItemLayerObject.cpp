@@ -4,13 +4,30 @@
 #include <cstdint>
 #include <limits>
 
-#include "effect/EffectItemNumberGroup.h"
-
 namespace Effect {
+
+namespace {
+
+constexpr double kCoordinateRange = 100000.0;
+constexpr double kCoordinateStep = 0.01;
+
+}  // namespace
 
 EffectItemLayerObject::EffectItemLayerObject(std::vector<EffectItem*>& items, std::wstring name, double defaultValue,
                                              double minimum, double maximum, double step)
-    : EffectItemNumber(items, std::move(name), defaultValue, minimum, maximum, step, kType) {}
+    : EffectItemNumber(items, std::move(name), defaultValue, minimum, maximum, step, kType),
+      x_(subItems_, L"X", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      y_(subItems_, L"Y", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      z_(subItems_, L"Z", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      group_(subItems_, L"Group", {&x_, &y_, &z_}) {}
+
+// The number item's copy; the coordinates are the copy's own, from 0, as in a new item.
+EffectItemLayerObject::EffectItemLayerObject(const EffectItemLayerObject& other)
+    : EffectItemNumber(other),
+      x_(subItems_, L"X", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      y_(subItems_, L"Y", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      z_(subItems_, L"Z", 0.0, -kCoordinateRange, kCoordinateRange, kCoordinateStep),
+      group_(subItems_, L"Group", {&x_, &y_, &z_}) {}
 
 std::unique_ptr<EffectItem> EffectItemLayerObject::clone() const {
     return std::unique_ptr<EffectItem>(new EffectItemLayerObject(*this));
@@ -33,15 +50,14 @@ std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameConte
     // The tracks keep hundredths of a pixel in 32 bits, about 21 million pixels either way; a position
     // beyond that (a script may place an object or the camera anywhere) takes whole pixels instead, finer
     // than a float position has there, rather than being lost.
-    const double step = beyondHundredths ? 1.0 : 0.01;
-    std::vector<EffectItem*> trackItems;
-    EffectItemNumber x(trackItems, L"X", 0.0, -100000.0, 100000.0, step);
-    EffectItemNumber y(trackItems, L"Y", 0.0, -100000.0, 100000.0, step);
-    EffectItemNumber z(trackItems, L"Z", 0.0, -100000.0, 100000.0, step);
-    const EffectItemNumberGroup group(trackItems, L"Group", {&x, &y, &z});
-    EffectItemNumber* tracks[3] = {&x, &y, &z};
+    const double step = beyondHundredths ? 1.0 : kCoordinateStep;
+    const std::scoped_lock lock(fill_);
+    EffectItemNumber* tracks[3] = {&x_, &y_, &z_};
     for (EffectItemNumber* track : tracks) {
-        track->values_.resize(values_.size(), 0);
+        track->scale_ = EffectItemNumber::scaleForStep(step, -kCoordinateRange, kCoordinateRange);
+        track->minimum_ = nearest(-kCoordinateRange * track->scale_);
+        track->maximum_ = nearest(kCoordinateRange * track->scale_);
+        track->values_.assign(values_.size(), 0);
         track->movement_ = movement_;
         track->timeCurve = timeCurve;
         track->params = params;
@@ -53,7 +69,7 @@ std::array<double, 3> EffectItemLayerObject::updateTargetValues(const FrameConte
         for (int axis = 0; axis < 3; ++axis)
             tracks[axis]->values_[i] = nearest(positions[i][static_cast<std::size_t>(axis)] * tracks[axis]->scale_);
     }
-    return {x.getValue(context), y.getValue(context), z.getValue(context)};
+    return {x_.getValue(context), y_.getValue(context), z_.getValue(context)};
 }
 
 }  // namespace Effect

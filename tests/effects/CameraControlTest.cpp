@@ -4,6 +4,7 @@
 // target at the eye, the target that follows the camera on its own layer, the roll, the lighting pass's corner rays and
 // a view straight down are checked on the matrices; rows and a depth blur that a script moves to no number or infinity.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -377,6 +378,61 @@ TEST_F(CameraControlTest, TargetLayerAimsTheCameraAtThatLayersObject) {
     renderFrame();
     EXPECT_FLOAT_EQ(control.parameters().target.x, 0);
     EXPECT_FLOAT_EQ(control.parameters().target.y, 3);
+}
+
+// The target and focus layers each carry X, Y and Z of their own, linked as a group and kept out of the
+// camera's rows: 0 in a new camera and in a copy, the found object's position once a frame has aimed it.
+TEST_F(CameraControlTest, TheLayerItemsCarryCoordinatesOutsideTheRows) {
+    auto camera = addCamera(0);
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    const auto isRow = [&](const Effect::EffectItem* item) {
+        return std::find(control.items.begin(), control.items.end(), item) != control.items.end();
+    };
+    for (const Effect::EffectItemLayerObject* layer : {&control.targetLayer, &control.focusLayer}) {
+        SCOPED_TRACE(System::wideToUtf8(layer->name));
+        EXPECT_TRUE(isRow(layer));
+        EXPECT_EQ(layer->type, Effect::EffectItemNumber::kType);
+        EXPECT_EQ(layer->pointValue(0), 0);
+        EXPECT_EQ(layer->maximum(), 1000);
+        const Effect::EffectItemNumber* axes[] = {&layer->x(), &layer->y(), &layer->z()};
+        const wchar_t* names[] = {L"X", L"Y", L"Z"};
+        for (int a = 0; a < 3; ++a) {
+            const Effect::EffectItemNumber& axis = *axes[a];
+            EXPECT_EQ(axis.name, names[a]);
+            EXPECT_FALSE(isRow(&axis));
+            EXPECT_EQ(axis.type, Effect::EffectItemNumber::kType);
+            EXPECT_EQ(axis.values(), std::vector<std::int32_t>{0});
+            EXPECT_EQ(axis.scale(), 100);
+            EXPECT_EQ(axis.minimum(), -10000000);
+            EXPECT_EQ(axis.maximum(), 10000000);
+            ASSERT_NE(axis.group, nullptr);
+            EXPECT_EQ(axis.group, layer->x().group);
+        }
+        EXPECT_EQ(layer->x().group->name, L"Group");
+        EXPECT_EQ(layer->x().group->linked, 1);
+        EXPECT_FALSE(isRow(layer->x().group));
+        EXPECT_EQ(layer->x().group->members,
+                  (std::vector<Effect::EffectItemNumber*>{const_cast<Effect::EffectItemNumber*>(axes[0]),
+                                                          const_cast<Effect::EffectItemNumber*>(axes[1]),
+                                                          const_cast<Effect::EffectItemNumber*>(axes[2])}));
+    }
+
+    control.targetLayer.setValue(2, 0);  // layer 1, 1-based
+    auto red = addObject(1, uniform(8, 8, {1, 0, 0, 1}));
+    setNumber(*red, L"X", 20);
+    setNumber(*red, L"Y", -8);
+    setNumber(*red, L"Z", 5);
+    renderFrame();
+    EXPECT_EQ(control.targetLayer.x().pointValue(0), 20);
+    EXPECT_EQ(control.targetLayer.y().pointValue(0), -8);
+    EXPECT_EQ(control.targetLayer.z().pointValue(0), 5);
+    // A copy (as undo takes one) is the number item's: the layer, with coordinates of its own from 0.
+    const std::unique_ptr<Effect::EffectItem> copy = control.targetLayer.clone();
+    const auto& copied = dynamic_cast<const Effect::EffectItemLayerObject&>(*copy);
+    EXPECT_EQ(copied.pointValue(0), 2);
+    EXPECT_TRUE(copied.equals(control.targetLayer));
+    EXPECT_EQ(copied.x().values(), std::vector<std::int32_t>{0});
+    EXPECT_EQ(copied.x().group->members.front(), &copied.x());
 }
 
 // A script may place the camera and its target object far out, past where hundredths of a pixel fit 32 bits:

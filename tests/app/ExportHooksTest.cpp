@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "ProgramRun.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
+#include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "render/CacheHooks.h"
 #include "support/AppFolder.h"
@@ -256,6 +258,67 @@ TEST_F(ExportHooksTest, TheExportsTextsComeFromTheLoadedLanguage) {
     EXPECT_EQ(stop.menus[0][0].text, L"Stop export");
     ASSERT_EQ(stop.boxes.size(), 1u);
     EXPECT_EQ(stop.boxes[0].request.text, L"Stop the export?");
+}
+
+// An export chosen from the File menu's bar: while it runs the bar's menus are greyed, so that none of their
+// commands can be chosen, and the footer's progress moves on by itself while the main loop runs; once the
+// run has ended the bar takes its commands again.
+TEST_F(ExportHooksTest, WhileTheMenusExportRunsTheBarIsGreyedAndTheFooterMovesOn) {
+    bool started = false, saveChosenDuring = true, saveChosenAfter = false, endedInTime = false;
+    std::vector<std::wstring> footers;
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(windows, nullptr);
+        ASSERT_NE(windows->footer(), nullptr);
+        ASSERT_FALSE(output->writers().empty());
+        longScene();
+        const Ui::WindowHandle main = Ui::mainWindow();
+        const std::uint32_t avi = AppTest::barItemId(main, output->writers()[0]->name);
+        ASSERT_NE(avi, 0u);
+        Ui::Testing::scriptFileDialogAnswer(
+            {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / "barred.avi").string())});
+        ASSERT_TRUE(Ui::Testing::chooseMenuBarItem(main, avi));
+        Ui::processPendingMessages();
+        started = output->isOutputting();
+        // The save command of the same bar: with a file dialog scripted for it, a save that slipped
+        // through would ask for a name.
+        const std::uint32_t save = AppTest::barItemId(main, L"プロジェクトを別名で保存");
+        ASSERT_NE(save, 0u);
+        Ui::Testing::takeFileDialogs();
+        saveChosenDuring = Ui::Testing::chooseMenuBarItem(main, save);
+        Ui::processPendingMessages();
+        EXPECT_TRUE(Ui::Testing::takeFileDialogs().empty());
+
+        // The progress is shown again every half second: a few changes within a wide margin.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (footers.size() < 3 && std::chrono::steady_clock::now() < until) {
+            Ui::processPendingMessages();
+            const std::wstring shown = windows->footer()->statusText();
+            if (footers.empty() || footers.back() != shown) footers.push_back(shown);
+        }
+        // Escape, answered OK, stops the run.
+        constexpr int kEscape = 0x01000000;  // the toolkit's Escape key
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Ok);
+        Ui::Testing::sendKeyEvent(main, true, kEscape, 0, L"\x1b", false);
+        Ui::Testing::sendKeyEvent(main, false, kEscape, 0, L"\x1b", false);
+        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (output->isOutputting() && std::chrono::steady_clock::now() < stopBy) Ui::processPendingMessages();
+        endedInTime = !output->isOutputting();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        Ui::Testing::takeFileDialogs();
+        saveChosenAfter = Ui::Testing::chooseMenuBarItem(main, save);
+        Ui::processPendingMessages();
+        Ui::Testing::takeFileDialogs();
+    });
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(saveChosenDuring);
+    ASSERT_GE(footers.size(), 3u);
+    for (const std::wstring& shown : footers)
+        EXPECT_EQ(shown.rfind(L"ファイル出力中 ", 0), 0u) << System::wideToUtf8(shown);
+    EXPECT_TRUE(endedInTime);
+    EXPECT_TRUE(saveChosenAfter);
 }
 
 }  // namespace

@@ -114,6 +114,33 @@ TEST_F(ScriptHeaderRowsTest, AChoiceRowShowsItsOptionsInTheScriptsOwnLanguageSec
     EXPECT_FALSE(Translate::translationActive);
 }
 
+// Under a language, a track's zero text is shown as the script's own section of the language file names
+// it; without one, as the header wrote it.
+TEST_F(ScriptHeaderRowsTest, ATracksZeroTextIsShownInTheScriptsOwnLanguageSection) {
+    writeScript("@行き先\n--track0:Size,0,100,0,1,Auto\nobj.ox = 0\n");
+    runWithWindow([&] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"行き先").size(), 1u);
+        const auto* plain = row<Component::EffectItemNumberControl>(L"Size");
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->startCell.zeroText, L"Auto");
+        const std::filesystem::path languages(System::FileName::expanded(L"%Language%"));
+        std::filesystem::create_directories(languages);
+        std::ofstream(languages / "test.mbl2", std::ios::binary) << "[Effect]\nAuto=General\n[行き先]\nAuto=自動\n";
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->language = L"test";
+        translate->applyLanguage();
+        ASSERT_TRUE(Translate::translationActive);
+        ASSERT_EQ(makeSelected(1, L"図形", L"行き先").size(), 1u);
+        const auto* size = row<Component::EffectItemNumberControl>(L"Size");
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->startCell.zeroText, L"自動");
+        translate->language = L"";
+        translate->applyLanguage();
+    });
+    EXPECT_FALSE(Translate::translationActive);
+}
+
 // A per-section check shows the name after its first "::" and edits the flag of the window's section: on
 // the end point of an object of three sections (point view) that is the last section, and only on the
 // focused object; a press on the row's label toggles it as one step.

@@ -22,10 +22,12 @@ namespace {
 
 using Lua::lua_State;
 
-// Serialised tables stop at this nesting and this line length; a table already open on the path is a
-// cycle and is written "{...}" instead of being entered again.
-constexpr int kMaxTableDepth = 32;
+// Serialised tables stop at this line length and at this nesting, which only keeps the walk off the end of
+// the stack: the log cuts its lines to 1023 characters, so every nesting a logged line can show is written
+// in full. A table already open on the path is a cycle and is written "{...}" instead of being entered
+// again.
 constexpr std::size_t kMaxLineLength = 4096;
+constexpr int kMaxTableDepth = 1024;
 
 ScriptPluginInstance* currentInstance() { return ScriptLock::globals().currentInstance; }
 

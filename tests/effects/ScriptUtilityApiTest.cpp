@@ -50,19 +50,27 @@ TEST_P(ScriptUtilityApiTest, PrintChoosesItsLevelAndWritesTables) {
     EXPECT_EQ(got, expected);
 }
 
-TEST_P(ScriptUtilityApiTest, PrintEndsOnCyclesDeepNestingAndWideTables) {
+TEST_P(ScriptUtilityApiTest, PrintNestsTablesInFullAndEndsOnCyclesAndWideTables) {
     const Lines lines =
         run("local t = {}\nt[1] = t\nprint(t)\n"
             "local shared = {7}\nprint({shared, shared})\n"
             "local deep = {}\nlocal d = deep\nfor i = 1, 100 do d[1] = {}\nd = d[1]\nend\nprint(deep)\n"
-            "local wide = {}\nfor i = 1, 5000 do wide[i] = i end\nprint(wide)\n");
-    ASSERT_EQ(lines.size(), 4u);
+            "local wide = {}\nfor i = 1, 5000 do wide[i] = i end\nprint(wide)\n"
+            "local deeper = {}\nd = deeper\nfor i = 1, 100000 do d[1] = {}\nd = d[1]\nend\nprint(deeper)\n"
+            "print('after')\n");
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "{{...}}");
     EXPECT_EQ(lines[1], "{{7},{7}}");  // the same table twice side by side is no cycle
-    EXPECT_EQ(lines[2], std::string(32, '{') + "{...}" + std::string(32, '}'));
+    // A hundred tables inside one another nest in full, as deep as a log line shows.
+    EXPECT_EQ(lines[2], std::string(101, '{') + std::string(101, '}'));
     EXPECT_EQ(lines[3].rfind("{1,2,3,", 0), 0u);
     EXPECT_LE(lines[3].size(), 4096u + 3u);
     EXPECT_EQ(lines[3].substr(lines[3].size() - 3), "...");
+    // Far deeper nesting, beyond what a log line can show, is cut short and the run goes on.
+    EXPECT_EQ(lines[4].rfind(std::string(1000, '{'), 0), 0u);
+    EXPECT_NE(lines[4].find("{...}"), std::string::npos);
+    EXPECT_LE(lines[4].size(), 4096u + 3u);
+    EXPECT_EQ(lines[5], "after");
 }
 
 TEST_P(ScriptUtilityApiTest, RandomValuesAreTheWrittenDownOnes) {

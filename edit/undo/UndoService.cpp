@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <set>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 #include "edit/EditService.h"
 #include "edit/Layer.h"
@@ -68,14 +71,26 @@ void UndoService::commit() {
     std::vector<std::unique_ptr<UndoItem>> records = std::move(pending);
     pending.clear();
     const std::set<const void*> transient = objectsMadeAndRemoved(records);
+    // A group may record one target several times over (a value typed or dragged step by step, and what
+    // the effects fit to it at each step). Undo has to end where the first of those records began, and
+    // redo where the target is now, so only the first counts: judged each on its own against the end, a
+    // later one would stay while the first dropped as unchanged whenever the target came back to where it
+    // started, and undo would leave the target at a state from midway.
+    std::set<std::pair<const void*, std::type_index>> settled;
     // A record that fails to commit (its effect's items changed in number) is dropped and the others
     // still make the step, so that what they recorded stays undoable; the first failure goes on to the
     // caller once the step is in place. Its target did change, so the project is modified all the same.
     std::exception_ptr failure;
     for (std::unique_ptr<UndoItem>& record : records) {
-        if (const void* target = record->targetAddress(); target && transient.count(target)) continue;
+        const void* target = record->targetAddress();
+        if (target && transient.count(target)) continue;
+        const UndoItem& item = *record;
+        const std::pair<const void*, std::type_index> key{target, typeid(item)};
+        if (target && settled.count(key)) continue;
         try {
-            if (record->commit()) step.push_back(std::move(record));
+            const bool changed = record->commit();
+            if (target) settled.insert(key);
+            if (changed) step.push_back(std::move(record));
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }

@@ -2631,4 +2631,51 @@ TEST_F(SettingBlocksTest, ADefaultFileThatCannotBeWrittenOrRemovedIsReportedAndT
     });
 }
 
+// The speed cell applies what is typed as it is typed, and the movie fits its length to each speed on the
+// way ("-10" stretches it to 600 frames, "-100" brings it back to 60). One undo gives back the speed and the
+// length from before the typing, not a length from midway.
+TEST_F(SettingBlocksTest, UndoOfASpeedTypedIntoAMovieGivesBackItsLengthFromBeforeTheTyping) {
+    runWithWindow([this] {
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 4, 24, 0);
+        streams.rate = 30;
+        for (int i = 0; i < 60; ++i) streams.frames.push_back(std::string(48, char(i)));
+        const std::shared_ptr<Edit::Object> object = focusedMovie(streams, "two-seconds.avi");
+        ASSERT_TRUE(object);
+        ASSERT_EQ(object->end - object->start + 1, 60) << "fitted to the file as it was chosen";
+        auto& speed = itemOf<Effect::EffectItemNumber>(*object, L"再生速度");
+        auto* cell = row<Component::EffectItemNumberControl>(L"再生速度");
+        ASSERT_NE(cell, nullptr);
+        namespace T = Ui::Testing;
+        scrollIntoView(*cell);
+        const int x = centreX(cell->startCell.face), y = centreY(cell->startCell.face);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+        ASSERT_TRUE(cell->startCell.edit.visible);
+        std::vector<std::pair<int, std::wstring>> keys(3, {0x01000003, L"\b"});  // Backspace over "100"
+        for (const wchar_t c : std::wstring(L"-100")) keys.push_back({c, std::wstring(1, c)});
+        keys.push_back({0x01000004, L"\r"});  // Return
+        std::vector<std::int32_t> lengths;
+        for (const auto& [key, text] : keys) {
+            T::sendKeyEvent(mainWindow, true, key, 0, text, false);
+            Ui::processPendingMessages();
+            T::sendKeyEvent(mainWindow, false, key, 0, text, false);
+            Ui::processPendingMessages();
+            lengths.push_back(object->end - object->start + 1);
+        }
+        T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), -100);
+        ASSERT_EQ(object->end - object->start + 1, 60);
+        ASSERT_NE(std::find(lengths.begin(), lengths.end(), 600), lengths.end()) << "-10 % on the way";
+
+        undo->undo();
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), 100);
+        EXPECT_EQ(object->end - object->start + 1, 60);
+        undo->redo();
+        EXPECT_DOUBLE_EQ(speed.pointValue(0), -100);
+        EXPECT_EQ(object->end - object->start + 1, 60);
+    });
+}
+
 }  // namespace

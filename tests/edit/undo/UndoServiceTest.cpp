@@ -610,6 +610,29 @@ TEST_F(Undoing, AStepThatChangedNothingLeavesNoTrace) {
     EXPECT_EQ(history().steps.size(), 2u);
 }
 
+// One group records a target again after it changed (an edit applied step by step, and what an effect
+// fits to each step): only where the group began counts. Back where it began, the target leaves no step;
+// changed, undo gives back the state from before the group, not one from midway.
+TEST_F(Undoing, ATargetRecordedAgainInOneGroupUndoesToWhereTheGroupBegan) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed as well" : "back to its length");
+        const ObjectPtr object = create(0, 0, 59);
+        const std::size_t steps = history().steps.size();
+        command([&](UpdateSection& s, Undo::UndoService& u) {
+            u.pushObjectUpdate(object);
+            scene().updateObjectFrameSection(*object, 0, 599);
+            u.pushObjectUpdate(object);
+            scene().updateObjectFrameSection(*object, 0, 59);
+            if (renamed) object->name = L"fitted";
+            s.refreshLanes = 1;
+        });
+        EXPECT_EQ(history().steps.size(), steps + (renamed ? 1 : 0));
+        if (renamed) undo().undo();
+        EXPECT_EQ(object->end, 59);
+        EXPECT_EQ(object->name, L"");
+    }
+}
+
 TEST_F(Undoing, TheModifiedFlagIsAnnouncedOncePerSeries) {
     const ObjectPtr object = create(0, 0, 10);
     for (const wchar_t* name : {L"a", L"b", L"c"}) rename(object, name);

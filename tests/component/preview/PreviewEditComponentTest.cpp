@@ -27,6 +27,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "menu/DialogHelpers.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/Menu.h"
 #include "platform/zip/ZipWriter.h"
@@ -646,6 +647,7 @@ TEST_F(PreviewEditTest, TheDragOverTipNamesWhatTheDropWouldDo) {
         {"alias", {"a.object"}, L"レイヤーに追加"},
         {"handled type", {"n.txt"}, L"テキストオブジェクト"},
         {"plug-in with a movie", {"p.mbx2", "v.avi"}, L""},
+        {"plug-in, script and package", {"p.mbx2", "s.anm2", "k.mb2pkg.zip"}, L"プラグイン・スクリプトのインストール"},
         {"unknown type", {"x.unknownext"}, L""},
     };
     runWithPreview([&, this] {
@@ -1995,6 +1997,111 @@ TEST_F(PreviewZeroStyleTest, AZeroHighPlayerBarAndAZeroWideMeterLeaveTheFrameThe
             Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
             EXPECT_EQ(first, L"貼り付け") << meter;
         }
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A mono 16-bit sound of one second at 48 kHz whose every sample is the value.
+std::string constantWave(std::int16_t value) {
+    std::string data;
+    for (int i = 0; i < 48000; ++i) {
+        data += char(std::uint16_t(value) & 0xFF);
+        data += char(std::uint16_t(value) >> 8);
+    }
+    return Fixture::wave(Fixture::waveFormat(1, 1, 48000, 16), data);
+}
+
+// A still frame's sound reaches the meter from the real audio render: half scale is -6 dB in peak and
+// root mean square on both sides of a mono sound; a sound below zero throughout has no peak; a hidden meter
+// keeps what it showed.
+TEST_F(PreviewEditTest, AStillFramesLevelReachesTheMeterAndNegativeSamplesGiveNoPeak) {
+    runWithPreview([this] {
+        preview->setVisibleLevelMeter(true);
+        const auto levelsAt = [this](std::int32_t frame) {
+            edit->setCurrentFrame(frame);
+            settle();
+            return preview->levelMeter.levels();
+        };
+        const float half = 20.0f * std::log10(0.5f);
+        ASSERT_TRUE(drop({writeFile("plus.wav", constantWave(16384))}));
+        const Render::MoviePlayer::LevelRecord plus = levelsAt(3);
+        for (const Render::MoviePlayer::ChannelLevels* channel : {&plus.left, &plus.right}) {
+            EXPECT_NEAR(channel->peak, half, 0.01);
+            EXPECT_NEAR(channel->rms, half, 0.01);
+        }
+        // Past the first sound's end, the second one alone.
+        edit->setCurrentFrame(200);
+        settle();
+        ASSERT_TRUE(drop({writeFile("minus.wav", constantWave(-16384))}));
+        const Render::MoviePlayer::LevelRecord minus = levelsAt(204);
+        for (const Render::MoviePlayer::ChannelLevels* channel : {&minus.left, &minus.right}) {
+            EXPECT_EQ(channel->peak, -60.0f);
+            EXPECT_NEAR(channel->rms, half, 0.01);
+        }
+        preview->setVisibleLevelMeter(false);
+        const Render::MoviePlayer::LevelRecord kept = levelsAt(3);
+        EXPECT_EQ(kept.left.peak, -60.0f);
+        EXPECT_NEAR(kept.left.rms, half, 0.01);
+    });
+}
+
+// The right-click entries that copy the frame: the opaque copy has every pixel's alpha full, the one with
+// the background left transparent keeps the empty scene's alpha of 0. The level meter entry hides the meter
+// and gives the frame its width, and shows it again.
+TEST_F(PreviewEditTest, TheCopyEntriesPutTheFrameOnTheClipboardAndTheMeterEntryTogglesTheMeter) {
+    runWithPreview([this] {
+        const auto choose = [this](const std::wstring& label) {
+            bool found = false;
+            Testing::scriptPopupMenuChoice([label, &found](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                for (const Platform::Ui::MenuItem& item : items)
+                    if (item.text == label) {
+                        found = true;
+                        return item.id;
+                    }
+                return 0;
+            });
+            rightClickPicture();
+            return found;
+        };
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            scene().width = 64;
+            scene().height = 36;
+        }
+        settle();
+        const struct {
+            const wchar_t* label;
+            std::uint8_t alpha;
+        } copies[] = {{L"クリップボードにイメージをコピー", 0xFF}, {L"クリップボードにイメージをコピー(背景透過)", 0}};
+        for (const auto& copy : copies) {
+            ASSERT_TRUE(Platform::Ui::Clipboard::open(mainWindow));
+            Platform::Ui::Clipboard::setText(L"before");
+            Platform::Ui::Clipboard::close();
+            EXPECT_TRUE(choose(copy.label));
+            settle();
+            ASSERT_TRUE(Platform::Ui::Clipboard::open(mainWindow));
+            const std::vector<std::uint8_t> bitmap = Platform::Ui::Clipboard::bitmap();
+            Platform::Ui::Clipboard::close();
+            ASSERT_EQ(bitmap.size(), 40u + 64u * 36u * 4u) << System::wideToUtf8(copy.label);
+            for (std::size_t at = 40 + 3; at < bitmap.size(); at += 4)
+                ASSERT_EQ(bitmap[at], copy.alpha) << System::wideToUtf8(copy.label) << " byte " << at;
+        }
+
+        preview->setVisibleLevelMeter(true);
+        const std::int32_t withMeter = preview->preview.controlRect.width;
+        EXPECT_TRUE(choose(L"音量レベルメーターの表示(プレビュー)"));
+        EXPECT_EQ(static_cast<std::int32_t>(render->player().visibleLevelMeter), 0);
+        EXPECT_FALSE(preview->levelMeter.visible);
+        EXPECT_EQ(preview->levelMeter.controlRect.width, 0);
+        EXPECT_EQ(preview->preview.controlRect.width, withMeter + preview->levelMeterWidth);
+        EXPECT_TRUE(choose(L"音量レベルメーターの表示(プレビュー)"));
+        EXPECT_EQ(static_cast<std::int32_t>(render->player().visibleLevelMeter), 1);
+        EXPECT_TRUE(preview->levelMeter.visible);
+        EXPECT_EQ(preview->levelMeter.controlRect.width, preview->levelMeterWidth);
+        EXPECT_EQ(preview->preview.controlRect.width, withMeter);
     });
 }
 

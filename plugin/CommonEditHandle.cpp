@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -40,6 +42,8 @@ enum class Accepting { kNotYet, kYes, kNoMore };
 std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
+// Set once every service exists; cleared again when a service is made or released.
+std::atomic<bool> gListsSettled{false};
 // The main window's handle as the main thread last read it: the window system answers on that thread
 // only, and a plug-in's own thread must be given the same window. Kept past the service's release, for
 // the threads that plug-ins end while they are unloaded (the main window outlives the plug-ins).
@@ -125,7 +129,7 @@ std::int32_t effectNameType(Effect::EffectDefine& define) {
 }
 
 // The registry's rows in its menu order. The registry does not change once start-up is over, so they
-// are made once, on whichever thread asks first.
+// are made once per run, on whichever thread asks first.
 std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
     std::vector<EffectNameRow> rows;
     for (Effect::EffectDefine* define : registry.getSortedEffectDefines()) {
@@ -138,9 +142,35 @@ std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
     return rows;
 }
 
+// The rows of the current run. The names handed out point into them, so the rows of a run stay for the
+// process: a plug-in may keep a name as long as the program runs.
+std::mutex gRowsMutex;
+std::vector<std::unique_ptr<const std::vector<EffectNameRow>>> gRowsOfRuns;
+const std::vector<EffectNameRow>* gRows = nullptr;
+
+const std::vector<EffectNameRow>& effectNameRows(Effect::EffectService& registry) {
+    std::lock_guard lock(gRowsMutex);
+    if (!gRows)
+        gRows =
+            gRowsOfRuns.emplace_back(std::make_unique<const std::vector<EffectNameRow>>(makeEffectNameRows(registry)))
+                .get();
+    return *gRows;
+}
+
+void unsettleLists() {
+    gListsSettled.store(false);
+    std::lock_guard lock(gRowsMutex);
+    gRows = nullptr;
+}
+
 }  // namespace
 
-void CommonEditHandle::refuseUntilStarted() { gAccepting.store(Accepting::kNotYet); }
+void CommonEditHandle::refuseUntilStarted() {
+    gAccepting.store(Accepting::kNotYet);
+    unsettleLists();
+}
+
+void CommonEditHandle::settleLists() { gListsSettled.store(true); }
 
 void CommonEditHandle::startAccepting() {
     try {
@@ -154,6 +184,7 @@ void CommonEditHandle::startAccepting() {
 
 void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
     gAccepting.store(Accepting::kNoMore);
+    gListsSettled.store(false);
     while (gInFlight.load() > 0) {
         if (pump) pump();
         std::this_thread::yield();
@@ -243,10 +274,10 @@ void restartHostApp() noexcept { Event::postEventCommand(Event::EventCommandType
 void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::int32_t, std::int32_t)) noexcept {
     constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
     try {
-        if (!callback || !CommonPluginService::initializationOver()) return;
+        if (!callback || !CommonPluginService::initializationOver() || !gListsSettled.load()) return;
         Effect::EffectService* registry = Effect::EffectService::instance();
         if (!registry) return;
-        static const std::vector<EffectNameRow> rows = makeEffectNameRows(*registry);
+        const std::vector<EffectNameRow>& rows = effectNameRows(*registry);
         const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
         CommonPluginService::callPluginProc(
             [&] {
@@ -261,7 +292,7 @@ void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::i
 void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept {
     constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_module_info";
     try {
-        if (!callback || !CommonPluginService::initializationOver()) return;
+        if (!callback || !CommonPluginService::initializationOver() || !gListsSettled.load()) return;
         struct Row {
             std::int32_t kind;
             std::u16string name, information;

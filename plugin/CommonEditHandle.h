@@ -44,6 +44,10 @@ public:
     static void refuseUntilStarted();
     // Accepts requests (the end of the service's start-up).
     static void startAccepting();
+    // Every service exists (the end of the program's start-up): the effect registry and the readers of the
+    // built-in inputs are made after the plug-ins have registered, so only from here on do the lists that
+    // enum_effect_name and enum_module_info read stay as they are. Until then both list nothing.
+    static void settleLists();
     // Refuses every request from now on and lets the requests already on their way finish (refused),
     // handling the main thread's messages with pump until none is left (the service's release).
     static void stopAccepting(const std::function<void()>& pump);

@@ -1511,6 +1511,68 @@ TEST_F(CommonPluginHostTest, TheEditHandleTellsStartUpFromShutdownWhenItRefuses)
     EXPECT_EQ(capture.ofType("WARN")[0].message, "refused (the host is shutting down)");
 }
 
+// The plug-ins register before the effect registry and the built-in readers are made: a plug-in thread
+// that lists while the rest of the program starts (here while a script's trust question stands) gets
+// nothing, as during its own registration, and a listing after start-up holds every effect and module,
+// the script trusted in that question among them.
+TEST_F(CommonPluginHostTest, AListingWhileTheProgramStillStartsGivesNothingAndALaterOneEverything) {
+    install("fixture_common.mbx2");
+    dir.write("data/Script/probe.anm2", "--track0:size,0,100,50\n");  // not trusted yet: its question opens
+    struct Counts {
+        bool over = false;
+        bool asked = false;
+        int effects = -1, modules = -1;
+    };
+    static Counts midway;
+    midway = Counts{};
+    const auto countEffects =
+        +[](void* param, const char16_t*, std::int32_t, std::int32_t) { ++*static_cast<int*>(param); };
+    const auto countModules = +[](void* param, MODULE_INFO*) { ++*static_cast<int*>(param); };
+    Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle dialog) {
+        Plugin::CommonPluginService* common = Plugin::CommonPluginService::instance();
+        midway.asked = true;
+        midway.over = Plugin::CommonPluginService::initializationOver();
+        if (common && !common->editHandles.empty()) {
+            EDIT_HANDLE* handle = &common->editHandles.front()->abi;
+            std::thread plugin([&] {
+                midway.effects = midway.modules = 0;
+                handle->enum_effect_name(&midway.effects, countEffects);
+                handle->enum_module_info(&midway.modules, countModules);
+            });
+            plugin.join();
+        }
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog)) {
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button) {
+                Platform::Ui::Testing::clickControl(control);  // the confirm button comes first
+                return;
+            }
+        }
+    });
+    start();
+    ASSERT_TRUE(midway.asked);
+    ASSERT_TRUE(midway.over) << "the plug-ins had registered";
+    EXPECT_EQ(midway.effects, 0);
+    EXPECT_EQ(midway.modules, 0);
+
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    static std::vector<std::wstring> names;
+    names.clear();
+    handle->enum_effect_name(
+        nullptr,
+        +[](void*, const char16_t* name, std::int32_t, std::int32_t) { names.push_back(Plugin::fromUtf16(name)); });
+    EXPECT_NE(std::find(names.begin(), names.end(), L"probe"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"ぼかし"), names.end());
+    static std::vector<std::pair<std::int32_t, std::wstring>> modules;
+    modules.clear();
+    handle->enum_module_info(
+        nullptr, +[](void*, MODULE_INFO* info) { modules.emplace_back(info->type, Plugin::fromUtf16(info->name)); });
+    EXPECT_NE(std::find(modules.begin(), modules.end(), std::make_pair(1, std::wstring(L"probe"))), modules.end());
+    EXPECT_NE(std::find(modules.begin(), modules.end(), std::make_pair(9, std::wstring(L"Fixture Plugin"))),
+              modules.end());
+    stop();
+}
+
 // A plug-in whose enumeration callback fails is told as a failing section callback is: the failure is shown
 // with the callback and the place of the enumeration, and the editor goes on.
 TEST_F(CommonPluginHostTest, AFailingEnumerationCallbackIsShown) {

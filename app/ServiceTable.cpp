@@ -227,7 +227,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireScriptService},
         ServiceRow{&acquireFilterPluginService},
         service<Plugin::ScriptModuleService>(),
-        ServiceRow{&acquireCommonPluginService},
+        ServiceRow{&acquireCommonPluginService, nullptr, &Plugin::CommonEditHandle::closeForRelease},
         // Before the registry, so that the effects it makes find the caches.
         ServiceRow{&acquireCacheService, nullptr, nullptr, &stopCacheThreads},
         ServiceRow{&acquireEffectService},

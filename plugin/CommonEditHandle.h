@@ -48,6 +48,11 @@ public:
     // built-in inputs are made after the plug-ins have registered, so only from here on do the lists that
     // enum_effect_name and enum_module_info read stay as they are. Until then both list nothing.
     static void settleLists();
+    // The program's release begins (its threads are stopped): the services released before this one take
+    // the scene and the lists with them while the plug-ins' threads still run, so from here on sections
+    // are refused and the summary and the listings give nothing. Returns once the calls that were already
+    // reading have ended.
+    static void closeForRelease();
     // Refuses every request from now on and lets the requests already on their way finish (refused),
     // handling the main thread's messages with pump until none is left (the service's release).
     static void stopAccepting(const std::function<void()>& pump);

@@ -6,9 +6,12 @@
 //
 // call_edit_section refuses (false, at once) when it cannot succeed or would hang: during an export, from a
 // thread that holds an edit section, inside a plug-in callback that has a section (one without, such as a
-// user-pointer entry, may ask), from another thread while the main thread runs a plug-in callback, and once the service
-// has been released (also when the main window is gone). A failed callback is shown on the main thread and answers
-// false, on both paths; a failed enumeration callback is shown too.
+// user-pointer entry, may ask), from another thread while the main thread runs a plug-in callback, and once the
+// program's release has begun (also when the main window is gone). A failed callback is shown on the main thread and
+// answers false, on both paths; a failed enumeration callback is shown too.
+//
+// The effect and module listings give nothing until every service exists and again from the start of the release;
+// the scene summary gives nothing from the start of the release.
 //
 // The request that travels to the main thread stays the sender's while it waits.
 //

@@ -52,6 +52,7 @@
 #include "media/resource/ResourceService.h"
 #include "menu/MainMenu.h"
 #include "platform/ui/TerminationSignals.h"
+#include "plugin/CommonEditHandle.h"
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginHandleList.h"
@@ -226,7 +227,7 @@ const std::vector<ServiceRow>& serviceTable() {
         ServiceRow{&acquireScriptService},
         ServiceRow{&acquireFilterPluginService},
         service<Plugin::ScriptModuleService>(),
-        ServiceRow{&acquireCommonPluginService},
+        ServiceRow{&acquireCommonPluginService, nullptr, &Plugin::CommonEditHandle::closeForRelease},
         // Before the registry, so that the effects it makes find the caches.
         ServiceRow{&acquireCacheService, nullptr, nullptr, &stopCacheThreads},
         ServiceRow{&acquireEffectService},
@@ -260,6 +261,8 @@ const std::vector<ServiceRow>& serviceTable() {
 
 void finishStartUp() {
     if (Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance()) modules->saveTrustList();
+    // The plug-ins may list the effects and modules from now on: no list changes any more.
+    Plugin::CommonEditHandle::settleLists();
     if (Window::WindowService* windows = System::Singleton<Window::WindowService>::instance()) {
         windows->updateLayout();
         if (Window::WindowFooter* footer = windows->footer()) footer->setStatus(L"", nullptr, 0.0f);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -40,6 +42,25 @@ enum class Accepting { kNotYet, kYes, kNoMore };
 std::atomic<Accepting> gAccepting{Accepting::kNotYet};
 // Requests between their check and their answer; the release waits for them.
 std::atomic<int> gInFlight{0};
+// Set once every service exists; cleared again when a service is made or released.
+std::atomic<bool> gListsSettled{false};
+// Set when the program's release begins; cleared when a service is made.
+std::atomic<bool> gClosed{false};
+// Summaries and listings that are reading the services now; the release waits for them.
+std::atomic<int> gReading{0};
+
+// Counts a read of the services and tells whether it may go on. Counted before the flags are read, so
+// that closeForRelease, which sets the flags before it waits, never misses one.
+struct Reading {
+    explicit Reading(bool needsSettledLists) {
+        ++gReading;
+        allowed = !gClosed.load() && (!needsSettledLists || gListsSettled.load());
+    }
+    ~Reading() { --gReading; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    bool allowed = false;
+};
 // The main window's handle as the main thread last read it: the window system answers on that thread
 // only, and a plug-in's own thread must be given the same window. Kept past the service's release, for
 // the threads that plug-ins end while they are unloaded (the main window outlives the plug-ins).
@@ -68,6 +89,7 @@ const char* refusal() {
         case Accepting::kYes:
             break;
     }
+    if (gClosed.load()) return "the host is shutting down";
     if (const auto* output = System::Singleton<OutputService>::instance(); output && output->isOutputting())
         return "an export runs";
     if (Edit::heldSectionCount() > 0) return "this thread holds an edit section";
@@ -125,7 +147,7 @@ std::int32_t effectNameType(Effect::EffectDefine& define) {
 }
 
 // The registry's rows in its menu order. The registry does not change once start-up is over, so they
-// are made once, on whichever thread asks first.
+// are made once per run, on whichever thread asks first.
 std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
     std::vector<EffectNameRow> rows;
     for (Effect::EffectDefine* define : registry.getSortedEffectDefines()) {
@@ -138,9 +160,42 @@ std::vector<EffectNameRow> makeEffectNameRows(Effect::EffectService& registry) {
     return rows;
 }
 
+// The rows of the current run. The names handed out point into them, so the rows of a run stay for the
+// process: a plug-in may keep a name as long as the program runs.
+std::mutex gRowsMutex;
+std::vector<std::unique_ptr<const std::vector<EffectNameRow>>> gRowsOfRuns;
+const std::vector<EffectNameRow>* gRows = nullptr;
+
+const std::vector<EffectNameRow>& effectNameRows(Effect::EffectService& registry) {
+    std::lock_guard lock(gRowsMutex);
+    if (!gRows)
+        gRows =
+            gRowsOfRuns.emplace_back(std::make_unique<const std::vector<EffectNameRow>>(makeEffectNameRows(registry)))
+                .get();
+    return *gRows;
+}
+
+void unsettleLists() {
+    gListsSettled.store(false);
+    std::lock_guard lock(gRowsMutex);
+    gRows = nullptr;
+}
+
 }  // namespace
 
-void CommonEditHandle::refuseUntilStarted() { gAccepting.store(Accepting::kNotYet); }
+void CommonEditHandle::refuseUntilStarted() {
+    gAccepting.store(Accepting::kNotYet);
+    gClosed.store(false);
+    unsettleLists();
+}
+
+void CommonEditHandle::settleLists() { gListsSettled.store(true); }
+
+void CommonEditHandle::closeForRelease() {
+    gClosed.store(true);
+    gListsSettled.store(false);
+    while (gReading.load() > 0) std::this_thread::yield();
+}
 
 void CommonEditHandle::startAccepting() {
     try {
@@ -154,6 +209,7 @@ void CommonEditHandle::startAccepting() {
 
 void CommonEditHandle::stopAccepting(const std::function<void()>& pump) {
     gAccepting.store(Accepting::kNoMore);
+    gListsSettled.store(false);
     while (gInFlight.load() > 0) {
         if (pump) pump();
         std::this_thread::yield();
@@ -202,6 +258,8 @@ bool callEditSectionParam(void* param, void (*callback)(void*, EDIT_SECTION*)) n
 void getEditInfo(EDIT_INFO* info, std::int32_t size) noexcept {
     try {
         if (!info || size == 0) return;
+        const Reading reading(false);
+        if (!reading.allowed) return;
         Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
         if (!edit) return;
         EDIT_INFO filled{};
@@ -244,9 +302,17 @@ void enumEffectName(void* param, void (*callback)(void*, const char16_t*, std::i
     constexpr const char* kEnumPlace = "Plugin::CommonEditSection::enum_effect_name";
     try {
         if (!callback || !CommonPluginService::initializationOver()) return;
-        Effect::EffectService* registry = Effect::EffectService::instance();
-        if (!registry) return;
-        static const std::vector<EffectNameRow> rows = makeEffectNameRows(*registry);
+        // The rows stay for the process; only making them reads the registry. The plug-in's callback runs
+        // after the read, so that one that waits cannot hold up the release.
+        const std::vector<EffectNameRow>* made = nullptr;
+        {
+            const Reading reading(true);
+            if (!reading.allowed) return;
+            Effect::EffectService* registry = Effect::EffectService::instance();
+            if (!registry) return;
+            made = &effectNameRows(*registry);
+        }
+        const std::vector<EffectNameRow>& rows = *made;
         const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
         CommonPluginService::callPluginProc(
             [&] {
@@ -266,11 +332,16 @@ void enumModuleInfo(void* param, void (*callback)(void*, MODULE_INFO*)) noexcept
             std::int32_t kind;
             std::u16string name, information;
         };
+        // Copied while the services are read; the plug-in's callback runs after the read.
         std::vector<Row> rows;
-        const ModuleLists lists = installedModuleLists();  // the rows point into its texts
-        for (const ModuleListEntry& entry : lists.inReportOrder())
-            rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
-                            toUtf16(entry.information ? entry.information : L"")});
+        {
+            const Reading reading(true);
+            if (!reading.allowed) return;
+            const ModuleLists lists = installedModuleLists();  // the rows point into its texts
+            for (const ModuleListEntry& entry : lists.inReportOrder())
+                rows.push_back({entry.kind, toUtf16(entry.name ? entry.name : L""),
+                                toUtf16(entry.information ? entry.information : L"")});
+        }
         const std::wstring module = CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(callback));
         MODULE_INFO info{};
         CommonPluginService::callPluginProc(

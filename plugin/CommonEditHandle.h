@@ -6,9 +6,12 @@
 //
 // call_edit_section refuses (false, at once) when it cannot succeed or would hang: during an export, from a
 // thread that holds an edit section, inside a plug-in callback that has a section (one without, such as a
-// user-pointer entry, may ask), from another thread while the main thread runs a plug-in callback, and once the service
-// has been released (also when the main window is gone). A failed callback is shown on the main thread and answers
-// false, on both paths; a failed enumeration callback is shown too.
+// user-pointer entry, may ask), from another thread while the main thread runs a plug-in callback, and once the
+// program's release has begun (also when the main window is gone). A failed callback is shown on the main thread and
+// answers false, on both paths; a failed enumeration callback is shown too.
+//
+// The effect and module listings give nothing until every service exists and again from the start of the release;
+// the scene summary gives nothing from the start of the release.
 //
 // The request that travels to the main thread stays the sender's while it waits.
 //
@@ -44,6 +47,15 @@ public:
     static void refuseUntilStarted();
     // Accepts requests (the end of the service's start-up).
     static void startAccepting();
+    // Every service exists (the end of the program's start-up): the effect registry and the readers of the
+    // built-in inputs are made after the plug-ins have registered, so only from here on do the lists that
+    // enum_effect_name and enum_module_info read stay as they are. Until then both list nothing.
+    static void settleLists();
+    // The program's release begins (its threads are stopped): the services released before this one take
+    // the scene and the lists with them while the plug-ins' threads still run, so from here on sections
+    // are refused and the summary and the listings give nothing. Returns once the calls that were already
+    // reading have ended.
+    static void closeForRelease();
     // Refuses every request from now on and lets the requests already on their way finish (refused),
     // handling the main thread's messages with pump until none is left (the service's release).
     static void stopAccepting(const std::function<void()>& pump);

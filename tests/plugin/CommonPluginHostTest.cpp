@@ -17,6 +17,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "component/CommonWindowClient.h"
 #include "edit/EditSection.h"
@@ -83,6 +84,11 @@ protected:
         InstalledProgramTest::stop();
         service = nullptr;
     }
+    // Runs once the program's threads are stopped, before its services are released.
+    void beforeRelease() override {
+        if (whileReleasing) std::exchange(whileReleasing, nullptr)();
+    }
+    std::function<void()> whileReleasing;
     // The common fixture's control functions, from the copy the service loaded (the first plug-in when
     // none is the common fixture).
     template <typename F>
@@ -1509,6 +1515,122 @@ TEST_F(CommonPluginHostTest, TheEditHandleTellsStartUpFromShutdownWhenItRefuses)
     EXPECT_FALSE(handle->call_edit_section(+[](EDIT_SECTION*) {}));
     ASSERT_EQ(capture.count("WARN"), 1u);
     EXPECT_EQ(capture.ofType("WARN")[0].message, "refused (the host is shutting down)");
+}
+
+// The plug-ins register before the effect registry and the built-in readers are made: a plug-in thread
+// that lists while the rest of the program starts (here while a script's trust question stands) gets
+// nothing, as during its own registration, and a listing after start-up holds every effect and module,
+// the script trusted in that question among them.
+TEST_F(CommonPluginHostTest, AListingWhileTheProgramStillStartsGivesNothingAndALaterOneEverything) {
+    install("fixture_common.mbx2");
+    dir.write("data/Script/probe.anm2", "--track0:size,0,100,50\n");  // not trusted yet: its question opens
+    struct Counts {
+        bool over = false;
+        bool asked = false;
+        int effects = -1, modules = -1;
+    };
+    static Counts midway;
+    midway = Counts{};
+    const auto countEffects =
+        +[](void* param, const char16_t*, std::int32_t, std::int32_t) { ++*static_cast<int*>(param); };
+    const auto countModules = +[](void* param, MODULE_INFO*) { ++*static_cast<int*>(param); };
+    Platform::Ui::Testing::scriptDialogAnswer([&](Platform::Ui::ControlHandle dialog) {
+        Plugin::CommonPluginService* common = Plugin::CommonPluginService::instance();
+        midway.asked = true;
+        midway.over = Plugin::CommonPluginService::initializationOver();
+        if (common && !common->editHandles.empty()) {
+            EDIT_HANDLE* handle = &common->editHandles.front()->abi;
+            std::thread plugin([&] {
+                midway.effects = midway.modules = 0;
+                handle->enum_effect_name(&midway.effects, countEffects);
+                handle->enum_module_info(&midway.modules, countModules);
+            });
+            plugin.join();
+        }
+        for (Platform::Ui::ControlHandle control : Platform::Ui::Testing::childControls(dialog)) {
+            if (Platform::Ui::kindOf(control) == Platform::Ui::ControlKind::Button) {
+                Platform::Ui::Testing::clickControl(control);  // the confirm button comes first
+                return;
+            }
+        }
+    });
+    start();
+    ASSERT_TRUE(midway.asked);
+    ASSERT_TRUE(midway.over) << "the plug-ins had registered";
+    EXPECT_EQ(midway.effects, 0);
+    EXPECT_EQ(midway.modules, 0);
+
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    static std::vector<std::wstring> names;
+    names.clear();
+    handle->enum_effect_name(
+        nullptr,
+        +[](void*, const char16_t* name, std::int32_t, std::int32_t) { names.push_back(Plugin::fromUtf16(name)); });
+    EXPECT_NE(std::find(names.begin(), names.end(), L"probe"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), L"ぼかし"), names.end());
+    static std::vector<std::pair<std::int32_t, std::wstring>> modules;
+    modules.clear();
+    handle->enum_module_info(
+        nullptr, +[](void*, MODULE_INFO* info) { modules.emplace_back(info->type, Plugin::fromUtf16(info->name)); });
+    EXPECT_NE(std::find(modules.begin(), modules.end(), std::make_pair(1, std::wstring(L"probe"))), modules.end());
+    EXPECT_NE(std::find(modules.begin(), modules.end(), std::make_pair(9, std::wstring(L"Fixture Plugin"))),
+              modules.end());
+    stop();
+}
+
+// The program releases the services made after the plug-ins (the registry, the project) before it unloads
+// the plug-ins, whose threads still run then: from the start of the release the handle gives no summary
+// and no listing, and refuses a section, so that nothing reads what is being taken down.
+TEST_F(CommonPluginHostTest, OnceTheProgramGoesTheHandleGivesNoSummaryListingOrSection) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    struct Seen {
+        int effects = 0, modules = 0, sections = 0;
+        bool summaryWritten = false;
+        bool sectionGranted = false;
+    };
+    const auto look = [handle](Seen& seen) {
+        std::thread plugin([&] {
+            handle->enum_effect_name(
+                &seen.effects,
+                +[](void* param, const char16_t*, std::int32_t, std::int32_t) { ++*static_cast<int*>(param); });
+            handle->enum_module_info(
+                &seen.modules, +[](void* param, MODULE_INFO*) { ++*static_cast<int*>(param); });
+            EDIT_INFO info;
+            std::memset(&info, 0x5a, sizeof info);
+            handle->get_edit_info(&info, sizeof info);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&info);
+            seen.summaryWritten = std::any_of(bytes, bytes + sizeof info, [](unsigned char b) { return b != 0x5a; });
+        });
+        plugin.join();
+        static int* sections;
+        sections = &seen.sections;
+        seen.sectionGranted = handle->call_edit_section(+[](EDIT_SECTION*) { ++*sections; });
+    };
+    Seen running;
+    look(running);
+    EXPECT_GT(running.effects, 0);
+    EXPECT_GT(running.modules, 0);
+    EXPECT_TRUE(running.summaryWritten);
+    EXPECT_TRUE(running.sectionGranted);
+    EXPECT_EQ(running.sections, 1);
+
+    Seen going;
+    bool looked = false;
+    whileReleasing = [&] {
+        looked = true;
+        look(going);
+    };
+    stop();
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(going.effects, 0);
+    EXPECT_EQ(going.modules, 0);
+    EXPECT_FALSE(going.summaryWritten);
+    EXPECT_FALSE(going.sectionGranted);
+    EXPECT_EQ(going.sections, 0);
 }
 
 // A plug-in whose enumeration callback fails is told as a failing section callback is: the failure is shown

@@ -3,13 +3,7 @@
 // folder. A test program that uses it defines one `ColrGlyphFont::Installed` at namespace scope, so that the
 // font is in place before anything in the program reads the installed fonts; the folder goes when it ends.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "tests/media/InstalledTestFont.h"
 
 namespace ColrGlyphFont {
 
@@ -69,23 +63,8 @@ inline const unsigned char kFont[] = {
     0x00, 0x00, 0xff, 0xff, 0x00, 0x00,
 };
 
-struct Installed {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("mobrix-colr-glyph-" + std::to_string(::getpid()));
-    bool ok = false;
-    Installed() {
-        std::filesystem::create_directories(dir / "fonts");
-        std::FILE* f = std::fopen((dir / "fonts" / "MobrixColrGlyphTest.ttf").c_str(), "wb");
-        if (!f) return;
-        ok = std::fwrite(kFont, 1, sizeof kFont, f) == sizeof kFont;
-        std::fclose(f);
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    }
-    ~Installed() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Installed : InstalledTestFont {
+    Installed() : InstalledTestFont("colr-glyph", "MobrixColrGlyphTest.ttf", kFont, sizeof kFont) {}
 };
 
 }  // namespace ColrGlyphFont

@@ -3,13 +3,7 @@
 // A test program that uses it defines one `SvgGlyphFont::Installed` at namespace scope, so that the font
 // is in place before anything in the program reads the installed fonts; the folder goes when it ends.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "tests/media/InstalledTestFont.h"
 
 namespace SvgGlyphFont {
 
@@ -78,23 +72,8 @@ inline const unsigned char kFont[] = {
     0x4e, 0xd6, 0xa9, 0x88, 0xda, 0x5f, 0x72, 0xa9, 0x95, 0xe1, 0xe2, 0x39, 0xca, 0x19, 0x30, 0x45, 0x14, 0x9f, 0x97,
     0xd3, 0x0f, 0x6a, 0x8e, 0xe0, 0xc6, 0x81, 0x00, 0x00, 0x00, 0x00};
 
-struct Installed {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("mobrix-svg-glyph-" + std::to_string(::getpid()));
-    bool ok = false;
-    Installed() {
-        std::filesystem::create_directories(dir / "fonts");
-        std::FILE* f = std::fopen((dir / "fonts" / "MobrixSvgGlyphTest.ttf").c_str(), "wb");
-        if (!f) return;
-        ok = std::fwrite(kFont, 1, sizeof kFont, f) == sizeof kFont;
-        std::fclose(f);
-        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    }
-    ~Installed() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Installed : InstalledTestFont {
+    Installed() : InstalledTestFont("svg-glyph", "MobrixSvgGlyphTest.ttf", kFont, sizeof kFont) {}
 };
 
 }  // namespace SvgGlyphFont

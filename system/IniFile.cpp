@@ -65,6 +65,8 @@ bool parseFloating(std::string_view text, F& out) {
         r = std::from_chars(first, last, value, std::chars_format::general);
     }
     if (r.ec != std::errc()) return false;
+    // A value that only a subnormal can hold is a range error for strtod and strtof as well.
+    if (value != F(0) && value < std::numeric_limits<F>::min()) return false;
     out = negative ? -value : value;
     return true;
 }

@@ -794,6 +794,56 @@ TEST_F(ProgramLifecycleTest, LogColourThatIsNoColourStopsStartUpWithTheIniError)
     EXPECT_NE(text.find("section=Color key=LogScript"), std::string::npos) << text;
 }
 
+// A first start with a user style.conf and effect.conf that name one key each: the user's keys win, the
+// installation's files give the rest, and the configuration written at exit holds the whole Edit group.
+TEST_F(ProgramLifecycleTest, UserSettingsFilesOverrideOnlyTheirKeysAndTheFirstExitWritesTheEditGroup) {
+    dir.write("data/style.conf", "[Layout]\nFooterHeight=30\n");
+    dir.write("effect.conf", "[Blur]\nRange=4\nQuality=2\n");
+    dir.write("data/effect.conf", "[Blur]\nRange=9\n");
+    struct Seen {
+        bool begun = false;
+        float scale = 0;
+        std::int32_t footer = 0, settingItem = 0, explorerHeader = 0, listItem = 0, projectWidth = 0;
+        std::string range, quality;
+    } seen;
+    Probe::begin = [&] {
+        Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+        ASSERT_NE(settings, nullptr);
+        seen = {true,
+                settings->system.dpiScale,
+                Setting::FooterHeight,
+                Setting::SettingItemHeight,
+                Setting::ExplorerHeaderHeight,
+                Setting::ListItemHeight,
+                settings->projectWidth,
+                settings->effect.getSection("Blur").findValue("Range").text.str(),
+                settings->effect.getSection("Blur").findValue("Quality").text.str()};
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(seen.begun);
+    const auto sized = [&](int pixels) { return static_cast<std::int32_t>(std::lround(pixels * seen.scale)); };
+    EXPECT_EQ(seen.footer, sized(30));
+    EXPECT_EQ(seen.settingItem, sized(22));
+    EXPECT_EQ(seen.explorerHeader, sized(24));
+    EXPECT_EQ(seen.listItem, sized(20));
+    EXPECT_EQ(seen.projectWidth, 1920);
+    EXPECT_EQ(seen.range, "9");
+    EXPECT_EQ(seen.quality, "2");
+
+    System::IniFile ini;
+    ini.loadFile((dir.path() / "data" / "mobrix2.ini").wstring(), false, false);
+    const System::IniFile::SectionRef edit = ini.getSection("Edit");
+    for (const char* key :
+         {"ProjectWidth", "ProjectHeight", "ProjectVideoRate", "ProjectVideoScale", "ProjectAudioRate",
+          "TempoBeatPerMinute", "TempoBeatTime", "TempoOffsetTime", "GridWidth", "GridHeight", "GridX", "GridY",
+          "GridStep", "GridRange", "EnableEnterSubmit", "DragAutoScrollRatio"})
+        EXPECT_TRUE(edit.contains(key)) << key;
+    EXPECT_EQ(edit.findValue("ProjectAudioRate").text.str(), "44100");
+    EXPECT_EQ(edit.findValue("TempoBeatPerMinute").text.str(), "120.000000");
+    EXPECT_EQ(edit.findValue("GridX").text.str(), "16,-16");
+}
+
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {
     dir.write("data/style.conf", "[Layout]\nSettingItemHeight=tall\n");
     EXPECT_EQ(runProgram(), 0);

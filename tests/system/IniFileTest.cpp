@@ -637,6 +637,7 @@ protected:
             "least=-2147483648\n"
             "float=1.5e3\n"
             "floatHuge=1e39\n"
+            "floatTiny=1e-40\n"
             "colour= FF800080 \n"
             "short=fff\n"
             "text=\xE3\x83\xAD\xE3\x82\xB0\n"
@@ -699,6 +700,10 @@ TEST_F(IniFileValue, FailuresNameMessagePlaceAndValue) {
          "System::IniFile::VALUE::toFloat"},
         {"floatHuge", [](const IniFile::VALUE& v) { (void)v.toFloat(1.0f); },
          "ini file parameter invalid format(float).", "System::IniFile::VALUE::toFloat"},
+        {"floatTiny", [](const IniFile::VALUE& v) { (void)v.toFloat(1.0f); },
+         "ini file parameter invalid format(float).", "System::IniFile::VALUE::toFloat"},
+        {"floatTiny", [](const IniFile::VALUE& v) { (void)v.toFloat(); },
+         "ini file parameter invalid format(float) or undefined.", "System::IniFile::VALUE::toFloat"},
         {"letters", [](const IniFile::VALUE& v) { (void)v.toDouble(); },
          "ini file parameter invalid format(double) or undefined.", "System::IniFile::VALUE::toDouble"},
         {"empty", [](const IniFile::VALUE& v) { (void)v.toString(); },
@@ -773,6 +778,12 @@ TEST(IniFileNumbers, ParsingRules) {
         {"-", false, 0},
         {"+-1", false, 0},
         {"5.", true, 5.0},
+        // Below the smallest normal float the C library reports a range error, as it does for underflow.
+        {"1e-40", false, 0},
+        {"1e-50", false, 0},
+        {"-0x1p-130", false, 0},
+        {"1.2e-38", true, 1.2e-38},
+        {"0.0", true, 0.0},
     };
     for (const FloatCase& c : floats) {
         float out = -1;
@@ -788,6 +799,9 @@ TEST(IniFileNumbers, ParsingRules) {
     EXPECT_TRUE(IniFile::parseDouble("1e39", d));
     EXPECT_DOUBLE_EQ(d, 1e39);
     EXPECT_FALSE(IniFile::parseDouble("1e999", d));
+    EXPECT_FALSE(IniFile::parseDouble("1e-320", d));
+    EXPECT_TRUE(IniFile::parseDouble("1e-40", d));
+    EXPECT_DOUBLE_EQ(d, 1e-40);
 }
 
 // ---- split and describe -----------------------------------------------------------------------------

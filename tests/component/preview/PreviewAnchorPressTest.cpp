@@ -1,10 +1,12 @@
 // Presses and hovers on the edit preview's anchors in the installed program, with the main window's own
 // input: the highlight stays on its anchor when a new frame arrives; a click focuses the anchor's object
 // as "SingleClickFocusAnchorObject" says, and a double click beside every anchor focuses the camera
-// control; the preview's icons name themselves in their tips and a Ctrl press on them does nothing; a
-// right press during a left drag is ignored; played frames carry no anchors.
+// control; the preview's icons name themselves in their tips and a Ctrl press on them does nothing; the
+// corners of a figure whose size moves offer the zoom; a right press during a left drag is ignored; played
+// frames carry no anchors.
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "edit/ViewOptions.h"
 #include "edit/commands/EditCommand.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
 #include "platform/ui/Input.h"
 #include "render/MoviePlayer.h"
 #include "system/Utf8.h"
@@ -194,6 +197,41 @@ TEST_F(PreviewAnchorPressTest, TheIconsNameThemselvesInTheirTipsAndCtrlPressesLe
             EXPECT_EQ(view.cameraFreeView.load(), freeView) << c.index;
             at(Ui::Message::MouseMove, 1, 1);
         }
+    });
+}
+
+// A figure whose size moves between two points is resized through its zoom: its corners say so.
+TEST_F(PreviewAnchorPressTest, TheCornersOfAFigureWithAMovingSizeOfferTheZoom) {
+    runWithPreview([this] {
+        doubleClickTime(0);
+        const auto object = figure(0);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyObjectUpdated = 1;
+            auto* size = dynamic_cast<Effect::EffectItemNumber*>(object->effects.front()->findItem(L"サイズ"));
+            ASSERT_NE(size, nullptr);
+            size->assignMovement(Effect::Movements::find(L"直線移動"));
+            size->setPointCount(2);
+        }
+        edit->setCurrentFrame(0);
+        edit->setFocusObject(object);
+        settle();
+        const Component::PreviewVideoControl& video = preview->preview.video;
+        const Anchor::AnchorItem* corner = nullptr;
+        for (const Anchor::AnchorItem* a : video.hitList)
+            if (a->object == object && (a->flags & Anchor::AnchorFlag::kResizeHandle)) corner = a;
+        ASSERT_NE(corner, nullptr);
+        EXPECT_EQ(corner->flags & Anchor::AnchorFlag::kResizeSize, 0u);
+        const int x = video.controlRect.left + static_cast<int>(std::lround(corner->screen[0].x));
+        const int y = video.controlRect.top + static_cast<int>(std::lround(corner->screen[0].y));
+        int sx = x, sy = y;
+        Ui::clientToScreen(mainWindow, sx, sy);
+        Ui::setCursorPos(sx, sy);
+        at(Ui::Message::MouseMove, x, y);
+        ASSERT_EQ(video.focus.item, corner);
+        Ui::sendMessage(mainWindow, Ui::Message::MouseHover, 0, 0);
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"拡大率の変更") << System::wideToUtf8(Window::ToolTips::text());
     });
 }
 

@@ -147,11 +147,11 @@ void layoutArea(std::vector<Panel>& panels, std::int32_t area, Fractions& remain
         default:
             break;
     }
-    placeAreaPanels(panels, members, rect, area);
+    placeAreaClients(panels, members, rect, area);
 }
 
-void placeAreaPanels(std::vector<Panel>& panels, const std::vector<std::size_t>& members, const Fractions& area,
-                     std::int32_t areaNumber) {
+void placeAreaClients(std::vector<Panel>& panels, const std::vector<std::size_t>& members, const Fractions& area,
+                      std::int32_t areaNumber) {
     const std::int32_t start = alongStart(areaNumber);
     const std::int32_t end = alongEnd(areaNumber);
     std::vector<std::size_t> order = members;

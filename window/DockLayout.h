@@ -92,8 +92,8 @@ Fractions areaBounds(const std::vector<Panel>& panels, const std::function<bool(
 void layoutArea(std::vector<Panel>& panels, std::int32_t area, Fractions& remaining);
 // Shares the area rectangle among the panels along the area's axis in proportion to their sizes (at least
 // 0.001 each), ordered by their centres; consecutive panels touch exactly and the last ends at the edge.
-void placeAreaPanels(std::vector<Panel>& panels, const std::vector<std::size_t>& members, const Fractions& area,
-                     std::int32_t areaNumber);
+void placeAreaClients(std::vector<Panel>& panels, const std::vector<std::size_t>& members, const Fractions& area,
+                      std::int32_t areaNumber);
 // Clamps every panel's fractions (hidden ones too) and lays the areas 0 to 4 out in the whole area.
 void normalize(std::vector<Panel>& panels);
 

@@ -209,6 +209,8 @@ public:
     // the panels' frames.
     std::vector<DockLayout::DrawOp> drawBackground() const;
     std::vector<DockLayout::DrawOp> drawSeparators() const;
+    // The footer strip below the docked area (nothing before the footer exists).
+    void drawFooter();
     // Receives the draw list of every layout and separator redraw (the main window's render target).
     std::function<void(const std::vector<DockLayout::DrawOp>&)> layoutPainter;
 

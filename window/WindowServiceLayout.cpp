@@ -256,6 +256,10 @@ std::vector<DockLayout::DrawOp> WindowService::drawSeparators() const {
     return DockLayout::separatorOps(drawn, dockedMetrics());
 }
 
+void WindowService::drawFooter() {
+    if (footer_) footer_->draw();
+}
+
 void WindowService::paintLayout() {
     if (!layoutPainter) return;
     std::vector<DockLayout::DrawOp> ops = drawBackground();
@@ -269,7 +273,7 @@ void WindowService::paintLayoutAndFooter() {
     // and the panels' frames go over the footer.
     const std::vector<DockLayout::DrawOp> background = drawBackground();
     if (layoutPainter && !background.empty()) layoutPainter(background);
-    if (footer_) footer_->draw();
+    drawFooter();
     const std::vector<DockLayout::DrawOp> separators = drawSeparators();
     if (layoutPainter && !separators.empty()) layoutPainter(separators);
 }

@@ -7,6 +7,7 @@
 #include "component/MenuDefineMenu.h"
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/SettingDialogs.h"
+#include "edit/EditService.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "effect/PaletteManager.h"
@@ -115,7 +116,8 @@ void EffectColorPreviewControl::swap() {
     const System::Color::Bytes b =
         System::Color::toBytes(owner->previousColor[0], owner->previousColor[1], owner->previousColor[2]);
     if (a.red == b.red && a.green == b.green && a.blue == b.blue) return;
-    Undo::UndoService* undo = System::Singleton<Undo::UndoService>::instance();
+    Edit::EditService* edit = editService();
+    Undo::UndoService* undo = edit ? edit->undoService : nullptr;
     // A target that left the scene is no target: the colours change places and nothing is recorded.
     const bool record = owner->validateTarget() && undo && !undo->isGroupOpen();
     if (record) {

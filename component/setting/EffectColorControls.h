@@ -9,6 +9,7 @@
 #include <string>
 
 #include "component/setting/ColorCircle.h"
+#include "edit/EditInstance.h"
 #include "media/ImageBuffer.h"
 #include "window/WindowControl.h"
 #include "window/control/AreaControl.h"
@@ -24,7 +25,7 @@ namespace Component {
 
 class EffectColorSettingComponent;
 
-class EffectColorPreviewControl : public Window::WindowControlRenderTarget {
+class EffectColorPreviewControl : public Window::WindowControlRenderTarget, public Edit::EditInstance {
 public:
     EffectColorPreviewControl(Window::WindowControlParent* parent, EffectColorSettingComponent* owner);
     void procMove() override;

@@ -20,7 +20,9 @@
 #include "component/setting/EffectColorSettingComponent.h"
 #include "component/setting/EffectItemColorControl.h"
 #include "component/setting/SettingDialogs.h"
+#include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectService.h"
@@ -1192,6 +1194,15 @@ TEST_F(ColorWindowInputTest, ThePreviewShowsTheWorkingColourWithTheEarlierOneInI
             EXPECT_EQ(at(sx + 3, cornerY), 0xc01030u);
             EXPECT_EQ(at(sx + 1, cornerY), 0xc01030u);
         }
+
+        // The swap is one step of the program's own history: undo gives the item the edited colour back and
+        // the window both of its colours.
+        ASSERT_EQ(w.preview.editService(), System::Singleton<Edit::EditService>::instance());
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item->red, 0xc0);
+        const auto bytes = [](const Component::ColorValue& c) { return System::Color::toBytes(c[0], c[1], c[2]); };
+        EXPECT_EQ(bytes(w.currentColor).red, 0xc0);
+        EXPECT_EQ(bytes(w.previousColor).red, 0x20);
     });
 }
 

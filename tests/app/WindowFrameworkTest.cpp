@@ -767,6 +767,61 @@ TEST_F(WindowFrameworkTest, ASeparatorDragEndsWhereItWasOnAReleaseOutsideOrALost
     });
 }
 
+// What the window shows, not only what the layout would draw: the press frames the panels on the line in
+// the focus colour at once, a drag step keeps them framed at their new places, and the release shows every
+// frame in the plain border again, without waiting for some later paint.
+TEST_F(WindowFrameworkTest, TheWindowShowsTheFocusFramesOfAHeldSeparatorUntilTheRelease) {
+    run([this] {
+        Window::WindowClient* explorer = windows->findClient(L"メディアエクスプローラー:1");
+        Window::WindowClient* preview = windows->findClient(L"プレビュー編集");
+        ASSERT_NE(explorer, nullptr);
+        ASSERT_NE(preview, nullptr);
+        const auto rgb = [this](const char* key) {
+            const Platform::Draw2d::SolidColorBrush* brush = nullptr;
+            using Set = Media::RenderTargetWindow::BrushSet;
+            for (std::size_t i = 0; i < Set::memberCount; ++i)
+                if (Set::members[i].index <= 0 && std::string(Set::members[i].key) == key)
+                    brush = dynamic_cast<const Platform::Draw2d::SolidColorBrush*>(&windows->brushSet.brush(i));
+            EXPECT_NE(brush, nullptr);
+            const Platform::Draw2d::Color c = brush ? brush->color() : Platform::Draw2d::Color{};
+            const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
+            return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+        };
+        const std::uint32_t focus = rgb("BorderFocus"), border = rgb("WindowBorder");
+        ASSERT_NE(focus, border);
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+            settle();
+        };
+        const int y = explorer->rect[1] + explorer->rect[3] / 2;
+        // The frames' left columns (one pixel left of each panel) and the explorer's right one, as shown.
+        const auto frames = [&] {
+            int w = 0, h = 0;
+            const std::vector<std::uint32_t> shown = Ui::Testing::shownWindowImage(mainWindow, &w, &h);
+            EXPECT_GT(h, y);
+            const auto at = [&](int x) {
+                return x >= 0 && x < w && y < h ? shown[std::size_t(y) * std::size_t(w) + std::size_t(x)] & 0xFFFFFFu
+                                                : 0u;
+            };
+            return std::array<std::uint32_t, 3>{at(explorer->rect[0] - 1), at(explorer->rect[0] + explorer->rect[2]),
+                                                at(preview->rect[0] - 1)};
+        };
+        using Frames = std::array<std::uint32_t, 3>;
+        const int x = explorer->rect[0] + explorer->rect[2] + 2;
+        mouse(Kind::Move, x, y, 0);
+        EXPECT_EQ(frames(), (Frames{border, border, border}));
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients.size(), 4u);
+        EXPECT_EQ(frames(), (Frames{focus, focus, focus}));
+        mouse(Kind::Move, x + 30, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(frames(), (Frames{focus, focus, focus}));
+        mouse(Kind::Release, x + 30, y, Ui::Testing::LeftButton);
+        EXPECT_TRUE(windows->separatorClients.empty());
+        EXPECT_EQ(frames(), (Frames{border, border, border}));
+    });
+}
+
 // Over the background the pointer shows the size cursor on a separator and the program's default cursor
 // elsewhere: the busy arrow while a playback runs, not the plain arrow.
 TEST_F(WindowFrameworkTest, TheBackgroundOffTheSeparatorsKeepsTheDefaultCursor) {

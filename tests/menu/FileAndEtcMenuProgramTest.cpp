@@ -542,19 +542,24 @@ TEST_F(BarMenuTest, TheEtcEntriesAreEnabledOpenTheirListsAndHaveNoShortcuts) {
         struct List {
             const wchar_t* title;
             std::vector<std::wstring> columns;
+            int minimumWidth;
         };
         const List lists[] = {
-            {L"プラグイン情報", {L"名前", L"プラグイン情報", L"種別"}},
-            {L"スクリプト情報", {L"名前", L"スクリプト情報", L"種別"}},
+            {L"プラグイン情報", {L"名前", L"プラグイン情報", L"種別"}, 900},
+            {L"スクリプト情報", {L"名前", L"スクリプト情報", L"種別"}, 900},
             // The package's key rides along with its row but is no column of its own.
-            {L"パッケージ情報", {L"名前", L"パッケージ情報", L"ファイル", L"日付"}},
+            {L"パッケージ情報", {L"名前", L"パッケージ情報", L"ファイル", L"日付"}, 1050},
         };
         for (const List& list : lists) {
             Ui::Testing::takeDialogs();
             bool listView = false;
+            int searchBoxes = 0;
+            int width = 0;
             std::vector<std::wstring> columns;
-            Ui::Testing::scriptDialogAnswer([&listView, &columns](Ui::ControlHandle dialog) {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                width = Ui::dialogGeometry(dialog).width;
                 for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) == Ui::ControlKind::Edit) ++searchBoxes;
                     if (Ui::kindOf(control) != Ui::ControlKind::ListView) continue;
                     listView = true;
                     for (int column = 0; column < Ui::listColumnCount(control); ++column)
@@ -566,6 +571,9 @@ TEST_F(BarMenuTest, TheEtcEntriesAreEnabledOpenTheirListsAndHaveNoShortcuts) {
             EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{list.title});
             EXPECT_TRUE(listView) << System::wideToUtf8(list.title);
             EXPECT_EQ(columns, list.columns) << System::wideToUtf8(list.title);
+            // Each list opens at least as wide as its columns together, with its search box.
+            EXPECT_GE(width, list.minimumWidth) << System::wideToUtf8(list.title);
+            EXPECT_EQ(searchBoxes, 1) << System::wideToUtf8(list.title);
         }
         EXPECT_TRUE(Ui::isWindow(mainWindow));
     });

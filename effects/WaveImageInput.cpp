@@ -152,8 +152,9 @@ WaveImageInput::Constants WaveImageInput::constantsFor(const Layout& layout, std
         c.res[0] = t;
         c.vol = displayGain(layout.volume, 0.01 * 0.00012207031);
     } else {
-        c.res[0] = layout.columns <= 0 ? w : layout.columns;
-        if (c.res[0] > t) c.res[0] = t;
+        // Automatic is one column a pixel, also past the frame's last sample (those columns lie at the
+        // middle, as silence); a count above the samples draws one column a sample.
+        c.res[0] = layout.columns <= 0 ? w : std::min(layout.columns, t);
         c.vol = displayGain(layout.volume, 0.01 * 0.25);
     }
     c.res[1] = layout.rows < 1 || layout.rows > h ? h : layout.rows;

@@ -196,11 +196,12 @@ TEST(WaveImageInputTest, SpectrumBarsGrowFromTheBottomOrTheMiddle) {
 
 TEST(WaveImageInputTest, ConstantsFollowTheItems) {
     std::uint32_t w = 0, h = 0;
-    // 横解像度 0 is one column a pixel, at most one a sample; 縦解像度 out of range is one row a pixel.
+    // 横解像度 0 is one column a pixel; 縦解像度 out of range is one row a pixel.
     auto c = WaveImageInput::constantsFor({.width = 100.5, .height = 40, .rows = 50}, 8000, w, h);
     EXPECT_EQ(w, 101u);
     EXPECT_EQ(c.res[0], 101);
     EXPECT_EQ(c.res[1], 40);
+    EXPECT_EQ(WaveImageInput::constantsFor({.width = 100}, 10, w, h).res[0], 100);
     EXPECT_FLOAT_EQ(c.vol, 0.25f);
     c = WaveImageInput::constantsFor({.width = 100, .height = 40, .columns = 30, .rowSpace = 20}, 10, w, h);
     EXPECT_EQ(c.res[0], 10);
@@ -403,6 +404,24 @@ TEST_F(WaveImageInputRender, AFilePlaysForwardsAndBackwards) {
     // Past the end of the file: no image at all.
     setNumber(*object, L"再生速度", 100, 0);
     EXPECT_TRUE(imagesMatch(renderFrame(70), backgroundImage(), kHalfRelative));
+}
+
+// 横解像度 0 draws one column a pixel even where the image is wider than the frame has samples (1600 at
+// 30 fps): the frame's middle shows columns past the last sample, which lie at the middle as silence, and
+// not the loud sound stretched over the whole width.
+TEST_F(WaveImageInputRender, AutomaticColumnsAreOneAPixelPastTheFramesSamples) {
+    auto object = scene().createEmptyObject(0, 0, 99);
+    object->effects.push_back(make(L"音声波形表示"));
+    object->effects.push_back(make(L"標準描画"));
+    refreshLanes();
+    auto& wave = dynamic_cast<WaveImageInput&>(*object->effects[0]);
+    wave.file.setPath(L"two.wav");
+    setNumber(*object, L"横幅", 4000, 0);
+    setNumber(*object, L"高さ", 10, 0);
+    const std::vector<float> o(kWidth, 0), l(kWidth, 1);
+    const Image middle = coverage({o, o, o, o, o, l, l, o, o, o});
+    // Frame 45 plays the loud second; the frame shows image columns 1968 to 2031.
+    EXPECT_TRUE(imagesMatch(renderFrame(45), placedOver(backgroundImage(), middle, 0, 13), kHalfRelative));
 }
 
 TEST_F(WaveImageInputRender, FileCommandsFitTheObjectToTheSound) {

@@ -465,16 +465,18 @@ void CommonPluginService::registerPlugin(const std::wstring& path) {
         if (std::exception_ptr error = std::exchange(registering().error, nullptr)) std::rethrow_exception(error);
     } catch (const std::exception& error) {
         registering().error = nullptr;
-        // The box's limit is in characters: cut as bytes, a text of non-ASCII characters would lose its end
-        // far earlier.
-        const std::wstring text =
-            System::formatLimited(Dialog::kTextLimit, std::wstring_view(L"Failed to register common plugin.\n\n%s"),
-                                  System::ansiToWide(error.what()));
-        if (hooks().showError)
-            hooks().showError(System::wideToUtf8(text));
-        else
-            Dialog::showErrorText(text);
+        showRegistrationError(L"Failed to register common plugin.", error, hooks().showError);
     }
+}
+
+void showRegistrationError(const wchar_t* heading, const std::exception& error,
+                           const std::function<void(const std::string& text)>& reporter) {
+    const std::wstring text = System::formatLimited(Dialog::kTextLimit, std::wstring_view(L"%s\n\n%s"), heading,
+                                                    System::ansiToWide(error.what()));
+    if (reporter)
+        reporter(System::wideToUtf8(text));
+    else
+        Dialog::showErrorText(text);
 }
 
 std::vector<ModuleListEntry> CommonPluginService::getModuleInfoList() const {

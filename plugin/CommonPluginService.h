@@ -67,6 +67,12 @@ struct CommonWindowClientRequest {
 // error during RegisterPlugin is kept and raised after RegisterPlugin returns, so the error dialog shows
 // its own text; later ones are logged.
 // Main thread only, except the guarded call and the edit handles (see their comments).
+// The box of a plug-in that failed to register: the heading, a blank line and the error's text, cut to the
+// box's limit in characters (cut as bytes, a text of non-ASCII characters would lose its end far earlier);
+// given to the reporter when there is one, else shown.
+void showRegistrationError(const wchar_t* heading, const std::exception& error,
+                           const std::function<void(const std::string& text)>& reporter);
+
 class CommonPluginService {
 public:
     // The code a C++ exception carries when it travels as a structured exception.

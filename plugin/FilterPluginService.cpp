@@ -42,15 +42,7 @@ void FilterPluginService::add(const std::function<std::shared_ptr<FilterPlugin>(
         System::Log::info(kRegisterPlace, L"register filter plugin [%s]", plugin->name);
         plugins_.push_back(std::move(plugin));
     } catch (const std::exception& error) {
-        // The box's limit is in characters: cut as bytes, a text of non-ASCII characters would lose its end
-        // far earlier.
-        const std::wstring text =
-            System::formatLimited(Dialog::kTextLimit, std::wstring_view(L"Failed to register filter plugin.\n\n%s"),
-                                  System::ansiToWide(error.what()));
-        if (errorReporter())
-            errorReporter()(System::wideToUtf8(text));
-        else
-            Dialog::showErrorText(text);
+        showRegistrationError(L"Failed to register filter plugin.", error, errorReporter());
     }
 }
 

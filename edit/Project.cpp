@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "edit/Scene.h"
+#include "edit/commands/EditDialogs.h"
+#include "edit/file/ProjectFile.h"
 #include "system/FileName.h"
 
 namespace Edit {
@@ -28,6 +30,16 @@ Project::~Project() {
     scenes.clear();
     displayHistory.clear();
     path.clear();
+}
+
+void Project::saveFile(const std::wstring& path) const { ProjectFile::saveFile(*this, path); }
+
+void Project::loadFile(const std::wstring& path) { ProjectFile::readFile(*this, path); }
+
+void Project::updateEffectItemFilePath(const std::wstring& newPath, const std::wstring& oldPath) {
+    // Asked at most once, before the first path that would change.
+    ProjectFile::updateEffectItemFilePath(*this, newPath, oldPath,
+                                          [] { return EditDialogs::confirm(ProjectFile::kMovedPathQuestion, true); });
 }
 
 bool Project::namesFile(const std::wstring& path) {

@@ -61,6 +61,19 @@ public:
     // The scene goes right after the reference (last without one).
     void moveSceneAfter(Scene& scene, const Scene* reference);
 
+    // The project file (see Edit::ProjectFile for the format). saveFile writes the whole project to the
+    // path and only reads the model; a failure of the file layer is thrown and the file on disk stays as it
+    // was. loadFile reads the file into this project, which the caller has emptied before: an error that
+    // aborts the load is thrown and leaves part of the file read, for the caller to empty again; objects
+    // that cannot be read are skipped and reported by one posted error dialog.
+    void saveFile(const std::wstring& path) const;
+    void loadFile(const std::wstring& path);
+    // After the project was opened from another folder than oldPath names: the media paths of its effects
+    // that lie below the old folder and name no existing file move below the folder of newPath. The user
+    // is asked once, before the first change (OK and Cancel, warning icon); any answer but OK changes
+    // nothing more.
+    void updateEffectItemFilePath(const std::wstring& newPath, const std::wstring& oldPath);
+
     std::wstring path;
     std::uint32_t displaySceneId = 0;
     std::uint32_t previewSceneId = 0;

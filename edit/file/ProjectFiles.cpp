@@ -1,8 +1,7 @@
 #include "edit/file/ProjectFiles.h"
 
+#include "edit/Project.h"
 #include "edit/Scene.h"
-#include "edit/commands/EditDialogs.h"
-#include "edit/file/ProjectFile.h"
 #include "edit/file/SceneFile.h"
 
 namespace Edit {
@@ -13,8 +12,8 @@ const std::wstring kProjectFileFilter = L"ProjectFile (*.mbp2)\0*.mbp2\0AllFile 
 const std::wstring kSceneFileFilter = L"SceneFile (*.scene)\0*.scene\0AllFile (*.*)\0*.*\0\0"s;
 
 ProjectFiles::ProjectFiles()
-    : loadFile([](Project& project, const std::wstring& path) { ProjectFile::readFile(project, path); }),
-      saveFile([](const Project& project, const std::wstring& path) { ProjectFile::saveFile(project, path); }),
+    : loadFile([](Project& project, const std::wstring& path) { project.loadFile(path); }),
+      saveFile([](const Project& project, const std::wstring& path) { project.saveFile(path); }),
       loadSceneFile([](const std::wstring& path, const std::shared_ptr<Scene>& scene) {
           SceneFile::loadSceneFile(path, *scene);
       }),
@@ -22,9 +21,7 @@ ProjectFiles::ProjectFiles()
           SceneFile::saveSceneFile(path, *scene);
       }),
       updateEffectItemFilePath([](Project& project, const std::wstring& newPath, const std::wstring& oldPath) {
-          // Asked at most once, before the first path that would change.
-          ProjectFile::updateEffectItemFilePath(
-              project, newPath, oldPath, [] { return EditDialogs::confirm(ProjectFile::kMovedPathQuestion, true); });
+          project.updateEffectItemFilePath(newPath, oldPath);
       }) {}
 
 }  // namespace Edit

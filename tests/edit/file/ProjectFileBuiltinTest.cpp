@@ -437,6 +437,50 @@ TEST_F(ProjectFileBuiltin, TheMovedMediaQuestionIsTheProgramsOwnBox) {
     Platform::Ui::Testing::reset();
 }
 
+// The project's own file operations: it writes itself, a fresh project reads the file back, and when it was
+// opened from another folder it asks once with the program's box and moves its missing media there.
+TEST_F(ProjectFileBuiltin, TheProjectSavesLoadsAndMovesItsMediaByItsOwnOperations) {
+    using Platform::Ui::MessageBoxResult;
+    const std::wstring oldFolder = wide(dir->path() / "own-before") + L"/";
+    const std::wstring newFolder = wide(dir->path() / "own-after") + L"/";
+    std::filesystem::create_directories(dir->path() / "own-after");
+    {
+        Edit::Project project;
+        project.path = oldFolder + L"p.mbp2";
+        Edit::Scene& scene = *project.findOrCreateScene(0);
+        auto object = scene.createObject(L"画像ファイル", 0, 0, 9);
+        for (Effect::EffectItem* item : object->effects[0]->items)
+            if (item->getFilePath()) item->setFilePath((oldFolder + L"gone.png").c_str());
+        scene.updateLayerLanes();
+        project.saveFile(newFolder + L"p.mbp2");
+    }
+    Edit::Project read;
+    read.loadFile(newFolder + L"p.mbp2");
+    EXPECT_EQ(read.path, oldFolder + L"p.mbp2");
+    const std::shared_ptr<Edit::Scene> scene = read.findScene(0);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->getLayerLane(0).objects.size(), 1u);
+    const Effect::EffectItem* file = nullptr;
+    for (Effect::EffectItem* item : scene->getLayerLane(0).objects[0]->effects[0]->items)
+        if (item->getFilePath()) file = item;
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::wstring(file->getFilePath()), oldFolder + L"gone.png");
+
+    for (const MessageBoxResult answer : {MessageBoxResult::Cancel, MessageBoxResult::Ok}) {
+        SCOPED_TRACE(answer == MessageBoxResult::Ok ? "OK" : "Cancel");
+        Platform::Ui::Testing::reset();
+        Platform::Ui::Testing::scriptMessageBoxAnswer(answer);
+        read.updateEffectItemFilePath(newFolder + L"p.mbp2", oldFolder + L"p.mbp2");
+        const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.text, Edit::ProjectFile::kMovedPathQuestion);
+        EXPECT_EQ(std::wstring(file->getFilePath()),
+                  (answer == MessageBoxResult::Ok ? newFolder : oldFolder) + L"gone.png");
+    }
+    Platform::Ui::Testing::reset();
+}
+
 // A project folder moved as a whole and opened by the program's open command: the file is read with the
 // program's own format, the one question comes up, and the missing media follow the file to its new folder.
 TEST_F(ProjectFileBuiltin, OpeningAMovedProjectMovesItsMissingMediaAlong) {

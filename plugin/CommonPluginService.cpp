@@ -35,8 +35,8 @@ namespace {
 
 // The fault record of an exception that escaped a guarded call. The exception is gone by now; the module
 // that defines its type stands for the raising routine.
-System::Exception::FaultRecord escapedFault(std::exception_ptr escaped) {
-    System::Exception::FaultRecord fault;
+System::Exception::FaultInfo escapedFault(std::exception_ptr escaped) {
+    System::Exception::FaultInfo fault;
     const void* where = nullptr;
     if (escaped) {
         try {

@@ -144,7 +144,7 @@ Lua::lua_State* LuaBase::getImmediateLuaState() {
 void LuaBase::closeFaulted(Lua::lua_State* L) {
     if (!L) return;
     auto body = [this, L] { ScriptLimits::close(*this, L); };
-    System::Exception::FaultRecord fault;
+    System::Exception::FaultInfo fault;
     // A state that faults again while closing is left as it is.
     System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                   System::Exception::Detail::bodyAddress(body), fault);
@@ -197,7 +197,7 @@ double LuaBase::executeScript(const std::string& chunk) {
         ScriptLimits::ProtectedCall refusable(*this, L);
         result = lua_pcall(L, 0, 1, 0);
     };
-    System::Exception::FaultRecord fault;
+    System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                       System::Exception::Detail::bodyAddress(body), fault)) {
         closeFaulted(immediate_);

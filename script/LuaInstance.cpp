@@ -215,7 +215,7 @@ int LuaInstance::protectedCall(int results, const char* place) {
         ScriptLimits::ProtectedCall refusable(m, L);
         result = m.lua_pcall(L, 0, results, 0);
     };
-    System::Exception::FaultRecord fault;
+    System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                       System::Exception::Detail::bodyAddress(body), fault)) {
         dropFaultedState();
@@ -231,7 +231,7 @@ int LuaInstance::protectedCall(int results, const char* place) {
     return result;
 }
 
-void LuaInstance::failAfterFault(Lua::lua_State* L, const System::Exception::FaultRecord& fault) {
+void LuaInstance::failAfterFault(Lua::lua_State* L, const System::Exception::FaultInfo& fault) {
     if (!fault_) fault_ = fault;
     dropAfterRun_ = true;
     ScriptLimits::faultRun(module(), L);

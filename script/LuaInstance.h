@@ -56,7 +56,7 @@ public:
     // After a fault caught inside a call the engine made (a script module): the run fails with the fault
     // however the script goes on (its own pcall included), then the state goes as above.
     // L: the state (or thread of it) the call came from.
-    void failAfterFault(Lua::lua_State* L, const System::Exception::FaultRecord& fault);
+    void failAfterFault(Lua::lua_State* L, const System::Exception::FaultInfo& fault);
 
 private:
     void setPackagePath();
@@ -78,7 +78,7 @@ private:
     bool locked_ = false;
     bool dropAfterRun_ = false;
     // The first fault caught inside a call of this run.
-    std::optional<System::Exception::FaultRecord> fault_;
+    std::optional<System::Exception::FaultInfo> fault_;
     ScriptPluginInstance* previousInstance_ = nullptr;
     const LuaModule* previousModule_ = nullptr;
 };

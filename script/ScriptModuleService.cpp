@@ -287,7 +287,7 @@ int callModuleFunction(Lua::lua_State* L) {
     if (!function || !function->func) throw LuaBoundary::ScriptError("undefine function");
     int results = 0;
     std::string error;
-    System::Exception::FaultRecord fault;
+    System::Exception::FaultInfo fault;
     bool faulted = false;
     {
         // The call state of an outer call (a metamethod that a field read ran may call a module function

@@ -167,7 +167,7 @@ std::string evaluate(LuaInstance& instance, const Deferred& item) {
         ScriptLimits::ProtectedCall refusable(m, L);
         result = m.lua_pcall(L, 0, 1, 0);
     };
-    System::Exception::FaultRecord fault;
+    System::Exception::FaultInfo fault;
     if (System::Exception::runGuarded(&System::Exception::Detail::callBody<decltype(body)>,
                                       System::Exception::Detail::bodyAddress(body), fault)) {
         instance.dropFaultedState();

@@ -87,14 +87,14 @@ Error fromMessage(const char* place, const char* message, const std::string& not
 
 std::string noteText(const std::wstring& note) { return toAnsiString(note); }
 
-Error fromStructuredException(const char* call, const char* place, const FaultRecord& fault) {
+Error fromStructuredException(const char* call, const char* place, const FaultInfo& fault) {
     Log::error(kLogPlace, "%s() structured exception in %s() [Code: 0x%08X Address: 0x%p Module: %s]", call, place,
                fault.code, fault.address, fault.module);
     return build("%s() structured exception\n\n[Note]\nCode: 0x%08X\nAddress 0x%p\nModule: %s\n\n[Place]\n%s()", call,
                  fault.code, fault.address, fault.module, place);
 }
 
-Error fromPluginStructuredException(const char* call, const char* place, const FaultRecord& fault,
+Error fromPluginStructuredException(const char* call, const char* place, const FaultInfo& fault,
                                     const std::wstring& pluginName) {
     const std::string plugin = toAnsiString(pluginName);
     Log::error(kLogPlace, "%s() structured exception in %s() [Code: 0x%08X Address: 0x%p Module: %s Plugin: %s]", call,
@@ -104,7 +104,7 @@ Error fromPluginStructuredException(const char* call, const char* place, const F
         call, fault.code, fault.address, fault.module, place, plugin);
 }
 
-bool findFaultModule(std::uint32_t code, const void* address, FaultRecord& fault) {
+bool findFaultModule(std::uint32_t code, const void* address, FaultInfo& fault) {
     fault.code = code;
     fault.address = address;
     const std::string module = Platform::Os::CrashGuard::moduleFileName(address);
@@ -114,7 +114,7 @@ bool findFaultModule(std::uint32_t code, const void* address, FaultRecord& fault
     return true;
 }
 
-bool runGuarded(void (*body)(void* context), void* context, FaultRecord& fault) {
+bool runGuarded(void (*body)(void* context), void* context, FaultInfo& fault) {
     Platform::Os::CrashRecord record;
     if (Platform::Os::CrashGuard::run(body, context, record)) return false;
     findFaultModule(record.code, record.address, fault);

@@ -24,7 +24,7 @@ using Error = std::runtime_error;
 
 inline constexpr std::size_t kTextLimit = 1023;
 
-struct FaultRecord {
+struct FaultInfo {
     const void* address = nullptr;
     std::uint32_t code = 0;  // Windows-style code of the fault, e.g. 0xC0000005 for an access violation
     char module[256] = {};   // file name of the module holding the address, or "unknown"
@@ -46,8 +46,8 @@ std::int32_t hresultFromError(std::int32_t error);
 // note may be null: the [Note] part is then left out.
 [[nodiscard]] Error fromMessage(const char* place, const char* message, const char* note);
 [[nodiscard]] Error fromMessage(const char* place, const char* message, const std::string& note);
-[[nodiscard]] Error fromStructuredException(const char* call, const char* place, const FaultRecord& fault);
-[[nodiscard]] Error fromPluginStructuredException(const char* call, const char* place, const FaultRecord& fault,
+[[nodiscard]] Error fromStructuredException(const char* call, const char* place, const FaultInfo& fault);
+[[nodiscard]] Error fromPluginStructuredException(const char* call, const char* place, const FaultInfo& fault,
                                                   const std::wstring& pluginName);
 
 // An error's text as a user reads it in a box: the message, then the note's lines, without the place and
@@ -68,10 +68,10 @@ template <typename... A>
 
 // The filter of a guarded call: fills fault with the code, the address and the file name of the module
 // that holds the address ("unknown" when none does). Always true: the handler is to run.
-bool findFaultModule(std::uint32_t code, const void* address, FaultRecord& fault);
+bool findFaultModule(std::uint32_t code, const void* address, FaultInfo& fault);
 
 // Runs body(context) inside the crash guard; true with fault filled when it faulted.
-bool runGuarded(void (*body)(void* context), void* context, FaultRecord& fault);
+bool runGuarded(void (*body)(void* context), void* context, FaultInfo& fault);
 
 namespace Detail {
 template <typename F>
@@ -89,7 +89,7 @@ void* bodyAddress(F& body) {
 // not fault copies nothing, allocates nothing and makes no system call.
 template <typename F>
 void guardedCall(const char* call, const char* place, F&& body) {
-    FaultRecord fault;
+    FaultInfo fault;
     if (runGuarded(&Detail::callBody<std::remove_reference_t<F>>, Detail::bodyAddress(body), fault))
         throw fromStructuredException(call, place, fault);
 }
@@ -97,7 +97,7 @@ void guardedCall(const char* call, const char* place, F&& body) {
 // fromPluginStructuredException(call, place, fault, pluginName).
 template <typename F>
 void guardedPluginCall(const char* call, const char* place, const std::wstring& pluginName, F&& body) {
-    FaultRecord fault;
+    FaultInfo fault;
     if (runGuarded(&Detail::callBody<std::remove_reference_t<F>>, Detail::bodyAddress(body), fault))
         throw fromPluginStructuredException(call, place, fault, pluginName);
 }

@@ -853,3 +853,30 @@ TEST_F(LayerSettingPanelTest, APanelBuiltWithALanguageShowsItsLabelsAndLayerName
         EXPECT_EQ(label(LayerSettingComponent::kBalance), L"Pan");
     });
 }
+
+// A panel built anew replaces its old records: it is in each of its lists once, after the panels that
+// stayed, and a layer event raised afterwards reaches the new panel.
+TEST_F(LayerSettingPanelTest, APanelBuiltAnewIsRegisteredOnceInEachListAfterThoseThatStayed) {
+    runWithPanel([this] {
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        ASSERT_NE(events, nullptr);
+        panel->recreateClient();
+        panel = System::Singleton<LayerSettingComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        Event::EventInstance* mine = panel;
+        const auto check = [&](const std::vector<Event::EventInstance*>& owners, const char* list) {
+            SCOPED_TRACE(list);
+            EXPECT_EQ(std::count(owners.begin(), owners.end(), mine), 1);
+            ASSERT_FALSE(owners.empty());
+            EXPECT_EQ(owners.back(), mine) << "the panels that stayed come first";
+            EXPECT_GT(owners.size(), 1u) << "the timeline stayed in the list";
+        };
+        check(events->owners(events->changeLayerHandlers), "layer");
+        check(events->owners(events->updateLayerHandlers), "layer settings");
+        check(events->owners(events->changeSceneHandlers), "scene");
+
+        lane(0).x = 37;
+        events->callListeners(events->updateLayerHandlers);
+        EXPECT_EQ(panel->sliders[LayerSettingComponent::kX]->getValue(), 37.0);
+    });
+}

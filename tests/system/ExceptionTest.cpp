@@ -12,7 +12,7 @@
 namespace {
 
 using System::Exception::Error;
-using System::Exception::FaultRecord;
+using System::Exception::FaultInfo;
 
 struct BuilderCase {
     const char* name;
@@ -21,8 +21,8 @@ struct BuilderCase {
     const char* text;
 };
 
-FaultRecord sampleFault() {
-    FaultRecord fault;
+FaultInfo sampleFault() {
+    FaultInfo fault;
     fault.code = 0xC0000005;
     fault.address = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(0x7FF612345678));
     std::snprintf(fault.module, sizeof fault.module, "%s", "plugin.mbf2");
@@ -185,7 +185,7 @@ TEST(ExceptionTest, LongTextsAreCutTo1023Bytes) {
 }
 
 TEST(ExceptionTest, FaultModuleIsFoundOrUnknown) {
-    FaultRecord fault;
+    FaultInfo fault;
     EXPECT_TRUE(System::Exception::findFaultModule(0xC0000094, reinterpret_cast<const void*>(&sampleFault), fault));
     EXPECT_EQ(fault.code, 0xC0000094u);
     EXPECT_EQ(fault.address, reinterpret_cast<const void*>(&sampleFault));

@@ -1,5 +1,7 @@
 // The installed program with the script files it ships: both engines register, every default entry becomes
-// an effect or a mode under its menu label, and a shipped script filter runs on the default engine.
+// an effect or a mode under its menu label, and a shipped script filter runs on the default engine. Trusted
+// files of the script folder register under their labels, and "キャッシュを破棄" chosen from the menu bar
+// gives them their files' new texts while a file added meanwhile is only offered to the trust dialog.
 #include "ProgramFixture.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -7,6 +9,7 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementDefine.h"
 #include "effects/ScriptEffectKinds.h"
+#include "menu/dialog/ConfirmTrustModule.h"
 
 namespace {
 
@@ -77,6 +80,73 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
                   effects.end())
             << name;
     EXPECT_FALSE(scriptException);
+    EXPECT_TRUE(everyServiceReleased());
+}
+
+// The entry of the menu bar at a path of labels ("編集/キャッシュを破棄"), shortcut texts left aside.
+const Window::MenuEntry* barEntry(const Window::MenuModel& model, const std::wstring& path) {
+    const std::size_t slash = path.find(L'/');
+    const std::wstring head = path.substr(0, slash);
+    for (const Window::MenuEntry& entry : model.entries) {
+        if (entry.type == Window::MenuEntry::Type::kSeparator) continue;
+        if (entry.text.substr(0, entry.text.find(L'\t')) != head) continue;
+        if (slash == std::wstring::npos) return &entry;
+        return entry.subMenu ? barEntry(*entry.subMenu, path.substr(slash + 1)) : nullptr;
+    }
+    return nullptr;
+}
+
+TEST_F(ProgramLifecycleTest, TrustedScriptsRegisterAndTheDiscardCacheCommandGivesThemTheirNewTexts) {
+    dir.write("data/Script/tools/t.anm2", "x=5\n");
+    dir.write("data/Script/a.anm2", "--information:new\nx=2\n");
+    dir.write("data/Script/a.anm", "x=1\n");
+    dir.write("data/Script/rm.tra2", "return 1\n");
+    dir.write("data/module.ini",
+              "[a.anm2]\r\ntrust=1\r\n[a.anm]\r\ntrust=1\r\n[rm.tra2]\r\ntrust=1\r\n[tools\\t.anm2]\r\ntrust=1\r\n");
+    std::wstring toolsLabel, rootLabel, rootInformation, modeLabel = L"(none)", refreshedText;
+    std::vector<std::wstring> startDialogs, refreshDialogs, startBoxes;
+    bool chosen = false, laterRegistered = true;
+    Probe::begin = [&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        startDialogs = Platform::Ui::Testing::takeDialogs();
+        for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) startBoxes.push_back(box.request.text);
+        toolsLabel = registry->findEffect(L"t").label.value();
+        rootLabel = registry->findEffect(L"a").label.value();
+        rootInformation =
+            dynamic_cast<Effect::ScriptEffect&>(*registry->findEffect(L"a").prototype).resource->information;
+        if (Effect::MovementDefine* mode = registry->tryFindMovement(L"rm")) modeLabel = mode->label.value();
+
+        dir.write("data/Script/tools/t.anm2", "x=50\n");
+        dir.write("data/Script/later.anm2", "x=7\n");
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.refresh();
+        const Window::MenuEntry* discard = barEntry(windows.model(), L"編集/キャッシュを破棄");
+        ASSERT_NE(discard, nullptr);
+        chosen = windows.runCommand(discard->id);  // the unattended trust dialog is refused
+        refreshDialogs = Platform::Ui::Testing::takeDialogs();
+        laterRegistered = registry->tryFindEffect(L"later") != nullptr;
+        refreshedText = System::utf8ToWide(
+            dynamic_cast<Effect::ScriptEffect&>(*registry->findEffect(L"t").prototype).resource->text);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    // Known files ask nothing; the older twin of a.anm2 is refused with the duplicate box.
+    EXPECT_TRUE(startDialogs.empty());
+    EXPECT_EQ(std::count_if(startBoxes.begin(), startBoxes.end(),
+                            [](const std::wstring& text) {
+                                return text.starts_with(L"Failed to register effect. [a]\n\n") &&
+                                       text.ends_with(L"Duplicate effects with the same key exist.");
+                            }),
+              1);
+    EXPECT_EQ(rootInformation, L"new");
+    EXPECT_EQ(toolsLabel, L"tools");
+    EXPECT_EQ(rootLabel, L"アニメーション効果");
+    EXPECT_EQ(modeLabel, L"");
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(refreshDialogs, std::vector<std::wstring>{Dialog::ConfirmTrustModule::kTrustTitle});
+    EXPECT_FALSE(laterRegistered);
+    EXPECT_EQ(refreshedText, L"x=50\n");
     EXPECT_TRUE(everyServiceReleased());
 }
 

@@ -130,6 +130,10 @@ TEST_F(GpuBufferTest, RegionCopyCloneAndResize) {
         for (std::uint32_t x = 0; x < 2; ++x) std::memcpy(expected.at(x, y), source.at(x + 1, y + 1), 16);
     }
     EXPECT_TRUE(imagesMatch(readImage(region), expected, kHalfAbsolute)) << "region";
+    // A target wider or taller than the box reaches is left as it is.
+    auto larger = makeBuffer(filled(4, 4, 1, 1, 1, 1));
+    larger->copyRegionFrom(*buffer, 1, 1, 2, 2);
+    EXPECT_TRUE(imagesMatch(readImage(*larger), filled(4, 4, 1, 1, 1, 1), kHalfAbsolute)) << "larger target";
 
     EXPECT_TRUE(imagesMatch(readImage(*buffer->clone()), source, kHalfAbsolute)) << "clone";
 

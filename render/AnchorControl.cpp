@@ -160,8 +160,9 @@ Media::ComResource<Draw2d::Bitmap>* AnchorControl::imageResource(Media::RenderTa
     return image < 5 ? pictures[image] : nullptr;
 }
 
-const Draw2d::Bitmap& AnchorControl::getImageBitmap(std::uint32_t image) {
-    Media::ComResource<Draw2d::Bitmap>* picture = icons ? imageResource(*icons, image) : nullptr;
+const Draw2d::Bitmap& AnchorItem::getImageBitmap(const AnchorControl& control, std::uint32_t image) {
+    Media::ComResource<Draw2d::Bitmap>* picture =
+        control.icons ? AnchorControl::imageResource(*control.icons, image) : nullptr;
     if (!picture)
         throw System::Exception::fromMessage("Anchor::AnchorItem::getImageBitmap", "invalid anchor image", nullptr);
     return *picture->createResource();
@@ -275,12 +276,13 @@ void drawPolygon(Media::RenderTarget& render, const AnchorItem& item, float ox, 
 
 }  // namespace
 
-void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, const Draw2d::Brush& brush, float width,
-                         const Draw2d::StrokeStyle* strokeStyle, bool focused) {
+void AnchorItem::draw(AnchorControl& control, Media::RenderTarget& render, const AnchorItem& item,
+                      const Draw2d::Brush& brush, float width, const Draw2d::StrokeStyle* strokeStyle, bool focused) {
     if (item.screen.size() < pointsNeeded(item.kind)) return;
-    const Draw2d::Brush& edge = *brushes->AnchorEdge.createResource();
-    const ItemPainter p{*render.target, item, static_cast<float>(originX + render.origin.x),
-                        static_cast<float>(originY + render.origin.y), edge};
+    Media::RenderTargetWindow::BrushSet& brushes = *control.brushes;
+    const Draw2d::Brush& edge = *brushes.AnchorEdge.createResource();
+    const ItemPainter p{*render.target, item, static_cast<float>(control.originX + render.origin.x),
+                        static_cast<float>(control.originY + render.origin.y), edge};
     if (const float r = ringRadius(item.kind); r > 0) {
         p.ring(edge, r, width + 0.6f, nullptr);
         p.ring(brush, r, width, strokeStyle);
@@ -293,7 +295,7 @@ void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, co
                 p.target.drawRectangle(rect, edge, 3.0f);
                 p.target.drawRectangle(rect, brush, 2.4f);
             } else {
-                p.target.drawBitmap(getImageBitmap(item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
+                p.target.drawBitmap(getImageBitmap(control, item.image), &rect, 1.0f, Draw2d::Interpolation::Linear);
             }
             return;
         }
@@ -308,18 +310,18 @@ void AnchorControl::draw(Media::RenderTarget& render, const AnchorItem& item, co
         case AnchorKind::kCornerHandle:
             return p.corner(brush, width, focused);
         case AnchorKind::kPolygon:
-            return drawPolygon(render, item, static_cast<float>(originX), static_cast<float>(originY), edge, brush,
-                               width, strokeStyle);
+            return drawPolygon(render, item, static_cast<float>(control.originX), static_cast<float>(control.originY),
+                               edge, brush, width, strokeStyle);
         case AnchorKind::kColorPath:
             return p.colourPath(width, strokeStyle);
         case AnchorKind::kPath:
-            return p.segments(edge, 3.0f, *brushes->AnchorLine.createResource(), 2.4f, nullptr);
+            return p.segments(edge, 3.0f, *brushes.AnchorLine.createResource(), 2.4f, nullptr);
         case AnchorKind::kPathPoint:
             p.disc(edge, 0, 3.3f);
             p.disc(brush, 0, 3.0f);
             return;
         case AnchorKind::kGuideLine:
-            p.target.drawLine(p.at(0), p.at(1), *brushes->GridLine.createResource(), 1.0f);
+            p.target.drawLine(p.at(0), p.at(1), *brushes.GridLine.createResource(), 1.0f);
             return;
         default:
             return;
@@ -366,7 +368,7 @@ void AnchorControl::drawAnchors(Media::RenderTarget& render) {
         auto drawSafely = [&](const AnchorItem& item, const Draw2d::Brush& brush, float width,
                               const Draw2d::StrokeStyle* style, bool focused) {
             try {
-                draw(render, item, brush, width, style, focused);
+                AnchorItem::draw(*this, render, item, brush, width, style, focused);
             } catch (const std::exception& e) {
                 System::Log::warn("Component::PreviewVideoControl::drawAnchors", "%s", e.what());
             }

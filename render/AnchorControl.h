@@ -104,10 +104,6 @@ public:
     bool setFocusAnchor(AnchorItem* item);
     // Draws the list inside one drawing scope of the target, clipped to the target's rectangle.
     void drawAnchors(Media::RenderTarget& render);
-    // One record; throws for an icon number outside 0 to 4 ("invalid anchor image").
-    void draw(Media::RenderTarget& render, const AnchorItem& item, const Media::Draw2d::Brush& brush, float width,
-              const Media::Draw2d::StrokeStyle* strokeStyle, bool focused);
-    const Media::Draw2d::Bitmap& getImageBitmap(std::uint32_t image);
     // The icon of an icon button's image number, or null for none.
     static Media::ComResource<Media::Draw2d::Bitmap>* imageResource(Media::RenderTargetWindow::BitmapSet& icons,
                                                                     std::uint32_t image);

@@ -27,8 +27,18 @@ class Object;
 namespace Effect {
 class EffectBase;
 }
+namespace Media {
+class RenderTarget;
+}
+namespace Platform::Draw2d {
+class Bitmap;
+class Brush;
+class StrokeStyle;
+}  // namespace Platform::Draw2d
 
 namespace Anchor {
+
+class AnchorControl;
 
 namespace AnchorKind {
 inline constexpr std::uint32_t kIconButton = 1;
@@ -136,6 +146,14 @@ struct AnchorItem {
     void updateScreenShape(float centreX, float centreY, float scaleX, float scaleY);
     // Whether the pixel (x, y), in the space of the screen points, hits the record.
     bool hitTest(std::int32_t x, std::int32_t y) const;
+
+    // Draws one record over the control's frame, at its screen points moved by the control's drawing
+    // origin; throws for an icon number outside 0 to 4 ("invalid anchor image").
+    static void draw(AnchorControl& control, Media::RenderTarget& render, const AnchorItem& item,
+                     const Platform::Draw2d::Brush& brush, float width,
+                     const Platform::Draw2d::StrokeStyle* strokeStyle, bool focused);
+    // The control's icon picture of an icon button's image number.
+    static const Platform::Draw2d::Bitmap& getImageBitmap(const AnchorControl& control, std::uint32_t image);
 };
 
 class AnchorList {

@@ -424,7 +424,7 @@ TEST_F(AnchorDrawingTest, AnUndrawableIconIsLoggedAndSkipped) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].message.find("invalid anchor image"), std::string::npos) << warnings[0].message;
     EXPECT_TRUE(near(at(32, 8), 255, 0, 255)) << "the rest is still drawn";
-    EXPECT_THROW(control.getImageBitmap(5), std::exception);
+    EXPECT_THROW(AnchorItem::getImageBitmap(control, 5), std::exception);
 }
 
 TEST_F(AnchorDrawingTest, TheCameraIconShowsTheViewModesColour) {

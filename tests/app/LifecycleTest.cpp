@@ -21,6 +21,7 @@
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/commands/ProjectCommands.h"
+#include "media/Direct3DService.h"
 #include "menu/MainMenu.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
@@ -842,6 +843,51 @@ TEST_F(ProgramLifecycleTest, UserSettingsFilesOverrideOnlyTheirKeysAndTheFirstEx
     EXPECT_EQ(edit.findValue("ProjectAudioRate").text.str(), "44100");
     EXPECT_EQ(edit.findValue("TempoBeatPerMinute").text.str(), "120.000000");
     EXPECT_EQ(edit.findValue("GridX").text.str(), "16,-16");
+}
+
+// The GPU service's "Direct3D" group: the values of the user's mobrix2.ini are what the running program
+// holds, and the exit writes all five back, those it was given unchanged.
+TEST_F(ProgramLifecycleTest, TheGpuGroupIsReadFromTheSettingsFileAndWrittenBackWhole) {
+    dir.write("data/mobrix2.ini",
+              "[Direct3D]\r\nMultiSampleCount=4\r\nMaxAnisotropy=2\r\nHighDpiMode=0\r\nOutputYUVColorRange=1\r\n");
+    struct Seen {
+        bool begun = false;
+        std::int32_t samples = 0, anisotropy = 0, dpi = 0, range = 0;
+        std::wstring space = L"unset";
+        std::uint32_t sampleCount = 0, sampleQuality = 9;
+    } seen;
+    Probe::begin = [&] {
+        const Media::Direct3DService* gpu = Media::Direct3DService::instance();
+        ASSERT_NE(gpu, nullptr);
+        seen = {true,
+                gpu->multiSampleCount.value(),
+                gpu->maxAnisotropy.value(),
+                gpu->highDpiMode.value(),
+                gpu->outputYUVColorRange.value(),
+                gpu->outputYUVColorSpace.value(),
+                gpu->frameSampleDesc.count,
+                gpu->frameSampleDesc.quality};
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(seen.begun);
+    EXPECT_EQ(seen.samples, 4);
+    EXPECT_EQ(seen.anisotropy, 2);
+    EXPECT_EQ(seen.dpi, 0);
+    EXPECT_EQ(seen.range, 1);
+    EXPECT_EQ(seen.space, L"");
+    // The sample count of the frames stays 1 whatever the group asks for.
+    EXPECT_EQ(seen.sampleCount, 1u);
+    EXPECT_EQ(seen.sampleQuality, 0u);
+
+    System::IniFile ini;
+    ini.loadFile((dir.path() / "data" / "mobrix2.ini").wstring(), false, false);
+    const System::IniFile::SectionRef gpu = ini.getSection("Direct3D");
+    EXPECT_EQ(gpu.findValue("MultiSampleCount").text.str(), "4");
+    EXPECT_EQ(gpu.findValue("MaxAnisotropy").text.str(), "2");
+    EXPECT_EQ(gpu.findValue("HighDpiMode").text.str(), "0");
+    EXPECT_EQ(gpu.findValue("OutputYUVColorRange").text.str(), "1");
+    EXPECT_TRUE(gpu.contains("OutputYUVColorSpace"));
 }
 
 TEST_F(ProgramLifecycleTest, SettingsFailureShowsTheIniErrorAndHoldsNothing) {

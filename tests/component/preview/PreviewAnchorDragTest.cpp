@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PreviewEditProgramFixture.h"
@@ -762,6 +763,54 @@ TEST_F(PreviewAnchorDragTest, KeypadKeysDuringADragGoToTheEffect) {
         EXPECT_DOUBLE_EQ(item(object, L"Y"), -1.0);
         EXPECT_GT(item(object, L"拡大率"), zoom);
         EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// Each of the eight keypad keys, pressed while the object is held, changes its one item by the edit
+// setting's step: the digits move, + and − zoom, * and / turn.
+TEST_F(PreviewAnchorDragTest, EveryKeypadKeyDuringADragStepsItsItem) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        noDoubleClicks();
+        std::shared_ptr<Edit::Object> object;
+        int x = 0, y = 0;
+        ASSERT_NE(shownFigure(object, x, y), nullptr);
+        const Edit::EditOptions& options = edit->options();
+        const double move = options.mediaMoveDelta.value(), zoom = options.mediaZoomDelta.value(),
+                     turn = options.mediaRotateDelta.value();
+        ASSERT_NE(move, 0);
+        ASSERT_NE(zoom, 0);
+        ASSERT_NE(turn, 0);
+        const struct {
+            int qtKey;
+            const wchar_t* text;
+            const wchar_t* item;
+            double change;
+        } rows[] = {
+            {'2', L"2", L"Y", move},       {'4', L"4", L"X", -move},       {'6', L"6", L"X", move},
+            {'8', L"8", L"Y", -move},      {'*', L"*", L"Z軸回転", turn},  {'+', L"+", L"拡大率", zoom},
+            {'-', L"-", L"拡大率", -zoom}, {'/', L"/", L"Z軸回転", -turn},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(System::wideToUtf8(row.text));
+            const double before[3] = {item(object, L"X"), item(object, L"Y"), item(object, L"Z軸回転")};
+            const double zoomBefore = item(object, L"拡大率");
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Press, x, y, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendKeyEvent(mainWindow, true, row.qtKey, Ui::Testing::KeypadModifier, row.text, false);
+            Ui::Testing::sendKeyEvent(mainWindow, false, row.qtKey, Ui::Testing::KeypadModifier, row.text, false);
+            settle();
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
+            settle();
+            const wchar_t* names[3] = {L"X", L"Y", L"Z軸回転"};
+            for (int i = 0; i < 3; ++i) {
+                const bool stepped = std::wstring_view(names[i]) == row.item;
+                EXPECT_NEAR(item(object, names[i]), before[i] + (stepped ? row.change : 0), 1e-6)
+                    << System::wideToUtf8(names[i]);
+            }
+            const bool zoomed = std::wstring_view(row.item) == L"拡大率";
+            EXPECT_NEAR(item(object, L"拡大率"), zoomBefore + (zoomed ? row.change : 0), 1e-6);
+        }
     });
 }
 

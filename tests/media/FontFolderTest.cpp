@@ -285,6 +285,22 @@ TEST(FontFolder, AFaceNamedInNoLanguageOfTheUserEndsItsFamily) {
     EXPECT_EQ(fileOf(*light->font), "kana-light.ttf");
     ASSERT_NE(japanese.find(L"Zq Kana Heavy"), nullptr);
     EXPECT_EQ(fileOf(*japanese.find(L"Zq Kana Heavy")->font), "kana-heavy.ttf");
+
+    // The registry the program makes, in an English environment, gives the family up the same way.
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    {
+        const System::Singleton<Media::FontManager> program;
+        const Media::FontManager* made = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->find(L"Zq Kana"), nullptr);
+        EXPECT_EQ(made->find(L"Zq Kana Heavy"), nullptr);
+    }
+    if (saved)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 // A size tag naming a font whose file went away after start-up cannot have its face: the tag is laid out

@@ -88,7 +88,13 @@ void FontManager::registerFont(const std::string& locale) {
             if (font.style() != FontStyle::Normal) continue;
             const std::wstring* name =
                 font.win32FamilyNames().empty() ? familyName : localized(font.win32FamilyNames(), locale, nullptr);
-            if (!name) name = familyName;
+            if (!name) {
+                // Its own names are in other languages only: under the family's name it would take the
+                // place of the face that rightly has that name (a light face standing for the regular
+                // one). The rest of the family goes with it; what it already registered stays.
+                System::Log::warn(kPlace, L"register font failed family=%s", *familyName);
+                break;
+            }
             // Every upright font takes an order number, so default orders may have gaps.
             const std::uint32_t orderNumber = nextOrder_++;
             if (name->empty() || fonts_.count(*name)) continue;

@@ -143,6 +143,12 @@ const Test::TempDir& fontFolder() {
         dir->write("fonts/gothic.ttf",
                    madeFont({{1, 0x0411, u"ズクゴシック"}, {2, 0x0411, u"標準"}, {4, 0x0411, u"ズクゴシック 標準"}},
                             400, false));
+        // One typographic family whose light face has its own name in Japanese only, between a regular
+        // and a heavy face that have English names.
+        dir->write("fonts/kana-regular.ttf", madeFont(family(u"Zq Kana", u"Regular", u"Zq Kana"), 400, false));
+        dir->write("fonts/kana-light.ttf",
+                   madeFont({{1, 0x0411, u"ズクかな細"}, {2, 0x0411, u"標準"}, {16, 0x0409, u"Zq Kana"}}, 300, false));
+        dir->write("fonts/kana-heavy.ttf", madeFont(family(u"Zq Kana Heavy", u"Regular", u"Zq Kana"), 700, false));
         // A file cut short and one that is no font.
         dir->write("fonts/cut.ttf", madeFont(family(u"Zq Cut", u"Regular"), 400, false).substr(0, 2000));
         dir->write("fonts/broken.ttf", std::string(4096, '\x5A'));
@@ -251,6 +257,50 @@ TEST(FontFolder, JapaneseNamesInAJapaneseLocaleEnglishOnesElsewhere) {
         EXPECT_NE(plain.find(L"Zq Twin C"), nullptr) << locale;
     }
     EXPECT_FALSE(Media::FontManager(fonts(), "en-us").find(L"Zq Mincho")->isHidden());
+}
+
+// A face whose own name is in neither the user's language nor English cannot be named: its family is given
+// up from that face on, with a warning, and the faces it registered before keep their entries. Where the
+// name is in the user's language the family registers whole.
+TEST(FontFolder, AFaceNamedInNoLanguageOfTheUserEndsItsFamily) {
+    const auto collection = fonts();
+    ::Test::LogCapture log;
+    const Media::FontManager plain(collection, "");
+    const Media::FontDefine* regular = plain.find(L"Zq Kana");
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(fileOf(*regular->font), "kana-regular.ttf");
+    EXPECT_EQ(plain.find(L"Zq Kana Heavy"), nullptr);
+    bool warned = false;
+    for (const ::Test::LogEntry& e : log.entries())
+        warned |= e.message == "register font failed family=Zq Kana" && e.place == "Media::FontManager::registerFont";
+    EXPECT_TRUE(warned);
+    // The face that failed took no order number: the next family follows on at once.
+    const Media::FontDefine* next = plain.find(L"Zq Mincho");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->order.defaultValue, regular->order.defaultValue + 1);
+
+    const Media::FontManager japanese(collection, "ja-jp");
+    const Media::FontDefine* light = japanese.find(L"ズクかな細");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(fileOf(*light->font), "kana-light.ttf");
+    ASSERT_NE(japanese.find(L"Zq Kana Heavy"), nullptr);
+    EXPECT_EQ(fileOf(*japanese.find(L"Zq Kana Heavy")->font), "kana-heavy.ttf");
+
+    // The registry the program makes, in an English environment, gives the family up the same way.
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    {
+        const System::Singleton<Media::FontManager> program;
+        const Media::FontManager* made = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->find(L"Zq Kana"), nullptr);
+        EXPECT_EQ(made->find(L"Zq Kana Heavy"), nullptr);
+    }
+    if (saved)
+        setenv("LC_ALL", keep.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 // A size tag naming a font whose file went away after start-up cannot have its face: the tag is laid out

@@ -15,10 +15,9 @@ void writeNormals(int2 p, DepthResult r, float4 normal, bool frontFace) {
         normalBuffer[p] = n;
         if (r.clearedLayer) normalTransparentBuffer[p] = float4(0, 0, 0, -1);
     } else if (r.kind == kTransparent) {
-        // The layer's normal follows the fragment that dominates the layer's colour.
-        float a = r.color.a;
-        bool dominant = r.frontOfLayer ? a >= (1 - a) * r.layerAlpha : r.layerAlpha < (1 - r.layerAlpha) * a;
-        if (dominant) normalTransparentBuffer[p] = n;
+        // A fragment at or in front of the layer is its nearest surface and gives the layer its normal; one
+        // behind the layer gives it only where its own alpha outweighs the layer's in front of it.
+        if (r.frontOfLayer || r.color.a > r.layerAlpha) normalTransparentBuffer[p] = n;
     }
 }
 

@@ -361,4 +361,38 @@ TEST_F(ResourceConvertTest, FramesKeepLevelsBeyondWhiteAndBlack) {
     EXPECT_NEAR(p[4], 16 + 219 * 0.299 * 1.25, 1);
 }
 
+// The automatic colour setting follows the picture height in both directions (threshold 720 here), and a
+// chosen number or output name overrides it.
+TEST_F(ResourceConvertTest, TheAutomaticSettingFollowsThePictureHeight) {
+    // In: a YC48 pixel of Y 0.25 and Cb 0.5; the second setting of the table swaps Y and Cb.
+    const std::int16_t yc48[4] = {1024, 2048, 0, 0};
+    auto inputRed = [&](std::uint32_t height, std::uint32_t setting) {
+        auto image = ImageBuffer::makeShared(Format::kYC48, 1, height);
+        for (std::uint32_t y = 0; y < height; ++y) std::memcpy(image->row(y), yc48, sizeof yc48);
+        return convert(*image, {setting, 0}).at(0, height - 1)[0];
+    };
+    EXPECT_NEAR(inputRed(720, 0), 0.5f, 2e-3);   // the swap, by height
+    EXPECT_NEAR(inputRed(719, 0), 0.25f, 2e-3);  // BT.601: R = Y with no Cr
+    EXPECT_NEAR(inputRed(720, 1), 0.25f, 2e-3);  // chosen by number over the height
+    EXPECT_NEAR(inputRed(2, 2), 0.5f, 2e-3);
+
+    // Out: the luma of red is BT.709's from 720 rows, BT.601's below; an unknown name is automatic.
+    auto outputLuma = [&](std::uint32_t height) {
+        Media::RenderBuffer frame;
+        frame.createTexture2D(2, height);
+        auto content = MediaTest::makeBuffer(filledImage(2, height, {1, 0, 0, 1}));
+        d3d().context->copyResource(frame.texture, content->texture);
+        auto image = Media::ResourceConvert().convertToImage(frame, Format::kYC48);
+        std::int16_t v[4];
+        std::memcpy(v, image->row(height - 1), sizeof v);
+        return v[0];
+    };
+    EXPECT_NEAR(outputLuma(720), 4096 * 0.2126, 2);
+    EXPECT_NEAR(outputLuma(719), 4096 * 0.299, 2);
+    d3d().outputYUVColorSpace = L"BT.2020";
+    EXPECT_NEAR(outputLuma(720), 4096 * 0.2126, 2);
+    d3d().outputYUVColorSpace = L"BT.601";
+    EXPECT_NEAR(outputLuma(720), 4096 * 0.299, 2);
+}
+
 }  // namespace

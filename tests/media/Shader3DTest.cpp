@@ -322,6 +322,50 @@ TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {
     EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f}), kHalfRelative));
 }
 
+// The transparent layer's normal: a transparent fragment at or in front of the layer always gives it, however
+// faint; one behind the layer gives it only where its own alpha outweighs the layer's in front of it.
+TEST_F(Shader3DTest, TheTransparentLayerTakesTheNormalOfItsNearestOrOutweighingFragment) {
+    std::unique_ptr<Media::RenderBuffer> f;
+    auto drawLit = [&](float z, float alpha, bool backFace) {
+        bindDepthTargets(*f, true);
+        auto list = std::make_shared<Media::VertexListQuadPosColorNorm>();
+        const auto flat = colouredQuad(z, {1, 1, 1, alpha}, backFace);
+        for (const auto& v : flat->vertices) list->vertices.push_back({v.x, v.y, v.z, 0, 0, 1, v.r, v.g, v.b, v.a});
+        list->setShaderLit();
+        list->drawNormal();
+    };
+    const Px front{0, 0, 1, 0.5f}, back{0, 0, -1, 0.5f};
+    struct Step {
+        bool freshFrame;
+        float z, alpha;
+        bool backFace;
+        Px expected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {true, 0.3f, 0.9f, false, front, "the first fragment of a layer"},
+        {false, 0.35f, 0.1f, true, back, "a faint fragment in front of a dense layer"},
+        {true, 0.3f, 0.5f, true, back, "the first fragment of a layer"},
+        {false, 0.2f, 0.6f, false, front, "a fragment behind that outweighs the layer"},  // 0.6 > 0.5
+        {false, 0.1f, 0.7f, true, front, "a fragment behind that the layer outweighs"},   // 0.7 < 0.8
+    };
+    Image opaqueNormals;
+    for (const Step& step : steps) {
+        if (step.freshFrame) {
+            f = frame(filledImage(2, 2, {0, 0, 0, 1}));
+            setConstants(1, 0, 0.5f);
+            drawLit(0.05f, 1, false);  // an opaque surface far behind the layer
+            opaqueNormals = readImage(*f->getNormalBuffer());
+        }
+        drawLit(step.z, step.alpha, step.backFace);
+        EXPECT_TRUE(
+            imagesMatch(readImage(*f->getNormalTransparentBuffer()), filledImage(2, 2, step.expected), kHalfRelative))
+            << step.what << " at " << step.z;
+        // None of them is opaque: the normal buffer of opaque surfaces keeps what it held.
+        EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), opaqueNormals, kHalfRelative)) << step.z;
+    }
+}
+
 TEST_F(Shader3DTest, ShadowPassesKeepTheNearestCoveredDepth) {
     // Shadow maps: cleared to 1; a nearer (smaller) depth with enough alpha stores (z, z²).
     Media::ResourceBuffer map(2, 2, 16);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -2670,5 +2671,83 @@ TEST_F(SettingWindowTest, ACheckThatClearsAnotherClearsItOnEverySelectedObject) 
             EXPECT_EQ(edgeOf(*object).alphaEdges.value, 0);
             EXPECT_EQ(edgeOf(*object).luminanceEdges.value, 1);
         }
+    });
+}
+
+// Letters typed into the text of a text object fitted to its display speed lengthen the object to the
+// frames its last character needs to appear; at display speed 0 the length stays.
+TEST_F(SettingWindowTest, LettersTypedIntoAFittedTextLengthenTheObject) {
+    runWithWindow([this] {
+        for (const double speed : {5.0, 0.0}) {
+            SCOPED_TRACE(speed);
+            std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", speed > 0 ? 0 : 1, 0);
+            ASSERT_TRUE(object);
+            auto& input = dynamic_cast<Effect::TextInput&>(*object->effects.front());
+            input.fitLength.value = 1;
+            input.displaySpeed.setValue(speed, 0);
+            edit->setFocusObject(object);
+            const std::int32_t before = object->end - object->start + 1;
+            auto* row = this->row<Component::EffectItemTextControl>();
+            ASSERT_NE(row, nullptr);
+            scrollIntoView(*row);
+            row = this->row<Component::EffectItemTextControl>();
+            const Ui::WindowHandle handle = clickIntoField(row->edit);
+            namespace T = Ui::Testing;
+            for (const wchar_t c : std::wstring(L"abcdefgh")) {
+                const int key = 0x41 + (c - L'a');
+                T::sendKeyEvent(handle, true, key, T::NoModifier, std::wstring(1, c), false);
+                T::sendKeyEvent(handle, false, key, T::NoModifier, std::wstring(1, c), false);
+                Ui::processPendingMessages();
+            }
+            ASSERT_EQ(input.text.text.size(), 8u) << System::wideToUtf8(input.text.text);
+            const Edit::Scene& scene = *edit->currentScene;
+            if (speed > 0) {
+                // Eight characters at 5 a second: the last appears after 1.4 s.
+                EXPECT_EQ(object->end - object->start + 1,
+                          static_cast<std::int32_t>(std::floor(scene.videoRate * 1.4 / scene.videoScale + 1e-9)));
+            } else {
+                EXPECT_EQ(object->end - object->start + 1, before);
+            }
+        }
+    });
+}
+
+// The name the timeline shows for a text follows what is typed into it and what undo and redo restore.
+TEST_F(SettingWindowTest, ATextsNameFollowsTypingUndoAndRedo) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        ASSERT_TRUE(object);
+        Effect::EffectBase& input = *object->effects.front();
+        edit->setFocusObject(object);
+        ASSERT_EQ(input.getDisplayName(), L"テキスト");
+        auto* row = this->row<Component::EffectItemTextControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<Component::EffectItemTextControl>();
+        const Ui::WindowHandle handle = clickIntoField(row->edit);
+        namespace T = Ui::Testing;
+        for (const wchar_t c : std::wstring(L"ab")) {
+            const int key = 0x41 + (c - L'a');
+            T::sendKeyEvent(handle, true, key, T::NoModifier, std::wstring(1, c), false);
+            T::sendKeyEvent(handle, false, key, T::NoModifier, std::wstring(1, c), false);
+            Ui::processPendingMessages();
+        }
+        EXPECT_EQ(input.getDisplayName(), L"ab");
+        T::sendKeyEvent(handle, true, 0x01000004, T::NoModifier, L"\r", false);  // Return: a line feed
+        T::sendKeyEvent(handle, false, 0x01000004, T::NoModifier, L"\r", false);
+        Ui::processPendingMessages();
+        const std::wstring typed = itemOf<Effect::EffectItemText>(*object, L"テキスト").text;
+        edit->setFocusObject(nullptr);
+        Ui::processPendingMessages();
+        undo->undo();
+        const std::wstring undone = itemOf<Effect::EffectItemText>(*object, L"テキスト").text;
+        EXPECT_NE(undone, typed);
+        EXPECT_EQ(input.getDisplayName(), undone.empty() ? L"テキスト" : undone) << System::wideToUtf8(undone);
+        undo->redo();
+        EXPECT_EQ(itemOf<Effect::EffectItemText>(*object, L"テキスト").text, typed);
+        std::wstring shown = typed;
+        for (wchar_t& c : shown)
+            if (c == L'\n') c = L'\u23ce';
+        EXPECT_EQ(input.getDisplayName(), shown) << System::wideToUtf8(typed);
     });
 }

@@ -965,6 +965,35 @@ TEST_F(SettingSourceRowsTest, TheNumberedFilesCheckShowsThePlaybackRowsAndFitsTh
     });
 }
 
+// The pointer resting on the file field of a numbered 画像ファイル shows its information where the pointer
+// is: the path; "Image: " with the chosen file's size and the count of numbered files; "Plugin: " with the
+// reader that opens it. Unticked, the count goes; a file no reader opens shows its path alone.
+TEST_F(SettingSourceRowsTest, TheFileFieldOfNumberedFilesShowsTheirInformationOnHover) {
+    runWithWindow([this] {
+        for (const char* name : {"shot_7.png", "shot_8.png", "shot_10.png", "shot_6.png"}) writePicture(name);
+        makeSelected(1, L"画像ファイル", L"");
+        const std::wstring chosen = System::utf8ToWide(dir.path().string() + "/shot_7.png");
+        chooseWithFileButton(chosen);
+        const auto hovered = [this] {
+            auto* row = this->row<Component::EffectItemFileControl>(L"ファイル");
+            if (!row) return std::wstring(L"no row");
+            scrollIntoView(*row);
+            row = this->row<Component::EffectItemFileControl>(L"ファイル");
+            Window::ToolTips::hide();
+            hoverAt(centreX(row->field), centreY(row->field));
+            const std::wstring text = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+            send(Ui::Message::MouseMove, 1, 1);
+            return text;
+        };
+        const std::wstring reader = L"\nPlugin: WIC image file reader";
+        EXPECT_EQ(hovered(), chosen + L"\nImage: 2 x 2 " + reader);
+        pressCheck(L"連番ファイル");
+        EXPECT_EQ(hovered(), chosen + L"\nImage: 2 x 2 (3 file) " + reader) << "7, 8 and 10; 6 is below the chosen";
+        pressCheck(L"連番ファイル");
+        EXPECT_EQ(hovered(), chosen + L"\nImage: 2 x 2 " + reader);
+    });
+}
+
 // 波形のプリセット pressed on its row opens the menu of the presets; the one chosen sets the layout rows,
 // which the window shows at once, and one undo takes them back.
 TEST_F(SettingSourceRowsTest, AWavePresetChosenFromItsButtonSetsTheLayoutRowsInOneStep) {

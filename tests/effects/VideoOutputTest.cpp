@@ -194,6 +194,46 @@ TEST_F(VideoOutputTest, BlendModesCombineWithTheFrameByTheirTable) {
     }
 }
 
+// A half-transparent source: the modes weigh the frame by the source's alpha (Sa Dc, not Dc), keep the
+// source's own alpha in the result and clamp 陰影 and 明暗 to it; an opaque source cannot tell these apart.
+TEST_F(VideoOutputTest, BlendModesWeighTheFrameByTheSourcesAlpha) {
+    const float sa = 0.5f;
+    const Px s = {0.3f, 0.1f, 0.45f, sa};  // premultiplied
+    const Px d = background;
+    auto perChannel = [&](const std::function<float(float, float)>& f) {
+        return std::array<float, 3>{f(s[0], d[0]), f(s[1], d[1]), f(s[2], d[2])};
+    };
+    auto luma = [](const std::array<float, 3>& c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; };
+    auto cb = [](const std::array<float, 3>& c) { return -0.169f * c[0] - 0.331f * c[1] + 0.5f * c[2]; };
+    auto cr = [](const std::array<float, 3>& c) { return 0.5f * c[0] - 0.419f * c[1] - 0.081f * c[2]; };
+    auto join = [](float y, float b, float r) {
+        return std::array<float, 3>{y + 1.402f * r, y - 0.344f * b - 0.714f * r, y + 1.772f * b};
+    };
+    const std::array<float, 3> sc = {s[0], s[1], s[2]};
+    const std::array<float, 3> e = {sa * d[0], sa * d[1], sa * d[2]};
+    const std::vector<std::pair<int, std::array<float, 3>>> modes = {
+        {1, perChannel([&](float x, float y) { return x + y * sa; })},
+        {2, perChannel([&](float x, float y) { return y * sa - x; })},
+        {3, perChannel([&](float x, float y) { return y * x; })},
+        {4, perChannel([&](float x, float y) { return x + y * (sa - x); })},
+        {5, perChannel([&](float x, float y) { return y < 0.5f ? 2 * y * x : 2 * (x + y * (sa - x)) - sa; })},
+        {6, perChannel([&](float x, float y) { return std::max(x, sa * y); })},
+        {7, perChannel([&](float x, float y) { return std::min(x, sa * y); })},
+        {8, join(luma(sc), cb(e), cr(e))},
+        {9, join(luma(e), cb(sc), cr(sc))},
+        {10, perChannel([&](float x, float y) { return std::clamp(y * sa + x - sa, 0.0f, sa); })},
+        {11, perChannel([&](float x, float y) { return std::clamp(y * sa + 2 * x - sa, 0.0f, sa); })},
+        {12, perChannel([&](float x, float y) { return std::abs(y * sa - x); })},
+    };
+    auto object = addObject(0, uniform(4, 2, s));
+    for (const auto& [mode, c] : modes) {
+        SCOPED_TRACE(mode);
+        setBlend(*object, mode);
+        const Px o = over(Px{c[0], c[1], c[2], sa}, d);
+        EXPECT_TRUE(imagesMatch(renderFrame(), placedOver(backgroundImage(), uniform(4, 2, o), 30, 17), kHalfRelative));
+    }
+}
+
 TEST_F(VideoOutputTest, GroupsHiddenLayersAndDisabledObjects) {
     addShiftingGroup(0);
     addObject(1, kColumns);

@@ -610,8 +610,10 @@ void TextInput::drawPerCharacter(Media::TextDraw& draw, const Alignment& align, 
                                    float dx, float dy, float dz) {
             Render::RenderSection copy = section;
             copy.individualIndex = index;
-            // The filters count the character's frames from its appearance.
-            copy.frameOffset = static_cast<std::int32_t>(std::floor(rate * time / scale + 1e-9));
+            // The filters count the character's frames from its appearance, with the tolerance the
+            // renderer showed it by: a character due on a frame is counted from that frame.
+            copy.frameOffset = static_cast<std::int32_t>(
+                std::floor(rate * (time + Media::TextDraw::dueTolerance(time)) / scale + 1e-9));
             auto& v = copy.view.values;
             if (!onMovement) {
                 v[Render::SectionView::kPositionX] = -(0.5f + align.x) * w + dx;

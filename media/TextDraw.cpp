@@ -209,10 +209,9 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
 }
 
 bool TextDraw::hasAppeared(double at) const {
-    // The object's time comes as a float and a character's time is a running sum of 1 / speed: both are
-    // rounded, so a character due exactly on a frame (the eighth at 10 a second, frame 21 at 30 frames a
-    // second) would show a frame late. Within a millionth of the time it counts as due.
-    return at <= timeLimit_ + 1e-6 * std::max(1.0, std::abs(timeLimit_));
+    // Within a millionth of the object's time it counts as due: the eighth character at 10 a second shows
+    // on frame 21 at 30 frames a second, not on frame 22.
+    return at <= timeLimit_ + dueTolerance(timeLimit_);
 }
 
 float TextDraw::limitedSize(float asked) {

@@ -16,7 +16,9 @@
 // Thread-compatible: one object per user and frame. Drawing into a texture or a bitmap takes the drawing
 // lock; the measuring pass takes none.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,6 +103,11 @@ public:
     // Drawing passes into a texture or bitmap made so far in the run, over all objects and threads: lets
     // a test see whether a user drew again or reused what it drew.
     static std::uint64_t drawingPasses();
+
+    // How far past a time a character or tag still counts as due then: the object's time comes as a float
+    // and a character's time is a running sum of 1 / speed, both rounded, so one due exactly on a frame
+    // would otherwise show, or be counted from, a frame late.
+    static double dueTolerance(double time) { return 1e-6 * std::max(1.0, std::abs(time)); }
 
     // text and baseFontName are borrowed and must outlive the object. An empty base font name is the
     // settings' "DefaultFamily".

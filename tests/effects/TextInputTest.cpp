@@ -454,7 +454,7 @@ TEST_F(TextInputTest, CharactersAppearAtTheDisplaySpeedAndCountTheirFramesFromTh
 }
 
 // At 10 characters a second and 30 frames a second, a character is due every third frame and shows on it:
-// the eighth, due at 0.7 s, on frame 21, not a frame late.
+// the eighth, due at 0.7 s, on frame 21, not a frame late, and its frames are counted from there.
 TEST_F(TextInputTest, ACharacterDueOnAFrameShowsOnThatFrame) {
     std::vector<Seen> seen;
     auto input = addText(L"abcdefghij", 0, {watcher(seen)});
@@ -468,6 +468,8 @@ TEST_F(TextInputTest, ACharacterDueOnAFrameShowsOnThatFrame) {
         seen.clear();
         renderFrame(c.frame);
         EXPECT_EQ(seen.size(), c.shown) << "frame " << c.frame;
+        // Its filters count its frames from the frame it showed on, every third one.
+        for (const Seen& s : seen) EXPECT_EQ(s.frameOffset, 3 * s.index) << "frame " << c.frame << ", " << s.index;
     }
 }
 

@@ -67,6 +67,7 @@ void writeRampWave(const fs::path& path) {
 TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     bool serviceUp = false, refreshHook = false;
     bool sceneImageAfterSwitch = true, fileBlockAfterSwitch = false, fileBlockAfterRefresh = true;
+    bool openFileAfterSwitch = false, openFileAfterRefresh = true;
     bool renderHooks = false, sceneImageAfterWorkerDrop = true, fileImageAfterWorkerDrop = false;
     std::size_t modelMeshes = 0;
     std::vector<float> forward, backward;
@@ -104,6 +105,9 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         }
         sceneImageAfterSwitch = caches->image.store.isHeld({L"*1", 0});
         fileBlockAfterSwitch = caches->audio.store.isHeld({path, 0});
+        // The input service keeps the wave open for further reads until the refresh command lets it go.
+        const std::weak_ptr<Plugin::InputFile> openFile = Plugin::InputService::instance()->getInputFile(path, 2);
+        openFileAfterSwitch = !openFile.expired();
         // The video worker drops scene images through the hook the program gives it; file images stay.
         caches->image.store.complete({L"*1", 0}, std::make_shared<Media::ImageBuffer>(), 1);
         caches->image.store.complete({path, 0}, std::make_shared<Media::ImageBuffer>(), 1);
@@ -114,6 +118,7 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         fileImageAfterWorkerDrop = caches->image.store.isHeld({path, 0});
         edit->refreshAll();
         fileBlockAfterRefresh = caches->audio.store.isHeld({path, 0});
+        openFileAfterRefresh = !openFile.expired();
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -126,6 +131,8 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_FALSE(sceneImageAfterWorkerDrop);
     EXPECT_TRUE(fileImageAfterWorkerDrop);
     EXPECT_FALSE(fileBlockAfterRefresh);
+    EXPECT_TRUE(openFileAfterSwitch);
+    EXPECT_FALSE(openFileAfterRefresh);
     // Each cache wrote its size back into the one section.
     const std::string ini = savedIni();
     for (const char* key :

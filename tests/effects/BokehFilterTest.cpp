@@ -337,6 +337,32 @@ TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
     }
 }
 
+// An image so wide that the lattice of the reduced window's samples passes the largest side: the window
+// is then sampled linearly on the reduced image, its edges repeated when the size is kept and transparent
+// beyond them when the image grows.
+TEST(BokehFilterTest, AWideImageSamplesItsReducedWindowWithTheSizesEdges) {
+    const Image kept = run(ShaderTest::filledImage(16384, 2, {0.5f, 0.25f, 0.75f, 1}), 40, 32, 1, true);
+    ASSERT_EQ(kept.width, 16384u);
+    ASSERT_EQ(kept.height, 2u);
+    // Kept, every sample reads the flat image: even the corners stay opaque and keep their colour.
+    for (const std::uint32_t x : {0u, 8192u, 16383u}) {
+        SCOPED_TRACE(x);
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            EXPECT_NEAR(kept.at(x, y)[3], 1.0f, 4.0f / 1024);
+            EXPECT_NEAR(kept.at(x, y)[1], 0.25f, 4.0f / 1024);
+        }
+    }
+    const Image grown = run(ShaderTest::filledImage(16300, 2, {0.5f, 0.25f, 0.75f, 1}), 40, 32, 1, false);
+    ASSERT_EQ(grown.width, 16380u);
+    ASSERT_EQ(grown.height, 82u);
+    // Grown, the window reads nothing beyond the image: the corners are clear, the middle row only partly
+    // covered, as two rows seen through a window 81 pixels high are.
+    EXPECT_EQ(grown.at(0, 0)[3], 0.0f);
+    EXPECT_EQ(grown.at(16379, 81)[3], 0.0f);
+    EXPECT_GT(grown.at(8190, 41)[3], 0.0f);
+    EXPECT_LT(grown.at(8190, 41)[3], 0.2f);
+}
+
 TEST(BokehFilterTest, RangeZeroStillClampsThroughTheHighlightTransform) {
     Image source(4, 1);
     source.set(0, 0, half(0.25f), half(0.5f), half(0.75f), 1);

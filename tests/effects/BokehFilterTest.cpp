@@ -140,6 +140,7 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
         {"star grown, bright", 3, false, 32, 6},
         {"triangle kept, bright", 3, true, 20, 3},
         {"background: the whole window", 1, false, 0, 0},
+        {"circle kept, the smallest window", 1, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +151,13 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
     // The grown corners see only the transparent surround: (0, 0, 0, 0), not the −∞ of ln(0).
     const Image grown = run(source, 3, 32, 1, false);
     for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
+    // Kept, the window repeats the image's edges, as the runs do for the larger windows: the smallest circle
+    // (whose every texel differs, summed tap by tap) leaves a flat image flat up to its corners.
+    const Image flat = ShaderTest::filledImage(10, 8, {0.5f, 0.25f, 0.75f, 1});
+    for (const int r : {1, 2}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(imagesMatch(run(flat, r, 0, 1, true), flat, tolerance));
+    }
 }
 
 // The loads of the window's runs (stretches of equal weight along the mask's rows): two for a stretch,

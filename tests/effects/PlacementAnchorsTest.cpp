@@ -234,6 +234,17 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
             if (item.kind == Kind::kMarkerPoint && (item.flags & c.edge)) marker = &item;
         }
         ASSERT_NE(marker, nullptr) << c.edge;
+        // Only a drag moves the margin: a click, a double click, a right press or a key on the marker is
+        // left to the preview.
+        for (const std::uint32_t type : {Anchor::AnchorEvent::kClick, Anchor::AnchorEvent::kDoubleClick,
+                                         Anchor::AnchorEvent::kRightPress, Anchor::AnchorEvent::kKey}) {
+            Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *marker, type);
+            event.totalX = c.dx;
+            event.totalY = c.dy;
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            EXPECT_FALSE(clip->anchorEvent(event)) << "event " << type;
+            EXPECT_EQ(value(c.item), 0) << "event " << type;
+        }
         drag(*marker, c.dx, c.dy);
         EXPECT_NEAR(value(c.item), std::abs(c.dx + c.dy), 0.01) << "edge " << c.edge << " moved inwards";
     }

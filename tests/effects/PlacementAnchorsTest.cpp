@@ -297,6 +297,35 @@ TEST_F(PlacementAnchors, ClippingMarkerFollowsTheMouseOnAnEnlargedPicture) {
     }
 }
 
+// A drag past the item's end moves no margin and so keeps the marker's position: coming back, the margin
+// moves again only once the pointer is inside the point where the drag began.
+TEST_F(PlacementAnchors, ClippingMarkerDraggedPastTheEndResumesFromItsPosition) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    renderAnchors();
+    const Anchor::AnchorItem* marker = nullptr;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind == Kind::kMarkerPoint && (item.flags & 0x20)) marker = &item;
+    }
+    ASSERT_NE(marker, nullptr);
+    // One event for the whole drag, as the preview keeps it from the press on: the left edge's marker goes
+    // 5 pixels outwards (左 stays 0), back to 2 outside its start, then 3 inside it.
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *marker, Anchor::AnchorEvent::kDrag);
+    const struct {
+        std::int32_t total;
+        double margin;
+    } steps[] = {{-5, 0}, {-2, 0}, {3, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.total);
+        event.totalX = step.total;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(clip->anchorEvent(event));
+        EXPECT_NEAR(value(&clip->left), step.margin, 0.01);
+    }
+}
+
 // A margin that moves over the object: the marker addresses the point the time lies on (the first on the
 // first frame, the last on the last frame), and between the points, where no point may be dragged, there
 // is no marker for it while the edges that keep one value keep theirs.

@@ -17,6 +17,7 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
+#include "render/RenderSection.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -369,6 +370,24 @@ TEST(BokehFilterTest, AWideImageSamplesItsReducedWindowWithTheSizesEdges) {
     EXPECT_EQ(grown.at(16379, 81)[3], 0.0f);
     EXPECT_GT(grown.at(8190, 41)[3], 0.0f);
     EXPECT_LT(grown.at(8190, 41)[3], 0.2f);
+}
+
+// Inside a filter object the image is the frame: it keeps its size, without サイズ固定, as the kept window
+// does (its edges repeated), on the direct and the reduced path.
+TEST(BokehFilterTest, InAFilterObjectTheFrameKeepsItsSize) {
+    resources();
+    const Image flat = ShaderTest::filledImage(24, 20, {0.5f, 0.25f, 0.75f, 1});
+    for (const int r : {5, 40}) {
+        SCOPED_TRACE(r);
+        auto filter = FilterTest::instance<BokehFilter>();
+        filter->range.setValue(r, 0);
+        Render::RenderSection section;
+        section.filterObjectMode = 1;
+        const Image frame = FilterTest::filter(*filter, flat, section);
+        ASSERT_EQ(frame.width, 24u);
+        ASSERT_EQ(frame.height, 20u);
+        EXPECT_TRUE(imagesMatch(frame, flat, Tolerance::absolute(4.0f / 1024, 2.0f / 1024)));
+    }
 }
 
 TEST(BokehFilterTest, RangeZeroStillClampsThroughTheHighlightTransform) {

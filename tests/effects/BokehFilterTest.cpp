@@ -334,6 +334,7 @@ TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
         {"range 40 kept (s = 2)", source, 40, true, 32, 1},
         {"range 40 grown", source, 40, false, 32, 1},
         {"range 100 kept (s = 3), no highlight", source, 100, true, 0, 1},
+        {"range 82 grown (s = 3 divides d = 165: d' = 56)", source, 82, false, 32, 1},
         {"odd size, range 41 grown, brightest", odd, 41, false, 60, 1},
         {"odd size, range 100 kept, star", odd, 100, true, 32, 6},
         {"odd size, range 60 grown, heart", odd, 60, false, 20, 7},

@@ -88,6 +88,7 @@ TEST(AngleClipFilterTest, RemovesTheFanBetweenItsEdges) {
         {"基準角 90 turns it clockwise to the upper right", {.base = 90}, {1, 0, 1, 1}},
         {"a negative range runs the other way", {.base = 90, .range = -90}, {0, 1, 1, 1}},
         {"範囲角 270 keeps only the lower left", {.range = 270, .blur = 2}, {0, 0, 1, 0}},
+        {"範囲角 180, a half turn, is a wide fan", {.range = 180, .blur = 4}, {0, 0, 1, 1}},
         {"a wide fan about a moved centre", {.base = 30, .range = 200, .blur = 3, .x = -1.5, .y = 2}, {0, 0, 1, 0}},
         {"a narrow soft fan", {.base = 10, .range = 60, .blur = 2, .x = -2}, {0, 1, 1, 1}},
     };

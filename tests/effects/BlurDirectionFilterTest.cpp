@@ -108,6 +108,7 @@ TEST(BlurDirectionFilterTest, AveragesTheWeightedLine) {
         {"range 3 still takes 5 samples", 3, 0, false, 9, 13, 5},
         {"range 6 vertical", 6, 0, true, 9, 7, 6},
         {"horizontal", 4, 90, true, 9, 7, 5},
+        {"a range past the diagonal takes ceil(hypot(9, 7)) samples", 20, 0, true, 9, 7, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +116,11 @@ TEST(BlurDirectionFilterTest, AveragesTheWeightedLine) {
         EXPECT_TRUE(
             imagesMatch(out, reference(source, c.width, c.height, float(c.range), float(c.angle), c.n), oneSample));
     }
+    // Past the diagonal the count is ceil(hypot(9, 7)) = 12, not the range: the steps are 20 / 12 pixels long,
+    // so the bright pixel keeps only its own sample, at the share of N = 12's weights.
+    float weights = 1;
+    for (int i = 1; i < 12; ++i) weights += 2 * (1 - float(i * i) / 144);
+    EXPECT_NEAR(run(source, 20, 0, true).at(4, 3)[3], 1 / weights, 2e-3f);
     // Angle 0 spreads the pixel over its column only, 90 over its row only.
     const Image vertical = run(source, 6, 0, true);
     EXPECT_GT(vertical.at(4, 1)[3], 0.0f);

@@ -17,6 +17,7 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
+#include "render/RenderSection.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -140,6 +141,7 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
         {"star grown, bright", 3, false, 32, 6},
         {"triangle kept, bright", 3, true, 20, 3},
         {"background: the whole window", 1, false, 0, 0},
+        {"circle kept, the smallest window", 1, true, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +152,13 @@ TEST(BokehFilterTest, TheDirectPathSumsTheFiguresWindow) {
     // The grown corners see only the transparent surround: (0, 0, 0, 0), not the −∞ of ln(0).
     const Image grown = run(source, 3, 32, 1, false);
     for (const float v : {grown.at(0, 0)[0], grown.at(0, 0)[3], grown.at(15, 13)[1]}) EXPECT_EQ(v, 0.0f);
+    // Kept, the window repeats the image's edges, as the runs do for the larger windows: the smallest circle
+    // (whose every texel differs, summed tap by tap) leaves a flat image flat up to its corners.
+    const Image flat = ShaderTest::filledImage(10, 8, {0.5f, 0.25f, 0.75f, 1});
+    for (const int r : {1, 2}) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(imagesMatch(run(flat, r, 0, 1, true), flat, tolerance));
+    }
 }
 
 // The loads of the window's runs (stretches of equal weight along the mask's rows): two for a stretch,
@@ -325,6 +334,7 @@ TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
         {"range 40 kept (s = 2)", source, 40, true, 32, 1},
         {"range 40 grown", source, 40, false, 32, 1},
         {"range 100 kept (s = 3), no highlight", source, 100, true, 0, 1},
+        {"range 82 grown (s = 3 divides d = 165: d' = 56)", source, 82, false, 32, 1},
         {"odd size, range 41 grown, brightest", odd, 41, false, 60, 1},
         {"odd size, range 100 kept, star", odd, 100, true, 32, 6},
         {"odd size, range 60 grown, heart", odd, 60, false, 20, 7},
@@ -334,6 +344,50 @@ TEST(BokehFilterTest, TheReducedPathSamplesTheFiguresWindowOnTheReducedImage) {
         const Image out = run(c.image, c.r, c.light, c.figure, c.keep);
         EXPECT_TRUE(
             imagesMatch(out, reducedReference(c.image, c.r, c.keep, c.light, c.figure), FilterTest::kDirectForm));
+    }
+}
+
+// An image so wide that the lattice of the reduced window's samples passes the largest side: the window
+// is then sampled linearly on the reduced image, its edges repeated when the size is kept and transparent
+// beyond them when the image grows.
+TEST(BokehFilterTest, AWideImageSamplesItsReducedWindowWithTheSizesEdges) {
+    const Image kept = run(ShaderTest::filledImage(16384, 2, {0.5f, 0.25f, 0.75f, 1}), 40, 32, 1, true);
+    ASSERT_EQ(kept.width, 16384u);
+    ASSERT_EQ(kept.height, 2u);
+    // Kept, every sample reads the flat image: even the corners stay opaque and keep their colour.
+    for (const std::uint32_t x : {0u, 8192u, 16383u}) {
+        SCOPED_TRACE(x);
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            EXPECT_NEAR(kept.at(x, y)[3], 1.0f, 4.0f / 1024);
+            EXPECT_NEAR(kept.at(x, y)[1], 0.25f, 4.0f / 1024);
+        }
+    }
+    const Image grown = run(ShaderTest::filledImage(16300, 2, {0.5f, 0.25f, 0.75f, 1}), 40, 32, 1, false);
+    ASSERT_EQ(grown.width, 16380u);
+    ASSERT_EQ(grown.height, 82u);
+    // Grown, the window reads nothing beyond the image: the corners are clear, the middle row only partly
+    // covered, as two rows seen through a window 81 pixels high are.
+    EXPECT_EQ(grown.at(0, 0)[3], 0.0f);
+    EXPECT_EQ(grown.at(16379, 81)[3], 0.0f);
+    EXPECT_GT(grown.at(8190, 41)[3], 0.0f);
+    EXPECT_LT(grown.at(8190, 41)[3], 0.2f);
+}
+
+// Inside a filter object the image is the frame: it keeps its size, without サイズ固定, as the kept window
+// does (its edges repeated), on the direct and the reduced path.
+TEST(BokehFilterTest, InAFilterObjectTheFrameKeepsItsSize) {
+    resources();
+    const Image flat = ShaderTest::filledImage(24, 20, {0.5f, 0.25f, 0.75f, 1});
+    for (const int r : {5, 40}) {
+        SCOPED_TRACE(r);
+        auto filter = FilterTest::instance<BokehFilter>();
+        filter->range.setValue(r, 0);
+        Render::RenderSection section;
+        section.filterObjectMode = 1;
+        const Image frame = FilterTest::filter(*filter, flat, section);
+        ASSERT_EQ(frame.width, 24u);
+        ASSERT_EQ(frame.height, 20u);
+        EXPECT_TRUE(imagesMatch(frame, flat, Tolerance::absolute(4.0f / 1024, 2.0f / 1024)));
     }
 }
 

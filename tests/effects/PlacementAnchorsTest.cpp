@@ -234,6 +234,17 @@ TEST_F(PlacementAnchors, ClippingEdgeMarkersDragTheirMargins) {
             if (item.kind == Kind::kMarkerPoint && (item.flags & c.edge)) marker = &item;
         }
         ASSERT_NE(marker, nullptr) << c.edge;
+        // Only a drag moves the margin: a click, a double click, a right press or a key on the marker is
+        // left to the preview.
+        for (const std::uint32_t type : {Anchor::AnchorEvent::kClick, Anchor::AnchorEvent::kDoubleClick,
+                                         Anchor::AnchorEvent::kRightPress, Anchor::AnchorEvent::kKey}) {
+            Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *marker, type);
+            event.totalX = c.dx;
+            event.totalY = c.dy;
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            EXPECT_FALSE(clip->anchorEvent(event)) << "event " << type;
+            EXPECT_EQ(value(c.item), 0) << "event " << type;
+        }
         drag(*marker, c.dx, c.dy);
         EXPECT_NEAR(value(c.item), std::abs(c.dx + c.dy), 0.01) << "edge " << c.edge << " moved inwards";
     }
@@ -283,6 +294,35 @@ TEST_F(PlacementAnchors, ClippingMarkerFollowsTheMouseOnAnEnlargedPicture) {
             }
             EXPECT_NEAR(value(edge == 0x20u ? &clip->left : &clip->right), c.margin, 0.01);
         }
+    }
+}
+
+// A drag past the item's end moves no margin and so keeps the marker's position: coming back, the margin
+// moves again only once the pointer is inside the point where the drag began.
+TEST_F(PlacementAnchors, ClippingMarkerDraggedPastTheEndResumesFromItsPosition) {
+    object->effects.push_back(make(L"クリッピング"));
+    auto clip = std::dynamic_pointer_cast<Effect::ClipFilter>(object->effects.back());
+    ASSERT_NE(clip, nullptr);
+    refreshLanes();
+    renderAnchors();
+    const Anchor::AnchorItem* marker = nullptr;
+    for (const auto& item : control.anchors.items) {
+        if (item.kind == Kind::kMarkerPoint && (item.flags & 0x20)) marker = &item;
+    }
+    ASSERT_NE(marker, nullptr);
+    // One event for the whole drag, as the preview keeps it from the press on: the left edge's marker goes
+    // 5 pixels outwards (左 stays 0), back to 2 outside its start, then 3 inside it.
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, *marker, Anchor::AnchorEvent::kDrag);
+    const struct {
+        std::int32_t total;
+        double margin;
+    } steps[] = {{-5, 0}, {-2, 0}, {3, 3}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.total);
+        event.totalX = step.total;
+        Edit::UpdateSection section = edit().beginUpdateSection();
+        EXPECT_TRUE(clip->anchorEvent(event));
+        EXPECT_NEAR(value(&clip->left), step.margin, 0.01);
     }
 }
 

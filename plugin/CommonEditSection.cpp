@@ -14,6 +14,7 @@
 #include "plugin/CommonEditSectionObjects.h"
 #include "plugin/CommonEditSectionScene.h"
 #include "plugin/CommonEditSectionState.h"
+#include "plugin/CommonPluginService.h"
 #include "system/Log.h"
 
 namespace Plugin {
@@ -72,10 +73,8 @@ EDIT_SECTION* CommonEditSection::table() { return &gTable; }
 EDIT_INFO* CommonEditSection::info() { return &gInfo; }
 
 CommonEditSection::CallbackScope::CallbackScope(Edit::UpdateSection& section) : previous_(state().section) {
-    state().section = &section;
-    state().recorded.clear();
+    CommonPluginService::setupEditSection(section);
     ++state().callbacks;
-    fillEditInfo(*section.scene, gInfo);
 }
 
 CommonEditSection::CallbackScope::~CallbackScope() {

@@ -11,6 +11,7 @@
 #include "platform/os/CrashGuard.h"
 #include "plugin/CommonEditHandle.h"
 #include "plugin/CommonEditSection.h"
+#include "plugin/CommonEditSectionState.h"
 #include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/InputService.h"
@@ -533,6 +534,13 @@ bool inSection(F&& call) {
 }
 
 }  // namespace
+
+void CommonPluginService::setupEditSection(Edit::UpdateSection& section) {
+    SectionCalls::State& current = SectionCalls::state();
+    current.section = &section;
+    current.recorded.clear();
+    CommonEditSection::fillEditInfo(*section.scene, *CommonEditSection::info());
+}
 
 bool CommonPluginService::callEditSection(void (*callback)(EDIT_SECTION*)) {
     if (!callback) return false;

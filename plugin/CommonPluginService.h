@@ -175,6 +175,10 @@ public:
     // The same section around host code that makes the guarded calls into the plug-in itself (a filter's
     // button), so that a fault there is reported as the plug-in's own and not as the host code's.
     bool runHostInEditSection(const std::function<void(EDIT_SECTION*)>& hostCode);
+    // Makes the section the one the EDIT_SECTION functions act on and fills EDIT_INFO from its scene; what
+    // an earlier callback recorded for undo in it is not taken as recorded by the next one. Its undo group
+    // opens with the first change recorded in it.
+    static void setupEditSection(Edit::UpdateSection& section);
     // A file dropped at a layer and frame for a file-drop handler: get_mouse_layer_frame reads that place
     // while the handler runs (also when it fails). A user-pointer handler runs without a section.
     bool callEditSection(const CommonFileDropHandle& handle, const std::wstring& path, std::int32_t layer,

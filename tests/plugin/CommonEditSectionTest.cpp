@@ -629,6 +629,23 @@ TEST_F(CommonEditSectionTest, TheSummaryDescribesTheSceneAndTheCursorStaysInside
     EXPECT_EQ(high.frame, scene().length);
 }
 
+// Setting a section up makes the summary describe its scene as it is then: a second set-up of the same
+// section (the cache-clear handlers share one) sees what changed in between.
+TEST_F(CommonEditSectionTest, SettingUpASectionFillsTheSummaryFromItsSceneEachTime) {
+    add(2, 0, 49);
+    scene().cursorFrame = 7;
+    Edit::UpdateSection section = edit->beginUpdateSection();
+    Plugin::CommonPluginService::setupEditSection(section);
+    const EDIT_INFO& info = *Plugin::CommonEditSection::table()->info;
+    EXPECT_EQ(info.frame, 7);
+    EXPECT_EQ(info.layer_max, 2);
+    EXPECT_EQ(info.frame_max, 49);
+    scene().cursorFrame = 9;
+    Plugin::CommonPluginService::setupEditSection(section);
+    EXPECT_EQ(info.frame, 9);
+    section.close();
+}
+
 TEST_F(CommonEditSectionTest, CallsOutsideASectionOrOffTheMainThreadRefuse) {
     ::Test::LogCapture capture;
     EDIT_SECTION* e = Plugin::CommonEditSection::table();

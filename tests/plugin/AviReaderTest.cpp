@@ -355,6 +355,44 @@ TEST_F(AviReader, CompressedFramesDecodeFromTheKeyFrameBeforeAJump) {
     }
 }
 
+// Frames read in order go on with the codec's stream, and a jump reads from the key frame at or before its
+// target: chunks a read must not need are moved past the end of the file, where reading them fails, and
+// every frame still shows what reading the whole stream in order shows.
+TEST_F(AviReader, EachReadTakesOnlyTheChunksFromItsKeyFrame) {
+    const std::string bytes = Fixture::avi(encoded("mpeg4", "FMP4", 60, 10), Fixture::AviIndex::RelativeIdx1);
+    const std::shared_ptr<InputFile> inOrder = open(bytes, "reference.avi");
+    ASSERT_TRUE(inOrder);
+    std::vector<int> reference;
+    for (int f = 0; f < 60; ++f) reference.push_back(luma(inOrder->readVideo(f)));
+
+    const auto file = std::dynamic_pointer_cast<Plugin::AviFileInput>(open(bytes, "jumps.avi"));
+    ASSERT_TRUE(file);
+    const auto unreadable = [&](int first, int last) {
+        for (int f = first; f <= last; ++f) file->videoIndex[std::size_t(f)].position = bytes.size();
+    };
+    const auto shown = [&](int f) {
+        try {
+            return luma(file->readVideo(f));
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "frame " << f << " read a chunk it does not need: " << error.what();
+            return -2;
+        }
+    };
+    EXPECT_EQ(shown(0), reference[0]);
+    unreadable(0, 0);
+    EXPECT_EQ(shown(1), reference[1]);
+    EXPECT_EQ(shown(2), reference[2]);
+    // Frame 50 is a key frame; frame 13 comes from the key frame 10.
+    unreadable(1, 9);
+    unreadable(16, 49);
+    EXPECT_EQ(shown(50), reference[50]);
+    EXPECT_EQ(shown(13), reference[13]);
+    // The stream goes on after a jump back too: the chunks it has passed are not read again.
+    unreadable(10, 13);
+    EXPECT_EQ(shown(14), reference[14]);
+    EXPECT_EQ(shown(15), reference[15]);
+}
+
 TEST_F(AviReader, ReorderedFramesShowTheEncodersPictureAtEveryFrame) {
     std::string skipped;
     for (const Fixture::Reordered codec :

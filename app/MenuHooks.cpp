@@ -1,5 +1,6 @@
 #include "app/MenuHooks.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "plugin/PluginText.h"
 #include "system/MessageBox.h"
 #include "system/Singleton.h"
+#include "window/WindowService.h"
 
 namespace App {
 
@@ -146,6 +148,13 @@ void installMenuHooks() {
     Component::PreviewEditComponent::installableFile = [](const std::wstring& path) {
         return Plugin::ModuleService::getDroppedFileType(path) != 0;
     };
+    // An export locks the user's input, but not the installation of dropped files: it touches no project,
+    // and the restart it asks for is refused until the export has ended.
+    Window::WindowService::lockedDropPasses = [](const std::vector<std::wstring>& files) {
+        return std::all_of(files.begin(), files.end(), [](const std::wstring& path) {
+            return Plugin::ModuleService::getDroppedFileType(path) != 0;
+        });
+    };
 }
 
 void removeMenuHooks() {
@@ -158,6 +167,7 @@ void removeMenuHooks() {
     Component::PreviewEditComponent::showGridDialog = nullptr;
     Component::PreviewEditComponent::installFiles = nullptr;
     Component::PreviewEditComponent::installableFile = nullptr;
+    Window::WindowService::lockedDropPasses = nullptr;
     Plugin::setScriptModuleLister({});
 }
 

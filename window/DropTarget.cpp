@@ -24,6 +24,7 @@ void Register(Platform::Ui::WindowHandle window) {
             target->x = x;
             target->y = y;
             target->accepted = false;
+            target->locked = false;
             const Message message =
                 phase == Platform::Ui::FileDragPhase::Drop ? Message::FileDrop : Message::FileDragOver;
             Platform::Ui::sendMessage(window, message, 0, reinterpret_cast<std::intptr_t>(target.get()));

@@ -25,6 +25,7 @@ struct DropData {
     int x = 0;  // pointer position, screen coordinates
     int y = 0;
     bool accepted = false;  // set by the dispatcher when the target object took the drag or the drop
+    bool locked = false;    // passed the input lock: only an object that acceptLockedFileDrop may take it
 };
 }  // namespace DropTarget
 
@@ -110,6 +111,8 @@ public:
     bool acceptMiddleButton = false;
     bool acceptWheel = false;
     bool acceptFileDrop = false;
+    // Also takes the drags that pass the input lock of an export (Window::WindowService::lockedDropPasses).
+    bool acceptLockedFileDrop = false;
 
 protected:
     // A derived object may point the input at another rectangle (a control at its clipped one), change

@@ -554,7 +554,9 @@ bool WindowMouseService::fileDrag(WindowHandle window, Message message, std::int
     int x = data->x;
     int y = data->y;
     Ui::screenToClient(window, x, y);
-    WindowMouse* target = hitTestIf(window, x, y, [](WindowMouse& o) { return o.acceptFileDrop; });
+    const bool locked = data->locked;
+    WindowMouse* target = hitTestIf(
+        window, x, y, [locked](WindowMouse& o) { return o.acceptFileDrop && (!locked || o.acceptLockedFileDrop); });
     if (message == Message::FileDrop && hideTooltip) hideTooltip();
     if (target != dropHover_) {
         endDropHover();

@@ -44,6 +44,17 @@ bool intersects(const Platform::Ui::Rect& a, const Platform::Ui::Rect& b) {
     return a.x < end(b.x, b.width) && b.x < end(a.x, a.width) && a.y < end(b.y, b.height) && b.y < end(a.y, a.height);
 }
 
+// Whether a drag message passes the lock: its leaving always, its moves and drop when the judge takes its
+// files.
+bool dropPassesLock(Message message, std::intptr_t lParam) {
+    if (message == Message::FileDragLeave) return true;
+    if (message != Message::FileDragOver && message != Message::FileDrop) return false;
+    const auto* data = reinterpret_cast<const DropTarget::DropData*>(lParam);
+    // A copy: the judge may be replaced while it answers.
+    const auto passes = WindowService::lockedDropPasses;
+    return data && !data->files.empty() && passes && passes(data->files);
+}
+
 // The messages that the input lock drops: the pointer's moves, buttons and wheel, keys and the text of
 // the input method (typing through it is typing all the same), commands, closing and file drops. The
 // pointer leaving the window (or resting) still reaches the dispatcher, so that what was hovered when the
@@ -222,6 +233,8 @@ void WindowService::createWindowManager() {
     Platform::Ui::showWindow(window, zoom ? Platform::Ui::ShowCommand::Maximized : Platform::Ui::ShowCommand::Normal);
 }
 
+std::function<bool(const std::vector<std::wstring>& files)> WindowService::lockedDropPasses;
+
 void WindowService::setInputEnabled(bool enabled, InputFilter filter) {
     if (enabled == inputEnabled_) return;
     inputEnabled_ = enabled;
@@ -286,7 +299,10 @@ std::intptr_t WindowService::wndProc(WindowHandle window, Message message, std::
         // A copy: the filter may end the lock.
         const InputFilter filter = service->inputFilter_;
         if (filter && filter(window, message, wParam, lParam)) return 0;
-        if (isLockedMessage(message)) return 0;
+        if (isLockedMessage(message)) {
+            if (!dropPassesLock(message, lParam)) return 0;
+            if (message != Message::FileDragLeave) reinterpret_cast<DropTarget::DropData*>(lParam)->locked = true;
+        }
     }
     if (ListBox::isOpen()) {
         if (message == Message::ContextMenu || message == Message::RButtonDown)

@@ -100,11 +100,16 @@ public:
 
     // The input lock of a long operation (the file export): while disabled, the filter sees every message
     // of the program's windows first (true: answered); then mouse, keyboard, input-method, command, close
-    // and drop messages are dropped while painting, sizing, the pointer's leaving and user messages go on. The bar's
-    // top menus are greyed meanwhile. An unchanged state does nothing (and the filter is dropped).
+    // and drop messages (but lockedDropPasses) are dropped while painting, sizing, the pointer's leaving and user
+    // messages go on. The bar's top menus are greyed meanwhile. An unchanged state does nothing (and the filter is
+    // dropped).
     using InputFilter = std::function<bool(WindowHandle, Message, std::uintptr_t, std::intptr_t)>;
     void setInputEnabled(bool enabled, InputFilter filter);
     bool isInputEnabled() const { return inputEnabled_; }
+    // The drags the input lock lets through, judged by their files (true: the drag over and the drop reach
+    // the panels as ever; a drag's leaving always does). Installing dropped plug-ins and scripts changes no
+    // project and only queues the files for the shut-down, so it need not wait for an export to end.
+    static std::function<bool(const std::vector<std::wstring>& files)> lockedDropPasses;
 
     // The notification icon's balloon after a file output (Window::TrayBalloon).
     void showTrayBalloon();

@@ -79,6 +79,8 @@ PreviewEditComponent::PreviewEditComponent()
     acceptContextMenu = true;
     acceptWheel = true;
     acceptFileDrop = true;
+    // Dropped plug-ins and scripts are only queued for the shut-down: they may come during an export.
+    acceptLockedFileDrop = true;
     hidden.store(isHidden() ? 1 : 0, std::memory_order_release);
     registerListeners();
     // A language switch gives the player bar's tips the new language and lays the panel out again.

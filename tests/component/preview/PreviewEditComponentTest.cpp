@@ -33,8 +33,10 @@
 #include "platform/zip/ZipWriter.h"
 #include "plugin/AviFixture.h"
 #include "plugin/ModuleService.h"
+#include "plugin/OutputService.h"
 #include "render/XAudio2Service.h"
 #include "support/LogCapture.h"
+#include "support/ProgramState.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -1914,6 +1916,59 @@ TEST_F(PreviewEditTest, DroppedInstallablesAreAskedThroughTheInstallDialogAndCop
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "new p");
     EXPECT_EQ(::Test::TempDir::read(data / "Script/b/q.anm2"), "new q");
     EXPECT_FALSE(std::filesystem::exists(data / "Plugin/r.mbx2"));
+}
+
+// A drop while an export runs: the confirmation comes as always and the file is queued, but the restart
+// is refused and the export goes on; the file is copied when the editor is closed later. Media files are
+// still refused while the export holds the input.
+TEST_F(PreviewEditTest, AnInstallDroppedDuringAnExportWaitsForTheEditorToClose) {
+    namespace Ui = Platform::Ui;
+    const std::filesystem::path data = dir.path() / "data";
+    std::size_t queued = 0, dialogs = 0;
+    bool accepted = false, restart = true, exportingAfter = false, refusedLogged = false;
+    runWithPreview([&, this] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        Plugin::ModuleService* modules = System::Singleton<Plugin::ModuleService>::instance();
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(modules, nullptr);
+        scene().width = 16;
+        scene().height = 16;
+        scene().length = 100000;
+        Testing::scriptFileDialogAnswer(
+            {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / "long.avi").string())});
+        output->outputFile(0);
+        ASSERT_TRUE(output->isOutputting());
+        Testing::takeDialogs();
+        Testing::scriptDialogAnswer([](Ui::ControlHandle handle) {
+            for (Ui::ControlHandle control : Testing::childControls(handle))
+                if (Ui::kindOf(control) == Ui::ControlKind::Button) {
+                    Testing::clickControl(control);  // install
+                    return;
+                }
+        });
+        // What would change the project stays locked out.
+        const std::size_t objects = objectCount();
+        EXPECT_FALSE(drop({writeFile("v.avi", smallAvi())}));
+        EXPECT_FALSE(drop({writeFile("drop/mixed.mbx2", "x"), writeFile("w.avi", smallAvi())}));
+        EXPECT_EQ(objectCount(), objects);
+        accepted = drop({writeFile("drop/late.mbx2", "late plug-in")});
+        dialogs = Testing::takeDialogs().size();
+        queued = modules->installQueue().size();
+        Ui::processPendingMessages();
+        restart = System::ApplicationFlags::restart.load();
+        exportingAfter = output->isOutputting();
+        for (const std::string& line : ::Test::loggedLines())
+            refusedLogged = refusedLogged || line.find("can not restart because output file") != std::string::npos;
+        output->cancelAndEnd([] { Ui::processPendingMessages(); });
+        EXPECT_EQ(::Test::TempDir::read(data / "Plugin/late.mbx2"), "");
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(dialogs, 1u);
+    EXPECT_EQ(queued, 1u);
+    EXPECT_FALSE(restart);
+    EXPECT_TRUE(exportingAfter);
+    EXPECT_TRUE(refusedLogged);
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/late.mbx2"), "late plug-in");
 }
 
 // Dropped files whose names take nearly all the file system allows in one name are installed under those

@@ -3,16 +3,22 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "ScriptApiFixture.h"
 #include "edit/Layer.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/Movements.h"
 #include "effects/ScriptLock.h"
 #include "effects/ScriptMovement.h"
 #include "plugin/OutputFile.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
+#include "support/AppFolder.h"
+#include "support/TempDir.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -238,6 +244,52 @@ TEST_P(ScriptQueryApiTest, AspectAndTimesFromMidpoints) {
     // Layer 0 (the wide object) runs first; the tall one has no midpoints, so every section counts from the end.
     const Lines expected = {"-0.5 100", "1 2 3 4.3 4.3", "0.5 100", "1 4.3 4.3 4.3 4.3"};
     EXPECT_EQ(lines, expected);
+}
+
+// A script among a filter object's filters runs with the filter-object flag set; the same script on an
+// ordinary object does not.
+TEST_P(ScriptQueryApiTest, FilterIsTrueOnlyAmongAFilterObjectsFilters) {
+    addObject(0, small());
+    auto filterObject = scene().createEmptyObject(1, 0, 99);
+    filterObject->effects = {make(L"フィルタオブジェクト"), scriptFilter("print('fo', obj.getinfo('filter'))\n")};
+    addObject(2, small(), L"標準描画", {scriptFilter("print('plain', obj.getinfo('filter'))\n")});
+    refreshLanes();
+    const Lines lines = printed();
+    EXPECT_EQ(lines, (Lines{"fo true", "plain false"}));
+}
+
+// The clock counts from the start counter the settings keep: a start set ten minutes back reads as ten
+// minutes, not as the time since this library was loaded.
+TEST_P(ScriptQueryApiTest, ClockCountsFromTheSettingsStartCounter) {
+    ::Test::TempDir folder;
+    ::Test::makeProgramFolder(folder.path());
+    std::optional<System::Singleton<Setting::SettingService>> settings;
+    settings.emplace();
+    auto& system = System::Singleton<Setting::SettingService>::instance()->system;
+    system.startCounter -= 600 * system.counterFrequency;
+    const Lines lines = run("print(obj.getinfo('clock'))\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GE(std::stod(lines[0]), 600.0);
+    EXPECT_LT(std::stod(lines[0]), 900.0);
+}
+
+// The time and section arguments move the effect-item form as they move a target: X runs straight from 0
+// at frame 0 to 99 at frame 99, read 1 s after the start and 1 s before the end.
+TEST_P(ScriptQueryApiTest, EffectItemFormReadsAMovingItemAtTheGivenTime) {
+    auto object = addScript(
+        "print(obj.getvalue('標準描画', 'X'), obj.getvalue('標準描画', 'X', 1), obj.getvalue('標準描画', 'X', -1, "
+        "-1))\n"
+        "print(obj.getvalue('x'), obj.getvalue('x', 1), obj.getvalue('x', -1, -1))\n");
+    Effect::EffectItemNumber* x = nullptr;
+    for (Effect::EffectItem* item : object->effects.at(1)->items)
+        if (item->name == L"X") x = dynamic_cast<Effect::EffectItemNumber*>(item);
+    ASSERT_NE(x, nullptr);
+    x->setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
+    ASSERT_EQ(x->values().size(), 2u);
+    x->setValue(0, 0);
+    x->setValue(99, 1);
+    const Lines lines = printed();
+    EXPECT_EQ(lines, (Lines{"0 30 69", "0 30 69"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptQueryApiTest, ::testing::Values("lua", "luaJIT"));

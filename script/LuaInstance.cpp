@@ -86,6 +86,13 @@ int setFieldBody(Lua::lua_State* L) {
     return 0;
 }
 
+// t[k] with the engine's own read (a script may have given obj an __index), protected for the same reason.
+int getFieldBody(Lua::lua_State* L) {
+    const LuaModule& m = LuaBoundary::module();
+    m.lua_gettable(L, 1);
+    return 1;
+}
+
 // Pushes t[name] for the table at the top without metamethods.
 void rawField(const LuaModule& m, Lua::lua_State* L, int table, const char* name) {
     m.lua_pushstring(L, name);
@@ -321,7 +328,22 @@ LuaInstance::VariableAccessSection::~VariableAccessSection() { instance_.module(
 
 double LuaInstance::getFieldNumber(const char* name) {
     const LuaModule& m = module();
-    rawField(m, state_, -1, name);
+    if (!m.lua_checkstack(state_, 3)) throw std::runtime_error("stack overflow");
+    m.pushcfunction(state_, &getFieldBody);
+    m.lua_pushvalue(state_, -2);
+    m.lua_pushstring(state_, name);
+    int result = 0;
+    {
+        // The script's __index runs here as its own code does, held to the run's memory.
+        ScriptLimits::ProtectedCall refusable(m, state_);
+        result = m.lua_pcall(state_, 2, 1, 0);
+    }
+    if (result != 0) {
+        const char* message = m.lua_tolstring(state_, -1, nullptr);
+        std::string text = message ? message : "obj field error";
+        m.pop(state_, 1);
+        throw std::runtime_error(text);
+    }
     const double value = m.lua_tonumber(state_, -1);
     m.pop(state_, 1);
     return value;

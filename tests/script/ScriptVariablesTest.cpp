@@ -445,14 +445,31 @@ TEST_P(ScriptVariablesTest, AMetatableOnObjFailsTheRunInsteadOfEndingTheProgram)
         "obj.ox = nil obj.oy = nil setmetatable(obj, {__index = function() error('meta read') end,"
         " __newindex = function() error('meta write') end})\n");
     ::Test::LogCapture log;
-    run(*effect);  // the read-back skips the metatable
-    EXPECT_EQ(log.count("WARN"), 0u);
-    run(*effect);  // writing the missing fields runs the script's __newindex: an error of this run
+    run(*effect);  // reading the missing fields back runs the script's __index: an error of this run
     ASSERT_EQ(log.count("WARN"), 1u);
-    EXPECT_NE(log.ofType("WARN")[0].message.find("meta write"), std::string::npos) << log.ofType("WARN")[0].message;
+    EXPECT_NE(log.ofType("WARN")[0].message.find("meta read"), std::string::npos) << log.ofType("WARN")[0].message;
+    run(*effect);  // writing them runs the script's __newindex: an error of this run
+    ASSERT_EQ(log.count("WARN"), 2u);
+    EXPECT_NE(log.ofType("WARN")[1].message.find("meta write"), std::string::npos) << log.ofType("WARN")[1].message;
     // The state stays usable: the host's raw reads see through the metatable.
     EXPECT_EQ(global("r"), "<nil>");
     EXPECT_EQ(std::static_pointer_cast<Plugin::LuaBase>(Plugin::ScriptPlugin::find(GetParam().c_str()))->depth(), 0);
+}
+
+// The placement is read back as the script itself would read obj: a field it leaves to an __index is the
+// number that __index gives.
+TEST_P(ScriptVariablesTest, ThePlacementIsReadThroughTheScriptsIndex) {
+    auto effect = instance(
+        "obj.ox = nil obj.alpha = nil setmetatable(obj, {__index = function(t, k)"
+        " if k == 'ox' then return 10 elseif k == 'alpha' then return '0.25' end end})\n");
+    section.view.values[Effect::OutputView::kPositionX] = 3;
+    section.view.values[Effect::OutputView::kAlpha] = 1;
+    ::Test::LogCapture log;
+    run(*effect);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionX], 10);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kAlpha], 0.25f);
+    EXPECT_EQ(section.view.values[Effect::OutputView::kPositionY], 0);  // nothing given: none
 }
 
 // The host's writes into obj run the script's __newindex as the script's own code: held to the memory a run

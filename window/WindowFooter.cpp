@@ -6,6 +6,7 @@
 
 #include "media/resource/ResourceService.h"
 #include "platform/ui/Taskbar.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -93,11 +94,16 @@ void WindowFooter::setTaskbarProgress() {
     if (value == lastTaskbar_) return;
     lastTaskbar_ = value;
     // The button follows whole percents only, so a busy export does not flood the desktop with updates.
-    if (value < 0)
-        Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::None, 0, 100);
-    else
-        Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::Normal,
-                                         static_cast<std::uint32_t>(value), 100);
+    const std::int32_t hr =
+        value < 0
+            ? Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::None, 0, 100)
+            : Platform::Ui::setTaskbarProgress(owner_.mainWindow, Platform::Ui::TaskbarProgressState::Normal,
+                                               static_cast<std::uint32_t>(value), 100);
+    // A button that cannot show the progress is no reason to stop: the failure is logged and the footer
+    // carries on.
+    if (hr < 0)
+        static_cast<void>(System::Exception::fromHResult("taskbarList->SetProgressState",
+                                                         "Window::WindowFooter::setTaskbarProgress", hr));
 }
 
 void WindowFooter::draw() {

@@ -62,7 +62,7 @@ bool sessionBusConfigured() {
 
 // False when the signal cannot go out: the bus has gone away (a signal queued on a connection that has ended
 // would vanish without a word), and such a connection is never made again by itself.
-bool send(const QDBusConnection& connection, const Update& update) {
+bool sendSignal(const QDBusConnection& connection, const Update& update) {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath), QString::fromLatin1(kInterface),
                                                      QStringLiteral("Update"));
     QVariantMap properties;
@@ -70,17 +70,17 @@ bool send(const QDBusConnection& connection, const Update& update) {
     properties.insert(QStringLiteral("progress-visible"), update.visible);
     signal << QString::fromLatin1("application://") + QString::fromLatin1(kDesktopFileId) << properties;
     // Queued on the connection; never waits for the bus.
-    if (connection.isConnected() && connection.send(signal)) return true;
-    Detail::logLine("the taskbar progress could not be sent (" + connection.lastError().message().toStdString() +
-                    "): the taskbar shows no further progress.");
-    return false;
+    return connection.isConnected() && connection.send(signal);
 }
 
-// A bus that took no signal is given up: one line in the log, not one for every percent of a long run.
-void sendOrGiveUp(LauncherBus& bus, const Update& update) {
-    if (send(*bus.connection, update)) return;
+// A bus that took no signal is given up, so that a long run reports its end once, not for every percent.
+// The code of the failed send (the bus has gone: a broken pipe), else S_OK.
+Os::HResult sendOrGiveUp(LauncherBus& bus, const Update& update) {
+    if (sendSignal(*bus.connection, update)) return Os::S_OK;
+    const Os::HResult failure = Os::hresultFromError(Os::ERROR_BROKEN_PIPE);
     bus.phase = LauncherBus::Phase::Absent;
     bus.connection.reset();
+    return failure;
 }
 
 void connectInBackground() {
@@ -98,15 +98,17 @@ void connectInBackground() {
         }
         bus.connection = connection;
         bus.phase = LauncherBus::Phase::Ready;
-        if (bus.pending) sendOrGiveUp(bus, *bus.pending);
+        // No caller waits for this one: the layer says itself when it could not go out.
+        if (bus.pending && Os::failed(sendOrGiveUp(bus, *bus.pending)))
+            Detail::logLine("the taskbar progress could not be sent: the taskbar shows no further progress.");
         bus.pending.reset();
     }).detach();
 }
 
 }  // namespace
 
-void setTaskbarProgress(WindowHandle /*window*/, TaskbarProgressState state, std::uint32_t completed,
-                        std::uint32_t total) {
+Os::HResult setTaskbarProgress(WindowHandle /*window*/, TaskbarProgressState state, std::uint32_t completed,
+                               std::uint32_t total) {
     Update update;
     update.visible = state != TaskbarProgressState::None;
     if (update.visible && total > 0) update.progress = double(std::min(completed, total)) / double(total);
@@ -115,25 +117,25 @@ void setTaskbarProgress(WindowHandle /*window*/, TaskbarProgressState state, std
     std::lock_guard lock(bus.mutex);
     switch (bus.phase) {
         case LauncherBus::Phase::Absent:
-            return;
+            return Os::S_OK;
         case LauncherBus::Phase::Ready:
-            sendOrGiveUp(bus, update);
-            return;
+            return sendOrGiveUp(bus, update);
         case LauncherBus::Phase::Connecting:
             bus.pending = update;
-            return;
+            return Os::S_OK;
         case LauncherBus::Phase::Unknown:
             // Removing a progress that was never shown needs no bus.
-            if (!update.visible || !ensureApplication()) return;
+            if (!update.visible || !ensureApplication()) return Os::S_OK;
             if (!sessionBusConfigured()) {
                 bus.phase = LauncherBus::Phase::Absent;
-                return;
+                return Os::S_OK;
             }
             bus.phase = LauncherBus::Phase::Connecting;
             bus.pending = update;
             connectInBackground();
-            return;
+            return Os::S_OK;
     }
+    return Os::S_OK;
 }
 
 }  // namespace Platform::Ui

@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Taskbar.h"
 #include "platform/ui/TestHooks.h"
+#include "support/LogCapture.h"
 #include "tests/window/FooterFixture.h"
 
 namespace {
@@ -144,10 +145,11 @@ TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryUntilTheB
     EXPECT_EQ(strip.lastTaskbarValue(), -1);
 
     // The program keeps one bus connection for its whole run, so what follows is part of this test. When the
-    // bus goes away during a run, the footer carries on; the failure is logged once and the taskbar is left
-    // alone from then on.
+    // bus goes away during a run, the footer carries on; the failed call is logged once, as the footer's
+    // error, and the taskbar is left alone from then on.
     strip.setStatus(L"出力中", nullptr, 0.0f);
     ASSERT_TRUE(waitForSignals(5));
+    ::Test::LogCapture log;
     std::vector<std::string> lines;
     struct SinkReset {
         ~SinkReset() { Platform::Ui::setLogSink(nullptr); }
@@ -160,8 +162,11 @@ TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryUntilTheB
 
     // The program's connection sees the end of the bus on its own time: each new percent tries again.
     const auto sendFailures = [&] {
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("the taskbar progress could not be sent") != std::string::npos;
+        const std::vector<::Test::LogEntry> errors = log.ofType("ERROR");
+        return std::count_if(errors.begin(), errors.end(), [](const ::Test::LogEntry& entry) {
+            return entry.message.find(
+                       "taskbarList->SetProgressState() failed in "
+                       "Window::WindowFooter::setTaskbarProgress()") != std::string::npos;
         });
     };
     QElapsedTimer clock;
@@ -175,6 +180,7 @@ TEST_F(TaskbarProgressTest, FooterStatusShowsProgressOnTheLauncherEntryUntilTheB
     for (int percent = 0; percent <= 100; percent += 10) strip.setStatus(L"出力中", nullptr, percent / 100.0f);
     strip.setStatus(L"", nullptr, 0.0f);
     EXPECT_EQ(sendFailures(), 1) << "a bus that failed once is not tried again";
+    EXPECT_TRUE(lines.empty()) << "the footer's error is the one report: " << (lines.empty() ? "" : lines.front());
     EXPECT_EQ(strip.drawCount(), drawn + 12) << "the footer goes on drawing";
     EXPECT_TRUE(strip.statusText().empty());
     EXPECT_EQ(strip.lastTaskbarValue(), -1);

@@ -293,7 +293,8 @@ bool ShortcutTable::saveKeyboardIni(std::string* reason) {
             // As the signed number the reading takes, so that any code read from the file reads back.
             ini.findOrAddValue(section, "code").text = std::to_string(static_cast<std::int32_t>(shortcut.code));
         }
-        System::IniFile::Save save(ini, path);
+        // By the path it has on disk, so that the log names the file the user can find.
+        System::IniFile::Save save(ini, System::FileName::expanded(path));
         return true;
     } catch (const std::exception& error) {
         System::Log::error(kSavePlace, "keyboard.ini could not be saved. %s", error.what());

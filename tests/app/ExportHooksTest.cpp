@@ -19,6 +19,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/TrayIcon.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
 #include "render/CacheHooks.h"
@@ -322,3 +323,42 @@ TEST_F(ExportHooksTest, WhileTheMenusExportRunsTheBarIsGreyedAndTheFooterMovesOn
 }
 
 }  // namespace
+
+// An export that runs to its end in the running program tells the user with the notification balloon, in
+// the loaded language; a second one soon after shows its own balloon.
+TEST_F(ExportHooksTest, EachFinishedExportShowsTheBalloonInTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2", "[Message]\nファイル出力が完了しました=Export finished\n");
+    Ui::Testing::simulateNotificationArea(true);
+    std::vector<Ui::Testing::TrayBalloonRecord> balloons;
+    bool shownAfterRuns = false, finished = false;
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        ASSERT_NE(output, nullptr);
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.width = 16;
+        scene.height = 16;
+        scene.length = 2;
+        finished = true;
+        for (const char* name : {"first.avi", "second.avi"}) {
+            Ui::Testing::scriptFileDialogAnswer(
+                {Ui::FileDialogStatus::Chosen, System::utf8ToWide((dir.path() / name).string())});
+            output->outputFile(0);
+            // The end of the run comes from the main loop.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (output->isOutputting() && std::chrono::steady_clock::now() < until) Ui::processPendingMessages();
+            finished = finished && !output->isOutputting();
+        }
+        balloons = Ui::Testing::takeTrayBalloons();
+        shownAfterRuns = Ui::isTrayIconShown();
+    });
+    Ui::Testing::simulateNotificationArea(false);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(balloons.size(), 2u);
+    for (const Ui::Testing::TrayBalloonRecord& balloon : balloons) {
+        EXPECT_EQ(balloon.title, L"Mobrix Tavlek2");
+        EXPECT_EQ(balloon.text, L"Export finished");
+        EXPECT_EQ(balloon.milliseconds, 5000);
+    }
+    EXPECT_TRUE(shownAfterRuns);
+}

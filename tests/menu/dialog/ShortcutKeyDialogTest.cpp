@@ -2,6 +2,7 @@
 // modifiers, Tab, Escape, a right release), the duplicate markers, the resets, and OK's codes, menu texts
 // and keyboard.ini; a click that ends a capture (on OK, on the next row) does its own work too.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "menu/DialogHelpers.h"
 #include "menu/dialog/ShortcutKeyDialog.h"
 #include "platform/ui/TestHooks.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -103,7 +105,15 @@ TEST_F(ShortcutKeyDialogTest, KeysAreCapturedWithTheirModifiersAndOkStoresThemWi
         shown.push_back(keyTexts(list)[0] + L"|" + keyTexts(list)[1] + L"|" + keyTexts(list)[2]);
         pressOk(handle);
     });
+    ::Test::LogCapture log;
     ASSERT_TRUE(dialog.show());
+    // The save names the file it writes as it lies on disk, not by its folder variable.
+    const std::vector<::Test::LogEntry> verbose = log.ofType("VERBOSE");
+    const auto saved = std::find_if(verbose.begin(), verbose.end(), [](const ::Test::LogEntry& entry) {
+        return entry.place == "System::IniFile::Save::Save";
+    });
+    ASSERT_NE(saved, verbose.end());
+    EXPECT_EQ(saved->message, "saveFile : " + (dir.path() / "data" / "keyboard.ini").string());
     EXPECT_TRUE(afterCtrl.at(0).empty());
     EXPECT_TRUE(claimsTab);
     EXPECT_TRUE(claimsAlt);

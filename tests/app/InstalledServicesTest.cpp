@@ -596,6 +596,40 @@ TEST_F(MainWindowTest, MainWindowDrawsItsPanelsSeparatorsAndFooterBelowItsMenuBa
     EXPECT_EQ(pixel(pixels, width, width - 2, height - 12), 0xFF0000u);
 }
 
+// The main window makes a style brush only when something it shows draws with it: after the start-up
+// paint of an empty project the brushes of the footer and the panels exist, while those of the preview's
+// axis handles and selected anchors and of the object bars' bands, which nothing on screen draws, were
+// never made, so their keys (absent from this style.conf) were never looked up.
+TEST_F(MainWindowTest, OnlyTheBrushesOfWhatTheWindowShowsAreMade) {
+    std::vector<std::string> made;
+    int width = 0, height = 0;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.redraw();
+        (void)Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
+        Media::RenderTargetWindow::BrushSet& set = windows.brushSet;
+        const std::pair<const char*, bool> members[] = {
+            {"Background", set.Background.resource != nullptr},
+            {"Footer", set.Footer.resource != nullptr},
+            {"Grouping", set.Grouping.resource != nullptr},
+            {"HandleX", set.HandleX.resource != nullptr},
+            {"HandleZHover", set.HandleZHover.resource != nullptr},
+            {"AnchorSelect", set.AnchorSelect.resource != nullptr},
+            {"ObjectAudioFade", set.ObjectAudioFade.resource != nullptr},
+            {"ObjectVideoFade", set.ObjectVideoFade.resource != nullptr},
+            {"ClippingObjectFade", set.ClippingObjectFade.resource != nullptr},
+            {"ObjectTempBufferFade", set.ObjectTempBufferFade.resource != nullptr},
+        };
+        for (const auto& [name, exists] : members)
+            if (exists) made.push_back(name);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(made, (std::vector<std::string>{"Background", "Footer", "Grouping"}));
+}
+
 TEST_F(MainWindowTest, BarCommandsRunTheirFunctionsAndTheInputLockDropsThem) {
     int runs = 0, runsWhileLocked = -1;
     bool shown = false;

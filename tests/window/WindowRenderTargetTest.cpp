@@ -669,4 +669,56 @@ TEST(IconShape, DotsAndStrokesScaleWithTheBoxHeight) {
     EXPECT_EQ(runInRow(*draw(Control::IconShape::Stop, 20, 20), 10), 10);
 }
 
+// The covered area (summed alpha, in pixels) and its horizontal centre over a part of the target.
+struct Ink {
+    double area = 0, centreX = 0;
+};
+Ink inkIn(const Draw2d::Bitmap& b, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    double moment = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double a = b.pixels()[y * b.stride() + x * 4 + 3] / 255.0;
+            ink.area += a;
+            moment += a * (x + 0.5);
+        }
+    if (ink.area > 0) ink.centreX = moment / ink.area;
+    return ink;
+}
+
+// In a box 20 high the round dots of the list icon are 0.175 of the height across (3.5 pixels), the dot
+// icon's 0.55 (11 pixels) and centred; the slider's plus and minus are placed off the centre.
+TEST(IconShape, DotSizesAndTheOffCentreSliderSigns) {
+    direct2d();
+    RenderTargetWindow window;
+    window.createRenderTarget(1, 20, 20, {});
+    auto white = Draw2d::SolidColorBrush::create({1, 1, 1, 1});
+    const auto draw = [&](const Control::IconShape& shape) {
+        window.beginDraw();
+        window.target->clear(nullptr);
+        window.fillPolygon(shape, 0, 0, 20, 20, *white);
+        window.endDraw();
+        return window.windowTarget()->target();
+    };
+    constexpr double kPi = 3.14159265358979;
+    const auto list = draw(Control::IconShape::List);
+    // Left of the bars (which start at 0.4 less their cap, x = 7) only the three dots at x = 4.
+    for (const int y : {4, 10, 16}) {
+        const Ink dot = inkIn(*list, 0, y - 3, 7, y + 3);
+        EXPECT_NEAR(dot.area, kPi * 1.75 * 1.75, 1.0) << y;
+        EXPECT_NEAR(dot.centreX, 4.0, 0.2) << y;
+    }
+    const Ink dot = inkIn(*draw(Control::IconShape::Dot), 0, 0, 20, 20);
+    EXPECT_NEAR(dot.area, kPi * 5.5 * 5.5, 2.0);
+    EXPECT_NEAR(dot.centreX, 10.0, 0.2);
+    // The plus: its upright stroke at 0.6 of the width (above the crossing bar), the bar from 0.28 to 0.92.
+    const auto plus = draw(Control::IconShape::WidePlus);
+    EXPECT_NEAR(inkIn(*plus, 0, 6, 20, 8).centreX, 12.0, 0.2);
+    EXPECT_NEAR(inkIn(*plus, 0, 10, 20, 11).centreX, (5.6 + 18.4) / 2, 0.3);
+    EXPECT_EQ(runInRow(*plus, 10), 16);  // 5.6 - 1.5 to 18.4 + 1.5 with the caps
+    // The minus from 0.15 to 0.7.
+    const auto minus = draw(Control::IconShape::WideMinus);
+    EXPECT_NEAR(inkIn(*minus, 0, 10, 20, 11).centreX, (3.0 + 14.0) / 2, 0.3);
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ using Platform::Ui::Message;
 void Register(Platform::Ui::WindowHandle window) {
     // Held by the receiver: a procedure that ends the target while it answers still finds the data.
     const auto target = std::make_shared<DropData>();
-    const bool registered = Platform::Ui::registerFileDrop(
+    const std::int32_t registered = Platform::Ui::registerFileDrop(
         window,
         [window, target](Platform::Ui::FileDragPhase phase, const std::vector<std::wstring>& files, int x, int y) {
             if (phase == Platform::Ui::FileDragPhase::Leave) {
@@ -30,12 +30,13 @@ void Register(Platform::Ui::WindowHandle window) {
             Platform::Ui::sendMessage(window, message, 0, reinterpret_cast<std::intptr_t>(target.get()));
             return target->accepted;
         });
-    if (!registered) throw System::Exception::fromLastError("RegisterDragDrop", "Window::DropTarget::Register");
+    if (registered < 0)
+        throw System::Exception::fromHResult("RegisterDragDrop", "Window::DropTarget::Register", registered);
 }
 
 void Revoke(Platform::Ui::WindowHandle window) {
-    if (!Platform::Ui::revokeFileDrop(window))
-        throw System::Exception::fromLastError("RevokeDragDrop", "Window::DropTarget::Revoke");
+    if (const std::int32_t revoked = Platform::Ui::revokeFileDrop(window); revoked < 0)
+        throw System::Exception::fromHResult("RevokeDragDrop", "Window::DropTarget::Revoke", revoked);
 }
 
 }  // namespace Window::DropTarget

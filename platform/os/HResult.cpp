@@ -69,6 +69,8 @@ constexpr CodeText kHResultTexts[] = {
     {E_FAIL, "Unspecified error"},
     {E_UNEXPECTED, "Catastrophic failure"},
     {E_PENDING, "The data necessary to complete this operation is not yet available."},
+    {DRAGDROP_E_NOTREGISTERED, "Trying to revoke a drop target that has not been registered"},
+    {DRAGDROP_E_INVALIDHWND, "Invalid window handle"},
 };
 
 const char* find(const CodeText* begin, const CodeText* end, std::int32_t code) {

@@ -25,6 +25,9 @@ inline constexpr HResult E_ACCESSDENIED = static_cast<HResult>(0x80070005);
 inline constexpr HResult E_HANDLE = static_cast<HResult>(0x80070006);
 inline constexpr HResult E_OUTOFMEMORY = static_cast<HResult>(0x8007000E);
 inline constexpr HResult E_INVALIDARG = static_cast<HResult>(0x80070057);
+// Drop targets: revoking a window that has none, making one for a window that does not exist.
+inline constexpr HResult DRAGDROP_E_NOTREGISTERED = static_cast<HResult>(0x80040100);
+inline constexpr HResult DRAGDROP_E_INVALIDHWND = static_cast<HResult>(0x80040102);
 
 // Windows error numbers ("platform errors").
 inline constexpr std::int32_t ERROR_SUCCESS = 0;

@@ -193,15 +193,17 @@ Testing::DragAnswer answerOf(const QDropEvent& event) {
 
 }  // namespace
 
-bool registerFileDrop(WindowHandle window, FileDropReceiver receiver) {
+Os::HResult registerFileDrop(WindowHandle window, FileDropReceiver receiver) {
     QWidget* host = Detail::widgetOf(window);
-    if (!host) return false;
+    if (!host) return Os::DRAGDROP_E_INVALIDHWND;
     retireTarget(window);
     targets().emplace(window, std::make_unique<DropFilter>(host, std::move(receiver)));
-    return true;
+    return Os::S_OK;
 }
 
-bool revokeFileDrop(WindowHandle window) { return retireTarget(window); }
+Os::HResult revokeFileDrop(WindowHandle window) {
+    return retireTarget(window) ? Os::S_OK : Os::DRAGDROP_E_NOTREGISTERED;
+}
 
 }  // namespace Platform::Ui
 

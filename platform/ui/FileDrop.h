@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/HResult.h"
 #include "platform/ui/Window.h"
 
 namespace Platform::Ui {
@@ -21,11 +22,11 @@ enum class FileDragPhase { Over, Drop, Leave };
 // is ignored.
 using FileDropReceiver = std::function<bool(FileDragPhase phase, const std::vector<std::wstring>& files, int x, int y)>;
 
-// Makes the window a drop target reporting to the receiver (replacing an earlier one); false for an
-// unknown window.
-bool registerFileDrop(WindowHandle window, FileDropReceiver receiver);
-// The window stops taking drops; false when it was none.
-bool revokeFileDrop(WindowHandle window);
+// Makes the window a drop target reporting to the receiver (replacing an earlier one): S_OK, or
+// DRAGDROP_E_INVALIDHWND for an unknown window.
+Os::HResult registerFileDrop(WindowHandle window, FileDropReceiver receiver);
+// The window stops taking drops: S_OK, or DRAGDROP_E_NOTREGISTERED when it was none.
+Os::HResult revokeFileDrop(WindowHandle window);
 
 }  // namespace Platform::Ui
 

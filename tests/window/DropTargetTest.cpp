@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,12 +136,30 @@ TEST_F(FileDrops, OnlyTheLocalFilesOfAMixedDragArriveAndLocalhostIsThisMachine) 
     EXPECT_EQ(seen[1].files, paths);
 }
 
+// The failure names the call, its code and its place, whatever the C library's last error happens to be.
 TEST_F(FileDrops, RevokedWindowTakesNoDropsAndUnknownWindowsThrow) {
     Window::DropTarget::Revoke(window);
     EXPECT_FALSE(Platform::Ui::Testing::dragEnter(window, {L"file:///tmp/a"}, 1, 1).copy);
     EXPECT_TRUE(seen.empty());
-    EXPECT_THROW(Window::DropTarget::Revoke(window), System::Exception::Error);
-    EXPECT_THROW(Window::DropTarget::Register(987654), System::Exception::Error);
+    const auto failure = [](const std::function<void()>& call) {
+        errno = 0;
+        try {
+            call();
+        } catch (const System::Exception::Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no exception");
+    };
+    const std::string revoke = failure([this] { Window::DropTarget::Revoke(window); });
+    EXPECT_NE(revoke.find("RevokeDragDrop() failed."), std::string::npos) << revoke;
+    EXPECT_NE(revoke.find("HRESULT: 0x80040100\nTrying to revoke a drop target that has not been registered"),
+              std::string::npos)
+        << revoke;
+    EXPECT_NE(revoke.find("[Place]\nWindow::DropTarget::Revoke()"), std::string::npos) << revoke;
+    const std::string registered = failure([] { Window::DropTarget::Register(987654); });
+    EXPECT_NE(registered.find("RegisterDragDrop() failed."), std::string::npos) << registered;
+    EXPECT_NE(registered.find("HRESULT: 0x80040102\nInvalid window handle"), std::string::npos) << registered;
+    EXPECT_NE(registered.find("[Place]\nWindow::DropTarget::Register()"), std::string::npos) << registered;
     Window::DropTarget::Register(window);  // the fixture revokes it again
 }
 

@@ -694,7 +694,10 @@ void EditControl::drawCursor(bool show) {
     } else {
         fillRectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
                       static_cast<float>(y + height), brushOf(background()));
-        drawVisibleLines(static_cast<float>(4 - scrollX), static_cast<float>(4 - scrollY));
+        // What lay under the caret: the text, and over it the composition being typed there.
+        origin = {fullRect.left + 4 - scrollX, fullRect.top + 4 - scrollY};
+        drawVisibleLines(0, 0);
+        drawComposition();
     }
 }
 

@@ -712,4 +712,83 @@ TEST_F(EditControlTest, DISABLED_PrintsTheTimeOfAKeyInAMebibyteOfText) {
     EXPECT_EQ(field->text.size(), text.size() + 10);
 }
 
+// Every key that could change the text tells the owner, also when the filter refused the character or
+// nothing was left to delete; a copy and the other control characters do not.
+TEST_F(EditControlTest, EveryKeyThatCouldEditTellsTheOwner) {
+    start(L"");
+    field->charFilter = Control::EditControl::kSingleLineFilter;
+    const struct {
+        const char* name;
+        std::function<void(EditControlTest&)> input;
+        int changes;
+    } cases[] = {
+        {"a refused enter", [](EditControlTest& t) { t.chars(u"\r"); }, 1},
+        {"a backspace at the start", [](EditControlTest& t) { t.chars(u"\b"); }, 1},
+        {"a delete at the end", [](EditControlTest& t) { t.key(VK::Delete); }, 1},
+        {"a paste of nothing the filter keeps",
+         [](EditControlTest& t) {
+             ASSERT_TRUE(System::Clipboard::setText(L"\r\n"));
+             t.chars(u"\x16");
+         },
+         1},
+        {"a copy", [](EditControlTest& t) { t.chars(u"\x03"); }, 0},
+        {"another control character", [](EditControlTest& t) { t.chars(u"\x05\x1b"); }, 0},
+    };
+    for (const auto& c : cases) {
+        changes = 0;
+        c.input(*this);
+        EXPECT_EQ(changes, c.changes) << c.name;
+        EXPECT_EQ(field->text, L"") << c.name;
+    }
+}
+
+// A press elsewhere ends the focus: the selection goes, the caret stops blinking and is not drawn, the
+// border shows the loss, and the right button no longer opens the field's menu.
+TEST_F(EditControlTest, LosingTheFocusEndsSelectionCaretAndMenu) {
+    field->contextMenuEnabled = true;
+    int menus = 0;
+    Window::PopupMenu::setTracker([&](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+        ++menus;
+        return 0;
+    });
+    start(L"hello");
+    chars(u"\x01");  // Ctrl+A
+    ASSERT_NE(field->caretTimer.id(), 0u);
+    const auto m = field->lines.hitTestTextPosition(5);
+    const int caretX = 10 + 4 + static_cast<int>(m.left);
+    const int caretY = 10 + 4 + static_cast<int>(std::lround(m.top + m.height / 2));
+    EXPECT_EQ(pixel(caretX, caretY), kText);
+    now += 1000;
+    click(300, 190);
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+    EXPECT_FALSE(field->hasSelection());
+    EXPECT_EQ(field->caretTimer.id(), 0u);
+    EXPECT_NE(pixel(caretX, caretY), kText);
+    EXPECT_EQ(pixel(10, 10), kBorder);
+    at(Message::RButtonDown, 20, 20, Ui::MouseRight);
+    at(Message::RButtonUp, 20, 20);
+    EXPECT_EQ(menus, 0);
+    Window::PopupMenu::setTracker({});
+}
+
+// The caret blinks at the desktop's blink time, and the strip it leaves is drawn again as it was: the
+// text and a composition being typed at the caret.
+TEST_F(EditControlTest, TheCaretBlinksAndRestoresWhatLiesUnderIt) {
+    start(L"ab");
+    Ui::Testing::sendInputMethodEvent(window, L"にほ", L"");
+    const auto m = field->lines.hitTestTextPosition(2);
+    const int caretX = 10 + 4 + static_cast<int>(m.left);
+    const int underline = 10 + 4 + static_cast<int>(std::lround(m.top + m.height)) - 1;
+    ASSERT_EQ(pixel(caretX + 3, underline), kText);
+    const int blink = System::Singleton<Setting::SettingService>::instance()->system.caretBlinkTime;
+    const auto begin = std::chrono::steady_clock::now();
+    while (field->caretVisible && std::chrono::steady_clock::now() - begin < std::chrono::seconds(10))
+        Ui::processPendingMessages();
+    ASSERT_FALSE(field->caretVisible);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(blink) / 2);
+    EXPECT_EQ(pixel(caretX, underline), kText);  // the composition's underline, not a gap in it
+    EXPECT_EQ(pixel(caretX + 3, underline), kText);
+    Ui::Testing::sendInputMethodEvent(window, L"", L"");
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ public:
     }
     // The ink corner of a text laid out in the format and drawn at (x, y) of a plain rectangle at (0, 100).
     std::pair<int, int> reference(const std::shared_ptr<const Platform::Text::TextFormat>& format,
-                                  const std::wstring& text, int x, int y) {
+                                  const std::wstring& text, int x, int y, int width = 160) {
         Control::RectControl plain(&*container, 0, 100, 160, 60);
         plain.fillBrush = target.brushSet.Background.createResource().get();
         plain.paintCallback = [&](Control::RectControl& r) {
@@ -60,7 +60,7 @@ public:
                              Control::brushOf(target.brushSet.Text));
         };
         plain.procPaint();
-        return inkCorner(0, 100, 160, 160);
+        return inkCorner(0, 100, width, 160);
     }
 };
 
@@ -470,6 +470,7 @@ TEST_F(TextControlsTest, TextStandsWhereItsAlignmentOrStylePutsIt) {
         std::function<std::unique_ptr<Window::WindowControl>()> make;
         int w, h, x, y;
         bool edit = false;
+        std::wstring caption = L"Hg";
     };
     const auto label = [&](std::uint32_t alignment, bool framed) {
         return [&, alignment, framed] {
@@ -478,10 +479,10 @@ TEST_F(TextControlsTest, TextStandsWhereItsAlignmentOrStylePutsIt) {
             return std::unique_ptr<Window::WindowControl>(std::move(l));
         };
     };
-    const auto textButton = [&](std::uint32_t style, int w, int h) {
-        return [&, style, w, h] {
+    const auto textButton = [&](std::uint32_t style, int w, int h, const std::wstring& caption = L"Hg") {
+        return [&, style, w, h, caption] {
             auto b = std::make_unique<Control::TextButtonControl>(&*container, 0, 0, w, h, style);
-            b->text = text;
+            b->text = caption;
             return std::unique_ptr<Window::WindowControl>(std::move(b));
         };
     };
@@ -497,6 +498,8 @@ TEST_F(TextControlsTest, TextStandsWhereItsAlignmentOrStylePutsIt) {
         {"button, style 1", textButton(1, 100, 40), 60, 40, std::max(c.height / 6, 3), (40 - c.height) / 2},
         {"button, style 2", textButton(2, 100, 40), 100, 40, (100 - c.width) / 2, (40 - c.height) / 2},
         {"button, another style", textButton(5, 100, 40), 100, 40, 3, 3},
+        {"button, style 0, narrower than its text", textButton(0, 30, 40, L"Hg Hg Hg Hg"), 30, 40, 3,
+         (40 - c.height) / 2, false, L"Hg Hg Hg Hg"},
         {"icon button",
          [&] {
              return std::unique_ptr<Window::WindowControl>(
@@ -521,7 +524,7 @@ TEST_F(TextControlsTest, TextStandsWhereItsAlignmentOrStylePutsIt) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const auto expected = reference(k.edit ? editFormat : controlFormat, text, k.x, k.y);
+        const auto expected = reference(k.edit ? editFormat : controlFormat, k.caption, k.x, k.y, k.w);
         ASSERT_GE(expected.first, 0);
         clear(0, 0, 160, 60);
         const std::unique_ptr<Window::WindowControl> control = k.make();

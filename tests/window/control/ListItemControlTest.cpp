@@ -417,4 +417,23 @@ TEST_F(ListItemControlTest, ResizedListKeepsItsScrollInsideTheContentAndItsBarTo
     EXPECT_EQ(l.scrollBar.last, 100);
 }
 
+// In a scrolled list the thresholds are measured from where the rows stand on the screen.
+TEST_F(ListItemControlTest, RowsOfAScrolledListSwapWhereTheyAreShown) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    l.setScrollPosition(50);
+    l.rowsContainer.procMove();
+    ASSERT_EQ(rows[5]->controlRect.top, 10 + 100 - 50);  // row 5 shown at y 60
+    press(50, 65);
+    move(50, 84);  // 24 below its top: not yet
+    EXPECT_EQ(l.indexOf(rows[5]), 5);
+    move(50, 85);
+    EXPECT_EQ(l.indexOf(rows[5]), 6);
+    EXPECT_EQ(rows[5]->controlRect.top, 80);
+    EXPECT_EQ(l.scrollBar.first, 50);  // inside the list: no scrolling
+    move(50, 75);                      // 5 above its new top
+    EXPECT_EQ(l.indexOf(rows[5]), 5);
+    release(50, 75);
+}
+
 }  // namespace

@@ -861,6 +861,49 @@ TEST_F(SceneListTest, AScrolledListClicksAndDropsOnTheRowUnderThePointer) {
     EXPECT_EQ(sceneAfterLoaded, droppedOnScene);
 }
 
+// More scenes than the panel shows: the list's bar stands at its right edge as wide as the style says, the
+// rows make room for it, and each wheel notch scrolls by twice the average row height.
+TEST_F(SceneListTest, AListTallerThanThePanelShowsItsBarAndScrollsAStepAWheelNotch) {
+    bool shown = false;
+    Window::ControlRect listRect{}, barRect{}, rowRect{};
+    std::int32_t step = 0, content = 0, rowCount = 0;
+    std::vector<std::int32_t> offsets;
+    runProgram([&] {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.notifySceneChanged = 1;
+            for (std::uint32_t id = 1; id <= 40; ++id)
+                edit().project.findOrCreateScene(id)->name = L"s" + std::to_wstring(id);
+        }
+        Ui::processPendingMessages();
+        Control::ListItemControl& list = panel().list;
+        shown = list.isScrollBarShown();
+        listRect = list.controlRect;
+        barRect = list.scrollBar.controlRect;
+        rowRect = list.rows.at(0)->control->controlRect;
+        step = list.scrollBar.step;
+        content = list.contentHeight;
+        rowCount = static_cast<std::int32_t>(list.rows.size());
+        for (int notch = 0; notch < 2; ++notch) {
+            Ui::Testing::sendWheelEvent(window, listRect.left + 30, listRect.top + 20, -120, 0);
+            Ui::processPendingMessages();
+            offsets.push_back(list.rowsContainer.offsetY);
+        }
+        Ui::Testing::sendWheelEvent(window, listRect.left + 30, listRect.top + 20, 120, 0);
+        Ui::processPendingMessages();
+        offsets.push_back(list.rowsContainer.offsetY);
+    });
+    ASSERT_TRUE(shown);
+    ASSERT_GT(content, 2 * 2 * content / rowCount);  // room for two steps
+    EXPECT_EQ(barRect.width, 20);
+    EXPECT_EQ(barRect.left + barRect.width, listRect.left + listRect.width);
+    EXPECT_EQ(barRect.top, listRect.top);
+    EXPECT_EQ(barRect.height, listRect.height);
+    EXPECT_EQ(rowRect.width, listRect.width - 20);
+    EXPECT_EQ(step, 2 * content / rowCount);
+    EXPECT_EQ(offsets, (std::vector<std::int32_t>{step, 2 * step, step}));
+}
+
 // Files the drag-over lets through by their extension but that no reader or the scene reader can take are
 // reported on the drop and add no scene; a folder and a file without an extension are refused at once.
 TEST_F(SceneListTest, DroppedFilesThatCannotBecomeScenesAddNothing) {

@@ -71,7 +71,7 @@ public:
         ASSERT_TRUE(Ui::ensureApplication());
         Ui::Testing::clearKeyState();
         services();
-        folder.writeInstall("style.conf", styleText() + extraStyle());
+        folder.writeInstall("style.conf", styleConf());
         settings.emplace();
         resources.emplace();
         dispatcher.emplace();
@@ -99,6 +99,8 @@ public:
 
     // Lines a test adds to the style's [Color] section.
     virtual std::string extraStyle() const { return {}; }
+    // The whole style.conf the test's program reads.
+    virtual std::string styleConf() const { return styleText() + extraStyle(); }
     bool at(Message message, int x, int y, std::uintptr_t flags = 0) {
         return Ui::sendMessage(window, message, flags, Ui::packPoint(x, y)) == 0;
     }

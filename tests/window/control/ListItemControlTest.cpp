@@ -389,4 +389,51 @@ TEST_F(ListItemControlTest, PaintShowsTheVisibleRowsAndTheBackgroundBelowThem) {
     EXPECT_EQ(pixel(191, 12), kBackground);  // the bar's arrow where the rows were
 }
 
+// A list laid out again at a new size scrolls back into its content and shows or hides the bar to match.
+TEST_F(ListItemControlTest, ResizedListKeepsItsScrollInsideTheContentAndItsBarToTheNeed) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);  // 300 pixels
+    l.setScrollPosition(100);
+    l.rowsContainer.procMove();
+    ASSERT_EQ(l.scrollBar.first, 100);
+    l.h = 250;  // the last 50 pixels of content now show at a scroll of 50
+    container.procMove();
+    EXPECT_EQ(l.scrollBar.first, 50);
+    EXPECT_EQ(l.scrollBar.last, 300);
+    EXPECT_EQ(rows[14]->fullRect.top, 10 + 280 - 50);
+    EXPECT_TRUE(l.isScrollBarShown());
+    l.h = 300;  // everything fits: no bar, full-width rows from the top
+    container.procMove();
+    EXPECT_FALSE(l.isScrollBarShown());
+    EXPECT_EQ(l.scrollBar.first, 0);
+    EXPECT_EQ(l.rowsContainer.offsetY, 0);
+    EXPECT_EQ(rows[0]->controlRect, (Window::ControlRect{10, 10, 200, 20}));
+    EXPECT_EQ(l.scrollBar.controlRect.width, 0);
+    l.h = 100;  // too small again: the bar returns at the right edge
+    container.procMove();
+    EXPECT_TRUE(l.isScrollBarShown());
+    EXPECT_EQ(l.scrollBar.controlRect, (Window::ControlRect{190, 10, 20, 100}));
+    EXPECT_EQ(rows[0]->controlRect, (Window::ControlRect{10, 10, 180, 20}));
+    EXPECT_EQ(l.scrollBar.last, 100);
+}
+
+// In a scrolled list the thresholds are measured from where the rows stand on the screen.
+TEST_F(ListItemControlTest, RowsOfAScrolledListSwapWhereTheyAreShown) {
+    ListItemControl& l = makeList();
+    std::vector<Row*> rows = addRows(15);
+    l.setScrollPosition(50);
+    l.rowsContainer.procMove();
+    ASSERT_EQ(rows[5]->controlRect.top, 10 + 100 - 50);  // row 5 shown at y 60
+    press(50, 65);
+    move(50, 84);  // 24 below its top: not yet
+    EXPECT_EQ(l.indexOf(rows[5]), 5);
+    move(50, 85);
+    EXPECT_EQ(l.indexOf(rows[5]), 6);
+    EXPECT_EQ(rows[5]->controlRect.top, 80);
+    EXPECT_EQ(l.scrollBar.first, 50);  // inside the list: no scrolling
+    move(50, 75);                      // 5 above its new top
+    EXPECT_EQ(l.indexOf(rows[5]), 5);
+    release(50, 75);
+}
+
 }  // namespace

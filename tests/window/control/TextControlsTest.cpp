@@ -6,6 +6,7 @@
 #include "ControlFixture.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/control/RectControl.h"
 #include "window/control/TextControls.h"
 
 namespace {
@@ -34,6 +35,32 @@ public:
         for (int x = x0; x < x1; ++x)
             if (anyInk(x, y0, x + 1, y1)) return x;
         return -1;
+    }
+    // The first column and row of ink in a rectangle, relative to its corner; -1 without ink.
+    std::pair<int, int> inkCorner(int x0, int y0, int x1, int y1) const {
+        int left = -1, top = -1;
+        for (int x = x0; x < x1 && left < 0; ++x)
+            if (anyInk(x, y0, x + 1, y1)) left = x - x0;
+        for (int y = y0; y < y1 && top < 0; ++y)
+            if (anyInk(x0, y, x1, y + 1)) top = y - y0;
+        return {left, top};
+    }
+    void clear(int x, int y, int w, int h) {
+        Control::RectControl blank(&*container, x, y, w, h);
+        blank.fillBrush = target.brushSet.Background.createResource().get();
+        blank.procPaint();
+    }
+    // The ink corner of a text laid out in the format and drawn at (x, y) of a plain rectangle at (0, 100).
+    std::pair<int, int> reference(const std::shared_ptr<const Platform::Text::TextFormat>& format,
+                                  const std::wstring& text, int x, int y, int width = 160) {
+        Control::RectControl plain(&*container, 0, 100, 160, 60);
+        plain.fillBrush = target.brushSet.Background.createResource().get();
+        plain.paintCallback = [&](Control::RectControl& r) {
+            r.drawTextLayout(*Control::makeTextLayout(format, text), static_cast<float>(x), static_cast<float>(y),
+                             Control::brushOf(target.brushSet.Text));
+        };
+        plain.procPaint();
+        return inkCorner(0, 100, width, 160);
     }
 };
 
@@ -427,6 +454,129 @@ TEST_F(TextControlsTest, ValueFieldFallsBackToItsDefaultWhenEmptied) {
     EXPECT_EQ(field.edit.text, L"");
     EXPECT_EQ(field.valueText, L"00");
     EXPECT_EQ(log, (std::vector<std::string>{"begin", "00"}));
+}
+
+// Where each kind of text control puts its text, against the same layout drawn at the expected corner in
+// a plain rectangle below: the ink must start at the same offset from the control's corner, across and down.
+TEST_F(TextControlsTest, TextStandsWhereItsAlignmentOrStylePutsIt) {
+    const std::wstring text = L"Hg";
+    const auto controlFormat = Control::styleTextFormat(Control::StyleFont::Control);
+    const auto editFormat = Control::styleTextFormat(Control::StyleFont::EditControl);
+    const Control::TextSize c = Control::textSize(*Control::makeTextLayout(controlFormat, text));
+    const Control::TextSize e = Control::textSize(*Control::makeTextLayout(editFormat, text));
+    ASSERT_GT(c.height, 12);  // a button 12 high puts it at its 3-pixel minimum
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<Window::WindowControl>()> make;
+        int w, h, x, y;
+        bool edit = false;
+        std::wstring caption = L"Hg";
+    };
+    const auto label = [&](std::uint32_t alignment, bool framed) {
+        return [&, alignment, framed] {
+            auto l = std::make_unique<Control::TextControl>(&*container, 0, 0, 100, 20, text, alignment);
+            if (framed) l->frameBrush = &target.brushSet.Border;
+            return std::unique_ptr<Window::WindowControl>(std::move(l));
+        };
+    };
+    const auto textButton = [&](std::uint32_t style, int w, int h, const std::wstring& caption = L"Hg") {
+        return [&, style, w, h, caption] {
+            auto b = std::make_unique<Control::TextButtonControl>(&*container, 0, 0, w, h, style);
+            b->text = caption;
+            return std::unique_ptr<Window::WindowControl>(std::move(b));
+        };
+    };
+    const Case cases[] = {
+        {"label, alignment 0", label(0, false), 100, 20, 0, (20 - c.height) / 2},
+        {"label, alignment 1, framed", label(1, true), 100, 20, 2 + (100 - c.width) / 2, 2 + (20 - c.height) / 2},
+        {"label, alignment 1", label(1, false), 100, 20, (100 - c.width) / 2, (20 - c.height) / 2},
+        {"label, alignment 2", label(2, false), 100, 20, 0, (20 - c.height) / 2},
+        {"label, alignment 3, framed", label(3, true), 100, 20, 4, 4},
+        {"label, another alignment", label(9, false), 100, 20, 0, 0},
+        {"button, style 0", textButton(0, 100, 40), 100, 40, (100 - c.width) / 2, (40 - c.height) / 2},
+        {"button, style 0, lower than its text", textButton(0, 100, 12), 100, 12, (100 - c.width) / 2, 3},
+        {"button, style 1", textButton(1, 100, 40), 60, 40, std::max(c.height / 6, 3), (40 - c.height) / 2},
+        {"button, style 2", textButton(2, 100, 40), 100, 40, (100 - c.width) / 2, (40 - c.height) / 2},
+        {"button, another style", textButton(5, 100, 40), 100, 40, 3, 3},
+        {"button, style 0, narrower than its text", textButton(0, 30, 40, L"Hg Hg Hg Hg"), 30, 40, 3,
+         (40 - c.height) / 2, false, L"Hg Hg Hg Hg"},
+        {"icon button",
+         [&] {
+             return std::unique_ptr<Window::WindowControl>(
+                 std::make_unique<Control::TextIconButtonControl>(&*container, 0, 0, 100, 40, text));
+         },
+         100, 40, std::max(3, (100 - c.width) / 2), std::max(3, (40 - c.height) / 2)},
+        {"clear label",
+         [&] {
+             auto l = std::make_unique<Control::TextClearButtonControl>(&*container, 0, 0, 100, 40);
+             l->text = text;
+             return std::unique_ptr<Window::WindowControl>(std::move(l));
+         },
+         100, 40, 0, (40 - c.height) / 2},
+        {"value field",
+         [&] {
+             auto f = std::make_unique<Control::ButtonInputControl>(&*container, 0, 0, 100, 40);
+             f->acceptPattern = L"^(.*)$";
+             f->setValue(text, true, false);
+             return std::unique_ptr<Window::WindowControl>(std::move(f));
+         },
+         100, 40, (100 - e.width) / 2, (40 - e.height) / 2, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto expected = reference(k.edit ? editFormat : controlFormat, k.caption, k.x, k.y, k.w);
+        ASSERT_GE(expected.first, 0);
+        clear(0, 0, 160, 60);
+        const std::unique_ptr<Window::WindowControl> control = k.make();
+        container->procMove();
+        control->procPaint();
+        EXPECT_EQ(inkCorner(0, 0, k.w, k.h), expected);
+    }
+}
+
+// Typing hides the pointer and shows the text cursor over the field; when the editing ends the pointer
+// comes back as the window's default one.
+TEST_F(TextControlsTest, ValueFieldGivesThePointerBackWhenTheEditingEnds) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^(.*)$";
+    for (const bool byPress : {false, true}) {
+        SCOPED_TRACE(byPress ? "a press elsewhere" : "Enter");
+        click(30, 20);
+        ASSERT_EQ(dispatcher->focus(), &field.edit);
+        at(Message::MouseMove, 31, 20);
+        EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::iBeam);
+        chars(u"a");
+        ASSERT_NE(dispatcher->cursor.requestedCursor, dispatcher->cursor.defaultCursor);
+        if (byPress) {
+            click(200, 150);
+        } else {
+            key(VK::Return);
+        }
+        EXPECT_EQ(dispatcher->focus(), nullptr);
+        EXPECT_TRUE(field.button.visible);
+        EXPECT_EQ(dispatcher->cursor.requestedCursor, dispatcher->cursor.defaultCursor);
+    }
+}
+
+// With a large font the drop-down text leaves a sixth of its height on the left, more than the minimum.
+class LargeTextControlsTest : public TextControlsTest {
+    std::string styleConf() const override {
+        std::string style = TextControlsTest::styleConf();
+        style.replace(style.find("Control=12"), 10, "Control=40");
+        return style;
+    }
+};
+
+TEST_F(LargeTextControlsTest, DropDownTextStartsASixthOfItsHeightFromTheLeft) {
+    const auto format = Control::styleTextFormat(Control::StyleFont::Control);
+    const Control::TextSize size = Control::textSize(*Control::makeTextLayout(format, L"Hg"));
+    ASSERT_GE(size.height / 6, 5);
+    const auto expected = reference(format, L"Hg", size.height / 6, (60 - size.height) / 2);
+    clear(0, 0, 160, 60);
+    Control::TextButtonWheelControl selector(&*container, 0, 0, 160, 60);
+    selector.text = L"Hg";
+    selector.procPaint();
+    EXPECT_EQ(inkCorner(0, 0, 100, 60), expected);
 }
 
 }  // namespace

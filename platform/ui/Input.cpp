@@ -192,8 +192,8 @@ constexpr CursorRow kCursorRows[] = {
 QWidget* widgetOf(WindowHandle window) { return Detail::widgetOf(window); }
 
 // The program's own cursors, 32 x 32 with the hot spot at (16, 9): 129 two triangles pointing left and
-// right, 143 up and down, 130 the colour pick's crosshair. Black with a white rim, so they show on any
-// background.
+// right, 143 up and down, 130 the crosshair of the colour pick and of a slider's drag. Black with a white
+// rim, so they show on any background.
 QCursor ownCursor(std::uint32_t id) {
     constexpr int kHotX = 16;
     constexpr int kHotY = 9;
@@ -204,10 +204,16 @@ QCursor ownCursor(std::uint32_t id) {
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::black);
     if (id == 130) {
-        painter.fillRect(kHotX - 1, kHotY - 8, 3, 17, Qt::white);
-        painter.fillRect(kHotX - 8, kHotY - 1, 17, 3, Qt::white);
-        painter.fillRect(kHotX, kHotY - 7, 1, 15, Qt::black);
-        painter.fillRect(kHotX - 7, kHotY, 15, 1, Qt::black);
+        // Four short arms around an open centre: the pixel under the hot spot stays in sight.
+        constexpr int kGap = 2;
+        constexpr int kArm = 7;
+        constexpr int kLength = kArm - kGap;
+        const QRect arms[] = {{kHotX, kHotY - kArm, 1, kLength},
+                              {kHotX, kHotY + kGap + 1, 1, kLength},
+                              {kHotX - kArm, kHotY, kLength, 1},
+                              {kHotX + kGap + 1, kHotY, kLength, 1}};
+        for (const QRect& arm : arms) painter.fillRect(arm.adjusted(-1, -1, 1, 1), Qt::white);
+        for (const QRect& arm : arms) painter.fillRect(arm, Qt::black);
     } else {
         const bool horizontal = id == 129;
         const auto point = [&](int along, int across) {

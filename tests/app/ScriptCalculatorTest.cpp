@@ -98,6 +98,27 @@ TEST_F(ScriptCalculatorTest, ArithmeticTypedIntoASliderIsEvaluated) {
     EXPECT_DOUBLE_EQ(slider->parseValue(L"0)+(5"), 0);
 }
 
+// Each key typed is a value the field takes at once, an unfinished expression its leading number, all of it
+// one gesture from the first key to Enter.
+TEST_F(ScriptCalculatorTest, KeysTypedOneByOneFollowTheExpressionInOneGesture) {
+    std::vector<std::wstring> values;
+    auto slider = expressionSlider(values);
+    int begins = 0, ends = 0;
+    slider->beginChangeCallback = [&begins](SliderInputControl&) { ++begins; };
+    slider->endChangeCallback = [&ends](SliderInputControl&) { ++ends; };
+    click(100, 20);
+    EXPECT_EQ(begins, 1);  // the press on the face, ended by the edit opening
+    EXPECT_EQ(ends, 1);
+    for (const char16_t c : std::u16string(u"12*3")) chars(std::u16string(1, c));
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 1);
+    // "12*" computes to nothing: it is read as 12, the value it already has, so no change is reported.
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"12", L"36"}));
+    key(Platform::Ui::VirtualKey::Return);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(slider->valueText, L"36");
+}
+
 TEST_F(ScriptCalculatorTest, EnginesAreFoundByTheirExactNames) {
     EXPECT_EQ(Plugin::ScriptPlugin::find(nullptr)->name, "luaJIT");
     EXPECT_EQ(Plugin::ScriptPlugin::find("lua")->versionText, L"Lua5.1.4");

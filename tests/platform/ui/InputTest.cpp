@@ -4,6 +4,8 @@
 #include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
 
+#include <QtGui/QCursor>
+#include <QtGui/QImage>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,26 @@ TEST_F(InputTest, CursorsLoadOnceAndUnknownNumbersFail) {
     EXPECT_FALSE(Ui::loadCursor(false, 32512, none));
     Ui::setClassCursor(window, pick);
     Ui::setClassCursor(window, 0);  // hides the pointer
+}
+
+// The crosshair is four short arms around an open centre, so that the pixel under the hot spot stays in
+// sight; it is black with a white rim.
+TEST_F(InputTest, CrosshairCursorHasFourShortArmsAroundAnOpenCentre) {
+    Ui::CursorHandle handle = 0;
+    ASSERT_TRUE(Ui::loadCursor(false, 130, handle));
+    const QCursor& cursor = *reinterpret_cast<const QCursor*>(handle);
+    EXPECT_EQ(cursor.hotSpot(), QPoint(16, 9));
+    const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) EXPECT_EQ(qAlpha(image.pixel(16 + dx, 9 + dy)), 0) << dx << " " << dy;
+    const QPoint directions[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (const QPoint& d : directions) {
+        for (int along = 3; along <= 7; ++along)
+            EXPECT_EQ(image.pixel(16 + d.x() * along, 9 + d.y() * along), qRgb(0, 0, 0)) << d.x() << d.y() << along;
+        EXPECT_EQ(image.pixel(16 + d.x() * 8, 9 + d.y() * 8), qRgb(255, 255, 255));  // the rim at the arm's end
+        EXPECT_EQ(qAlpha(image.pixel(16 + d.x() * 10, 9 + d.y() * 10)), 0);          // short: clear beyond
+    }
 }
 
 // A window destroyed by its own procedure while it handles a click (docking a floating panel from its own

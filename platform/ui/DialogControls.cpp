@@ -333,6 +333,7 @@ QWidget* makeEdit(ControlSpec& spec) {
     if (style & StyleMultiline) {
         auto* edit = new QPlainTextEdit(spec.text, spec.parent);
         edit->setReadOnly(style & StyleReadOnly);
+        if (style & StyleAutoHScroll) edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         watch(edit->viewport(), handle);
         return edit;
     }

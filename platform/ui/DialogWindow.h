@@ -36,14 +36,16 @@ enum ControlStyle : std::uint32_t {
     StyleNumberOnly = 1u << 2,  // edit: digits only
     StyleReadOnly = 1u << 3,
     StyleMultiline = 1u << 4,
-    StyleEditable = 1u << 5,    // combo box: a text field with a drop-down list
-    StyleCentreV = 1u << 6,     // label: text centred vertically
-    StyleNoHeader = 1u << 7,    // list view: no column headers
-    StyleCheckBoxes = 1u << 8,  // list view: a tick box on every row
-    StyleRightAlign = 1u << 9,  // label: text at the right edge, cut with an ellipsis when too long
-    StyleNoDefault = 1u << 10,  // push button: never the default button; Enter on it does nothing
-    StyleAllKeys = 1u << 11     // edit: its filter sees every key (Tab, Enter, Alt combinations); no
-                                // shortcut or mnemonic takes one first
+    StyleEditable = 1u << 5,     // combo box: a text field with a drop-down list
+    StyleCentreV = 1u << 6,      // label: text centred vertically
+    StyleNoHeader = 1u << 7,     // list view: no column headers
+    StyleCheckBoxes = 1u << 8,   // list view: a tick box on every row
+    StyleRightAlign = 1u << 9,   // label: text at the right edge, cut with an ellipsis when too long
+    StyleNoDefault = 1u << 10,   // push button: never the default button; Enter on it does nothing
+    StyleAllKeys = 1u << 11,     // edit: its filter sees every key (Tab, Enter, Alt combinations); no
+                                 // shortcut or mnemonic takes one first
+    StyleAutoHScroll = 1u << 12  // multi-line edit: a long line runs on to the right instead of wrapping
+                                 // (a one-line edit always scrolls sideways)
 };
 
 // The notification codes of Message Command (high 16 bits of wParam; the low 16 bits are the control id).

@@ -221,8 +221,10 @@ void DialogItemStatic::create(ControlHandle parent, int x, int y, int cellWidth,
 }
 
 void DialogItemStaticText::create(ControlHandle parent, int x, int y, int cellWidth, int cellHeight) {
-    control = createControl(parent, Kind::Edit, kEditStyle | Ui::StyleReadOnly | Ui::StyleMultiline, nullptr, 0, x, y,
-                            cellWidth, cellHeight);
+    // Its lines stand as the text breaks them: a long one runs on to the right rather than wrapping.
+    control =
+        createControl(parent, Kind::Edit, kEditStyle | Ui::StyleReadOnly | Ui::StyleMultiline | Ui::StyleAutoHScroll,
+                      nullptr, 0, x, y, cellWidth, cellHeight);
     if (!enabled) Ui::enableControl(control, false);
     Ui::setControlText(control, text);
     subclass.registerProc(control, [](Window::Subclass&, ControlHandle target, const Event& event) {

@@ -514,6 +514,40 @@ TEST_F(DialogItems, TheReadOnlyTextScrollsByWheelNotchesAndAStaticMeasuresItsTex
     EXPECT_EQ(framed->height, h + 8);
 }
 
+TEST_F(DialogItems, TheReadOnlyTextKeepsALongLineOnOneLine) {
+    // A long line runs on to the right: the text shows as many lines as it has line breaks, not more.
+    DialogTemplate dialog;
+    dialog.title = L"説明";
+    std::wstring text;
+    for (int i = 0; i < 60; ++i) text += L"word" + std::to_wstring(i) + L" ";
+    text += L"\nend";
+    auto* readOnly = dialog.addItem<Dialog::DialogItemStaticText>(nullptr, text);
+    readOnly->height = 200;
+    Ui::Rect cell;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    run(dialog, [&](Ui::ControlHandle handle) {
+        cell = Ui::controlRect(readOnly->control);
+        pixels = Ui::Testing::grabDialog(handle, &width, &height);
+    });
+    ASSERT_GE(width, cell.x + cell.width);
+    ASSERT_GE(height, cell.y + cell.height);
+    const auto dark = [&](int x, int y) {
+        const std::uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x80;
+    };
+    // Runs of rows with text in them, above the bottom where a sideways scroll bar may stand.
+    int bands = 0;
+    bool inBand = false;
+    for (int y = cell.y + 4; y < cell.y + cell.height - 40; ++y) {
+        bool ink = false;
+        for (int x = cell.x + 4; x < cell.x + cell.width - 24 && !ink; ++x) ink = dark(x, y);
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 2);
+}
+
 TEST_F(DialogItems, TheReadOnlyTextDropsItsSelectionWhenItTakesTheFocus) {
     DialogTemplate dialog;
     dialog.title = L"説明";

@@ -649,6 +649,83 @@ TEST_F(ListView, TheSearchRowHighlightsHitsAndStepsThroughThemWithoutConfirming)
     EXPECT_TRUE(buttonsOffWhenEmpty);
 }
 
+// The search row takes the top of the list's cell: the box and the two square buttons at its right end are
+// as tall as a text line and its margin, and the list keeps the rest, two pixels below them. The buttons
+// wait for a hit.
+TEST_F(ListView, TheSearchRowTakesTheTopOfTheCellAndItsButtonsStartDisabled) {
+    ListDialog plain({L"a", L"b"}, false, false);
+    Ui::Rect cell{};
+    run(plain.dialog, [&](Ui::ControlHandle) { cell = Ui::controlRect(plain.list->control); });
+    ListDialog view({L"a", L"b"}, false, false);
+    view.list->searchRow = 1;
+    Ui::Rect box{}, previous{}, next{}, list{};
+    bool previousOn = true, nextOn = true;
+    int b = 0;
+    run(view.dialog, [&](Ui::ControlHandle) {
+        b = Dialog::dialogTextHeight + 6;
+        box = Ui::controlRect(view.list->searchBox);
+        previous = Ui::controlRect(view.list->previousButton);
+        next = Ui::controlRect(view.list->nextButton);
+        list = Ui::controlRect(view.list->control);
+        previousOn = Ui::isControlEnabled(view.list->previousButton);
+        nextOn = Ui::isControlEnabled(view.list->nextButton);
+    });
+    ASSERT_GT(b, 6);
+    expectRect(box, cell.x, cell.y, cell.width - 2 * b, b);
+    expectRect(previous, cell.x + cell.width - 2 * b, cell.y, b, b);
+    expectRect(next, cell.x + cell.width - b, cell.y, b, b);
+    expectRect(list, cell.x, cell.y + b + 2, cell.width, cell.height - b - 2);
+    EXPECT_FALSE(previousOn);
+    EXPECT_FALSE(nextOn);
+}
+
+// Typed text finds rows by any column, case counting; a step forward towards a hit the list cannot bring to
+// the top goes as far as the list scrolls, and the next one starts over at the first hit. Enter with nothing
+// found still stays in the search box.
+TEST_F(ListView, TheSearchFindsTypedTextCaseSensitivelyAndStartsOverWhereTheListEnds) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 30; ++i) names.push_back(i == 2 ? L"key2" : i == 28 ? L"key28" : i == 10 ? L"Key10" : L"row");
+    ListDialog view(names, false, false, 120);
+    view.list->searchRow = 1;
+    std::vector<int> lit, litBySecondColumn, tops;
+    int lastTop = -1;
+    bool openAfterEnter = false, buttonsOff = false;
+    run(view.dialog, [&](Ui::ControlHandle handle) {
+        const auto litRows = [&] {
+            std::vector<int> rows;
+            for (int row = 0; row < 30; ++row)
+                if (Ui::listHighlighted(view.list->control, row)) rows.push_back(row);
+            return rows;
+        };
+        Ui::listScroll(view.list->control, 100000);
+        lastTop = Ui::listTopRow(view.list->control);
+        Ui::listScroll(view.list->control, -100000);
+        Ui::setControlFocus(view.list->searchBox);
+        Ui::Testing::typeText(L"key");
+        lit = litRows();
+        tops.push_back(Ui::listTopRow(view.list->control));
+        for (const bool forward : {true, true, false}) {
+            Ui::Testing::clickControl(forward ? view.list->nextButton : view.list->previousButton);
+            tops.push_back(Ui::listTopRow(view.list->control));
+        }
+        Ui::setControlText(view.list->searchBox, L"#key2");
+        litBySecondColumn = litRows();
+        Ui::setControlText(view.list->searchBox, L"");
+        Ui::setControlFocus(view.list->searchBox);
+        Ui::Testing::typeText(L"zzz");
+        buttonsOff = !Ui::isControlEnabled(view.list->nextButton) && litRows().empty();
+        Ui::Testing::pressKey(Vk::Return);
+        openAfterEnter = Ui::isControlVisible(handle);
+    });
+    ASSERT_GT(lastTop, 2);
+    ASSERT_LT(lastTop, 28);
+    EXPECT_EQ(lit, (std::vector<int>{2, 28}));
+    EXPECT_EQ(tops, (std::vector<int>{2, lastTop, 2, lastTop}));
+    EXPECT_EQ(litBySecondColumn, (std::vector<int>{2, 28}));
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_TRUE(openAfterEnter);
+}
+
 // A menu command that shows the rows in another order keeps the search standing: the hits stay lit on
 // their rows' new lines and the buttons step through them, without moving the list.
 TEST_F(ListView, ASearchStaysWithItsRowsWhenACommandReordersThem) {

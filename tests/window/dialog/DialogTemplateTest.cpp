@@ -721,6 +721,22 @@ TEST_F(DialogLayout, ADialogIsKeptInsideItsOwnerByItsOuterSizeFrameIncluded) {
     Ui::showWindow(owner, Ui::ShowCommand::Normal);
     for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
     const Ui::Rect outer = Ui::windowScreenRect(owner);
+    // Outside a menu the pointer is the point.
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far);
+        const int px = far ? outer.x + outer.width - 3 : outer.x + 25;
+        const int py = far ? outer.y + outer.height - 3 : outer.y + 35;
+        ASSERT_TRUE(Ui::setCursorPos(px, py));
+        DialogTemplate dialog;
+        dialog.title = L"枠";
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Rect frame;
+        Ui::Testing::scriptDialogAnswer(
+            [&](Ui::ControlHandle handle) { frame = Ui::Testing::dialogFrameRect(handle); });
+        dialog.create(0, owner);
+        EXPECT_EQ(frame.x, far ? outer.x + outer.width - frame.width : px);
+        EXPECT_EQ(frame.y, far ? outer.y + outer.height - frame.height : py);
+    }
     struct Case {
         Window::MenuPoint point;
         bool right;  // held at the owner's right edge, else at the point

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QMargins>
 #include <QPointer>
 #include <deque>
 #include <exception>
@@ -47,6 +48,9 @@ struct DialogRegistry {
     bool fontSet = false;
     std::deque<std::function<void(ControlHandle)>> scriptedAnswers;
     std::vector<std::wstring> shownDialogs;
+    // The frame of the last dialog shown, for the outer size of one whose frame is not known yet.
+    QMargins lastFrameMargins;
+    bool frameProbed = false;
 };
 
 DialogRegistry& registry();

@@ -130,6 +130,13 @@ void closeDialog(ControlHandle dialog) {
     if (DialogWidget* widget = dialogOf(dialog)) widget->close();
 }
 
+Rect dialogFrameRect(ControlHandle dialog) {
+    const DialogWidget* widget = dialogOf(dialog);
+    if (!widget) return {};
+    const QRect frame = widget->frameGeometry();
+    return Rect{frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
 std::wstring controlFontName(ControlHandle control) {
     QWidget* widget = controlWidget(control);
     return widget ? Detail::fromQString(widget->font().toString()) : std::wstring();

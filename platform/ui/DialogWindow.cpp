@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/ui/Application.h"
@@ -228,6 +229,10 @@ int runDialog(ControlHandle dialogHandle) {
         });
         result = dialog->exec();
     }
+    if (const QWindow* window = dialog->windowHandle()) {
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull()) registry().lastFrameMargins = frame;
+    }
     dialog->call(DialogMessage::Destroy, 0, 0);
     tellFiltersOfDestroy(dialogHandle);
     const std::exception_ptr thrown = dialog->pending;
@@ -273,6 +278,24 @@ void setDialogGeometry(ControlHandle dialog, int x, int y, int width, int height
     if (!widget) return;
     widget->setFixedSize(std::max(width, 1), std::max(height, 1));
     widget->move(x, y);
+}
+
+void dialogOuterSize(ControlHandle dialog, int width, int height, int& outerWidth, int& outerHeight) {
+    QMargins frame;
+    if (const QWidget* widget = widgetAs<DialogWidget>(dialog))
+        if (const QWindow* window = widget->windowHandle()) frame = window->frameMargins();
+    DialogRegistry& known = registry();
+    if (frame.isNull() && known.lastFrameMargins.isNull() && !known.frameProbed) {
+        // Some window systems place a window differently when it exists before it is placed, so the dialog's
+        // own window is left alone and a dialog made only to be asked tells the frame, once.
+        known.frameProbed = true;
+        QDialog probe;
+        probe.winId();
+        if (const QWindow* window = probe.windowHandle()) known.lastFrameMargins = window->frameMargins();
+    }
+    if (frame.isNull()) frame = known.lastFrameMargins;
+    outerWidth = width + frame.left() + frame.right();
+    outerHeight = height + frame.top() + frame.bottom();
 }
 
 Rect dialogGeometry(ControlHandle dialog) {

@@ -134,8 +134,13 @@ void endDialog(ControlHandle dialog, int result);
 void setDialogFont(const std::wstring& family, int pixelSize, bool bold);
 // The width and height of the text in the controls' font (bold: its bold variant).
 void measureText(const std::wstring& text, bool bold, int& width, int& height);
-// Geometry of the dialog's client area (screen coordinates of its top-left corner, client size).
+// Places the dialog with the top-left corner of its frame at x, y (screen coordinates) and sizes its client
+// area to width by height.
 void setDialogGeometry(ControlHandle dialog, int x, int y, int width, int height);
+// The outer size of the dialog for a client area of width by height: with the frame that the window system
+// draws around it. Where the frame is not known before the dialog is shown, the frame of the last dialog
+// shown stands in (before the first, that of a dialog made only to ask for it).
+void dialogOuterSize(ControlHandle dialog, int width, int height, int& outerWidth, int& outerHeight);
 // The same of a dialog, or of the window system's dialog around a file dialog's panel; empty for other handles.
 Rect dialogGeometry(ControlHandle dialog);
 std::wstring dialogTitle(ControlHandle dialog);
@@ -253,6 +258,8 @@ void typeText(const std::wstring& text);
 void clickControl(ControlHandle control, int x = -1, int y = -1, bool right = false);
 // The close box of the dialog's title bar.
 void closeDialog(ControlHandle dialog);
+// The dialog's outer rectangle, frame included, as shown now (screen coordinates).
+Rect dialogFrameRect(ControlHandle dialog);
 // Whether the focused control claims the key before shortcuts and mnemonics see it.
 bool claimsShortcutKey(std::uint32_t virtualKey, bool shift = false, bool ctrl = false, bool alt = false);
 // A move to a client point of the control, which may lie outside it (a drag past an edge).

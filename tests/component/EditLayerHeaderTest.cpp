@@ -198,6 +198,33 @@ TEST_F(EditLayerHeaderTest, TheKeysOfObjectDeletionAndRenamingActOnTheHeldRow) {
     });
 }
 
+// The rename dialog of the row's menu opens where the menu opened; opened near the main window's bottom right
+// corner it is held inside the window by its outer size, frame and all, so its whole row stays on the window.
+TEST_F(EditLayerHeaderTest, TheRenameDialogOfTheMenuOpensAtTheMenuAndStaysInsideTheMainWindow) {
+    run([&](EditComponent&) {
+        nameLayers();
+        const Ui::Rect main = Ui::windowScreenRect(mainWindow);
+        choose = L"レイヤー名を変更";
+        for (const bool corner : {false, true}) {
+            SCOPED_TRACE(corner);
+            const int px = corner ? main.x + main.width - 4 : main.x + 40;
+            const int py = corner ? main.y + main.height - 4 : main.y + 50;
+            ASSERT_TRUE(Ui::setCursorPos(px, py));
+            Ui::Rect frame;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                frame = Ui::Testing::dialogFrameRect(dialog);
+                Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            rightClick(kX, rowY(1));
+            EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"レイヤー名を変更"}));
+            ASSERT_GT(frame.width, 0);
+            EXPECT_EQ(frame.x, corner ? main.x + main.width - frame.width : px);
+            EXPECT_EQ(frame.y, corner ? main.y + main.height - frame.height : py);
+        }
+        EXPECT_EQ(order(), L"ABCDE");
+    });
+}
+
 // The keys act as the commands bound to them: once the user has moved object deletion to another key,
 // Delete no longer removes the held row and the new key does.
 TEST_F(EditLayerHeaderTest, AHeldRowFollowsTheUsersKeyForObjectDeletion) {

@@ -419,13 +419,21 @@ void DialogTemplate::placeDialog(ControlHandle target) {
     Ui::Rect ownerRect = owner_ ? Ui::windowScreenRect(owner_) : Ui::virtualScreenRect();
     if (ownerDialog) {
         const Ui::Rect over = Ui::dialogGeometry(ownerDialog);
-        if (over.width > 0 && over.height > 0) ownerRect = over;
+        if (over.width > 0 && over.height > 0) {
+            ownerRect = over;
+            Ui::dialogOuterSize(ownerDialog, over.width, over.height, ownerRect.width, ownerRect.height);
+        }
     }
+    // The owner's rectangle is its outer one, so the dialog is placed by its outer size too: a dialog kept
+    // inside the owner's bottom edge by its client height alone would push its button row out by the frame.
+    int outerWidth = 0;
+    int outerHeight = 0;
+    Ui::dialogOuterSize(target, width, height, outerWidth, outerHeight);
     int x = 0;
     int y = 0;
     if (centred) {
-        x = (2 * ownerRect.x + ownerRect.width - width) / 2;
-        y = (2 * ownerRect.y + ownerRect.height - height) / 2;
+        x = (2 * ownerRect.x + ownerRect.width - outerWidth) / 2;
+        y = (2 * ownerRect.y + ownerRect.height - outerHeight) / 2;
     } else {
         int px = 0;
         int py = 0;
@@ -436,8 +444,8 @@ void DialogTemplate::placeDialog(ControlHandle target) {
         } else {
             Ui::cursorPos(px, py);
         }
-        x = std::min(px, ownerRect.x + ownerRect.width - width);
-        y = std::min(py, ownerRect.y + ownerRect.height - height);
+        x = std::min(px, ownerRect.x + ownerRect.width - outerWidth);
+        y = std::min(py, ownerRect.y + ownerRect.height - outerHeight);
     }
     Ui::setDialogGeometry(target, x, y, width, height);
 }

@@ -91,12 +91,13 @@ TEST_F(DialogLayout, TwoRowsGetACentredOkButtonThatSubmitsWhileEnterDoesNothing)
     dialog.title = L"二行";
     auto* first = dialog.addItem<Dialog::DialogItemInteger>(nullptr, 5, 0, 10);
     auto* second = dialog.addItem<Dialog::DialogItemInteger>(nullptr, 6, 0, 10);
-    Ui::Rect geometry, ok, firstRect, secondRect;
+    Ui::Rect geometry, frame, ok, firstRect, secondRect;
     bool openAfterEnter = false;
     const bool confirmed = run(
         dialog,
         [&](Ui::ControlHandle handle) {
             geometry = Ui::dialogGeometry(handle);
+            frame = Ui::Testing::dialogFrameRect(handle);
             ok = Ui::controlRect(dialog.okButton);
             firstRect = Ui::controlRect(first->control);
             secondRect = Ui::controlRect(second->control);
@@ -118,9 +119,10 @@ TEST_F(DialogLayout, TwoRowsGetACentredOkButtonThatSubmitsWhileEnterDoesNothing)
     expectRect(firstRect, 12, 12, 400 - 24, row);
     expectRect(secondRect, 12, 12 + row + 6, 400 - 24, row);
     expectRect(ok, 400 - 4 * row - 12, buttonY, 4 * row, row);
+    // Centred by its outer size, frame included.
     const Ui::Rect screen = Ui::virtualScreenRect();
-    EXPECT_EQ(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
-    EXPECT_EQ(geometry.y, (2 * screen.y + screen.height - geometry.height) / 2);
+    EXPECT_EQ(frame.x, (2 * screen.x + screen.width - frame.width) / 2);
+    EXPECT_EQ(frame.y, (2 * screen.y + screen.height - frame.height) / 2);
 }
 
 TEST_F(DialogLayout, TheEnterSubmitSettingLetsEnterConfirmADialogWithAnOkButtonButNeverAConfirmation) {
@@ -368,10 +370,11 @@ TEST_F(DialogLayout, ManyRowsAndAVeryLongLabelKeepEveryRowInItsPlace) {
         texts.push_back(
             dialog.addItem<Dialog::DialogItemText>(i == 7 ? longLabel.c_str() : (i % 2 ? L"短" : nullptr), L"", false));
     const int labelColumn = textWidth(longLabel) + 8;
-    Ui::Rect geometry, ok, longLabelRect;
+    Ui::Rect geometry, frame, ok, longLabelRect;
     std::vector<Ui::Rect> cells;
     run(dialog, [&](Ui::ControlHandle handle) {
         geometry = Ui::dialogGeometry(handle);
+        frame = Ui::Testing::dialogFrameRect(handle);
         ok = Ui::controlRect(dialog.okButton);
         for (auto* text : texts) cells.push_back(Ui::controlRect(text->control));
         longLabelRect = Ui::controlRect(dialog.labelControls.at(3));
@@ -390,8 +393,8 @@ TEST_F(DialogLayout, ManyRowsAndAVeryLongLabelKeepEveryRowInItsPlace) {
     expectRect(ok, width - 4 * row - 12, 12 + kRows * (row + 6) + 6, 4 * row, row);
     // Centred without a clamp, even when taller than the screen.
     const Ui::Rect screen = Ui::virtualScreenRect();
-    EXPECT_EQ(geometry.x, (2 * screen.x + screen.width - geometry.width) / 2);
-    EXPECT_EQ(geometry.y, (2 * screen.y + screen.height - geometry.height) / 2);
+    EXPECT_EQ(frame.x, (2 * screen.x + screen.width - frame.width) / 2);
+    EXPECT_EQ(frame.y, (2 * screen.y + screen.height - frame.height) / 2);
 }
 
 TEST_F(DialogLayout, TheHookHearsEnterAndEscapeAndWhatNoItemOwns) {
@@ -690,7 +693,7 @@ TEST_F(DialogLayout, WithoutAnOwnerADialogIsCentredOnTheMainWindow) {
     dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
     dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
     Ui::Rect geometry;
-    run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::dialogGeometry(handle); });
+    run(dialog, [&](Ui::ControlHandle handle) { geometry = Ui::Testing::dialogFrameRect(handle); });
     Ui::setMainWindow(0);
     Ui::destroyWindow(main);
     EXPECT_EQ(geometry.x, (2 * frame.x + frame.width - geometry.width) / 2);
@@ -704,6 +707,74 @@ TEST_F(DialogLayout, ADialogOpenedFromAPopupMenuCommandOpensWhereTheMenuOpened) 
     const Ui::Rect geometry = openFromMenuAt({50, 60});
     EXPECT_EQ(geometry.x, 50);
     EXPECT_EQ(geometry.y, 60);
+}
+
+TEST_F(DialogLayout, ADialogIsKeptInsideItsOwnerByItsOuterSizeFrameIncluded) {
+    Ui::WindowOptions options;
+    options.title = L"枠";
+    options.rect = {120, 90, 700, 500};
+    const Ui::WindowHandle owner =
+        Ui::createWindow(options, [](Ui::WindowHandle w, Ui::Message m, std::uintptr_t wParam, std::intptr_t lParam) {
+            return Ui::defaultWindowProc(w, m, wParam, lParam);
+        });
+    ASSERT_NE(owner, 0u);
+    Ui::showWindow(owner, Ui::ShowCommand::Normal);
+    for (int i = 0; i < 3; ++i) Ui::processPendingMessages();
+    const Ui::Rect outer = Ui::windowScreenRect(owner);
+    // Outside a menu the pointer is the point.
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far);
+        const int px = far ? outer.x + outer.width - 3 : outer.x + 25;
+        const int py = far ? outer.y + outer.height - 3 : outer.y + 35;
+        ASSERT_TRUE(Ui::setCursorPos(px, py));
+        DialogTemplate dialog;
+        dialog.title = L"枠";
+        dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+        Ui::Rect frame;
+        Ui::Testing::scriptDialogAnswer(
+            [&](Ui::ControlHandle handle) { frame = Ui::Testing::dialogFrameRect(handle); });
+        dialog.create(0, owner);
+        EXPECT_EQ(frame.x, far ? outer.x + outer.width - frame.width : px);
+        EXPECT_EQ(frame.y, far ? outer.y + outer.height - frame.height : py);
+    }
+    struct Case {
+        Window::MenuPoint point;
+        bool right;  // held at the owner's right edge, else at the point
+        bool bottom;
+    };
+    const std::vector<Case> cases{
+        {{outer.x + 20, outer.y + 30}, false, false},
+        {{outer.x + outer.width - 5, outer.y + 30}, true, false},
+        {{outer.x + 20, outer.y + outer.height - 5}, false, true},
+        {{50000, 40000}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        Window::PopupMenu::setCursorSource([&c] { return c.point; });
+        Window::PopupMenu::setTracker([](const Window::PopupMenu&, Window::MenuPoint) { return 40000u; });
+        Ui::Rect frame, client;
+        Window::PopupMenu menu;
+        menu.insertItem(L"開く", [&] {
+            DialogTemplate dialog;
+            dialog.title = L"枠";
+            dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+                frame = Ui::Testing::dialogFrameRect(handle);
+                client = Ui::dialogGeometry(handle);
+            });
+            dialog.create(0, owner);
+        });
+        menu.show();
+        Window::PopupMenu::setTracker(nullptr);
+        Window::PopupMenu::setCursorSource(nullptr);
+        ASSERT_GT(frame.width, 0);
+        // The frame is part of what has to fit.
+        EXPECT_GE(frame.width, client.width);
+        EXPECT_GE(frame.height, client.height);
+        EXPECT_EQ(frame.x, c.right ? outer.x + outer.width - frame.width : c.point.x);
+        EXPECT_EQ(frame.y, c.bottom ? outer.y + outer.height - frame.height : c.point.y);
+    }
+    Ui::destroyWindow(owner);
 }
 
 TEST_F(DialogLayout, ADialogIsPlacedAgainstItsOwnerAsItStandsMaximised) {

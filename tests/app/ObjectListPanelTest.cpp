@@ -19,9 +19,11 @@
 #include "edit/commands/SettingCommands.h"
 #include "effect/EffectBase.h"
 #include "platform/ui/Menu.h"
+#include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -189,6 +191,55 @@ TEST_F(ObjectListPanelTest, ManyRowsStandInLayerOrder) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], expected);
     EXPECT_EQ(shown[1], expected) << "the reused rows";
+}
+
+// The two toggles stand at the row's right end, inset 3 pixels: the lock square first, the enable check
+// ListItemHeight - 3 further right, both as high as the band less 6.
+TEST_F(ObjectListPanelTest, TheTogglesStandAtTheRowsRightEnd) {
+    runWithPanel([&] {
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), 1u);
+        const std::int32_t item = Setting::ListItemHeight;
+        ASSERT_GT(item, 6);
+        const Window::ControlRect r = row(0).controlRect, lock = row(0).lockButton.controlRect,
+                                  enable = row(0).enableButton.controlRect;
+        EXPECT_EQ(r.height, item + 2);
+        const std::int32_t areaLeft = r.left + r.width - 2 * (item - 3);
+        EXPECT_EQ(lock.left, areaLeft);
+        EXPECT_EQ(lock.top, r.top + 3);
+        EXPECT_EQ(lock.width, item - 6);
+        EXPECT_EQ(lock.height, item - 6);
+        EXPECT_EQ(enable.left, areaLeft + item - 3);
+        EXPECT_EQ(enable.top, r.top + 3);
+        EXPECT_EQ(enable.width, item - 6);
+        EXPECT_EQ(enable.height, item - 6);
+    });
+}
+
+// A hidden panel still follows the model: its rows are there, and right, when it is shown again.
+TEST_F(ObjectListPanelTest, AHiddenPanelKeepsItsRowsFollowingTheModel) {
+    runWithPanel([&] {
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        Edit::ObjectCommands::createObject(L"図形", 0, 0);
+        const auto later = Edit::ObjectCommands::createObject(L"図形", 4, 100);
+        ASSERT_TRUE(later);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), 1u);
+        windows.toggleClient(panel);
+        ASSERT_TRUE(panel->isHidden());
+        Edit::ObjectCommands::createObject(L"テキスト", 2, 0);
+        ASSERT_EQ(panel->list.rows.size(), 2u) << "an object added while hidden";
+        const std::shared_ptr<Edit::Object> text = row(1).object;
+        edit->setCurrentFrame(later->start + 1);
+        ASSERT_EQ(panel->list.rows.size(), 1u) << "a cursor moved while hidden";
+        EXPECT_EQ(row(0).object, later);
+        edit->setCurrentFrame(10);
+        windows.toggleClient(panel);
+        ASSERT_FALSE(panel->isHidden());
+        ASSERT_EQ(panel->list.rows.size(), 2u);
+        EXPECT_EQ(row(1).object, text);
+    });
 }
 
 // Without a selection the panel menu offers only the paste entry (greyed with an empty clipboard) before

@@ -13,6 +13,7 @@
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "platform/ui/DialogWindow.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -463,6 +464,47 @@ TEST_F(LaneMenuTest, WithAddSectionSplitByCursorFrameSplitActsAtTheCursorAndPast
         rightClick(400, 3, {L"貼り付け"});
         ASSERT_EQ(objectsOn(3).size(), 1u);
         EXPECT_EQ(objectsOn(3)[0]->start, 400);
+
+        // A new section point of the clicked object goes to the cursor too, not under the pointer.
+        const auto pointed = figure(5, 200);
+        edit->clearSelection(true);
+        edit->setCurrentFrame(230);
+        rightButtonClick(260, 5, {L"中間点を追加"});
+        ASSERT_EQ(pointed->getSectionPointCount(), 1);
+        EXPECT_EQ(pointed->getPointFrame(1), 230);
+        edit->options().addSectionSplitByCursorFrame = 0;
+    });
+}
+
+// With a language active the lane's labels come from its menu table: entries, sub-menu titles and the
+// effect names of the object-add lists; an entry so shown still runs its command.
+TEST_F(LaneMenuTest, WithALanguageActiveTheLabelsComeFromItsMenuTable) {
+    run([this] {
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->menuTable[L"メディアオブジェクトを追加"] = L"Add media object";
+        translate->menuTable[L"図形"] = L"Figure";
+        translate->menuTable[L"オブジェクト選択"] = L"Select objects";
+        translate->menuTable[L"全てのオブジェクトを選択"] = L"All objects";
+        translate->menuTable[L"削除"] = L"Delete";
+        translate->menuTable[L"整列"] = L"Align";
+        Translate::translationActive = true;
+        // Off again however the test ends: the tests after it read the labels untranslated.
+        const struct Off {
+            ~Off() { Translate::translationActive = false; }
+        } off;
+        rightClick(120, 2, {L"Add media object", L"Figure"});
+        EXPECT_FALSE(present(L"メディアオブジェクトを追加"));
+        ASSERT_TRUE(present(L"Select objects"));
+        EXPECT_EQ(item({L"Select objects"}).children.at(0).text, L"All objects");
+        ASSERT_EQ(objectsOn(2).size(), 1u) << "the translated entry made its object";
+        EXPECT_EQ(firstEffect(*objectsOn(2)[0]), L"図形");
+
+        select(objectsOn(2)[0]);
+        rightClick(500, 4, {L"Delete"});
+        EXPECT_TRUE(present(L"Align"));
+        EXPECT_FALSE(present(L"削除"));
+        EXPECT_TRUE(objectsOn(2).empty()) << "the translated 削除 ran";
     });
 }
 

@@ -104,9 +104,11 @@ public:
     std::uint32_t getTrackInfo(std::int32_t) const override { return tracks_; }
     void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out = samples; }
     float getWaveformPosition(const Render::RenderSection& section) const override {
+        ++positionCalls;
         return static_cast<float>((section.time - 100.0) * 4.0);
     }
     std::shared_ptr<const std::vector<std::uint16_t>> samples;
+    mutable int positionCalls = 0;
 
 private:
     std::uint32_t tracks_;
@@ -540,6 +542,23 @@ TEST_F(EditLayerObjectDrawTest, WaveformColumnsTakeThePeakOfTheirSamplesOrInterp
     EXPECT_TRUE(levels[15][12]) << "column 15 reaches y 11";
     EXPECT_FALSE(levels[15][9]);
     EXPECT_TRUE(levels[17][9]) << "full height from column 16";
+}
+
+// A row's waveform asks the input for one position per pixel column (and one for the right edge of the
+// last), however many columns the bar spans.
+TEST_F(EditLayerObjectDrawTest, TheWaveformEvaluatesTheObjectTimeOncePerColumn) {
+    auto sound = addTestObject(0, 0, 199, EffectBase::kAudio, EffectBase::kAudio, 1, (228 << 8) | 28);
+    auto* input = dynamic_cast<TestInput*>(sound->effects[0].get());
+    ASSERT_NE(input, nullptr);
+    timeline->displayWaveform = 1;
+    // Columns 0 to 198: the bar ends at x 200, the last column one pixel before it.
+    for (const std::int32_t zoom : {10000, 40000}) {
+        scene().frameZoom.zoom = zoom;
+        const int columns = std::min(zoom * 200 / 10000, lane->controlRect.width) - 1;
+        input->positionCalls = 0;
+        lane->drawLayer(0);
+        EXPECT_EQ(input->positionCalls, columns + 1) << "zoom " << zoom;
+    }
 }
 
 TEST_F(EditLayerObjectDrawTest, HoverAndFocusHighlightsAndTrimAndSectionDragLines) {

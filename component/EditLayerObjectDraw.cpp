@@ -426,8 +426,12 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
     const double scale = (H - (sectionStripHeight + 1) - 1) / 256.0;
     const bool absolute = owner->displayAbsoluteWaveform.value() != 0;
 
+    // A column ends where the next begins: the position at its right edge is the next column's left one,
+    // so the walk evaluates the object's time once per column.
+    double b = position(p);
     for (std::int32_t x = x0; x < x1; ++x, p += step) {
-        const double a = position(p), b = position(p + step);
+        const double a = b;
+        b = position(p + step);
         if (!std::isfinite(a) || !std::isfinite(b)) continue;
         const double ta = std::trunc(a), tb = std::trunc(b);
         if (ta < 0 || tb < 0 || ta > static_cast<double>(lastSample) || tb > static_cast<double>(lastSample)) continue;

@@ -104,9 +104,11 @@ public:
     std::uint32_t getTrackInfo(std::int32_t) const override { return tracks_; }
     void getWaveformBuffer(std::shared_ptr<const std::vector<std::uint16_t>>& out) const override { out = samples; }
     float getWaveformPosition(const Render::RenderSection& section) const override {
+        ++positionCalls;
         return static_cast<float>((section.time - 100.0) * 4.0);
     }
     std::shared_ptr<const std::vector<std::uint16_t>> samples;
+    mutable int positionCalls = 0;
 
 private:
     std::uint32_t tracks_;
@@ -413,6 +415,63 @@ TEST_F(EditLayerObjectDrawTest, SectionMarksAndNamesNeedABarWiderThanFivePixels)
     EXPECT_LE(greyed, 0x82);
 }
 
+// An object without a name shows its effect's display name: a filter object's that of its filter. The name
+// of an object led by a filter effect greys only once every effect in it is disabled; any other object's
+// greys with its first effect.
+TEST_F(EditLayerObjectDrawTest, UnnamedObjectsShowTheirEffectsNameAndFilterEffectsGreyWhenAllAreOff) {
+    auto figure = addObject(L"図形", 1, 10, 109);
+    auto figureNamed = addObject(L"図形", 2, 10, 109);
+    auto filter = addObject(L"フィルタオブジェクト", 3, 10, 109, L"ぼかし");
+    auto filterNamed = addObject(L"フィルタオブジェクト", 4, 10, 109, L"ぼかし");
+    auto filters = addObject(L"ぼかし", 5, 10, 109, L"色調補正");
+    ASSERT_EQ(filter->effects.size(), 2u);
+    ASSERT_EQ(filters->effects.size(), 2u);
+    ASSERT_EQ(filters->effects[0]->kind, EffectBase::kFilter);
+    {
+        Edit::UpdateSection section = editService().beginUpdateSection();
+        section.refreshLanes = 1;
+        figure->name.clear();
+        figureNamed->name = figure->effects[0]->getDisplayName();
+        filter->name.clear();
+        filterNamed->name = filter->effects[1]->getDisplayName();
+    }
+    ASSERT_NE(figureNamed->name, filterNamed->name);
+    const auto layerOf = [&](std::int32_t layer) -> Edit::Layer& { return *scene().findLayerLane(layer)->layer; };
+    const auto bar = [&](int r) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = S + 1; y < H; ++y)
+            for (int x = 10; x < 110; ++x) pixels.push_back(rowPixel(r, x, y));
+        return pixels;
+    };
+    const auto setFlag = [&](std::uint8_t& flag, std::uint8_t value) {
+        Edit::UpdateSection section = editService().beginUpdateSection();
+        section.refreshLanes = 1;
+        flag = value;
+    };
+    paint();
+    EXPECT_EQ(bar(1), bar(2)) << "the effect's display name";
+    EXPECT_EQ(bar(3), bar(4)) << "the filter's display name";
+    // The two looks of each name: in the text colour, and greyed as on a hidden layer.
+    const std::vector<std::uint32_t> litControl = bar(4), litFilter = bar(5);
+    setFlag(layerOf(4).hide, 1);
+    setFlag(layerOf(5).hide, 1);
+    paint();
+    const std::vector<std::uint32_t> greyControl = bar(4), greyFilter = bar(5);
+    ASSERT_NE(greyControl, litControl);
+    ASSERT_NE(greyFilter, litFilter);
+    setFlag(layerOf(4).hide, 0);
+    setFlag(layerOf(5).hide, 0);
+
+    setFlag(filterNamed->effects[0]->disable, 1);
+    setFlag(filters->effects[0]->disable, 1);
+    paint();
+    EXPECT_EQ(bar(4), greyControl) << "a filter object led by its own (control) effect";
+    EXPECT_EQ(bar(5), litFilter) << "the second filter still works";
+    setFlag(filters->effects[1]->disable, 1);
+    paint();
+    EXPECT_EQ(bar(5), greyFilter);
+}
+
 TEST_F(EditLayerObjectDrawTest, NamesStartAtTheHeadOrStayInViewWithDisplayObjectNameFromHead) {
     auto object = addObject(L"図形", 0, 0, 199);
     {
@@ -540,6 +599,23 @@ TEST_F(EditLayerObjectDrawTest, WaveformColumnsTakeThePeakOfTheirSamplesOrInterp
     EXPECT_TRUE(levels[15][12]) << "column 15 reaches y 11";
     EXPECT_FALSE(levels[15][9]);
     EXPECT_TRUE(levels[17][9]) << "full height from column 16";
+}
+
+// A row's waveform asks the input for one position per pixel column (and one for the right edge of the
+// last), however many columns the bar spans.
+TEST_F(EditLayerObjectDrawTest, TheWaveformEvaluatesTheObjectTimeOncePerColumn) {
+    auto sound = addTestObject(0, 0, 199, EffectBase::kAudio, EffectBase::kAudio, 1, (228 << 8) | 28);
+    auto* input = dynamic_cast<TestInput*>(sound->effects[0].get());
+    ASSERT_NE(input, nullptr);
+    timeline->displayWaveform = 1;
+    // Columns 0 to 198: the bar ends at x 200, the last column one pixel before it.
+    for (const std::int32_t zoom : {10000, 40000}) {
+        scene().frameZoom.zoom = zoom;
+        const int columns = std::min(zoom * 200 / 10000, lane->controlRect.width) - 1;
+        input->positionCalls = 0;
+        lane->drawLayer(0);
+        EXPECT_EQ(input->positionCalls, columns + 1) << "zoom " << zoom;
+    }
 }
 
 TEST_F(EditLayerObjectDrawTest, HoverAndFocusHighlightsAndTrimAndSectionDragLines) {

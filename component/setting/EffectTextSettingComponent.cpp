@@ -259,8 +259,9 @@ bool EffectTextSettingControl::openFontMenu(const TextTags::Tag& tag, std::int32
     if (field.index != expected) return false;
     selectionStart = anchor = field.start;
     selectionEnd = caret = field.end + 1;
-    const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
-    const std::wstring current = fonts ? fonts->defaultFamilyName() : std::wstring();
+    // The style's default family is marked by its name as configured: a family that is not installed marks
+    // nothing rather than the face the font manager falls back to.
+    const std::wstring current = Setting::DefaultFamily;
     Window::PopupMenu menu;
     Menu::appendFontMenu(
         menu,

@@ -20,6 +20,7 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "system/Color.h"
 #include "system/FileName.h"
+#include "system/SettingService.h"
 #include "system/Utf8.h"
 #include "window/WindowService.h"
 
@@ -443,6 +444,72 @@ TEST_F(TextWindowTest, CtrlSpaceOffersFontsInFontFieldsAndTheWordFilesPhrasesEls
         EXPECT_EQ(editor.text.substr(static_cast<std::size_t>(editor.selectionStart),
                                      static_cast<std::size_t>(editor.selectionEnd - editor.selectionStart)),
                   L"b\nc");
+    });
+}
+
+void collectChecked(const std::vector<Platform::Ui::MenuItem>& items, std::vector<std::wstring>& checked) {
+    for (const Platform::Ui::MenuItem& item : items) {
+        if (item.kind == Platform::Ui::MenuItem::Kind::Command && item.checked) checked.push_back(item.text);
+        collectChecked(item.children, checked);
+    }
+}
+
+// The font popup of a font field marks the style's default family by its configured name; a family that
+// is not installed marks no font (not the face drawing falls back to).
+TEST_F(TextWindowTest, TheFontPopupMarksTheStylesDefaultFamilyByName) {
+    {
+        const std::filesystem::path style = dir.path() / "style.conf";
+        std::ifstream in(style, std::ios::binary);
+        std::string content{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        const std::size_t line = content.find("DefaultFamily=");
+        ASSERT_NE(line, std::string::npos);
+        content.replace(line, content.find('\n', line) - line, "DefaultFamily=No Such Family");
+        std::ofstream(style, std::ios::binary) << content;
+    }
+    run([&] {
+        auto& window = textWindow();
+        const auto text = createObject(L"テキスト", 0);
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&window);
+        edit->setFocusObject(text);
+        Component::EffectTextSettingControl& editor = window.editor;
+        ASSERT_TRUE(editor.target);
+        ASSERT_EQ(Setting::DefaultFamily, L"No Such Family");
+        const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
+        ASSERT_NE(fonts, nullptr);
+        const std::vector<Media::FontDefine*> listed = fonts->getFontDefineList();
+        ASSERT_GE(listed.size(), 2u);
+        for (Media::FontDefine* font : listed) font->hide = 0;
+        editor.setActive(true);
+        const Platform::Ui::WindowHandle shownIn = window.controlWindow();
+        // Ctrl+Space in the font field of a font tag, the popup dismissed; the marked fonts.
+        const auto markedFonts = [&] {
+            std::vector<std::wstring> checked;
+            bool shown = false;
+            Platform::Ui::Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+                shown = true;
+                collectChecked(items, checked);
+                return 0;
+            });
+            editor.text = L"<@Font>";
+            editor.updateTextLayout();
+            editor.caret = editor.anchor = 3;
+            editor.selectionStart = editor.selectionEnd = 0;
+            Platform::Ui::Testing::clearKeyState();
+            Platform::Ui::Testing::setKeyDown(Platform::Ui::VirtualKey::Control, true);
+            Platform::Ui::postMessage(shownIn, Platform::Ui::Message::KeyDown, Platform::Ui::VirtualKey::Space, 0);
+            Platform::Ui::postMessage(shownIn, Platform::Ui::Message::Char, u' ', 0);
+            Platform::Ui::processPendingMessages();
+            Platform::Ui::Testing::clearKeyState();
+            EXPECT_TRUE(shown);
+            return checked;
+        };
+        EXPECT_EQ(markedFonts(), std::vector<std::wstring>{});
+        // A family that is installed is marked under its name.
+        const std::wstring installed = listed[1]->getName();
+        Setting::DefaultFamily = installed;
+        EXPECT_EQ(markedFonts(), std::vector<std::wstring>{installed});
+        Setting::DefaultFamily = L"No Such Family";
     });
 }
 

@@ -2125,6 +2125,41 @@ TEST_F(SettingWindowTest, AWholeNumberTypedWithThreeObjectsSelectedChangesTheFoc
     });
 }
 
+// A whole-number cell steps by whole units: a Ctrl+wheel notch moves it by one, and a wheel step the
+// settings make smaller than one unit still moves it by one instead of nothing.
+TEST_F(SettingWindowTest, ACtrlWheelNotchOnAWholeNumberCellStepsByOneEvenForASmallerWheelStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto& width = itemOf<Effect::EffectItemInteger>(*objects[0], L"横解像度");
+        const auto cell = [this]() -> Control::SliderInputControl& {
+            auto* shown = row<Component::EffectItemIntegerControl>(L"横解像度");
+            if (!shown) throw std::runtime_error("no whole-number row");
+            return shown->cell;
+        };
+        width.value = 10;
+        window->refreshSettingValues();
+        scrollIntoView(*row<Component::EffectItemIntegerControl>(L"横解像度"));
+        const std::int32_t start = width.value;
+        ASSERT_GT(start, width.minimum + 2);
+        ASSERT_LT(start, width.maximum - 2);
+        const float wheelStep = window->sliderWheelStep;
+        for (const float step : {1.0f, 0.3f}) {
+            SCOPED_TRACE(step);
+            window->sliderWheelStep = step;
+            const std::int32_t before = width.value;
+            const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+            wheelAt(centreX(cell().face), centreY(cell().face), -120, true);
+            EXPECT_EQ(width.value, before + 1);
+            wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+            wheelAt(centreX(cell().face), centreY(cell().face), 120, true);
+            EXPECT_EQ(width.value, before - 1);
+            EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 3) << "a step per notch";
+        }
+        window->sliderWheelStep = wheelStep;
+    });
+}
+
 // Tab from a whole-number cell's edit goes on to the next value edit of its block, which then takes the
 // typed digits; the value typed before the Tab is kept.
 TEST_F(SettingWindowTest, TabFromAWholeNumberCellMovesToTheNextValueEditOfItsBlock) {

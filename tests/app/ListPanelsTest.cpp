@@ -39,6 +39,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/Window.h"
 #include "plugin/Fixtures.h"
 #include "support/AppFolder.h"
@@ -1204,4 +1205,32 @@ TEST_F(SceneListTest, HeldKeysDuplicateRenameAndPasteTheRowsSceneAndTheReleaseSw
     EXPECT_EQ(rootAfterClick, 0u);
     EXPECT_TRUE(tipShown);
     EXPECT_FALSE(tipAfterMove);
+}
+
+// A file that would become a scene names itself at the pointer's screen point moved down by the pointer's
+// height, with no time-out of its own.
+TEST_F(SceneListTest, TheDragsTipStandsOnePointerHeightBelowThePointerWithoutATimeOut) {
+    Ui::Rect tip{}, frame{};
+    int x = 0, y = 0, menuBar = 0, pointer = 0;
+    std::int32_t time = -1;
+    runProgram([&] {
+        addScenes();
+        const fs::path file = dir.path() / "a.scene";
+        std::ofstream(file) << "x";
+        const std::wstring url = System::utf8ToWide("file://" + file.string());
+        const Window::ControlRect r = row(1).controlRect;
+        x = r.left + 30;
+        y = r.top + 5;
+        Ui::Testing::dragEnter(window, {url}, x, y);
+        tip = Ui::toolTipWindowRect();
+        frame = Ui::windowRect(window);
+        menuBar = Ui::menuBarHeight(window);
+        pointer = Platform::Ui::cursorHeight();
+        time = Window::ToolTips::time();
+        Ui::Testing::dragLeave(window);
+    });
+    ASSERT_GT(pointer, 0);
+    EXPECT_EQ(tip.x, frame.x + x);
+    EXPECT_EQ(tip.y, frame.y + menuBar + y + pointer);
+    EXPECT_EQ(time, 0);
 }

@@ -39,6 +39,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/Window.h"
 #include "plugin/Fixtures.h"
 #include "support/AppFolder.h"
@@ -1146,3 +1147,90 @@ TEST_F(ObjectListTest, TheTogglesOfAScrolledRowActOnItsObject) {
 }
 
 }  // namespace
+
+// The other scene keys held on a row: Ctrl+D duplicates the row's scene right after it, F2 renames it and
+// Ctrl+V with nothing copied changes nothing; no release after a handled key switches the scene. A click
+// on the root's row shows the root, and a resting pointer's facts go at the next move.
+TEST_F(SceneListTest, HeldKeysDuplicateRenameAndPasteTheRowsSceneAndTheReleaseSwitchesNothing) {
+    std::vector<std::uint32_t> shownAfter, afterKeys;
+    std::vector<std::wstring> dialogs;
+    std::wstring renamed;
+    std::uint32_t rootAfterClick = 99;
+    bool tipShown = false, tipAfterMove = true;
+    runProgram([&] {
+        addScenes();
+        clickCentre(row(2).controlRect);
+        Ui::Testing::takeDialogs();
+        const auto holdAndType = [&](int key, bool ctrl, const std::wstring& answer) {
+            if (!answer.empty()) {
+                Ui::Testing::scriptDialogAnswer([answer](Ui::ControlHandle dialog) {
+                    for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                        if (Ui::kindOf(control) == Ui::ControlKind::Edit) Ui::setControlText(control, answer);
+                    Ui::Testing::pressKey(Ui::VirtualKey::Return);
+                });
+            }
+            const Window::ControlRect q = row(1).controlRect;
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, q.left + 31, q.top + 6, 0, 0);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Press, q.left + 31, q.top + 6, 1, 0);
+            if (ctrl) Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+            Ui::Testing::sendKeyEvent(window, true, key, ctrl ? Ui::Testing::ControlModifier : 0, L"", false);
+            Ui::processPendingMessages();
+            if (ctrl) Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+            Ui::Testing::sendMouseEvent(window, MouseEventKind::Release, q.left + 31, q.top + 6, 1, 0);
+            Ui::processPendingMessages();
+            shownAfter.push_back(edit().project.displaySceneId);
+            for (const std::wstring& title : Ui::Testing::takeDialogs()) dialogs.push_back(title);
+        };
+        holdAndType('D', true, L"三");
+        holdAndType(0x01000031, false, L"壱");  // the window system's code of F2
+        holdAndType('V', true, L"");
+        afterKeys = modelIds();
+        renamed = edit().project.findScene(1)->name;
+
+        clickCentre(row(0).controlRect);
+        rootAfterClick = edit().project.displaySceneId;
+
+        Window::ToolTips::hide();
+        const Window::ControlRect r = row(1).controlRect;
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 30, r.top + 5, 0, 0);
+        ::Test::processMessagesUntil([] { return Window::ToolTips::isVisible(); });
+        tipShown = Window::ToolTips::isVisible();
+        Ui::Testing::sendMouseEvent(window, MouseEventKind::Move, r.left + 33, r.top + 5, 0, 0);
+        tipAfterMove = Window::ToolTips::isVisible();
+    });
+    EXPECT_EQ(shownAfter, (std::vector<std::uint32_t>{2, 2, 2}));
+    EXPECT_EQ(dialogs, (std::vector<std::wstring>{L"シーンを複製", L"シーン名を変更"}));
+    EXPECT_EQ(afterKeys, (std::vector<std::uint32_t>{0, 1, 3, 2}));
+    EXPECT_EQ(renamed, L"壱");
+    EXPECT_EQ(rootAfterClick, 0u);
+    EXPECT_TRUE(tipShown);
+    EXPECT_FALSE(tipAfterMove);
+}
+
+// A file that would become a scene names itself at the pointer's screen point moved down by the pointer's
+// height, with no time-out of its own.
+TEST_F(SceneListTest, TheDragsTipStandsOnePointerHeightBelowThePointerWithoutATimeOut) {
+    Ui::Rect tip{}, frame{};
+    int x = 0, y = 0, menuBar = 0, pointer = 0;
+    std::int32_t time = -1;
+    runProgram([&] {
+        addScenes();
+        const fs::path file = dir.path() / "a.scene";
+        std::ofstream(file) << "x";
+        const std::wstring url = System::utf8ToWide("file://" + file.string());
+        const Window::ControlRect r = row(1).controlRect;
+        x = r.left + 30;
+        y = r.top + 5;
+        Ui::Testing::dragEnter(window, {url}, x, y);
+        tip = Ui::toolTipWindowRect();
+        frame = Ui::windowRect(window);
+        menuBar = Ui::menuBarHeight(window);
+        pointer = Platform::Ui::cursorHeight();
+        time = Window::ToolTips::time();
+        Ui::Testing::dragLeave(window);
+    });
+    ASSERT_GT(pointer, 0);
+    EXPECT_EQ(tip.x, frame.x + x);
+    EXPECT_EQ(tip.y, frame.y + menuBar + y + pointer);
+    EXPECT_EQ(time, 0);
+}

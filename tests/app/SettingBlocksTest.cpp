@@ -2678,4 +2678,56 @@ TEST_F(SettingBlocksTest, UndoOfASpeedTypedIntoAMovieGivesBackItsLengthFromBefor
     });
 }
 
+// With a language loaded a header names each effect as its own section translates it, not as the effect
+// table does; clipping turned on turns camera control off in the same step; a block with nothing to fold
+// keeps its fold flag and its enable check still switches the effect in one step.
+TEST_F(SettingBlocksTest, HeaderNamesTranslateInTheirOwnSectionAndClippingOnTurnsCameraOff) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        struct Restore {
+            Translate::TranslateService* translate;
+            ~Restore() {
+                Translate::translationActive = false;
+                translate->sectionTables.erase(L"反転");
+                translate->sectionTables.erase(L"標準描画");
+                translate->effectTable.erase(L"反転");
+            }
+        } restore{translate};
+        translate->sectionTables[L"反転"][L"反転"] = L"Flip";
+        translate->sectionTables[L"標準描画"][L"標準描画"] = L"Standard";
+        translate->effectTable[L"反転"] = L"Mirror";
+        Translate::translationActive = true;
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
+        ASSERT_GE(window->blocks.size(), 2u);
+        const std::wstring media = window->blocks[0]->header->nameText.text;
+        EXPECT_EQ(media.substr(media.find(L" [")), L" [Standard]");
+        EXPECT_EQ(window->blocks[1]->header->nameText.text, L"Flip");
+        Translate::translationActive = false;
+
+        const auto header = [this]() -> Component::EffectSettingHeader& { return *window->blocks.front()->header; };
+        ASSERT_EQ(object->camera, 1);
+        ASSERT_EQ(object->clipping, 0);
+        clickCheck(mainWindow, *header().clippingCheck);
+        EXPECT_EQ(object->clipping, 1);
+        EXPECT_EQ(object->camera, 0);
+        EXPECT_FALSE(header().cameraCheck->isChecked);
+        undo->undo();
+        EXPECT_EQ(object->clipping, 0);
+        EXPECT_EQ(object->camera, 1);
+        EXPECT_TRUE(header().cameraCheck->isChecked);
+
+        std::shared_ptr<Edit::Object> filters = Edit::EditCommand::createObject(L"フィルタオブジェクト", 3, 0);
+        ASSERT_TRUE(filters);
+        edit->setFocusObject(filters);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        clickCheck(mainWindow, header().foldButton);
+        EXPECT_EQ(filters->effects.front()->displayHide, 0);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+        clickCheck(mainWindow, *header().enableCheck);
+        EXPECT_EQ(filters->effects.front()->disable, 1);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+    });
+}
+
 }  // namespace

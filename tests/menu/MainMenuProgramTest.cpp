@@ -49,6 +49,7 @@
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
+#include "window/WindowFooter.h"
 #include "window/model/PopupMenu.h"
 
 namespace {
@@ -2346,5 +2347,62 @@ TEST_F(MainMenuTest, ThePreviewZoomStepsStartFromTheStoredOrTheFitZoomAndHoldInR
         ASSERT_TRUE(choose(L"表示/プレビュー編集の拡大表示/ズームイン"));
         EXPECT_EQ(preview->displayZoom.value(), static_cast<std::int32_t>(std::lround(fit * 1.1)));
         EXPECT_NE(preview->displayZoom.value(), 0);
+    });
+}
+
+// Without a PreviewZoom key in either system.conf the preview zoom sub-menu holds only the separator and
+// the two steps; without explorer windows their sub-menu is still there, empty.
+TEST_F(MainMenuTest, WithoutAZoomListOrExplorersTheirSubMenusStayWithWhatIsLeft) {
+    std::string style = TimelineTest::styleText();
+    style.replace(style.find("[Layout]\n"), 9, "[Layout]\nExplorerWindowNum=0\n");
+    dir.write("data/style.conf", style);
+    std::string shipped = ::Test::TempDir::read(dir.path() / "system.conf");
+    const std::size_t key = shipped.find("PreviewZoom=");
+    ASSERT_NE(key, std::string::npos);
+    shipped.erase(key, shipped.find('\n', key) + 1 - key);
+    dir.write("system.conf", shipped);
+    run([](Component::EditComponent&) {
+        const std::optional<Ui::MenuItem> zoom = shownBarItem(2, {L"プレビュー編集の拡大表示"});
+        ASSERT_TRUE(zoom);
+        std::vector<std::wstring> entries;
+        for (const Ui::MenuItem& item : zoom->children)
+            entries.push_back(item.kind == Ui::MenuItem::Kind::Separator ? L"-" : item.text);
+        EXPECT_EQ(entries, (std::vector<std::wstring>{L"-", L"ズームイン", L"ズームアウト"}));
+        const std::optional<Ui::MenuItem> explorers = shownBarItem(2, {L"メディアエクスプローラー"});
+        ASSERT_TRUE(explorers);
+        EXPECT_EQ(explorers->kind, Ui::MenuItem::Kind::SubMenu);
+        EXPECT_TRUE(explorers->children.empty());
+    });
+}
+
+// The third playback key fills the play buffer before it plays, which the footer shows while it lasts;
+// Space starts at once and shows nothing of the kind.
+TEST_F(MainMenuTest, OnlyTheBufferFillingPlaybackKeyWaitsForTheBufferBeforePlaying) {
+    run([this](Component::EditComponent&) {
+        auto& preview = *System::Singleton<Component::PreviewEditComponent>::instance();
+        if (preview.isHidden()) windows().toggleClient(&preview);
+        Edit::Scene& played = scene();
+        played.width = 16;
+        played.height = 16;
+        played.length = 3000;
+        addObject(0, 0, 2999);
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        for (const bool fill : {false, true}) {
+            SCOPED_TRACE(fill);
+            edit().setCurrentFrame(5);
+            keyDown(Ui::VirtualKey::Space, fill, fill);
+            ASSERT_TRUE(player.isPlaying());
+            bool buffering = false;
+            // Long enough for the buffering to show on a busy machine; a start without it never shows it.
+            for (int i = 0; i < 200 && !buffering; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Ui::processPendingMessages();
+                buffering = windows().footer()->statusText().starts_with(L"バッファリング中");
+            }
+            EXPECT_EQ(buffering, fill);
+            keyDown(Ui::VirtualKey::Space, fill, fill);
+            EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(played.getCursorFrame(), 5) << "both stop back at the start";
+        }
     });
 }

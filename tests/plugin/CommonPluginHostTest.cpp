@@ -417,6 +417,13 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     // Offscreen nothing can be embedded: an empty panel, said once.
     EXPECT_FALSE(panel->embedded());
     EXPECT_THAT(::Test::loggedLines(), testing::Contains(HasSubstr("cannot be embedded here [Fixture panel]")));
+    // The Display menu lists the panel among the editor's own windows and shows it from there.
+    const Window::MenuEntry* item = barEntry({L"表示", L"Fixture panel"});
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->checked);
+    ASSERT_TRUE(windows->runCommand(item->id));
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(barEntry({L"表示", L"Fixture panel"})->checked);
     // A right click on the shown panel opens its window menu, which ends with the plug-in's settings after
     // a separator; they run its callback with the plug-in's own module instance.
     EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/ui/DialogRegistry.h"
 #include "platform/ui/DialogWindow.h"
@@ -421,7 +422,14 @@ ControlHandle createControl(ControlHandle parentHandle, ControlKind kind, std::u
                             int id, const Rect& rect, bool bold) {
     Record* parentRecord = recordOf(parentHandle);
     const auto row = static_cast<std::size_t>(kind);
-    if (!parentRecord || !parentRecord->widget || row >= kFactories.size()) return 0;
+    if (!parentRecord || !parentRecord->widget) {
+        errno = EBADF;
+        return 0;
+    }
+    if (row >= kFactories.size()) {
+        errno = EINVAL;
+        return 0;
+    }
     ControlSpec spec;
     spec.parent = parentRecord->widget;
     if (auto* view = qobject_cast<QTreeView*>(spec.parent)) spec.parent = view->viewport();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogRegistry.h"
@@ -188,7 +189,11 @@ std::exception_ptr detachPanel(const PanelHandles& handles) {
 }  // namespace Detail
 
 ControlHandle createDialog(const std::wstring& title, WindowHandle owner, DialogProc proc) {
-    if (!ensureApplication() || !isMainThread()) return 0;
+    if (!ensureApplication()) return 0;
+    if (!isMainThread()) {
+        errno = EPERM;
+        return 0;
+    }
     const ControlHandle handle = registry().nextHandle++;
     auto* dialog = new DialogWidget(handle, std::move(proc));
     dialog->setWindowTitle(Detail::toQString(title));

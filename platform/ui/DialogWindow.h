@@ -122,7 +122,8 @@ struct ControlEvent {
 using ControlFilter = std::function<bool(ControlHandle control, const ControlEvent& event)>;
 
 // The dialog: hidden until runDialog. The font is the controls' font (a family and a pixel size; an empty
-// family is the desktop's); owner 0: over no window.
+// family is the desktop's); owner 0: over no window. 0 off the main thread or without a window system
+// (errno set).
 ControlHandle createDialog(const std::wstring& title, WindowHandle owner, DialogProc proc);
 // Shows the dialog modally and returns the value endDialog gave (0 when closed otherwise), then destroys it.
 // An exception thrown by the procedure or a filter ends the dialog and is rethrown here.
@@ -147,7 +148,7 @@ std::wstring dialogTitle(ControlHandle dialog);
 
 // Controls are children of a dialog or of a list view (cell editors: their rectangle is then in the list's
 // client area). The first control created with StyleTabStop takes the focus when the dialog opens; Tab
-// walks the tab stops in the order of creation.
+// walks the tab stops in the order of creation. 0 for an unknown parent (errno EBADF) or kind (EINVAL).
 ControlHandle createControl(ControlHandle parent, ControlKind kind, std::uint32_t style, const std::wstring& text,
                             int id, const Rect& rect, bool bold = false);
 ControlHandle parentOf(ControlHandle control);

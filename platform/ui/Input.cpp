@@ -412,7 +412,11 @@ bool ActiveWindowRecord::activate() const {
 }
 
 bool cursorPos(int& x, int& y) {
-    if (!isMainThread() || !ensureApplication()) return false;
+    if (!isMainThread()) {
+        errno = EPERM;
+        return false;
+    }
+    if (!ensureApplication()) return false;
     const QPoint point = QCursor::pos();
     x = point.x();
     y = point.y();
@@ -539,7 +543,11 @@ bool loadCursor(bool fromSystem, std::uint32_t id, CursorHandle& handle) {
         return true;
     }
     if (!fromSystem && (id == 129 || id == 130 || id == 143)) {
-        if (!isMainThread() || !ensureApplication()) return false;
+        if (!isMainThread()) {
+            errno = EPERM;
+            return false;
+        }
+        if (!ensureApplication()) return false;
         QCursor* cursor = new QCursor(ownCursor(id));
         loaded.emplace(key, cursor);
         handle = reinterpret_cast<CursorHandle>(cursor);

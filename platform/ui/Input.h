@@ -97,7 +97,7 @@ private:
 };
 
 // The pointer in screen coordinates. setCursorPos is false where the window system does not let a program
-// move the pointer.
+// move the pointer. cursorPos is false (errno set) off the main thread or without a window system.
 bool cursorPos(int& x, int& y);
 bool setCursorPos(int x, int y);
 bool screenToClient(WindowHandle window, int& x, int& y);
@@ -136,7 +136,8 @@ bool imeFont(WindowHandle window, std::wstring& family, int& pixelHeight);
 // fromSystem: the system cursor numbers (32512 arrow, 32513 I-beam, 32514 wait, 32515 cross, 32644
 // size west-east, 32645 size north-south, 32646 size all, 32648 no, 32649 hand, 32650 app-starting and
 // the scroll cursors 32652 to 32663); otherwise the program's own cursors 129 (left-right), 130 (colour
-// pick) and 143 (up-down). False for a number without a cursor.
+// pick) and 143 (up-down). False for a number without a cursor (errno ENOENT), or off the main thread
+// (EPERM).
 using CursorHandle = std::uintptr_t;
 bool loadCursor(bool fromSystem, std::uint32_t id, CursorHandle& handle);
 // The cursor shown now over the window under the pointer. The program's windows share one class:

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -340,7 +341,10 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
 
 bool setMenuBar(WindowHandle window, MenuBarSource source) {
     QWidget* host = Detail::widgetOf(window);
-    if (!host) return false;
+    if (!host) {
+        errno = EBADF;
+        return false;
+    }
     auto& bars = menuBars();
     bars.erase(window);
     auto record = std::make_unique<MenuBarRecord>(window, host, std::move(source));

@@ -44,7 +44,8 @@ struct MenuBarSource {
     std::function<void()> beforeOpen;
     std::function<MenuItems()> items;  // one SubMenu entry per menu of the bar, in order
 };
-// Attaches (or replaces) the window's bar and builds its menus now; false for an unknown window.
+// Attaches (or replaces) the window's bar and builds its menus now; false for an unknown window
+// (errno EBADF).
 bool setMenuBar(WindowHandle window, MenuBarSource source);
 // Rebuilds the bar's titles and menus from items() (after the menus were refilled, a language switch).
 bool updateMenuBar(WindowHandle window);

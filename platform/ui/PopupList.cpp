@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogRegistry.h"
@@ -112,7 +113,11 @@ QPointer<ListWindow>& list() {
 }  // namespace
 
 bool createPopupList(PopupListProc proc) {
-    if (!isMainThread() || !ensureApplication()) return false;
+    if (!isMainThread()) {
+        errno = EPERM;
+        return false;
+    }
+    if (!ensureApplication()) return false;
     if (!list()) {
         list() = new ListWindow();
         QObject::connect(qApp, &QObject::destroyed, [] { delete list().data(); });

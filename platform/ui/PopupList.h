@@ -23,7 +23,7 @@ struct PopupListInput {
 using PopupListProc = std::function<bool(const PopupListInput& input)>;
 
 // Creates the list on first use and sets its procedure and the dialog controls' font (setDialogFont,
-// DialogWindow.h); false without a window system.
+// DialogWindow.h); false off the main thread or without a window system (errno set).
 bool createPopupList(PopupListProc proc);
 int popupListAddString(const std::wstring& text);  // the new item's index, -1 without a list
 void popupListReset();

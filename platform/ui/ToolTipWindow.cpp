@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QToolTip>
+#include <cerrno>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/QtSupport.h"
@@ -20,7 +21,11 @@ QPointer<QLabel>& tipLabel() {
 }
 
 QLabel* ensureLabel() {
-    if (!isMainThread() || !ensureApplication()) return nullptr;
+    if (!isMainThread()) {
+        errno = EPERM;
+        return nullptr;
+    }
+    if (!ensureApplication()) return nullptr;
     QPointer<QLabel>& label = tipLabel();
     if (!label) {
         // Transparent for input: a press where a tip is shown goes to the window under it, as though the tip

@@ -9,7 +9,8 @@
 
 namespace Platform::Ui {
 
-// Shows the text with the window's top-left corner at the screen point; false without a window system.
+// Shows the text with the window's top-left corner at the screen point; false off the main thread or
+// without a window system (errno set).
 bool showToolTipWindow(int x, int y, const std::wstring& text);
 void hideToolTipWindow();
 bool isToolTipWindowVisible();

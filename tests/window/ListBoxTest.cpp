@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/PopupList.h"
 #include "platform/ui/Window.h"
+#include "system/Exception.h"
 #include "window/ListBox.h"
 
 namespace {
@@ -172,6 +175,24 @@ TEST_F(ListBoxInput, TheHeightFollowsTheMainWindowAsItIsNow) {
     const int itemHeight = Platform::Ui::popupListItemHeight();
     EXPECT_EQ(Platform::Ui::popupListRect().height, ListBox::listHeight(now, 100, itemHeight));
     EXPECT_NE(Platform::Ui::popupListRect().height, ListBox::listHeight(1600, 100, itemHeight));
+}
+
+// The list belongs to the main thread: made elsewhere, the failure gives that reason.
+TEST(ListBoxFailure, MadeOffTheMainThreadItIsReportedAsAccessDenied) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    std::string text = "no exception";
+    std::thread worker([&text] {
+        errno = 0;
+        try {
+            ListBox list;
+        } catch (const System::Exception::Error& error) {
+            text = error.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(text.find("CreateWindowExW() failed."), std::string::npos) << text;
+    EXPECT_NE(text.find("HRESULT: 0x80070005\nAccess is denied."), std::string::npos) << text;
+    EXPECT_NE(text.find("[Place]\nWindow::ListBox::initialize()"), std::string::npos) << text;
 }
 
 }  // namespace

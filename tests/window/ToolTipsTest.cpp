@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "support/TestLanguage.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/ToolTips.h"
@@ -289,6 +292,24 @@ TEST(TrayBalloon, ASecondOutputWithinFiveSecondsReplacesTheIconWithAFreshFiveSec
     }
     Window::TrayBalloon::setTimer(nullptr);
     Platform::Ui::Testing::simulateNotificationArea(false);
+}
+
+// Off the main thread the pointer cannot be read: the failure says so instead of "completed successfully".
+TEST(TipFailure, TheCursorOffTheMainThreadIsReportedAsAccessDenied) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    std::string text = "no exception";
+    std::thread worker([&text] {
+        errno = 0;
+        try {
+            ToolTips::showAtCursor(L"ヒント", 0);
+        } catch (const System::Exception::Error& error) {
+            text = error.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(text.find("GetCursorPos() failed."), std::string::npos) << text;
+    EXPECT_NE(text.find("HRESULT: 0x80070005\nAccess is denied."), std::string::npos) << text;
+    EXPECT_NE(text.find("[Place]\nWindow::ToolTips::showAtCursor()"), std::string::npos) << text;
 }
 
 }  // namespace

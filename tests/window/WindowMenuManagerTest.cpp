@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "system/Config.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -581,6 +583,26 @@ TEST_F(MenuScreen, LanguageSwitchRebuildsTheBarWithTranslatedNamesAndNewIds) {
     }
     System::FileName::setVariable(L"%Language%", previous);
     Translate::translationActive = false;
+}
+
+}  // namespace
+
+namespace {
+
+// The failure names the call, a true reason and the place, whatever the last error held before.
+TEST(MenuBarFailure, AnUnknownWindowIsReportedAsAnInvalidHandle) {
+    ASSERT_TRUE(Platform::Ui::ensureApplication());
+    WindowMenuManager bar;
+    errno = 0;
+    std::string text = "no exception";
+    try {
+        bar.setWindowMenu(987654);
+    } catch (const System::Exception::Error& error) {
+        text = error.what();
+    }
+    EXPECT_NE(text.find("SetMenu() failed."), std::string::npos) << text;
+    EXPECT_NE(text.find("HRESULT: 0x80070006\nThe handle is invalid."), std::string::npos) << text;
+    EXPECT_NE(text.find("[Place]\nWindow::WindowMenuManager::setWindowMenu()"), std::string::npos) << text;
 }
 
 }  // namespace

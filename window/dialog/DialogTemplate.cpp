@@ -46,8 +46,11 @@ bool installedOn(Platform::Ui::ControlHandle control, const Subclass* subclass) 
 
 void Subclass::registerProc(Platform::Ui::ControlHandle control, Procedure procedure) {
     removeProc();
-    if (!Platform::Ui::isControl(control))
+    if (!Platform::Ui::isControl(control)) {
+        // The check sets no error of its own: the reason is the handle.
+        errno = EBADF;
         throw System::Exception::fromLastError("SetWindowSubclass", "Window::Subclass::registerProc");
+    }
     procedure_ = std::move(procedure);
     window_ = control;
     std::vector<Subclass*>& chain = chains()[control];

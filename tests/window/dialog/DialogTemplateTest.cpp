@@ -2,6 +2,7 @@
 // submit chain, button records and the hook, under the offscreen platform with scripted answers.
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
+#include "system/Exception.h"
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -863,6 +865,39 @@ TEST_F(DialogLayout, AnUnscriptedDialogIsCancelledAndRecorded) {
     EXPECT_FALSE(dialog.create());
     EXPECT_EQ(text->text, L"元");
     EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"無人"}));
+}
+
+// Without a control to attach to, the failure names the call, the invalid handle and the place, not the
+// last error some earlier call left behind.
+TEST(DialogControlFailure, AnUnknownParentOrControlIsReportedAsAnInvalidHandle) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    const auto failure = [](const std::function<void()>& call) {
+        errno = 0;
+        try {
+            call();
+        } catch (const System::Exception::Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no exception");
+    };
+    struct Case {
+        const char* call;
+        const char* place;
+        std::function<void()> run;
+    };
+    Window::Subclass subclass;
+    const Case cases[] = {
+        {"CreateWindowExW", "Dialog::DialogItem::createControl",
+         [] { Dialog::DialogItem::createControl(987654, Kind::Edit, 0, L"", 1, 0, 0, 10, 10); }},
+        {"SetWindowSubclass", "Window::Subclass::registerProc",
+         [&subclass] { subclass.registerProc(987654, [](auto&, auto, const auto&) { return false; }); }},
+    };
+    for (const Case& entry : cases) {
+        const std::string text = failure(entry.run);
+        EXPECT_NE(text.find(std::string(entry.call) + "() failed."), std::string::npos) << text;
+        EXPECT_NE(text.find("HRESULT: 0x80070006\nThe handle is invalid."), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("[Place]\n") + entry.place + "()"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -44,13 +44,15 @@ bool installedOn(Platform::Ui::ControlHandle control, const Subclass* subclass) 
 
 }  // namespace
 
+// The platform's error number for a handle that names no window or control.
+constexpr std::int32_t kInvalidHandle = 6;
+
 void Subclass::registerProc(Platform::Ui::ControlHandle control, Procedure procedure) {
     removeProc();
-    if (!Platform::Ui::isControl(control)) {
+    if (!Platform::Ui::isControl(control))
         // The check sets no error of its own: the reason is the handle.
-        errno = EBADF;
-        throw System::Exception::fromLastError("SetWindowSubclass", "Window::Subclass::registerProc");
-    }
+        throw System::Exception::fromHResult("SetWindowSubclass", "Window::Subclass::registerProc",
+                                             System::Exception::hresultFromError(kInvalidHandle));
     procedure_ = std::move(procedure);
     window_ = control;
     std::vector<Subclass*>& chain = chains()[control];

@@ -1489,6 +1489,56 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     });
 }
 
+// A right click on the zoom button offers the pane's zoom list with the zoom in use checked, and the choice
+// becomes the pane's zoom; a right drag that pans opens no menu when the button is released.
+TEST_F(PreviewEditTest, TheZoomButtonsRightClickOffersThePanesZoomsAndAPanOpensNoMenu) {
+    runWithPreview([this] {
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        Component::PreviewControl& pane = preview->preview;
+        int menus = 0;
+        std::vector<std::wstring> labels, checked;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            ++menus;
+            labels.clear();
+            checked.clear();
+            std::uint32_t id = 0;
+            for (const Platform::Ui::MenuItem& item : items) {
+                labels.push_back(item.text);
+                if (item.checked) checked.push_back(item.text);
+                if (item.text == L"200%") id = item.id;
+            }
+            return id;
+        });
+        const Window::ControlRect& r = bar.zoom.controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        pane.setZoom(0);
+        settle();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(menus, 1);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), L"WindowSize");
+        EXPECT_NE(std::find(labels.begin(), labels.end(), L"200%"), labels.end());
+        EXPECT_EQ(checked, std::vector<std::wstring>{L"WindowSize"});
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 200);
+
+        // Zoomed in, a right drag pans; letting go of the button ends the pan and nothing else.
+        settle();
+        ASSERT_TRUE(pane.scrollBarsShown());
+        menus = 0;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x - 10, y - 30, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x - 10, y - 30, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 200);
+    });
+}
+
 // With nothing selected the right click offers, in order: the paste (greyed with an empty clipboard), the
 // two image copies, the view options, the level meter, the zoom and the option submenus; the options are
 // checked as their settings stand (an unset one at its default).
@@ -1736,9 +1786,16 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
         });
         chooseOptionItem(L"グリッド(カメラ制御)の設定");
         EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle e : childrenOf(dialog, Ui::ControlKind::Edit)) Ui::setControlText(e, L"-40");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        chooseOptionItem(L"音量レベルメーターの設定");
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -6);
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -30);
         const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
         EXPECT_EQ(titles, (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定",
-                                                     L"グリッド(カメラ制御)の設定"}));
+                                                     L"グリッド(カメラ制御)の設定", L"音量レベルメーターの設定"}));
     });
 }
 

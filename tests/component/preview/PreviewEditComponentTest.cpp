@@ -1843,6 +1843,59 @@ TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange)
     });
 }
 
+// The red zone starts at the red threshold whatever the yellow one is: a yellow threshold set above the red
+// one in the dialog leaves green below the red threshold, red above it and no yellow, and a held peak
+// between the two is marked in red.
+TEST_F(PreviewEditTest, AYellowThresholdAboveTheRedOneLeavesRedFromTheRedThresholdAndNoYellow) {
+    runWithPreview([this] {
+        using namespace DialogTest;
+        namespace Ui = Platform::Ui;
+        Component::LevelMeterControl& meter = preview->levelMeter;
+        const auto show = [&](float peak, float held) {
+            Render::MoviePlayer::LevelRecord record;
+            record.left = {peak, -60.0f, held, -60.0f};
+            meter.setLevels(record);
+            meter.procPaint();
+        };
+        // The colour of the left bar at the row of a height (counted up from the bottom).
+        const auto pixelAtHeight = [&](std::int32_t height) {
+            const Window::ControlRect& r = meter.controlRect;
+            const int x = r.left + 3, y = r.top + r.height - height;
+            int width = 0, h = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &h);
+            return x < width && y < h ? pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF : 0u;
+        };
+        const auto pixelAt = [&](float decibels) {
+            return pixelAtHeight(Component::LevelMeterControl::levelHeight(decibels, meter.controlRect.height));
+        };
+        show(0.0f, -60.0f);  // everything lit
+        const std::uint32_t green = pixelAt(-42.0f), yellow = pixelAt(-12.0f), red = pixelAt(-1.0f);
+        ASSERT_NE(green, yellow);
+        ASSERT_NE(yellow, red);
+        ASSERT_NE(green, red);
+
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            Ui::setControlText(edits.at(0), L"-30");  // red
+            Ui::setControlText(edits.at(1), L"-6");   // yellow, above it
+            pressOk(dialog);
+        });
+        chooseOptionItem(L"音量レベルメーターの設定");
+        ASSERT_EQ(static_cast<std::int32_t>(render->player().levelMeterThresholdRed), -30);
+        ASSERT_EQ(static_cast<std::int32_t>(render->player().levelMeterThresholdYellow), -6);
+        show(0.0f, -60.0f);
+        EXPECT_EQ(pixelAt(-42.0f), green);
+        EXPECT_EQ(pixelAt(-32.0f), green);
+        for (const float decibels : {-28.0f, -22.0f, -12.0f, -8.0f, -4.0f, -1.0f})
+            EXPECT_EQ(pixelAt(decibels), red) << decibels;
+
+        // Nothing lit; the held peak at -18 dB lies above the red threshold and below the yellow one.
+        show(-60.0f, -18.0f);
+        const std::int32_t k = Component::LevelMeterControl::levelHeight(-18.0f, meter.controlRect.height);
+        EXPECT_EQ(pixelAtHeight(k - 1), red);
+    });
+}
+
 // The level meter writes its dB scale only while the edit scene plays and the pointer is over the meter.
 TEST_F(PreviewEditTest, TheLevelMeterScaleShowsOnlyWhilePlayingUnderThePointer) {
     runWithPreview([this] {

@@ -101,7 +101,9 @@ void LevelMeterControl::paintBar(std::int32_t x, const Render::MoviePlayer::Chan
         fillRectangle(left, static_cast<float>(h - to), right, static_cast<float>(h - from), Control::brushOf(brush));
     };
     const std::int32_t p = levelHeight(channel.peak, M);
-    const std::int32_t greenTop = std::min(Y, R), yellowTop = std::max(Y, R);
+    // The red zone always starts at the red threshold: a yellow threshold set above it (the two are not
+    // kept in order) leaves no yellow zone, and green reaches only up to the red one.
+    const std::int32_t greenTop = std::min(Y, R), yellowTop = R;
     const auto zone = [&](std::int32_t from, std::int32_t to, Control::Brush& lit, Control::Brush& unlit) {
         const std::int32_t split = std::clamp(p, from, to);
         band(from, split, lit);

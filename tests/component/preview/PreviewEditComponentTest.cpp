@@ -1489,6 +1489,56 @@ TEST_F(PreviewEditTest, TheZoomButtonZoomsAndPansAndTheVolumeMenuSetsATen) {
     });
 }
 
+// A right click on the zoom button offers the pane's zoom list with the zoom in use checked, and the choice
+// becomes the pane's zoom; a right drag that pans opens no menu when the button is released.
+TEST_F(PreviewEditTest, TheZoomButtonsRightClickOffersThePanesZoomsAndAPanOpensNoMenu) {
+    runWithPreview([this] {
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        Component::PreviewControl& pane = preview->preview;
+        int menus = 0;
+        std::vector<std::wstring> labels, checked;
+        Testing::scriptPopupMenuChoice([&](const Platform::Ui::MenuItems& items) -> std::uint32_t {
+            ++menus;
+            labels.clear();
+            checked.clear();
+            std::uint32_t id = 0;
+            for (const Platform::Ui::MenuItem& item : items) {
+                labels.push_back(item.text);
+                if (item.checked) checked.push_back(item.text);
+                if (item.text == L"200%") id = item.id;
+            }
+            return id;
+        });
+        const Window::ControlRect& r = bar.zoom.controlRect;
+        const int x = r.left + r.width / 2, y = r.top + r.height / 2;
+        pane.setZoom(0);
+        settle();
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(menus, 1);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), L"WindowSize");
+        EXPECT_NE(std::find(labels.begin(), labels.end(), L"200%"), labels.end());
+        EXPECT_EQ(checked, std::vector<std::wstring>{L"WindowSize"});
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 200);
+
+        // Zoomed in, a right drag pans; letting go of the button ends the pan and nothing else.
+        settle();
+        ASSERT_TRUE(pane.scrollBarsShown());
+        menus = 0;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y - 20, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x - 10, y - 30, Testing::RightButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x - 10, y - 30, Testing::RightButton, 0);
+        settle();
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(pane.zoom), 200);
+    });
+}
+
 // With nothing selected the right click offers, in order: the paste (greyed with an empty clipboard), the
 // two image copies, the view options, the level meter, the zoom and the option submenus; the options are
 // checked as their settings stand (an unset one at its default).
@@ -1736,9 +1786,16 @@ TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
         });
         chooseOptionItem(L"グリッド(カメラ制御)の設定");
         EXPECT_FLOAT_EQ(scene().gridStep, 50.0f);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle e : childrenOf(dialog, Ui::ControlKind::Edit)) Ui::setControlText(e, L"-40");
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        chooseOptionItem(L"音量レベルメーターの設定");
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), -6);
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), -30);
         const std::vector<std::wstring> titles = Ui::Testing::takeDialogs();
         EXPECT_EQ(titles, (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定",
-                                                     L"グリッド(カメラ制御)の設定"}));
+                                                     L"グリッド(カメラ制御)の設定", L"音量レベルメーターの設定"}));
     });
 }
 
@@ -1783,6 +1840,59 @@ TEST_F(PreviewEditTest, TheOptionDialogsTakeTypedValuesAndRefuseThoseOutOfRange)
         EXPECT_FLOAT_EQ(settings.gridRange.value(), 100000.0f);
         EXPECT_EQ(Ui::Testing::takeDialogs(),
                   (std::vector<std::wstring>{L"音量レベルメーターの設定", L"グリッド(カメラ制御)の設定"}));
+    });
+}
+
+// The red zone starts at the red threshold whatever the yellow one is: a yellow threshold set above the red
+// one in the dialog leaves green below the red threshold, red above it and no yellow, and a held peak
+// between the two is marked in red.
+TEST_F(PreviewEditTest, AYellowThresholdAboveTheRedOneLeavesRedFromTheRedThresholdAndNoYellow) {
+    runWithPreview([this] {
+        using namespace DialogTest;
+        namespace Ui = Platform::Ui;
+        Component::LevelMeterControl& meter = preview->levelMeter;
+        const auto show = [&](float peak, float held) {
+            Render::MoviePlayer::LevelRecord record;
+            record.left = {peak, -60.0f, held, -60.0f};
+            meter.setLevels(record);
+            meter.procPaint();
+        };
+        // The colour of the left bar at the row of a height (counted up from the bottom).
+        const auto pixelAtHeight = [&](std::int32_t height) {
+            const Window::ControlRect& r = meter.controlRect;
+            const int x = r.left + 3, y = r.top + r.height - height;
+            int width = 0, h = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &h);
+            return x < width && y < h ? pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF : 0u;
+        };
+        const auto pixelAt = [&](float decibels) {
+            return pixelAtHeight(Component::LevelMeterControl::levelHeight(decibels, meter.controlRect.height));
+        };
+        show(0.0f, -60.0f);  // everything lit
+        const std::uint32_t green = pixelAt(-42.0f), yellow = pixelAt(-12.0f), red = pixelAt(-1.0f);
+        ASSERT_NE(green, yellow);
+        ASSERT_NE(yellow, red);
+        ASSERT_NE(green, red);
+
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+            Ui::setControlText(edits.at(0), L"-30");  // red
+            Ui::setControlText(edits.at(1), L"-6");   // yellow, above it
+            pressOk(dialog);
+        });
+        chooseOptionItem(L"音量レベルメーターの設定");
+        ASSERT_EQ(static_cast<std::int32_t>(render->player().levelMeterThresholdRed), -30);
+        ASSERT_EQ(static_cast<std::int32_t>(render->player().levelMeterThresholdYellow), -6);
+        show(0.0f, -60.0f);
+        EXPECT_EQ(pixelAt(-42.0f), green);
+        EXPECT_EQ(pixelAt(-32.0f), green);
+        for (const float decibels : {-28.0f, -22.0f, -12.0f, -8.0f, -4.0f, -1.0f})
+            EXPECT_EQ(pixelAt(decibels), red) << decibels;
+
+        // Nothing lit; the held peak at -18 dB lies above the red threshold and below the yellow one.
+        show(-60.0f, -18.0f);
+        const std::int32_t k = Component::LevelMeterControl::levelHeight(-18.0f, meter.controlRect.height);
+        EXPECT_EQ(pixelAtHeight(k - 1), red);
     });
 }
 

@@ -22,7 +22,8 @@ void FontFace::setFont(const std::wstring& family, float newSize, bool bold, boo
     if (!fonts) throw System::Exception::fromMessage(kPlace, "font registry not available.", nullptr);
     const Platform::Text::Font& chosen = fonts->getFont(family.c_str(), bold, italic);
     std::shared_ptr<Platform::Text::FontFace> opened;
-    const Platform::Text::HResult hr = chosen.createFontFace(&opened);
+    // A family without an italic or bold face still draws the style: its face slanted or emboldened.
+    const Platform::Text::HResult hr = chosen.createFontFace(&opened, chosen.simulationsFor(bold, italic));
     if (Platform::Text::failed(hr) || !opened) throw System::Exception::fromHResult("font->CreateFontFace", kPlace, hr);
     font = &chosen;
     face = std::move(opened);

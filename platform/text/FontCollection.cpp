@@ -100,14 +100,23 @@ bool Font::hasCharacter(char32_t c) const {
     return c <= it->second;
 }
 
-HResult Font::createFontFace(std::shared_ptr<FontFace>* face) const {
+HResult Font::createFontFace(std::shared_ptr<FontFace>* face, FontSimulations simulations) const {
+    simulations &= kSimulateBold | kSimulateOblique;
     std::lock_guard lock(faceMutex_);
-    if (!face_) {
-        HResult hr = FontFace::open(path_, index_, &face_);
+    std::shared_ptr<FontFace>& slot = faces_[simulations];
+    if (!slot) {
+        HResult hr = FontFace::open(path_, index_, &slot, simulations);
         if (failed(hr)) return hr;
     }
-    *face = face_;
+    *face = slot;
     return S_OK;
+}
+
+FontSimulations Font::simulationsFor(bool bold, bool italic) const {
+    FontSimulations s = kSimulateNone;
+    if (bold && weight_ < 600) s |= kSimulateBold;
+    if (italic && style_ == FontStyle::Normal) s |= kSimulateOblique;
+    return s;
 }
 
 const Font& FontFamily::firstMatchingFont(FontWeight weight, FontStretch stretch, FontStyle style) const {

@@ -38,8 +38,12 @@ public:
     int faceIndex() const { return index_; }
     bool hasCharacter(char32_t c) const;
 
-    // The face of this font, opened on first use and shared by every later call.
-    HResult createFontFace(std::shared_ptr<FontFace>* face) const;
+    // The face of this font, opened on first use and shared by every later call; with simulations, a face
+    // of its own per set of them, likewise shared.
+    HResult createFontFace(std::shared_ptr<FontFace>* face, FontSimulations simulations = kSimulateNone) const;
+    // What must be simulated for text asked in bold and/or italic in this font: slanting when the font is
+    // upright, emboldening when it is lighter than semi-bold. A font with the real style needs none.
+    FontSimulations simulationsFor(bool bold, bool italic) const;
 
 private:
     friend class FontCollection;
@@ -52,7 +56,7 @@ private:
     int index_ = 0;
     std::vector<std::pair<char32_t, char32_t>> ranges_;  // the characters the font maps, as sorted ranges
     mutable std::mutex faceMutex_;
-    mutable std::shared_ptr<FontFace> face_;
+    mutable std::shared_ptr<FontFace> faces_[4];  // by simulations
 };
 
 class FontFamily {

@@ -77,7 +77,8 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 FontFace::FontFace() : handles_(std::make_unique<Detail::FaceHandles>()) {}
 FontFace::~FontFace() = default;
 
-HResult FontFace::open(const std::string& path, int index, std::shared_ptr<FontFace>* out) {
+HResult FontFace::open(const std::string& path, int index, std::shared_ptr<FontFace>* out,
+                       FontSimulations simulations) {
     FT_Library lib = Detail::library();
     if (!lib) return E_FAIL;
     std::shared_ptr<FontFace> face(new FontFace());
@@ -92,8 +93,38 @@ HResult FontFace::open(const std::string& path, int index, std::shared_ptr<FontF
     face->handles_->hbFace = hb_ft_face_create_referenced(ft);
     face->metrics_ = Detail::readMetrics(ft);
     face->glyphCount_ = static_cast<std::uint16_t>(std::min<FT_Long>(ft->num_glyphs, 0xFFFF));
+    face->simulations_ = simulations & (kSimulateBold | kSimulateOblique);
     *out = std::move(face);
     return S_OK;
+}
+
+long FontFace::emboldenStrength() const {
+    if (!(simulations_ & kSimulateBold)) return 0;
+    return std::max(1, metrics_.designUnitsPerEm / 24);
+}
+
+bool FontFace::loadDesignGlyph(std::uint16_t glyph, int extraFlags) const {
+    FT_Face face = handles_->face;
+    if (FT_Load_Glyph(face, glyph, kDesignLoad | extraFlags) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (simulations_ == kSimulateNone || slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    if (simulations_ & kSimulateBold) {
+        // The outline grows by the strength in width and height, keeping its left and bottom edges; the
+        // advance grows with it so that emboldened letters do not run into each other.
+        const FT_Pos strength = emboldenStrength();
+        if (slot->outline.n_points > 0) FT_Outline_EmboldenXY(&slot->outline, strength, strength);
+        slot->metrics.horiAdvance += strength;
+    }
+    if ((simulations_ & kSimulateOblique) && slot->outline.n_points > 0) {
+        // y grows upwards here: a point moves right in proportion to its height above the baseline.
+        FT_Matrix shear;
+        shear.xx = 0x10000;
+        shear.xy = static_cast<FT_Fixed>(kObliqueShear * 65536.0f);
+        shear.yx = 0;
+        shear.yy = 0x10000;
+        FT_Outline_Transform(&slot->outline, &shear);
+    }
+    return true;
 }
 
 void FontFace::glyphIndices(const char32_t* characters, std::size_t count, std::uint16_t* glyphs) const {
@@ -137,7 +168,7 @@ HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t co
         FT_Fixed advance = 0;
         long xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         bool ink = false;
-        if (FT_Load_Glyph(face, glyphs[i], kDesignLoad) == 0) {
+        if (loadDesignGlyph(glyphs[i])) {
             advance = face->glyph->metrics.horiAdvance;
             if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
                 FT_BBox box;
@@ -155,7 +186,9 @@ HResult FontFace::designGlyphMetrics(const std::uint16_t* glyphs, std::size_t co
         m.rightSideBearing = static_cast<std::int32_t>(static_cast<long>(m.advanceWidth) - xMax);
         if (FT_HAS_VERTICAL(face) && FT_Load_Glyph(face, glyphs[i], kDesignLoad | FT_LOAD_VERTICAL_LAYOUT) == 0) {
             m.advanceHeight = static_cast<std::uint32_t>(std::max<FT_Pos>(0, face->glyph->metrics.vertAdvance));
-            m.topSideBearing = static_cast<std::int32_t>(ink ? face->glyph->metrics.vertBearingY : 0);
+            // An emboldened outline reaches higher than the font's own bearing says.
+            m.topSideBearing =
+                static_cast<std::int32_t>(ink ? face->glyph->metrics.vertBearingY - emboldenStrength() : 0);
             m.verticalOriginY = static_cast<std::int32_t>(m.topSideBearing + yMax);
             if (!ink) m.verticalOriginY = ascent;
         } else {
@@ -275,7 +308,7 @@ HResult FontFace::glyphOutline(std::uint16_t glyph, float emSize, GlyphOutline* 
     outline->clear();
     if (glyph >= glyphCount_) return E_INVALIDARG;
     FT_Face face = handles_->face;
-    if (FT_Load_Glyph(face, glyph, kDesignLoad) != 0) return E_FAIL;
+    if (!loadDesignGlyph(glyph)) return E_FAIL;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return S_OK;
     OutlineWriter writer{outline, emSize / metrics_.designUnitsPerEm};
     FT_Outline_Funcs funcs{};

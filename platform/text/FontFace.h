@@ -24,14 +24,17 @@ struct FaceHandles;
 
 class FontFace {
 public:
-    // Opens face `index` of the file; E_FILE_FORMAT when it is no font FreeType reads.
-    static HResult open(const std::string& path, int index, std::shared_ptr<FontFace>* face);
+    // Opens face `index` of the file; E_FILE_FORMAT when it is no font FreeType reads. With simulations,
+    // every outline is emboldened and/or slanted, and the glyph metrics describe the outlines so changed.
+    static HResult open(const std::string& path, int index, std::shared_ptr<FontFace>* face,
+                        FontSimulations simulations = kSimulateNone);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
     const FontMetrics& metrics() const { return metrics_; }
     std::uint16_t glyphCount() const { return glyphCount_; }
+    FontSimulations simulations() const { return simulations_; }
 
     // Glyph 0 (the missing glyph) for characters the face does not map.
     void glyphIndices(const char32_t* characters, std::size_t count, std::uint16_t* glyphs) const;
@@ -55,7 +58,13 @@ public:
 
 private:
     FontFace();
+    // Loads a glyph in design units into the face's slot, with the simulations applied to its outline and
+    // advance; false when FreeType cannot load it. Called under mutex_.
+    bool loadDesignGlyph(std::uint16_t glyph, int extraFlags = 0) const;
+    // How far the simulated bold widens each glyph, in design units.
+    long emboldenStrength() const;
     std::unique_ptr<Detail::FaceHandles> handles_;
+    FontSimulations simulations_ = kSimulateNone;
     FontMetrics metrics_;
     std::uint16_t glyphCount_ = 0;
     mutable std::mutex mutex_;

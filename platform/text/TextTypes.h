@@ -36,6 +36,14 @@ inline constexpr FontStretch kStretchNormal = 5;
 
 enum class FontStyle { Normal, Oblique, Italic };
 
+// A style drawn from a face that lacks it: the outlines emboldened for bold, slanted for italic. Bit flags.
+using FontSimulations = unsigned;
+inline constexpr FontSimulations kSimulateNone = 0;
+inline constexpr FontSimulations kSimulateBold = 1;
+inline constexpr FontSimulations kSimulateOblique = 2;
+// The slant of a simulated oblique face: x grows by this much per unit of height above the baseline.
+inline constexpr float kObliqueShear = 0.2126f;
+
 // One text in several languages, each under a lower-case locale name ("en-us", "ja-jp").
 class LocalizedStrings {
 public:

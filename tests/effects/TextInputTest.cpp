@@ -1117,3 +1117,32 @@ TEST_F(TextInputTest, AVeryLargeTextCostsWhatTheFrameShows) {
     renderFrame(1);
     std::printf("frame after a keystroke %.0f ms\n", ms());
 }
+
+// 斜体 in a family without an italic face (Noto Sans CJK JP has none) still slants the text: the ink of the
+// top rows lies right of the bottom rows', where the upright letter stands straight.
+TEST_F(TextInputTest, ItalicInAFamilyWithoutAnItalicFaceDrawsSlantedText) {
+    auto slantOf = [&](bool italic) {
+        auto input = addText(L"l", 4);
+        input->font.fromString("Noto Sans CJK JP");
+        input->size.setValue(32, 0);
+        input->italic.value = italic ? 1 : 0;
+        const Image frame = renderFrame();
+        removeObject();
+        const auto box = inkBox(frame, background);
+        const int quarter = std::max(1, (box[3] - box[1]) / 4);
+        auto centre = [&](int from, int to) {
+            double sum = 0, weight = 0;
+            for (int y = from; y < to; ++y)
+                for (int x = box[0]; x < box[2]; ++x) {
+                    const float ink = std::abs(frame.at(x, y)[0] - background[0]);
+                    sum += x * ink, weight += ink;
+                }
+            return weight > 0 ? sum / weight : 0.0;
+        };
+        EXPECT_GT(box[3] - box[1], 16);
+        return centre(box[1], box[1] + quarter) - centre(box[3] - quarter, box[3]);
+    };
+    const double upright = slantOf(false), italic = slantOf(true);
+    EXPECT_NEAR(upright, 0.0, 1.0);
+    EXPECT_GT(italic, upright + 2.5);
+}

@@ -503,3 +503,108 @@ TEST(TextDraw, PerCharacterModeHandsOutEachCellOfTheAtlas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a drawn text's ink lies: its box, its centre across the top and the bottom quarter of its rows, and
+// the widest run of ink in one row (the stroke width of a single stem).
+struct Ink {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    float topX = 0, bottomX = 0;
+    int widestRun = 0;
+    bool touchesEdge = false;
+    float slant() const { return topX - bottomX; }
+};
+
+Ink drawnInk(const wchar_t* text, const wchar_t* family, bool bold, bool italic, float size = 80) {
+    fonts();
+    Media::TextDraw draw(text, family, size, 0, 0, false, bold, italic, false, 0, 0, 0, 1000, 0, {1, 1, 1, 1},
+                         {0, 0, 0, 1});
+    draw.drawLines(nullptr);
+    const auto bitmap = bitmapFor(draw);
+    draw.drawToBitmap(bitmap);
+    const int w = static_cast<int>(bitmap->width()), h = static_cast<int>(bitmap->height());
+    Ink ink{w, h, 0, 0};
+    std::vector<float> rowCentre(h, -1);
+    for (int y = 0; y < h; ++y) {
+        double sum = 0;
+        int count = 0, run = 0;
+        for (int x = 0; x < w; ++x) {
+            if (pixel(*bitmap, x, y).a < 128) {
+                run = 0;
+                continue;
+            }
+            sum += x, ++count, ++run;
+            ink.widestRun = std::max(ink.widestRun, run);
+            ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x + 1);
+            ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y + 1);
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) ink.touchesEdge = true;
+        }
+        if (count) rowCentre[y] = static_cast<float>(sum / count);
+    }
+    const int quarter = std::max(1, (ink.bottom - ink.top) / 4);
+    auto mean = [&](int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            if (rowCentre[y] >= 0) sum += rowCentre[y], ++n;
+        return n ? static_cast<float>(sum / n) : 0.0f;
+    };
+    ink.topX = mean(ink.top, ink.top + quarter);
+    ink.bottomX = mean(ink.bottom - quarter, ink.bottom);
+    return ink;
+}
+
+}  // namespace
+
+// Noto Sans CJK JP has no italic face and IPAex Gothic no bold one: the style is drawn from the upright face,
+// slanted or emboldened, and measured as drawn (nothing of the ink is cut off). DejaVu Sans has its own
+// oblique and bold faces, which are drawn as they are.
+TEST(TextDraw, ItalicAndBoldAreSimulatedForFamiliesWithoutSuchFaces) {
+    const Ink upright = drawnInk(L"l", L"Noto Sans CJK JP", false, false);
+    const Ink italic = drawnInk(L"l", L"Noto Sans CJK JP", false, true);
+    ASSERT_GT(upright.bottom - upright.top, 40);
+    const float height = static_cast<float>(italic.bottom - italic.top);
+    EXPECT_NEAR(upright.slant(), 0.0f, 1.5f);
+    // The top quarter's centre is about 3/4 of the height right of the bottom quarter's, at the slant.
+    EXPECT_NEAR(italic.slant(), 0.75f * height * Platform::Text::kObliqueShear, 3.0f);
+    EXPECT_FALSE(italic.touchesEdge);
+    // The same face slanted by a size tag's style field.
+    const Ink tagged = drawnInk(L"<s80,,I>l", L"Noto Sans CJK JP", false, false);
+    EXPECT_NEAR(tagged.slant(), italic.slant(), 0.5f);
+
+    const Ink regular = drawnInk(L"l", L"IPAexGothic", false, false);
+    const Ink bold = drawnInk(L"l", L"IPAexGothic", true, false);
+    EXPECT_GE(bold.widestRun, regular.widestRun + 2) << regular.widestRun << " " << bold.widestRun;
+    EXPECT_NEAR(bold.slant(), regular.slant(), 1.5f);
+    EXPECT_FALSE(bold.touchesEdge);
+    // Both at once: wider and slanted.
+    const Ink both = drawnInk(L"l", L"IPAexGothic", true, true);
+    EXPECT_GT(both.slant(), 0.5f * height * Platform::Text::kObliqueShear);
+    EXPECT_FALSE(both.touchesEdge);
+
+    // Families with the real faces: no simulation, the font's own oblique and bold.
+    struct Case {
+        const wchar_t* family;
+        bool bold, italic;
+    };
+    for (const Case c : {Case{L"DejaVu Sans", false, true}, Case{L"DejaVu Sans", true, false},
+                         Case{L"Noto Sans CJK JP", true, false}}) {
+        SCOPED_TRACE(System::wideToUtf8(c.family) + (c.bold ? " bold" : " italic"));
+        fonts();
+        Media::TextDraw draw(L"l", c.family, 40, 0, 0, false, c.bold, c.italic, false, 0, 0, 0, 1000, 0, {1, 1, 1, 1},
+                             {0, 0, 0, 1});
+        draw.drawLines(nullptr);
+        const Resource::FontFace& face = draw.currentFace();
+        ASSERT_TRUE(face.font && face.face);
+        EXPECT_EQ(face.face->simulations(), Platform::Text::kSimulateNone);
+        if (c.italic) {
+            EXPECT_NE(face.font->style(), Platform::Text::FontStyle::Normal);
+        }
+        if (c.bold) {
+            EXPECT_GE(face.font->weight(), 600);
+        }
+    }
+    const Ink dejaVuOblique = drawnInk(L"l", L"DejaVu Sans", false, true);
+    EXPECT_GT(dejaVuOblique.slant(), 5.0f);
+}

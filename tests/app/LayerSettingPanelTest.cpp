@@ -39,6 +39,8 @@
 #include "platform/ui/Window.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/sdk/PluginSdk.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
@@ -100,8 +102,14 @@ TEST_F(LayerSettingPanelTest, DraggingASliderIsOneUndoStepOfTheTargetLayer) {
         ASSERT_EQ(panel->targetLayer(), edit->currentScene->getLayerLane(0).layer);
         Control::SliderInputControl& x = *panel->sliders[LayerSettingComponent::kX];
         ASSERT_GT(x.face.controlRect.width, 0);
+        // A change made while the scene plays stops the playback.
+        Render::MoviePlayer& player = System::Singleton<Render::RenderService>::instance()->player();
+        player.play(Render::kTaskPlayerEdit, false);
+        ASSERT_TRUE(player.isPlaying());
         const std::uint64_t edits = Edit::EditService::editCounter;
         dragFace(x, 50);
+        EXPECT_FALSE(player.isPlaying());
+        player.stop(false);
         // Every drag step is an edit of its own, and X takes whole numbers.
         EXPECT_GT(Edit::EditService::editCounter - edits, 1u);
         EXPECT_GT(lane(0).x, 0);

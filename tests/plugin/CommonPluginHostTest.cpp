@@ -1382,7 +1382,10 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
     fs::create_directories(script);
     fs::copy_file(MOBRIX_TEST_MODULE, script / "TestModule.mod2");
     dir.write("data/Script/fixture.anm2", "--track0:size,0,100,50\nobj.zoom = obj.track0 / 50\n");
+    dir.write("data/Script/wipe_fixture.scn2", "--track0:width,0,100,10\n");
+    dir.write("data/Script/cam_fixture.cam2", "--track0:depth,0,100,10\n");
     trust += "[TestModule.mod2]\r\ntrust=1\r\n[fixture.anm2]\r\ntrust=1\r\n";
+    trust += "[wipe_fixture.scn2]\r\ntrust=1\r\n[cam_fixture.cam2]\r\ntrust=1\r\n";
     dir.write("data/module.ini", trust);
     start();
     EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
@@ -1436,8 +1439,8 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
             effects[Plugin::fromUtf16(name)] = {type, flag};
         });
     const std::pair<const wchar_t*, std::pair<int, int>> expected[] = {
-        {L"図形", {2, 1}},   {L"音声ファイル", {2, 2}}, {L"動画ファイル", {2, 3}},
-        {L"ぼかし", {1, 5}}, {L"音量調整", {1, 6}},     {L"シーンチェンジ", {3, 1}},
+        {L"図形", {2, 1}},     {L"音声ファイル", {2, 2}},   {L"動画ファイル", {2, 3}}, {L"ぼかし", {1, 5}},
+        {L"音量調整", {1, 6}}, {L"シーンチェンジ", {3, 1}}, {L"wipe_fixture", {3, 1}},
     };
     for (const auto& [name, row] : expected) {
         SCOPED_TRACE(System::wideToUtf8(name));
@@ -1445,6 +1448,7 @@ TEST_F(CommonPluginHostTest, TheEditHandleListsEveryModuleAndACopiedHandleFindsI
         EXPECT_EQ(effects[name], row);
     }
     EXPECT_EQ(effects.count(L"グループ制御"), 0u);
+    EXPECT_EQ(effects.count(L"cam_fixture"), 0u) << "a camera script is neither video nor audio";
     // A copy of the handle names the same plug-in: its project data is the plug-in's own.
     const EDIT_HANDLE copy = *handle;
     static const EDIT_HANDLE* asked;

@@ -40,7 +40,8 @@ struct SectionHandle {
 };
 
 // The lock of the settings documents' lookups. A lookup of a missing key adds it, and render workers read
-// their colours while the UI reads its sizes, so every lookup or walk of a document after start-up holds it.
+// their colours while the UI reads its sizes: the section handles take it for each lookup, and code that
+// walks the style document itself takes it around the walk.
 std::unique_lock<std::mutex> lockDocuments();
 
 class SettingService {

@@ -1,7 +1,8 @@
 // The anchors' style colours are read on the render workers while the UI thread reads its own style keys:
-// frames of a focused object under a group control, moved by a filter, with a user style.conf whose "Anchor" is broken and
-// which lacks "CenterGroup", render one after another as the main thread reads colours and sizes (under
-// ThreadSanitizer in the concurrency build). Each broken key is reported once, not on every frame.
+// frames of a focused object under a group control, moved by a filter, with a user style.conf whose
+// "Anchor" is broken and which lacks "CenterGroup", render one after another as the main thread reads
+// colours and sizes (under ThreadSanitizer in the concurrency build). Each broken key is reported once, not
+// on every frame.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include <string>
 
 #include "DrawingFixture.h"
-#include "effect/MoveEffect.h"
 #include "effect/EffectTestSupport.h"
+#include "effect/MoveEffect.h"
 #include "effects/AnchorEffects.h"
 #include "effects/BasicMove.h"
 #include "media/resource/ResourceService.h"
@@ -22,20 +23,42 @@
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
 namespace Kind = Anchor::AnchorKind;
 
+// The settings exist before the render service starts its threads and go after it, as in the program: the
+// shipped style with "CenterGroup" taken out and "Anchor" orange, under a user style whose "Anchor" is broken.
 class StyleColourConcurrencyTest : public DrawTest::Drawing {
 protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder.path() / "data");
+        std::filesystem::copy_file(::Test::appFolder() / "system.conf", folder.path() / "system.conf");
+        std::ifstream shipped(::Test::appFolder() / "style.conf", std::ios::binary);
+        std::string style, line;
+        while (std::getline(shipped, line)) {
+            if (line.rfind("Anchor=", 0) == 0 || line.rfind("CenterGroup=", 0) == 0) continue;
+            style += line + "\n";
+            if (line.rfind("[Color]", 0) == 0) style += "Anchor=ff8000\n";
+        }
+        folder.write("style.conf", style);
+        folder.write("data/style.conf", "[Color]\nAnchor=zz\n");
+        System::FileName::initializeVariableList(System::utf8ToWide(folder.path().string()));
+        settings.emplace();
+        Drawing::SetUp();
+    }
     void TearDown() override {
         Effect::AnchorEffects::settingWindowTarget = [] { return Effect::AnchorEffects::SettingWindowTarget{}; };
-        settings.reset();
         Drawing::TearDown();
+        settings.reset();
     }
+    ::Test::TempDir folder;
     std::optional<System::Singleton<Setting::SettingService>> settings;
 };
 
@@ -47,20 +70,6 @@ std::size_t countOf(const std::vector<::Test::LogEntry>& entries, const std::str
 }
 
 TEST_F(StyleColourConcurrencyTest, BrokenAnchorColoursAreReportedOnceWhileFramesRender) {
-    const std::filesystem::path install = registry->dir.path();
-    std::filesystem::copy_file(::Test::appFolder() / "system.conf", install / "system.conf");
-    // The shipped style with "CenterGroup" taken out and "Anchor" orange.
-    std::ifstream shipped(::Test::appFolder() / "style.conf", std::ios::binary);
-    std::string style, line;
-    while (std::getline(shipped, line)) {
-        if (line.rfind("Anchor=", 0) == 0 || line.rfind("CenterGroup=", 0) == 0) continue;
-        style += line + "\n";
-        if (line.rfind("[Color]", 0) == 0) style += "Anchor=ff8000\n";
-    }
-    registry->dir.write("style.conf", style);
-    registry->dir.write("data/style.conf", "[Color]\nAnchor=zz\n");
-    settings.emplace();
-
     auto group = scene().createEmptyObject(2, 0, 99);
     group->effects.push_back(make(L"グループ制御"));
     // A moving 座標 filter marks where it stands in the colour "Anchor".
@@ -84,11 +93,10 @@ TEST_F(StyleColourConcurrencyTest, BrokenAnchorColoursAreReportedOnceWhileFrames
     for (int k = 0; k < kFrames; ++k) {
         render->video().requestRenderingFrame(
             Render::kTaskEditPreview, scene().id, k % 3,
-            [&, k](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
+            [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList& list) {
                 bool anchor = false, centre = false;
                 for (const auto& item : list.items) {
-                    if (item.kind == Kind::kColorMarker && near(item.color, 1, 0x80 / 255.0f, 0))
-                        anchor = true;
+                    if (item.kind == Kind::kColorMarker && near(item.color, 1, 0x80 / 255.0f, 0)) anchor = true;
                     if (item.kind == Kind::kColorMarker && near(item.color, 0.5f, 0.5f, 0.5f)) centre = true;
                 }
                 anchorsOk += anchor;
@@ -108,11 +116,10 @@ TEST_F(StyleColourConcurrencyTest, BrokenAnchorColoursAreReportedOnceWhileFrames
     EXPECT_EQ(anchorsOk.load(), kFrames) << "the filter's point takes the installed colour";
     EXPECT_EQ(centresOk.load(), kFrames) << "the group's centre takes the fixed grey";
     const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
-    EXPECT_EQ(countOf(warnings, "style.conf [Color] Anchor: \"zz\" is not a colour; the installed colour is used"),
-              1u);
+    EXPECT_EQ(countOf(warnings, "style.conf [Color] Anchor: \"zz\" is not a colour; the installed colour is used"), 1u);
     EXPECT_EQ(countOf(warnings, "style.conf [Color] CenterGroup: not set, installed file "), 1u);
     EXPECT_EQ(warnings.size(), 2u);
-    EXPECT_LE(log.count("ERROR"), 2u) << "each broken key's conversion error, once";
+    EXPECT_EQ(log.count("ERROR"), 2u) << "each broken key's conversion error, once";
 }
 
 }  // namespace

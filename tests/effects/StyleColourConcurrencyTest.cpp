@@ -1,8 +1,8 @@
 // The anchors' style colours are read on the render workers while the UI thread reads its own style keys:
 // frames of a focused object under a group control, moved by a filter, with a user style.conf whose
 // "Anchor" is broken and which lacks "CenterGroup", render one after another as the main thread reads
-// colours and sizes (under ThreadSanitizer in the concurrency build). Each broken key is reported once, not
-// on every frame.
+// colours and sizes and reloads the settings once (under ThreadSanitizer in the concurrency build). Each
+// broken key is reported once after each reading of the settings, not on every frame.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,8 @@ protected:
         System::FileName::initializeVariableList(System::utf8ToWide(folder.path().string()));
         settings.emplace();
         Drawing::SetUp();
+        // The registry's program folder is the installation from here on; a reload reads its style.conf.
+        registry->dir.write("style.conf", style);
     }
     void TearDown() override {
         Effect::AnchorEffects::settingWindowTarget = [] { return Effect::AnchorEffects::SettingWindowTarget{}; };
@@ -109,6 +111,9 @@ TEST_F(StyleColourConcurrencyTest, BrokenAnchorColoursAreReportedOnceWhileFrames
         EXPECT_TRUE(near(colour, 1, 0x80 / 255.0f, 0));
         Setting::SettingService& service = *System::Singleton<Setting::SettingService>::instance();
         (void)service.layout.findOrAddValue(("PanelSize" + std::to_string(k)).c_str()).toInt(0);
+        // Halfway the settings are reloaded as a frame renders: the installed file is read again and the
+        // broken keys are reported afresh, once.
+        if (k == kFrames / 2) service.reload();
         render->video().flush();
     }
 
@@ -116,10 +121,10 @@ TEST_F(StyleColourConcurrencyTest, BrokenAnchorColoursAreReportedOnceWhileFrames
     EXPECT_EQ(anchorsOk.load(), kFrames) << "the filter's point takes the installed colour";
     EXPECT_EQ(centresOk.load(), kFrames) << "the group's centre takes the fixed grey";
     const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
-    EXPECT_EQ(countOf(warnings, "style.conf [Color] Anchor: \"zz\" is not a colour; the installed colour is used"), 1u);
-    EXPECT_EQ(countOf(warnings, "style.conf [Color] CenterGroup: not set, installed file "), 1u);
-    EXPECT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(log.count("ERROR"), 2u) << "each broken key's conversion error, once";
+    EXPECT_EQ(countOf(warnings, "style.conf [Color] Anchor: \"zz\" is not a colour; the installed colour is used"), 2u);
+    EXPECT_EQ(countOf(warnings, "style.conf [Color] CenterGroup: not set, installed file "), 2u);
+    EXPECT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(log.count("ERROR"), 4u) << "each broken key's conversion error, once before and once after the reload";
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ std::int32_t colorCodeIndex(CONFIG_HANDLE* handle, const char* key, std::int32_t
 
 ConfigHandleList::ConfigHandleList() {
     if (auto* settings = System::Singleton<Setting::SettingService>::instance()) {
+        const std::unique_lock lock = Setting::lockDocuments();
         auto copy = [&](const char* name, std::unordered_map<std::string, std::string>& out) {
             const System::IniFile::SectionRef section = settings->style.getSection(name);
             for (const System::IniFile::Entry& entry : section) out.emplace(entry.key, entry.value.text.str());

@@ -124,6 +124,16 @@ SettingService::~SettingService() {
     Platform::Ui::setFixedInterfaceSize(false);
 }
 
+std::unique_lock<std::mutex> lockDocuments() {
+    static std::mutex documents;
+    return std::unique_lock(documents);
+}
+
+::System::IniFile::VALUE& SectionHandle::findOrAddValue(const char* key) const {
+    const std::unique_lock lock = lockDocuments();
+    return document->findOrAddValue(name, key);
+}
+
 void SettingService::addReloadCallback(ReloadCallback callback) { reloadCallbacks().push_back(std::move(callback)); }
 
 void SettingService::reload() {

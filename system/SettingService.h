@@ -14,11 +14,13 @@
 // process-wide settings-backed sizes (Setting::FooterHeight ...) through the reload callbacks, which run
 // once at the end of its construction.
 //
-// Main thread only: constructed, read through the documents and released there. The measured values, the
-// handles and the Edit variables are plain data that other threads may read once the service exists.
+// Constructed and released on the main thread. The documents are read through the section handles, from
+// any thread (a walk of a document takes lockDocuments()); the measured values, the handles and the Edit
+// variables are plain data that other threads may read once the service exists.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -32,9 +34,15 @@ struct SectionHandle {
     const char* name = nullptr;
     ::System::IniFile* document = nullptr;
 
-    // The key's value, created empty when missing (which is what the readers' defaults rely on).
-    ::System::IniFile::VALUE& findOrAddValue(const char* key) const { return document->findOrAddValue(name, key); }
+    // The key's value, created empty when missing (which is what the readers' defaults rely on). Any thread:
+    // the lookup holds the documents' lock (the value itself stays where it is and is not changed later).
+    ::System::IniFile::VALUE& findOrAddValue(const char* key) const;
 };
+
+// The lock of the settings documents' lookups. A lookup of a missing key adds it, and render workers read
+// their colours while the UI reads its sizes: the section handles take it for each lookup, and code that
+// walks the style document itself takes it around the walk.
+std::unique_lock<std::mutex> lockDocuments();
 
 class SettingService {
 public:

@@ -126,7 +126,8 @@ public:
 // separated by ",". A key that is missing, or whose colour is not such a text, takes the value of the
 // installation's own style.conf instead, and a fixed grey when that fails too. The conversion's error is
 // logged as it is built (it names the file, line, section and key) and each fallback as a WARN naming the
-// key, so a broken user file never stops a window from painting.
+// key, so a broken user file never stops a window from painting. Any thread (the render workers read the
+// anchors' colours); a broken key is reported when first read, and later reads take its fallback quietly.
 struct StyleColor {
     static constexpr std::int32_t kWhole = -2;  // the value as one colour
     static constexpr std::int32_t kLast = -1;   // the last colour of the list

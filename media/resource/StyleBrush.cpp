@@ -1,8 +1,12 @@
 // The style colours of section "Color" and the brushes made from them.
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/resource/ResourceService.h"
@@ -58,7 +62,7 @@ bool pick(const System::IniFile::VALUE& value, std::int32_t index, float out[4],
 }
 
 // The installed style.conf as it was when the settings were read: the fallback of a broken user colour
-// follows the start-up state like every other colour, and painting reads no file. Main thread only.
+// follows the start-up state like every other colour, and painting reads no file.
 struct InstalledStyle {
     System::IniFile document;
     bool read = false;  // whether the file gave anything (lookups add sections afterwards)
@@ -68,38 +72,67 @@ struct InstalledStyle {
         read = document.sectionCount() != 0;
     }
 };
-InstalledStyle& installedStyle() {
-    static InstalledStyle style;
+
+// What the readers share: the UI thread and the render workers (the anchors' colours) read colours at the
+// same time. A broken key is reported when it is first read; its fallback is kept by key and index, so that
+// every later frame takes it without a lookup or a log line. A reload reads the installed file again and
+// reports afresh.
+struct SharedStyle {
+    std::mutex mutex;
+    InstalledStyle installed;
+    std::map<std::pair<std::string, std::int32_t>, std::array<float, 4>> fallbacks;
+};
+SharedStyle& sharedStyle() {
+    static SharedStyle style;
     return style;
 }
-const bool installedStyleBound =
-    (Setting::SettingService::addReloadCallback([](Setting::SettingService&) { installedStyle().load(); }), true);
+const bool installedStyleBound = (Setting::SettingService::addReloadCallback([](Setting::SettingService&) {
+                                      SharedStyle& style = sharedStyle();
+                                      const std::lock_guard lock(style.mutex);
+                                      style.installed.load();
+                                      style.fallbacks.clear();
+                                  }),
+                                  true);
 
-}  // namespace
-
-void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
-    std::string reason;
-    InstalledStyle fresh;
-    InstalledStyle* installedFile = &installedStyle();
-    if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
-        if (pick(settings->color.findOrAddValue(key), index, out, reason, true)) return;
-    } else {
-        // Without settings there is no start-up state to keep: the file as it is now.
-        reason = "no settings";
-        fresh.load();
-        installedFile = &fresh;
-    }
-    System::IniFile& installed = installedFile->document;
+// The fallback of a key whose own colour failed for `reason`: the installed colour, else the fixed grey;
+// each logged with the reason.
+void fallBack(InstalledStyle& installedFile, const char* key, std::int32_t index, const std::string& reason,
+              float out[4]) {
+    System::IniFile& installed = installedFile.document;
     std::string installedReason;
     if (pick(installed.findOrAddValue("Color", key), index, out, installedReason, false)) {
         System::Log::warn(kPlace, "style.conf [Color] %s: %s; the installed colour is used", key, reason);
         return;
     }
     // Named by its path: a missing or unreadable installed file is a broken installation, not a broken key.
-    if (!installedFile->read) installedReason = "cannot be read";
+    if (!installedFile.read) installedReason = "cannot be read";
     System::Log::warn(kPlace, "style.conf [Color] %s: %s, installed file %s: %s; a fixed grey is used", key, reason,
                       System::wideToUtf8(installed.path), installedReason);
     std::copy(kFixedColor, kFixedColor + 4, out);
+}
+
+}  // namespace
+
+void StyleColor::read(const char* key, std::int32_t index, float out[4]) {
+    std::string reason;
+    Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance();
+    if (!settings) {
+        // Without settings there is no start-up state to keep: the file as it is now.
+        InstalledStyle fresh;
+        fresh.load();
+        fallBack(fresh, key, index, "no settings", out);
+        return;
+    }
+    SharedStyle& style = sharedStyle();
+    const std::lock_guard lock(style.mutex);
+    const auto known = style.fallbacks.find({key, index});
+    if (known != style.fallbacks.end()) {
+        std::copy(known->second.begin(), known->second.end(), out);
+        return;
+    }
+    if (pick(settings->color.findOrAddValue(key), index, out, reason, true)) return;
+    fallBack(style.installed, key, index, reason, out);
+    style.fallbacks.try_emplace({key, index}, std::array<float, 4>{out[0], out[1], out[2], out[3]});
 }
 
 void ColorBrush::createFromStyle(const Media::RenderTargetWindow::BrushSet&, const char* key,

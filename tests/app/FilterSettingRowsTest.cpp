@@ -243,6 +243,17 @@ TEST_F(FilterSettingRowsTest, TheImageCompositeShowsLoopPlaybackForASceneAndNotF
         Ui::processPendingMessages();
         EXPECT_EQ(itemOf<Effect::EffectItemMediaFile>(*object, L"画像").path(), System::utf8ToWide(targa.string()));
         EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
+
+        // A file of a type that is no still image moves: the row is back, and gone again once 画像 is cleared.
+        file = row<Component::EffectItemMediaFileControl>(L"画像");
+        ASSERT_NE(file, nullptr);
+        file->updateFile(System::utf8ToWide((dir.path() / "clip.mp4").string()));
+        EXPECT_EQ(loopRows(), (std::vector<std::wstring>{L"ループ画像", L"ループ再生"}));
+        file = row<Component::EffectItemMediaFileControl>(L"画像");
+        ASSERT_NE(file, nullptr);
+        file->updateFile(L"");
+        EXPECT_TRUE(itemOf<Effect::EffectItemMediaFile>(*object, L"画像").path().empty());
+        EXPECT_EQ(loopRows(), std::vector<std::wstring>{L"ループ画像"});
     });
 }
 

@@ -2061,6 +2061,26 @@ TEST_F(SettingBlocksTest, APictureDroppedOnAMaskBlockBecomesItsMask) {
     });
 }
 
+// 画像合成 takes a picture dropped on its block as its 画像, and refuses a file none of its types names.
+TEST_F(SettingBlocksTest, APictureDroppedOnAnImageCompositeBlockBecomesItsImage) {
+    const std::wstring picture = writePicture("overlay.png");
+    const std::string text = (dir.path() / "notes.txt").string();
+    std::ofstream(text) << "x";
+    runWithWindow([&] {
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figure);
+        Edit::EditCommand::setEffect(figure, L"画像合成", nullptr, false);
+        edit->setFocusObject(figure);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        window->blocks.front()->toggleFold();  // the figure one header high, so that the filter's block shows
+        const auto& image = itemOf<Effect::EffectItemMediaFile>(*figure, L"画像");
+        EXPECT_FALSE(dropOnBlock(1, System::utf8ToWide(text)).first);
+        EXPECT_TRUE(image.path().empty());
+        EXPECT_EQ(dropOnBlock(1, picture), std::make_pair(true, std::wstring(L"ファイルを設定")));
+        EXPECT_TRUE(image.path().ends_with(L"overlay.png")) << System::wideToUtf8(image.path());
+    });
+}
+
 // 縁取り and 枠線 take a picture dropped on their block as the pattern of their line, and refuse a file that
 // is no image.
 TEST_F(SettingBlocksTest, APictureDroppedOnAnOutlineBlockBecomesItsPattern) {

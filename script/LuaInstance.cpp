@@ -93,6 +93,21 @@ int getFieldBody(Lua::lua_State* L) {
     return 1;
 }
 
+// Runs the field body pushed with its arguments as the script's own code runs (refusable over the memory
+// cap); the script's error is thrown with its text.
+void callFieldBody(const LuaModule& m, Lua::lua_State* L, int arguments, int results) {
+    int result = 0;
+    {
+        ScriptLimits::ProtectedCall refusable(m, L);
+        result = m.lua_pcall(L, arguments, results, 0);
+    }
+    if (result == 0) return;
+    const char* message = m.lua_tolstring(L, -1, nullptr);
+    std::string text = message ? message : "obj field error";
+    m.pop(L, 1);
+    throw std::runtime_error(text);
+}
+
 // Pushes t[name] for the table at the top without metamethods.
 void rawField(const LuaModule& m, Lua::lua_State* L, int table, const char* name) {
     m.lua_pushstring(L, name);
@@ -108,18 +123,8 @@ void LuaInstance::setField(const char* name, void (*push)(const LuaModule&, Lua:
     m.lua_pushvalue(state_, -2);
     m.lua_pushstring(state_, name);
     push(m, state_, value);
-    int result = 0;
-    {
-        // The script's __newindex runs here as its own code does: it may be refused memory over the cap.
-        ScriptLimits::ProtectedCall refusable(m, state_);
-        result = m.lua_pcall(state_, 3, 0, 0);
-    }
-    if (result != 0) {
-        const char* message = m.lua_tolstring(state_, -1, nullptr);
-        std::string text = message ? message : "obj field error";
-        m.pop(state_, 1);
-        throw std::runtime_error(text);
-    }
+    // The script's __newindex runs here as its own code does: it may be refused memory over the cap.
+    callFieldBody(m, state_, 3, 0);
 }
 
 LuaInstance::LuaInstance(LuaBase& plugin, const ScriptSourceRecord& source, bool restricted) : plugin_(plugin) {
@@ -332,18 +337,8 @@ double LuaInstance::getFieldNumber(const char* name) {
     m.pushcfunction(state_, &getFieldBody);
     m.lua_pushvalue(state_, -2);
     m.lua_pushstring(state_, name);
-    int result = 0;
-    {
-        // The script's __index runs here as its own code does, held to the run's memory.
-        ScriptLimits::ProtectedCall refusable(m, state_);
-        result = m.lua_pcall(state_, 2, 1, 0);
-    }
-    if (result != 0) {
-        const char* message = m.lua_tolstring(state_, -1, nullptr);
-        std::string text = message ? message : "obj field error";
-        m.pop(state_, 1);
-        throw std::runtime_error(text);
-    }
+    // The script's __index runs here as its own code does, held to the run's memory.
+    callFieldBody(m, state_, 2, 1);
     const double value = m.lua_tonumber(state_, -1);
     m.pop(state_, 1);
     return value;

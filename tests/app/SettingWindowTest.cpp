@@ -1082,6 +1082,39 @@ TEST_F(SettingWindowTest, PickedModesGiveTheGroupTheirFlagsPointsAndParameters) 
     });
 }
 
+// The row's movement menu offers the listed modes in their registration order; 再生範囲 only on the
+// playback position of a media input, at its own place in that order.
+TEST_F(SettingWindowTest, TheMovementMenuListsTheModesInOrderAndThePlaybackRangeOnlyForThePlaybackPosition) {
+    runWithWindow([this] {
+        std::vector<std::wstring> offered;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            offered.clear();
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                if (entry.type == Window::MenuEntry::Type::kSeparator) break;
+                offered.push_back(entry.text);
+            }
+            return 0;
+        });
+        const std::vector<std::wstring> listed = {L"移動無し", L"直線移動",           L"直線移動(時間制御)",
+                                                  L"補間移動", L"補間移動(時間制御)", L"ランダム移動",
+                                                  L"瞬間移動", L"移動量指定"};
+        makeSelected(1, L"図形", L"");
+        pressMovementButton(L"X", false);
+        EXPECT_EQ(offered, listed);
+
+        std::shared_ptr<Edit::Object> movie = Edit::EditCommand::createObject(L"動画ファイル", 1, 0);
+        ASSERT_TRUE(movie);
+        edit->setFocusObject(nullptr);
+        edit->setFocusObject(movie);
+        offered.clear();
+        pressMovementButton(L"再生位置", false);
+        std::vector<std::wstring> withRange = listed;
+        withRange.insert(withRange.begin() + 1, L"再生範囲");
+        EXPECT_EQ(offered, withRange);
+        Window::PopupMenu::setTracker({});
+    });
+}
+
 // A mode of a track-bar script in the script folder, picked from the movement menu: the item takes the
 // header's speed line (accelerate on, decelerate off, whatever the mode before had set) and its parameter.
 TEST_F(SettingWindowTest, AScriptModePickedFromTheMenuTakesItsHeadersSpeedAndParameter) {

@@ -151,4 +151,47 @@ TEST_F(SettingCheckRowsTest, AHoveredCheckRowOfTheFirstBlocksOutputIsHighlighted
     });
 }
 
+// Two check buttons of halves 0.0-0.5 and 0.5-1.0 share one line: the first keeps the left margin, the
+// second starts where the first ends and keeps only the right one, and the pair adds one row to the window.
+TEST_F(SettingCheckRowsTest, CheckButtonsOfTwoHalvesShareOneRowAndOnlyTheFirstKeepsTheLeftMargin) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        const std::int32_t before = window->contentHeight;
+        auto& bold = itemOf<Effect::EffectItemCheckButton>(*objects[0], L"B");
+        auto& italic = itemOf<Effect::EffectItemCheckButton>(*objects[0], L"I");
+        const float boldStart = bold.start, boldEnd = bold.end, italicStart = italic.start;
+        bold.start = 0.0f;
+        bold.end = 0.5f;
+        italic.start = 0.5f;
+        window->rebuild();
+        auto* first = row<Component::EffectItemCheckButtonControl>(L"B");
+        auto* second = row<Component::EffectItemCheckButtonControl>(L"I");
+        ASSERT_TRUE(first && second);
+        scrollIntoView(*first);
+        first = row<Component::EffectItemCheckButtonControl>(L"B");
+        second = row<Component::EffectItemCheckButtonControl>(L"I");
+        const Window::ControlRect& b = first->fullRect;
+        const Window::ControlRect& i = second->fullRect;
+        const int margin = Setting::SettingItemMarginWidth;
+        EXPECT_EQ(b.top, i.top);
+        EXPECT_EQ(b.height, Setting::SettingItemHeight + 2);
+        EXPECT_EQ(b.left + b.width, i.left);
+        EXPECT_EQ(first->button.fullRect.left, b.left + margin);
+        EXPECT_EQ(first->button.fullRect.left + first->button.fullRect.width, b.left + b.width - margin);
+        EXPECT_EQ(second->button.fullRect.left, i.left);
+        EXPECT_EQ(second->button.fullRect.left + second->button.fullRect.width, i.left + i.width - margin);
+        EXPECT_EQ(window->contentHeight, before) << "still one row for the pair";
+        // Without a button that ends the line, the pair's row is not counted.
+        italic.end = 0.9f;
+        window->rebuild();
+        EXPECT_EQ(window->contentHeight, before - b.height);
+        bold.start = boldStart;
+        bold.end = boldEnd;
+        italic.start = italicStart;
+        italic.end = 1.0f;
+        window->rebuild();
+    });
+}
+
 }  // namespace

@@ -487,6 +487,27 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
     });
 }
 
+// Esc leaves the edit as Enter does: what was typed stays applied, as one step.
+TEST_F(SettingWindowTest, EscLeavesANumberCellsEditWithTheTypedValueKeptInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        const std::size_t before = edit->currentScene->undoHistory.steps.size();
+        Control::SliderInputControl& face = zoomCell();
+        clickAt(centreX(face.face), centreY(face.face));
+        ASSERT_TRUE(face.edit.visible);
+        for (const char16_t ch : std::u16string(u"\b2*3")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+        EXPECT_TRUE(undo->isGroupOpen());
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Escape, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_FALSE(zoomCell().edit.visible);
+        EXPECT_FALSE(undo->isGroupOpen());
+        for (const auto& object : objects) EXPECT_DOUBLE_EQ(zoomOf(*object).pointValue(0), 6.0);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before + 1);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_DOUBLE_EQ(zoomOf(*object).pointValue(0), 100.0);
+    });
+}
+
 // The buttons at either end of a cell step by the button step (at least one unit of the item), by one
 // unit with Shift, each press one step; the window's option hides them on the rows built after it.
 TEST_F(SettingWindowTest, ANumberCellsButtonsStepByTheButtonStepAndHideByTheOption) {

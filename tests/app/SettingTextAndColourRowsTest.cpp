@@ -40,6 +40,7 @@
 #include "system/Clipboard.h"
 #include "system/Color.h"
 #include "system/Format.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
@@ -153,6 +154,29 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
         EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0x333333u);
         EXPECT_EQ(pixel(cell.left + 1, cell.top + cell.height / 2), 0xff8000u);
         EXPECT_EQ(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0xff8000u);
+    });
+}
+
+// The row from left to right: the name, the hex input a margin away, the pick button and the swatch as
+// squares of the item height (the pick button two pixels past the input's end less a margin), the RGB text.
+TEST_F(SettingTextAndColourRowsTest, TheColourRowPlacesItsPartsFromLeftToRight) {
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        const Window::ControlRect &name = shown->nameButton.controlRect, &hex = shown->hexInput.controlRect,
+                                  &pick = shown->pickButton.controlRect, &swatch = shown->swatch.controlRect,
+                                  &rgb = shown->rgbText.controlRect, &row = shown->controlRect;
+        EXPECT_EQ(name.width, shown->headerWidth);
+        EXPECT_EQ(hex.left, name.left + shown->headerWidth + shown->marginWidth);
+        EXPECT_EQ(hex.width, shown->headerWidth);
+        EXPECT_EQ(pick.left, hex.left + hex.width - shown->marginWidth + 2);
+        EXPECT_EQ(pick.width, Setting::SettingItemHeight);
+        EXPECT_EQ(swatch.left, pick.left + pick.width);
+        EXPECT_EQ(swatch.width, Setting::SettingItemHeight);
+        EXPECT_GE(rgb.left, swatch.left + swatch.width);
+        EXPECT_GT(rgb.width, 0);
+        EXPECT_LE(rgb.left + rgb.width, row.left + row.width);
     });
 }
 

@@ -487,6 +487,71 @@ TEST_F(SettingWindowTest, TypedTextAndCtrlWheelNotchesOnANumberCellAreOneStepEac
     });
 }
 
+// Esc leaves the edit as Enter does: what was typed stays applied, as one step.
+TEST_F(SettingWindowTest, EscLeavesANumberCellsEditWithTheTypedValueKeptInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        const std::size_t before = edit->currentScene->undoHistory.steps.size();
+        Control::SliderInputControl& face = zoomCell();
+        clickAt(centreX(face.face), centreY(face.face));
+        ASSERT_TRUE(face.edit.visible);
+        for (const char16_t ch : std::u16string(u"\b2*3")) Ui::sendMessage(mainWindow, Message::Char, ch, 0);
+        EXPECT_TRUE(undo->isGroupOpen());
+        Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Escape, 0);
+        send(Message::MouseMove, 1, 1);
+        EXPECT_FALSE(zoomCell().edit.visible);
+        EXPECT_FALSE(undo->isGroupOpen());
+        for (const auto& object : objects) EXPECT_DOUBLE_EQ(zoomOf(*object).pointValue(0), 6.0);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), before + 1);
+        undo->undo();
+        for (const auto& object : objects) EXPECT_DOUBLE_EQ(zoomOf(*object).pointValue(0), 100.0);
+    });
+}
+
+// The buttons at either end of a cell step by the button step (at least one unit of the item), by one
+// unit with Shift, each press one step; the window's option hides them on the rows built after it.
+TEST_F(SettingWindowTest, ANumberCellsButtonsStepByTheButtonStepAndHideByTheOption) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(2);
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        const auto press = [this](const Window::WindowControl& button, bool shift) {
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, shift);
+            clickAt(centreX(button), centreY(button), true);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Shift, false);
+        };
+        ASSERT_TRUE(zoomCell().increaseButton.visible);
+        const double start = zoomOf(*objects[0]).pointValue(0);
+        const struct {
+            float step;
+            bool shift, up;
+            double change;
+        } cases[] = {
+            {0.0001f, false, true, 0.001},  // a tenth of a unit of this item rounds to nothing: one unit
+            {0.001f, false, true, 0.001},  {0.5f, false, true, 0.5},
+            {0.5f, false, false, -0.5},    {0.5f, true, true, 0.001},  // with Shift one unit whatever the step
+            {2.0f, false, false, -2.0},
+        };
+        double expected = start;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.step << (c.shift ? " shift" : "") << (c.up ? " up" : " down"));
+            window->sliderButtonStep = c.step;
+            const std::size_t before = steps();
+            Control::SliderInputControl& cell = zoomCell();
+            press(c.up ? static_cast<Window::WindowControl&>(cell.increaseButton) : cell.decreaseButton, c.shift);
+            expected += c.change;
+            for (const auto& object : objects) EXPECT_NEAR(zoomOf(*object).pointValue(0), expected, 1e-9);
+            EXPECT_EQ(steps(), before + 1);
+            EXPECT_FALSE(undo->isGroupOpen());
+        }
+        window->sliderButtonStep = 0.001f;
+        window->sliderButtonHidden = 1;
+        window->rebuild();
+        EXPECT_FALSE(zoomCell().increaseButton.visible);
+        EXPECT_FALSE(zoomCell().decreaseButton.visible);
+        window->sliderButtonHidden = 0;
+    });
+}
+
 // The texts go through the program's own script engine. An expression it cannot evaluate (or evaluates to
 // no number) gives the number it starts with; an endless quotient is a number beyond the range, limited.
 TEST_F(SettingWindowTest, ATypedExpressionThatFailsGivesItsLeadingNumberAndAnEndlessOneIsLimited) {

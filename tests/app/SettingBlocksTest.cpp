@@ -2751,3 +2751,51 @@ TEST_F(SettingBlocksTest, HeaderNamesTranslateInTheirOwnSectionAndClippingOnTurn
 }
 
 }  // namespace
+
+// A filter copied from an object without midpoints and pasted onto one with a midpoint gets a value for
+// each of that object's points, so that its rows and its drawing can reach every section.
+TEST_F(SettingBlocksTest, APastedFilterTakesAValueForEachPointOfItsNewObject) {
+    runWithWindow([this] {
+        const std::vector<std::shared_ptr<Edit::Object>> objects = makeSelected(2, L"図形", L"モザイク");
+        ASSERT_EQ(objects.size(), 2u);
+        const std::shared_ptr<Edit::Object> target = objects[1];
+        Edit::EditCommand::createSection(target, target->start + (target->end - target->start) / 2);
+        ASSERT_EQ(target->sections.size(), 1u);
+        const auto sizeOf = [](const Edit::Object& object, std::size_t effect) -> Effect::EffectItemNumber* {
+            if (effect >= object.effects.size()) return nullptr;
+            for (Effect::EffectItem* item : object.effects[effect]->items)
+                if (item && item->name == L"サイズ") return dynamic_cast<Effect::EffectItemNumber*>(item);
+            return nullptr;
+        };
+        // The copied size moves in a line: one value for each of its object's two points.
+        Effect::EffectItemNumber* copied = sizeOf(*objects[0], 2);
+        ASSERT_NE(copied, nullptr);
+        const Effect::MovementDefine& linear = Effect::EffectService::instance()->findMovement(L"直線移動");
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            copied->setMovement(*linear.movement, objects[0]->getObjectFrames());
+        }
+        ASSERT_EQ(copied->values().size(), 2u);
+        const auto choose = [&](std::size_t block, const wchar_t* item) {
+            ASSERT_LT(block, window->blocks.size());
+            const Component::EffectSettingHeader& header = *window->blocks[block]->header;
+            chooseInNextMenu(L"", item);
+            rightClickAt(centreX(header.nameText), centreY(header.nameText));
+        };
+        // Folded, so that each block's header shows in the window.
+        edit->setFocusObject(objects[0]);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        window->blocks.front()->toggleFoldAll();
+        choose(1, L"コピー");
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        edit->setFocusObject(target);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        window->blocks.front()->toggleFoldAll();
+        choose(1, L"貼り付け");
+        ASSERT_EQ(filterNames(*target), (std::vector<std::wstring>{L"モザイク", L"モザイク"}));
+        // The pasted one, before the filter that was there: linear too, with a value for each of three points.
+        ASSERT_NE(sizeOf(*target, 2), nullptr);
+        EXPECT_EQ(sizeOf(*target, 2)->movement(), linear.movement.get());
+        EXPECT_EQ(sizeOf(*target, 2)->values().size(), 3u);
+    });
+}

@@ -579,3 +579,28 @@ TEST_F(MotionBlurSceneTest, ASceneOfAnotherSizeStartsANewTrail) {
 }
 
 }  // namespace
+
+// Under a camera control the objects waiting for the camera's drawing are part of the nested renders: a
+// filter object's trail holds them, and without 残像 they are not drawn again sharp over it. With 残像 they
+// are, over their own trail.
+TEST_F(MotionBlurSceneTest, UnderACameraAFilterObjectsTrailHoldsTheCamerasObjectsOnce) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    square(1, true, 0, 2);
+    blur = makeBlur();
+    auto control = scene().createEmptyObject(2, 0, 99);
+    control->effects.push_back(make(L"フィルタオブジェクト"));
+    control->effects.push_back(blur);
+    refreshLanes();
+    expectAccumulatedTrail("without 残像");
+    // At frame 41 the square covers columns 16 and 17 of rows 10 and 11; its trail runs to the left.
+    const Image trailOnly = renderFrame(kLast + 1);
+    EXPECT_LT(trailOnly.at(17, 11)[3], 0.5f);
+    EXPECT_GT(trailOnly.at(14, 11)[3], 0.05f);
+
+    blur->afterimage.value = 1;
+    plainThenBlurred();
+    const Image sharpOnTop = renderFrame(kLast + 1);
+    EXPECT_NEAR(sharpOnTop.at(17, 11)[3], 1.0f, 2e-3f);
+    EXPECT_GT(sharpOnTop.at(14, 11)[3], 0.05f);
+}

@@ -18,6 +18,7 @@
 
 #include "DrawingFixture.h"
 #include "ScriptApiFixture.h"
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectTestSupport.h"
 #include "effects/FixedMovement.h"
@@ -588,3 +589,30 @@ TEST_F(PartEffectScriptTest, AScriptFilterPlacingTheCopyPastAnyImageLeavesItOffT
 }
 
 }  // namespace
+
+// Under a camera the objects waiting for the camera's depth-sorted drawing are drawn before the partial
+// filter takes its copy, so its filters see them; an object on a layer below, also under the camera, is
+// drawn after it, unfiltered.
+TEST_F(PartEffectTest, UnderACameraTheObjectsAboveAreInTheCopyAndThoseBelowDrawAfter) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    const Image white = uniform(4, 4, {1, 1, 1, 1});
+    auto above = addObject(1, white);
+    setNumber(*above, L"X", -10);
+    auto control = scene().createEmptyObject(2, 0, 99);
+    control->effects.push_back(make(L"部分フィルタ"));
+    std::shared_ptr<Effect::EffectBase> flip = make(L"反転");
+    for (Effect::EffectItem* item : flip->items)
+        if (item->name == L"左右反転") dynamic_cast<Effect::EffectItemCheck&>(*item).value = 1;
+    control->effects.push_back(flip);
+    auto below = addObject(3, white);
+    setNumber(*below, L"X", -10);
+    setNumber(*below, L"Y", 10);
+    refreshLanes();
+    auto setup = std::dynamic_pointer_cast<Effect::PartEffect>(control->effects[0]);
+    ASSERT_NE(setup, nullptr);
+    setup->mask.setFigureValue(0);
+    // Mirrored across the frame: columns 20..23 become 40..43; the object below stays where it is.
+    const Image want = placedOver(placedOver(backgroundImage(), white, 40, 16), white, 20, 26);
+    EXPECT_TRUE(imagesMatch(renderFrame(), want, kHalfRelative));
+}

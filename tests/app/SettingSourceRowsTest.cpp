@@ -681,6 +681,43 @@ TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatSce
     });
 }
 
+// The mask row follows the same rule: Alt with a single click opens nothing and stays, with a double click
+// it goes to the scene the mask shows.
+TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMaskRowWithASceneGoesToThatScene) {
+    runWithWindow([this] {
+        addScene(1, L"場面");
+        const auto objects = makeSelected(1, L"図形", L"マスク");
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(*objects[0], L"マスクの種類");
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        scrollIntoView(*row<EffectItemMaskSelectControl>());
+        ASSERT_NE(row<EffectItemMaskSelectControl>(), nullptr);
+        row<EffectItemMaskSelectControl>()->setScene(1);
+        ASSERT_EQ(mask.scene, 1);
+        int menus = 0;
+        Window::PopupMenu::setTracker([&menus](const Window::PopupMenu&, Window::MenuPoint) -> std::uint32_t {
+            ++menus;
+            return 0;
+        });
+        const auto press = [this](bool twice) {
+            const EffectItemMaskSelectControl* shown = this->row<EffectItemMaskSelectControl>();
+            ASSERT_NE(shown, nullptr);
+            const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+            clickAt(x, y);
+            if (twice) clickAt(x, y);
+            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+            send(Ui::Message::MouseMove, 1, 1);
+            Ui::processPendingMessages();
+        };
+        press(false);
+        EXPECT_EQ(edit->currentScene->id, 0u);
+        EXPECT_EQ(menus, 0);
+        press(true);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(edit->currentScene->id, 1u);
+    });
+}
+
 // A file that no reader opens, chosen with the file row's own button: the error box a drop shows comes up
 // once, and the item keeps the file chosen before it.
 TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAndKeepsTheFileBefore) {

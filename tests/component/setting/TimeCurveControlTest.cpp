@@ -557,3 +557,63 @@ TEST_F(TimeCurveControlTest, AHandleOfNoLengthIsTakenBeforeThePointItLiesOn) {
         EXPECT_EQ(curve().hover.part, Curve::kNone);
     });
 }
+
+// The curve's menu lists its own items, then the window's; without a target only the window's are offered
+// and a press on the plot leaves the cursor where it is. "制御点を追加" puts a point where the menu was
+// opened, with a flat handle of 1 / (n + 3), as one undo step.
+TEST_F(TimeCurveControlTest, TheMenuAddsAPointWhereItOpenedAndOffersNothingOfTheCurveWithoutATarget) {
+    run([&] {
+        const auto texts = [](const Platform::Ui::MenuItems& items) {
+            std::vector<std::pair<std::wstring, bool>> shown;
+            for (const auto& e : items) shown.emplace_back(e.text, e.enabled);
+            return shown;
+        };
+        const auto expected = [](bool target) {
+            return std::vector<std::pair<std::wstring, bool>>{
+                {L"制御点を追加", target},     {L"制御点を削除", false},      {L"", true},
+                {L"コピー", target},           {L"貼り付け", target},         {L"", true},
+                {L"中間点の位置を表示", true}, {L"中間点の時間を表示", true}, {L"", true},
+                {L"オプション", true},         {L"ウィンドウ配置", true}};
+        };
+        auto& x = openTimedX();
+        ASSERT_GE(curve().plot.w, 80);
+        ASSERT_GE(curve().plot.h, 80);
+        EXPECT_EQ(texts(contextMenu(px(0.3), py(0.6))), expected(true));
+
+        const std::size_t before = undoSteps();
+        const int cx = px(0.3), cy = py(0.6);
+        contextMenu(cx, cy, L"制御点を追加");
+        EXPECT_EQ(undoSteps(), before + 1);
+        ASSERT_EQ(x.timeCurve.size(), 12u);
+        EXPECT_DOUBLE_EQ(x.timeCurve[4], curve().plot.toCurveX(cx - curve().fullRect.left));
+        EXPECT_DOUBLE_EQ(x.timeCurve[5], curve().plot.toCurveY(cy - curve().fullRect.top));
+        EXPECT_DOUBLE_EQ(x.timeCurve[6], 1.0 / 5);
+        EXPECT_EQ(x.timeCurve[7], 0);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_TRUE(x.timeCurve.empty());
+
+        ASSERT_TRUE(curve().resetTarget());
+        EXPECT_EQ(texts(contextMenu(px(0.3), py(0.6))), expected(false));
+        edit->setCurrentFrame(7);
+        drag(px(0.5), py(0.5), px(0.8), py(0.5));
+        EXPECT_EQ(edit->currentScene->getCursorFrame(), 7);
+    });
+}
+
+// A press on the plot seeks to the frame nearest the pointer, a half frame going to the later one.
+TEST_F(TimeCurveControlTest, APressSeeksToTheNearestFrameRoundingHalvesUp) {
+    run([&] {
+        openTimedX(20, 21);
+        const int w = curve().plot.w;
+        ASSERT_GE(w, 80);
+        ASSERT_EQ(w % 2, 0);
+        const int left = curve().fullRect.left + 10, y = py(0.9);
+        for (const auto& [offset, frame] : {std::pair{w / 2 - 1, 20}, std::pair{w / 2, 21}, std::pair{0, 20}}) {
+            edit->setCurrentFrame(0);
+            mouse(T::MouseEventKind::Move, left + offset, y);
+            mouse(T::MouseEventKind::Press, left + offset, y, T::LeftButton);
+            mouse(T::MouseEventKind::Release, left + offset, y, T::LeftButton);
+            EXPECT_EQ(edit->currentScene->getCursorFrame(), frame) << offset;
+        }
+    });
+}

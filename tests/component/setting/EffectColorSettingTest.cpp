@@ -553,3 +553,27 @@ TEST_F(ColorWindowTest, TheFocusFollowsTheFirstEffectOnlyAndTheTitleTellsWhenThe
 }
 
 }  // namespace
+
+// A single change is one step; undoing it brings the item's colour back into the window without touching
+// the colour the item had when it became the target.
+TEST_F(ColorWindowTest, UndoingAChangeReloadsTheWorkingColourAndKeepsTheEarlierOne) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*text, L"テキスト", L"文字色");
+        item.red = 10, item.green = 20, item.blue = 30;
+        w.setTarget(text, &item, false);
+        const std::size_t before = undoSteps();
+        for (int red : {200, 100}) {
+            w.setColor({red / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+            w.applyColor();
+        }
+        EXPECT_EQ(undoSteps(), before + 2);
+        EXPECT_EQ(item.red, 100);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item.red, 200);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 200);
+        EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 10);
+        EXPECT_NEAR(w.rgbInput.sliders[0]->getValue(), 200, 0.5);
+    });
+}

@@ -17,11 +17,13 @@
 #include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "system/FileName.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -608,5 +610,23 @@ TEST_F(TimeWindowTest, TheTitleNamesTheMovementAndTheMarkerFollowsTheCursorFrame
         scenes.setCurrentScene(0);
         ASSERT_TRUE(window.curve.target);
         EXPECT_FLOAT_EQ(window.curve.frameMarker, 0.5f);
+    });
+}
+
+// Floated, the window carries the title as its caption, and the bar's own text again without a target.
+TEST_F(TimeWindowTest, AFloatedWindowsCaptionFollowsTheTitle) {
+    run([&] {
+        openTimedX();
+        timeWindow().setFloating(true);
+        Platform::Ui::processPendingMessages();
+        auto& window = timeWindow();
+        ASSERT_TRUE(window.isFloating());
+        ASSERT_TRUE(window.curve.target);
+        const Platform::Ui::WindowHandle own = window.floatingWindow()->window();
+        EXPECT_EQ(Platform::Ui::windowText(own), L"テキスト [X,Y,Z] 直線移動(時間制御)");
+        edit->setFocusObject(createObject(L"図形", 1));
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(Platform::Ui::windowText(own), L"時間制御");
+        window.setFloating(false);
     });
 }

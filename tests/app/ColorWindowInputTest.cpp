@@ -32,6 +32,7 @@
 #include "platform/draw2d/Bitmap.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
 #include "support/LogCapture.h"
 #include "system/Color.h"
 #include "system/EventInstance.h"
@@ -1228,6 +1229,7 @@ TEST_F(ColorWindowInputTest, APickStartedInTheFloatedWindowOutlastsTheMainWindow
         const Ui::WindowHandle own = w->floatingWindow()->window();
         ASSERT_EQ(Ui::foregroundWindow(), own);
         const std::wstring label = w->title.titleText.text;
+        EXPECT_EQ(Ui::windowText(own), label) << "the floated window's caption names the target";
         const Control::BitmapButtonControl& pipette = *w->title.bitmapButtons.back();
         ASSERT_EQ(pipette.tooltipText, L"画面上から色を取得");
         const int x = centreX(pipette), y = centreY(pipette);
@@ -1236,6 +1238,7 @@ TEST_F(ColorWindowInputTest, APickStartedInTheFloatedWindowOutlastsTheMainWindow
         Ui::Testing::sendMouseEvent(own, Kind::Release, x, y, Ui::Testing::LeftButton, 0);
         Ui::processPendingMessages();
         ASSERT_EQ(w->title.titleText.text, L"マウスクリックで色を取得");
+        EXPECT_EQ(Ui::windowText(own), L"マウスクリックで色を取得");
 
         Ui::Testing::sendActivationEvent(mainWindow, false);
         Ui::processPendingMessages();
@@ -1245,6 +1248,7 @@ TEST_F(ColorWindowInputTest, APickStartedInTheFloatedWindowOutlastsTheMainWindow
         Ui::Testing::sendActivationEvent(own, false);
         Ui::processPendingMessages();
         EXPECT_EQ(w->title.titleText.text, label);
+        EXPECT_EQ(Ui::windowText(own), label);
         w->setFloating(false);
     });
 }

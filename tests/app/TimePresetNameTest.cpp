@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -191,6 +192,54 @@ TEST_F(TimePresetNameTest, WithALanguageLoadedTheFailureBoxesAreTranslated) {
         EXPECT_NE(boxes[1].request.text.find(L"blocked.params"), std::wstring::npos)
             << System::wideToUtf8(boxes[1].request.text);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The name dialog of a new preset: its title and captions, and the labels of the presets made before as
+// the label choices.
+TEST_F(TimePresetNameTest, TheNameDialogOffersTheLabelsOfEarlierPresets) {
+    runWithWindow([this] {
+        const Window::WindowControl* button = showOnTextX();
+        ASSERT_NE(button, nullptr);
+        const int x = centreX(*button), y = centreY(*button);
+        std::wstring title;
+        std::vector<std::wstring> captions, choices;
+        const auto create = [&](const std::wstring& name, const std::wstring& label) {
+            Ui::Testing::scriptDialogAnswer([&, name, label](Ui::ControlHandle dialog) {
+                title = Ui::dialogTitle(dialog);
+                captions.clear();
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Label) captions.push_back(Ui::controlText(control));
+                const Ui::ControlHandle combo = firstOf(dialog, Ui::ControlKind::ComboBox);
+                ASSERT_NE(combo, 0u);
+                choices = Ui::comboItems(combo);
+                Ui::setControlText(firstOf(dialog, Ui::ControlKind::Edit), name);
+                Ui::setControlText(combo, label);
+                Ui::Testing::clickControl(firstOf(dialog, Ui::ControlKind::Button, L"OK"));
+            });
+            chooseCreatePreset();
+            click(x, y);
+            Ui::processPendingMessages();
+        };
+        create(L"one", L"曲線");
+        EXPECT_EQ(title, L"プリセットを作成 - 時間制御");
+        ASSERT_FALSE(captions.empty());
+        EXPECT_EQ(captions.front(), L"プリセット名");
+        create(L"two", L"");
+        EXPECT_NE(std::find(choices.begin(), choices.end(), L"曲線"), choices.end());
+        EXPECT_EQ(std::find(choices.begin(), choices.end(), L""), choices.end()) << "no empty label is offered";
+        create(L"three", L"");
+        EXPECT_EQ(std::count(choices.begin(), choices.end(), L"曲線"), 1);
+        EXPECT_TRUE(exists(L"%Default%\\three.params"));
+    });
+    // The label chosen is kept with the settings.
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    const std::size_t section = ini.find("[Params.one]");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(ini.find("曲線", section), std::string::npos);
 }
 
 }  // namespace

@@ -224,6 +224,9 @@ TEST_F(ColorWindowTest, ASliderGestureSkipsAnObjectWhoseItemAtThatPlaceIsAnother
         // c's text effect names the item at that place differently (as an older script version might).
         auto& renamed = SettingProgram::item<Effect::EffectItemColor>(*c, L"テキスト", L"文字色");
         renamed.name = L"別の色";
+        // Every item starts as "no colour": a written colour clears that where it is written.
+        auto& other = SettingProgram::item<Effect::EffectItemColor>(*b, L"テキスト", L"文字色");
+        for (Effect::EffectItemColor* colour : {&item, &other, &renamed}) colour->noColor = 1;
         w.setTarget(a, &item, true);
         ASSERT_EQ(w.target.sameItemEffects.size(), 2u);
         const std::uint8_t start = item.red;
@@ -239,8 +242,13 @@ TEST_F(ColorWindowTest, ASliderGestureSkipsAnObjectWhoseItemAtThatPlaceIsAnother
         EXPECT_EQ(item.red, 40);
         EXPECT_EQ((SettingProgram::item<Effect::EffectItemColor>(*b, L"テキスト", L"文字色").red), 40);
         EXPECT_EQ(renamed.red, start);
+        EXPECT_EQ(item.noColor, 0);
+        EXPECT_EQ(other.noColor, 0);
+        EXPECT_EQ(renamed.noColor, 1);
 
         System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item.noColor, 1);
+        EXPECT_EQ(other.noColor, 1);
         EXPECT_EQ(item.red, start);
         EXPECT_EQ((SettingProgram::item<Effect::EffectItemColor>(*b, L"テキスト", L"文字色").red), start);
         EXPECT_EQ(renamed.red, start);
@@ -553,3 +561,48 @@ TEST_F(ColorWindowTest, TheFocusFollowsTheFirstEffectOnlyAndTheTitleTellsWhenThe
 }
 
 }  // namespace
+
+// A single change is one step; undoing it brings the item's colour back into the window without touching
+// the colour the item had when it became the target.
+TEST_F(ColorWindowTest, UndoingAChangeReloadsTheWorkingColourAndKeepsTheEarlierOne) {
+    run([&] {
+        auto& w = colorWindow();
+        const auto text = createObject(L"テキスト", 0);
+        auto& item = SettingProgram::item<Effect::EffectItemColor>(*text, L"テキスト", L"文字色");
+        item.red = 10, item.green = 20, item.blue = 30;
+        w.setTarget(text, &item, false);
+        const std::size_t before = undoSteps();
+        for (int red : {200, 100}) {
+            w.setColor({red / 255.0f, 20 / 255.0f, 30 / 255.0f, 1});
+            w.applyColor();
+        }
+        EXPECT_EQ(undoSteps(), before + 2);
+        EXPECT_EQ(item.red, 100);
+        System::Singleton<Undo::UndoService>::instance()->undo();
+        EXPECT_EQ(item.red, 200);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 200);
+        EXPECT_EQ(System::Color::toBytes(w.previousColor[0], 0, 0).red, 10);
+        EXPECT_NEAR(w.rgbInput.sliders[0]->getValue(), 200, 0.5);
+    });
+}
+
+// Without a target the window is a free picker: a slider gesture and a pick change its colour and record
+// nothing.
+TEST_F(ColorWindowTest, WithoutATargetTheSlidersAndThePickRecordNothing) {
+    run([&] {
+        auto& w = colorWindow();
+        ASSERT_FALSE(w.target);
+        const std::size_t before = undoSteps();
+        auto& green = *w.rgbInput.sliders[1];
+        green.beginChangeCallback(green);
+        green.setValue(64.0);
+        green.changeCallback(green);
+        green.endChangeCallback(green);
+        EXPECT_EQ(System::Color::toBytes(0, w.currentColor[1], 0).green, 64);
+        const std::uint8_t picked[3] = {1, 2, 3};
+        w.pickColor(picked);
+        EXPECT_EQ(System::Color::toBytes(w.currentColor[0], 0, 0).red, 1);
+        EXPECT_EQ(undoSteps(), before);
+        EXPECT_FALSE(System::Singleton<Undo::UndoService>::instance()->isGroupOpen());
+    });
+}

@@ -12,14 +12,18 @@
 #include "component/setting/SettingDialogs.h"
 #include "component/setting/TimeCurve.h"
 #include "edit/commands/ClipboardCommands.h"
+#include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "effect/MovementParamsManager.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
 #include "system/FileName.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace {
@@ -555,3 +559,74 @@ TEST_F(TimeWindowTest, APresetOfNoPointsIsStoredAsItStandsAndShownStraight) {
 }
 
 }  // namespace
+
+// The title names the target and its movement, and the curve marks the cursor frame as it moves and when
+// another scene is shown.
+TEST_F(TimeWindowTest, TheTitleNamesTheMovementAndTheMarkerFollowsTheCursorFrame) {
+    run([&] {
+        auto& window = timeWindow();
+        auto& y = [&]() -> Effect::EffectItemNumber& {
+            createObject(L"図形", 1, 0, 300);
+            const auto text = createObject(L"テキスト", 0, 0, 100);
+            auto& item = SettingProgram::item<Effect::EffectItemNumber>(*text, L"標準描画", L"Y");
+            timeControl(*text, item);
+            window.openTarget(text, &item);
+            return item;
+        }();
+        ASSERT_EQ(window.curve.target.item, &y);
+        // The output effect is named after the object's first effect.
+        EXPECT_EQ(window.titleText, L"テキスト [Y,Z,X] 直線移動(時間制御)");
+        EXPECT_EQ(window.title.titleText.text, window.titleText);
+        // With a language the movement is named in its own section, else by the effect table.
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        const std::wstring movement = L"直線移動(時間制御)";
+        translate->sectionTables[movement] = {{movement, L"Linear by time"}};
+        translate->effectTable[movement] = L"wrong";
+        Translate::translationActive = true;
+        window.updateTitle();
+        const std::wstring inSection = window.titleText;
+        translate->sectionTables.erase(movement);
+        translate->effectTable[movement] = L"Linear (timed)";
+        window.updateTitle();
+        const std::wstring inEffectTable = window.titleText;
+        Translate::translationActive = false;
+        translate->effectTable.erase(movement);
+        EXPECT_EQ(inSection, L"テキスト [Y,Z,X] Linear by time");
+        EXPECT_EQ(inEffectTable, L"テキスト [Y,Z,X] Linear (timed)");
+        edit->setCurrentFrame(25);
+        EXPECT_FLOAT_EQ(window.curve.frameMarker, 0.25f);
+        edit->setCurrentFrame(150);
+        ASSERT_EQ(scene().getCursorFrame(), 150);
+        EXPECT_LT(window.curve.frameMarker, 0.0f) << "past the object's end";
+
+        edit->setCurrentFrame(50);
+        edit->setFocusObject(window.curve.target.object);
+        ASSERT_TRUE(window.curve.target);
+        Edit::SceneCommands& scenes = System::Singleton<Edit::ProjectCommands>::instance()->scenes;
+        scenes.setCurrentScene(1);
+        EXPECT_FALSE(window.curve.target) << "the other scene has no focus object";
+        window.curve.frameMarker = -1;
+        scenes.setCurrentScene(0);
+        ASSERT_TRUE(window.curve.target);
+        EXPECT_FLOAT_EQ(window.curve.frameMarker, 0.5f);
+    });
+}
+
+// Floated, the window carries the title as its caption, and the bar's own text again without a target.
+TEST_F(TimeWindowTest, AFloatedWindowsCaptionFollowsTheTitle) {
+    run([&] {
+        openTimedX();
+        timeWindow().setFloating(true);
+        Platform::Ui::processPendingMessages();
+        auto& window = timeWindow();
+        ASSERT_TRUE(window.isFloating());
+        ASSERT_TRUE(window.curve.target);
+        const Platform::Ui::WindowHandle own = window.floatingWindow()->window();
+        EXPECT_EQ(Platform::Ui::windowText(own), L"テキスト [X,Y,Z] 直線移動(時間制御)");
+        edit->setFocusObject(createObject(L"図形", 1));
+        EXPECT_FALSE(window.curve.target);
+        EXPECT_EQ(Platform::Ui::windowText(own), L"時間制御");
+        window.setFloating(false);
+    });
+}

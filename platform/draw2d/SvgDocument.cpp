@@ -218,6 +218,53 @@ HResult setAttribute(xmlNode* n, const char* name, const std::string& value) {
     return S_OK;
 }
 
+// The value of the last declaration of the property in the element's "style" attribute. Drawing programs
+// commonly write a shape's paint there rather than as an attribute, and it wins over the attribute.
+bool styleDeclaration(xmlNode* n, const char* name, std::string* value) {
+    bool found = false;
+    const std::string style = attribute(n, "style", &found);
+    if (!found) return false;
+    bool declared = false;
+    std::size_t start = 0;
+    while (start <= style.size()) {
+        std::size_t stop = style.find(';', start);
+        if (stop == std::string::npos) stop = style.size();
+        const std::string_view declaration = std::string_view(style).substr(start, stop - start);
+        start = stop + 1;
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos || !equalsNoCase(trim(declaration.substr(0, colon)), name)) continue;
+        *value = std::string(trim(declaration.substr(colon + 1)));
+        declared = true;
+    }
+    return declared;
+}
+
+// Writes the value where the element declares the property: into every declaration of it in the "style"
+// attribute (the other declarations kept as they stand) when it has one there, else as the attribute. A
+// length takes its unit in a style declaration, where a bare number is no length.
+HResult setDeclared(xmlNode* n, const char* name, const std::string& value, const char* styleUnit = "") {
+    std::string declared;
+    if (!n || !styleDeclaration(n, name, &declared)) return setAttribute(n, name, value);
+    bool found = false;
+    const std::string style = attribute(n, "style", &found);
+    std::string rewritten;
+    std::size_t start = 0;
+    while (start <= style.size()) {
+        std::size_t stop = style.find(';', start);
+        if (stop == std::string::npos) stop = style.size();
+        const std::string_view declaration = std::string_view(style).substr(start, stop - start);
+        if (start > 0) rewritten += ';';
+        start = stop + 1;
+        const std::size_t colon = declaration.find(':');
+        if (colon != std::string_view::npos && equalsNoCase(trim(declaration.substr(0, colon)), name)) {
+            rewritten += std::string(name) + ':' + value + styleUnit;
+        } else {
+            rewritten += declaration;
+        }
+    }
+    return setAttribute(n, "style", rewritten);
+}
+
 xmlNode* nextElement(xmlNode* n) {
     while (n && n->type != XML_ELEMENT_NODE) n = n->next;
     return n;
@@ -560,13 +607,16 @@ xmlDoc* parseTree(const void* data, std::size_t size) {
 std::string SvgElement::tagName() const { return node_ ? reinterpret_cast<const char*>(node(node_)->name) : ""; }
 
 bool SvgElement::isAttributeSpecified(const char* name) const {
-    return node_ && xmlHasNsProp(node(node_), reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr;
+    std::string declared;
+    return node_ && (xmlHasNsProp(node(node_), reinterpret_cast<const xmlChar*>(name), nullptr) != nullptr ||
+                     styleDeclaration(node(node_), name, &declared));
 }
 
 HResult SvgElement::getPaint(const char* name, SvgPaint* out) const {
     if (!node_) return E_NOT_INITIALIZED;
-    bool found = false;
-    const std::string text = attribute(node(node_), name, &found);
+    std::string text;
+    bool found = styleDeclaration(node(node_), name, &text);
+    if (!found) text = attribute(node(node_), name, &found);
     if (!found || !parsePaint(text, out)) return E_INVALIDARG;
     return S_OK;
 }
@@ -578,12 +628,12 @@ HResult SvgElement::setColor(const char* name, const Color& color) {
     char text[96];
     std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%s)", byte(color.r), byte(color.g), byte(color.b),
                   formatNumber(std::clamp(color.a, 0.0f, 1.0f)).c_str());
-    return setAttribute(node(node_), name, text);
+    return setDeclared(node(node_), name, text);
 }
 
 HResult SvgElement::setFloat(const char* name, float value) {
     if (!std::isfinite(value)) return E_BAD_NUMBER;
-    return setAttribute(node(node_), name, formatNumber(value));
+    return setDeclared(node(node_), name, formatNumber(value), "px");
 }
 
 SvgElement SvgElement::firstChild() const { return SvgElement(node_ ? nextElement(node(node_)->children) : nullptr); }

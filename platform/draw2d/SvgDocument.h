@@ -3,8 +3,9 @@
 // change (the paint of "fill", float attributes such as "width"); drawing hands the current tree to the
 // SVG renderer (librsvg), which lays it out in the viewport and draws it on a render target.
 //
-// Paints are read from the element's own attribute only, never from a style sheet or a "style"
-// attribute, and never inherited: "specified" means written on the element itself.
+// Paints are read from the element's own attribute or its "style" attribute (whose declaration wins, and
+// is where a colour is then written), never from a style sheet, and never inherited: "specified" means
+// written on the element itself.
 // Thread-compatible: one thread at a time per document. Documents are made on any thread without the
 // drawing lock (each has a parser of its own; the renderer's few calls take a mutex of this file), and
 // drawing on a shared target happens under the drawing lock like any other draw.
@@ -37,7 +38,8 @@ public:
     bool isAttributeSpecified(const char* name) const;
     // E_INVALIDARG when the attribute is not specified or does not read as a paint.
     HResult getPaint(const char* name, SvgPaint* out) const;
-    // Writes the attribute as a plain colour paint (its alpha included).
+    // Writes the attribute as a plain colour paint (its alpha included), or a number: into the element's
+    // "style" declaration of it when there is one, else as the attribute.
     HResult setColor(const char* name, const Color& color);
     HResult setFloat(const char* name, float value);
 

@@ -144,6 +144,15 @@ TEST_F(FigureLoadTest, ADroppedSvgFileIsDrawnAndAnUnreadableChoiceFallsBackToThe
     // One colour throughout: the drawing takes the item's colour.
     EXPECT_TRUE(imagesMatch(renderFrame(), centred(uniform(8, 8, orange)), kHalfRelative));
 
+    // Drawing programs write the fill in a style attribute: one colour throughout all the same.
+    drop.path = writeFile("styled.svg",
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+                          "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" style=\"fill:#000000;stroke:none\"/>"
+                          "<rect x=\"0\" y=\"0\" width=\"5\" height=\"10\" style=\"fill:#000000\"/></svg>");
+    EXPECT_TRUE(figure->itemCommand(drop));
+    EXPECT_EQ(figure->getDisplayName(), L"styled.svg");
+    EXPECT_TRUE(imagesMatch(renderFrame(), centred(uniform(8, 8, orange)), kHalfRelative));
+
     // Chosen in the setting window, a file that does not load is not kept.
     figure->figure.setFilePath(writeFile("broken.svg", "not a drawing").c_str());
     Effect::ItemCommandRequest changed;

@@ -91,6 +91,10 @@ TEST_F(SvgFiles, DetectsMonochromeDrawingsAndSizes) {
          false},
         {"other-paints", twoRects("none", "url(#x)") + "<rect fill='currentColor'/><rect fill='red'/>", "", true,
          false},
+        // Paints written in the style attribute, as drawing programs write them; the declaration wins.
+        {"style-same", "<rect style='fill:#f00'/><rect style='stroke:blue; fill: red;'/>", "", true, false},
+        {"style-two", "<rect style='fill:#f00'/><rect fill='red' style='fill:blue'/>", "", false, false},
+        {"style-over-attribute", "<rect fill='blue' style='fill:red'/><rect fill='red'/>", "", true, false},
         {"width", twoRects("red", "red"), "width='4'", true, true},
         {"height", twoRects("red", "red"), "height='2'", true, true},
     };
@@ -110,6 +114,14 @@ TEST_F(SvgFiles, DrawsMonochromeDrawingsInTheRequestedColour) {
     auto same = SvgDocument::renderToBuffer(write("same.svg", twoRects("red", "rgba(255,0,0,0.5)")), 4, 2, green, 0);
     ASSERT_TRUE(same);
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*same), halves(green, {0, 1, 0, 0.5f}), kTolerance));
+    // The same with the fills in style attributes, the other declarations kept.
+    auto styled = SvgDocument::renderToBuffer(
+        write("styled.svg",
+              "<rect width='2' height='2' style='fill:red'/>"
+              "<rect x='2' width='2' height='2' style='stroke:none;fill:rgba(255,0,0,0.5);opacity:1'/>"),
+        4, 2, green, 0);
+    ASSERT_TRUE(styled);
+    EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*styled), halves(green, {0, 1, 0, 0.5f}), kTolerance));
     // Two colours: drawn as they are.
     auto two = SvgDocument::renderToBuffer(write("two.svg", twoRects("red", "blue")), 4, 2, green, 0);
     ASSERT_TRUE(two);

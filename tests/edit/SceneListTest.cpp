@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EditTestSupport.h"
 #include "edit/Group.h"
 #include "edit/Project.h"
@@ -145,8 +147,28 @@ TEST(SceneList, CopyFromCopiesSettingsLayersAndObjectsWithNewGroups) {
     source->outputFile = L"out.avi";
     source->tempoBpm = 90.0f;
     source->gridX = {4, -4};
+    source->background = {0.25f, 0.5f, 0.75f, 1.0f};
+    source->outputWidth = 320;
+    source->outputHeight = 180;
+    source->outputAudio = 0;
+    source->cursorFrame = 12;
+    source->cursorLayer = 3;
+    source->tempoBeat = 3;
+    source->tempoOffset = 1.5f;
+    source->gridY = {8};
+    source->gridWidth = 50;
+    source->gridHeight = 60;
+    source->gridStep = 25.0f;
+    source->gridRange = 500.0f;
+    source->camera[2] = -2048;
+    source->displayFrame = 30;
+    source->displayLayer = 4;
+    source->frameZoom.setLimit([](std::int32_t& zoom) { zoom = std::min(zoom, 5000); });
+    source->frameZoom.setZoom(4000);
     source->layerHeight = 40;
     source->previewFrame = 77;
+    source->selectFrameStart = 5;
+    source->selectFrameEnd = 8;
     auto a = source->createObject(L"図形", 0, 0, 9);
     auto b = source->createObject(L"図形", 2, 20, 29);
     b->sections = {5};
@@ -160,6 +182,7 @@ TEST(SceneList, CopyFromCopiesSettingsLayersAndObjectsWithNewGroups) {
     source->updateLayerLanes();
 
     auto target = project.findOrCreateScene(2);
+    const std::int32_t targetOrder = target->displayOrder;
     target->copyFrom(*source);
 
     EXPECT_EQ(target->width, 640);
@@ -169,10 +192,35 @@ TEST(SceneList, CopyFromCopiesSettingsLayersAndObjectsWithNewGroups) {
     EXPECT_EQ(target->outputFile, L"out.avi");
     EXPECT_FLOAT_EQ(target->tempoBpm, 90.0f);
     EXPECT_EQ(target->gridX, (std::vector<std::int32_t>{4, -4}));
-    // Row height and preview frame stay those of a new scene.
+    EXPECT_EQ(target->height, 360);
+    EXPECT_EQ(target->background, source->background);
+    EXPECT_EQ(target->outputWidth, 320);
+    EXPECT_EQ(target->outputHeight, 180);
+    EXPECT_EQ(target->outputAudio, 0);
+    EXPECT_EQ(target->getCursorFrame(), 12);
+    EXPECT_EQ(target->cursorLayer, 3);
+    EXPECT_EQ(target->tempoBeat, 3);
+    EXPECT_FLOAT_EQ(target->tempoOffset, 1.5f);
+    EXPECT_EQ(target->gridY, (std::vector<std::int32_t>{8}));
+    EXPECT_EQ(target->gridWidth, 50);
+    EXPECT_EQ(target->gridHeight, 60);
+    EXPECT_FLOAT_EQ(target->gridStep, 25.0f);
+    EXPECT_FLOAT_EQ(target->gridRange, 500.0f);
+    EXPECT_EQ(target->camera, source->camera);
+    EXPECT_EQ(target->displayFrame, 30);
+    EXPECT_EQ(target->displayLayer, 4);
+    EXPECT_EQ(target->frameZoom.zoom, 4000);
+    // The zoom limit goes with the zoom.
+    target->frameZoom.setZoom(9000);
+    EXPECT_EQ(target->frameZoom.zoom, 5000);
+    // Row height, preview frame, selected range, name, id and place stay those of the new scene.
     EXPECT_EQ(target->layerHeight, 0);
     EXPECT_EQ(target->previewFrame, 0);
+    EXPECT_EQ(target->selectFrameStart, -1);
+    EXPECT_EQ(target->selectFrameEnd, -1);
     EXPECT_EQ(target->name, Edit::Scene::getDefaultName(2));
+    EXPECT_EQ(target->id, 2u);
+    EXPECT_EQ(target->displayOrder, targetOrder);
 
     ASSERT_EQ(target->getLayerLane(0).objects.size(), 1u);
     ASSERT_EQ(target->getLayerLane(2).objects.size(), 1u);

@@ -182,6 +182,35 @@ TEST_F(Registry, ThrowingConstructorLeavesNoEntryAndTheNextKeepsItsNumber) {
     EXPECT_TRUE(document().hasSection("Effect.D"));
 }
 
+// A mode whose making throws is reported under its class's type name, uses up its number and leaves no
+// entry; every registration that succeeds leaves one INFO line naming the entry.
+TEST_F(Registry, AThrowingModeIsReportedAndEveryRegistrationIsLogged) {
+    step([](EffectService& service) {
+        EXPECT_EQ(service.registerMovement(
+                      []() -> std::shared_ptr<Effect::MovementBase> { throw std::runtime_error("mode failed"); },
+                      "class Effect::BrokenMove"),
+                  nullptr);
+        service.registerMovement([] { return std::make_shared<NamedMove>(L"late"); }, "class NamedMove");
+    });
+    declare({L"E"});
+    ::Test::LogCapture log;
+    EffectService& service = build();
+
+    EXPECT_EQ(service.movements.size(), 10u);
+    EXPECT_EQ(service.findMovement(L"late").order, 10);
+    EXPECT_EQ(service.findEffect(L"E").order, 11);
+    EXPECT_THAT(errors, ElementsAre("Failed to register movement. [class Effect::BrokenMove]\n\nmode failed"));
+    std::vector<std::string> movementLines, effectLines;
+    for (const auto& entry : log.ofType("INFO")) {
+        if (entry.place == "Effect::EffectService::registerMovement") movementLines.push_back(entry.message);
+        if (entry.place == "Effect::EffectService::registerEffect") effectLines.push_back(entry.message);
+    }
+    ASSERT_EQ(movementLines.size(), 10u);
+    EXPECT_EQ(movementLines.front(), "register movement [移動無し]");
+    EXPECT_EQ(movementLines.back(), "register movement [late]");
+    EXPECT_THAT(effectLines, ElementsAre("register effect [E]"));
+}
+
 TEST_F(Registry, InstancesShareTheResourcesMadeOnceOnThePrototype) {
     SharingEffect::created = 0;
     step([](EffectService& service) { service.registerEffect<SharingEffect>("class SharingEffect"); });
@@ -209,10 +238,15 @@ TEST_F(Registry, LookupFailures) {
         service.findEffect(L"missing");
         FAIL() << "no exception";
     } catch (const std::exception& error) {
-        EXPECT_THAT(error.what(), HasSubstr("not found effect."));
-        EXPECT_THAT(error.what(), HasSubstr("missing"));
+        EXPECT_STREQ(error.what(),
+                     "not found effect.\n\n[Note]\nmissing\n\n[Place]\nEffect::EffectService::findEffect()");
     }
-    EXPECT_THROW(service.findMovement(L"missing"), std::exception);
+    try {
+        service.findMovement(L"missing");
+        FAIL() << "no exception";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "not found movement.\n\n[Place]\nEffect::EffectService::findMovement()");
+    }
     // Exact comparison: no case folding, no prefix match.
     EXPECT_EQ(service.tryFindEffect(L"a"), nullptr);
     EXPECT_EQ(service.tryFindEffect(L"A "), nullptr);

@@ -1,10 +1,10 @@
 // The File and Etc menus in the running program, chosen in the main window's bar as a click does. File:
-// its entries and separators in order, a new project through the scene dialog and the defaults it leaves
-// for the next one, closing, opening a project through the file dialog, a backup from its history, and
-// saving before closing when the save dialog is cancelled. Etc: its entries, a loaded language (labels
-// translated, folders and version text not), every entry enabled, each list opening through the bar with
-// its columns and no shortcut command, the plug-in list's groups in order, and the package list's uninstall
-// off the rows.
+// its entries and separators in order, each writer's entry starting that writer, a new project through the
+// scene dialog and the defaults it leaves for the next one, closing, opening a project through the file
+// dialog, a backup from its history, and saving before closing when the save dialog is cancelled. Etc: its
+// entries, a loaded language (labels translated, folders and version text not), every entry enabled, each
+// list opening through the bar with its columns and no shortcut command, the plug-in list's groups in order,
+// and the package list's uninstall off the rows.
 
 #include <algorithm>
 #include <filesystem>
@@ -127,6 +127,45 @@ TEST_F(BarMenuTest, TheEntriesComeInTheirOrderWithTheirSeparators) {
                                                                {L"プロジェクトを別名で保存", 0x6053},
                                                                {L"プロジェクトを保存して終了", 0},
                                                                {L"終了", 0}}));
+    });
+}
+
+// Each entry of "ファイル出力" starts the export of its own writer: the save dialog it opens is the one that
+// writer asks for, and a cancelled dialog starts nothing.
+TEST_F(BarMenuTest, EachFileOutputEntryStartsItsOwnWriter) {
+    run([this](Component::EditComponent&) {
+        Plugin::OutputService& output = *System::Singleton<Plugin::OutputService>::instance();
+        const auto& writers = output.writers();
+        ASSERT_GE(writers.size(), 2u);
+        const auto filtersOf = [](const Ui::Testing::FileDialogRecord& record) {
+            std::vector<std::wstring> texts;
+            for (const Ui::FileFilter& filter : record.request.filters) {
+                texts.push_back(filter.description);
+                for (const std::wstring& pattern : filter.patterns) texts.push_back(pattern);
+            }
+            return texts;
+        };
+        std::vector<std::vector<std::wstring>> byWriter;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            output.outputFile(static_cast<std::int32_t>(i));
+            const auto dialogs = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(dialogs.size(), 1u) << i;
+            byWriter.push_back(filtersOf(dialogs[0]));
+        }
+        // The writers ask for dialogs that tell them apart, or the check below would prove nothing.
+        ASSERT_NE(byWriter.front(), byWriter.back());
+        for (std::size_t i = writers.size(); i-- > 0;) {
+            SCOPED_TRACE(i);
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            choose(L"ファイル出力/" + writers[i]->name);
+            const auto dialogs = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_EQ(filtersOf(dialogs[0]), byWriter[i]);
+            EXPECT_FALSE(output.isOutputting());
+        }
     });
 }
 

@@ -368,6 +368,38 @@ TEST_F(BarMenuTest, AFileThatCannotBeOpenedIsNamedInTheErrorAndTheProjectStays) 
     });
 }
 
+// A recent or a backup entry chosen over a modified project asks to save it first; Cancel there leaves the
+// project as it is, unsaved and still modified, and loads nothing.
+TEST_F(BarMenuTest, ACancelledSaveQuestionKeepsTheProjectForEitherHistory) {
+    run([this](Component::EditComponent&) {
+        const std::wstring other = wide(dir.file("other.mbp2"));
+        edit().project.path = other;
+        ASSERT_TRUE(projects().saveProject(other, false));
+        const std::wstring before = wide(dir.file("before.mbp2"));
+        edit().project.path = before;
+        projects().projectHistory.clear();
+        projects().projectHistory.add(other);
+        projects().backupHistory.clear();
+        projects().backupHistory.add(other);
+        addObject(0, 0, 9);
+        for (const std::wstring& entry :
+             {L"最近使ったプロジェクト/&1 " + other, L"バックアップしたプロジェクト/&1 " + other}) {
+            SCOPED_TRACE(System::wideToUtf8(entry));
+            undo().setModified(true);
+            Ui::Testing::takeMessageBoxes();
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+            choose(entry);
+            EXPECT_EQ(Ui::Testing::takeMessageBoxes().size(), 1u) << "the save question";
+            EXPECT_TRUE(Ui::Testing::takeFileDialogs().empty());
+            EXPECT_EQ(edit().project.path, before);
+            EXPECT_EQ(scene().length, 9);
+            EXPECT_NE(undo().modified, 0);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("before.mbp2")));
+        }
+    });
+}
+
 // A hand-edited project opened through the dialog: the object that cannot be read is left out with one
 // box, the rest loads; saved again through the menu, the file is plain UTF-8 lines ended by CR LF, its
 // stored path kept as it was read and only the plug-in data that holds keys written.

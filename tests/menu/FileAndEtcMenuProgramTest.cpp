@@ -183,6 +183,7 @@ TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheN
             for (std::size_t i = 0; i < 4; ++i) shown.push_back(Ui::controlText(fields[i]));
             Ui::setControlText(fields[0], L"800");
             Ui::setControlText(fields[1], L"600");
+            Ui::setControlText(fields[2], L"29.97");
             pressButton(dialog, L"OK");
         });
         choose(L"プロジェクトを新規作成");
@@ -192,6 +193,10 @@ TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheN
         EXPECT_EQ(settings().projectWidth.value(), 800);
         EXPECT_EQ(settings().projectHeight.value(), 600);
         EXPECT_EQ(settings().projectAudioRate.value(), 48000);
+        // The rate as the scene holds it, numerator and denominator.
+        EXPECT_NE(scene().videoScale, 1);
+        EXPECT_EQ(settings().projectVideoRate.value(), scene().videoRate);
+        EXPECT_EQ(settings().projectVideoScale.value(), scene().videoScale);
 
         addObject(0, 0, 9);
         undo().setModified(true);

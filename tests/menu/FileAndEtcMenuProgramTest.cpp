@@ -1,10 +1,10 @@
 // The File and Etc menus in the running program, chosen in the main window's bar as a click does. File:
-// its entries and separators in order, a new project through the scene dialog and the defaults it leaves
-// for the next one, closing, opening a project through the file dialog, a backup from its history, and
-// saving before closing when the save dialog is cancelled. Etc: its entries, a loaded language (labels
-// translated, folders and version text not), every entry enabled, each list opening through the bar with
-// its columns and no shortcut command, the plug-in list's groups in order, and the package list's uninstall
-// off the rows.
+// its entries and separators in order, each writer's entry starting that writer, a new project through the
+// scene dialog and the defaults it leaves for the next one, closing, opening a project through the file
+// dialog, a backup from its history, and saving before closing when the save dialog is cancelled. Etc: its
+// entries, a loaded language (labels translated, folders and version text not), every entry enabled, each
+// list opening through the bar with its columns and no shortcut command, the plug-in list's groups in order,
+// and the package list's uninstall off the rows.
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +130,45 @@ TEST_F(BarMenuTest, TheEntriesComeInTheirOrderWithTheirSeparators) {
     });
 }
 
+// Each entry of "ファイル出力" starts the export of its own writer: the save dialog it opens is the one that
+// writer asks for, and a cancelled dialog starts nothing.
+TEST_F(BarMenuTest, EachFileOutputEntryStartsItsOwnWriter) {
+    run([this](Component::EditComponent&) {
+        Plugin::OutputService& output = *System::Singleton<Plugin::OutputService>::instance();
+        const auto& writers = output.writers();
+        ASSERT_GE(writers.size(), 2u);
+        const auto filtersOf = [](const Ui::Testing::FileDialogRecord& record) {
+            std::vector<std::wstring> texts;
+            for (const Ui::FileFilter& filter : record.request.filters) {
+                texts.push_back(filter.description);
+                for (const std::wstring& pattern : filter.patterns) texts.push_back(pattern);
+            }
+            return texts;
+        };
+        std::vector<std::vector<std::wstring>> byWriter;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            output.outputFile(static_cast<std::int32_t>(i));
+            const auto dialogs = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(dialogs.size(), 1u) << i;
+            byWriter.push_back(filtersOf(dialogs[0]));
+        }
+        // The writers ask for dialogs that tell them apart, or the check below would prove nothing.
+        ASSERT_NE(byWriter.front(), byWriter.back());
+        for (std::size_t i = writers.size(); i-- > 0;) {
+            SCOPED_TRACE(i);
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            choose(L"ファイル出力/" + writers[i]->name);
+            const auto dialogs = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_EQ(filtersOf(dialogs[0]), byWriter[i]);
+            EXPECT_FALSE(output.isOutputting());
+        }
+    });
+}
+
 // The scene dialog opens with the stored defaults; what it creates becomes the next project's defaults, a
 // cancelled one changes neither the project nor the defaults.
 TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheNext) {
@@ -144,6 +183,7 @@ TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheN
             for (std::size_t i = 0; i < 4; ++i) shown.push_back(Ui::controlText(fields[i]));
             Ui::setControlText(fields[0], L"800");
             Ui::setControlText(fields[1], L"600");
+            Ui::setControlText(fields[2], L"29.97");
             pressButton(dialog, L"OK");
         });
         choose(L"プロジェクトを新規作成");
@@ -153,6 +193,10 @@ TEST_F(BarMenuTest, ANewProjectStartsFromTheStoredDefaultsAndLeavesItsOwnForTheN
         EXPECT_EQ(settings().projectWidth.value(), 800);
         EXPECT_EQ(settings().projectHeight.value(), 600);
         EXPECT_EQ(settings().projectAudioRate.value(), 48000);
+        // The rate as the scene holds it, numerator and denominator.
+        EXPECT_NE(scene().videoScale, 1);
+        EXPECT_EQ(settings().projectVideoRate.value(), scene().videoRate);
+        EXPECT_EQ(settings().projectVideoScale.value(), scene().videoScale);
 
         addObject(0, 0, 9);
         undo().setModified(true);
@@ -325,6 +369,38 @@ TEST_F(BarMenuTest, AFileThatCannotBeOpenedIsNamedInTheErrorAndTheProjectStays) 
             EXPECT_EQ(text, c.firstLine + L"\n\n" + c.rest) << System::wideToUtf8(text);
             EXPECT_EQ(edit().project.path, before);
             EXPECT_TRUE(Ui::isWindow(mainWindow));
+        }
+    });
+}
+
+// A recent or a backup entry chosen over a modified project asks to save it first; Cancel there leaves the
+// project as it is, unsaved and still modified, and loads nothing.
+TEST_F(BarMenuTest, ACancelledSaveQuestionKeepsTheProjectForEitherHistory) {
+    run([this](Component::EditComponent&) {
+        const std::wstring other = wide(dir.file("other.mbp2"));
+        edit().project.path = other;
+        ASSERT_TRUE(projects().saveProject(other, false));
+        const std::wstring before = wide(dir.file("before.mbp2"));
+        edit().project.path = before;
+        projects().projectHistory.clear();
+        projects().projectHistory.add(other);
+        projects().backupHistory.clear();
+        projects().backupHistory.add(other);
+        addObject(0, 0, 9);
+        for (const std::wstring& entry :
+             {L"最近使ったプロジェクト/&1 " + other, L"バックアップしたプロジェクト/&1 " + other}) {
+            SCOPED_TRACE(System::wideToUtf8(entry));
+            undo().setModified(true);
+            Ui::Testing::takeMessageBoxes();
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+            choose(entry);
+            EXPECT_EQ(Ui::Testing::takeMessageBoxes().size(), 1u) << "the save question";
+            EXPECT_TRUE(Ui::Testing::takeFileDialogs().empty());
+            EXPECT_EQ(edit().project.path, before);
+            EXPECT_EQ(scene().length, 9);
+            EXPECT_NE(undo().modified, 0);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("before.mbp2")));
         }
     });
 }

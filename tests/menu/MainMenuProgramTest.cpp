@@ -924,6 +924,64 @@ TEST_F(MainMenuTest, ThePackageListShowsItsNoteAndItsUninstallQuestionStaysOverT
     });
 }
 
+// The file list of the uninstall question has one column as wide as the list's view: the paths are read
+// without a sideways scroll, with a few files and with more than the list shows at once.
+TEST_F(MainMenuTest, TheUninstallQuestionsFileColumnFillsItsList) {
+    std::string files;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "Plugin\\many" + std::to_string(i) + ".mbx2";
+        dir.write("data/Plugin/many" + std::to_string(i) + ".mbx2", "m");
+        files += std::to_string(i) + "=" + name + "\r\n";
+    }
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Package/few.ini",
+              "[package]\r\nname=Few\r\nfile=few.mb2pkg.zip\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
+    dir.write("data/Package/many.ini", "[package]\r\nname=Many\r\nfile=many.mb2pkg.zip\r\n[files]\r\n" + files);
+    run([](Component::EditComponent&) {
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"アンインストール") return entry.id;
+            return 0;
+        });
+        struct Seen {
+            int rows = 0, columnWidth = 0, viewWidth = 0, viewHeight = 0, rowsHeight = 0;
+        };
+        std::vector<Seen> seen;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle packages = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            for (int package = 0; package < Ui::listRowCount(packages); ++package) {
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle asked) {
+                    const Ui::ControlHandle list = DialogTest::childrenOf(asked, Ui::ControlKind::ListView).at(0);
+                    Seen one;
+                    one.rows = Ui::listRowCount(list);
+                    one.columnWidth = Ui::listCellRect(list, 0, 0).width;
+                    one.viewWidth = Ui::listClientRect(list).width;
+                    one.viewHeight = Ui::listClientRect(list).height;
+                    const Ui::Rect last = Ui::listRowRect(list, one.rows - 1);
+                    one.rowsHeight = last.y + last.height - Ui::listRowRect(list, 0).y;
+                    seen.push_back(one);
+                    Ui::Testing::closeDialog(asked);
+                });
+                const Ui::Rect row = Ui::listRowRect(packages, package);
+                Ui::Testing::clickControl(packages, row.x + 10, row.y + row.height / 2, true);
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"その他/パッケージ情報");
+        Window::PopupMenu::setTracker({});
+        ASSERT_EQ(seen.size(), 2u);
+        std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.rows < b.rows; });
+        EXPECT_EQ(seen[0].rows, 1);
+        EXPECT_EQ(seen[1].rows, 12);
+        EXPECT_GT(seen[1].rowsHeight, seen[1].viewHeight) << "more files than the list shows at once";
+        for (const Seen& one : seen) {
+            SCOPED_TRACE(one.rows);
+            EXPECT_GT(one.viewWidth, 0);
+            EXPECT_EQ(one.columnWidth, one.viewWidth);
+        }
+    });
+}
+
 TEST_F(MainMenuTest, SettingsAndFolderItems) {
     run([](Component::EditComponent&) {
         auto lines = bar();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -1737,6 +1738,39 @@ TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
             if (line.path.starts_with(L"ファイル/最近使ったプロジェクト/")) recent.push_back(line.path.substr(17));
         EXPECT_EQ(recent, (std::vector<std::wstring>{L"&1 /p/9.mbp2", L"&2 /p/8.mbp2", L"&3 /p/7.mbp2"}));
     });
+}
+
+// Lowering "バックアップファイルの最大数" deletes the oldest automatic backups from the disk at OK, without
+// waiting for the next backup or a restart; Cancel deletes nothing.
+TEST_F(MainMenuTest, TheBackupDialogsLowerMaximumDeletesTheOldestBackupsAtOnce) {
+    const char* const files[] = {"AutoBackup_2024-05-01_10-00-00-000.mbp2", "AutoBackup_2024-05-04_10-00-00-000.mbp2",
+                                 "AutoBackup_2024-05-02_10-00-00-000.mbp2", "AutoBackup_2024-05-03_10-00-00-000.mbp2"};
+    for (const char* name : files) dir.write(std::string("data/Backup/") + name, "[project]\r\n");
+    std::vector<std::vector<std::string>> kept;
+    run([&](Component::EditComponent&) {
+        for (const bool ok : {false, true}) {
+            Ui::Testing::scriptDialogAnswer([ok](Ui::ControlHandle dialog) {
+                const std::vector<Ui::ControlHandle> edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);
+                ASSERT_EQ(edits.size(), 3u);
+                Ui::setControlText(edits[1], L"2");
+                if (ok)
+                    DialogTest::pressOk(dialog);
+                else
+                    Ui::Testing::closeDialog(dialog);
+            });
+            ASSERT_TRUE(choose(L"設定/バックアップ履歴の設定"));
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "data" / "Backup"))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            kept.push_back(names);
+        }
+        EXPECT_EQ(edit().options().autoBackupFileMax.value(), 2);
+    });
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].size(), 4u);
+    EXPECT_EQ(kept[1], (std::vector<std::string>{"AutoBackup_2024-05-03_10-00-00-000.mbp2",
+                                                 "AutoBackup_2024-05-04_10-00-00-000.mbp2"}));
 }
 
 // A reader that only counts the openings of its settings dialog.

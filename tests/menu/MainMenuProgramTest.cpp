@@ -1248,6 +1248,10 @@ TEST_F(MainMenuTest, KeysSetInTheKeyDialogsWindowWorkAtOnceAndReachKeyboardIni) 
         const BarLine* item = find(lines, L"設定/ショートカットキーの設定");
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->key, L"F9");
+        // The item whose key was taken away shows none.
+        const BarLine* splitItem = find(lines, L"編集/オブジェクトを分割");
+        ASSERT_NE(splitItem, nullptr);
+        EXPECT_EQ(splitItem->key, L"");
 
         // F9 from the main window opens the dialog at once; it is cancelled and nothing changes.
         Ui::Testing::takeDialogs();

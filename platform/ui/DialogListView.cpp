@@ -194,7 +194,14 @@ void listInsertColumn(ControlHandle list, const std::wstring& text, int width) {
     auto* view = widgetAs<QTreeView>(list);
     if (!view) return;
     modelOf(list)->insertColumn(text);
-    view->header()->resizeSection(modelOf(list)->columnCount({}) - 1, std::max(width, 0));
+    QHeaderView* header = view->header();
+    const int column = modelOf(list)->columnCount({}) - 1;
+    if (width == kListFillWidth) {
+        header->setStretchLastSection(true);
+        return;
+    }
+    header->setStretchLastSection(false);
+    header->resizeSection(column, std::max(width, 0));
 }
 
 int listColumnCount(ControlHandle list) {

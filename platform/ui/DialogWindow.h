@@ -210,6 +210,9 @@ void releaseAnyControlCapture();
 
 // Report list views. Every row holds a parameter; the texts come on demand through the procedure
 // (ListViewEvent GetText), so a row shows a new parameter's texts at once.
+// A column of width kListFillWidth takes the view's width that the columns before it leave, and keeps
+// to it as the scroll bars come and go (meant for the last column).
+constexpr int kListFillWidth = -1;
 void listInsertColumn(ControlHandle list, const std::wstring& text, int width);
 int listColumnCount(ControlHandle list);
 std::wstring listColumnText(ControlHandle list, int column);

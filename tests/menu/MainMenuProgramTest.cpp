@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -924,6 +925,64 @@ TEST_F(MainMenuTest, ThePackageListShowsItsNoteAndItsUninstallQuestionStaysOverT
     });
 }
 
+// The file list of the uninstall question has one column as wide as the list's view: the paths are read
+// without a sideways scroll, with a few files and with more than the list shows at once.
+TEST_F(MainMenuTest, TheUninstallQuestionsFileColumnFillsItsList) {
+    std::string files;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "Plugin\\many" + std::to_string(i) + ".mbx2";
+        dir.write("data/Plugin/many" + std::to_string(i) + ".mbx2", "m");
+        files += std::to_string(i) + "=" + name + "\r\n";
+    }
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Package/few.ini",
+              "[package]\r\nname=Few\r\nfile=few.mb2pkg.zip\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
+    dir.write("data/Package/many.ini", "[package]\r\nname=Many\r\nfile=many.mb2pkg.zip\r\n[files]\r\n" + files);
+    run([](Component::EditComponent&) {
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"アンインストール") return entry.id;
+            return 0;
+        });
+        struct Seen {
+            int rows = 0, columnWidth = 0, viewWidth = 0, viewHeight = 0, rowsHeight = 0;
+        };
+        std::vector<Seen> seen;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle packages = DialogTest::childrenOf(dialog, Ui::ControlKind::ListView).at(0);
+            for (int package = 0; package < Ui::listRowCount(packages); ++package) {
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle asked) {
+                    const Ui::ControlHandle list = DialogTest::childrenOf(asked, Ui::ControlKind::ListView).at(0);
+                    Seen one;
+                    one.rows = Ui::listRowCount(list);
+                    one.columnWidth = Ui::listCellRect(list, 0, 0).width;
+                    one.viewWidth = Ui::listClientRect(list).width;
+                    one.viewHeight = Ui::listClientRect(list).height;
+                    const Ui::Rect last = Ui::listRowRect(list, one.rows - 1);
+                    one.rowsHeight = last.y + last.height - Ui::listRowRect(list, 0).y;
+                    seen.push_back(one);
+                    Ui::Testing::closeDialog(asked);
+                });
+                const Ui::Rect row = Ui::listRowRect(packages, package);
+                Ui::Testing::clickControl(packages, row.x + 10, row.y + row.height / 2, true);
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"その他/パッケージ情報");
+        Window::PopupMenu::setTracker({});
+        ASSERT_EQ(seen.size(), 2u);
+        std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.rows < b.rows; });
+        EXPECT_EQ(seen[0].rows, 1);
+        EXPECT_EQ(seen[1].rows, 12);
+        EXPECT_GT(seen[1].rowsHeight, seen[1].viewHeight) << "more files than the list shows at once";
+        for (const Seen& one : seen) {
+            SCOPED_TRACE(one.rows);
+            EXPECT_GT(one.viewWidth, 0);
+            EXPECT_EQ(one.columnWidth, one.viewWidth);
+        }
+    });
+}
+
 TEST_F(MainMenuTest, SettingsAndFolderItems) {
     run([](Component::EditComponent&) {
         auto lines = bar();
@@ -1189,6 +1248,10 @@ TEST_F(MainMenuTest, KeysSetInTheKeyDialogsWindowWorkAtOnceAndReachKeyboardIni) 
         const BarLine* item = find(lines, L"設定/ショートカットキーの設定");
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->key, L"F9");
+        // The item whose key was taken away shows none.
+        const BarLine* splitItem = find(lines, L"編集/オブジェクトを分割");
+        ASSERT_NE(splitItem, nullptr);
+        EXPECT_EQ(splitItem->key, L"");
 
         // F9 from the main window opens the dialog at once; it is cancelled and nothing changes.
         Ui::Testing::takeDialogs();
@@ -1679,6 +1742,39 @@ TEST_F(MainMenuTest, TheBackupDialogIsTitledByItsItemAndStoresItsFieldsOnOk) {
             if (line.path.starts_with(L"ファイル/最近使ったプロジェクト/")) recent.push_back(line.path.substr(17));
         EXPECT_EQ(recent, (std::vector<std::wstring>{L"&1 /p/9.mbp2", L"&2 /p/8.mbp2", L"&3 /p/7.mbp2"}));
     });
+}
+
+// Lowering "バックアップファイルの最大数" deletes the oldest automatic backups from the disk at OK, without
+// waiting for the next backup or a restart; Cancel deletes nothing.
+TEST_F(MainMenuTest, TheBackupDialogsLowerMaximumDeletesTheOldestBackupsAtOnce) {
+    const char* const files[] = {"AutoBackup_2024-05-01_10-00-00-000.mbp2", "AutoBackup_2024-05-04_10-00-00-000.mbp2",
+                                 "AutoBackup_2024-05-02_10-00-00-000.mbp2", "AutoBackup_2024-05-03_10-00-00-000.mbp2"};
+    for (const char* name : files) dir.write(std::string("data/Backup/") + name, "[project]\r\n");
+    std::vector<std::vector<std::string>> kept;
+    run([&](Component::EditComponent&) {
+        for (const bool ok : {false, true}) {
+            Ui::Testing::scriptDialogAnswer([ok](Ui::ControlHandle dialog) {
+                const std::vector<Ui::ControlHandle> edits = DialogTest::childrenOf(dialog, Ui::ControlKind::Edit);
+                ASSERT_EQ(edits.size(), 3u);
+                Ui::setControlText(edits[1], L"2");
+                if (ok)
+                    DialogTest::pressOk(dialog);
+                else
+                    Ui::Testing::closeDialog(dialog);
+            });
+            ASSERT_TRUE(choose(L"設定/バックアップ履歴の設定"));
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "data" / "Backup"))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            kept.push_back(names);
+        }
+        EXPECT_EQ(edit().options().autoBackupFileMax.value(), 2);
+    });
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].size(), 4u);
+    EXPECT_EQ(kept[1], (std::vector<std::string>{"AutoBackup_2024-05-03_10-00-00-000.mbp2",
+                                                 "AutoBackup_2024-05-04_10-00-00-000.mbp2"}));
 }
 
 // A reader that only counts the openings of its settings dialog.

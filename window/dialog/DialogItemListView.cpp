@@ -60,7 +60,7 @@ void DialogItemListViewBase::create(ControlHandle parent, int x, int y, int cell
     });
     for (Column& column : columns) {
         Ui::listInsertColumn(control, translate(column.name),
-                             column.width ? static_cast<int>(column.width) : cellWidth);
+                             column.width ? static_cast<int>(column.width) : Ui::kListFillWidth);
         if (column.editor) {
             column.editor->create(control, 0, 0, 0, 0);
             Ui::showControl(column.editor->control, false);

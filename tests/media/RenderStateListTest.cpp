@@ -108,6 +108,87 @@ Rgba blend(const Platform::Gpu::BlendDesc& desc, const Rgba& s, const Rgba& s1, 
     return out;
 }
 
+// What each entry is for, written out per channel on premultiplied colour (s the first output, s1 the second,
+// d the target, f the blend factor): a check of the list's factors that does not go through them.
+Rgba byPurpose(std::size_t index, const Rgba& s, const Rgba& s1, const Rgba& d, const Rgba& f) {
+    Rgba o{};
+    const float sa = s[3], da = d[3], s1a = s1[3];
+    const auto each = [&](auto rule) {
+        for (int c = 0; c < 4; ++c) o[c] = rule(c);
+    };
+    switch (index) {
+        case 0:  // premultiplied over
+            each([&](int c) { return s[c] + d[c] * (1 - sa); });
+            break;
+        case 1:  // premultiplied under
+            each([&](int c) { return s[c] * (1 - da) + d[c]; });
+            break;
+        case 2:  // straight colour over, premultiplied alpha
+            each([&](int c) { return c < 3 ? s[c] * sa + d[c] * (1 - sa) : sa + da * (1 - sa); });
+            break;
+        case 3:  // over where the target has alpha, the target's alpha kept
+            each([&](int c) { return c < 3 ? s[c] * da + d[c] * (1 - sa) : da; });
+            break;
+        case 4:  // copy
+            o = s;
+            break;
+        case 5:
+            each([&](int c) { return s[c] * (1 - s1a) + d[c] * s1a; });
+            break;
+        case 6:
+            each([&](int c) { return s[c] * s1a + d[c] * (1 - s1a); });
+            break;
+        case 7:
+            each([&](int c) { return s[c] * (1 - s1a); });
+            break;
+        case 8:  // the target multiplied by the source alpha
+            each([&](int c) { return d[c] * sa; });
+            break;
+        case 9:  // the target erased by the source alpha
+            each([&](int c) { return d[c] * (1 - sa); });
+            break;
+        case 10:
+            each([&](int c) { return c < 3 ? d[c] * sa : sa; });
+            break;
+        case 11:
+            each([&](int c) { return c < 3 ? d[c] * s[c] : da; });
+            break;
+        case 12:  // colour added, alpha over
+            each([&](int c) { return c < 3 ? s[c] + d[c] : sa + da * (1 - sa); });
+            break;
+        case 13:  // colour added, alpha under
+            each([&](int c) { return c < 3 ? s[c] + d[c] : sa * (1 - da) + da; });
+            break;
+        case 14:  // the factor-weighted source added
+            each([&](int c) { return c < 3 ? f[c] * s[c] + d[c] : f[3] * sa + da * (1 - sa); });
+            break;
+        case 15:  // the source only where the target has alpha
+            each([&](int c) { return s[c] * da; });
+            break;
+        case 16:  // the larger per channel
+            each([&](int c) { return std::max(s[c], d[c]); });
+            break;
+        case 17:
+            each([&](int c) { return c < 3 ? d[c] * sa : da; });
+            break;
+        case 18:  // everything added
+            each([&](int c) { return s[c] + d[c]; });
+            break;
+        case 19:
+            each([&](int c) { return c < 3 ? s[c] * da + d[c] : da; });
+            break;
+        case 20:  // mixed by the factor
+            each([&](int c) { return f[c] * s[c] + (1 - f[c]) * d[c]; });
+            break;
+        case 21:  // the reverse mix
+            each([&](int c) { return (1 - f[c]) * s[c] + f[c] * d[c]; });
+            break;
+        default:
+            ADD_FAILURE() << "no purpose for entry " << index;
+    }
+    return o;
+}
+
 TEST_F(RenderStateListTest, EveryBlendStateMatchesTheModel) {
     const Rgba src[4] = {{0.5f, 0.25f, 0.125f, 0.5f}, {0.3f, 0.6f, 0.9f, 1}, {0.7f, 0.2f, 0.1f, 0.25f}, {0, 0, 0, 0}};
     const Rgba src1[4] = {{0, 0, 0, 0.25f}, {0, 0, 0, 0.75f}, {0, 0, 0, 1}, {0, 0, 0, 0.5f}};
@@ -152,6 +233,8 @@ TEST_F(RenderStateListTest, EveryBlendStateMatchesTheModel) {
         for (std::uint32_t x = 0; x < 4; ++x) {
             const Rgba out = blend(Shader::BlendStateList::describe(c.index), src[x], src1[x], dst[x], f);
             expected.set(x, 0, out[0], out[1], out[2], out[3]);
+            const Rgba meant = byPurpose(c.index, src[x], src1[x], dst[x], f);
+            for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(out[ch], meant[ch], 1e-6f) << "pixel " << x << " channel " << ch;
         }
         EXPECT_TRUE(imagesMatch(readImage(*target), expected, kHalfAbsolute));
     }
@@ -255,6 +338,14 @@ TEST_F(RenderStateListTest, EverySamplerStateMatchesTheModel) {
     constants.create();
     for (int i = 0; i < 8; ++i) constants.data[i] = {coordinates[i][0], coordinates[i][1], 0, 0};
     constants.update();
+    // At (-1, 1.75), two texels left of the texture and one and a half below it, worked out by hand for
+    // each entry's addressing: the border entries read their border colour (transparent black, and opaque
+    // white for 7), clamping reads the bottom-left texel, wrapping the mean of the bottom row, mirroring the
+    // top-right texel.
+    const Rgba farOutside[Shader::SamplerStateList::kCount] = {
+        {0, 0, 0, 0}, {0, 0, 1, 1}, {0.5f, 0.5f, 1, 0.75f}, {0, 1, 0, 1},
+        {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 1},           {1, 1, 1, 1},
+    };
     for (std::size_t index = 0; index < Shader::SamplerStateList::kCount; ++index) {
         SCOPED_TRACE(::testing::Message() << "sampler state " << index);
         auto target = makeBuffer(Image(8, 1));
@@ -266,11 +357,10 @@ TEST_F(RenderStateListTest, EverySamplerStateMatchesTheModel) {
             const Rgba s = sample(texture, coordinates[x][0], coordinates[x][1], desc);
             expected.set(x, 0, s[0], s[1], s[2], s[3]);
         }
-        EXPECT_TRUE(imagesMatch(readImage(*target), expected, kHalfAbsolute));
+        const Image got = readImage(*target);
+        EXPECT_TRUE(imagesMatch(got, expected, kHalfAbsolute));
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.at(6, 0)[c], farOutside[index][c], 1e-3f) << "channel " << c;
     }
-    // Outside the texture, entry 0 reads transparent black and entry 7 opaque white.
-    EXPECT_EQ(sample(texture, -1.0f, -1.0f, Shader::SamplerStateList::describe(0)), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(sample(texture, -1.0f, -1.0f, Shader::SamplerStateList::describe(7)), (Rgba{1, 1, 1, 1}));
 }
 
 TEST_F(RenderStateListTest, BindingTheSameSamplerTwiceCallsOnce) {

@@ -122,7 +122,14 @@ TEST(Surface, AFailedDrawThrowsAndLeavesTheTexture) {
     Media::ResourceBuffer r32(2, 2, 41);
     EXPECT_THROW(r32.getSurface(), std::runtime_error);
     Media::ResourceBuffer none(0, 0);
-    EXPECT_THROW(none.getSurface(), std::runtime_error);
+    try {
+        none.getSurface();
+        ADD_FAILURE() << "a buffer without a texture gave a surface";
+    } catch (const std::runtime_error& e) {
+        // Named by the call that finds no surface under the texture, in the method that asked.
+        EXPECT_NE(std::string(e.what()).find("buffer.As"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Media::ResourceBuffer::getSurface"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Surface, AnExceptionInsideTheScopeDropsTheDraw) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effect/AliasDefine.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
-#include "edit/commands/ProjectCommands.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 
@@ -146,9 +146,8 @@ TEST_F(ProgramLifecycleTest, AliasEntriesAnswerTheMediaOfTheirFirstEffectAndKeep
     EXPECT_TRUE(noneReadAgain);
     System::IniFile ini;
     ini.loadMemory(savedIni());
-    for (const char* section :
-         {"Effect.object.layout", "Effect.effect.both", "Effect.effect.none", "Effect.effect.gone",
-          "Effect.object.same", "Effect.effect.same"}) {
+    for (const char* section : {"Effect.object.layout", "Effect.effect.both", "Effect.effect.none",
+                                "Effect.effect.gone", "Effect.object.same", "Effect.effect.same"}) {
         EXPECT_NE(std::find(sections.begin(), sections.end(), section), sections.end()) << section;
         ASSERT_TRUE(ini.hasSection(section)) << section;
         for (const char* key : {"label", "order", "hide"})
@@ -183,7 +182,8 @@ TEST_F(ProgramLifecycleTest, PredecessorObjectFilesReadTheirKeysThroughTheShippe
         const Edit::LayerLane* lane = edit.getCurrentScene()->findLayerLane(0);
         ASSERT_TRUE(lane && !lane->objects.empty());
         const auto& object = lane->objects.front();
-        if (Effect::EffectItem* item = object->findEffectItem(L"テキスト", L"テキスト", 0)) text = System::utf8ToWide(item->toString());
+        if (Effect::EffectItem* item = object->findEffectItem(L"テキスト", L"テキスト", 0))
+            text = System::utf8ToWide(item->toString());
         if (Effect::EffectItem* item = object->findEffectItem(L"明るさ", L"色調補正", 0)) brightness = item->toString();
         for (const auto& effect : object->effects)
             if (std::wstring_view(effect->name) == L"色調補正") disabled = effect->disable;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -639,6 +640,56 @@ TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootSce
     EXPECT_EQ(sizes, (std::array<std::int32_t, 5>{0, 1280, 720, 640, 360}));
     EXPECT_EQ(audio, 1);
     EXPECT_FALSE(modifiedAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// "Save as" on a project that was never saved: the dialog opens in the folder of the newest recent project
+// while that folder is there, else in the user's home folder; never at the file system's root.
+TEST_F(ProgramLifecycleTest, SaveAsOfANeverSavedProjectOpensInTheLastProjectFolderElseAtHome) {
+    const std::filesystem::path home = dir.path() / "home";
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(work);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.string().c_str(), 1);
+    std::vector<std::wstring> folders, names;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const auto saveAs = [&] {
+            Ui::Testing::takeFileDialogs();
+            const std::uint32_t item = barItemId(mainWindow, L"プロジェクトを別名で保存");
+            ASSERT_NE(item, 0u);
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, item));
+            Ui::processPendingMessages();
+            const std::vector<Ui::Testing::FileDialogRecord> asked = Ui::Testing::takeFileDialogs();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].request.kind, Ui::FileDialogKind::Save);
+            folders.push_back(asked[0].request.folder);
+            names.push_back(asked[0].request.fileName);
+        };
+        ASSERT_TRUE(commands.edit.project.path.empty());
+        saveAs();  // nothing remembered
+        commands.projectHistory.add(System::utf8ToWide((dir.path() / "gone" / "old.mbp2").string()));
+        saveAs();  // the newest project's folder is gone
+        commands.projectHistory.add(System::utf8ToWide((work / "film.mbp2").string()));
+        saveAs();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    if (oldHome)
+        ::setenv("HOME", keptHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    const std::wstring atHome = System::utf8ToWide(home.string()) + L"/";
+    const std::wstring atWork = System::utf8ToWide(work.string()) + L"/";
+    EXPECT_EQ(folders, (std::vector<std::wstring>{atHome, atHome, atWork}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"", L"", L""}));
 }
 
 }  // namespace

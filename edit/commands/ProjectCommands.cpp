@@ -236,7 +236,7 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
     return true;
 }
 
-std::wstring ProjectCommands::saveStartFolder() const {
+std::wstring ProjectCommands::projectDialogFolder() const {
     const auto withSeparator = [](std::wstring folder) {
         if (!folder.empty() && !System::FileName::isSeparator(folder.back())) folder += L'/';
         return folder;
@@ -256,7 +256,7 @@ bool ProjectCommands::saveProjectAs() {
     std::wstring chosen = edit.project.path;
     // A project that was never saved has no folder: without one the dialog would open wherever the
     // process happens to run, often the file system's root.
-    if (chosen.find_first_of(L"\\/") == std::wstring::npos) chosen = saveStartFolder() + chosen;
+    if (chosen.find_first_of(L"\\/") == std::wstring::npos) chosen = projectDialogFolder() + chosen;
     if (!EditDialogs::saveFile(chosen, kProjectFileFilter)) return false;
     const std::wstring previous = edit.project.path;
     const auto setPath = [this](const std::wstring& value) {

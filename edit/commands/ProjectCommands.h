@@ -52,11 +52,12 @@ public:
     // goes to the project history. False when writing failed (the error is posted).
     bool saveProject(const std::wstring& path, bool backupMode);
     // The save dialog, starting with the project's path (for a project without a folder, in
-    // saveStartFolder); the project takes the chosen path.
+    // projectDialogFolder); the project takes the chosen path.
     bool saveProjectAs();
-    // Where the save dialog of a project without a folder opens: the folder of the newest recent project
-    // while it is there, else the user's home folder; ends with a separator, empty when there is neither.
-    std::wstring saveStartFolder() const;
+    // Where the project file dialogs open for a project without a folder: the folder of the newest recent
+    // project while it is there, else the user's home folder; ends with a separator, empty when there is
+    // neither.
+    std::wstring projectDialogFolder() const;
     // Saves under the project's path, or asks for one when it names no file.
     bool saveProjectOrAs();
     // The prompt "save the modified project?": false when the user cancelled or the save failed, so the

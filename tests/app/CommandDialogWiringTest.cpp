@@ -647,9 +647,10 @@ TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootSce
 
 namespace {
 
-// "Save as" on a project that was never saved: the dialog opens in the folder of the newest recent project
-// while that folder is there, else in the user's home folder; never at the file system's root.
-TEST_F(ProgramLifecycleTest, SaveAsOfANeverSavedProjectOpensInTheLastProjectFolderElseAtHome) {
+// The project file dialogs of a project that was never saved ("save as" and "open"): they open in the folder
+// of the newest recent project while that folder is there, else in the user's home folder; never wherever
+// the process happens to run.
+TEST_F(ProgramLifecycleTest, TheProjectDialogsOfANeverSavedProjectOpenInTheLastProjectFolderElseAtHome) {
     const std::filesystem::path home = dir.path() / "home";
     const std::filesystem::path work = dir.path() / "work";
     std::filesystem::create_directories(home);
@@ -657,29 +658,31 @@ TEST_F(ProgramLifecycleTest, SaveAsOfANeverSavedProjectOpensInTheLastProjectFold
     const char* oldHome = std::getenv("HOME");
     const std::string keptHome = oldHome ? oldHome : "";
     ::setenv("HOME", home.string().c_str(), 1);
-    std::vector<std::wstring> folders, names;
+    std::vector<std::pair<Ui::FileDialogKind, std::wstring>> opened;
+    std::vector<std::wstring> names;
     Probe::begin = [&, this] {
         armSafetyTimer();
         mainWindow = Window::WindowService::mainWindowHandle();
         Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
-        const auto saveAs = [&] {
-            Ui::Testing::takeFileDialogs();
-            const std::uint32_t item = barItemId(mainWindow, L"プロジェクトを別名で保存");
-            ASSERT_NE(item, 0u);
-            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, item));
-            Ui::processPendingMessages();
-            const std::vector<Ui::Testing::FileDialogRecord> asked = Ui::Testing::takeFileDialogs();
-            ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].request.kind, Ui::FileDialogKind::Save);
-            folders.push_back(asked[0].request.folder);
-            names.push_back(asked[0].request.fileName);
+        const auto both = [&] {
+            for (const wchar_t* label : {L"プロジェクトを別名で保存", L"プロジェクトを開く"}) {
+                Ui::Testing::takeFileDialogs();
+                const std::uint32_t item = barItemId(mainWindow, label);
+                ASSERT_NE(item, 0u);
+                EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, item));
+                Ui::processPendingMessages();
+                const std::vector<Ui::Testing::FileDialogRecord> asked = Ui::Testing::takeFileDialogs();
+                ASSERT_EQ(asked.size(), 1u);
+                opened.emplace_back(asked[0].request.kind, asked[0].request.folder);
+                names.push_back(asked[0].request.fileName);
+            }
         };
         ASSERT_TRUE(commands.edit.project.path.empty());
-        saveAs();  // nothing remembered
+        both();  // nothing remembered
         commands.projectHistory.add(System::utf8ToWide((dir.path() / "gone" / "old.mbp2").string()));
-        saveAs();  // the newest project's folder is gone
+        both();  // the newest project's folder is gone
         commands.projectHistory.add(System::utf8ToWide((work / "film.mbp2").string()));
-        saveAs();
+        both();
         throw std::runtime_error("done");
     };
     EXPECT_EQ(runProgram(), 0);
@@ -689,8 +692,14 @@ TEST_F(ProgramLifecycleTest, SaveAsOfANeverSavedProjectOpensInTheLastProjectFold
         ::unsetenv("HOME");
     const std::wstring atHome = System::utf8ToWide(home.string()) + L"/";
     const std::wstring atWork = System::utf8ToWide(work.string()) + L"/";
-    EXPECT_EQ(folders, (std::vector<std::wstring>{atHome, atHome, atWork}));
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"", L"", L""}));
+    using Kind = Ui::FileDialogKind;
+    EXPECT_EQ(opened, (std::vector<std::pair<Kind, std::wstring>>{{Kind::Save, atHome},
+                                                                  {Kind::Open, atHome},
+                                                                  {Kind::Save, atHome},
+                                                                  {Kind::Open, atHome},
+                                                                  {Kind::Save, atWork},
+                                                                  {Kind::Open, atWork}}));
+    EXPECT_EQ(names, std::vector<std::wstring>(6));
 }
 
 }  // namespace

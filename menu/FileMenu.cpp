@@ -57,6 +57,8 @@ void openProject() {
     Edit::ProjectCommands* commands = projects();
     if (!commands || !commands->confirmSaveModified()) return;
     std::wstring path = commands->edit.project.path;
+    // A project that was never saved has no folder to start in.
+    if (path.find_first_of(L"\\/") == std::wstring::npos) path = commands->projectDialogFolder() + path;
     if (!Dialog::openFileDialog(path, Edit::kProjectFileFilter)) return;
     commands->loadProject(path, false, true, false);
 }

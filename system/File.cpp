@@ -278,6 +278,12 @@ std::wstring File::getSystemDirectory() {
     return utf8ToWide(folder);
 }
 
+std::wstring File::getHomeDirectory() {
+    std::string folder;
+    if (Platform::Os::userHomeFolder(folder) != Platform::Os::ERROR_SUCCESS) return {};
+    return utf8ToWide(folder);
+}
+
 std::vector<File::FileInfo> File::findFiles(const std::wstring& pattern, const wchar_t* folder) {
     std::vector<FileInfo> list;
     try {

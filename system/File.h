@@ -106,6 +106,8 @@ public:
     [[nodiscard]] static Exception::Error createDirectoryError(std::int32_t result);
     // The user's folder for program data (the data folder "mobrix2" lies in it).
     static std::wstring getSystemDirectory();
+    // The user's home folder without a trailing separator; empty when the system names none.
+    static std::wstring getHomeDirectory();
 
     // Every file matching pattern (a folder and a name with "*" and "?", compared without case) whose
     // extension has the pattern's length ("*" and "*.*" list nothing), in name order. Files are regular files

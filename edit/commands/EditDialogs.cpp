@@ -81,6 +81,11 @@ SaveAnswer EditDialogs::askYesNoCancel(const wchar_t* text) {
 
 void EditDialogs::showError(const wchar_t* text) { Dialog::showErrorText(std::wstring(text)); }
 
+void EditDialogs::showWarning(const std::wstring& text) {
+    Dialog::showMessageBox({text, std::wstring(L"Mobrix Tavlek2"), Dialog::MessageBoxButtons::Ok,
+                            Dialog::MessageBoxIcon::Warning, 0, true});
+}
+
 void EditDialogs::postError(const wchar_t* text) { Dialog::postErrorText(std::wstring(text)); }
 
 bool EditDialogs::openFile(std::wstring& path, const std::wstring& filter) {

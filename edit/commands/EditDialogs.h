@@ -69,6 +69,8 @@ public:
     // The modal error box (logged at ERROR) and the error posted to the main window, shown later.
     static void showError(const wchar_t* text);
     static void postError(const wchar_t* text);
+    // An OK box with a warning icon, for input that was refused and changed nothing.
+    static void showWarning(const std::wstring& text);
     // The file dialogs; true with the chosen path.
     static bool openFile(std::wstring& path, const std::wstring& filter);
     static bool saveFile(std::wstring& path, const std::wstring& filter);

@@ -236,8 +236,27 @@ bool ProjectCommands::saveProject(const std::wstring& path, bool backupMode) {
     return true;
 }
 
+std::wstring ProjectCommands::projectDialogFolder() const {
+    const auto withSeparator = [](std::wstring folder) {
+        if (!folder.empty() && !System::FileName::isSeparator(folder.back())) folder += L'/';
+        return folder;
+    };
+    // Only the newest project counts: an older one's folder is not where the user last worked.
+    const std::vector<std::wstring_view> recent = projectHistory.getList();
+    const std::size_t separator = recent.empty() ? std::wstring_view::npos : recent.front().find_last_of(L"\\/");
+    if (separator != std::wstring_view::npos) {
+        std::wstring folder(recent.front().substr(0, separator + 1));
+        System::FileName::normalizeSeparators(folder);
+        if (System::File::isDirectory(folder)) return withSeparator(std::move(folder));
+    }
+    return withSeparator(System::File::getHomeDirectory());
+}
+
 bool ProjectCommands::saveProjectAs() {
     std::wstring chosen = edit.project.path;
+    // A project that was never saved has no folder: without one the dialog would open wherever the
+    // process happens to run, often the file system's root.
+    if (chosen.find_first_of(L"\\/") == std::wstring::npos) chosen = projectDialogFolder() + chosen;
     if (!EditDialogs::saveFile(chosen, kProjectFileFilter)) return false;
     const std::wstring previous = edit.project.path;
     const auto setPath = [this](const std::wstring& value) {

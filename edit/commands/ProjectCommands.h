@@ -51,8 +51,13 @@ public:
     // Writes the project to the path. Not in backup mode the modified flag clears and the project's path
     // goes to the project history. False when writing failed (the error is posted).
     bool saveProject(const std::wstring& path, bool backupMode);
-    // The save dialog, starting with the project's path; the project takes the chosen path.
+    // The save dialog, starting with the project's path (for a project without a folder, in
+    // projectDialogFolder); the project takes the chosen path.
     bool saveProjectAs();
+    // Where the project file dialogs open for a project without a folder: the folder of the newest recent
+    // project while it is there, else the user's home folder; ends with a separator, empty when there is
+    // neither.
+    std::wstring projectDialogFolder() const;
     // Saves under the project's path, or asks for one when it names no file.
     bool saveProjectOrAs();
     // The prompt "save the modified project?": false when the user cancelled or the save failed, so the

@@ -12,6 +12,7 @@
 #include "edit/file/SceneFile.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemSources.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 
@@ -68,6 +69,15 @@ void SceneCommands::markModified() const {
     if (edit_.undoService) edit_.undoService->setModified(true);
 }
 
+bool SceneCommands::acceptsName(const std::wstring& name, const std::wstring& current) {
+    if (name == current) return true;
+    const auto figures = Effect::EffectItemSources::current().figureList();
+    if (!figures || !figures->containsName(name)) return true;
+    System::Log::warn("Edit::SceneCommands::acceptsName", L"scene name is a figure name : %s", name);
+    EditDialogs::showWarning(L"図形と同じ名前はシーン名に使えません\n" + name);
+    return false;
+}
+
 void SceneCommands::logCurrentScene() const {
     const Scene& scene = *edit_.currentScene;
     System::Log::info("Edit::EditService::updateScene", L"set current scnene [%s](%d)", scene.name, logId(scene.id));
@@ -86,7 +96,7 @@ void SceneCommands::renameScene(std::uint32_t id, const std::wstring& name) {
     const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
     if (!scene) return;
     std::wstring text = name.empty() ? scene->name : name;
-    if (!dialogs_.askName(L"シーン名を変更", text)) return;
+    if (!dialogs_.askName(L"シーン名を変更", text) || !acceptsName(text, scene->name)) return;
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
@@ -105,7 +115,7 @@ void SceneCommands::showSceneSetting(std::uint32_t id) {
 void SceneCommands::settingScene(std::uint32_t id, SceneSettings values) {
     const std::shared_ptr<Scene> scene = edit_.project.findScene(id);
     if (!scene) return;
-    if (!dialogs_.askScene(L"シーンの設定", true, values)) return;
+    if (!dialogs_.askScene(L"シーンの設定", true, values) || !acceptsName(values.name, scene->name)) return;
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
@@ -127,7 +137,7 @@ bool SceneCommands::createScene(SceneSettings values, std::int32_t referenceId) 
     values.outputWidth = 0;
     values.outputHeight = 0;
     values.outputAudio = 1;
-    if (!dialogs_.askScene(L"シーンを作成", true, values)) return false;
+    if (!dialogs_.askScene(L"シーンを作成", true, values) || !acceptsName(values.name)) return false;
     const std::uint32_t id = edit_.project.getFreeSceneId();
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
@@ -146,7 +156,7 @@ void SceneCommands::duplicateScene(std::uint32_t id, const std::wstring& name) {
     const std::shared_ptr<Scene> source = edit_.project.findScene(id);
     if (!source) return;
     std::wstring text = name;
-    if (!dialogs_.askName(L"シーンを複製", text)) return;
+    if (!dialogs_.askName(L"シーンを複製", text) || !acceptsName(text)) return;
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;

@@ -73,6 +73,11 @@ private:
     void logCurrentScene() const;
     // Marks the project changed since it was last saved.
     void markModified() const;
+    // Whether a scene may take the name. A saved mask or media item finds its scene again by the name, and
+    // a mask reads a figure's name as that figure: a scene with such a name would be lost when the project
+    // is opened again. A name the scene already has stays acceptable (a project of before may hold one,
+    // and its other settings must still be editable). A refused name is said in a box.
+    static bool acceptsName(const std::wstring& name, const std::wstring& current = {});
 
     EditService& edit_;
     EditDialogs& dialogs_;

@@ -147,6 +147,34 @@ std::int32_t executablePath(std::string& path) {
     return ERROR_SUCCESS;
 }
 
+namespace {
+
+// $HOME when it is an absolute path, else the account's own folder, as given.
+std::int32_t homeFolder(std::string& path) {
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
+        path = env;
+        return ERROR_SUCCESS;
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
+        return ERROR_PATH_NOT_FOUND;
+    path = found->pw_dir;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::int32_t userHomeFolder(std::string& path) {
+    std::string home;
+    if (const std::int32_t error = homeFolder(home)) return error;
+    if (home.empty() || home[0] != '/') return ERROR_PATH_NOT_FOUND;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    path = std::move(home);
+    return ERROR_SUCCESS;
+}
+
 std::int32_t userDataFolder(std::string& path) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // A relative value is invalid by the XDG rules and is ignored.
@@ -154,16 +182,7 @@ std::int32_t userDataFolder(std::string& path) {
         path = xdg;
     } else {
         std::string home;
-        if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
-            home = env;
-        } else {
-            struct passwd entry {};
-            struct passwd* found = nullptr;
-            char buffer[4096];
-            if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
-                return ERROR_PATH_NOT_FOUND;
-            home = found->pw_dir;
-        }
+        if (const std::int32_t error = homeFolder(home)) return error;
         path = home + "/.local/share";
     }
     while (path.size() > 1 && path.back() == '/') path.pop_back();

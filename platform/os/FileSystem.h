@@ -35,6 +35,9 @@ std::int32_t copyFile(const std::string& from, const std::string& to);
 
 // The full path of the running program.
 std::int32_t executablePath(std::string& path);
+// The user's home folder: $HOME when it is an absolute path, else the account's own folder; no trailing
+// separator.
+std::int32_t userHomeFolder(std::string& path);
 // The per-user folder for application data: $XDG_DATA_HOME, else ~/.local/share.
 std::int32_t userDataFolder(std::string& path);
 

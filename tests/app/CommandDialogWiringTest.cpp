@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "edit/commands/AliasCommands.h"
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/ProjectCommands.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "plugin/OutputPlugin.h"
 #include "support/LogCapture.h"
 #include "system/Utf8.h"
@@ -639,6 +641,184 @@ TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootSce
     EXPECT_EQ(sizes, (std::array<std::int32_t, 5>{0, 1280, 720, 640, 360}));
     EXPECT_EQ(audio, 1);
     EXPECT_FALSE(modifiedAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// The project file dialogs of a project that was never saved ("save as" and "open"): they open in the folder
+// of the newest recent project while that folder is there, else in the user's home folder; never wherever
+// the process happens to run.
+TEST_F(ProgramLifecycleTest, TheProjectDialogsOfANeverSavedProjectOpenInTheLastProjectFolderElseAtHome) {
+    const std::filesystem::path home = dir.path() / "home";
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(work);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.string().c_str(), 1);
+    std::vector<std::pair<Ui::FileDialogKind, std::wstring>> opened;
+    std::vector<std::wstring> names;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        const auto both = [&] {
+            for (const wchar_t* label : {L"プロジェクトを別名で保存", L"プロジェクトを開く"}) {
+                Ui::Testing::takeFileDialogs();
+                const std::uint32_t item = barItemId(mainWindow, label);
+                ASSERT_NE(item, 0u);
+                EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, item));
+                Ui::processPendingMessages();
+                const std::vector<Ui::Testing::FileDialogRecord> asked = Ui::Testing::takeFileDialogs();
+                ASSERT_EQ(asked.size(), 1u);
+                opened.emplace_back(asked[0].request.kind, asked[0].request.folder);
+                names.push_back(asked[0].request.fileName);
+            }
+        };
+        ASSERT_TRUE(commands.edit.project.path.empty());
+        both();  // nothing remembered
+        commands.projectHistory.add(System::utf8ToWide((dir.path() / "gone" / "old.mbp2").string()));
+        both();  // the newest project's folder is gone
+        commands.projectHistory.add(System::utf8ToWide((work / "film.mbp2").string()));
+        both();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    if (oldHome)
+        ::setenv("HOME", keptHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    const std::wstring atHome = System::utf8ToWide(home.string()) + L"/";
+    const std::wstring atWork = System::utf8ToWide(work.string()) + L"/";
+    using Kind = Ui::FileDialogKind;
+    EXPECT_EQ(opened, (std::vector<std::pair<Kind, std::wstring>>{{Kind::Save, atHome},
+                                                                  {Kind::Open, atHome},
+                                                                  {Kind::Save, atHome},
+                                                                  {Kind::Open, atHome},
+                                                                  {Kind::Save, atWork},
+                                                                  {Kind::Open, atWork}}));
+    EXPECT_EQ(names, std::vector<std::wstring>(6));
+}
+
+}  // namespace
+
+namespace {
+
+// A mask reads a saved name as a figure before it looks for a scene, and the scene dialogs refuse an empty
+// name: a scene can be given neither kind of name, so that the mask that shows it still shows it after the
+// project was saved and opened again.
+TEST_F(ProgramLifecycleTest, AScenesNewNameThatAMaskCouldNotReadBackIsRefusedAndTheOldNameKept) {
+    struct Case {
+        const char* what;
+        const wchar_t* item;  // the bar's item that asks for the name
+        std::wstring typed;
+        bool refusedWithBox;  // the dialog closed and a box said why (else the dialog itself refused)
+    };
+    const std::vector<Case> cases = {
+        {"rename to a figure's name", L"現在のシーン名を変更", L"円", true},
+        {"rename to nothing", L"現在のシーン名を変更", L"", false},
+        {"settings with a figure's name", L"現在のシーンを設定", L"四角形", true},
+        {"settings with no name", L"現在のシーンを設定", L"", false},
+        {"new scene with a figure's name", L"シーンを新規作成", L"星型", true},
+        {"duplicate with a figure's name", L"現在のシーンを複製", L"ハート", true},
+    };
+    const std::wstring file = System::utf8ToWide((dir.path() / "masked.mbp2").string());
+    std::vector<std::wstring> names;
+    std::vector<std::size_t> sceneCounts;
+    std::vector<std::vector<std::wstring>> boxes, keptNameBoxes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> reread;  // the mask's scene and figure once opened again
+    std::wstring acceptedName;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Edit::ProjectCommands& commands = *System::Singleton<Edit::ProjectCommands>::instance();
+        Edit::EditService& edit = commands.edit;
+        const auto mask = [&edit]() -> Effect::EffectItem* {
+            const auto& objects = edit.project.findOrCreateScene(0)->getLayerLane(0).objects;
+            return objects.empty() ? nullptr : objects.front()->findEffectItem(L"マスクの種類", L"マスク", 0);
+        };
+        {
+            Edit::UpdateSection section = edit.beginUpdateSection();
+            section.notifySceneChanged = 1;
+            edit.project.findOrCreateScene(1)->name = L"クリップ";
+            Edit::Scene& root = *edit.project.findOrCreateScene(0);
+            root.createObject(L"図形", 0, 0, 9)->setEffectByName(L"マスク");
+            root.updateLayerLanes();
+        }
+        ASSERT_NE(mask(), nullptr);
+        mask()->fromString("クリップ");
+        ASSERT_EQ(dynamic_cast<Effect::EffectItemMaskSelect&>(*mask()).scene, 1);
+        commands.scenes.setCurrentScene(1);
+        for (const Case& c : cases) {
+            Ui::Testing::takeMessageBoxes();
+            Ui::Testing::scriptDialogAnswer([&c](Ui::ControlHandle dialog) {
+                const Ui::ControlHandle name = controlsOf(dialog, Ui::ControlKind::Edit).at(0);
+                Ui::setControlFocus(name);
+                Ui::setControlText(name, c.typed);
+                // A name the dialog itself refuses leaves it open; it is cancelled once the answer ends.
+                if (controlsOf(dialog, Ui::ControlKind::Edit).size() > 1)
+                    pressOk(dialog);  // the scene dialog
+                else
+                    Ui::Testing::pressKey(Ui::VirtualKey::Return);
+            });
+            const std::uint32_t id = barItemId(mainWindow, c.item);
+            ASSERT_NE(id, 0u) << c.what;
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+            names.push_back(edit.project.findOrCreateScene(1)->name);
+            sceneCounts.push_back(edit.project.getSceneList().size());
+            std::vector<std::wstring> texts;
+            for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+                texts.push_back(box.request.text);
+            boxes.push_back(texts);
+        }
+        // A scene that already has a figure's name (from an older project) keeps its settings editable.
+        edit.project.findOrCreateScene(1)->name = L"ハート";
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) { pressOk(dialog); });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"現在のシーンを設定")));
+        Ui::processPendingMessages();
+        std::vector<std::wstring> kept;
+        for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+            kept.push_back(box.request.text);
+        keptNameBoxes.push_back(kept);
+        // A name that is no figure's is taken.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+            Ui::setControlText(controlsOf(dialog, Ui::ControlKind::Edit).at(0), L"円形クリップ");
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"現在のシーン名を変更")));
+        Ui::processPendingMessages();
+        acceptedName = edit.project.findOrCreateScene(1)->name;
+
+        ASSERT_TRUE(commands.saveProject(file, false));
+        ASSERT_TRUE(commands.loadProject(file, false, false, false));
+        if (const auto* read = dynamic_cast<Effect::EffectItemMaskSelect*>(mask()))
+            reread.emplace_back(read->scene, read->figure);
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(names.size(), cases.size());
+    const std::wstring refusal = L"図形と同じ名前はシーン名に使えません";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(names[i], L"クリップ");
+        EXPECT_EQ(sceneCounts[i], 2u);
+        if (cases[i].refusedWithBox) {
+            EXPECT_EQ(boxes[i].size(), 1u);
+            for (const std::wstring& text : boxes[i]) {
+                EXPECT_EQ(text.substr(0, refusal.size()), refusal);
+                EXPECT_NE(text.find(cases[i].typed), std::wstring::npos) << "the box names the refused name";
+            }
+        } else {
+            EXPECT_TRUE(boxes[i].empty());
+        }
+    }
+    EXPECT_EQ(keptNameBoxes, (std::vector<std::vector<std::wstring>>{{}}));
+    EXPECT_EQ(acceptedName, L"円形クリップ");
+    EXPECT_EQ(reread, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, -1}}));
 }
 
 }  // namespace

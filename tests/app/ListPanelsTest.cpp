@@ -542,6 +542,39 @@ TEST_F(SceneListTest, ARowsMenuActsOnItsSceneAndARestingPointerShowsItsFacts) {
     EXPECT_EQ(tip.substr(0, tip.find(L"\nVideo")), L"二\nTotalTime: 00:00:02");
 }
 
+// A row's rename entry refuses a figure's name with a box and keeps the scene's name; another name is taken.
+TEST_F(SceneListTest, ARowsRenameRefusesAFiguresNameAndKeepsTheOldOne) {
+    std::vector<std::wstring> names, boxes;
+    runProgram([&] {
+        addScenes();
+        for (const wchar_t* typed : {L"円", L"円い"}) {
+            Ui::Testing::takeMessageBoxes();
+            Ui::Testing::scriptDialogAnswer([typed](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                    if (Ui::kindOf(control) != Ui::ControlKind::Edit) continue;
+                    Ui::setControlFocus(control);
+                    Ui::setControlText(control, typed);
+                    break;
+                }
+                Ui::Testing::pressKey(Ui::VirtualKey::Return);
+            });
+            Ui::Testing::scriptPopupMenuChoice([](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == L"シーン名を変更") return item.id;
+                return 0;
+            });
+            const Window::ControlRect r = row(1).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+            names.push_back(edit().project.findScene(1)->name);
+            for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+                boxes.push_back(box.request.text);
+        }
+    });
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"一", L"円い"}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"図形と同じ名前はシーン名に使えません\n円"}));
+}
+
 // A row's menu saves that row's scene to the file chosen, and a scene made from a file takes the row's place,
 // before the row's scene, and comes on display under the saved name.
 TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPlace) {

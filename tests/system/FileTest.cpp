@@ -731,6 +731,31 @@ TEST(FileTest, SystemDirectoryFollowsTheUsersDataFolder) {
         unsetenv("XDG_DATA_HOME");
 }
 
+// $HOME as given without its trailing separators; a relative one is no home and the account's own folder
+// is taken instead.
+TEST(FileTest, HomeDirectoryFollowsHomeWithoutTrailingSeparators) {
+    const char* old = std::getenv("HOME");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* home;
+        const wchar_t* expected;
+    } cases[] = {{"/home/u", L"/home/u"}, {"/home/u//", L"/home/u"}, {"/", L"/"}};
+    for (const auto& c : cases) {
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(File::getHomeDirectory(), c.expected) << c.home;
+    }
+    setenv("HOME", "relative", 1);
+    const std::wstring fallback = File::getHomeDirectory();
+    EXPECT_NE(fallback, L"relative");
+    if (!fallback.empty()) {
+        EXPECT_EQ(fallback.front(), L'/');
+    }
+    if (old)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 template <typename Buffer>
 void checkBuffer() {
     Buffer buffer;

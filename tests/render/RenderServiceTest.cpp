@@ -527,6 +527,30 @@ TEST_F(RenderServiceTest, GroupControlActsOnItsRangeAndNotOnObjectsThatOptOut) {
     EXPECT_NE(std::find(order.begin(), order.end(), "group:control"), order.end());
 }
 
+// A count of 0 reaches every layer below the group, however far; the layers above it stay plain.
+TEST_F(RenderServiceTest, AGroupControlOfCountZeroActsOnEveryLayerBelow) {
+    auto groupObject = scene().createEmptyObject(1, 0, 10);
+    auto group =
+        std::make_shared<GroupEffect>(&calls, "group", EffectBase::kControl, EffectBase::kVideo, L"グループ制御");
+    group->setLayerCount(0);
+    groupObject->effects.push_back(group);
+    std::vector<std::shared_ptr<Edit::Object>> objects;
+    for (int layer : {0, 2, 60})
+        objects.push_back(addDrawnObject(scene(), calls, "o" + std::to_string(layer), layer, 0, 10));
+    updateLanes();
+    std::mutex mutex;
+    std::vector<std::string> grouped;
+    for (auto& object : objects) {
+        static_cast<RecordingEffect&>(*object->effects[0]).onInput = [&,
+                                                                      layer = object->layer](Render::RenderSection& s) {
+            std::lock_guard<std::mutex> lock(mutex);
+            grouped.push_back(std::to_string(layer) + (s.view.groupObject() ? " grouped" : " plain"));
+        };
+    }
+    renderPixels(0);
+    EXPECT_EQ(grouped, (std::vector<std::string>{"0 plain", "2 grouped", "60 grouped"}));
+}
+
 class CameraEffect : public RecordingEffect, public Render::CameraMatrices {
 public:
     using RecordingEffect::RecordingEffect;
@@ -578,6 +602,35 @@ TEST_F(RenderServiceTest, CameraObjectsAreDrawnByDepthTransparentOnesLast) {
     // opt out of the camera or are drawn by the basic output come after it, in layer order.
     EXPECT_EQ(drawn, (std::vector<std::string>{"camera", "near.out", "mid.out", "far.out", "glass.out", "camera",
                                                "flat.out", "basic.out"}));
+}
+
+// An object drawn with a blend mode other than the normal one counts as see-through: it comes after the
+// opaque objects however near it is.
+TEST_F(RenderServiceTest, UnderACameraAnObjectWithABlendModeIsDrawnAfterTheOpaqueOnes) {
+    class BlendingOutput : public RecordingEffect {
+    public:
+        using RecordingEffect::RecordingEffect;
+        void getOutputView(Effect::OutputView& out, Render::RenderSection& section) override {
+            RecordingEffect::getOutputView(out, section);
+            out.setBlendMode(1);
+        }
+    };
+    auto cameraObject = scene().createEmptyObject(0, 0, 10);
+    auto camera =
+        std::make_shared<CameraEffect>(&calls, "camera", EffectBase::kControl, EffectBase::kVideo, L"カメラ制御");
+    camera->setLayerCount(0);
+    cameraObject->effects.push_back(camera);
+    auto blended = addDrawnObject(scene(), calls, "blend", 1, 0, 10);
+    auto output = std::make_shared<BlendingOutput>(&calls, "blend.out", EffectBase::kOutput);
+    output->viewZ = 10;
+    blended->effects[1] = output;
+    static_cast<RecordingEffect&>(*addDrawnObject(scene(), calls, "far", 2, 0, 10)->effects[1]).viewZ = 100;
+    updateLanes();
+    renderPixels(0);
+    std::vector<std::string> drawn;
+    for (const std::string& entry : calls.take())
+        if (entry.ends_with(".out:output")) drawn.push_back(entry.substr(0, entry.find('.')));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"far", "blend"}));
 }
 
 // A script may place an object at no number at all: it has no depth. It is drawn after every object that
@@ -697,6 +750,32 @@ TEST_F(RenderServiceTest, AClippingObjectShowsTheNextObjectOnlyInsideItsShape) {
     Edit::ViewCommands::setVisibleClippingObjectView(false);
     check(renderPixels(0, Render::kTaskEditPreview), {{20, {0, 255, 0}}}, "overlay off");
     Edit::ViewCommands::setVisibleClippingObjectView(true);
+}
+
+// A composite that clips: at its own layer it is drawn into the frame like any composite; once its range
+// has ended it is drawn again as the clipping shape, so the next object shows only inside it.
+TEST_F(RenderServiceTest, AClippingCompositeClipsTheObjectAfterItsRange) {
+    scene().background = {0, 0, 0, 1};
+    auto composite = addFill(scene(), calls, 1, 16, 48, {1, 1, 1, 1});
+    auto input = std::make_shared<RecordingEffect>(&calls, "comp", EffectBase::kInput, EffectBase::kVideo,
+                                                   L"画像合成(オブジェクト)");
+    input->setLayerCount(1);
+    composite->effects[0] = input;
+    composite->controlsLayers = 1;
+    composite->clipping = 1;
+    addFill(scene(), calls, 2, 0, 64, {0, 1, 0, 1});
+    addFill(scene(), calls, 3, 0, 64, {0, 0, 1, 1});
+    addFill(scene(), calls, 4, 60, 64, {1, 0, 0, 1});
+    updateLanes();
+    const std::vector<std::uint8_t> pixels = renderPixels(0);
+    ASSERT_EQ(pixels.size(), 64u * 36 * 4);
+    auto rgb = [&](int x) {
+        const std::size_t i = (static_cast<std::size_t>(18) * 64 + x) * 4;
+        return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    EXPECT_EQ(rgb(4), (std::array<int, 3>{0, 255, 0})) << "layer 3 is clipped outside the composite's shape";
+    EXPECT_EQ(rgb(20), (std::array<int, 3>{0, 0, 255})) << "layer 3 inside the shape";
+    EXPECT_EQ(rgb(62), (std::array<int, 3>{255, 0, 0})) << "layer 4 is past the clip";
 }
 
 // An object the walk does not show is no object of the ranges above it: the clip waits for the next

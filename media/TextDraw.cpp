@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "media/FontManager.h"
@@ -187,7 +188,11 @@ void TextDraw::applyFont(const std::wstring& family, float newSize, float newBor
     if (known == faces_.end()) {
         Resource::FontFace looked;
         looked.setFont(family, limited, isBold, isItalic, isStrike, vertical_);
-        if (faces_.size() >= kMaxFaces) faces_.clear();
+        if (faces_.size() >= kMaxFaces) {
+            faces_.clear();
+            // Its entries name faces by address, which a face made later may take.
+            bitmapInk_.clear();
+        }
         known = faces_.emplace(key, std::move(looked)).first;
     }
     // Only a face that could be had changes the size and border: a tag whose font fails is laid out as
@@ -445,12 +450,14 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
     float beyond = 0;
     if (vertical_) {
         glyph_.setGlyphVertical(face_, codePoint);
+        takeBitmapInk();
         glyph_.offsetX = -glyph_.advanceX * 0.5f - lineAscent;
         beyond = std::max(0.0f, (glyph_.advanceX - face_.lineHeight) * 0.5f);
         glyph_.leftOverhang = std::max(0.0f, beyond - glyph_.leftBearing);
         glyph_.rightOverhang = std::max(0.0f, beyond - glyph_.rightBearing);
     } else {
         glyph_.setGlyph(face_, codePoint);
+        takeBitmapInk();
         glyph_.offsetY = lineAscent;
     }
     const Resource::FontGlyph& g = glyph_;
@@ -512,6 +519,44 @@ void TextDraw::placeGlyph(std::uint32_t codePoint) {
     cell_[3] = cellHeight;
     cellX_ += cellWidth;
     rowHeight_ = std::max(rowHeight_, cellHeight);
+}
+
+void TextDraw::takeBitmapInk() {
+    Resource::FontGlyph& g = glyph_;
+    const Platform::Text::GlyphMetrics& m = g.metrics;
+    // Only a glyph whose outline is empty (its box collapsed at the origin) can be a bitmap: one with an
+    // outline is measured by it, and its colour forms draw within it.
+    if (m.leftSideBearing != 0 || m.rightSideBearing != static_cast<std::int32_t>(m.advanceWidth)) return;
+    if (!g.face || !g.face->hasColorGlyphs()) return;
+    const std::tuple<const void*, std::uint16_t, float> key{g.face.get(), g.glyphIndex, size};
+    auto known = bitmapInk_.find(key);
+    if (known == bitmapInk_.end()) {
+        // Left, right, top and bottom of the bitmap as drawColorGlyph places it, from the glyph's baseline
+        // origin (y downwards); none for a glyph without a bitmap.
+        std::optional<std::array<float, 4>> box;
+        Platform::Text::ColorGlyphBitmap strike;
+        if (g.face->colorGlyphBitmap(g.glyphIndex, size, &strike) && strike.ppem > 0 && strike.width > 0 &&
+            strike.height > 0) {
+            const float k = size / strike.ppem;
+            box = std::array<float, 4>{static_cast<float>(strike.left) * k,
+                                       (static_cast<float>(strike.left) + static_cast<float>(strike.width)) * k,
+                                       -static_cast<float>(strike.top) * k,
+                                       (static_cast<float>(strike.height) - static_cast<float>(strike.top)) * k};
+        }
+        if (bitmapInk_.size() >= 256) bitmapInk_.clear();
+        known = bitmapInk_.emplace(key, box).first;
+    }
+    if (!known->second) return;
+    const auto& [left, right, top, bottom] = *known->second;
+    const float origin = static_cast<float>(m.verticalOriginY) * g.scale;
+    g.leftBearing = left;
+    g.rightBearing = g.advanceX - right;
+    g.topBearing = origin + top;
+    g.bottomBearing = g.advanceY - origin - bottom;
+    g.leftOverhang = std::max(0.0f, -g.leftBearing);
+    g.rightOverhang = std::max(0.0f, -g.rightBearing);
+    g.topOverhang = std::max(0.0f, -g.topBearing);
+    g.bottomOverhang = std::max(0.0f, -g.bottomBearing);
 }
 
 void TextDraw::drawGlyph(float x, float y) {

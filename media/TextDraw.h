@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -197,6 +198,9 @@ private:
     // Lays out one line; false when the text ended.
     bool layoutLine();
     void placeGlyph(std::uint32_t codePoint);
+    // A colour glyph drawn from a bitmap has an empty outline, so its design metrics show no ink: its
+    // bearings are taken from the bitmap, so that the text block and the glyph's cell hold all of it.
+    void takeBitmapInk();
     void layoutCharacter(std::uint32_t codePoint);
     void drawGlyph(float x, float y);
     bool drawColorGlyph(float gx, float gy);
@@ -240,6 +244,8 @@ private:
     // The faces this object looked up, by family, bold and italic, reused by later tags and passes.
     std::map<std::tuple<std::wstring, bool, bool>, Resource::FontFace> faces_;
     Resource::FontGlyph glyph_;
+    // The bitmap box of each colour bitmap glyph placed so far, by face, glyph and size (none: no bitmap).
+    std::map<std::tuple<const void*, std::uint16_t, float>, std::optional<std::array<float, 4>>> bitmapInk_;
     float margin_ = 1, shadowMargin_ = 1;
     float lineOffset_ = 0, lineLength_ = 0;
     std::uint32_t charactersSinceWait_ = 0;

@@ -372,6 +372,8 @@ TEST_F(TextInputTest, ABlurOnSeparateCharactersBlursEachOnItsOwn) {
 // In vertical writing a glyph wider than its column (DejaVu's per-mille sign is a third wider than the
 // em) is centred across the column and stands out of it on both sides: the text image, and the image of
 // the character on its own, hold all of its ink, as much as the same glyph shows written horizontally.
+// A per-mille sign is wider than its column; a colour emoji's ink is a bitmap that its design metrics do not
+// show (its outline is empty) and is wider than its column too.
 TEST_F(TextInputTest, AGlyphWiderThanItsColumnKeepsAllItsInk) {
     const auto alphaOf = [](const Image& image) {
         double sum = 0;
@@ -382,24 +384,37 @@ TEST_F(TextInputTest, AGlyphWiderThanItsColumnKeepsAllItsInk) {
     const auto edgeAlpha = [](const Image& image) {
         double sum = 0;
         for (std::uint32_t y = 0; y < image.height; ++y) sum += image.at(0, y)[3] + image.at(image.width - 1, y)[3];
+        for (std::uint32_t x = 0; x < image.width; ++x) sum += image.at(x, 0)[3] + image.at(x, image.height - 1)[3];
         return sum;
     };
-    std::vector<Seen> seen;
-    auto input = addText(L"\u2030", 0, {watcher(seen)});
-    input->size.setValue(64, 0);
-    renderFrame();
-    ASSERT_EQ(seen.size(), 1u);
-    const double horizontal = alphaOf(seen[0].image);
-    ASSERT_GT(horizontal, 500);
-    for (const bool perCharacter : {false, true}) {
-        SCOPED_TRACE(perCharacter ? "per character" : "whole text");
-        input->alignment.value = 9;  // 縦書 上寄[右]
-        input->perCharacter.value = perCharacter;
-        seen.clear();
+    const struct {
+        const wchar_t* text;
+        const char* family;
+        float size;
+    } cases[] = {
+        {L"\u2030", nullptr, 64}, {L"\U0001F98A", "Noto Color Emoji", 64}, {L"\U0001F98A", "Noto Color Emoji", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.family ? c.family : "default") + " " + std::to_string(c.size));
+        std::vector<Seen> seen;
+        auto input = addText(c.text, 0, {watcher(seen)});
+        if (c.family) input->font.fromString(c.family);
+        input->size.setValue(c.size, 0);
         renderFrame();
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NEAR(alphaOf(seen[0].image), horizontal, horizontal * 0.01);
-        EXPECT_EQ(edgeAlpha(seen[0].image), 0) << "ink on the image's left or right edge";
+        const double horizontal = alphaOf(seen[0].image);
+        ASSERT_GT(horizontal, 500);
+        EXPECT_EQ(edgeAlpha(seen[0].image), 0) << "horizontal: ink on the image's edge";
+        for (const bool perCharacter : {false, true}) {
+            SCOPED_TRACE(perCharacter ? "per character" : "whole text");
+            input->alignment.value = 9;  // 縦書 上寄[右]
+            input->perCharacter.value = perCharacter;
+            seen.clear();
+            renderFrame();
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_NEAR(alphaOf(seen[0].image), horizontal, horizontal * 0.01);
+            EXPECT_EQ(edgeAlpha(seen[0].image), 0) << "ink on the image's edge";
+        }
+        removeObject();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
+#include "system/ModalHost.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -635,9 +636,13 @@ void CommonPluginService::callConfigMenu(std::size_t index) {
     // A command of the plug-in like its menu entries, without a section: its dialog may keep its values in
     // the project while it is open.
     CommonEditSection::PlainCallbackScope scope;
-    callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
-                   "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
-                   resolveModuleName(reinterpret_cast<const void*>(entry.callback)));
+    // The dialog runs its own event loop: the editor's windows stay disabled until it returns, as under every
+    // dialog of the program's own, so nothing is edited, closed or quit underneath it.
+    Dialog::runModal([&] {
+        callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
+                       "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
+                       resolveModuleName(reinterpret_cast<const void*>(entry.callback)));
+    });
 }
 
 }  // namespace Plugin

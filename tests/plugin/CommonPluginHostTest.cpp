@@ -40,6 +40,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/CommonPlugin.h"
@@ -430,6 +431,47 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_EQ(counter("config"), 1);
     EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
     EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
+    stop();  // the panel goes before the plug-in
+}
+
+// A plug-in's settings open its own dialog, whose event loop runs while the callback does: from the bar's
+// settings menu (a common plug-in's entry and a reader's), and from the plug-in panel's menu, the editor's
+// windows are disabled for as long as it runs, so nothing can be edited, closed or quit underneath it, and
+// are enabled again afterwards.
+std::vector<bool> mainWindowEnabledInSettings;
+void recordMainWindowInSettings() {
+    mainWindowEnabledInSettings.push_back(Platform::Ui::isWindowEnabled(Window::WindowService::mainWindowHandle()));
+}
+
+TEST_F(CommonPluginHostTest, APluginsSettingsRunWithTheEditorsWindowsDisabled) {
+    install("fixture_common.mbx2");
+    install("fixture_input.mbi2");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    mainWindowEnabledInSettings.clear();
+    control<void (*)(void (*)())>("fixture_set_config_probe")(&recordMainWindowInSettings);
+    InstalledProgramTest::control<void (*)(void (*)())>("fixture_input_set_config_probe",
+                                                        "fixture_input.mbi2")(&recordMainWindowInSettings);
+    for (const wchar_t* name : {L"Fixture settings", L"Fixture input"}) {
+        SCOPED_TRACE(System::wideToUtf8(name));
+        const Window::MenuEntry* entry = barEntry({L"設定", L"プラグイン設定", name});
+        ASSERT_NE(entry, nullptr);
+        const std::size_t before = mainWindowEnabledInSettings.size();
+        ASSERT_TRUE(Platform::Ui::Testing::chooseMenuBarItem(windows->mainWindow, entry->id));
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(mainWindowEnabledInSettings.size(), before + 1) << "the settings ran once";
+        EXPECT_FALSE(mainWindowEnabledInSettings.back());
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(windows->mainWindow));
+    }
+    EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(mainWindowEnabledInSettings.size(), 3u) << "the panel's settings ran";
+    EXPECT_FALSE(mainWindowEnabledInSettings.back());
+    EXPECT_TRUE(Platform::Ui::isWindowEnabled(windows->mainWindow));
+    control<void (*)(void (*)())>("fixture_set_config_probe")(nullptr);
+    InstalledProgramTest::control<void (*)(void (*)())>("fixture_input_set_config_probe",
+                                                        "fixture_input.mbi2")(nullptr);
     stop();  // the panel goes before the plug-in
 }
 

@@ -564,13 +564,21 @@ bool CommonPluginService::runHostInEditSection(const std::function<void(EDIT_SEC
 }
 
 bool CommonPluginService::callEditSection(const CommonMenuEntry& entry) {
-    if (entry.callbackParam) {
-        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));
-        CommonEditSection::PlainCallbackScope scope;
-        callPluginProc([&] { entry.callbackParam(entry.param); }, "handle->callbackparam", kCallPlace, name);
-        return true;
-    }
-    return callEditSection(entry.callback);
+    // A menu entry the user chose may open the plug-in's own dialog (a file to import or export to, the
+    // options of an edit), whose event loop runs inside the call: the editor's windows stay disabled until
+    // it returns, so nothing is edited, closed or quit underneath it.
+    bool ran = false;
+    Dialog::runModal([&] {
+        if (entry.callbackParam) {
+            const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));
+            CommonEditSection::PlainCallbackScope scope;
+            callPluginProc([&] { entry.callbackParam(entry.param); }, "handle->callbackparam", kCallPlace, name);
+            ran = true;
+            return;
+        }
+        ran = callEditSection(entry.callback);
+    });
+    return ran;
 }
 
 bool CommonPluginService::callEditSection(const CommonFileDropHandle& handle, const std::wstring& path,

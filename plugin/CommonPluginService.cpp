@@ -590,19 +590,26 @@ bool CommonPluginService::callEditSection(const CommonFileDropHandle& handle, co
         DropPosition& operator=(const DropPosition&) = delete;
     } position(layer, frame);
     const std::u16string text = toUtf16(path);
-    if (handle.callbackParam) {
-        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callbackParam));
-        CommonEditSection::PlainCallbackScope scope;
-        callPluginProc([&] { handle.callbackParam(handle.param, text.c_str()); }, "handle->callbackparam", kCallPlace,
-                       name);
-        return true;
-    }
-    if (!handle.callback) return false;
-    const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callback));
-    return inSection([&] {
-        callPluginProc([&] { handle.callback(CommonEditSection::table(), text.c_str()); }, "handle->callback",
-                       kCallPlace, name);
+    // The user's drop may open the plug-in's own dialog for the file, whose event loop runs inside the call:
+    // the editor's windows stay disabled until it returns.
+    bool ran = false;
+    Dialog::runModal([&] {
+        if (handle.callbackParam) {
+            const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callbackParam));
+            CommonEditSection::PlainCallbackScope scope;
+            callPluginProc([&] { handle.callbackParam(handle.param, text.c_str()); }, "handle->callbackparam",
+                           kCallPlace, name);
+            ran = true;
+            return;
+        }
+        if (!handle.callback) return;
+        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callback));
+        ran = inSection([&] {
+            callPluginProc([&] { handle.callback(CommonEditSection::table(), text.c_str()); }, "handle->callback",
+                           kCallPlace, name);
+        });
     });
+    return ran;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "plugin/CommonPlugin.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
+#include "system/ModalHost.h"
 #include "system/SettingService.h"
 #include "system/Utf8.h"
 #include "window/WindowFloating.h"
@@ -85,10 +86,15 @@ void CommonWindowClient::runSettings() const {
     CommonEditSection::PlainCallbackScope scope;
     // The plug-in's fault is shown and the panel stays.
     try {
-        CommonPluginService::callPluginProc(
-            [&] { entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr); },
-            "entry->callback", "Plugin::CommonWindowClient::runSettings",
-            CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(entry->callback)));
+        // Its dialog's event loop runs with the editor's windows disabled, as under the program's own dialogs.
+        Dialog::runModal([&] {
+            CommonPluginService::callPluginProc(
+                [&] {
+                    entry->callback(window ? window() : 0, entry->owner ? entry->owner->library.handle() : nullptr);
+                },
+                "entry->callback", "Plugin::CommonWindowClient::runSettings",
+                CommonPluginService::resolveModuleName(reinterpret_cast<const void*>(entry->callback)));
+        });
     } catch (const std::exception& error) {
         Dialog::showException(error);
     }

@@ -50,12 +50,13 @@ class EditLayerObjectControl : public LaneModes,
                                public Resource::StrokeStyleResource {
 public:
     // One dropped file at the layer and frame of the current scene; false when nothing handles its type.
-    // Shared with the edit preview's drop, which has no lane.
-    static bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame);
-    // The files at the frame, the first at the layer and each next one a layer further down, each its own
-    // undo step. A file nothing handles ends the drop with the error box and false; one that would pass the
-    // last layer an object may stand on throws "invalid layer index." naming it, with the place given. The
-    // files before stay.
+    // lowestLayer gets the lowest layer the file took (its separated sound's, below its object). Shared with
+    // the edit preview's drop, which has no lane.
+    static bool dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame, std::int32_t& lowestLayer);
+    // The files at the frame, the first at the layer and each next one on the layer below the lowest one the
+    // file before took (its object's, or its separated sound's), each its own undo step with its sound. A file nothing
+    // handles ends the drop with the error box and false; one that would pass the last layer an object may stand on
+    // throws "invalid layer index." naming it, with the place given. The files before stay.
     static bool dropFiles(const std::vector<std::wstring>& files, std::int32_t layer, std::int32_t frame,
                           const char* place);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "component/EditComponent.h"
@@ -12,6 +13,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ViewCommands.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectService.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "plugin/InputService.h"
@@ -51,11 +53,32 @@ void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& t
 // The dropped object gets its sound as an object of its own, when the timeline asks for that and the
 // object is a video with sound. The split names the new object itself: the command targets would be the
 // selection while there is one, and the split would then fall on some other video or on none.
-void separateAudio(const std::shared_ptr<Edit::Object>& created) {
+// Returns the lowest layer the file took: its sound's, below the object, or the object's own.
+std::int32_t separateAudio(const std::shared_ptr<Edit::Object>& created, std::int32_t layer) {
+    if (created && created->layer > layer) layer = created->layer;
     const EditComponent* timeline = System::Singleton<EditComponent>::instance();
-    if (!timeline || !timeline->separateVideoAudio || !created) return;
-    if (Edit::EditCommand::canSeparateAudio(*created)) Edit::EditCommand::separateAudioObject(created);
+    if (!timeline || !timeline->separateVideoAudio || !created) return layer;
+    if (!Edit::EditCommand::canSeparateAudio(*created)) return layer;
+    for (const std::shared_ptr<Edit::Object>& sound : Edit::EditCommand::separateAudioObject(created))
+        layer = std::max(layer, sound->layer);
+    return layer;
 }
+
+// The object a file makes and the sound split off it are one undo step: one undo takes back the file.
+class OneStepPerFile {
+public:
+    OneStepPerFile()
+        : undo_(System::Singleton<Undo::UndoService>::instance()), since_(undo_ ? undo_->commitCount() : 0) {}
+    ~OneStepPerFile() {
+        if (undo_) undo_->joinStepsSince(since_);
+    }
+    OneStepPerFile(const OneStepPerFile&) = delete;
+    OneStepPerFile& operator=(const OneStepPerFile&) = delete;
+
+private:
+    Undo::UndoService* undo_;
+    std::uint64_t since_;
+};
 
 }  // namespace
 
@@ -96,8 +119,11 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, s
         if (layer > Edit::LayerObjectManager::kMaxLayer)
             throw System::Exception::fromMessage(place, "invalid layer index.", System::wideToUtf8(path));
         bool handled = false;
+        // The next file goes below every layer this one took, its sound's included, so that it lands at the
+        // drop frame on a free layer of its own.
+        std::int32_t lowest = layer;
         try {
-            handled = dropFile(path, layer, frame);
+            handled = dropFile(path, layer, frame, lowest);
         } catch (const System::Exception::Error& error) {
             // The failure is the command's; the box names the file it stopped at, as the files before stay
             // and the rest are abandoned.
@@ -111,12 +137,14 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::wstring>& files, s
             Dialog::postErrorText(System::unsupportedFileText(path, isMediaFile(path)));
             return false;
         }
-        ++layer;
+        layer = std::max(layer, lowest) + 1;
     }
     return true;
 }
 
-bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame) {
+bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t layer, std::int32_t frame,
+                                      std::int32_t& lowestLayer) {
+    lowestLayer = layer;
     const std::wstring extension = System::FileName::getExtension(path);
     if (extension == kObjectAliasExtension) {
         Edit::EditCommand::loadObjectAlias(path, layer, frame);
@@ -124,11 +152,17 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     const std::wstring effectName = inputEffectName(path);
     if (!effectName.empty()) {
-        separateAudio(Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)));
+        const OneStepPerFile step;
+        lowestLayer = separateAudio(
+            Edit::EditCommand::createObject(effectName, layer, frame, Edit::EditCommand::dropRequest(&path)), layer);
         return true;
     }
     Plugin::InputPlugin* handler = Plugin::InputService::dropHandlerFor(extension);
     if (!handler) return false;
+    // A plug-in's handler keeps the steps it makes; an effect's makes one object, joined with its sound.
+    const bool ownObject = dynamic_cast<Effect::LayerDropFile*>(handler) != nullptr;
+    std::optional<OneStepPerFile> step;
+    if (ownObject) step.emplace();
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     } catch (const std::exception& error) {
@@ -142,9 +176,9 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
     // it makes, and the focus object need not be its.
-    if (!dynamic_cast<Effect::LayerDropFile*>(handler)) return true;
+    if (!ownObject) return true;
     if (const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-        if (edit->getCurrentScene()) separateAudio(edit->getCurrentScene()->getFocusObject());
+        if (edit->getCurrentScene()) lowestLayer = separateAudio(edit->getCurrentScene()->getFocusObject(), layer);
     return true;
 }
 

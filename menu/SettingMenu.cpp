@@ -4,6 +4,7 @@
 #include "platform/ui/ForeignWindow.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
+#include "system/ModalHost.h"
 #include "window/WindowService.h"
 
 namespace Menu {
@@ -71,9 +72,13 @@ void SettingMenu::build() {
             shownAsGiven(
                 plainItem(plugins, reader->name,
                           [weak] {
-                              if (const auto held = weak.lock())
+                              const auto held = weak.lock();
+                              if (!held) return;
+                              // The reader's dialog runs its own event loop over the disabled windows.
+                              Dialog::runModal([&] {
                                   held->showSetting(reinterpret_cast<void*>(Platform::Ui::ForeignWindow::nativeId(
                                       Window::WindowService::mainWindowHandle())));
+                              });
                           }),
                 reader->name);
             any = true;

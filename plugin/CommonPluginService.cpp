@@ -23,6 +23,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/MessageBox.h"
+#include "system/ModalHost.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -563,13 +564,21 @@ bool CommonPluginService::runHostInEditSection(const std::function<void(EDIT_SEC
 }
 
 bool CommonPluginService::callEditSection(const CommonMenuEntry& entry) {
-    if (entry.callbackParam) {
-        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));
-        CommonEditSection::PlainCallbackScope scope;
-        callPluginProc([&] { entry.callbackParam(entry.param); }, "handle->callbackparam", kCallPlace, name);
-        return true;
-    }
-    return callEditSection(entry.callback);
+    // A menu entry the user chose may open the plug-in's own dialog (a file to import or export to, the
+    // options of an edit), whose event loop runs inside the call: the editor's windows stay disabled until
+    // it returns, so nothing is edited, closed or quit underneath it.
+    bool ran = false;
+    Dialog::runModal([&] {
+        if (entry.callbackParam) {
+            const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(entry.callbackParam));
+            CommonEditSection::PlainCallbackScope scope;
+            callPluginProc([&] { entry.callbackParam(entry.param); }, "handle->callbackparam", kCallPlace, name);
+            ran = true;
+            return;
+        }
+        ran = callEditSection(entry.callback);
+    });
+    return ran;
 }
 
 bool CommonPluginService::callEditSection(const CommonFileDropHandle& handle, const std::wstring& path,
@@ -581,19 +590,26 @@ bool CommonPluginService::callEditSection(const CommonFileDropHandle& handle, co
         DropPosition& operator=(const DropPosition&) = delete;
     } position(layer, frame);
     const std::u16string text = toUtf16(path);
-    if (handle.callbackParam) {
-        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callbackParam));
-        CommonEditSection::PlainCallbackScope scope;
-        callPluginProc([&] { handle.callbackParam(handle.param, text.c_str()); }, "handle->callbackparam", kCallPlace,
-                       name);
-        return true;
-    }
-    if (!handle.callback) return false;
-    const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callback));
-    return inSection([&] {
-        callPluginProc([&] { handle.callback(CommonEditSection::table(), text.c_str()); }, "handle->callback",
-                       kCallPlace, name);
+    // The user's drop may open the plug-in's own dialog for the file, whose event loop runs inside the call:
+    // the editor's windows stay disabled until it returns.
+    bool ran = false;
+    Dialog::runModal([&] {
+        if (handle.callbackParam) {
+            const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callbackParam));
+            CommonEditSection::PlainCallbackScope scope;
+            callPluginProc([&] { handle.callbackParam(handle.param, text.c_str()); }, "handle->callbackparam",
+                           kCallPlace, name);
+            ran = true;
+            return;
+        }
+        if (!handle.callback) return;
+        const std::wstring name = resolveModuleName(reinterpret_cast<const void*>(handle.callback));
+        ran = inSection([&] {
+            callPluginProc([&] { handle.callback(CommonEditSection::table(), text.c_str()); }, "handle->callback",
+                           kCallPlace, name);
+        });
     });
+    return ran;
 }
 
 namespace {
@@ -635,9 +651,13 @@ void CommonPluginService::callConfigMenu(std::size_t index) {
     // A command of the plug-in like its menu entries, without a section: its dialog may keep its values in
     // the project while it is open.
     CommonEditSection::PlainCallbackScope scope;
-    callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
-                   "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
-                   resolveModuleName(reinterpret_cast<const void*>(entry.callback)));
+    // The dialog runs its own event loop: the editor's windows stay disabled until it returns, as under every
+    // dialog of the program's own, so nothing is edited, closed or quit underneath it.
+    Dialog::runModal([&] {
+        callPluginProc([&] { entry.callback(window, entry.owner ? entry.owner->library.handle() : nullptr); },
+                       "entry.callback", "Plugin::CommonPluginService::callConfigMenu",
+                       resolveModuleName(reinterpret_cast<const void*>(entry.callback)));
+    });
 }
 
 }  // namespace Plugin

@@ -32,6 +32,7 @@
 #include "system/FileName.h"
 #include "system/Format.h"
 #include "system/Log.h"
+#include "system/ModalHost.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 
@@ -631,7 +632,13 @@ bool FilterPluginEffect::canDropFile(const std::vector<std::wstring>& paths) con
 void FilterPluginEffect::pressButton(std::size_t index) {
     CommonPluginService* service = CommonPluginService::instance();
     if (!service || index >= owner_->items.size() || !owner_->items[index].callback) return;
-    service->runHostInEditSection([this, index](EDIT_SECTION* edit) {
+    // The callback may open a dialog of the plug-in's own, whose event loop runs inside the click: the
+    // editor's windows stay disabled until it returns.
+    Dialog::runModal([&] { runButtonCallback(*service, index); });
+}
+
+void FilterPluginEffect::runButtonCallback(CommonPluginService& service, std::size_t index) {
+    service.runHostInEditSection([this, index](EDIT_SECTION* edit) {
         Edit::EditService* editService = System::Singleton<Edit::EditService>::instance();
         Edit::Scene* scene = editService ? editService->getCurrentScene().get() : nullptr;
         std::shared_ptr<Edit::Object> focus = scene ? scene->getFocusObject() : nullptr;

@@ -24,6 +24,8 @@
 
 namespace Plugin {
 
+class CommonPluginService;
+
 class FilterPluginEffect : public Effect::EffectBase {
 public:
     // The items come from the owner's host copy of the item table; an unknown type throws "invalid item
@@ -61,6 +63,8 @@ public:
     const std::map<std::wstring, std::wstring>& fileFilters() const { return fileFilters_; }
 
 private:
+    // pressButton's section and callback, inside the modal scope.
+    void runButtonCallback(CommonPluginService& service, std::size_t index);
     void callVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
                    std::unique_ptr<Media::ResourceBuffer> in, bool filter, const char* place);
     void callAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,

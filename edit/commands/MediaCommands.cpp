@@ -214,9 +214,9 @@ void MediaCommands::separateAudioObject() {
     if (current) separateAudioObject(findSeparationTarget(*current));
 }
 
-void MediaCommands::separateAudioObject(const ObjectPtr& object) {
+std::vector<ObjectPtr> MediaCommands::separateAudioObject(const ObjectPtr& object) {
     EditService& edit = editService();
-    if (!edit.getCurrentScene() || !object || !canSeparateAudio(*object)) return;
+    if (!edit.getCurrentScene() || !object || !canSeparateAudio(*object)) return {};
     System::Log::info("Edit::EditCommand::separateAudioObject", "separate audio layer=%d", object->layer);
     const std::uint32_t tracks = std::max<std::uint32_t>(object->effects[0]->getTrackInfo(1), 1);
     const std::vector<std::int32_t> layers = findFreeLayers(*edit.getCurrentScene(), *object, tracks);
@@ -261,6 +261,7 @@ void MediaCommands::separateAudioObject(const ObjectPtr& object) {
     }
     undo.pushObjectEffect(object);
     replaceOutput(*object, L"標準描画");
+    return copies;
 }
 
 }  // namespace Edit

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Edit {
 
@@ -31,8 +32,9 @@ struct MediaCommands {
     static void separateAudioObject();
     static bool canSeparateAudio();
     // The same for one video object of the current scene, whatever the command targets are: a dropped
-    // file's new object gets its sound split off even while other objects are selected.
-    static void separateAudioObject(const std::shared_ptr<Object>& object);
+    // file's new object gets its sound split off even while other objects are selected. Returns the sound
+    // objects made, none when the object has no sound to split.
+    static std::vector<std::shared_ptr<Object>> separateAudioObject(const std::shared_ptr<Object>& object);
     static bool canSeparateAudio(const Object& object);
 };
 

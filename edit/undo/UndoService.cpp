@@ -118,6 +118,17 @@ void UndoService::commit() {
     if (failure) std::rethrow_exception(failure);
 }
 
+void UndoService::joinStepsSince(std::uint64_t count) {
+    if (!history || count >= commitCount_ || history->undone != 0) return;
+    const std::uint64_t joined = commitCount_ - count;
+    if (joined < 2 || joined > history->steps.size()) return;
+    UndoStep step;
+    for (std::uint64_t i = joined; i-- > 0;)
+        for (std::unique_ptr<UndoItem>& record : history->steps[i]) step.push_back(std::move(record));
+    for (std::uint64_t i = 0; i < joined; ++i) history->steps.pop_front();
+    history->steps.push_front(std::move(step));
+}
+
 void UndoService::setModified(bool value) {
     if ((modified != 0) == value) return;
     modified = value ? 1 : 0;

@@ -63,6 +63,12 @@ public:
     // Closes the group: the records that changed something become one step at the front of the history
     // (the redo tail goes, the history is cut to UndoMax); the first step after a save sets the modified flag.
     void commit();
+    // How many steps were committed so far, in any history.
+    std::uint64_t commitCount() const { return commitCount_; }
+    // Joins the steps committed since the count into one, the older ones' records first, so that one undo
+    // takes back what several commands of one user action did. Nothing changes unless those steps are still
+    // the newest of the current history and none of them is undone.
+    void joinStepsSince(std::uint64_t count);
     // Sets the modified flag; a change raises changeModifiedHandlers.
     void setModified(bool value);
 

@@ -405,6 +405,70 @@ TEST_F(LaneDropTest, AVideoDroppedOnTheLastLayerKeepsItsSoundWhenItCannotBeSepar
     });
 }
 
+// Several files dropped with sound separation on: each video's sound takes the layer below it, so the next
+// file goes below that sound, never onto it; every file lands at the drop frame on a free layer of its own,
+// and a file and its sound are undone together.
+TEST_F(LaneDropTest, SeveralDroppedVideosWithSoundEachKeepTheirSoundOnTheLayerBelow) {
+    run([this] {
+        timeline->separateVideoAudio = 1;
+        const std::vector<std::wstring> files = {writeFile("first.avi", smallAvi(true)),
+                                                 writeFile("second.avi", smallAvi(true)),
+                                                 writeFile("picture.bmp", Fixture::bmp(4, 4, 24))};
+        const std::size_t stepsBefore = undoSteps();
+        EXPECT_TRUE(drop(files, 100, 2));
+        EXPECT_TRUE(errorBoxes().empty());
+        struct Expected {
+            std::int32_t layer;
+            const wchar_t* input;
+            const wchar_t* output;
+            const wchar_t* file;
+        };
+        const std::vector<Expected> expected = {
+            {2, L"動画ファイル", L"標準描画", L"first.avi"},   {3, L"動画ファイル", L"音声再生", L"first.avi"},
+            {4, L"動画ファイル", L"標準描画", L"second.avi"},  {5, L"動画ファイル", L"音声再生", L"second.avi"},
+            {6, L"画像ファイル", L"標準描画", L"picture.bmp"},
+        };
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.layer);
+            ASSERT_EQ(objectsOn(e.layer).size(), 1u);
+            const Edit::Object& object = *objectsOn(e.layer).front();
+            EXPECT_EQ(object.start, 100);
+            EXPECT_EQ(firstEffect(object), e.input);
+            EXPECT_EQ(std::wstring(object.effects.back()->name), e.output);
+            Effect::EffectItem* file = object.effects.front()->findItem(L"ファイル");
+            ASSERT_NE(file, nullptr);
+            const wchar_t* path = file->getFilePath();
+            EXPECT_TRUE(std::wstring(path ? path : L"").ends_with(e.file));
+        }
+        EXPECT_EQ(objectCount(), expected.size());
+        // One step for each file, its sound with it; Ctrl+Z as the user presses it.
+        EXPECT_EQ(undoSteps(), stepsBefore + files.size());
+        const auto press = [this](int modifiers) {
+            Testing::sendKeyEvent(mainWindow, true, 'Z', modifiers, L"", false);
+            Platform::Ui::processPendingMessages();
+            Testing::sendKeyEvent(mainWindow, false, 'Z', modifiers, L"", false);
+            Platform::Ui::processPendingMessages();
+            Testing::clearKeyState();
+        };
+        const auto undo = [&] { press(Testing::ControlModifier); };
+        undo();
+        EXPECT_TRUE(objectsOn(6).empty());
+        EXPECT_EQ(objectCount(), 4u);
+        undo();
+        EXPECT_TRUE(objectsOn(4).empty());
+        EXPECT_TRUE(objectsOn(5).empty()) << "the sound goes with its video";
+        EXPECT_EQ(std::wstring(objectsOn(2).front()->effects.back()->name), L"標準描画");
+        EXPECT_EQ(objectCount(), 2u);
+        // Ctrl+Shift+Z brings the video and its sound back together.
+        press(Testing::ControlModifier | Testing::ShiftModifier);
+        ASSERT_EQ(objectsOn(4).size(), 1u);
+        ASSERT_EQ(objectsOn(5).size(), 1u);
+        EXPECT_EQ(std::wstring(objectsOn(4).front()->effects.back()->name), L"標準描画");
+        EXPECT_EQ(std::wstring(objectsOn(5).front()->effects.back()->name), L"音声再生");
+        EXPECT_EQ(objectCount(), 4u);
+    });
+}
+
 TEST_F(LaneDropTest, ASelectedVideoIsNotTheOneWhoseSoundADropSeparates) {
     run([this] {
         EXPECT_TRUE(drop({writeFile("selected.avi", smallAvi(true))}, 0, 0));

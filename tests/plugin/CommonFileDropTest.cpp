@@ -16,7 +16,9 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/Window.h"
 #include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -27,6 +29,7 @@
 #include "system/Singleton.h"
 #include "system/Utf8.h"
 #include "window/DropTarget.h"
+#include "window/WindowService.h"
 
 namespace {
 
@@ -143,6 +146,41 @@ TEST_F(CommonFileDropTest, AUserPointerHandlerRunsWithoutASectionAndMayAskForOne
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->start, 25);
     EXPECT_EQ(made->name, path);
+}
+
+// A handler may open a dialog of the plug-in's own for the dropped file, whose event loop runs inside the
+// drop: dropped from the desktop onto the lane, each handler runs with the editor's windows disabled, and
+// they are enabled again afterwards.
+std::vector<bool> mainWindowEnabledInDrop;
+void recordMainWindowInDrop() {
+    mainWindowEnabledInDrop.push_back(Platform::Ui::isWindowEnabled(Window::WindowService::mainWindowHandle()));
+}
+
+TEST_F(CommonFileDropTest, ADroppedFilesHandlerRunsWithTheEditorsWindowsDisabled) {
+    Component::EditLayerObjectControl* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+    ASSERT_NE(lane, nullptr);
+    const Platform::Ui::WindowHandle mainWindow = Window::WindowService::mainWindowHandle();
+    ASSERT_NE(mainWindow, 0u);
+    mainWindowEnabledInDrop.clear();
+    const auto probe = library(service->plugins().front()->library.filePath())
+                           .function<void (*)(void (*)())>("fixture_set_dialog_probe");
+    ASSERT_NE(probe, nullptr);
+    probe(&recordMainWindowInDrop);
+    const int x = lane->controlRect.left + lane->xOfFrame(40) + 1;
+    int y = 0;
+    while (y < 4000 && lane->layerAtY(y) < 1) ++y;
+    y += lane->controlRect.top + 2;
+    for (const char* name : {"clip.fxd", "take.fxp"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::wstring> urls = {L"file://" + file(name)};
+        Platform::Ui::Testing::dragEnter(mainWindow, urls, x, y);
+        EXPECT_TRUE(Platform::Ui::Testing::dragDrop(mainWindow, urls, x, y).accepted);
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(mainWindow));
+    }
+    probe(nullptr);
+    EXPECT_EQ(drops(0), 1);
+    EXPECT_EQ(drops(1), 1001);
+    EXPECT_EQ(mainWindowEnabledInDrop, (std::vector<bool>{false, false}));
 }
 
 TEST_F(CommonFileDropTest, AFaultingHandlerIsShownOnceAndLeavesNoDropPositionBehind) {

@@ -40,6 +40,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/CommonPlugin.h"
@@ -430,6 +431,53 @@ TEST_F(CommonPluginHostTest, TheWindowClientIsADockedPanelWhoseMenuOffersThePlug
     EXPECT_EQ(counter("config"), 1);
     EXPECT_EQ(control<MODULE_INSTANCE (*)()>("fixture_config_module")(), service->plugins().front()->library.handle());
     EXPECT_NE(service->plugins().front()->library.handle(), nullptr);
+    stop();  // the panel goes before the plug-in
+}
+
+// A plug-in's settings and menu entries may open a dialog of the plug-in's own, whose event loop runs while
+// the callback does: chosen from the bar (a common plug-in's settings, a reader's settings, the import and
+// export entries) and from the plug-in panel's menu, they run with the editor's windows disabled, so nothing
+// can be edited, closed or quit underneath the dialog, and the windows are enabled again afterwards.
+std::vector<bool> mainWindowEnabledInDialog;
+void recordMainWindowInDialog() {
+    mainWindowEnabledInDialog.push_back(Platform::Ui::isWindowEnabled(Window::WindowService::mainWindowHandle()));
+}
+
+TEST_F(CommonPluginHostTest, APluginsSettingsAndMenuEntriesRunWithTheEditorsWindowsDisabled) {
+    install("fixture_common.mbx2");
+    install("fixture_input.mbi2");
+    start();
+    Window::WindowService* windows = System::Singleton<Window::WindowService>::instance();
+    ASSERT_NE(windows, nullptr);
+    mainWindowEnabledInDialog.clear();
+    control<void (*)(void (*)())>("fixture_set_dialog_probe")(&recordMainWindowInDialog);
+    InstalledProgramTest::control<void (*)(void (*)())>("fixture_input_set_config_probe",
+                                                        "fixture_input.mbi2")(&recordMainWindowInDialog);
+    const std::vector<std::vector<std::wstring>> paths = {
+        {L"設定", L"プラグイン設定", L"Fixture settings"},
+        {L"設定", L"プラグイン設定", L"Fixture input"},
+        {L"ファイル", L"インポート", L"Fixture: counter"},
+        {L"ファイル", L"エクスポート", L"Fixture: export"},
+    };
+    for (const std::vector<std::wstring>& path : paths) {
+        SCOPED_TRACE(System::wideToUtf8(path.back()));
+        const Window::MenuEntry* entry = barEntry(path);
+        ASSERT_NE(entry, nullptr);
+        const std::size_t before = mainWindowEnabledInDialog.size();
+        ASSERT_TRUE(Platform::Ui::Testing::chooseMenuBarItem(windows->mainWindow, entry->id));
+        Platform::Ui::processPendingMessages();
+        ASSERT_EQ(mainWindowEnabledInDialog.size(), before + 1) << "the plug-in ran once";
+        EXPECT_FALSE(mainWindowEnabledInDialog.back());
+        EXPECT_TRUE(Platform::Ui::isWindowEnabled(windows->mainWindow));
+    }
+    EXPECT_EQ(rightClickPanel(L"Fixture panel"), (std::vector<std::wstring>{L"ウィンドウ配置", L"-", L"設定"}));
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(mainWindowEnabledInDialog.size(), paths.size() + 1) << "the panel's settings ran";
+    EXPECT_FALSE(mainWindowEnabledInDialog.back());
+    EXPECT_TRUE(Platform::Ui::isWindowEnabled(windows->mainWindow));
+    control<void (*)(void (*)())>("fixture_set_dialog_probe")(nullptr);
+    InstalledProgramTest::control<void (*)(void (*)())>("fixture_input_set_config_probe",
+                                                        "fixture_input.mbi2")(nullptr);
     stop();  // the panel goes before the plug-in
 }
 

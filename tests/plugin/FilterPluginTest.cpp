@@ -1059,4 +1059,43 @@ TEST_F(FilterPluginTest, AClickedButtonRunsTheCallbackAndItsFaultIsShownAsThePlu
     EXPECT_THAT(text, HasSubstr("[Plugin]\nfixture_filter.mbf2"));
 }
 
+// The button's callback may open a dialog of the plug-in's own, whose event loop runs inside the click: the
+// editor's windows are disabled while it runs and enabled again afterwards.
+std::vector<bool> mainWindowEnabledInButton;
+void recordMainWindowInButton() {
+    mainWindowEnabledInButton.push_back(Platform::Ui::isWindowEnabled(Window::WindowService::mainWindowHandle()));
+}
+
+TEST_F(FilterPluginTest, AClickedButtonsCallbackRunsWithTheEditorsWindowsDisabled) {
+    install("fixture_filter.mbf2");
+    mainWindowEnabledInButton.clear();
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        control<void (*)(void (*)())>("fixture_filter.mbf2", "fixture_set_dialog_probe")(&recordMainWindowInButton);
+        for (const auto& block : window.blocks) {
+            if (std::wstring(block->effect->name) != L"Fixture filter") continue;
+            for (Effect::EffectItem* item : block->effect->items)
+                if (auto* label = dynamic_cast<Effect::EffectItemGroupLabel*>(item)) label->folded = 0;
+            block->createItemControls();
+        }
+        window.relayout();
+        Ui::processPendingMessages();
+        const auto* row = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter");
+        ASSERT_NE(row, nullptr);
+        window.scrollTo(row->fullRect.top - window.blockArea.top + window.scrollPosition());
+        const auto& button = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter")->button;
+        const int x = button.controlRect.left + button.controlRect.width / 2;
+        const int y = button.controlRect.top + button.controlRect.height / 2;
+        using Ui::Testing::MouseEventKind;
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
+        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
+        Ui::processPendingMessages();
+        control<void (*)(void (*)())>("fixture_filter.mbf2", "fixture_set_dialog_probe")(nullptr);
+        EXPECT_EQ(seen().buttonCalls, 1);
+        EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));
+    });
+    EXPECT_EQ(mainWindowEnabledInButton, std::vector<bool>{false});
+}
+
 }  // namespace

@@ -442,4 +442,96 @@ TEST_F(ParticleOutputTest, SpinAndFadeGrowWithAge) {
     for (std::size_t i = 2; i < 21; ++i) EXPECT_FLOAT_EQ(v[i * 4].alpha, 1) << "particle " << i;
 }
 
+// 加速度 adds to the flight and 重力 pulls down, each by half its value times the age squared; 拡大率 grows
+// by 拡大速度 a second and 回転角 turns every particle alike. Direction 180 shoots up the frame.
+TEST_F(ParticleOutputTest, AccelerationGravitySizeAndAngleShapeEachParticle) {
+    auto object = addParticles(0);
+    setNumber(*object, L"出力速度", 0);
+    setNumber(*object, L"拡散角度", 0);
+    setNumber(*object, L"出力方向", 90);
+    setNumber(*object, L"加速度", 200);
+    setNumber(*object, L"重力", 100);
+    setNumber(*object, L"拡大率", 200);
+    setNumber(*object, L"拡大速度", 100);
+    setNumber(*object, L"回転角", 90);
+    std::vector<Media::XYZ_UV> v = emittedAt(object, 30);
+    ASSERT_EQ(v.size(), 21u * 4);
+    for (std::size_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE(::testing::Message() << "particle " << i);
+        const double age = double(i) / 20, size = (200 + 100 * age) * 0.01;
+        const Media::XYZ_UV* q = &v[i * 4];
+        const double cx = (q[0].x + q[2].x) / 2, cy = (q[0].y + q[2].y) / 2;
+        EXPECT_NEAR(cx, -0.5 * 200 * age * age, 1e-3) << "to the left";
+        EXPECT_NEAR(cy, 0.5 * 100 * age * age, 1e-3) << "pulled down";
+        // The corner (-1, -1) a quarter turn on, at (1, -1), times the size.
+        EXPECT_NEAR(q[0].x - cx, size, 1e-3);
+        EXPECT_NEAR(q[0].y - cy, -size, 1e-3);
+    }
+    setNumber(*object, L"加速度", 0);
+    setNumber(*object, L"重力", 0);
+    setNumber(*object, L"出力速度", 100);
+    setNumber(*object, L"出力方向", 180);
+    v = emittedAt(object, 30);
+    ASSERT_EQ(v.size(), 21u * 4);
+    for (std::size_t i = 0; i < 21; ++i) {
+        const Media::XYZ_UV* q = &v[i * 4];
+        EXPECT_NEAR((q[0].x + q[2].x) / 2, 0, 1e-3) << "particle " << i;
+        EXPECT_NEAR((q[0].y + q[2].y) / 2, -100 * double(i) / 20, 1e-3) << "particle " << i;
+    }
+}
+
+// With 3Dランダム回転 each particle turns about its own axis by its own start angle plus its own share of
+// 回転速度; 回転角 plays no part.
+TEST_F(ParticleOutputTest, ARandomSpinTakesItsShareOfTheSpinSpeedAndIgnoresTheAngle) {
+    using Effect::ParticleOutput;
+    auto object = addParticles(0);
+    setNumber(*object, L"出力速度", 0);
+    setNumber(*object, L"回転角", 45);
+    setNumber(*object, L"回転速度", 2);
+    outputOf(*object).randomRotation3D.value = 1;
+    const std::vector<Media::XYZ_UV> v = emittedAt(object, 30);
+    ASSERT_EQ(v.size(), 21u * 4);
+    const std::uint64_t seed = ParticleOutput::seedOf(0, 0);
+    for (std::size_t i = 0; i < 21; ++i) {
+        SCOPED_TRACE(::testing::Message() << "particle " << i);
+        const double age = double(i) / 20;
+        const std::uint64_t x = ParticleOutput::nextValue(ParticleOutput::startValue(20 - i, seed));
+        const std::uint64_t x2 = ParticleOutput::nextValue(x), x3 = ParticleOutput::nextValue(x2),
+                            x4 = ParticleOutput::nextValue(x3), x5 = ParticleOutput::nextValue(x4);
+        const double z = 2.0 * ParticleOutput::uniform(x4) - 1;
+        const double phi = (2.0 * ParticleOutput::uniform(x5) - 1) * std::numbers::pi;
+        const double ax = std::sqrt(1 - z * z) * std::cos(phi), ay = std::sqrt(1 - z * z) * std::sin(phi), az = z;
+        const double turn =
+            (ParticleOutput::uniform(x3) * 2 * 360 * age + ParticleOutput::uniform(x2) * 360) * std::numbers::pi / 180;
+        const double co = std::cos(turn), si = std::sin(turn);
+        // The corner (-1, -1, 0): minus the sum of the first two rows.
+        EXPECT_NEAR(v[i * 4].x, -((1 - co) * ax * ax + co) - ((1 - co) * ax * ay - si * az), 2e-3);
+        EXPECT_NEAR(v[i * 4].y, -((1 - co) * ax * ay + si * az) - ((1 - co) * ay * ay + co), 2e-3);
+        EXPECT_NEAR(v[i * 4].z, -((1 - co) * ax * az - si * ay) - ((1 - co) * ay * az + si * ax), 2e-3);
+    }
+}
+
+// In the frame: a particle leaves from the object's X and Y, and stays where the moving object was when it
+// left; the older particles are drawn over the newer ones.
+TEST_F(ParticleOutputTest, ParticlesStayWhereTheMovingObjectEmittedThem) {
+    auto object = addParticles(0);
+    setNumber(*object, L"X", 10);
+    setNumber(*object, L"Y", 4);
+    EXPECT_TRUE(imagesMatch(renderFrame(0), placedOver(backgroundImage(), columns(), 40, 21), kHalfRelative));
+    Effect::ParticleOutput& output = outputOf(*object);
+    setNumber(*object, L"Y", 0);
+    setNumber(*object, L"出力速度", 0);
+    setNumber(*object, L"出力頻度", 10);
+    // One pixel a frame to the right: the particles of frames 0 and 3.
+    output.x.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+    output.x.setValue(0, 0);
+    output.x.setValue(999, 1);
+    Image expected = placedOver(backgroundImage(), columns(), 33, 17);
+    expected = placedOver(expected, columns(), 30, 17);
+    EXPECT_TRUE(imagesMatch(renderFrame(3), expected, kHalfRelative));
+    setNumber(*object, L"透過率", 50);
+    expected = placedOver(placedOver(backgroundImage(), columns(), 33, 17, 0.5f), columns(), 30, 17, 0.5f);
+    EXPECT_TRUE(imagesMatch(renderFrame(3), expected, kHalfRelative));
+}
+
 }  // namespace

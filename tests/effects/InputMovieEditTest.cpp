@@ -210,4 +210,37 @@ TEST_F(InputMovieEditTest, DraggedEdgesKeepTheSourceAndStopAtItsEnds) {
     }
 }
 
+// Played backwards over its whole range, an object keeps showing at each remaining frame what it showed
+// there before an edge was dragged in: the range's end moves with the start, its start with the end.
+TEST_F(InputMovieEditTest, BackwardsPlaybackKeepsItsFramesWhenAnEdgeIsDraggedIn) {
+    for (const std::uint32_t kind : {Effect::ItemCommandRequest::StartMoved, Effect::ItemCommandRequest::EndMoved}) {
+        const bool start = kind == Effect::ItemCommandRequest::StartMoved;
+        SCOPED_TRACE(start ? "start" : "end");
+        std::shared_ptr<Edit::Object> object;
+        auto movie = place<Effect::MovieLoad>(100, 399, &object);
+        movie->file.setPath(L"/m/ten.avi");
+        movie->speed.setValue(-100, 0);
+        movie->position.setValue(0, 0);
+        movie->position.setValue(10, 1);
+        const std::vector<std::int32_t> kept = {150, 200, 250};
+        std::vector<double> before;
+        for (const std::int32_t f : kept) before.push_back(videoTimeAt(*movie, object, f));
+        const std::int32_t saved = start ? object->start : object->end;
+        (start ? object->start : object->end) = start ? 150 : 250;
+        auto r = request(kind, object, movie);
+        r.saved = &saved;
+        EXPECT_TRUE(movie->itemCommand(r));
+        // Frame 150 showed 10 s − 51 frames; frame 250 showed 151 frames before the end.
+        if (start) {
+            EXPECT_NEAR(movie->position.pointValue(1), 10 - 50 / 30.0, 1e-3);
+        } else {
+            EXPECT_NEAR(movie->position.pointValue(0), 10 - 151 / 30.0, 1e-3);
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            EXPECT_NEAR(videoTimeAt(*movie, object, kept[i]), before[i], 1e-3) << kept[i];
+        scene->detachObject(*object);
+        scene->updateLayerLanes();
+    }
+}
+
 }  // namespace

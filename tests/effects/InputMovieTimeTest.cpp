@@ -135,4 +135,46 @@ TEST(InputMovieTimeTest, ObjectTimeToSourceTime) {
     Effect::InputFileLookup::install(nullptr);
 }
 
+// What a read of sound is given at a frame: the signed rate, from the speed of the frame's section, and
+// negative where the position moves backwards through it; the distance played since the object's start
+// at that speed, whichever way it plays.
+TEST(InputMovieTimeTest, SoundReadsTakeTheirRateAndDistanceFromTheSection) {
+    Effect::InputFileLookup::install(std::make_shared<::Test::TenSecondFile>());
+    Edit::Scene scene(0, 0);
+    auto object = scene.createEmptyObject(0, 0, 299);
+    Effect::AudioLoad sound;
+    sound.file.setPath(L"/m/ten.avi");
+    Render::RenderSection section;
+    section.scene = &scene;
+    section.frame = 30;
+    section.time = 30;
+    section.setCurrentObject(object);
+    struct Case {
+        const char* name;
+        double speed;
+        std::vector<double> linear;  // 直線移動 from and to; empty: free-running
+        double rate, played;
+    };
+    const std::vector<Case> cases = {
+        {"free-running at 200 %", 200, {}, 2.0, 2.0},
+        {"free-running backwards", -200, {}, -2.0, 2.0},
+        {"a position moving forwards", 100, {1, 3}, 1.0, 1.0},
+        {"a position moving backwards", 100, {3, 1}, -1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound.speed.setValue(c.speed, 0);
+        if (c.linear.empty()) {
+            sound.position.assignMovement(Effect::Movements::movieRange());
+        } else {
+            sound.position.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+            sound.position.setValue(c.linear[0], 0);
+            sound.position.setValue(c.linear[1], 1);
+        }
+        EXPECT_NEAR(sound.getAudioRate(section), c.rate, 1e-12);
+        EXPECT_NEAR(sound.getPlayedTime(section), c.played, 1e-12);
+    }
+    Effect::InputFileLookup::install(nullptr);
+}
+
 }  // namespace

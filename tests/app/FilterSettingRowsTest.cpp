@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemControl.h"
 #include "component/setting/EffectItemFileControls.h"
+#include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/SettingComponent.h"
 #include "edit/EditService.h"
@@ -27,6 +29,7 @@
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemMediaFile.h"
 #include "effect/EffectItemSelect.h"
@@ -306,6 +309,28 @@ TEST_F(FilterSettingRowsTest, AnImageDroppedOnTheMaskBlockBecomesItsMask) {
         // One step, which undo takes back.
         undo->undo();
         EXPECT_TRUE(mask.path().empty());
+    });
+}
+
+// The camera's target and focus layers are single number rows; the coordinates each layer item carries
+// never show as rows of their own.
+TEST_F(FilterSettingRowsTest, TheCameraLayerItemsAreOneRowEachWithoutTheirCoordinates) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> camera = makeSelected(1, L"カメラ制御", L"").front();
+        std::vector<const Effect::EffectItem*> hidden;
+        for (const wchar_t* name : {L"目標レイヤー", L"焦点レイヤー"}) {
+            auto& layer = itemOf<Effect::EffectItemLayerObject>(*camera, name);
+            EXPECT_NE(row<Component::EffectItemNumberControl>(name), nullptr) << System::wideToUtf8(name);
+            hidden.insert(hidden.end(), {&layer.x(), &layer.y(), &layer.z(), layer.x().group});
+        }
+        std::size_t rows = 0;
+        for (const auto& block : window->blocks)
+            for (const auto& control : block->itemControls) {
+                ++rows;
+                EXPECT_EQ(std::find(hidden.begin(), hidden.end(), control->getItem()), hidden.end())
+                    << System::wideToUtf8(control->getItem()->name);
+            }
+        EXPECT_GT(rows, 2u);
     });
 }
 

@@ -285,12 +285,14 @@ int putpixel(lua_State* L) {
     const double x = LuaBoundary::checkNumber(L, 1);
     const double y = LuaBoundary::checkNumber(L, 2);
     double rgba[4] = {0, 0, 0, 1};
+    // The rgb and yc values are whole numbers: a fraction is dropped as the engine drops it from any
+    // integer argument.
+    auto whole = [L](int index) { return static_cast<double>(LuaBoundary::checkInteger(L, index)); };
     if (instance.pixelType == 1) {
-        for (int i = 0; i < 4; ++i) rgba[i] = LuaBoundary::checkNumber(L, 3 + i) / 255.0;
+        for (int i = 0; i < 4; ++i) rgba[i] = whole(3 + i) / 255.0;
     } else if (instance.pixelType == 2) {
-        const double yy = LuaBoundary::checkNumber(L, 3), cb = LuaBoundary::checkNumber(L, 4),
-                     cr = LuaBoundary::checkNumber(L, 5);
-        const float alpha = static_cast<float>(LuaBoundary::checkNumber(L, 6));
+        const double yy = whole(3), cb = whole(4), cr = whole(5);
+        const float alpha = static_cast<float>(whole(6));
         const double k = 0.062255859375;
         rgba[0] = static_cast<double>(nearest((yy + 1.402 * cr) * k)) / 255.0;
         rgba[1] = static_cast<double>(nearest((yy - 0.344 * cb - 0.714 * cr) * k)) / 255.0;

@@ -340,6 +340,20 @@ TEST_P(ScriptPixelApiTest, ANilYOrTypeIsLeftOut) {
     EXPECT_EQ(lines, (Lines{"true 255 0 0 255", "true 255 0 0 255"}));
 }
 
+// The rgb and yc values of a write are integers: a fraction is dropped before the colour is made, as the
+// engine's own integer arguments drop it, rather than carried into the image and rounded on the way out.
+TEST_P(ScriptPixelApiTest, RgbAndYcWritesTakeWholeValues) {
+    const Lines lines =
+        run("obj.pixeloption('type', 'rgb')\n"
+            "obj.putpixel(0, 0, 100.9, 0.9, 200.6, 255.9)\n"
+            "obj.pixeloption('type', 'yc')\n"
+            "obj.putpixel(1, 0, 1003.95, 0, 0, 4096.9)\n"
+            "obj.pixeloption('get', 'obj')\n"
+            "print(obj.getpixel(0, 0, 'rgb'))\n"
+            "print(obj.getpixel(1, 0, 'rgb'))\n");
+    EXPECT_EQ(lines, (Lines{"100 0 200 255", "62 62 62 255"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptPixelApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

@@ -78,9 +78,7 @@ std::wstring cleanLambdaName(std::string_view text) {
 
 LogViewControl::LogViewControl(LogComponent& owner, Window::WindowControlParent* container, std::int32_t x,
                                std::int32_t y, std::int32_t w, std::int32_t h)
-    : WindowControlRenderTarget(container, x, y, w, h), owner(owner), textFormat(logTextFormat()) {
-    if (textFormat) lineHeight = std::max(1, static_cast<std::int32_t>(std::ceil(textFormat->lineHeight())));
-}
+    : WindowControlRenderTarget(container, x, y, w, h), owner(owner) {}
 
 LogViewControl::~LogViewControl() = default;
 
@@ -89,8 +87,20 @@ void LogViewControl::procMove() {
     updateActive();
 }
 
+bool LogViewControl::ensureFormat() {
+    if (textFormat) return true;
+    textFormat = logTextFormat();
+    if (!textFormat) return false;
+    lineHeight = std::max(1, static_cast<std::int32_t>(std::ceil(textFormat->lineHeight())));
+    visibleRows = fullRect.height / lineHeight + 1;
+    return true;
+}
+
 void LogViewControl::updateActive() {
     const bool active = !owner.isHidden() && fullRect.width > 0 && fullRect.height > 0;
+    // The text format (and with it the line height the rows and the scrolling count in) is made when the
+    // view is first shown: a log window that stays hidden never makes it.
+    if (active) ensureFormat();
     // Lines logged while the view was hidden move the counter, so the first tick brings them in; with
     // nothing new the view keeps the place the user scrolled to.
     timer.setRunning(active, kRefreshMs, [this] {
@@ -137,7 +147,7 @@ void LogViewControl::procPaint() {
     origin = {fullRect.left, fullRect.top};
     fillRectangle(0, 0, static_cast<float>(fullRect.width), static_cast<float>(fullRect.height),
                   Control::brushOf(brushSet->Background));
-    if (!textFormat) return;
+    if (!ensureFormat()) return;
     const std::vector<Line> lines = visibleLines();
     // Copied newest first: the k-th copied line sits k rows above the bottom edge.
     for (std::size_t k = 0; k < lines.size(); ++k) {

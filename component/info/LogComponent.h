@@ -50,6 +50,8 @@ public:
     bool refresh();
     // Starts or stops the timer as the view is shown with a size or not.
     void updateActive();
+    // Takes the style's log text format and its line height, once: false while there is none.
+    bool ensureFormat();
     // The logger's lines that the view shows now, newest first: entry k is drawn k rows above the bottom.
     std::vector<Line> visibleLines() const;
 
@@ -60,7 +62,7 @@ public:
     std::int32_t totalLines = 0;
     std::int32_t lineHeight = 1;
     std::uint32_t lastLineCount = 0;
-    std::shared_ptr<const Platform::Text::TextFormat> textFormat;
+    std::shared_ptr<const Platform::Text::TextFormat> textFormat;  // empty until the view is first shown
     ShownTimer timer{"Component::LogViewControl::~LogViewControl"};
 };
 

@@ -144,6 +144,11 @@ std::shared_ptr<const Text::TextFormat> TextFormat::get() {
     return format_;
 }
 
+bool TextFormat::isCreated() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return format_ != nullptr;
+}
+
 std::wstring TextFormat::getName() { return get()->familyName(); }
 
 float TextFormat::getHeight() {

@@ -75,6 +75,8 @@ public:
     explicit TextFormat(Generator generator) : generator_(std::move(generator)) {}
 
     std::shared_ptr<const Platform::Text::TextFormat> get();
+    // Whether the format has been made (by a first get): what shows no text of the style has not made it.
+    bool isCreated();
     std::wstring getName();
     // The line height of the format, measured on the empty text once; a height of 0 is measured again.
     float getHeight();

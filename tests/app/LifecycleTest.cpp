@@ -20,7 +20,9 @@
 #include "component/setting/EffectTextSettingComponent.h"
 #include "component/setting/EffectTimeSettingComponent.h"
 #include "component/setting/SettingComponent.h"
+#include "edit/ViewOptions.h"
 #include "edit/commands/ProjectCommands.h"
+#include "edit/commands/ViewCommands.h"
 #include "media/Direct3DService.h"
 #include "menu/MainMenu.h"
 #include "plugin/CommonPluginService.h"
@@ -28,6 +30,7 @@
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/PluginHandleList.h"
+#include "render/RenderService.h"
 #include "render/XAudio2Service.h"
 #include "script/ScriptModuleService.h"
 #include "script/ScriptService.h"
@@ -930,6 +933,92 @@ TEST_F(ProgramLifecycleTest, GpuSettingsThatCannotBeUsedStopStartUp) {
         const std::string text = System::wideToUtf8(shown[0].request.text);
         for (const char* part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
+}
+
+// The render service's budget of temporary images has no built-in value: a system.conf whose value is no
+// integer, or an installation whose system.conf lacks the key, stops start-up with the error dialog naming
+// the key, and nothing of the program stays held.
+TEST_F(ProgramLifecycleTest, ATemporaryImageBudgetThatIsNoNumberOrMissingStopsStartUp) {
+    Probe::begin = [this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Platform::Ui::postQuitMessage(0);
+    };
+    {
+        SCOPED_TRACE("not a number");
+        dir.write("data/system.conf", "[Config]\nTemporaryImageCacheSize=lots\n");
+        EXPECT_EQ(runProgram(), 0);
+        EXPECT_TRUE(everyServiceReleased());
+        EXPECT_TRUE(journal.empty());
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string text = System::wideToUtf8(shown[0].request.text);
+        EXPECT_NE(text.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << text;
+        EXPECT_NE(text.find("key=TemporaryImageCacheSize"), std::string::npos) << text;
+    }
+    {
+        SCOPED_TRACE("missing");
+        std::filesystem::remove(dir.path() / "data" / "system.conf");
+        std::string shipped;
+        {
+            std::ifstream in(dir.path() / "system.conf", std::ios::binary);
+            shipped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::regex line("TemporaryImageCacheSize=[^\n]*\n");
+        ASSERT_TRUE(std::regex_search(shipped, line)) << "the installation ships the budget";
+        dir.write("system.conf", std::regex_replace(shipped, line, ""));
+        EXPECT_EQ(runProgram(), 0);
+        EXPECT_TRUE(everyServiceReleased());
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string text = System::wideToUtf8(shown[0].request.text);
+        EXPECT_NE(text.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << text;
+        EXPECT_NE(text.find("key=TemporaryImageCacheSize"), std::string::npos) << text;
+    }
+}
+
+// The preview's view aids of the "Render.video" group: the running program starts with the user's values,
+// and the exit writes all four back, a value switched by its view command as it stands then.
+TEST_F(ProgramLifecycleTest, TheViewAidsGroupIsReadFromTheSettingsFileAndWrittenBackWhole) {
+    dir.write("data/mobrix2.ini",
+              "[Render.video]\r\nGridXY=1\r\nCameraGrid=0\r\nVisibleClippingObject=0\r\nCameraFreeView=1\r\n");
+    struct Seen {
+        bool begun = false;
+        bool gridXY = false, cameraGrid = true, visibleClipping = true, freeView = false;
+        std::int32_t budget = 0;
+    } seen;
+    Probe::begin = [&] {
+        Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+        ASSERT_NE(render, nullptr);
+        const Edit::ViewOptions& view = Edit::ViewOptions::instance();
+        seen = {true,
+                view.gridXY.load() != 0,
+                view.cameraGrid.load() != 0,
+                view.visibleClippingObject.load() != 0,
+                view.cameraFreeView.load() != 0,
+                render->video().settings().temporaryImageBudget};
+        Edit::ViewCommands::setCameraGrid(true);
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_TRUE(seen.begun);
+    EXPECT_TRUE(seen.gridXY);
+    EXPECT_FALSE(seen.cameraGrid);
+    EXPECT_FALSE(seen.visibleClipping);
+    EXPECT_TRUE(seen.freeView);
+    EXPECT_EQ(seen.budget, 16777216) << "the shipped system.conf's budget";
+
+    System::IniFile ini;
+    ini.loadFile((dir.path() / "data" / "mobrix2.ini").wstring(), false, false);
+    const System::IniFile::SectionRef group = ini.getSection("Render.video");
+    EXPECT_EQ(group.findValue("GridXY").text.str(), "1");
+    EXPECT_EQ(group.findValue("CameraGrid").text.str(), "1");
+    EXPECT_EQ(group.findValue("VisibleClippingObject").text.str(), "0");
+    EXPECT_EQ(group.findValue("CameraFreeView").text.str(), "1");
+    // The process's other runs start from the defaults again.
+    Edit::ViewOptions& view = Edit::ViewOptions::instance();
+    view.gridXY = false;
+    view.cameraFreeView = false;
+    view.visibleClippingObject = true;
 }
 
 }  // namespace

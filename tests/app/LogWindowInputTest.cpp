@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "PanelProgramFixture.h"
 #include "component/info/LogComponent.h"
+#include "media/resource/ResourceService.h"
 #include "platform/ui/DialogWindow.h"
 #include "system/Clipboard.h"
 #include "system/Log.h"
@@ -463,6 +465,46 @@ TEST_F(LogWindowInputTest, AFloatingWindowsTextStartsAtItsTopEdge) {
         EXPECT_EQ(other, 0);
         log.setFloating(false);
     });
+}
+
+// The log window starts hidden: until it is shown, its text style's format is not made, however many lines
+// are logged; shown as the window menu shows it, it takes the format and counts its rows in the format's
+// line height.
+TEST_F(LogWindowInputTest, AHiddenWindowMakesNoTextFormatUntilItIsShown) {
+    bool ran = false;
+    const int result = ProgramTest::runProgramWith([&] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        panel = System::Singleton<Component::LogComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        Component::LogComponent& log = *panel;
+        Resource::TextFormat& format = Resource::ResourceService::instance()->textFormats[9];
+        ASSERT_TRUE(log.isHidden()) << "the shipped layout hides the log window";
+        for (int i = 0; i < 30; ++i) System::Log::info("LogWindowInputTest", "%s", "row " + std::to_string(i));
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Ui::processPendingMessages();
+        }
+        EXPECT_FALSE(format.isCreated());
+
+        System::Singleton<Window::WindowService>::instance()->toggleClient(&log);
+        ASSERT_FALSE(log.isHidden());
+        Ui::processPendingMessages();
+        ASSERT_TRUE(format.isCreated());
+        const int height = static_cast<int>(std::ceil(format.get()->lineHeight()));
+        ASSERT_GT(height, 1);
+        EXPECT_EQ(log.view.lineHeight, height);
+        EXPECT_EQ(log.view.visibleRows, log.view.fullRect.height / height + 1);
+        // The rows logged while hidden come in, and a wheel notch over them scrolls by whole lines.
+        fillLog();
+        const int newestTop = log.view.topLine;
+        ASSERT_GE(newestTop, 3);
+        wheelAt(centreX(log.view), centreY(log.view), 120, false);
+        EXPECT_EQ(log.view.topLine, newestTop - 3);
+        ran = true;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ran);
+    panel = nullptr;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "effects/SceneLoad.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
+#include "render/CacheService.h"
 #include "support/ProgramState.h"
 #include "system/EventService.h"
 #include "system/SettingService.h"
@@ -441,6 +442,62 @@ TEST_F(ScenePreviewTest, AnAltPressStandingForTheRightPressPansAndPlaysNothing) 
 
 // A click on the title bar offers the project's scenes, the previewed one radio-checked; the chosen one is
 // previewed and names the bar. Deleting it makes the window show scene 0 at the scene-changed event.
+// The rendered frames of scenes shown by scene objects are dropped from the image cache when the edit
+// preview draws its scene while the scene preview shows another one, and kept while it shows the edited
+// scene or is hidden.
+TEST_F(ScenePreviewTest, EditPreviewFramesDropSceneImagesOnlyWhileAnotherSceneIsPreviewed) {
+    runWithPreview([this] {
+        const std::shared_ptr<Edit::Scene> shown = edit->project.findOrCreateScene(1);
+        shown->videoRate = 30;
+        shown->videoScale = 1;
+        shown->length = 299;
+        const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(2);
+        other->name = L"二番";
+        ASSERT_TRUE(sceneObjectShowingSceneOne(0, 0));  // frames 0 .. 99 of the edited scene
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        ASSERT_NE(caches, nullptr);
+        const auto held = [&] { return caches->image.findSceneFrame(1, 0.0) != nullptr; };
+        // The edit cursor at the scene object's first frame: the frame renders scene 1 into the cache.
+        const auto drawTheSceneObject = [&] {
+            edit->setCurrentFrame(0);
+            settle();
+            ASSERT_TRUE(held());
+        };
+
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->scene()->id, 0u) << "the scene preview shows the edited scene";
+        drawTheSceneObject();
+        edit->setCurrentFrame(150);
+        settle();
+        EXPECT_TRUE(held()) << "the previewed scene is the edited one";
+
+        // Scene 2 chosen in the scene preview's title menu.
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries)
+                if (entry.text == L"二番") return entry.id;
+            return 0;
+        });
+        clickTitleBar(*panel, mainWindow);
+        Window::PopupMenu::setTracker({});
+        settle();
+        ASSERT_EQ(edit->project.previewSceneId, 2u);
+        EXPECT_TRUE(held()) << "only an edit preview frame drops them";
+        edit->setCurrentFrame(160);
+        settle();
+        EXPECT_FALSE(held()) << "another scene is previewed";
+
+        // Drawn again, then the scene preview hidden: the next frames keep it.
+        drawTheSceneObject();
+        System::Singleton<Window::WindowService>::instance()->toggleClient(panel);
+        ASSERT_TRUE(panel->isHidden());
+        settle();
+        edit->setCurrentFrame(170);
+        settle();
+        EXPECT_TRUE(held()) << "the scene preview is hidden";
+    });
+}
+
 TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToSceneZero) {
     runWithPreview([this] {
         const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);

@@ -2283,6 +2283,40 @@ TEST_F(PreviewEditTest, AStillFramesLevelReachesTheMeterAndNegativeSamplesGiveNo
     });
 }
 
+// While the edit scene plays the pane shows the player's frames without anchors and the meter shows the
+// player's level of the sound; stopped, the still frame's anchors come back.
+TEST_F(PreviewEditTest, DuringPlaybackThePaneShowsNoAnchorsAndTheMeterFollowsThePlayer) {
+    runWithPreview([this] {
+        preview->setVisibleLevelMeter(true);
+        ASSERT_TRUE(drop({writeFile("loud.wav", constantWave(16384))}));
+        const auto figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(figure);
+        edit->setFocusObject(figure);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        ASSERT_FALSE(video.hitList.empty());
+        preview->levelMeter.reset();
+
+        using Bar = Component::PlayerNavigateControl;
+        clickPlayerButton(Bar::kPlay);
+        Render::MoviePlayer& player = render->player();
+        ASSERT_TRUE(player.isPlaying());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (player.isPlaying() && scene().playPosition.load() < 10 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(scene().playPosition.load(), 10);
+        EXPECT_TRUE(video.hitList.empty());
+        EXPECT_GT(preview->levelMeter.levels().left.peak, -60.0f);
+        clickPlayerButton(Bar::kStop);
+        ASSERT_FALSE(player.isPlaying());
+        settle();
+        EXPECT_FALSE(video.hitList.empty());
+    });
+}
+
 // The right-click entries that copy the frame: the opaque copy has every pixel's alpha full, the one with
 // the background left transparent keeps the empty scene's alpha of 0. The level meter entry hides the meter
 // and gives the frame its width, and shows it again.

@@ -18,6 +18,7 @@
 
 #include "PreviewEditProgramFixture.h"
 #include "component/EditComponent.h"
+#include "edit/EditOptions.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/UpdateSection.h"
 #include "edit/ViewOptions.h"
@@ -351,6 +352,33 @@ TEST_F(PreviewEditTest, ARightClickOnAnAnchorSelectsItsObjectUnlessCtrlIsHeld) {
         Edit::EditCommand::copyObject();
         edit->clearSelection(true);
         EXPECT_EQ(rightClick(Testing::ControlModifier), (std::vector<std::wstring>{L"+貼り付け", L"----"}));
+
+        // Grouped with a figure further down, the object brings its group along only while the group
+        // option is on.
+        const auto member = Edit::EditCommand::createObject(L"図形", 3, 0);
+        ASSERT_TRUE(member);
+        edit->clearSelection(true);
+        edit->selectObject(object, true);
+        edit->selectObject(member, true);
+        Edit::EditCommand::setGroup();
+        ASSERT_NE(object->group, nullptr);
+        ASSERT_EQ(object->group, member->group);
+        for (const bool group : {false, true}) {
+            edit->options().clickAnchorObjectSelectGroup = group ? 1 : 0;
+            edit->clearSelection(true);
+            // Its handles are offered while it has the focus, as it had when it was made.
+            edit->setFocusObject(object);
+            settle();
+            // The frame's anchors are new since the grouping: the point must still reach one of the object's.
+            const Anchor::AnchorItem* hit = video.hitTestAnchor(x - video.controlRect.left, y - video.controlRect.top);
+            ASSERT_NE(hit, nullptr) << group;
+            ASSERT_EQ(hit->object, object) << group;
+            rightClick(Testing::NoModifier);
+            EXPECT_EQ(scene().selection.objects.size(), group ? 2u : 1u) << group;
+            EXPECT_TRUE(object->selected) << group;
+            EXPECT_EQ(member->selected != 0, group) << group;
+        }
+        edit->options().clickAnchorObjectSelectGroup = 0;
     });
 }
 
@@ -1719,6 +1747,48 @@ TEST_F(PreviewEditTest, TheMeterOnlyDuringPlaybackOptionStopsAndRestartsTheStill
     });
 }
 
+// The option menu's setting checks from the right click: each shows its setting, turns it between 0 and 1,
+// and only those that change how anchors are drawn render the cursor frame again.
+TEST_F(PreviewEditTest, TheOptionChecksToggleTheirSettingsAndTheAnchorDrawingOnesRenderAgain) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(30));
+        edit->setCurrentFrame(7);
+        settle();
+        Edit::EditOptions& o = edit->options();
+        struct Case {
+            const wchar_t* label;
+            System::Config::Int& value;
+            bool rerenders;
+        };
+        const std::vector<Case> cases = {
+            {L"シングルクリックでオブジェクトをフォーカス(プレビュー)", o.singleClickFocusAnchorObject, false},
+            {L"クリック時にオブジェクトのグループを選択(プレビュー)", o.clickAnchorObjectSelectGroup, false},
+            {L"オブジェクトのスナップ(プレビュー)", o.anchorObjectMoveSnap, false},
+            {L"選択オブジェクトのアンカーを優先", o.prioritizeFocusObjectAnchor, false},
+            {L"マウスホバー時に対象以外のアンカーを非表示", o.mouseHoverHideOtherAnchor, false},
+            {L"オブジェクトの移動軌跡に点を表示", o.displayObjectMovePoint, true},
+            {L"区間のアンカー表示をオブジェクトの中心位置にする", o.displayObjectCenterAnchor, true},
+            {L"ショートカットキー操作の再生はシーン再生を優先", preview->shortcutScenePlaybackPriority, false},
+        };
+        recordShownFrames();
+        for (const Case& c : cases) {
+            const std::string name = System::wideToUtf8(c.label);
+            // A value above 1 counts as on and turns off.
+            for (const std::int32_t before : {0, 1, 2}) {
+                c.value = before;
+                shown.clear();
+                const std::optional<bool> checked = chooseOptionItem(c.label);
+                ASSERT_TRUE(checked.has_value()) << name;
+                EXPECT_EQ(*checked, before > 0) << name << " " << before;
+                EXPECT_EQ(static_cast<std::int32_t>(c.value), before > 0 ? 0 : 1) << name << " " << before;
+                settle();
+                EXPECT_EQ(shown, c.rerenders ? std::vector<int>{7} : std::vector<int>{}) << name << " " << before;
+            }
+        }
+        stopRecording();
+    });
+}
+
 // The option menu's two dialogs: the level meter's thresholds (red first, -60 .. 0, an out-of-range value
 // refused) and the camera grid, stored into the scene and as the new scenes' defaults without an undo step.
 TEST_F(PreviewEditTest, TheOptionMenuDialogsSetTheThresholdsAndTheCameraGrid) {
@@ -2213,6 +2283,40 @@ TEST_F(PreviewEditTest, AStillFramesLevelReachesTheMeterAndNegativeSamplesGiveNo
     });
 }
 
+// While the edit scene plays the pane shows the player's frames without anchors and the meter shows the
+// player's level of the sound; stopped, the still frame's anchors come back.
+TEST_F(PreviewEditTest, DuringPlaybackThePaneShowsNoAnchorsAndTheMeterFollowsThePlayer) {
+    runWithPreview([this] {
+        preview->setVisibleLevelMeter(true);
+        ASSERT_TRUE(drop({writeFile("loud.wav", constantWave(16384))}));
+        const auto figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(figure);
+        edit->setFocusObject(figure);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        ASSERT_FALSE(video.hitList.empty());
+        preview->levelMeter.reset();
+
+        using Bar = Component::PlayerNavigateControl;
+        clickPlayerButton(Bar::kPlay);
+        Render::MoviePlayer& player = render->player();
+        ASSERT_TRUE(player.isPlaying());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (player.isPlaying() && scene().playPosition.load() < 10 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GE(scene().playPosition.load(), 10);
+        EXPECT_TRUE(video.hitList.empty());
+        EXPECT_GT(preview->levelMeter.levels().left.peak, -60.0f);
+        clickPlayerButton(Bar::kStop);
+        ASSERT_FALSE(player.isPlaying());
+        settle();
+        EXPECT_FALSE(video.hitList.empty());
+    });
+}
+
 // The right-click entries that copy the frame: the opaque copy has every pixel's alpha full, the one with
 // the background left transparent keeps the empty scene's alpha of 0. The level meter entry hides the meter
 // and gives the frame its width, and shows it again.
@@ -2257,7 +2361,13 @@ TEST_F(PreviewEditTest, TheCopyEntriesPutTheFrameOnTheClipboardAndTheMeterEntryT
 
         preview->setVisibleLevelMeter(true);
         const std::int32_t withMeter = preview->preview.controlRect.width;
+        ::Test::LogCapture log;
         EXPECT_TRUE(choose(L"音量レベルメーターの表示(プレビュー)"));
+        const auto infos = log.ofType("INFO");
+        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const ::Test::LogEntry& e) {
+            return e.place == "Component::PreviewEditComponent::setVisibleLevelMeter" &&
+                   e.message == "set visible level meter enable=0";
+        }));
         EXPECT_EQ(static_cast<std::int32_t>(render->player().visibleLevelMeter), 0);
         EXPECT_FALSE(preview->levelMeter.visible);
         EXPECT_EQ(preview->levelMeter.controlRect.width, 0);

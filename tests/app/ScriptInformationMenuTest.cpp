@@ -74,4 +74,39 @@ TEST_F(ProgramLifecycleTest, TheScriptListShowsTheScriptsOfTheScriptFolderOnly) 
     EXPECT_TRUE(everyServiceReleased());
 }
 
+// With a language loaded the kind column speaks it; a camera script of %Script% has its own kind, listed
+// after the objects and before the modes.
+TEST_F(ProgramLifecycleTest, TheScriptListNamesItsKindsInTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Dialog]\nフィルタ効果=Filter\nオブジェクト=Object\nカメラ効果=Camera\nトラックバー=Mode\n");
+    dir.write("data/Script/mine.anm2", "--information:揺らす\nx=1\n");
+    dir.write("data/Script/eye.cam2", "x=1\n");
+    dir.write("data/Script/box.obj2", "x=1\n");
+    dir.write("data/Script/ease.tra2", "return 1\n");
+    dir.write("data/module.ini",
+              "[mine.anm2]\r\ntrust=1\r\n[eye.cam2]\r\ntrust=1\r\n[box.obj2]\r\ntrust=1\r\n[ease.tra2]\r\ntrust=1\r\n");
+    std::vector<std::wstring> rows;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Ui::Testing::scriptDialogAnswer([&rows](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(control) != Ui::ControlKind::ListView) continue;
+                for (int row = 0; row < Ui::listRowCount(control); ++row) {
+                    auto* item =
+                        reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(control, row));
+                    rows.push_back(std::wstring(item->getText(0)) + L"|" + item->getText(2));
+                }
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"スクリプト情報")));
+        Ui::processPendingMessages();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"mine|Filter", L"box|Object", L"eye|Camera", L"ease|Mode"}));
+    EXPECT_TRUE(everyServiceReleased());
+}
+
 }  // namespace

@@ -498,6 +498,39 @@ TEST_F(MainMenuTest, KeysWhoseRulesFailLeaveTheSceneAlone) {
     });
 }
 
+// The undo key on a scene with no steps and the media keys without a focus object change nothing: no step,
+// no edit counted for the undo key, the figure's position, zoom and rotation as they were.
+TEST_F(MainMenuTest, UndoAndMediaKeysWithoutTheirTargetsDoNothing) {
+    run([this](Component::EditComponent&) {
+        const Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        ASSERT_TRUE(undo.history && undo.history->steps.empty());
+        const std::uint64_t counted = Edit::EditService::editCounter;
+        keyDown(0x5A, true);
+        EXPECT_EQ(Edit::EditService::editCounter, counted) << "Ctrl+Z on a fresh scene";
+        EXPECT_EQ(undo.history->undone, 0u);
+
+        const auto figure = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(figure && figure->effects.size() >= 2);
+        edit().setFocusObject(nullptr);
+        ASSERT_EQ(scene().getFocusObject(), nullptr);
+        Effect::EffectBase& output = *figure->effects[1];
+        const auto values = [&output] {
+            std::vector<double> list;
+            for (const wchar_t* name : {L"X", L"Y", L"拡大率", L"Z軸回転"})
+                list.push_back(output.findItem(name)->to<Effect::EffectItemNumber>().pointValue(0));
+            return list;
+        };
+        const std::vector<double> before = values();
+        const std::size_t steps = undo.history->steps.size();
+        // The zoom keys are shared with the preview zoom, which may act; the figure stays as it is.
+        for (const std::uint32_t key : {0x68u, 0x62u, 0x64u, 0x66u, 0x6Bu, 0x6Du, 0x6Fu, 0x6Au}) {
+            keyDown(key);
+            EXPECT_EQ(undo.history->steps.size(), steps) << key;
+            EXPECT_EQ(values(), before) << key;
+        }
+    });
+}
+
 // The split key cuts the focus object at the cursor and hands the focus to the right piece; the range keys
 // and the trim key then keep of that piece what the range holds, from its start; each is one undo step.
 TEST_F(MainMenuTest, TheSplitKeyCutsAtTheCursorAndTheTrimKeyKeepsTheKeyedRange) {

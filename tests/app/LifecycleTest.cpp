@@ -846,6 +846,9 @@ TEST_F(ProgramLifecycleTest, UserSettingsFilesOverrideOnlyTheirKeysAndTheFirstEx
     EXPECT_EQ(edit.findValue("ProjectAudioRate").text.str(), "44100");
     EXPECT_EQ(edit.findValue("TempoBeatPerMinute").text.str(), "120.000000");
     EXPECT_EQ(edit.findValue("GridX").text.str(), "16,-16");
+    // The display mode, read by the settings before the GPU service existed, is written by that service's
+    // group with its own default, so that the next start knows it.
+    EXPECT_EQ(ini.getSection("Direct3D").findValue("HighDpiMode").text.str(), "1");
 }
 
 // The GPU service's "Direct3D" group: the values of the user's mobrix2.ini are what the running program

@@ -846,6 +846,40 @@ TEST_F(ProgramLifecycleTest, UserSettingsFilesOverrideOnlyTheirKeysAndTheFirstEx
     EXPECT_EQ(edit.findValue("ProjectAudioRate").text.str(), "44100");
     EXPECT_EQ(edit.findValue("TempoBeatPerMinute").text.str(), "120.000000");
     EXPECT_EQ(edit.findValue("GridX").text.str(), "16,-16");
+    // The display mode, read by the settings before the GPU service existed, is written by that service's
+    // group with its own default, so that the next start knows it.
+    EXPECT_EQ(ini.getSection("Direct3D").findValue("HighDpiMode").text.str(), "1");
+}
+
+// A hand-edited mobrix2.ini with comments, a line that is no setting and a key given twice: the start goes
+// on with the first value and a warning for each of the two lines, and the exit writes the settings back
+// without the comments and the bad line.
+TEST_F(ProgramLifecycleTest, AHandEditedSettingsFileKeepsItsFirstValueAndIsWrittenBackClean) {
+    dir.write("data/mobrix2.ini",
+              "; my settings\r\n\r\n[Edit]\r\nProjectWidth=1280\r\nnot a setting\r\nProjectWidth=640\r\n"
+              "[Mine]\r\nkept = as typed\r\n");
+    const std::string file = (dir.path() / "data" / "mobrix2.ini").string();
+    std::int32_t width = 0;
+    Probe::begin = [&] {
+        width = System::Singleton<Setting::SettingService>::instance()->projectWidth;
+        Platform::Ui::postQuitMessage(0);
+    };
+    ::Test::LogCapture log;
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(width, 1280);
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.ofType("WARN"))
+        if (entry.place == "System::IniFile::loadFile") warnings.push_back(entry.message);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"ini file line illegal format. file=%AppData%/mobrix2.ini(line 5)",
+                                                  "ini file parameter duplicate key? file=" + file +
+                                                      "(line 6) section=Edit key=ProjectWidth"}));
+
+    const std::string text = ::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini");
+    EXPECT_EQ(text.find(';'), std::string::npos) << text;
+    EXPECT_EQ(text.find("not a setting"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Mine]\r\nkept = as typed\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ProjectWidth=1280\r\n"), std::string::npos) << text;
 }
 
 // The GPU service's "Direct3D" group: the values of the user's mobrix2.ini are what the running program

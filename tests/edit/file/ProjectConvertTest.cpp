@@ -174,6 +174,17 @@ TEST_F(ProjectConvertTest, ChainedObjectsJoinWhenTheyMeetOnOneLayer) {
     EXPECT_EQ(current().length, 89);
 }
 
+// An object that fails between two chained ones is dropped alone: the chain goes on from the object
+// before it, and an object merged into that one leaves it the one the next chained object joins.
+TEST_F(ProjectConvertTest, AChainGoesOnPastAnObjectThatFailed) {
+    ASSERT_TRUE(import("chain2.txo",
+                       std::string(kSettings) + shapeObject(0, 1, 1, 30) + "[1]\r\nlayer=2\r\nstart=1\r\nend=9\r\n" +
+                           shapeObject(2, 1, 31, 60, "chain=1\r\n") + shapeObject(3, 1, 61, 90, "chain=1\r\n")));
+    const std::vector<std::wstring> effects = {L"図形", L"標準描画"};
+    EXPECT_EQ(placed(current()), (std::vector<Placed>{{0, 0, 89, {30, 60}, effects}}));
+    EXPECT_EQ(posted, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+}
+
 TEST_F(ProjectConvertTest, GroupNumbersMakeOneNewGroupEach) {
     std::string text = kSettings;
     const int groupOf[] = {2, 5, 2, 0, 2};

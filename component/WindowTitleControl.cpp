@@ -106,6 +106,12 @@ void WindowTitleControl::setTitle(const std::wstring& text) {
     procPaint();
 }
 
+void WindowTitleControl::setLiteralTitle(const std::wstring& text) {
+    if (!brushSet) return;
+    showTitle(text, brushSet->Text);
+    procPaint();
+}
+
 std::int32_t WindowTitleControl::nextButtonSlot() {
     const auto n = static_cast<std::int32_t>(++buttonCount_);
     const std::int32_t h = fullRect.height;

@@ -37,6 +37,9 @@ public:
     void updateTitle();
     // A text of the owner in place of the title, in the normal text colour.
     void setTitle(const std::wstring& text);
+    // A name the user gave (a scene's, say), shown as it stands in every language: the menu table
+    // translates the program's own labels only.
+    void setLiteralTitle(const std::wstring& text);
 
     // Buttons at the right edge, the first one added leftmost of them. The caller sets the click action.
     Control::BitmapButtonControl* addBitmapButton(Control::Bitmap* bitmap);

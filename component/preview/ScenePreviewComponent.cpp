@@ -91,12 +91,12 @@ ScenePreviewComponent::ScenePreviewComponent()
     }
     registerListeners();
     if (Edit::EditService* edit = editService()) setScene(edit->project.previewSceneId);
-    if (scene_) title.setTitle(scene_->name);
+    if (scene_) title.setLiteralTitle(scene_->name);
     // A language switch retitles the bar (the scene's name stays), gives the player bar's tips the new
     // language and lays the panel out again.
     if (auto* translate = System::Singleton<Translate::TranslateService>::instance())
         translate->addRebuildStep(this, [this] {
-            if (scene_) title.setTitle(scene_->name);
+            if (scene_) title.setLiteralTitle(scene_->name);
             navigator.translateTexts();
             procMove();
         });
@@ -207,7 +207,7 @@ void ScenePreviewComponent::updateScene() {
         if (Render::MoviePlayer* p = moviePlayer) p->stop(false);
     setScene(edit->project.previewSceneId);
     if (!scene_) return;
-    title.setTitle(scene_->name);
+    title.setLiteralTitle(scene_->name);
     title.procPaint();
     requestRenderFrame(scene_->previewFrame);
     linked_.clear();
@@ -254,11 +254,13 @@ void ScenePreviewComponent::showSceneMenu() {
     Window::PopupMenu menu;
     for (const std::shared_ptr<Edit::Scene>& entry : edit->project.getSceneList()) {
         const std::uint32_t id = entry->id;
-        const Window::BaseMenu::Item item =
-            menu.setRadioCheck(menu.insertItem(Window::BaseMenu::literalText(entry->name), [this, id] {
-                setScene(id);
-                updateScene();
-            }));
+        const std::wstring label = Window::BaseMenu::literalText(entry->name);
+        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertItem(label, [this, id] {
+            setScene(id);
+            updateScene();
+        }));
+        // The scene's name as the user gave it: the menu table translates the program's own labels only.
+        if (Window::MenuEntry* shown = item.menu ? item.menu->findItem(item.id) : nullptr) shown->text = label;
         Window::BaseMenu::checkItem(item, entry == scene_);
     }
     menu.show();

@@ -1146,6 +1146,37 @@ TEST_F(ScenePreviewTest, ALanguageChosenWhileRunningReachesBothBarsTips) {
     });
 }
 
+// The title shows the previewed scene's name as the user gave it: under a language whose menu table holds
+// the same text, neither the bar nor the scene chooser renames the scene.
+TEST_F(ScenePreviewTest, UnderALanguageTheTitleKeepsTheScenesOwnName) {
+    runWithPreview([this] {
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(writeFile("Names.mbl2", "[Menu]\n編集=Edit\n"));
+        (void)errorBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        scene().name = L"編集";
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        ASSERT_NE(events, nullptr);
+        events->callListeners(events->changeSceneHandlers, 0);
+        settle();
+        EXPECT_EQ(panel->title.titleText.text, L"編集");
+        std::vector<std::wstring> labels;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) labels.push_back(entry.text);
+            return 0;
+        });
+        clickTitleBar(*panel, mainWindow);
+        Window::PopupMenu::setTracker({});
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), L"編集");
+        translate->language = L"";
+        translate->applyLanguage();
+    });
+}
+
 // A style.conf whose player bar is 0 high and whose meter is 0 wide leaves both controls no room: the
 // picture takes the window below its title, and a click on it is the picture's own (it plays).
 class ScenePreviewZeroStyleTest : public ScenePreviewTest {

@@ -595,12 +595,21 @@ TEST_F(PreviewEditTest, DroppedLanguageInstallablesAndProjectsReachTheirServices
     runWithPreview([this] {
         Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
         ASSERT_NE(translate, nullptr);
-        const std::wstring language = writeFile("Dropped.mbl2", "[Menu]\nファイル=File\n");
+        // A name with two dots names the language up to the first one; the box that says so is already in
+        // the new language and holds the editor's windows while it is open.
+        const std::wstring language =
+            writeFile("Dropped.v2.mbl2", "[Menu]\nファイル=File\n[Message]\n言語ファイルを設定しました=Language set\n");
         EXPECT_TRUE(drop({language}));
         EXPECT_EQ(static_cast<std::wstring>(translate->language), L"Dropped");
         EXPECT_TRUE(Translate::translationActive);
         EXPECT_STREQ(translate->translateMenu(L"ファイル"), L"File");
-        (void)errorBoxes();  // the "language set" box
+        const auto boxes = Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"Language set");
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2");
+        EXPECT_EQ(boxes[0].request.icon, Platform::Ui::MessageBoxIcon::Information);
+        EXPECT_EQ(boxes[0].request.owner, mainWindow);
+        EXPECT_FALSE(boxes[0].ownerEnabled);
         translate->language = L"";
         translate->applyLanguage();
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "InstallFolder.h"
@@ -226,6 +228,66 @@ TEST_F(LoggerTest, TrimmingKeepsTheLastLogFilesInNameOrderAndTheRunningOne) {
         const std::vector<fs::path> files = logFiles();
         EXPECT_EQ(std::set<fs::path>(files.begin(), files.end()), expected) << "MaxFileNum " << c.maxFileNum;
     }
+}
+
+// A second instance running with the same log folder: its trimming deletes old files but never the file
+// that the first instance still writes, even with MaxFileNum 0.
+TEST_F(LoggerTest, TrimmingLeavesTheLogFileOfAnotherRunningInstance) {
+    setKey("MaxFileNum", "0");
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        int code = 0;
+        {
+            Logger log;
+            System::Log::error("Place", "first instance");
+            const std::string path = System::wideToUtf8(log.filePath());
+            if (path.empty() || write(toParent[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+                code = 2;
+            ::close(toParent[1]);
+            char done = 0;
+            if (read(toChild[0], &done, 1) != 1) code = 3;
+            System::Log::error("Place", "first instance goes on");
+        }
+        _exit(code);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    std::string childPath;
+    char buffer[512];
+    for (ssize_t got; (got = read(toParent[0], buffer, sizeof buffer)) > 0;) childPath.append(buffer, got);
+    ::close(toParent[0]);
+    ASSERT_FALSE(childPath.empty());
+    ASSERT_TRUE(fs::exists(childPath));
+
+    folder.writeUser("Log/mobrix2_2000-01-01_00-00-00-000.log", "old\n");
+    // Time-stamped names are in milliseconds: a later one is the second instance's own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Logger& log = create();
+    System::Log::error("Place", "second instance");
+    const bool childFileKept = fs::exists(childPath);
+    const bool oldFileKept =
+        fs::exists(::Test::InstallFolder::folder(L"%Log%") / "mobrix2_2000-01-01_00-00-00-000.log");
+    const bool ownFileKept = fs::exists(System::wideToUtf8(log.filePath()));
+
+    ASSERT_EQ(write(toChild[1], "x", 1), 1);
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(childFileKept);
+    EXPECT_FALSE(oldFileKept);
+    EXPECT_TRUE(ownFileKept);
+    const std::string childText = ::Test::TempDir::read(childPath);
+    EXPECT_NE(childText.find("first instance\n"), std::string::npos) << childText;
+    EXPECT_NE(childText.find("first instance goes on\n"), std::string::npos) << childText;
 }
 
 TEST_F(LoggerTest, FailingLogFileDropsItsOwnErrorLinesAndIsTriedAgain) {

@@ -1760,6 +1760,40 @@ TEST_F(SettingWindowTest, ASceneChosenWithSeveralObjectsSelectedChangesTheFocuse
     });
 }
 
+// A scene chosen from the menu gives the object the scene's length: a 30 fps scene whose last frame is 299
+// fits a 30 fps object to 300 frames at 100 %, and undo gives the object its old length and no scene.
+TEST_F(SettingWindowTest, ASceneChosenFromTheMenuFitsTheObjectToTheScenesLength) {
+    runWithWindow([this] {
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifySceneChanged = 1;
+            const std::shared_ptr<Edit::Scene> shown = edit->project.findOrCreateScene(1);
+            shown->name = L"十秒";
+            shown->createEmptyObject(0, 100, 299);
+            shown->updateLayerLanes();
+        }
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        const std::int32_t before = object->end - object->start + 1;
+        ASSERT_NE(before, 300);
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            return entryId(menu.model(), L"十秒");
+        });
+        auto* chooser = row<Component::EffectItemSceneControl>();
+        ASSERT_NE(chooser, nullptr);
+        scrollIntoView(*chooser);
+        clickAt(centreX(chooser->nameButton), centreY(chooser->nameButton));
+        send(Message::MouseMove, 1, 1);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 1);
+        EXPECT_EQ(object->end - object->start + 1, 300);
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemScene>(*object, L"シーン").value, 0);
+        EXPECT_EQ(object->end - object->start + 1, before);
+    });
+}
+
 TEST_F(SettingWindowTest, TheSceneChooserNamesItsSceneAndWithNoOtherSceneTipsInsteadOfAMenu) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);

@@ -34,6 +34,29 @@ TEST_P(ScriptOptionApiTest, BlendNamesAndNumbersReachTheDrawnObject) {
     }
 }
 
+// A blend number past either end of the modes draws as the mode at that end. The last mode adds alpha too,
+// which only drawing into an image shows: a half-transparent object drawn twice into the temporary buffer
+// is opaque with it and three quarters opaque with normal drawing.
+TEST_P(ScriptOptionApiTest, BlendNumbersOutsideTheModesDrawAsTheNearestEnd) {
+    const Lines lines =
+        run("for _, mode in ipairs({0, 30, 45, 1e12, -1, -1e12}) do\n"
+            "  obj.setoption('drawtarget', 'tmp', 4, 4)\n"
+            "  obj.setoption('blend', 0)\n"
+            "  obj.draw(0, 0, 0, 1, 0.5)\n"
+            "  obj.setoption('blend', mode)\n"
+            "  obj.draw(0, 0, 0, 1, 0.5)\n"
+            "  obj.setoption('drawtarget', 'frm')\n"
+            "  obj.setoption('blend', 0)\n"
+            "  obj.copybuffer('cache:keep', 'obj')\n"
+            "  obj.copybuffer('obj', 'tmp')\n"
+            "  local _, a = obj.getpixel(1, 1)\n"
+            "  print(string.format('%.2f', a))\n"
+            "  obj.copybuffer('obj', 'cache:keep')\n"
+            "end\n");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(lines, (Lines{"0.75", "1.00", "1.00", "1.00", "0.75", "0.75"}));
+}
+
 // Both outputs keep the mode a script set while their own 合成モード is 通常; any other choice there wins.
 TEST_P(ScriptOptionApiTest, AnOutputsOwnBlendModeReplacesTheScriptsUnlessNormal) {
     for (const wchar_t* output : {L"標準描画", L"基本出力"}) {

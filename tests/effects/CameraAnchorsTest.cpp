@@ -389,4 +389,22 @@ TEST_F(CameraAnchorsTest, TheGuideAxesCrossAtTheFocusedObjectOrItsComposite) {
     }
 }
 
+// In free view the real camera's position is offered like an object's, so it can be dragged while the
+// scene is seen from the free camera; in the camera's own view it is not.
+TEST_F(CameraAnchorsTest, FreeViewOffersTheRealCamerasPositionAsAnObjectPoint) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    const auto objectPoints = [&] {
+        std::size_t count = 0;
+        for (const auto& item : previewAnchors())
+            count += item.kind == Anchor::AnchorKind::kObjectPoint && item.effect == camera->effects[0];
+        return count;
+    };
+    EXPECT_EQ(objectPoints(), 0u);
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    // Seen from above and behind, away from the real camera's own eye.
+    ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "0,-2000,-2000,0,0,0"));
+    EXPECT_EQ(objectPoints(), 1u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // target, the drag that orbits, pans and dollies the camera or the free-view camera, the rule that says
 // which parameter points a drag may change, and the not-allowed answer when it may not.
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -405,6 +406,20 @@ TEST_F(CameraAnchorsTest, FreeViewOffersTheRealCamerasPositionAsAnObjectPoint) {
     // Seen from above and behind, away from the real camera's own eye.
     ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "0,-2000,-2000,0,0,0"));
     EXPECT_EQ(objectPoints(), 1u);
+
+    // Dragging that point moves the real camera; the free camera stays where it is.
+    const auto items = previewAnchors();
+    const auto point = std::find_if(items.begin(), items.end(), [&](const Anchor::AnchorItem& item) {
+        return item.kind == Anchor::AnchorKind::kObjectPoint && item.effect == camera->effects[0];
+    });
+    ASSERT_NE(point, items.end());
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    Anchor::AnchorEvent drag = Anchor::AnchorEvent::fromItem(nullptr, *point, Anchor::AnchorEvent::kDrag);
+    drag.stepX = drag.totalX = 20;
+    const Effect::CameraParameters freeBefore = CameraControl::readFreeView(scene());
+    ASSERT_TRUE(control.anchorEvent(drag));
+    EXPECT_GT(control.x.pointValue(0), 1) << "the real camera moved right";
+    EXPECT_FLOAT_EQ(CameraControl::readFreeView(scene()).eye.x, freeBefore.eye.x);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // target, the drag that orbits, pans and dollies the camera or the free-view camera, the rule that says
 // which parameter points a drag may change, and the not-allowed answer when it may not.
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -387,6 +388,38 @@ TEST_F(CameraAnchorsTest, TheGuideAxesCrossAtTheFocusedObjectOrItsComposite) {
         EXPECT_FLOAT_EQ(target.x, c.x);
         EXPECT_FLOAT_EQ(target.y, 0);
     }
+}
+
+// In free view the real camera's position is offered like an object's, so it can be dragged while the
+// scene is seen from the free camera; in the camera's own view it is not.
+TEST_F(CameraAnchorsTest, FreeViewOffersTheRealCamerasPositionAsAnObjectPoint) {
+    auto camera = addCamera();
+    addObject(1, columns());
+    const auto objectPoints = [&] {
+        std::size_t count = 0;
+        for (const auto& item : previewAnchors())
+            count += item.kind == Anchor::AnchorKind::kObjectPoint && item.effect == camera->effects[0];
+        return count;
+    };
+    EXPECT_EQ(objectPoints(), 0u);
+    Edit::ViewOptions::instance().cameraFreeView = 1;
+    // Seen from above and behind, away from the real camera's own eye.
+    ASSERT_TRUE(Edit::SceneIniSection::parseCameraState(scene().camera, "0,-2000,-2000,0,0,0"));
+    EXPECT_EQ(objectPoints(), 1u);
+
+    // Dragging that point moves the real camera; the free camera stays where it is.
+    const auto items = previewAnchors();
+    const auto point = std::find_if(items.begin(), items.end(), [&](const Anchor::AnchorItem& item) {
+        return item.kind == Anchor::AnchorKind::kObjectPoint && item.effect == camera->effects[0];
+    });
+    ASSERT_NE(point, items.end());
+    auto& control = dynamic_cast<CameraControl&>(*camera->effects[0]);
+    Anchor::AnchorEvent drag = Anchor::AnchorEvent::fromItem(nullptr, *point, Anchor::AnchorEvent::kDrag);
+    drag.stepX = drag.totalX = 20;
+    const Effect::CameraParameters freeBefore = CameraControl::readFreeView(scene());
+    ASSERT_TRUE(control.anchorEvent(drag));
+    EXPECT_GT(control.x.pointValue(0), 1) << "the real camera moved right";
+    EXPECT_FLOAT_EQ(CameraControl::readFreeView(scene()).eye.x, freeBefore.eye.x);
 }
 
 }  // namespace

@@ -805,6 +805,8 @@ void ScriptEffect::runScript(const std::string& text, std::unique_ptr<Media::Res
     static const Plugin::ScriptSourceRecord kNoSource;
     std::shared_ptr<Plugin::ScriptPlugin> plugin = resource ? resource->plugin : nullptr;
     if (!plugin) plugin = Plugin::ScriptPlugin::find(nullptr);
+    if (!plugin)
+        throw System::Exception::fromMessage("Effect::ScriptEffect::runScript", "not found script plugin.", nullptr);
     const Plugin::ScriptSourceRecord& source = resource ? *resource : kNoSource;
     std::unique_ptr<Plugin::ScriptPluginInstance> run =
         plugin->createEffectInstance(source, this, &section, restricted);

@@ -142,6 +142,13 @@ TEST_F(DefaultFiles, HandEditedFilesAreReadLeniently) {
     EXPECT_TRUE(define(L"動画").defaultLoaded);
     EXPECT_EQ(prototype(L"動画").value.pointValue(0), 12);
     EXPECT_EQ(define(L"動画").getOutputEffect(), &define(L"映像再生"));
+
+    // Saving the defaults from the program mends it: the next use reads the file just written.
+    auto video = instance(L"動画");
+    video->value.setValue(33, 0);
+    define(L"動画").saveDefaultFile(*video, instance(L"基本出力").get());
+    EXPECT_EQ(define(L"動画").getOutputEffect(), &define(L"基本出力"));
+    EXPECT_EQ(prototype(L"動画").value.pointValue(0), 33);
 }
 
 TEST_F(DefaultFiles, AFileWithABadFoldedFlagGivesNoneOfItsValues) {

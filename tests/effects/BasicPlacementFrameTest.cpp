@@ -103,8 +103,9 @@ TEST_F(BasicPlacementFrameTest, AnchorsStandWhereTheMovedObjectIsDrawn) {
     }
 }
 
-// A transparency that a script moves to no number or infinity draws as 0 and as the item's ends do:
-// minus infinity made the object's alpha infinite and its pixels in the frame no number.
+// A transparency that a script moves to no number, to infinity or past either end of its item draws as 0
+// and as the item's ends do: minus infinity made the object's alpha infinite and its pixels in the frame
+// no number, and the filter's 150 gave a negative alpha that subtracted the object from what it covers.
 TEST_F(BasicPlacementFrameTest, TransparencyMovedToNoNumberOrInfinityDrawsAsTheItemsEnds) {
     struct Where {
         const char* name;
@@ -116,7 +117,7 @@ TEST_F(BasicPlacementFrameTest, TransparencyMovedToNoNumberOrInfinityDrawsAsTheI
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double moved, sound;
-    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 0}, {-inf, 0}, {inf, 100}};
+    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 0}, {-inf, 0}, {inf, 100}, {150, 100}, {-50, 0}};
     for (const Where& where : wheres) {
         SCOPED_TRACE(where.name);
         for (const auto& c : cases) {

@@ -36,6 +36,18 @@ TEST_P(ScriptEffectApiTest, ANamedFilterAppliesWithItsParameters) {
                 {0.5f + background[0] * 0.5f, background[1] * 0.5f, background[2] * 0.5f, 1}, "half alpha");
 }
 
+// A transparency a script gives past either end of the item clears the object or leaves it opaque: never
+// a weight below zero that subtracts the object's colours from what it covers, nor one above one.
+TEST_P(ScriptEffectApiTest, ATransparencyPastItsEndClearsTheObject) {
+    EXPECT_EQ(run("obj.effect('透明度', '透明度', 150)\n"), Lines{});
+    expectPixel(pixelOf(lastFrame, 31, 17), {background[0], background[1], background[2], 1}, "only the background");
+}
+
+TEST_P(ScriptEffectApiTest, ATransparencyBelowItsStartLeavesTheObjectOpaque) {
+    EXPECT_EQ(run("obj.effect('透明度', '透明度', -50)\n"), Lines{});
+    expectPixel(pixelOf(lastFrame, 31, 17), {1, 0, 0, 1}, "the object as it is");
+}
+
 TEST_P(ScriptEffectApiTest, MultiObjectCallsItsFunctionPerCopy) {
     const Lines lines =
         run("obj.multiobject(3, function() print(obj.index, obj.num) obj.ox = obj.index * 6 - 6 end)\n"

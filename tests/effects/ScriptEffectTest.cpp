@@ -20,7 +20,10 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effects/ScriptEffectKinds.h"
+#include "effects/ScriptPlugin.h"
+#include "media/ResourceBuffer.h"
 #include "platform/ui/TestHooks.h"
+#include "render/RenderSection.h"
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -65,6 +68,23 @@ protected:
     std::optional<System::Singleton<Plugin::ScriptService>> scripts;
     ::Test::TempDir dir;
 };
+
+// With no script engine usable a script effect's run fails with a warning, and the frame goes on without
+// its image: the run never reaches into an engine that is not there.
+TEST_F(ScriptEffectTest, ARunWithNoUsableEngineIsAWarning) {
+    Plugin::ScriptPlugin::setFinder([](const char*) { return std::shared_ptr<Plugin::ScriptPlugin>(); });
+    Effect::ScriptInput input(L"Test");
+    input.createCommonResource();
+    Render::RenderSection section;
+    std::unique_ptr<Media::ResourceBuffer> out;
+    ::Test::LogCapture log;
+    input.inputVideo(out, section);
+    EXPECT_EQ(out, nullptr);
+    const auto warnings = log.ofType("WARN");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].message.find("script exception: not found script plugin."), std::string::npos)
+        << warnings[0].message;
+}
 
 TEST_F(ScriptEffectTest, FilesAreCutIntoScripts) {
     struct Case {

@@ -122,10 +122,9 @@ void EditComponent::showSceneMenu() {
     Window::PopupMenu menu;
     for (const std::shared_ptr<Edit::Scene>& scene : edit->project.getSceneList()) {
         const std::uint32_t id = scene->id;
-        const Window::BaseMenu::Item item =
-            menu.setRadioCheck(menu.insertItem(Window::BaseMenu::literalText(scene->name), [id] {
-                if (Edit::ProjectCommands* commands = projectCommands()) commands->scenes.setCurrentScene(id);
-            }));
+        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertLiteralItem(scene->name, [id] {
+            if (Edit::ProjectCommands* commands = projectCommands()) commands->scenes.setCurrentScene(id);
+        }));
         Window::BaseMenu::checkItem(item, id == edit->project.displaySceneId);
     }
     menu.show();

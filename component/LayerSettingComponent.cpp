@@ -184,7 +184,7 @@ void LayerSettingComponent::refresh(bool force) {
     }
     const Edit::Layer shown = targetLayer_ ? *targetLayer_ : Edit::Layer();
     lockButton->isChecked = shown.lock != 0;
-    title.setTitle(edit->getLayerName(targetIndex_));
+    title.setLiteralTitle(edit->getLayerName(targetIndex_));
     sliders[kX]->setValue(shown.x);
     sliders[kY]->setValue(shown.y);
     sliders[kVolume]->setValue(shown.volume);

@@ -49,7 +49,7 @@ void appendDefines(Window::BaseMenu& menu, const std::vector<Define*>& list, Bin
     for (Define* define : list) {
         if (define->isHidden()) continue;
         Window::BaseMenu& target = insertMenuDefineItem(getMenuDefineLabel(*define), menu, cache);
-        const Window::BaseMenu::Item item = target.insertItem(getMenuDefineText(*define), bind(define));
+        const Window::BaseMenu::Item item = insertMenuDefineEntry(target, *define, bind(define));
         if (isCurrent(*define)) markCurrent(menu, target, item);
     }
 }
@@ -85,10 +85,8 @@ void appendSwitchList(Window::BaseMenu& menu, const std::vector<Effect::EffectMe
                       Effect::EffectBase* current, Effect::EffectBase* reference, bool replace) {
     for (Effect::EffectMenuDefine* define : list) {
         if (define->isHidden() || define->label.value() != group) continue;
-        const Window::BaseMenu::Item item =
-            menu.setRadioCheck(menu.insertItem(getMenuDefineText(*define), [define, object, reference, replace] {
-                define->addToObject(object, reference, replace);
-            }));
+        const Window::BaseMenu::Item item = menu.setRadioCheck(insertMenuDefineEntry(
+            menu, *define, [define, object, reference, replace] { define->addToObject(object, reference, replace); }));
         Window::BaseMenu::checkItem(item, current && define->isDefineOf(*current));
     }
 }
@@ -99,11 +97,30 @@ const wchar_t* getMenuDefineLabel(const MenuDefineBase& define) { return transla
 
 const wchar_t* getMenuDefineLabel(const Media::FontDefine& define) { return translateLabel(define.label.value()); }
 
+namespace {
+
+bool isNamedByTheUser(const MenuDefineBase& define) {
+    return dynamic_cast<const Effect::AliasDefine*>(&define) ||
+           dynamic_cast<const Effect::PresetColorDefine*>(&define) ||
+           dynamic_cast<const Effect::MovementParamsDefine*>(&define);
+}
+
+}  // namespace
+
 std::wstring getMenuDefineText(const MenuDefineBase& define) {
-    if (dynamic_cast<const Effect::AliasDefine*>(&define) || dynamic_cast<const Effect::PresetColorDefine*>(&define) ||
-        dynamic_cast<const Effect::MovementParamsDefine*>(&define))
-        return Window::BaseMenu::literalText(define.getDisplayName());
+    if (isNamedByTheUser(define)) return Window::BaseMenu::literalText(define.getDisplayName());
     return define.getDisplayName();
+}
+
+Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const MenuDefineBase& define,
+                                             Window::BaseMenu::Command command) {
+    if (isNamedByTheUser(define)) return menu.insertLiteralItem(define.getDisplayName(), std::move(command));
+    return menu.insertItem(define.getDisplayName(), std::move(command));
+}
+
+Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const Media::FontDefine& define,
+                                             Window::BaseMenu::Command command) {
+    return menu.insertItem(getMenuDefineText(define), std::move(command));
 }
 
 std::wstring getMenuDefineText(const Media::FontDefine& define) { return define.getDisplayName(); }

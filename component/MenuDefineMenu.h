@@ -56,6 +56,12 @@ const wchar_t* getMenuDefineLabel(const Media::FontDefine& define);
 // The item text: the display name, where the user named the entry (an alias, a preset colour, a parameter
 // preset) as typed, so that an "&" in it shows rather than marking a mnemonic.
 std::wstring getMenuDefineText(const MenuDefineBase& define);
+// An item of the entry under its text: a name the user gave (an alias, a preset) as it stands in every
+// language, a registered name through the menu's translation.
+Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const MenuDefineBase& define,
+                                             Window::BaseMenu::Command command);
+Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const Media::FontDefine& define,
+                                             Window::BaseMenu::Command command);
 std::wstring getMenuDefineText(const Media::FontDefine& define);
 
 // The menu for an entry of the path: menu itself for an empty path, else the deepest sub-menu, made on

@@ -540,12 +540,11 @@ void EffectColorPaletteControl::selectPalette() {
         if (!entry.define || !entry.define->palette) continue;
         const std::wstring key = entry.define->palette->name;
         Window::BaseMenu& into = Menu::insertMenuDefineItem(entry.label.c_str(), menu, labels);
-        const Window::BaseMenu::Item item =
-            into.setRadioCheck(into.insertItem(Window::BaseMenu::literalText(entry.name), [this, key] {
-                System::Log::info("Component::EffectColorPaletteControl::selectPalette", L"change palette : %s", key);
-                setCurrentPalette(key);
-                procPaint();
-            }));
+        const Window::BaseMenu::Item item = into.setRadioCheck(into.insertLiteralItem(entry.name, [this, key] {
+            System::Log::info("Component::EffectColorPaletteControl::selectPalette", L"change palette : %s", key);
+            setCurrentPalette(key);
+            procPaint();
+        }));
         if (key == std::wstring(owner->selectPalette)) Menu::markMenuDefineItem(menu, into, item);
     }
     menu.insertSeparator();

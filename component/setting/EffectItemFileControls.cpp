@@ -92,9 +92,8 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
         });
         for (const std::shared_ptr<Edit::Scene>& scene : others) {
             const auto id = static_cast<std::int32_t>(scene->id);
-            Window::BaseMenu::checkItem(
-                scenes.insertItem(Window::BaseMenu::literalText(scene->name), [choose, id] { choose(id); }),
-                id == chosen);
+            Window::BaseMenu::checkItem(scenes.insertLiteralItem(scene->name, [choose, id] { choose(id); }),
+                                        id == chosen);
             any = true;
         }
     }

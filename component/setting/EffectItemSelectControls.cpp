@@ -328,8 +328,7 @@ void EffectItemSceneControl::showSceneMenu() {
     Window::PopupMenu menu;
     for (const std::shared_ptr<Edit::Scene>& scene : scenes) {
         const auto id = static_cast<std::int32_t>(scene->id);
-        Window::BaseMenu::Item entry =
-            menu.insertItem(Window::BaseMenu::literalText(scene->name), [this, id] { setScene(id); });
+        Window::BaseMenu::Item entry = menu.insertLiteralItem(scene->name, [this, id] { setScene(id); });
         Window::BaseMenu::checkItem(entry, id == item->value);
     }
     menu.show();

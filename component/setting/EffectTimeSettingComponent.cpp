@@ -616,7 +616,7 @@ void EffectTimeSettingComponent::showPresetMenu() {
             if (preset->isHidden()) continue;
             Window::BaseMenu& into = Menu::insertMenuDefineItem(Menu::getMenuDefineLabel(*preset), menu, cache);
             const std::vector<double> values = preset->values;
-            into.insertItem(Menu::getMenuDefineText(*preset), [this, values] { curve.setControlValues(values); });
+            Menu::insertMenuDefineEntry(into, *preset, [this, values] { curve.setControlValues(values); });
         }
     menu.insertSeparator();
     menu.insertItem(L"現在の設定でプリセットを作成", [this] { createPreset(); });

@@ -38,6 +38,7 @@
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
@@ -815,6 +816,37 @@ TEST_F(ColorWindowInputTest, AStaleSelectedPaletteFallsBackToThePaletteReadFirst
 }  // namespace
 
 namespace {
+
+// The switch button's menu lists a palette by the name the user gave it, also under a language whose menu
+// table holds the same text.
+TEST_F(ColorWindowInputTest, UnderALanguageThePaletteMenuKeepsThePalettesOwnNames) {
+    const std::filesystem::path folder = dir.path() / "data" / "Default";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "\xE7\xB7\xA8\xE9\x9B\x86.palette", std::ios::binary) << "0=ffffff\r\n";
+    runWithWindow([&] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Ui::processPendingMessages();
+        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        auto& w = showColorWindow();
+        ASSERT_FALSE(w.title.bitmapButtons.empty());
+        const Window::WindowControl& button = *w.title.bitmapButtons.front();
+        Ui::MenuItems shown;
+        Ui::Testing::scriptPopupMenuChoice([&](const Ui::MenuItems& items) {
+            shown = items;
+            return 0u;
+        });
+        leftClick(centreX(button), centreY(button));
+        Ui::processPendingMessages();
+        translate->language = L"";
+        translate->applyLanguage();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().text, L"編集");
+    });
+}
 
 // The title bar's switch button opens the palette menu; a labelled palette chosen there fills the grid, whose
 // hover information names it with its label, and the choice is what the settings file keeps.

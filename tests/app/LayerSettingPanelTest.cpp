@@ -862,6 +862,28 @@ TEST_F(LayerSettingPanelTest, APanelBuiltWithALanguageShowsItsLabelsAndLayerName
     });
 }
 
+// A layer's own name stands in the title as the user gave it under a language whose menu table holds the
+// same text.
+TEST_F(LayerSettingPanelTest, UnderALanguageTheTitleKeepsTheLayersOwnName) {
+    runWithPanel([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Platform::Ui::processPendingMessages();
+        (void)Platform::Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.notifyLayerUpdated = 1;
+            section.scene->getLayerLane(0).layer->name = L"編集";
+        }
+        EXPECT_EQ(panel->title.titleText.text, L"編集");
+        translate->language = L"";
+        translate->applyLanguage();
+    });
+}
+
 // A panel built anew replaces its old records: it is in each of its lists once, after the panels that
 // stayed, and a layer event raised afterwards reaches the new panel.
 TEST_F(LayerSettingPanelTest, APanelBuiltAnewIsRegisteredOnceInEachListAfterThoseThatStayed) {

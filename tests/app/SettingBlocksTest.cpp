@@ -1656,6 +1656,39 @@ TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHo
     });
 }
 
+// The scene row's menu lists the other scenes by their own names, also under a language whose menu table
+// holds the same text.
+TEST_F(SettingBlocksTest, UnderALanguageTheSceneRowsMenuKeepsTheScenesOwnNames) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Platform::Ui::processPendingMessages();
+        (void)Platform::Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
+        ASSERT_TRUE(other);
+        other->name = L"編集";
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(L"シーン", 0, 0);
+        ASSERT_TRUE(object);
+        edit->setFocusObject(object);
+        auto* sceneRow = row<Component::EffectItemSceneControl>(L"シーン");
+        ASSERT_NE(sceneRow, nullptr);
+        scrollIntoView(*sceneRow);
+        std::vector<std::wstring> labels;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) labels.push_back(entry.text);
+            return 0;
+        });
+        clickAt(centreX(sceneRow->nameButton), centreY(sceneRow->nameButton));
+        Window::PopupMenu::setTracker({});
+        translate->language = L"";
+        translate->applyLanguage();
+        EXPECT_EQ(labels, std::vector<std::wstring>{L"編集"});
+    });
+}
+
 TEST_F(SettingBlocksTest, AScriptFiltersFileAndFolderRowsShowTheirWholePathsOnHover) {
     {
         std::ofstream script(dir.path() / "script.anm2", std::ios::binary);

@@ -388,6 +388,40 @@ TEST_F(SettingSourceRowsTest, TheSourceRowsTextsComeFromTheLoadedLanguage) {
     });
 }
 
+// The media row's source menu lists the scenes by their own names, also under a language whose menu table
+// holds the same text.
+TEST_F(SettingSourceRowsTest, UnderALanguageTheSourceMenuKeepsTheScenesOwnNames) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Ui::processPendingMessages();
+        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        addScene(1, L"編集");
+        (void)makeSelected(1, L"図形", L"画像合成");
+        std::vector<std::wstring> scenes;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.subMenu)
+                    for (const Window::MenuEntry& scene : entry.subMenu->entries) scenes.push_back(scene.text);
+            return 0;
+        });
+        const EffectItemMediaFileControl* row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemMediaFileControl>();
+        ASSERT_NE(row, nullptr);
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        translate->language = L"";
+        translate->applyLanguage();
+        EXPECT_EQ(scenes, std::vector<std::wstring>{L"編集"});
+    });
+}
+
 // The clear box of a media row comes up under the pointer only while there is something to clear, and
 // the field covers it again when the pointer leaves: what the window shows after the field's own repaint
 // holds no stale box.

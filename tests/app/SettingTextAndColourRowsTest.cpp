@@ -42,6 +42,7 @@
 #include "system/Format.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/IconShape.h"
 #include "window/ToolTips.h"
@@ -154,6 +155,40 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
         EXPECT_EQ(pixel(cell.left, cell.top + cell.height / 2), 0x333333u);
         EXPECT_EQ(pixel(cell.left + 1, cell.top + cell.height / 2), 0xff8000u);
         EXPECT_EQ(pixel(cell.left + cell.width / 2, cell.top + cell.height / 2), 0xff8000u);
+    });
+}
+
+// The colour row's preset menu lists a preset colour by the name the user gave it, also under a language whose
+// menu table holds the same text.
+TEST_F(SettingTextAndColourRowsTest, UnderALanguageThePresetMenuKeepsThePresetsOwnNames) {
+    runWithWindow([this] {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Ui::processPendingMessages();
+        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        auto& presets = Effect::EffectService::instance()->palettes.presetColors;
+        presets.clear();
+        presets.try_emplace(L"編集", std::array<float, 4>{1.0F, 0.0F, 0.0F, 1.0F}, L"編集", 1U);
+        makeSelected(1, L"図形", L"");
+        auto* shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemColorControl>(L"色");
+        ASSERT_NE(shown, nullptr);
+        std::vector<std::wstring> labels;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) labels.push_back(entry.text);
+            return 0;
+        });
+        clickAt(centreX(shown->nameButton), centreY(shown->nameButton), true);
+        Ui::processPendingMessages();
+        Window::PopupMenu::setTracker({});
+        translate->language = L"";
+        translate->applyLanguage();
+        EXPECT_EQ(labels, std::vector<std::wstring>{L"編集"});
     });
 }
 

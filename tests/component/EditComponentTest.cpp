@@ -28,6 +28,7 @@
 #include "plugin/CommonPluginService.h"
 #include "support/LogCapture.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 #include "window/ToolTips.h"
 #include "window/control/ScrollBarControl.h"
 #include "window/control/ZoomGaugeControl.h"
@@ -1135,6 +1136,33 @@ TEST_F(EditComponentTest, ASqueezedTimelineShowsNoRowsOrFramesAndStillFollowsThe
 
 // Each scene keeps its own view: switching through the scene button shows the other scene's zoom, row
 // height, scroll and ranges (recomputed for its content), and switching back brings the first view back.
+// The scene button's menu lists each scene by its own name, also under a language whose menu table holds
+// the same text.
+TEST_F(EditComponentTest, UnderALanguageTheSceneMenuKeepsTheScenesOwnNames) {
+    run([&](EditComponent& panel) {
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        translate->registerLanguageFile(
+            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
+        Ui::processPendingMessages();
+        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
+        ASSERT_TRUE(Translate::translationActive);
+        scene().name = L"編集";
+        std::vector<std::wstring> labels;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : popup.model().entries) labels.push_back(entry.text);
+            return 0;
+        });
+        const Window::ControlRect& button = panel.getSceneButton()->controlRect;
+        click(button.left + button.width / 2, button.top + button.height / 2);
+        Window::PopupMenu::setTracker({});
+        translate->language = L"";
+        translate->applyLanguage();
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), L"編集");
+    });
+}
+
 TEST_F(EditComponentTest, SwitchingScenesShowsEachScenesOwnViewAndRanges) {
     run([&](EditComponent& panel) {
         const std::wstring rootName = scene().name;

@@ -75,6 +75,12 @@ BaseMenu::Item BaseMenu::insertItem(const std::wstring& text, Command command) {
     return {menu_, id};
 }
 
+BaseMenu::Item BaseMenu::insertLiteralItem(const std::wstring& name, Command command) {
+    const Item item = insertItem(name, std::move(command));
+    menu_->entries.back().text = literalText(name);
+    return item;
+}
+
 void BaseMenu::insertSeparator() {
     if (!menu_)
         throw System::Exception::fromMessage("Window::BaseMenu::insertSeparator", "InsertMenu",

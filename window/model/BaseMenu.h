@@ -72,6 +72,9 @@ public:
     // Registers the command and appends a text item with its id and the translated text. A menu that no
     // longer exists throws with the call "InsertMenu" (the command stays registered).
     Item insertItem(const std::wstring& text, Command command);
+    // An item named by the user (a scene, a file): its text is literalText(name) in every language, never
+    // taken through the menu table, which translates the program's own labels only.
+    Item insertLiteralItem(const std::wstring& name, Command command);
     // The next id of the root, with the function stored under it (an entry already there stays).
     std::uint32_t registerCommand(Command command);
     // Appends a separator; a menu that no longer exists throws with the call "InsertMenu".

@@ -254,13 +254,11 @@ void ScenePreviewComponent::showSceneMenu() {
     Window::PopupMenu menu;
     for (const std::shared_ptr<Edit::Scene>& entry : edit->project.getSceneList()) {
         const std::uint32_t id = entry->id;
-        const std::wstring label = Window::BaseMenu::literalText(entry->name);
-        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertItem(label, [this, id] {
+        // The scene's name as the user gave it: the menu table translates the program's own labels only.
+        const Window::BaseMenu::Item item = menu.setRadioCheck(menu.insertLiteralItem(entry->name, [this, id] {
             setScene(id);
             updateScene();
         }));
-        // The scene's name as the user gave it: the menu table translates the program's own labels only.
-        if (Window::MenuEntry* shown = item.menu ? item.menu->findItem(item.id) : nullptr) shown->text = label;
         Window::BaseMenu::checkItem(item, entry == scene_);
     }
     menu.show();

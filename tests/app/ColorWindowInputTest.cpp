@@ -33,6 +33,7 @@
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
+#include "support/InstalledLanguage.h"
 #include "support/LogCapture.h"
 #include "system/Color.h"
 #include "system/EventInstance.h"
@@ -824,13 +825,8 @@ TEST_F(ColorWindowInputTest, UnderALanguageThePaletteMenuKeepsThePalettesOwnName
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "\xE7\xB7\xA8\xE9\x9B\x86.palette", std::ios::binary) << "0=ffffff\r\n";
     runWithWindow([&] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Ui::processPendingMessages();
-        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         auto& w = showColorWindow();
         ASSERT_FALSE(w.title.bitmapButtons.empty());
         const Window::WindowControl& button = *w.title.bitmapButtons.front();
@@ -841,8 +837,6 @@ TEST_F(ColorWindowInputTest, UnderALanguageThePaletteMenuKeepsThePalettesOwnName
         });
         leftClick(centreX(button), centreY(button));
         Ui::processPendingMessages();
-        translate->language = L"";
-        translate->applyLanguage();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().text, L"編集");
     });

@@ -42,6 +42,7 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
+#include "support/InstalledLanguage.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/ApplicationFlags.h"
@@ -866,21 +867,14 @@ TEST_F(LayerSettingPanelTest, APanelBuiltWithALanguageShowsItsLabelsAndLayerName
 // same text.
 TEST_F(LayerSettingPanelTest, UnderALanguageTheTitleKeepsTheLayersOwnName) {
     runWithPanel([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Platform::Ui::processPendingMessages();
-        (void)Platform::Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         {
             Edit::UpdateSection section = edit->beginUpdateSection();
             section.notifyLayerUpdated = 1;
             section.scene->getLayerLane(0).layer->name = L"編集";
         }
         EXPECT_EQ(panel->title.titleText.text, L"編集");
-        translate->language = L"";
-        translate->applyLanguage();
     });
 }
 

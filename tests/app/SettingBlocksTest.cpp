@@ -59,6 +59,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "plugin/AviFixture.h"
+#include "support/InstalledLanguage.h"
 #include "support/LogCapture.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
@@ -1660,13 +1661,8 @@ TEST_F(SettingBlocksTest, TheSceneRowOfASceneObjectShowsTheScenesInformationOnHo
 // holds the same text.
 TEST_F(SettingBlocksTest, UnderALanguageTheSceneRowsMenuKeepsTheScenesOwnNames) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Platform::Ui::processPendingMessages();
-        (void)Platform::Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         const std::shared_ptr<Edit::Scene> other = edit->project.findOrCreateScene(1);
         ASSERT_TRUE(other);
         other->name = L"編集";
@@ -1683,8 +1679,6 @@ TEST_F(SettingBlocksTest, UnderALanguageTheSceneRowsMenuKeepsTheScenesOwnNames) 
         });
         clickAt(centreX(sceneRow->nameButton), centreY(sceneRow->nameButton));
         Window::PopupMenu::setTracker({});
-        translate->language = L"";
-        translate->applyLanguage();
         EXPECT_EQ(labels, std::vector<std::wstring>{L"編集"});
     });
 }

@@ -36,6 +36,7 @@
 #include "platform/ui/PopupList.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
+#include "support/InstalledLanguage.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
@@ -392,13 +393,8 @@ TEST_F(SettingSourceRowsTest, TheSourceRowsTextsComeFromTheLoadedLanguage) {
 // holds the same text.
 TEST_F(SettingSourceRowsTest, UnderALanguageTheSourceMenuKeepsTheScenesOwnNames) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Ui::processPendingMessages();
-        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         addScene(1, L"編集");
         (void)makeSelected(1, L"図形", L"画像合成");
         std::vector<std::wstring> scenes;
@@ -416,8 +412,6 @@ TEST_F(SettingSourceRowsTest, UnderALanguageTheSourceMenuKeepsTheScenesOwnNames)
         clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
         Ui::processPendingMessages();
         Window::PopupMenu::setTracker({});
-        translate->language = L"";
-        translate->applyLanguage();
         EXPECT_EQ(scenes, std::vector<std::wstring>{L"編集"});
     });
 }

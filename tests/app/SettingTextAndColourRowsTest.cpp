@@ -37,6 +37,7 @@
 #include "platform/ui/Window.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "support/InstalledLanguage.h"
 #include "system/Clipboard.h"
 #include "system/Color.h"
 #include "system/Format.h"
@@ -162,13 +163,8 @@ TEST_F(SettingTextAndColourRowsTest, TypedHexTextReachesEverySelectedObjectAsOne
 // menu table holds the same text.
 TEST_F(SettingTextAndColourRowsTest, UnderALanguageThePresetMenuKeepsThePresetsOwnNames) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Ui::processPendingMessages();
-        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         auto& presets = Effect::EffectService::instance()->palettes.presetColors;
         presets.clear();
         presets.try_emplace(L"編集", std::array<float, 4>{1.0F, 0.0F, 0.0F, 1.0F}, L"編集", 1U);
@@ -186,8 +182,6 @@ TEST_F(SettingTextAndColourRowsTest, UnderALanguageThePresetMenuKeepsThePresetsO
         clickAt(centreX(shown->nameButton), centreY(shown->nameButton), true);
         Ui::processPendingMessages();
         Window::PopupMenu::setTracker({});
-        translate->language = L"";
-        translate->applyLanguage();
         EXPECT_EQ(labels, std::vector<std::wstring>{L"編集"});
     });
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
+#include "support/InstalledLanguage.h"
 #include "support/LogCapture.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -1140,13 +1141,8 @@ TEST_F(EditComponentTest, ASqueezedTimelineShowsNoRowsOrFramesAndStillFollowsThe
 // the same text.
 TEST_F(EditComponentTest, UnderALanguageTheSceneMenuKeepsTheScenesOwnNames) {
     run([&](EditComponent& panel) {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        translate->registerLanguageFile(
-            System::utf8ToWide(dir.write("Names.mbl2", "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n").string()));
-        Ui::processPendingMessages();
-        (void)Ui::Testing::takeMessageBoxes();  // the "language set" box
-        ASSERT_TRUE(Translate::translationActive);
+        const ::Test::InstalledLanguage language(dir, "[Menu]\n\xE7\xB7\xA8\xE9\x9B\x86=Edit\n");
+        ASSERT_TRUE(language.active());
         scene().name = L"編集";
         std::vector<std::wstring> labels;
         Window::PopupMenu::setTracker([&](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
@@ -1156,8 +1152,6 @@ TEST_F(EditComponentTest, UnderALanguageTheSceneMenuKeepsTheScenesOwnNames) {
         const Window::ControlRect& button = panel.getSceneButton()->controlRect;
         click(button.left + button.width / 2, button.top + button.height / 2);
         Window::PopupMenu::setTracker({});
-        translate->language = L"";
-        translate->applyLanguage();
         ASSERT_FALSE(labels.empty());
         EXPECT_EQ(labels.front(), L"編集");
     });

@@ -124,6 +124,19 @@ protected:
             if (row<Component::EffectItemBaseControl>(name)) shown.emplace_back(name);
         return shown;
     }
+    // A click, or two, on the text part of a row's name button with Alt held, the way the user gives one.
+    template <typename Row>
+    void altClickName(bool twice) {
+        const Row* shown = row<Row>();
+        ASSERT_NE(shown, nullptr);
+        const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
+        clickAt(x, y);
+        if (twice) clickAt(x, y);
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
+        send(Ui::Message::MouseMove, 1, 1);
+        Ui::processPendingMessages();
+    }
     std::vector<std::wstring> shownMenu;
 };
 
@@ -690,17 +703,7 @@ TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMediaRowWithASceneGoesToThatSce
             ++menus;
             return 0;
         });
-        const auto press = [this](bool twice) {
-            const EffectItemMediaFileControl* shown = this->row<EffectItemMediaFileControl>();
-            ASSERT_NE(shown, nullptr);
-            const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
-            clickAt(x, y);
-            if (twice) clickAt(x, y);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
-            send(Ui::Message::MouseMove, 1, 1);
-            Ui::processPendingMessages();
-        };
+        const auto press = [this](bool twice) { altClickName<EffectItemMediaFileControl>(twice); };
         press(false);
         EXPECT_EQ(edit->currentScene->id, 0u);
         press(true);
@@ -726,17 +729,7 @@ TEST_F(SettingSourceRowsTest, AnAltDoubleClickOnAMaskRowWithASceneGoesToThatScen
             ++menus;
             return 0;
         });
-        const auto press = [this](bool twice) {
-            const EffectItemMaskSelectControl* shown = this->row<EffectItemMaskSelectControl>();
-            ASSERT_NE(shown, nullptr);
-            const int x = shown->nameButton.controlRect.left + 8, y = centreY(shown->nameButton);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, true);
-            clickAt(x, y);
-            if (twice) clickAt(x, y);
-            Ui::Testing::setKeyDown(Ui::VirtualKey::Menu, false);
-            send(Ui::Message::MouseMove, 1, 1);
-            Ui::processPendingMessages();
-        };
+        const auto press = [this](bool twice) { altClickName<EffectItemMaskSelectControl>(twice); };
         press(false);
         EXPECT_EQ(edit->currentScene->id, 0u);
         EXPECT_EQ(menus, 0);

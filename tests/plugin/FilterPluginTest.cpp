@@ -787,6 +787,34 @@ Row* rowOf(const Component::SettingComponent& window, const std::wstring& effect
     return nullptr;
 }
 
+// The plug-in's group starts folded and holds the button: opened, and the window laid out again.
+void unfoldFixtureFilter(Component::SettingComponent& window) {
+    for (const auto& block : window.blocks) {
+        if (std::wstring(block->effect->name) != L"Fixture filter") continue;
+        for (Effect::EffectItem* item : block->effect->items)
+            if (auto* label = dynamic_cast<Effect::EffectItemGroupLabel*>(item)) label->folded = 0;
+        block->createItemControls();
+    }
+    window.relayout();
+    Platform::Ui::processPendingMessages();
+}
+
+// A click on the fixture filter's button row, scrolled into view, as the mouse gives it.
+void clickFixtureButton(Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+    namespace Ui = Platform::Ui;
+    const auto* row = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter");
+    ASSERT_NE(row, nullptr);
+    window.scrollTo(row->fullRect.top - window.blockArea.top + window.scrollPosition());
+    const auto& button = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter")->button;
+    const int x = button.controlRect.left + button.controlRect.width / 2;
+    const int y = button.controlRect.top + button.controlRect.height / 2;
+    using Ui::Testing::MouseEventKind;
+    Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
+    Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
+    Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
+    Ui::processPendingMessages();
+}
+
 // Runs the program as installed with the fixture filter on a figure that has the focus, so that the setting
 // window shows the filter's block; steps gets the window and the main window.
 void runWithFixtureFilterShown(
@@ -1018,28 +1046,10 @@ TEST_F(FilterPluginTest, AClickedButtonRunsTheCallbackAndItsFaultIsShownAsThePlu
     std::vector<std::wstring> shown;
     runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
         namespace Ui = Platform::Ui;
-        // The plug-in's group starts folded and holds the button: opened first.
-        for (const auto& block : window.blocks) {
-            if (std::wstring(block->effect->name) != L"Fixture filter") continue;
-            for (Effect::EffectItem* item : block->effect->items)
-                if (auto* label = dynamic_cast<Effect::EffectItemGroupLabel*>(item)) label->folded = 0;
-            block->createItemControls();
-        }
-        window.relayout();
-        Ui::processPendingMessages();
+        unfoldFixtureFilter(window);
         (void)Ui::Testing::takeMessageBoxes();
         const auto click = [&] {
-            const auto* row = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter");
-            ASSERT_NE(row, nullptr);
-            window.scrollTo(row->fullRect.top - window.blockArea.top + window.scrollPosition());
-            const auto& button = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter")->button;
-            const int x = button.controlRect.left + button.controlRect.width / 2;
-            const int y = button.controlRect.top + button.controlRect.height / 2;
-            using Ui::Testing::MouseEventKind;
-            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
-            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
-            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
-            Ui::processPendingMessages();
+            clickFixtureButton(window, mainWindow);
             calls.push_back(seen().buttonCalls);
             for (const auto& box : Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
         };
@@ -1072,25 +1082,8 @@ TEST_F(FilterPluginTest, AClickedButtonsCallbackRunsWithTheEditorsWindowsDisable
     runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
         namespace Ui = Platform::Ui;
         control<void (*)(void (*)())>("fixture_filter.mbf2", "fixture_set_dialog_probe")(&recordMainWindowInButton);
-        for (const auto& block : window.blocks) {
-            if (std::wstring(block->effect->name) != L"Fixture filter") continue;
-            for (Effect::EffectItem* item : block->effect->items)
-                if (auto* label = dynamic_cast<Effect::EffectItemGroupLabel*>(item)) label->folded = 0;
-            block->createItemControls();
-        }
-        window.relayout();
-        Ui::processPendingMessages();
-        const auto* row = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter");
-        ASSERT_NE(row, nullptr);
-        window.scrollTo(row->fullRect.top - window.blockArea.top + window.scrollPosition());
-        const auto& button = rowOf<Component::EffectItemButtonControl>(window, L"Fixture filter")->button;
-        const int x = button.controlRect.left + button.controlRect.width / 2;
-        const int y = button.controlRect.top + button.controlRect.height / 2;
-        using Ui::Testing::MouseEventKind;
-        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, Ui::Testing::NoButton, 0);
-        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::LeftButton, 0);
-        Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::LeftButton, 0);
-        Ui::processPendingMessages();
+        unfoldFixtureFilter(window);
+        clickFixtureButton(window, mainWindow);
         control<void (*)(void (*)())>("fixture_filter.mbf2", "fixture_set_dialog_probe")(nullptr);
         EXPECT_EQ(seen().buttonCalls, 1);
         EXPECT_TRUE(Ui::isWindowEnabled(mainWindow));

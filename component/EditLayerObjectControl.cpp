@@ -405,10 +405,10 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
             break;
         }
         case DragMode::TrimStart:
-            trimEdge(LaneGeometry::Edge::Start, delta);
+            moveObjectStartFrame(delta);
             break;
         case DragMode::TrimEnd:
-            trimEdge(LaneGeometry::Edge::End, delta);
+            moveObjectEndFrame(delta);
             break;
         case DragMode::SectionPointDrag:
             moveObjectSectionFrame(delta);

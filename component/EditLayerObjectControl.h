@@ -152,13 +152,21 @@ public:
     bool resolveMoveCollision(std::int32_t& layerDelta, std::int32_t& frameDelta, std::int32_t requested);
     void prepareTrimSelection(LaneGeometry::Edge edge);
     void prepareSectionSelection();
-    // One trim step of the selection's start or end edge (with Shift, whole objects align on it).
-    void trimEdge(LaneGeometry::Edge edge, std::int32_t& delta);
+    // One trim step of the selection's start or end edge (with Shift, whole objects align on it); delta
+    // becomes what the first selected object took.
+    void moveObjectStartFrame(std::int32_t& delta);
+    void moveObjectEndFrame(std::int32_t& delta);
     void moveObjectSectionFrame(std::int32_t& delta);
     // The selected objects that are (related) or are not the grabbed edge's touching neighbours move the
     // edge to base + delta as far as their own limits allow; the first object's step becomes delta.
-    void applyTrim(Edit::UpdateSection& section, LaneGeometry::Edge edge, std::int32_t base, std::int32_t& delta,
-                   bool related);
+    void applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
+    void applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta, bool related);
+    // The limits of one object on the current scene (LaneGeometry::clampStartTrim, clampEndTrim and
+    // clampPointMove); a point drag with Shift moves the side of the point the press was on.
+    void moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const;
+    void moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const;
+    void moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t point,
+                                     std::int32_t& delta) const;
     void notifyMediaTrim();
     void showMoveTimeTip();
 
@@ -195,6 +203,10 @@ public:
     RubberBandState rubberBand;
 
 private:
+    void trimEdge(LaneGeometry::Edge edge, std::int32_t& delta);
+    void applyTrim(Edit::UpdateSection& section, LaneGeometry::Edge edge, std::int32_t base, std::int32_t& delta,
+                   bool related);
+    LaneGeometry::PointShift pointShift(bool shift) const;
     void registerListeners();
     void clearHoverObject();
     void setDragState(DragMode mode, std::int32_t x, std::int32_t y);

@@ -49,9 +49,9 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             std::int32_t delta = frameAtX(x) - drag.appliedFrame;
             snapDragFrame(delta);
             if (drag.mode == DragMode::TrimStart)
-                trimEdge(LaneGeometry::Edge::Start, delta);
+                moveObjectStartFrame(delta);
             else if (drag.mode == DragMode::TrimEnd)
-                trimEdge(LaneGeometry::Edge::End, delta);
+                moveObjectEndFrame(delta);
             else
                 moveObjectSectionFrame(delta);
             drag.appliedFrame += delta;

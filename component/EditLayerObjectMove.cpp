@@ -288,7 +288,11 @@ void EditLayerObjectControl::applyTrim(Edit::UpdateSection& section, Edge edge, 
     const std::vector<ObjectPtr> selected = scene.selection.objects;
     for (const ObjectPtr& object : selected) {
         if ((object->related != 0) != related) continue;
-        const std::int32_t d = LaneGeometry::clampTrim(scene, *object, edge, base + delta - edgeFrame(*object, edge));
+        std::int32_t d = base + delta - edgeFrame(*object, edge);
+        if (edge == Edge::Start)
+            moveLayerObjectStartFrame(*object, d);
+        else
+            moveLayerObjectEndFrame(*object, d);
         if (object == selected.front()) delta = d;
         if (d == 0) continue;
         if (edge == Edge::Start) {
@@ -301,6 +305,39 @@ void EditLayerObjectControl::applyTrim(Edit::UpdateSection& section, Edge edge, 
         section.scene->markObjectChanged(*object);
     }
 }
+
+void EditLayerObjectControl::applyObjectStartFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta,
+                                                   bool related) {
+    applyTrim(section, Edge::Start, base, delta, related);
+}
+
+void EditLayerObjectControl::applyObjectEndFrame(Edit::UpdateSection& section, std::int32_t base, std::int32_t& delta,
+                                                 bool related) {
+    applyTrim(section, Edge::End, base, delta, related);
+}
+
+void EditLayerObjectControl::moveLayerObjectStartFrame(const Edit::Object& object, std::int32_t& delta) const {
+    if (const Edit::Scene* scene = owner->scene()) delta = LaneGeometry::clampStartTrim(*scene, object, delta);
+}
+
+void EditLayerObjectControl::moveLayerObjectEndFrame(const Edit::Object& object, std::int32_t& delta) const {
+    if (const Edit::Scene* scene = owner->scene()) delta = LaneGeometry::clampEndTrim(*scene, object, delta);
+}
+
+LaneGeometry::PointShift EditLayerObjectControl::pointShift(bool shift) const {
+    if (!shift) return LaneGeometry::PointShift::PointOnly;
+    return drag.pressedRightOfPoint ? LaneGeometry::PointShift::RightPart : LaneGeometry::PointShift::LeftPart;
+}
+
+void EditLayerObjectControl::moveLayerObjectSectionFrame(const Edit::Object& object, bool shift, std::int32_t point,
+                                                         std::int32_t& delta) const {
+    if (const Edit::Scene* scene = owner->scene())
+        delta = LaneGeometry::clampPointMove(*scene, object, point, pointShift(shift), delta);
+}
+
+void EditLayerObjectControl::moveObjectStartFrame(std::int32_t& delta) { trimEdge(Edge::Start, delta); }
+
+void EditLayerObjectControl::moveObjectEndFrame(std::int32_t& delta) { trimEdge(Edge::End, delta); }
 
 namespace {
 
@@ -349,10 +386,16 @@ void EditLayerObjectControl::trimEdge(Edge edge, std::int32_t& delta) {
     const ObjectPtr first = selected.front();
     const std::int32_t e0 = edgeFrame(*first, edge);
     const std::int32_t neighbourBase = start ? e0 - 1 : e0 + 1;
+    const auto limit = [this](const Edit::Object& object, Edge which, std::int32_t& d) {
+        if (which == Edge::Start)
+            moveLayerObjectStartFrame(object, d);
+        else
+            moveLayerObjectEndFrame(object, d);
+    };
     if (towardNeighbour() && selected.size() >= 2 && selected[1]->layer == first->layer)
-        delta = LaneGeometry::clampTrim(scene, *selected[1], other, delta);
+        limit(*selected[1], other, delta);
     else
-        delta = LaneGeometry::clampTrim(scene, *first, edge, delta);
+        limit(*first, edge, delta);
     if (delta == 0) {
         showMoveTimeTip();
         return;
@@ -361,12 +404,18 @@ void EditLayerObjectControl::trimEdge(Edge edge, std::int32_t& delta) {
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     setStepFlags(section);
-    if (towardNeighbour()) applyTrim(section, other, neighbourBase, delta, true);
+    const auto apply = [&](Edge which, std::int32_t base, bool related) {
+        if (which == Edge::Start)
+            applyObjectStartFrame(section, base, delta, related);
+        else
+            applyObjectEndFrame(section, base, delta, related);
+    };
+    if (towardNeighbour()) apply(other, neighbourBase, true);
     if (shiftHeld())
         alignWholeObjects(section, edge, e0 + delta, delta);
     else
-        applyTrim(section, edge, e0, delta, false);
-    if (awayFromNeighbour()) applyTrim(section, other, neighbourBase, delta, true);
+        apply(edge, e0, false);
+    if (awayFromNeighbour()) apply(other, neighbourBase, true);
     section.close();
     const bool oneRow = selected.size() == 1 && scene.length == lengthBefore && first->controlsLayers == 0;
     owner->updateView(oneRow ? first->layer : -1);
@@ -417,12 +466,9 @@ void EditLayerObjectControl::moveObjectSectionFrame(std::int32_t& delta) {
         return;
     }
     const bool shift = shiftHeld();
-    const LaneGeometry::PointShift part = !shift                     ? LaneGeometry::PointShift::PointOnly
-                                          : drag.pressedRightOfPoint ? LaneGeometry::PointShift::RightPart
-                                                                     : LaneGeometry::PointShift::LeftPart;
     const ObjectPtr first = selected.front();
     const std::int32_t p0 = pointFrame(*first, drag.keptPoints.front());
-    delta = LaneGeometry::clampPointMove(scene, *first, drag.keptPoints.front(), part, delta);
+    moveLayerObjectSectionFrame(*first, shift, drag.keptPoints.front(), delta);
     if (delta == 0) {
         showMoveTimeTip();
         return;
@@ -435,7 +481,8 @@ void EditLayerObjectControl::moveObjectSectionFrame(std::int32_t& delta) {
     for (std::size_t i = 0; i < selected.size(); ++i) {
         Edit::Object& object = *selected[i];
         const std::int32_t k = drag.keptPoints[i];
-        const std::int32_t d = LaneGeometry::clampPointMove(scene, object, k, part, p0 + delta - pointFrame(object, k));
+        std::int32_t d = p0 + delta - pointFrame(object, k);
+        moveLayerObjectSectionFrame(object, shift, k, d);
         const std::int32_t n = object.getSectionPointCount();
         if (d == 0 || k < 1 || k > n) continue;
         const auto index = static_cast<std::size_t>(k - 1);

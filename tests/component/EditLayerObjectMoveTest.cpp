@@ -867,5 +867,57 @@ TEST_F(MoveTest, ASectionPressWithAKeptSelectionGrabsThePoint) {
     EXPECT_EQ(warnings.front().message, "invalid section num.(move point)");
 }
 
+// The lane's own limits for one object, on the program's scene: a start back to the previous object's
+// end + 1 or forward to its first point - 1, an end forward to the next object's start - 1 or back to
+// its last point + 1, a point between its neighbours or, with Shift, its pressed side as far as the
+// neighbouring object; a point of -1 is refused with a warning.
+TEST_F(MoveTest, TheLanesLimitsForOneObjectStopAtItsNeighboursAndPoints) {
+    add(0, 0, 89);
+    const ObjectPtr o = add(0, 100, 299, {50, 100});
+    add(0, 400, 499);
+    struct Case {
+        const char* what;
+        int kind;  // 0 start, 1 end, 2 point
+        std::int32_t point;
+        std::int32_t delta, expected;
+    };
+    const Case cases[] = {
+        {"start back", 0, 0, -50, -10},  {"start forward", 0, 0, 80, 49}, {"start, inside", 0, 0, -4, -4},
+        {"end forward", 1, 0, 300, 100}, {"end back", 1, 0, -150, -98},   {"point 1 back", 2, 1, -80, -49},
+        {"point 1 on", 2, 1, 80, 49},    {"point 2 on", 2, 2, 150, 98},   {"no point", 2, -1, 5, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t delta = c.delta;
+        ::Test::LogCapture log;
+        if (c.kind == 0)
+            lane->moveLayerObjectStartFrame(*o, delta);
+        else if (c.kind == 1)
+            lane->moveLayerObjectEndFrame(*o, delta);
+        else
+            lane->moveLayerObjectSectionFrame(*o, false, c.point, delta);
+        EXPECT_EQ(delta, c.expected) << c.what;
+        const std::vector<::Test::LogEntry> warnings = log.ofType("WARN");
+        if (c.point == -1) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings.front().place, "Component::EditLayerObjectControl::moveLayerObjectSectionFrame");
+            EXPECT_EQ(warnings.front().message, "invalid section number.(move point)");
+        } else {
+            EXPECT_TRUE(warnings.empty()) << c.what;
+        }
+    }
+    // With Shift the side of the point the press was on moves: right of it the end, up to 399; left of it
+    // the start, down to 90.
+    for (const bool right : {true, false}) {
+        press(right ? 152 : 148, row(0));
+        std::int32_t delta = right ? 500 : -500;
+        lane->moveLayerObjectSectionFrame(*o, true, 1, delta);
+        EXPECT_EQ(delta, right ? 100 : -10) << right;
+        release(right ? 152 : 148, row(0));
+    }
+    EXPECT_EQ(o->start, 100);
+    EXPECT_EQ(o->end, 299);
+    EXPECT_EQ(o->sections, (std::vector<std::int32_t>{50, 100}));
+}
+
 }  // namespace
 }  // namespace LaneTest

@@ -147,7 +147,7 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     lowestLayer = layer;
     const std::wstring extension = System::FileName::getExtension(path);
     if (extension == kObjectAliasExtension) {
-        Edit::EditCommand::loadObjectAlias(path, layer, frame);
+        lowestLayer = Edit::EditCommand::loadObjectAlias(path, layer, frame);
         return true;
     }
     const std::wstring effectName = inputEffectName(path);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "component/EditComponent.h"
@@ -64,7 +63,8 @@ std::int32_t separateAudio(const std::shared_ptr<Edit::Object>& created, std::in
     return layer;
 }
 
-// The object a file makes and the sound split off it are one undo step: one undo takes back the file.
+// What one dropped file makes (its object and the sound split off it, or all a plug-in's handler makes)
+// is one undo step: one undo takes back the file.
 class OneStepPerFile {
 public:
     OneStepPerFile()
@@ -147,7 +147,7 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     lowestLayer = layer;
     const std::wstring extension = System::FileName::getExtension(path);
     if (extension == kObjectAliasExtension) {
-        Edit::EditCommand::loadObjectAlias(path, layer, frame);
+        lowestLayer = Edit::EditCommand::loadObjectAlias(path, layer, frame);
         return true;
     }
     const std::wstring effectName = inputEffectName(path);
@@ -159,10 +159,10 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     }
     Plugin::InputPlugin* handler = Plugin::InputService::dropHandlerFor(extension);
     if (!handler) return false;
-    // A plug-in's handler keeps the steps it makes; an effect's makes one object, joined with its sound.
+    // Whatever the handler makes for the file, in as many sections as it asks for (and an effect's object
+    // with its sound), is one step: one undo takes back the file.
     const bool ownObject = dynamic_cast<Effect::LayerDropFile*>(handler) != nullptr;
-    std::optional<OneStepPerFile> step;
-    if (ownObject) step.emplace();
+    const OneStepPerFile step;
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
     } catch (const std::exception& error) {

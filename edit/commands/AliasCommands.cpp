@@ -201,7 +201,7 @@ void AliasCommands::saveEffectAlias(const std::shared_ptr<Effect::EffectBase>& e
     });
 }
 
-void AliasCommands::loadObjectAlias(const std::wstring& path, std::int32_t layer, std::int32_t frame) {
+std::int32_t AliasCommands::loadObjectAlias(const std::wstring& path, std::int32_t layer, std::int32_t frame) {
     constexpr const char* kPlace = "Edit::EditCommand::loadObjectAlias";
     System::Log::info(kPlace, L"load object [%s] layer=%d frame=%d", path, layer, frame);
     try {
@@ -227,7 +227,7 @@ void AliasCommands::loadObjectAlias(const std::wstring& path, std::int32_t layer
                 scene.setFocusObjectValue(object);
                 section.notifyFocusChanged = 1;
             }
-            return;
+            return std::max(layer, object->layer);
         }
 
         ObjectList list = ObjectAliasFile::readObjectAliasList(document);
@@ -240,10 +240,13 @@ void AliasCommands::loadObjectAlias(const std::wstring& path, std::int32_t layer
             ClipboardCommands::findFreeFrameOffset(*editService().getCurrentScene(), list, layerOffset, frameOffset);
         if (static_cast<std::int64_t>(lastEnd) + frameOffset > IniValueCheck::kMaxFrame)
             throw System::Exception::fromMessage(kPlace, "invalid frame number list.", nullptr);
+        const std::int32_t lowest = range.maxLayer + layerOffset;
         ClipboardCommands::createObjectsFromList(list, layerOffset, frameOffset, true);
+        return std::max(layer, lowest);
     } catch (const std::exception& error) {
         CommandDialogs::instance().postError(failureText(kLoadFailed, path, error));
     }
+    return layer;
 }
 
 void AliasCommands::loadEffectAlias(const std::shared_ptr<Object>& object, const std::wstring& path,

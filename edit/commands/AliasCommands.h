@@ -37,8 +37,10 @@ struct AliasCommands {
 
     // Creates the alias file's object(s) at layer and frame: an effect alias or a one-object alias becomes
     // the focus object (moved right past occupied frames of the layer); a several-object alias is placed
-    // as a whole, moved right until it meets nothing, with its first object focused.
-    static void loadObjectAlias(const std::wstring& path, std::int32_t layer, std::int32_t frame);
+    // as a whole, moved right until it meets nothing, with its first object focused. Returns the lowest
+    // layer the made objects took (layer itself when nothing was made), so that a drop of several files puts
+    // the next one below them.
+    static std::int32_t loadObjectAlias(const std::wstring& path, std::int32_t layer, std::int32_t frame);
     // Adds the effect alias's effects to the object and to the other selected objects that match it (at
     // the same kind of effect at the same place, or with the same kind of first effect when at is null);
     // filters go before at, and replace removes at (each object its own match) afterwards.

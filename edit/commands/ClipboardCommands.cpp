@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <utility>
 
 #include "edit/EditService.h"
 #include "edit/Group.h"
@@ -9,16 +11,19 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/CommandDialogs.h"
 #include "edit/commands/CommandTargets.h"
 #include "edit/commands/LayerFrameRanges.h"
 #include "edit/commands/ObjectList.h"
 #include "edit/commands/ObjectPieces.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectRemap.h"
+#include "edit/file/ProjectFile.h"
 #include "edit/undo/UndoService.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/Log.h"
+#include "system/Utf8.h"
 
 namespace Edit {
 
@@ -216,16 +221,40 @@ std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& lis
             throw System::Exception::fromMessage("Edit::EditCommand::createObjectFromAlias", "invalid frame number.",
                                                  nullptr);
     }
+    // Every object is copied off the timeline first: one whose effect the registry no longer holds (its
+    // script went with a reload) is left out, as a project's object with an unknown effect is left out of
+    // the load, and the others still come in one undo step.
+    std::vector<std::pair<const Object*, std::shared_ptr<Object>>> copies;
+    copies.reserve(list.objects.size());
+    std::size_t failed = 0;
+    for (std::size_t k = 0; k < list.objects.size(); ++k) {
+        const Object& source = *list.objects[k];
+        auto copy = std::make_shared<Object>(source.effectService);
+        try {
+            copy->copyFrom(source);
+        } catch (const std::exception& error) {
+            std::string reason = System::Exception::readableText(error.what());
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            System::Log::warn("Edit::EditCommand::createObjectFromAlias", L"object [%d] is not created (%s)",
+                              countOf(k), System::utf8ToWide(reason));
+            ++failed;
+            continue;
+        }
+        copies.emplace_back(&source, std::move(copy));
+    }
+    if (failed) CommandDialogs::instance().postError(ProjectFile::kObjectLoadFailed);
+    list.resetRange();
+    if (copies.empty()) return nullptr;
     Undo::UndoService& undo = section.openUndoGroup();
     Scene& scene = *section.scene;
     ObjectRemap groups;
     std::shared_ptr<Object> first;
-    for (const std::shared_ptr<Object>& source : list.objects) {
+    for (const auto& [source, copy] : copies) {
         const std::int32_t layer = source->layer + layerOffset;
         std::shared_ptr<Object> object =
             scene.createEmptyObject(layer, source->start + frameOffset, source->end + frameOffset);
         try {
-            object->copyFrom(*source);
+            object->copyFrom(*copy);
         } catch (...) {
             // Not recorded yet: an object left half made would stay on the timeline beyond undo.
             scene.detachObject(*object);
@@ -249,7 +278,6 @@ std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& lis
             }
         }
     }
-    list.resetRange();
     return first;
 }
 

@@ -245,6 +245,27 @@ TEST_F(LaneDropTest, AliasFilesAndHandledFileTypesBecomeObjectsToo) {
     });
 }
 
+// A several-object alias dropped before another file takes its layers from the drop layer down; the next file
+// goes below the lowest of them, not onto the free layer between two of the alias's objects.
+TEST_F(LaneDropTest, AFileDroppedAfterASeveralLayerAliasGoesBelowItsLowestLayer) {
+    run([this] {
+        const std::wstring alias =
+            writeFile("pair.object",
+                      "[0]\r\nlayer=0\r\nframe=0,29\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n"
+                      "[1]\r\nlayer=2\r\nframe=0,29\r\n[1.0]\r\neffect.name=図形\r\n[1.1]\r\neffect.name=標準描画\r\n");
+        const std::wstring text = writeFile("after.txt", "後の文字");
+        EXPECT_TRUE(drop({alias, text}, 40, 1));
+        EXPECT_TRUE(errorBoxes().empty());
+        ASSERT_EQ(objectsOn(1).size(), 1u);
+        ASSERT_EQ(objectsOn(3).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(3)[0]), L"図形");
+        EXPECT_TRUE(objectsOn(2).empty()) << "the layer between the alias's objects stays free";
+        ASSERT_EQ(objectsOn(4).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(4)[0]), L"テキスト");
+        EXPECT_EQ(objectsOn(4)[0]->start, 40);
+    });
+}
+
 // A figure or model file dropped on a layer becomes an object of its input there, which shows that file; with
 // sound separation on nothing more is made, as neither has sound.
 TEST_F(LaneDropTest, FigureAndModelFilesBecomeObjectsThatShowTheDroppedFile) {

@@ -19,6 +19,7 @@
 #include "component/info/ExplorerComponent.h"
 #include "component/preview/PreviewEditComponent.h"
 #include "component/preview/ScenePreviewComponent.h"
+#include "edit/commands/CommandDialogs.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
@@ -853,6 +854,52 @@ TEST_F(MainMenuTest, TheNextObjectAfterOneReachingTheLastFrameIsNone) {
         EXPECT_EQ(scene().getFocusObject(), last);
         Menu::EditRules::focusPreviousObject();
         EXPECT_EQ(scene().getFocusObject(), first);
+    });
+}
+
+// A copied object whose effect has left the registry since the copy (its script went with a reload) is
+// left out of the paste, as a project file's object with an unknown effect is left out of the load: the
+// others are pasted in one undo step, the loss is told, and one undo takes the whole paste back.
+TEST_F(MainMenuTest, APasteLeavesOutAnObjectWhoseEffectLeftTheRegistryAndStaysOneStep) {
+    run([this](Component::EditComponent&) {
+        Effect::EffectService& registry = *Effect::EffectService::instance();
+        const auto first = Edit::EditCommand::createObject(L"図形", 0, 0);
+        const auto gone = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        const auto last = Edit::EditCommand::createObject(L"図形", 2, 0);
+        ASSERT_TRUE(first && gone && last);
+        for (const auto& object : {first, gone, last}) edit().selectObject(object, true);
+        keyDown(0x43, true);  // copy
+        edit().clearSelection(true);
+        std::vector<std::wstring> told;
+        Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
+        const auto posted = dialogs.postedError;
+        const auto shown = dialogs.errorDialog;
+        dialogs.postedError = [&](const std::wstring& text) { told.push_back(text); };
+        dialogs.errorDialog = [&](const std::wstring& text) { told.push_back(text); };
+        auto entry = registry.effects.extract(L"テキスト");
+        ASSERT_FALSE(entry.empty());
+        const Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const std::size_t steps = undo.history->steps.size();
+        edit().setCurrentLayer(5);
+        edit().setCurrentFrame(0);
+        ::Test::LogCapture log;
+
+        keyDown(0x56, true);  // paste
+        Ui::processPendingMessages();
+
+        registry.effects.insert(std::move(entry));
+        dialogs.postedError = posted;
+        dialogs.errorDialog = shown;
+        EXPECT_EQ(scene().getLayerLane(5).objects.size(), 1u);
+        EXPECT_EQ(scene().getLayerLane(6).objects.size(), 0u);
+        EXPECT_EQ(scene().getLayerLane(7).objects.size(), 1u);
+        EXPECT_EQ(undo.history->steps.size(), steps + 1);
+        EXPECT_EQ(told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+        EXPECT_FALSE(log.ofType("WARN").empty());
+
+        keyDown(0x5A, true);  // undo
+        for (const std::int32_t layer : {5, 6, 7}) EXPECT_TRUE(scene().getLayerLane(layer).objects.empty()) << layer;
+        EXPECT_EQ(scene().getLayerLane(1).objects.size(), 1u);
     });
 }
 

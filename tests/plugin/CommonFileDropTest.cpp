@@ -17,6 +17,7 @@
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "platform/ui/FileDrop.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "plugin/CommonFileDropHandle.h"
@@ -129,6 +130,35 @@ TEST_F(CommonFileDropTest, AFileDroppedOnTheLaneReachesTheHandlerAtTheDropPositi
     // The handler's section is one undo step.
     System::Singleton<Undo::UndoService>::instance()->undo();
     EXPECT_EQ(madeAt(layer, frame), nullptr);
+}
+
+// A handler that asks for several sections makes several steps; dropped on the lane they are the one step of
+// the dropped file, so one Ctrl+Z takes back all the handler made.
+TEST_F(CommonFileDropTest, EverythingAHandlerMakesForOneDroppedFileIsOneUndoStep) {
+    Component::EditLayerObjectControl* lane = System::Singleton<Component::EditComponent>::instance()->getLane();
+    ASSERT_NE(lane, nullptr);
+    const std::wstring path = file("twice.fxp");
+    const int x = lane->xOfFrame(40) + 1;
+    int y = 0;
+    while (y < 4000 && lane->layerAtY(y) < 2) ++y;
+    const std::int32_t layer = lane->layerAtY(y);
+    const std::int32_t frame = lane->snapFrame(lane->frameAtX(x));
+    Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+    const std::size_t steps = undo.history->steps.size();
+    Window::DropTarget::DropData data;
+    data.files = {path};
+    ASSERT_TRUE(lane->procDrop(x, y, &data));
+    ASSERT_NE(madeAt(layer, frame), nullptr);
+    ASSERT_NE(madeAt(layer + 1, frame), nullptr);
+    EXPECT_EQ(undo.history->steps.size(), steps + 1);
+    const Platform::Ui::WindowHandle window = Window::WindowService::mainWindowHandle();
+    Platform::Ui::Testing::sendKeyEvent(window, true, 'Z', Platform::Ui::Testing::ControlModifier, L"", false);
+    Platform::Ui::processPendingMessages();
+    Platform::Ui::Testing::sendKeyEvent(window, false, 'Z', Platform::Ui::Testing::ControlModifier, L"", false);
+    Platform::Ui::processPendingMessages();
+    Platform::Ui::Testing::clearKeyState();
+    EXPECT_EQ(madeAt(layer, frame), nullptr);
+    EXPECT_EQ(madeAt(layer + 1, frame), nullptr);
 }
 
 TEST_F(CommonFileDropTest, AUserPointerHandlerRunsWithoutASectionAndMayAskForOneAtTheDropPosition) {

@@ -368,8 +368,9 @@ TEST_F(ExportHooksTest, EachFinishedExportShowsTheBalloonInTheLoadedLanguage) {
 
 namespace {
 
-// The still-image writers under a language: the setting texts of the save dialog's panel, the PNG writer's
-// menu and the sequence writer's two questions come from the language's own tables (menu, dialog, message).
+// The still-image writers under a language: the setting texts of the save dialog's panel, the writers'
+// setting menu and dialogs, and the sequence writer's two questions come from the language's own tables (menu, dialog,
+// message).
 TEST_F(ExportHooksTest, TheImageWritersTextsComeFromTheLoadedLanguage) {
     dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
     dir.write("data/Language/test.mbl2",
@@ -377,7 +378,7 @@ TEST_F(ExportHooksTest, TheImageWritersTextsComeFromTheLoadedLanguage) {
               "[Dialog]\nJPEG品質=Quality\nPNG透明色=Alpha:\nあり=on\nなし=off\n"
               "[Message]\n対応していないファイル拡張子です=Unsupported extension\n"
               "同名のファイルが存在しています\\n上書きしますか？=The files exist\\nOverwrite?\n");
-    std::vector<std::wstring> settingTexts, menuItems, boxes;
+    std::vector<std::wstring> settingTexts, menuItems, dialogTexts, boxes;
     const std::wstring folder = System::utf8ToWide(dir.path().string());
     std::filesystem::create_directories(dir.path() / "out");
     std::ofstream(dir.path() / "out" / "taken1.png") << "x";
@@ -402,8 +403,18 @@ TEST_F(ExportHooksTest, TheImageWritersTextsComeFromTheLoadedLanguage) {
             Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
                 const Ui::ControlHandle text = textOf(panel, Plugin::OutputPlugin::kSettingText);
                 settingTexts.push_back(text ? Ui::controlText(text) : L"(none)");
-                if (writer == 1) Ui::Testing::clickControl(textOf(panel, Plugin::OutputPlugin::kSettingButton));
+                Ui::Testing::clickControl(textOf(panel, Plugin::OutputPlugin::kSettingButton));
             });
+            // The JPEG and sequence writers' dialogs: their labels and choices, closed without a change.
+            if (writer != 1)
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                    for (Ui::ControlHandle c : Ui::Testing::childControls(dialog)) {
+                        if (Ui::kindOf(c) == Ui::ControlKind::Label) dialogTexts.push_back(Ui::controlText(c));
+                        if (Ui::kindOf(c) == Ui::ControlKind::ComboBox)
+                            for (const std::wstring& item : Ui::comboItems(c)) dialogTexts.push_back(item);
+                    }
+                    Ui::endDialog(dialog, 0);
+                });
             Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
             output->outputFile(writer);
             EXPECT_FALSE(output->isOutputting());
@@ -424,6 +435,7 @@ TEST_F(ExportHooksTest, TheImageWritersTextsComeFromTheLoadedLanguage) {
     });
     EXPECT_EQ(settingTexts, (std::vector<std::wstring>{L"PNG with alpha", L"Quality:90", L"Alpha:on / Quality:90"}));
     EXPECT_EQ(menuItems, (std::vector<std::wstring>{L"PNG with alpha", L"PNG opaque"}));
+    EXPECT_EQ(dialogTexts, (std::vector<std::wstring>{L"Quality", L"Alpha:", L"off", L"on", L"Quality"}));
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Unsupported extension", L"The files exist\nOverwrite?"}));
 }
 

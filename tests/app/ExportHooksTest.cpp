@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "edit/Scene.h"
 #include "edit/commands/ProjectCommands.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogWindow.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestHooks.h"
@@ -33,6 +35,7 @@
 #include "system/Utf8.h"
 #include "window/WindowFooter.h"
 #include "window/WindowService.h"
+#include "window/model/PopupMenu.h"
 
 namespace {
 
@@ -362,3 +365,78 @@ TEST_F(ExportHooksTest, EachFinishedExportShowsTheBalloonInTheLoadedLanguage) {
     }
     EXPECT_TRUE(shownAfterRuns);
 }
+
+namespace {
+
+// The still-image writers under a language: the setting texts of the save dialog's panel, the writers'
+// setting menu and dialogs, and the sequence writer's two questions come from the language's own tables (menu, dialog,
+// message).
+TEST_F(ExportHooksTest, TheImageWritersTextsComeFromTheLoadedLanguage) {
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Menu]\nPNGファイル(透過付き)=PNG with alpha\nPNGファイル(透過無し)=PNG opaque\n"
+              "[Dialog]\nJPEG品質=Quality\nPNG透明色=Alpha:\nあり=on\nなし=off\n"
+              "[Message]\n対応していないファイル拡張子です=Unsupported extension\n"
+              "同名のファイルが存在しています\\n上書きしますか？=The files exist\\nOverwrite?\n");
+    std::vector<std::wstring> settingTexts, menuItems, dialogTexts, boxes;
+    const std::wstring folder = System::utf8ToWide(dir.path().string());
+    std::filesystem::create_directories(dir.path() / "out");
+    std::ofstream(dir.path() / "out" / "taken1.png") << "x";
+    ProgramTest::runProgramWith([&] {
+        Plugin::OutputService* output = System::Singleton<Plugin::OutputService>::instance();
+        ASSERT_NE(output, nullptr);
+        Edit::Scene& scene = *System::Singleton<Edit::EditService>::instance()->currentScene;
+        scene.length = 2;
+        scene.selectFrameStart = 0;
+        scene.selectFrameEnd = 1;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries) menuItems.push_back(entry.text);
+            return 0;
+        });
+        const auto textOf = [](Ui::ControlHandle panel, int id) {
+            for (Ui::ControlHandle c : Ui::Testing::childControls(panel))
+                if (Ui::controlId(c) == id) return c;
+            return Ui::ControlHandle{0};
+        };
+        // The panel's setting text of each writer; the PNG writer's menu opened from its settings button.
+        for (const std::int32_t writer : {1, 2, 3}) {
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle panel) {
+                const Ui::ControlHandle text = textOf(panel, Plugin::OutputPlugin::kSettingText);
+                settingTexts.push_back(text ? Ui::controlText(text) : L"(none)");
+                Ui::Testing::clickControl(textOf(panel, Plugin::OutputPlugin::kSettingButton));
+            });
+            // The JPEG and sequence writers' dialogs: their labels and choices, closed without a change.
+            if (writer != 1)
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                    for (Ui::ControlHandle c : Ui::Testing::childControls(dialog)) {
+                        if (Ui::kindOf(c) == Ui::ControlKind::Label) dialogTexts.push_back(Ui::controlText(c));
+                        if (Ui::kindOf(c) == Ui::ControlKind::ComboBox)
+                            for (const std::wstring& item : Ui::comboItems(c)) dialogTexts.push_back(item);
+                    }
+                    Ui::endDialog(dialog, 0);
+                });
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            output->outputFile(writer);
+            EXPECT_FALSE(output->isOutputting());
+        }
+        // The sequence: a refused extension, then a name whose last file exists (the question answered
+        // with its default, Cancel), then Cancel in the save dialog.
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::takeFileDialogs();
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, folder + L"/out/seq.jpeg"});
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, folder + L"/out/taken.png"});
+        Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+        output->outputFile(3);
+        EXPECT_FALSE(output->isOutputting());
+        EXPECT_EQ(Ui::Testing::takeFileDialogs().size(), 3u) << "each refusal opens the save dialog again";
+        for (const Ui::Testing::MessageBoxRecord& box : Ui::Testing::takeMessageBoxes())
+            boxes.push_back(box.request.text);
+        Window::PopupMenu::setTracker({});
+    });
+    EXPECT_EQ(settingTexts, (std::vector<std::wstring>{L"PNG with alpha", L"Quality:90", L"Alpha:on / Quality:90"}));
+    EXPECT_EQ(menuItems, (std::vector<std::wstring>{L"PNG with alpha", L"PNG opaque"}));
+    EXPECT_EQ(dialogTexts, (std::vector<std::wstring>{L"Quality", L"Alpha:", L"off", L"on", L"Quality"}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Unsupported extension", L"The files exist\nOverwrite?"}));
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemSelectControls.h"
 #include "component/setting/EffectItemTextControls.h"
+#include "component/setting/EffectSettingHeader.h"
 #include "edit/Scene.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectItemCheck.h"
@@ -26,6 +27,7 @@
 #include "effects/ScriptEffectKinds.h"
 #include "media/ResourceBuffer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "render/RenderSection.h"
@@ -561,6 +563,52 @@ TEST_F(ScriptHeaderRowsTest, AfterTheRefreshEveryInstanceRunsTheNewTextWithItsOw
         EXPECT_EQ(placed(*second), 150.0f);
         EXPECT_EQ(first->getTrackItem(0)->name, L"A");
         EXPECT_EQ(make()->getTrackItem(0)->pointValue(0), 5.0);
+    });
+}
+
+// A file dragged onto a script's block goes to the script's first file row, with the tooltip while it is
+// over the block; a script without a file parameter refuses it.
+TEST_F(ScriptHeaderRowsTest, AFileDroppedOnAScriptsBlockGoesToItsFirstFileRow) {
+    writeScript("@二つ\n--file@f:画像\n--file@g:予備\nobj.ox = 0\n@無し\n--track0:Size,0,10,1\nobj.ox = 0\n");
+    const std::string dropped = (dir.path() / "notes.txt").string();
+    std::ofstream(dropped) << "x";
+    // Dropped on the name in the header of the script's block, scrolled into view under the figure's rows.
+    const auto dropOnBlock = [this](std::size_t block, const std::wstring& path) {
+        scrollIntoView(*window->blocks.at(block)->header);
+        const Component::EffectSettingHeader& header = *window->blocks.at(block)->header;
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        const std::vector<std::wstring> urls{L"file://" + path};
+        Window::ToolTips::hide();
+        Ui::Testing::dragEnter(mainWindow, urls, x, y);
+        const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+        const std::wstring tip = Window::ToolTips::isVisible() ? Window::ToolTips::text() : std::wstring();
+        Ui::Testing::dragDrop(mainWindow, urls, x, y);
+        Ui::processPendingMessages();
+        return std::make_pair(over, tip);
+    };
+    runWithWindow([&] {
+        const auto withFiles = makeSelected(1, L"図形", L"二つ");
+        ASSERT_EQ(withFiles.size(), 1u);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        EXPECT_EQ(dropOnBlock(1, System::utf8ToWide(dropped)), std::make_pair(true, std::wstring(L"ファイルを設定")));
+        const auto& script = *withFiles[0]->effects.back();
+        const auto pathOf = [&script](const wchar_t* label) {
+            for (const Effect::EffectItem* item : script.items)
+                if (item->name == label) return std::wstring(item->getFilePath() ? item->getFilePath() : L"");
+            return std::wstring(L"(no row)");
+        };
+        EXPECT_EQ(pathOf(L"画像"), System::utf8ToWide(dropped));
+        EXPECT_EQ(pathOf(L"予備"), L"");
+
+        edit->selectObject(withFiles[0], false);
+        const std::shared_ptr<Edit::Object> without = Edit::EditCommand::createObject(L"図形", 1, 0);
+        ASSERT_TRUE(without);
+        Edit::EditCommand::setEffect(without, L"無し", nullptr, false);
+        edit->setFocusObject(without);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        EXPECT_FALSE(dropOnBlock(1, System::utf8ToWide(dropped)).first);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
     });
 }
 

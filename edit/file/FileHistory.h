@@ -6,8 +6,9 @@
 // history.ini holds one section "[project]" with the keys "1", "2", ... (newest first, at most 100 read).
 // Backup files are named "AutoBackup_" or "ExceptionBackup_" + the time stamp
 // "YYYY-MM-DD_hh-mm-ss-mmm" + ".mbp2"; only names of exactly that form belong to the list, so no other file
-// in the folder is ever deleted. The list is ordered by the time stamp in the name, newest first, whatever
-// order the folder listing has, so trimming always deletes the oldest backups.
+// in the folder is ever deleted. The list is the folder listing (in name order) reversed: the exception
+// backups newest first, then the automatic ones newest first, so trimming deletes the oldest automatic
+// backups before any recovery file.
 //
 // The automatic backup runs from a one-minute thread timer. It writes the project to a new backup file
 // after AutoBackupInterval minutes, only when the model was edited since the last backup, not during

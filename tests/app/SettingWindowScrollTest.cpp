@@ -419,6 +419,61 @@ TEST_F(SettingWindowScrollTest, AnEditOfAnotherObjectFromTheTimelineLeavesTheFoc
     });
 }
 
+// A click on a section of the focus object in the timeline shows that section in the setting window: its
+// cursor goes to the section's first frame (the start, then each midpoint; the nearest point shows where it
+// went), and a click on the section the window shows already leaves its cursor where it is. The scene's
+// cursor does not move.
+TEST_F(SettingWindowScrollTest, AClickOnASectionOfTheFocusObjectInTheTimelineShowsThatSection) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();
+        object->end = 199;
+        object->sections = {50, 120};
+        edit->clearSelection(true);
+        edit->setCurrentFrame(10);
+        window->rebuild();
+        ASSERT_EQ(window->getFocusObject(), object);
+        ASSERT_EQ(window->sectionCount, 3);
+        ASSERT_EQ(window->currentIndex, 0);
+
+        auto* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        Component::EditLayerObjectControl* lane = timeline->getLane();
+        ASSERT_NE(lane, nullptr);
+        Edit::Scene& scene = *edit->currentScene;
+        scene.frameZoom.zoom = 10000;
+        scene.displayFrame = 0;
+        scene.displayLayer = 0;
+        const int y = lane->controlRect.top + timeline->getLayerHeight() / 2;
+        const auto click = [&](std::int32_t frame) {
+            const int x = lane->controlRect.left + lane->xOfFrame(frame);
+            ASSERT_EQ(lane->frameAtX(x - lane->controlRect.left), frame) << "no pixel of its own at this zoom";
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            Ui::processPendingMessages();
+        };
+        const struct {
+            std::int32_t frame, section, point;
+        } cases[] = {{90, 1, 1}, {150, 2, 2}, {30, 0, 0}};  // far apart: no click is a double click
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.frame);
+            click(c.frame);
+            EXPECT_EQ(window->currentIndex, c.section);
+            EXPECT_EQ(window->nearestPoint, c.point) << "the cursor went to the section's first frame";
+        }
+        // At 110 the window shows section 1 with the point at 120 nearest: a click in that section does not
+        // take its cursor back to 50.
+        window->setCursorFrame(110);
+        ASSERT_EQ(window->currentIndex, 1);
+        ASSERT_EQ(window->nearestPoint, 2);
+        click(100);
+        EXPECT_EQ(window->currentIndex, 1);
+        EXPECT_EQ(window->nearestPoint, 2);
+        EXPECT_EQ(scene.getCursorFrame(), 10) << "a click on an object leaves the scene's cursor";
+        EXPECT_EQ(window->getFocusObject(), object);
+    });
+}
+
 TEST_F(SettingWindowScrollTest, ACursorMoveRedrawsTheGaugeAndTheRowsButNotTheRestOfTheWindow) {
     runWithWindow([this] {
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"").front();

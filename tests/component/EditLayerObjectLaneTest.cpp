@@ -14,7 +14,9 @@
 #include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "support/InstalledLanguage.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
@@ -742,6 +744,26 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
     // 69 frames at 30 fps come to 2.2999... s in floating point; the length still shows its exact hundredth.
     EXPECT_EQ(Lane::formatLength(69.0 / 30.0), L"00:02.30");
+}
+
+// Under a language the tip names the object by its effect's name as the language file's section of that
+// name translates it; the display name beside it is compared with the translated name.
+TEST_F(LaneTest, UnderALanguageTheTooltipTranslatesTheEffectName) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr a = add(0, 45, 134);
+    const std::wstring name = a->effects.front()->name;
+    const std::string section = System::wideToUtf8(name);
+    const ::Test::InstalledLanguage language(dir, "[" + section + "]\n" + section + "=Shape\n");
+    ASSERT_TRUE(language.active());
+    hover(60, kBarY);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    a->name = L"雲";
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"Shape : 雲\n00:00:01.50 ( 00:03.00 )");
+    a->name = L"Shape";
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"Shape\n00:00:01.50 ( 00:03.00 )");
 }
 
 // A scene of a thousand seconds a frame (the slowest rate a scene may have) and an object of 200 million

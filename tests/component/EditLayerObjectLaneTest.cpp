@@ -671,6 +671,22 @@ TEST_F(LaneTest, RightDragsScrollAndZoom) {
     EXPECT_EQ(scene().displayFrame, 5100);     // the left frame at the press stays the left edge
 }
 
+// With AltLeftClickToRightClick an Alt + left drag is a right drag: over an object it scrolls the view
+// instead of moving the object.
+TEST_F(LaneTest, AnAltLeftDragIsARightDragWhenTheOptionIsOn) {
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    setView(5000, 10, 10000);
+    edit->options().altLeftClickToRightClick = 1;
+    key(VK::Menu, true);
+    gesture(300, 100, 200, 100 - 2 * kRow);
+    key(VK::Menu, false);
+    edit->options().altLeftClickToRightClick = 0;
+    EXPECT_EQ(scene().displayFrame, 5100);
+    EXPECT_EQ(scene().displayLayer, 12);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
+    EXPECT_TRUE(scene().selection.objects.empty());
+}
+
 TEST_F(LaneTest, SelectionCommandsAddByTheCursorFrame) {
     const ObjectPtr early = add(0, 0, 99);
     const ObjectPtr across = add(1, 50, 149);

@@ -281,36 +281,36 @@ void EditLayerObjectControl::runPressGesture(const PressPlan& plan, Edit::Scene&
     Edit::EditService* edit = editService();
     Window::WindowMouseService* input = mouse();
     switch (plan.gesture) {
-        case DragMode::TrimStart:
-        case DragMode::TrimEnd:
-        case DragMode::SectionPointDrag:
+        case LaneDragMode::TrimStart:
+        case LaneDragMode::TrimEnd:
+        case LaneDragMode::SectionPoint:
             input->beginCapture(0, 0, &Window::CursorResource::sizeWE);
-            if (plan.gesture == DragMode::SectionPointDrag)
+            if (plan.gesture == LaneDragMode::SectionPoint)
                 prepareSectionSelection();
             else
-                prepareTrimSelection(plan.gesture == DragMode::TrimStart ? LaneGeometry::Edge::Start
-                                                                         : LaneGeometry::Edge::End);
+                prepareTrimSelection(plan.gesture == LaneDragMode::TrimStart ? LaneGeometry::Edge::Start
+                                                                             : LaneGeometry::Edge::End);
             beginDrag(plan.gesture, x, y);
             if (hoverMark.changed) hoverMark.changed(object->layer);
             break;
-        case DragMode::Move:
+        case LaneDragMode::Move:
             input->beginCapture(0, 0, &Window::CursorResource::arrow);
             edit->setCtrlClickObject(object);
             edit->clickSelectObject(this, object, edit->options().clickLayerObjectSelectGroup != 0);
             if (plan.addWithinBounds) selectWithinSelectionRange();
-            beginDrag(DragMode::Move, x, y);
+            beginDrag(LaneDragMode::Move, x, y);
             break;
-        case DragMode::RubberBand:
+        case LaneDragMode::RubberBand:
             input->beginCapture(0, 0, &Window::CursorResource::arrow);
             if (input->pressed() == this) watchControlKey();
             rubberBand = {};
             rubberBand.left = rubberBand.right = rubberBand.originX = x;
             rubberBand.top = rubberBand.bottom = rubberBand.originY = y;
-            setDragState(DragMode::RubberBand, x, y);
+            setDragState(LaneDragMode::RubberBand, x, y);
             break;
-        case DragMode::CursorFrame: {
+        case LaneDragMode::CursorFrame: {
             input->beginCapture(0, 0, &Window::CursorResource::arrow);
-            setDragState(DragMode::CursorFrame, x, y);
+            setDragState(LaneDragMode::CursorFrame, x, y);
             std::int32_t frame = frameAtX(x);
             if (plan.snapCursor) {
                 std::int32_t offset = snapRadius();
@@ -334,23 +334,23 @@ void EditLayerObjectControl::procRightDown(int x, int y) {
     pressY_ = y;
     input->beginCapture(x, y, &Window::CursorResource::sizeAll);
     const bool ctrl = held(Key::Control);
-    setDragState(ctrl ? (x < 0 ? DragMode::LayerHeight : DragMode::Zoom) : DragMode::Scroll, x, y);
+    setDragState(ctrl ? (x < 0 ? LaneDragMode::LayerHeight : LaneDragMode::Zoom) : LaneDragMode::Scroll, x, y);
 }
 
-void EditLayerObjectControl::setDragState(DragMode mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::setDragState(LaneDragMode mode, std::int32_t x, std::int32_t y) {
     const Edit::Scene* scene = owner->scene();
     drag.mode = mode;
     drag.topLayer = scene ? scene->displayLayer : 0;
     drag.leftFrame = scene ? scene->displayFrame : 0;
     drag.pressLayer = drag.appliedLayer = layerAtY(y);
     drag.pressFrame = drag.appliedFrame = frameAtX(x);
-    if (mode == DragMode::TrimStart || mode == DragMode::TrimEnd || mode == DragMode::SectionPointDrag)
+    if (mode == LaneDragMode::TrimStart || mode == LaneDragMode::TrimEnd || mode == LaneDragMode::SectionPoint)
         showMoveTimeTip();
-    if (mode == DragMode::Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
-    if (mode == DragMode::LayerHeight) drag.layerHeight = owner->getLayerHeight();
+    if (mode == LaneDragMode::Zoom) drag.zoom = scene ? scene->frameZoom.zoom : 0;
+    if (mode == LaneDragMode::LayerHeight) drag.layerHeight = owner->getLayerHeight();
 }
 
-void EditLayerObjectControl::beginDrag(DragMode mode, std::int32_t x, std::int32_t y) {
+void EditLayerObjectControl::beginDrag(LaneDragMode mode, std::int32_t x, std::int32_t y) {
     setDragState(mode, x, y);
     const Edit::Scene* scene = owner->scene();
     if (!scene) return;
@@ -362,19 +362,19 @@ void EditLayerObjectControl::beginDrag(DragMode mode, std::int32_t x, std::int32
         }
     }
     dragRange = Edit::ObjectRange(selected);
-    if (mode == DragMode::TrimEnd || mode == DragMode::TrimStart) {
+    if (mode == LaneDragMode::TrimEnd || mode == LaneDragMode::TrimStart) {
         drag.keptFrames.clear();
         for (const auto& object : selected)
-            drag.keptFrames.push_back(mode == DragMode::TrimEnd ? object->end : object->start);
+            drag.keptFrames.push_back(mode == LaneDragMode::TrimEnd ? object->end : object->start);
     }
-    if (mode == DragMode::SectionPointDrag && hoverMark.zone == SectionPoint && hoverMark.object)
+    if (mode == LaneDragMode::SectionPoint && hoverMark.zone == SectionPoint && hoverMark.object)
         drag.pressedRightOfPoint = x >= xOfFrame(pointFrame(*hoverMark.object, hoverMark.point));
 }
 
 // ---- keys while pressed -------------------------------------------------------------------------------------
 
 bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
-    if (drag.mode == DragMode::SectionPointDrag && onLayer(hoverMark.object)) {
+    if (drag.mode == LaneDragMode::SectionPoint && onLayer(hoverMark.object)) {
         // The command the user bound to the key, named by its default key: a default key that was bound
         // elsewhere or unbound no longer splits or deletes.
         const std::uint32_t command = Window::Shortcut::getCommandId(virtualKey);
@@ -399,18 +399,18 @@ bool EditLayerObjectControl::procCaptureKey(std::uint32_t virtualKey) {
     else
         return false;
     switch (drag.mode) {
-        case DragMode::Move: {
+        case LaneDragMode::Move: {
             std::int32_t layers = 0;
             moveSelectedObject(layers, delta);
             break;
         }
-        case DragMode::TrimStart:
+        case LaneDragMode::TrimStart:
             moveObjectStartFrame(delta);
             break;
-        case DragMode::TrimEnd:
+        case LaneDragMode::TrimEnd:
             moveObjectEndFrame(delta);
             break;
-        case DragMode::SectionPointDrag:
+        case LaneDragMode::SectionPoint:
             moveObjectSectionFrame(delta);
             break;
         default:

@@ -75,7 +75,7 @@ public:
 
     // What a press keeps until it ends.
     struct DragState {
-        DragMode mode = DragMode::None;
+        LaneDragMode mode = LaneDragMode::None;
         bool pressedRightOfPoint = false;
         std::int32_t topLayer = 0;
         std::int32_t leftFrame = 0;
@@ -106,7 +106,7 @@ public:
     std::shared_ptr<Edit::Object> hitTestObject(std::int32_t x, std::int32_t y) const;
     HitZone getHitZone(const Edit::Object& object, std::int32_t x) const;
     std::int32_t hitTestSectionPoint(const Edit::Object& object, std::int32_t x) const;
-    void beginDrag(DragMode mode, std::int32_t x, std::int32_t y);
+    void beginDrag(LaneDragMode mode, std::int32_t x, std::int32_t y);
     void endDrag();
     void selectAllObject();
     void selectObjectAfterCurrentFrame();
@@ -209,7 +209,7 @@ private:
     LaneGeometry::PointShift pointShift(bool shift) const;
     void registerListeners();
     void clearHoverObject();
-    void setDragState(DragMode mode, std::int32_t x, std::int32_t y);
+    void setDragState(LaneDragMode mode, std::int32_t x, std::int32_t y);
     void finishDrag(bool release);
     void dragView(const Edit::Scene& scene, int x, int y);
 

@@ -36,28 +36,28 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
     Edit::Scene* scene = owner->scene();
     if (!edit || !scene) return;
     switch (drag.mode) {
-        case DragMode::Move:
+        case LaneDragMode::Move:
             if (!scene->selection.objects.empty()) {
                 dragMoveObject(x, y);
             } else if (Window::WindowMouseService* input = Window::WindowMouseService::instance()) {
                 input->setCursor(&Window::CursorResource::no);
             }
             break;
-        case DragMode::TrimStart:
-        case DragMode::TrimEnd:
-        case DragMode::SectionPointDrag: {
+        case LaneDragMode::TrimStart:
+        case LaneDragMode::TrimEnd:
+        case LaneDragMode::SectionPoint: {
             std::int32_t delta = frameAtX(x) - drag.appliedFrame;
             snapDragFrame(delta);
-            if (drag.mode == DragMode::TrimStart)
+            if (drag.mode == LaneDragMode::TrimStart)
                 moveObjectStartFrame(delta);
-            else if (drag.mode == DragMode::TrimEnd)
+            else if (drag.mode == LaneDragMode::TrimEnd)
                 moveObjectEndFrame(delta);
             else
                 moveObjectSectionFrame(delta);
             drag.appliedFrame += delta;
             break;
         }
-        case DragMode::CursorFrame: {
+        case LaneDragMode::CursorFrame: {
             std::int32_t frame = frameAtX(x);
             if (edit->options().cursorFrameMoveSnap != 0) {
                 std::int32_t offset = snapRadius();
@@ -69,7 +69,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             edit->setCurrentFrame(scene->getCursorFrame());
             break;
         }
-        case DragMode::RubberBand:
+        case LaneDragMode::RubberBand:
             rubberBand.width = x - rubberBand.originX;
             rubberBand.height = y - rubberBand.originY;
             rubberBand.left = std::min(x, rubberBand.originX);
@@ -78,9 +78,9 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
             rubberBand.bottom = std::max(y, rubberBand.originY);
             selectRubberBand();
             break;
-        case DragMode::Scroll:
-        case DragMode::Zoom:
-        case DragMode::LayerHeight:
+        case LaneDragMode::Scroll:
+        case LaneDragMode::Zoom:
+        case LaneDragMode::LayerHeight:
             dragView(*scene, x, y);
             break;
         default:
@@ -91,7 +91,7 @@ void EditLayerObjectControl::procMouseDrag(int x, int y) {
 // The right-button drags: x and y are relative to the press (the capture started there).
 void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
     switch (drag.mode) {
-        case DragMode::Scroll: {
+        case LaneDragMode::Scroll: {
             const std::int32_t h = std::max(1, layerHeight);
             const std::int64_t left = std::int64_t{drag.leftFrame} - LaneScale::of(scene).framesIn(x);
             const std::int32_t top = drag.topLayer - y / h;
@@ -101,7 +101,7 @@ void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
                                      static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, maxLeft)));
             break;
         }
-        case DragMode::Zoom: {
+        case LaneDragMode::Zoom: {
             const std::int32_t current = x + pressX_;
             const double value =
                 static_cast<double>(drag.zoom) * std::max(current, 1) / static_cast<double>(std::max(pressX_, 1));
@@ -111,7 +111,7 @@ void EditLayerObjectControl::dragView(const Edit::Scene& scene, int x, int y) {
             owner->setFrameZoom(next, drag.leftFrame, true);
             break;
         }
-        case DragMode::LayerHeight: {
+        case LaneDragMode::LayerHeight: {
             const std::int32_t current = y + pressY_;
             const double value = static_cast<double>(std::max(current, 1)) / std::max(pressY_, 1) *
                                  static_cast<double>(drag.layerHeight);
@@ -183,7 +183,7 @@ void EditLayerObjectControl::finishDrag(bool release) {
     rubberBand = {};
     // The band mode ends with the band: Control going up before the button would otherwise let the next
     // drag step start a band from the cleared origin at the lane's corner.
-    if (drag.mode == DragMode::RubberBand) drag.mode = DragMode::None;
+    if (drag.mode == LaneDragMode::RubberBand) drag.mode = LaneDragMode::None;
     if (changesObjects(drag.mode)) {
         Window::WindowMouseService* input = Window::WindowMouseService::instance();
         if (input && !input->isDragStarted()) {
@@ -215,10 +215,10 @@ void EditLayerObjectControl::finishDrag(bool release) {
 }
 
 void EditLayerObjectControl::endDrag() {
-    if (drag.mode == DragMode::TrimStart || drag.mode == DragMode::TrimEnd) notifyMediaTrim();
+    if (drag.mode == LaneDragMode::TrimStart || drag.mode == LaneDragMode::TrimEnd) notifyMediaTrim();
     if (changesObjects(drag.mode))
         if (Undo::UndoService* undo = undoService()) undo->commit();
-    drag.mode = DragMode::None;
+    drag.mode = LaneDragMode::None;
     dragRange.spans.clear();
     drag.keptFrames.clear();
     drag.keptPoints.clear();

@@ -307,15 +307,15 @@ void EditLayerObjectControl::drawHoverMark(const RowView& row) {
     const Draw2d::SolidColorBrush& select = made(brushSet->BorderSelect);
     if (!object->selected) {
         drawRectangle(xs, S + 1, xe2, H, made(brushSet->ObjectHover), 2, nullptr);
-    } else if (drag.mode == DragMode::TrimStart) {
+    } else if (drag.mode == LaneDragMode::TrimStart) {
         drawLine(xs, S + 1, xs, H, select, 2, nullptr);
-    } else if (drag.mode == DragMode::TrimEnd) {
+    } else if (drag.mode == LaneDragMode::TrimEnd) {
         drawLine(xm, S + 1, xm, H, select, 2, nullptr);
     }
     if (hoverMark.zone == SectionPoint) {
         const std::int32_t x = getSectionPointX(row, *object, hoverMark.point, 0);
         if (xe2 - xs >= S) drawSectionMark(x, xs, xe2, select);
-        if (object->selected && drag.mode == DragMode::SectionPointDrag) drawLine(x, S + 1, x, H, select, 2, nullptr);
+        if (object->selected && drag.mode == LaneDragMode::SectionPoint) drawLine(x, S + 1, x, H, select, 2, nullptr);
     }
 }
 
@@ -407,7 +407,7 @@ bool EditLayerObjectControl::drawWaveform(const RowView& row, const Edit::Object
     double p = row.scale.exactFramesIn(x0) + row.leftFrame;
     const double step = ((row.scale.exactFramesIn(x1) + row.leftFrame) - p) / (x1 - x0);
     // The only selected object's start trimmed: its sound stays where it was until the press ends.
-    if (drag.mode == DragMode::TrimStart && object.selected && row.scene->selection.objects.size() == 1)
+    if (drag.mode == LaneDragMode::TrimStart && object.selected && row.scene->selection.objects.size() == 1)
         p += static_cast<double>(object.start) - dragRange.minStart;
 
     const auto high = [&](std::int64_t i) { return static_cast<double>(samples[static_cast<std::size_t>(i)] >> 8); };

@@ -77,17 +77,17 @@ void EditLayerObjectControl::snapDragFrame(std::int32_t& delta) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(frame + delta, INT32_MIN, INT32_MAX));
     };
     switch (drag.mode) {
-        case DragMode::Move:
+        case LaneDragMode::Move:
             findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
             findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
-        case DragMode::TrimStart:
+        case LaneDragMode::TrimStart:
             findSnapFrame(dragged(object->start), offset, LaneGeometry::kSnapDragged);
             break;
-        case DragMode::TrimEnd:
+        case LaneDragMode::TrimEnd:
             findSnapFrame(dragged(std::int64_t{object->end} + 1), offset, LaneGeometry::kSnapDragged);
             break;
-        case DragMode::SectionPointDrag:
+        case LaneDragMode::SectionPoint:
             findSnapFrame(dragged(pointFrame(*object, hoverMark.point)), offset, LaneGeometry::kSnapDragged);
             break;
         default:
@@ -513,8 +513,8 @@ void EditLayerObjectControl::notifyMediaTrim() {
     const std::shared_ptr<Edit::Scene> scene = edit ? edit->getCurrentScene() : nullptr;
     if (!scene || scene->selection.objects.empty() || scene->selection.objects.size() != drag.keptFrames.size()) return;
     const std::vector<ObjectPtr> selected = scene->selection.objects;
-    const std::uint32_t kind = drag.mode == DragMode::TrimStart ? Effect::ItemCommandRequest::StartMoved
-                                                                : Effect::ItemCommandRequest::EndMoved;
+    const std::uint32_t kind = drag.mode == LaneDragMode::TrimStart ? Effect::ItemCommandRequest::StartMoved
+                                                                    : Effect::ItemCommandRequest::EndMoved;
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     // The trim's own group is still open: what the inputs record joins it, so that the edge and the

@@ -4,7 +4,7 @@ namespace Component {
 
 namespace {
 
-using DragMode = LaneModes::DragMode;
+using LaneDragMode = LaneModes::LaneDragMode;
 
 PressSelection objectSelection(const PressFacts& f) {
     if (f.ctrl && f.doubleClick) {
@@ -24,10 +24,10 @@ PressSelection objectSelection(const PressFacts& f) {
     return f.singleClickFocus != f.doubleClick ? PressSelection::FocusObjectAndSection : PressSelection::FocusSection;
 }
 
-DragMode objectGesture(const PressFacts& f) {
-    if (f.zone == LaneModes::Body || f.ctrl) return DragMode::Move;
-    if (f.zone == LaneModes::SectionPoint) return DragMode::SectionPointDrag;
-    return f.zone == LaneModes::StartEdge ? DragMode::TrimStart : DragMode::TrimEnd;
+LaneDragMode objectGesture(const PressFacts& f) {
+    if (f.zone == LaneModes::Body || f.ctrl) return LaneDragMode::Move;
+    if (f.zone == LaneModes::SectionPoint) return LaneDragMode::SectionPoint;
+    return f.zone == LaneModes::StartEdge ? LaneDragMode::TrimStart : LaneDragMode::TrimEnd;
 }
 
 }  // namespace
@@ -41,15 +41,15 @@ PressPlan planLeftPress(const PressFacts& f) {
         }
         plan.selection = objectSelection(f);
         plan.gesture = objectGesture(f);
-        plan.addWithinBounds = plan.gesture == DragMode::Move && f.ctrl && f.shift;
+        plan.addWithinBounds = plan.gesture == LaneDragMode::Move && f.ctrl && f.shift;
         return plan;
     }
     if (f.ctrl) {
-        plan.gesture = DragMode::RubberBand;
+        plan.gesture = LaneDragMode::RubberBand;
     } else if (f.aboveRows && f.frameSelection && f.doubleClick && !f.shift) {
         plan.selection = PressSelection::ClearFrameSelection;
     } else {
-        plan.gesture = DragMode::CursorFrame;
+        plan.gesture = LaneDragMode::CursorFrame;
         plan.snapCursor = f.snapCursor;
     }
     return plan;

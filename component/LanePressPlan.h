@@ -23,12 +23,12 @@ namespace Component {
 struct LaneModes {
     enum LaneHitZone : std::int32_t { Body = 0, StartEdge = 1, EndEdge = 2, SectionPoint = 3 };
     // What a press does until it ends; the first four change objects (one undo group per press).
-    enum class DragMode : std::int32_t {
+    enum class LaneDragMode : std::int32_t {
         None,
         Move,
         TrimStart,
         TrimEnd,
-        SectionPointDrag,  // the section-point drag ("SectionPoint" names the hit zone)
+        SectionPoint,  // a section point dragged (scoped, apart from the hit zone of that name)
         CursorFrame,
         RubberBand,
         Scroll,
@@ -36,9 +36,9 @@ struct LaneModes {
         LayerHeight,
     };
     // Whether the mode edits objects: the press opens an undo group and commits it at the end.
-    static constexpr bool changesObjects(DragMode mode) {
-        return mode == DragMode::Move || mode == DragMode::TrimStart || mode == DragMode::TrimEnd ||
-               mode == DragMode::SectionPointDrag;
+    static constexpr bool changesObjects(LaneDragMode mode) {
+        return mode == LaneDragMode::Move || mode == LaneDragMode::TrimStart || mode == LaneDragMode::TrimEnd ||
+               mode == LaneDragMode::SectionPoint;
     }
 };
 
@@ -70,7 +70,7 @@ enum class PressSelection {
 
 struct PressPlan {
     PressSelection selection = PressSelection::Keep;
-    LaneModes::DragMode gesture = LaneModes::DragMode::None;
+    LaneModes::LaneDragMode gesture = LaneModes::LaneDragMode::None;
     bool addWithinBounds = false;  // Move: everything within the selection's bounds joins first
     bool snapCursor = false;       // CursorFrame: the pressed frame snaps to object points
     bool operator==(const PressPlan&) const = default;

@@ -645,19 +645,19 @@ TEST_F(EditLayerObjectDrawTest, HoverAndFocusHighlightsAndTrimAndSectionDragLine
     // Selected: no outline; a trim drag shows the grabbed edge, a section drag the point's line.
     select(object);
     lane->hoverMark.zone = EditLayerObjectControl::StartEdge;
-    lane->drag.mode = EditLayerObjectControl::DragMode::TrimStart;
+    lane->drag.mode = EditLayerObjectControl::LaneDragMode::TrimStart;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 20, 15), styleColor("BorderSelect")));
     EXPECT_TRUE(near(rowPixel(0, 119, 15), styleColor("ObjectVideoSelect")));
-    lane->drag.mode = EditLayerObjectControl::DragMode::TrimEnd;
+    lane->drag.mode = EditLayerObjectControl::LaneDragMode::TrimEnd;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 20, 15), styleColor("ObjectVideoSelect")));
     EXPECT_TRUE(near(rowPixel(0, 119, 15), styleColor("BorderSelect")));
     lane->hoverMark.zone = EditLayerObjectControl::SectionPoint;
-    lane->drag.mode = EditLayerObjectControl::DragMode::SectionPointDrag;
+    lane->drag.mode = EditLayerObjectControl::LaneDragMode::SectionPoint;
     paint();
     EXPECT_TRUE(near(rowPixel(0, 70, 15), styleColor("BorderSelect")));
-    lane->drag.mode = EditLayerObjectControl::DragMode::None;
+    lane->drag.mode = EditLayerObjectControl::LaneDragMode::None;
     lane->hoverMark.object.reset();
     editService().clearSelection(false);
 

@@ -14,7 +14,9 @@
 #include "edit/file/IniValueCheck.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "support/InstalledLanguage.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
@@ -142,7 +144,7 @@ TEST_F(LaneTest, FarIntoALongObjectAtTheHighestZoomAPressGrabsTheBody) {
     EXPECT_EQ(lane->hoverMark.object, along);
     EXPECT_EQ(lane->hoverMark.zone, Lane::Body);
     press(500, kBarY);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::Move);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::Move);
     dragTo(520, kBarY);
     dragTo(540, kBarY);  // 4 frames at 10 pixels a frame
     release(540, kBarY);
@@ -245,12 +247,12 @@ TEST_F(LaneTest, RubberBandOnlyAddsAndEndsWithTheRectangleCleared) {
     const std::vector<std::uint64_t> grown = selectedIds();
     dragTo(120, 5);  // shrinking the band removes nothing
     const std::vector<std::uint64_t> shrunk = selectedIds();
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::RubberBand);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::RubberBand);
     release(120, 5);  // a band without height
     EXPECT_EQ(grown, ids({a}));
     EXPECT_EQ(shrunk, ids({a}));
     EXPECT_EQ(lane->rubberBand.width, 0);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_EQ(selectedIds(), ids({a}));  // Control still held
     EXPECT_FALSE(c->selected);
     EXPECT_FALSE(lockedObject->selected);
@@ -264,7 +266,7 @@ TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
     dragTo(310, 2 * kRow + 10);
     ASSERT_EQ(selectedIds(), ids({inBand}));
     releaseControl();
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_TRUE(scene().selection.objects.empty());
     // The button is still down: the drag goes on, but no band starts again, least of all from the corner.
     dragTo(320, 2 * kRow + 12);
@@ -274,7 +276,7 @@ TEST_F(LaneTest, ControlReleasedBeforeTheButtonEndsTheRubberBand) {
     EXPECT_FALSE(corner->selected);
     EXPECT_TRUE(scene().selection.objects.empty());
     release(330, 2 * kRow + 14);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
 }
 
 // The cursor follows the zone under the resting pointer, and each press kind takes its own for the press.
@@ -356,7 +358,7 @@ TEST_F(LaneTest, ADoubleClickOnTheRulerClearsTheFrameRange) {
     EXPECT_TRUE(announced.empty());
     now += 10;
     T::sendMouseEvent(mainWindow, T::MouseEventKind::DoubleClick, x, y, T::LeftButton, 0);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);  // nothing to drag
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);  // nothing to drag
     T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
     EXPECT_EQ(scene().selectFrameStart, -1);
     EXPECT_EQ(scene().selectFrameEnd, -1);
@@ -392,7 +394,7 @@ TEST_F(LaneTest, ARubberBandDrawnBackwardsAndPastTheLanesEdgesSelectsWithinTheLa
     T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, cx(w + 50), cy(h + 50), T::LeftButton,
                       T::ControlModifier);
     EXPECT_EQ(lane->rubberBand.width, 0);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     releaseControl();
     EXPECT_TRUE(scene().selection.objects.empty());
 }
@@ -425,7 +427,7 @@ TEST_F(LaneTest, ControlReleasedDuringAControlDragEndsItAsOneUndoStep) {
     dragTo(160, kBarY);
     dragTo(170, kBarY);
     releaseControl();
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_FALSE(undo->isGroupOpen());
     EXPECT_TRUE(scene().selection.objects.empty());
     dragTo(200, kBarY);
@@ -449,7 +451,7 @@ TEST_F(LaneTest, ADragThatSelectedNothingShowsTheNoCursorAndATrimItsTipForThePre
     };
     mouse(T::MouseEventKind::Move, 150, kRow + kBarY, 0);
     mouse(T::MouseEventKind::Press, 150, kRow + kBarY, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::Move);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::Move);
     mouse(T::MouseEventKind::Move, 170, kRow + kBarY, T::LeftButton);
     EXPECT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::no);
     mouse(T::MouseEventKind::Release, 170, kRow + kBarY, T::LeftButton);
@@ -570,16 +572,16 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
         const int y = layer * kRow + kBarY;
         const ObjectPtr a = add(layer, 100, 299, {50, 100});
         press(150, y);  // point 1 at frame 150
-        ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+        ASSERT_EQ(lane->drag.mode, Lane::LaneDragMode::SectionPoint);
         if (layer == 1) {
             keyPress('S');  // the default key, now bound to nothing, splits nothing
-            EXPECT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+            EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::SectionPoint);
             EXPECT_EQ(a->layer, layer);
         }
         dragTo(160, y);
         dragTo(170, y);  // point 1 now at 170
         keyPress(split);
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
         release(170, y);
         // Split at the dragged point: two new objects take the old one's place.
         EXPECT_EQ(a->layer, -1);
@@ -591,15 +593,15 @@ TEST_F(LaneTest, KeysOfTheShortcutTableActOnTheDraggedSectionPoint) {
 
         ASSERT_EQ(right->sections, (std::vector<std::int32_t>{30}));  // the point at 200 stayed
         press(200, y);
-        ASSERT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+        ASSERT_EQ(lane->drag.mode, Lane::LaneDragMode::SectionPoint);
         keyPress('O');  // a key of no command
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::SectionPointDrag);
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::SectionPoint);
         key(VK::Shift, true);
         keyPress(deletePoint);
         key(VK::Shift, false);
         release(200, y);
         EXPECT_TRUE(right->sections.empty());
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     }
 }
 
@@ -661,12 +663,28 @@ TEST_F(LaneTest, RightDragsScrollAndZoom) {
     rightGesture(300, 100, 200, 100 - 2 * kRow);
     EXPECT_EQ(scene().displayFrame, 5100);
     EXPECT_EQ(scene().displayLayer, 12);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     key(VK::Control, true);
     rightGesture(200, 100, 400, 100);
     key(VK::Control, false);
     EXPECT_EQ(scene().frameZoom.zoom, 20000);  // twice the distance from the left edge
     EXPECT_EQ(scene().displayFrame, 5100);     // the left frame at the press stays the left edge
+}
+
+// With AltLeftClickToRightClick an Alt + left drag is a right drag: over an object it scrolls the view
+// instead of moving the object.
+TEST_F(LaneTest, AnAltLeftDragIsARightDragWhenTheOptionIsOn) {
+    for (int i = 0; i < 30; ++i) add(i, 0, 20000);
+    setView(5000, 10, 10000);
+    edit->options().altLeftClickToRightClick = 1;
+    key(VK::Menu, true);
+    gesture(300, 100, 200, 100 - 2 * kRow);
+    key(VK::Menu, false);
+    edit->options().altLeftClickToRightClick = 0;
+    EXPECT_EQ(scene().displayFrame, 5100);
+    EXPECT_EQ(scene().displayLayer, 12);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
+    EXPECT_TRUE(scene().selection.objects.empty());
 }
 
 TEST_F(LaneTest, SelectionCommandsAddByTheCursorFrame) {
@@ -742,6 +760,26 @@ TEST_F(LaneTest, HoverTooltipNamesTheObjectWithItsStartAndLength) {
     EXPECT_EQ(Lane::formatLength(-61.257), L"-01:01.25");
     // 69 frames at 30 fps come to 2.2999... s in floating point; the length still shows its exact hundredth.
     EXPECT_EQ(Lane::formatLength(69.0 / 30.0), L"00:02.30");
+}
+
+// Under a language the tip names the object by its effect's name as the language file's section of that
+// name translates it; the display name beside it is compared with the translated name.
+TEST_F(LaneTest, UnderALanguageTheTooltipTranslatesTheEffectName) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    const ObjectPtr a = add(0, 45, 134);
+    const std::wstring name = a->effects.front()->name;
+    const std::string section = System::wideToUtf8(name);
+    const ::Test::InstalledLanguage language(dir, "[" + section + "]\n" + section + "=Shape\n");
+    ASSERT_TRUE(language.active());
+    hover(60, kBarY);
+    ASSERT_EQ(lane->hoverMark.object, a);
+    a->name = L"雲";
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"Shape : 雲\n00:00:01.50 ( 00:03.00 )");
+    a->name = L"Shape";
+    lane->procMouseHover();
+    EXPECT_EQ(Window::ToolTips::text(), L"Shape\n00:00:01.50 ( 00:03.00 )");
 }
 
 // A scene of a thousand seconds a frame (the slowest rate a scene may have) and an object of 200 million
@@ -890,12 +928,12 @@ TEST_F(LaneTest, ARightDragStartedOnAHeaderRowScrollsTheLane) {
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::RightButton, 0);
         EXPECT_EQ(dispatcher->pressed(), lane);
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::Scroll);
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::Scroll);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + (dx > 0 ? 10 : -10), y, T::RightButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, T::RightButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + dx, y + dy, T::RightButton, 0);
         T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + dx, y + dy, 0, 0);
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     };
     setView(5000, 10, 10000);
     rightDrag(100, -2 * kRow);
@@ -990,7 +1028,7 @@ TEST_F(LaneTest, StartTrimsSectionPointsAndTheCursorFollowRealDragsBothWays) {
     mouse(T::MouseEventKind::Move, 120, row2, T::LeftButton);
     EXPECT_EQ(scene().getCursorFrame(), 120);
     mouse(T::MouseEventKind::Release, 120, row2, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_FALSE(undo->canUndo());
 }
 
@@ -1007,7 +1045,7 @@ TEST_F(LaneTest, LeavingTheLaneForTheRulerOrTheHeaderDropsTheHoveredObject) {
     mouse(T::MouseEventKind::Move, 200, -10, 0);
     EXPECT_FALSE(lane->hoverMark.object);
     mouse(T::MouseEventKind::Press, 200, -10, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::CursorFrame);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::CursorFrame);
     mouse(T::MouseEventKind::Move, 250, -10, T::LeftButton);
     mouse(T::MouseEventKind::Release, 250, -10, T::LeftButton);
     EXPECT_EQ(a->start, 100);
@@ -1050,7 +1088,7 @@ TEST_F(LaneTest, ControlClicksAndAControlDragByRealEventsLastUntilControlGoesUp)
     EXPECT_EQ(a->start, 125);
     EXPECT_EQ(b->start, 325);
     EXPECT_EQ(selectedIds(), ids({a, b})) << "a dragged anchor stays selected";
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     T::sendKeyEvent(mainWindow, false, kQtKeyControl, 0, L"", false);
     Ui::processPendingMessages();
     EXPECT_TRUE(scene().selection.objects.empty());
@@ -1101,7 +1139,7 @@ TEST_F(LaneTest, APressWhereTheHoveredObjectWasDeletedMovesTheCursor) {
     lane->procMouseHover();
     EXPECT_FALSE(Window::ToolTips::isVisible());
     T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::CursorFrame);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::CursorFrame);
     EXPECT_TRUE(scene().selection.objects.empty());
     T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
     EXPECT_EQ(scene().getCursorFrame(), 150);
@@ -1127,7 +1165,7 @@ TEST_F(LaneTest, APressReleasedOutsideTheWindowEndsThereAsOneUndoStep) {
     mouse(T::MouseEventKind::Move, 450, row1, T::LeftButton);
     mouse(T::MouseEventKind::Move, leftOfWindow, row1, T::LeftButton);
     mouse(T::MouseEventKind::Release, leftOfWindow, row1, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_EQ(dispatcher->pressed(), nullptr);
     EXPECT_FALSE(undo->isGroupOpen());
     EXPECT_EQ(a->start, 0);
@@ -1141,12 +1179,12 @@ TEST_F(LaneTest, APressReleasedOutsideTheWindowEndsThereAsOneUndoStep) {
     now += 1000;
     mouse(T::MouseEventKind::Move, 399, row1, 0);
     mouse(T::MouseEventKind::Press, 399, row1, T::LeftButton);
-    ASSERT_EQ(lane->drag.mode, Lane::DragMode::TrimEnd);
+    ASSERT_EQ(lane->drag.mode, Lane::LaneDragMode::TrimEnd);
     mouse(T::MouseEventKind::Move, 409, row1, T::LeftButton);
     mouse(T::MouseEventKind::Move, 449, row1, T::LeftButton);
     mouse(T::MouseEventKind::Move, 379, belowWindow, T::LeftButton);
     mouse(T::MouseEventKind::Release, 379, belowWindow, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_EQ(a->layer, 1);
     EXPECT_EQ(a->end, 379);
     EXPECT_FALSE(Window::ToolTips::isVisible());
@@ -1160,7 +1198,7 @@ TEST_F(LaneTest, APressReleasedOutsideTheWindowEndsThereAsOneUndoStep) {
     mouse(T::MouseEventKind::Move, 580, 2 * kRow + kBarY, T::LeftButton);
     mouse(T::MouseEventKind::Move, leftOfWindow, belowWindow, T::LeftButton);
     mouse(T::MouseEventKind::Release, leftOfWindow, belowWindow, T::LeftButton);
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_EQ(scene().getCursorFrame(), 0);
     EXPECT_FALSE(undo->canUndo());
 }
@@ -1179,7 +1217,7 @@ TEST_F(LaneTest, ACaptureLostDuringAMoveEndsItAsOneUndoStep) {
     mouse(T::MouseEventKind::Move, 180, T::LeftButton);
     ASSERT_EQ(a->start, 130);
     Ui::releaseCapture();
-    EXPECT_EQ(lane->drag.mode, Lane::DragMode::None);
+    EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None);
     EXPECT_FALSE(undo->isGroupOpen());
     EXPECT_TRUE(scene().selection.objects.empty());
     mouse(T::MouseEventKind::Move, 220, T::LeftButton);
@@ -1206,13 +1244,13 @@ TEST_F(LaneTest, EscapeDuringADragLeavesTheGestureGoingOn) {
     };
     struct Case {
         int from, to;
-        Lane::DragMode mode;
+        Lane::LaneDragMode mode;
         std::int32_t start, end;
     };
     const Case cases[] = {
-        {150, 190, Lane::DragMode::Move, 140, 239},
-        {141, 111, Lane::DragMode::TrimStart, 110, 239},
-        {239, 269, Lane::DragMode::TrimEnd, 110, 269},
+        {150, 190, Lane::LaneDragMode::Move, 140, 239},
+        {141, 111, Lane::LaneDragMode::TrimStart, 110, 239},
+        {239, 269, Lane::LaneDragMode::TrimEnd, 110, 269},
     };
     for (const Case& c : cases) {
         now += 1000;
@@ -1225,7 +1263,7 @@ TEST_F(LaneTest, EscapeDuringADragLeavesTheGestureGoingOn) {
         EXPECT_EQ(dispatcher->pressed(), lane) << c.from;
         mouse(T::MouseEventKind::Move, c.to, T::LeftButton);
         mouse(T::MouseEventKind::Release, c.to, T::LeftButton);
-        EXPECT_EQ(lane->drag.mode, Lane::DragMode::None) << c.from;
+        EXPECT_EQ(lane->drag.mode, Lane::LaneDragMode::None) << c.from;
         EXPECT_EQ(a->start, c.start) << c.from;
         EXPECT_EQ(a->end, c.end) << c.from;
     }

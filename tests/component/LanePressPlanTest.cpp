@@ -10,7 +10,7 @@ using Component::LaneModes;
 using Component::PressFacts;
 using Component::PressPlan;
 using Component::PressSelection;
-using Mode = LaneModes::DragMode;
+using Mode = LaneModes::LaneDragMode;
 using Sel = PressSelection;
 
 TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
@@ -38,7 +38,7 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
          {Sel::ClearFocus, Mode::TrimStart}},
         {"start edge", {.onObject = true, .zone = start}, {Sel::FocusSection, Mode::TrimStart}},
         {"end edge", {.onObject = true, .zone = end}, {Sel::FocusSection, Mode::TrimEnd}},
-        {"section point", {.onObject = true, .zone = point}, {Sel::FocusSection, Mode::SectionPointDrag}},
+        {"section point", {.onObject = true, .zone = point}, {Sel::FocusSection, Mode::SectionPoint}},
         {"Shift alone changes nothing",
          {.onObject = true, .zone = end, .shift = true},
          {Sel::FocusSection, Mode::TrimEnd}},
@@ -89,7 +89,7 @@ TEST(LanePressPlan, FactsDecideTheSelectionStepAndTheGesture) {
 }
 
 TEST(LanePressPlan, OnlyTheObjectGesturesChangeObjects) {
-    for (const Mode mode : {Mode::Move, Mode::TrimStart, Mode::TrimEnd, Mode::SectionPointDrag})
+    for (const Mode mode : {Mode::Move, Mode::TrimStart, Mode::TrimEnd, Mode::SectionPoint})
         EXPECT_TRUE(LaneModes::changesObjects(mode));
     for (const Mode mode :
          {Mode::None, Mode::CursorFrame, Mode::RubberBand, Mode::Scroll, Mode::Zoom, Mode::LayerHeight})

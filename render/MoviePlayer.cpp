@@ -342,16 +342,23 @@ void MoviePlayer::presentFrames() {
         const double target = clockBase_.load(std::memory_order_acquire) + std::ceil(due * frequency_);
         counter_->spinUntil(static_cast<std::int64_t>(std::clamp(target, -9.2e18, 9.2e18)));
 
-        std::lock_guard lock(frameMutex_);
-        if (frames_.empty()) return;
-        editScene_->playPosition.store(f, std::memory_order_release);
-        presenting_ = frames_.front().image.get();
+        // The frame leaves the queue before the listeners see it and they run without the frame lock, so
+        // that a listener may stop or restart playback (which empties the queue and waits for the workers
+        // that take the lock); frames still reach them in queue order.
+        std::unique_ptr<Media::PreviewImage> image;
+        {
+            std::lock_guard lock(frameMutex_);
+            if (frames_.empty()) return;
+            editScene_->playPosition.store(f, std::memory_order_release);
+            image = std::move(frames_.front().image);
+            frames_.pop_front();
+        }
+        presenting_ = image.get();
         struct Clear {
             const Media::PreviewImage*& p;
             ~Clear() { p = nullptr; }
         } clear{presenting_};
         if (events) events->callListeners(events->renderVideoHandlers, static_cast<int>(mode_), f);
-        frames_.pop_front();
     }
 }
 

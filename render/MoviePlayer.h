@@ -10,7 +10,8 @@
 // first frames are queued and both workers have nothing waiting.
 //
 // Frame hand-over: while the video-rendered listeners run for a player frame, presentedImage() is the
-// frame being shown. The listeners run under the frame lock: they may call getLevelMeter but not stop.
+// frame being shown. The frame has left the queue and the listeners run without the frame lock: they may
+// ask the player anything, stop it or play again from another frame.
 //
 // Threads: play, stop, onTimer, getLevelMeter, setVolume and presentedImage on the main thread; the two
 // render callbacks on the video object thread and the audio walk thread. Locks nest only as frame lock →

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/os/HResult.h"
@@ -203,9 +204,33 @@ std::int32_t openForReading(const std::string& path, int& out) {
     return ERROR_SUCCESS;
 }
 
+// A new file, created without a name, given its writer lock and only then linked under its name: whoever
+// finds the name (another instance clearing old files checks the sharing locks before it deletes) finds
+// the file locked. -1 when the name appeared meanwhile or the file system has no unnamed files.
+int createLocked(const std::string& path) {
+    const int fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (lockByte(fd, kWriteByte, F_WRLCK) == LockResult::Conflict ||
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // WriteShared (emptied) and OpenAlways (kept as it is): one writer at a time, readers allowed.
 std::int32_t openForWriting(const std::string& path, bool truncate, int& out) {
-    const int fd = openBlocking(path, O_WRONLY | O_CREAT, 0666);
+    int fd = openBlocking(path, O_WRONLY);
+    if (fd < 0 && errno == ENOENT) {
+        fd = createLocked(path);
+        if (fd >= 0) {
+            out = fd;
+            return ERROR_SUCCESS;
+        }
+        // A name that appeared meanwhile, a dangling link or a file system without unnamed files.
+        fd = openBlocking(path, O_WRONLY | O_CREAT, 0666);
+    }
     if (fd < 0) return openError(path, errno);
     if (!lockAll(fd, {{kWriteByte, F_WRLCK}})) {
         ::close(fd);

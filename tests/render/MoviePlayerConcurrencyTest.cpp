@@ -46,7 +46,8 @@ TEST(MoviePlayerConcurrencyTest, PlaybackGoesOnWhileTheMainThreadEdits) {
     events.instance()->addListener(events.instance()->renderVideoHandlers, &owner, [&](int, int) {
         EXPECT_NE(player.presentedImage(), nullptr);
         player.getLevelMeter();
-        ++shown;
+        // A listener may stop playback itself (the loop below starts it again) while the workers deliver.
+        if (++shown % 7 == 0) player.stop(false);
     });
     RenderTest::Calls calls;
     std::mt19937 random(5);

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -557,6 +561,50 @@ TEST_F(MoviePlayerTest, StopInTheMiddleLeavesNothingBehind) {
     EXPECT_EQ(shown.size(), count);
     player().stop(false);  // idle: nothing
     EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}}));
+}
+
+// A frame listener may ask the player about its queue, stop it and play again from another frame (a seek
+// from the preview): nothing waits on itself, and the frames of each playback reach the listeners in order.
+TEST_F(MoviePlayerTest, AFrameListenerMayStopAndSeekThePlayer) {
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&finished] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!finished.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!finished.load()) {
+            std::fprintf(stderr, "a frame listener that stops the player hangs\n");
+            std::_Exit(1);
+        }
+    });
+    Event::EventInstance seeking;
+    bool seeked = false;
+    std::vector<std::size_t> queued;
+    events.instance()->addListener(events.instance()->renderVideoHandlers, &seeking, [&](int, int frame) {
+        queued.push_back(player().queuedFrames());
+        if (frame != 3 || std::exchange(seeked, true)) return;
+        player().stop(false);
+        edit().setCurrentFrame(10);
+        player().play(Render::kTaskPlayerEdit, false);
+    });
+    edit().setCurrentFrame(1);
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 12 && player().isPlaying(); ++i) {
+        tick();
+        counter->advance(1 / 30.0);
+    }
+    const bool playing = player().isPlaying();
+    player().stop(false);
+    finished.store(true);
+    watchdog.join();
+
+    EXPECT_TRUE(seeked);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(queued.size(), shown.size());
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 5), (std::vector<int>{1, 2, 3, 10, 11}));
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}, {3, true}, {3, false}}));
+    events.instance()->unregisterInstance(&seeking);
 }
 
 TEST_F(MoviePlayerTest, TheEndOfTheSceneStopsAndPutsTheCursorBack) {

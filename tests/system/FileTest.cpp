@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/LogCapture.h"
@@ -713,6 +716,39 @@ TEST(FileTest, DeleteAndCopy) {
     EXPECT_EQ(File::deleteFile(wide(target)), 2);
     EXPECT_TRUE(File::isDirectory(wide(dir.path())));
     EXPECT_FALSE(File::isDirectory(wide(source)));
+}
+
+// Another instance clearing old log files deletes whatever is not held open: a log file just created is
+// held from the moment its name can be seen, so a deletion racing the creation never takes it.
+TEST(FileTest, AFileCreatedForWritingIsNeverDeletedBeforeItIsHeld) {
+    ::Test::TempDir dir;
+    const auto name = [&dir](int i) { return wide(dir.file("run" + std::to_string(i) + ".log")); };
+    std::atomic<int> current{0};
+    std::atomic<bool> done{false};
+    std::thread cleaner([&] {
+        while (!done.load()) (void)File::deleteFile(name(current.load()));
+    });
+    int lost = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int i = 0;
+    for (; i < 20000 && std::chrono::steady_clock::now() < deadline; ++i) {
+        current.store(i);
+        File file(name(i), i % 2 ? File::kWriteShared : File::kOpenAlways);
+        if (!File::exists(name(i))) ++lost;
+        file.discard();
+    }
+    done.store(true);
+    cleaner.join();
+    EXPECT_EQ(lost, 0) << "of " << i << " files";
+
+    // A new file gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    File created(wide(dir.file("new.log")), File::kWriteShared);
+    created.write(std::string("line\n"));
+    created.discard();
+    EXPECT_EQ(fs::status(dir.file("new.log")).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    EXPECT_EQ(::Test::TempDir::read(dir.file("new.log")), "line\n");
 }
 
 TEST(FileTest, SystemDirectoryFollowsTheUsersDataFolder) {

@@ -2918,3 +2918,98 @@ TEST_F(SettingWindowTest, ATextsNameFollowsTypingUndoAndRedo) {
         EXPECT_EQ(input.getDisplayName(), shown) << System::wideToUtf8(typed);
     });
 }
+
+// A held cell through the window system's own events: the arrow keys step one unit and carry the drag's
+// start along, Shift drags by the fine step, the hide option takes the pointer away during a drag, direct
+// move jumps to the pressed place without opening the edit on a single click, and a notch over the open
+// edit steps from the typed text.
+TEST_F(SettingWindowTest, AHeldNumberCellStepsByTheArrowsDragsFinelyWithShiftAndFollowsTheDragOptions) {
+    runWithWindow([this] {
+        const auto objects = makeSelectedFigures(1);
+        const Edit::Object& object = *objects.front();
+        const auto steps = [this] { return edit->currentScene->undoHistory.steps.size(); };
+        const auto cursor = [] { return Window::WindowMouseService::instance()->cursor.requestedCursor; };
+        namespace T = Ui::Testing;
+        {
+            Control::SliderInputControl& cell = zoomCell();
+            const int x = centreX(cell.face), y = centreY(cell.face);
+            const double start = zoomOf(object).pointValue(0);
+            const std::size_t before = steps();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            EXPECT_EQ(cursor(), &Window::CursorResource::leftRight);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Left, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0), start - 0.001, 1e-9);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Right, 0);
+            Ui::sendMessage(mainWindow, Message::KeyDown, Ui::VirtualKey::Right, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0), start + 0.001, 1e-9);
+            // Back at the press point after a move: the value the keys reached, not the value of the press.
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + 1, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::LeftButton, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0), start + 0.001, 1e-9);
+            EXPECT_EQ(cursor(), &Window::CursorResource::colorPick);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            EXPECT_EQ(steps(), before + 1);
+        }
+        {
+            Control::SliderInputControl& cell = zoomCell();
+            const int x = centreX(cell.face), y = centreY(cell.face);
+            const double start = zoomOf(object).pointValue(0);
+            const double fine = static_cast<double>(cell.fineStep) / cell.scale;
+            ASSERT_LT(cell.fineStep, cell.dragRatio);
+            T::setKeyDown(Ui::VirtualKey::Shift, true);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, T::ShiftModifier);
+            for (int d = 5; d <= 20; d += 5)
+                T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + d, y, T::LeftButton, T::ShiftModifier);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 20, y, T::LeftButton, T::ShiftModifier);
+            T::setKeyDown(Ui::VirtualKey::Shift, false);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0), start + 20 * fine, 1e-9);
+        }
+        window->slideMouseHidden = 1;
+        window->rebuild();
+        {
+            Control::SliderInputControl& cell = zoomCell();
+            const int x = centreX(cell.face), y = centreY(cell.face);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x + 10, y, T::LeftButton, 0);
+            EXPECT_EQ(cursor(), &Window::CursorResource::none);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x + 10, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+        }
+        window->slideMouseHidden = 0;
+        window->sliderDirectMove = 1;
+        window->rebuild();
+        {
+            Control::SliderInputControl& cell = zoomCell();
+            const int x = cell.face.controlRect.left + cell.face.controlRect.width / 4, y = centreY(cell.face);
+            const std::size_t before = steps();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            const Window::CursorResource* outside = cursor();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, 0, 0);
+            EXPECT_EQ(cursor(), outside) << "direct move leaves the pointer as it is";
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0),
+                        10000.0 * (x - cell.face.controlRect.left) / cell.face.controlRect.width, 0.001);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, centreX(cell.face), y, T::LeftButton, 0);
+            EXPECT_NEAR(zoomOf(object).pointValue(0), 5000.0, 0.001);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, centreX(cell.face), y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, 0, 0);
+            EXPECT_FALSE(zoomCell().edit.visible) << "in direct move only a double click opens the edit";
+            EXPECT_EQ(steps(), before + 1);
+        }
+        window->sliderDirectMove = 0;
+        window->rebuild();
+        // A notch over the open edit applies the typed text plus or minus the wheel step, in the same step.
+        for (const auto& [notch, value] : {std::pair{-120, 6.0}, std::pair{120, 4.0}}) {
+            const std::size_t before = steps();
+            typeIntoZoomCell(u"5", notch);
+            send(Message::MouseMove, 1, 1);
+            EXPECT_DOUBLE_EQ(zoomOf(object).pointValue(0), value);
+            EXPECT_EQ(steps(), before + 1);
+        }
+    });
+}

@@ -438,6 +438,39 @@ TEST_F(CommandErrorsTest, AFailedSaveAndAFailedExportNameTheFileAndTheReason) {
     });
 }
 
+// A plug-in's edit entry that faults, run by the key the user gave it and then from the menu bar: both show
+// the same box, with the plug-in's file, and the editor goes on to take the next key.
+TEST_F(CommandErrorsTest, AFaultingCommandStartedByItsKeyShowsTheBoxTheMenuShows) {
+    if (::Test::kSanitized) GTEST_SKIP() << "the fixture plug-in faults on purpose";
+    installPlugin("fixture_fault.mbx2");
+    // Ctrl+F7 for the entry, as the shortcut dialog saves it.
+    dir.write("data/keyboard.ini", "[shortcut.0]\r\nname=編集:Fixture: two changes\r\ncode=16502\r\n");
+    runWithWindow([this] {
+        makeSelected(1, L"図形", L"");
+        // What the plug-in's faulting project handler posted at the start is shown first.
+        expectTheEditorGoesOn();
+        boxes();
+        const auto pressCtrlF7 = [this] {
+            constexpr int kQtKeyF7 = 0x01000036;
+            Testing::sendKeyEvent(mainWindow, true, kQtKeyF7, Testing::ControlModifier, L"", false);
+            Testing::sendKeyEvent(mainWindow, false, kQtKeyF7, Testing::ControlModifier, L"", false);
+            expectTheEditorGoesOn();
+        };
+        pressCtrlF7();
+        const std::vector<std::wstring> byKey = boxes();
+        ASSERT_EQ(byKey.size(), 1u) << "the key's error is shown";
+        EXPECT_TRUE(contains(byKey[0], L"fixture_fault.mbx2")) << System::wideToUtf8(byKey[0]);
+
+        chooseInBar({L"編集", L"Fixture: two changes"});
+        expectTheEditorGoesOn();
+        EXPECT_EQ(boxes(), byKey);
+
+        // The key still runs its command after the failure.
+        pressCtrlF7();
+        EXPECT_EQ(boxes(), byKey);
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -83,6 +83,8 @@ void ToolTips::show(int x, int y, const std::wstring& text, std::int32_t time) {
     showText(x, y, translateMessage(text), time);
 }
 
+void ToolTips::showTranslated(int x, int y, const std::wstring& text, std::int32_t time) { showText(x, y, text, time); }
+
 void ToolTips::showAtCursor(const std::wstring& text, std::int32_t time) {
     int x = 0;
     int y = 0;

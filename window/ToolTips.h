@@ -21,6 +21,9 @@ public:
 
     // Shows the text at the screen point for the time (see above).
     static void show(int x, int y, const std::wstring& text, std::int32_t time);
+    // The same for a text already in the user's language (a name translated through another table), which
+    // is shown as it stands.
+    static void showTranslated(int x, int y, const std::wstring& text, std::int32_t time);
     // At the pointer, moved down by the pointer's height.
     static void showAtCursor(const std::wstring& text, std::int32_t time);
     // Beside a control: at its right edge plus 2 and its top, rectangle (left, top, width, height) in client

@@ -324,6 +324,7 @@ void PreviewEditComponent::copyFrameToClipboard(bool keepAlpha) {
 bool PreviewEditComponent::procDragOver(int, int, Window::DropTarget::DropData* data) {
     if (!data) return false;
     std::wstring text;
+    const int tipY = data->y + Platform::Ui::cursorHeight();
     switch (planPreviewDrop(data->files, dropFacts())) {
         case PreviewDrop::kRefuse:
             return false;
@@ -340,12 +341,14 @@ bool PreviewEditComponent::procDragOver(int, int, Window::DropTarget::DropData* 
             text = L"レイヤーに追加";
             break;
         case PreviewDrop::kDropHandler:
+            // The handler's name is translated through the Menu table, and only through it: a second pass
+            // through the Message table could turn the translated name into another text.
             if (const Plugin::InputPlugin* handler =
                     Plugin::InputService::dropHandlerFor(lowerExtension(data->files.front())))
-                text = Translate::menuText(handler->name);
-            break;
+                Window::ToolTips::showTranslated(data->x, tipY, Translate::menuText(handler->name), 0);
+            return true;
     }
-    Window::ToolTips::show(data->x, data->y + Platform::Ui::cursorHeight(), text, 0);
+    Window::ToolTips::show(data->x, tipY, text, 0);
     return true;
 }
 

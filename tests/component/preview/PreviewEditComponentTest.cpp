@@ -716,6 +716,35 @@ TEST_F(PreviewEditTest, TheDragOverTipNamesWhatTheDropWouldDo) {
     });
 }
 
+// With a language loaded, the tip of a type with a drop handler is the handler's name as the Menu table
+// translates it, taken as it stands; the tips of the preview's own texts go through the Message table.
+TEST_F(PreviewEditTest, TheDragOverTipTranslatesAHandlersNameThroughTheMenuTableOnly) {
+    runWithPreview([this] {
+        Translate::TranslateService* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        // "Text object" is also a key of the Message table: it must not be translated a second time.
+        EXPECT_TRUE(drop({writeFile("Tips.mbl2",
+                                    "[Menu]\nテキストオブジェクト=Text object\n[Message]\nText object=Other text\n"
+                                    "レイヤーに追加=Add to layers\n")}));
+        (void)Testing::takeMessageBoxes();
+        ASSERT_TRUE(Translate::translationActive);
+        const struct {
+            const char* file;
+            std::wstring tip;
+        } cases[] = {{"n.txt", L"Text object"}, {"v.avi", L"Add to layers"}};
+        for (const auto& c : cases) {
+            Window::ToolTips::hide();
+            const std::wstring url = fileUrl(writeFile(c.file, c.file == std::string("v.avi") ? smallAvi() : "x"));
+            EXPECT_TRUE(Testing::dragEnter(mainWindow, {url}, previewX(), previewY()).copy) << c.file;
+            EXPECT_TRUE(Window::ToolTips::isVisible()) << c.file;
+            EXPECT_EQ(Window::ToolTips::text(), c.tip) << c.file;
+            Testing::dragLeave(mainWindow);
+        }
+        translate->language = L"";
+        translate->applyLanguage();
+    });
+}
+
 // Floated from its own menu, the panel is built anew: shown, with the zoom it had, and rendering the
 // cursor frame at once; docked again the same.
 TEST_F(PreviewEditTest, APanelFloatedFromItsMenuIsRebuiltShownWithItsZoomAndRendersTheCursor) {

@@ -49,6 +49,12 @@ void showDragTip(const Window::DropTarget::DropData& data, const std::wstring& t
     Window::ToolTips::show(data.x, data.y + Platform::Ui::cursorHeight(), text, 0);
 }
 
+// A handler's name comes translated through the Menu table and is shown as it stands: a second pass through
+// the Message table could turn the translated name into another text.
+void showTranslatedDragTip(const Window::DropTarget::DropData& data, const std::wstring& text) {
+    Window::ToolTips::showTranslated(data.x, data.y + Platform::Ui::cursorHeight(), text, 0);
+}
+
 // The dropped object gets its sound as an object of its own, when the timeline asks for that and the
 // object is a video with sound. The split names the new object itself: the command targets would be the
 // selection while there is one, and the split would then fall on some other video or on none.
@@ -95,7 +101,7 @@ bool EditLayerObjectControl::procDragOver(int x, int, Window::DropTarget::DropDa
         return true;
     }
     if (const Plugin::InputPlugin* handler = Plugin::InputService::dropHandlerFor(extension)) {
-        showDragTip(*data, Translate::menuText(handler->name));
+        showTranslatedDragTip(*data, Translate::menuText(handler->name));
         return true;
     }
     return false;

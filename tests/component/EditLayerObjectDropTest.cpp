@@ -16,6 +16,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ToolTipWindow.h"
 #include "plugin/AviFixture.h"
+#include "support/InstalledLanguage.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
@@ -350,6 +351,33 @@ TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
             Testing::dragLeave(mainWindow);
         }
         EXPECT_EQ(objectCount(), 0u) << "dragging creates nothing";
+    });
+}
+
+// Under a language, a handled type's tip is the handler's name translated through the Menu table alone:
+// "Text object" is also a key of the Message table and must not be translated a second time.
+TEST_F(LaneDropTest, UnderALanguageAHandledTypesTipIsItsMenuTranslationOnly) {
+    run([&, this] {
+        const ::Test::InstalledLanguage language(
+            dir,
+            "[Menu]\n\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x82\xAA\xE3\x83\x96"
+            "\xE3\x82\xB8\xE3\x82\xA7\xE3\x82\xAF\xE3\x83\x88=Text object\n[Message]\nText object=Other "
+            "text\n\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC\xE3\x81\xAB\xE8\xBF\xBD\xE5\x8A"
+            "\xA0=Add to layers\n");
+        ASSERT_TRUE(language.active());
+        const struct {
+            const char* file;
+            std::wstring tip;
+        } cases[] = {{"n.txt", L"Text object"}, {"v.avi", L"Add to layers"}};
+        for (const auto& c : cases) {
+            Window::ToolTips::hide();
+            const std::string name = c.file;
+            const std::wstring path = writeFile(name, name == "v.avi" ? smallAvi(false) : std::string("x"));
+            EXPECT_TRUE(Testing::dragEnter(mainWindow, urls({path}), windowX(30), windowY(1)).copy) << name;
+            EXPECT_TRUE(Window::ToolTips::isVisible()) << name;
+            EXPECT_EQ(Window::ToolTips::text(), c.tip) << name;
+            Testing::dragLeave(mainWindow);
+        }
     });
 }
 

@@ -34,6 +34,7 @@
 #include "media/FontManager.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/PopupList.h"
+#include "platform/ui/ToolTipWindow.h"
 #include "plugin/AviFixture.h"
 #include "plugin/Fixtures.h"
 #include "support/InstalledLanguage.h"
@@ -1049,6 +1050,58 @@ TEST_F(SettingSourceRowsTest, TheFileFieldOfNumberedFilesShowsTheirInformationOn
         EXPECT_EQ(hovered(), chosen + L"\nImage: 2 x 2 (3 file) " + reader) << "7, 8 and 10; 6 is below the chosen";
         pressCheck(L"連番ファイル");
         EXPECT_EQ(hovered(), chosen + L"\nImage: 2 x 2 " + reader);
+    });
+}
+
+// The pointer resting on the file field of a movie, a sound or a waveform shows the file's information one
+// cursor height below the pointer: the path and its length, the video and the sound facts, and the reader.
+TEST_F(SettingSourceRowsTest, TheFileFieldOfAMediaInputShowsTheFilesInformationBelowThePointer) {
+    runWithWindow([this] {
+        Fixture::AviStreams movie = oneFrameMovie();
+        Fixture::addSilentSecond(movie);
+        const std::wstring avi = System::utf8ToWide(dir.path().string() + "/sound.avi");
+        std::ofstream(System::wideToUtf8(avi), std::ios::binary)
+            << Fixture::avi(movie, Fixture::AviIndex::RelativeIdx1);
+        const std::wstring wav = System::utf8ToWide(dir.path().string() + "/tone.wav");
+        std::ofstream(System::wideToUtf8(wav), std::ios::binary)
+            << Fixture::wave(Fixture::waveFormat(1, 2, 44100, 16), std::string(44100 * 4 * 3, '\0'));
+        const std::wstring sound = L"TotalTime: 00:00:03\nAudio: 44.1khz / 2ch / PCM16bit\nPlugin: Wave File Reader\n";
+        struct Case {
+            const wchar_t* effect;
+            std::wstring file;
+            std::wstring tip;
+        };
+        const Case cases[] = {
+            {L"動画ファイル", avi,
+             avi + L"\nTotalTime: 00:00:00\nVideo: 2 x 2 / 30fps / RGB32bit\nAudio: 8khz / 1ch / PCM16bit\n"
+                   L"Plugin: AVI/AVI2 File Reader\n"},
+            {L"音声ファイル", wav, wav + L"\n" + sound},
+            {L"音声波形表示", wav, wav + L"\n" + sound},
+        };
+        std::int32_t layer = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(System::wideToUtf8(c.effect));
+            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            ASSERT_TRUE(object);
+            edit->clearSelection(false);
+            edit->selectObject(object, true);
+            edit->setFocusObject(object);
+            chooseWithFileButton(c.file);
+            auto* row = this->row<Component::EffectItemFileControl>(L"ファイル");
+            ASSERT_NE(row, nullptr);
+            scrollIntoView(*row);
+            row = this->row<Component::EffectItemFileControl>(L"ファイル");
+            Window::ToolTips::hide();
+            hoverAt(centreX(row->field), centreY(row->field));
+            ASSERT_TRUE(Window::ToolTips::isVisible());
+            EXPECT_EQ(Window::ToolTips::text(), c.tip);
+            int x = 0, y = 0;
+            ASSERT_TRUE(Ui::cursorPos(x, y));
+            const Ui::Rect tip = Ui::toolTipWindowRect();
+            EXPECT_EQ(tip.x, x);
+            EXPECT_EQ(tip.y, y + Ui::cursorHeight());
+            send(Ui::Message::MouseMove, 1, 1);
+        }
     });
 }
 

@@ -66,6 +66,7 @@
 #include "support/LogCapture.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "window/IconShape.h"
@@ -951,6 +952,43 @@ TEST_F(SettingWindowTest, ASpeedTypedIntoItsRowFitsTheVideoObjectToItsFileInOneS
         ASSERT_TRUE(typeSpeed(u"5"));
         EXPECT_DOUBLE_EQ(speed.pointValue(0), 5);
         EXPECT_EQ(object->end, end) << "too slow a speed leaves the length alone";
+    });
+}
+
+// One file of 10 seconds (30 fps video, 48 kHz sound) under the path it opens at.
+class OneFile : public Effect::InputFileLookup {
+public:
+    bool findInputFile(const std::wstring& path, std::uint32_t, Effect::InputFileFacts& out) const override {
+        if (path != opens) return false;
+        out = {};
+        out.video = out.audio = true;
+        out.frameCount = 300;
+        out.rate = 30;
+        out.sampleCount = 480000;
+        out.sampleRate = 48000;
+        return true;
+    }
+    std::wstring opens;
+};
+
+// A dropped path that starts with a folder variable names the file in that folder: each file input stores
+// the real path and fits its object to the file (10 s at 30 fps: 300 frames).
+TEST_F(SettingWindowTest, AFileDroppedUnderAFolderVariableIsStoredExpandedAndFitsItsObject) {
+    const auto files = std::make_shared<OneFile>();
+    runWithWindow([&] {
+        const std::wstring dropped = L"%AppData%/clips/ten.avi";
+        files->opens = System::FileName::expanded(dropped);
+        ASSERT_NE(files->opens, dropped);
+        const InstalledLookup installed(files);
+        std::int32_t layer = 0;
+        for (const wchar_t* input : {L"動画ファイル", L"音声ファイル", L"音声波形表示"}) {
+            SCOPED_TRACE(System::wideToUtf8(input));
+            const std::shared_ptr<Edit::Object> object =
+                Edit::EditCommand::createObject(input, layer++, 0, Edit::EditCommand::dropRequest(&dropped));
+            ASSERT_TRUE(object);
+            EXPECT_EQ(itemOf<Effect::EffectItemFile>(*object, L"ファイル").path(), files->opens);
+            EXPECT_EQ(object->end - object->start + 1, 300);
+        }
     });
 }
 

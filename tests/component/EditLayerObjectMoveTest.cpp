@@ -919,5 +919,49 @@ TEST_F(MoveTest, TheLanesLimitsForOneObjectStopAtItsNeighboursAndPoints) {
     EXPECT_EQ(o->sections, (std::vector<std::int32_t>{50, 100}));
 }
 
+// An edge of a 10-second movie dragged 60 frames beyond its file with the mouse comes back to what the file
+// holds: the end to the file's last frame; the start to its first, keeping the end, or with
+// CorrectMediaLengthFixedStart keeping the dragged start and moving the end in instead.
+TEST_F(MoveTest, AnEdgeOfAMediaObjectDraggedBeyondItsFileIsTrimmedBackToTheFile) {
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    struct Case {
+        int pressX, toX;  // the drag, on row 0 of an object at frames 100 .. 399
+        int fixedStart;   // CorrectMediaLengthFixedStart
+        std::int32_t start, end;
+    };
+    const Case cases[] = {{397, 457, 0, 100, 399}, {103, 43, 0, 100, 399}, {103, 43, 1, 40, 339}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from x " + std::to_string(c.pressX) + (c.fixedStart ? ", start fixed" : ""));
+        edit->options().correctMediaLengthFixedStart = c.fixedStart;
+        const std::wstring path = System::utf8ToWide(dir.write("clip.avi", tenSecondAvi()).string());
+        ObjectPtr object;
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            object = scene().createObject(L"動画ファイル", 0, 100, 150);
+            Effect::ItemCommandRequest request;
+            request.kind = Effect::ItemCommandRequest::FileDropped;
+            request.section = &section;
+            request.object = object;
+            request.effect = object->effects.front();
+            request.path = path;
+            ASSERT_TRUE(request.effect->itemCommand(request));
+            section.close();
+        }
+        component->refreshView();
+        gesture(c.pressX, row(0), c.toX, row(0));
+        edit->options().correctMediaLengthFixedStart = 0;
+        EXPECT_EQ(object->start, c.start);
+        EXPECT_EQ(object->end, c.end);
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.refreshLanes = 1;
+            scene().detachObject(*object);
+            section.close();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace LaneTest

@@ -11,6 +11,7 @@
 #include "edit/EditSection.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/Movements.h"
 #include "effects/AudioLoad.h"
 #include "effects/MovieLoad.h"
 #include "effects/WaveImageInput.h"
@@ -238,6 +239,59 @@ TEST_F(InputMovieEditTest, BackwardsPlaybackKeepsItsFramesWhenAnEdgeIsDraggedIn)
         }
         for (std::size_t i = 0; i < kept.size(); ++i)
             EXPECT_NEAR(videoTimeAt(*movie, object, kept[i]), before[i], 1e-3) << kept[i];
+        scene->detachObject(*object);
+        scene->updateLayerLanes();
+    }
+}
+
+// A speed change fits the object only when nothing else decides its length: a loop, a moving speed, a
+// position that says itself where the object is, or more than one section leave the length alone.
+TEST_F(InputMovieEditTest, ASpeedChangeLeavesTheLengthAloneWhenTheObjectIsNotOneFreeRunningSection) {
+    for (const char* name : {"looped", "speed moves", "position moves", "two sections"}) {
+        SCOPED_TRACE(name);
+        const std::string variant = name;
+        std::shared_ptr<Edit::Object> object;
+        auto movie = place<Effect::MovieLoad>(0, 40, &object);
+        movie->file.setPath(L"/m/ten.avi");
+        const auto frames = object->getObjectFrames();
+        if (variant == "looped") movie->loop.value = 1;
+        if (variant == "speed moves") movie->speed.setMovement(Effect::Movements::linearSpeed(), frames);
+        if (variant == "position moves") movie->position.setMovement(Effect::Movements::linearSpeed(), frames);
+        if (variant == "two sections") object->sections = {10};
+        movie->speed.setValue(200, 0);
+        auto r = request(Effect::ItemCommandRequest::ItemChanged, object, movie);
+        r.item = &movie->speed;
+        EXPECT_FALSE(movie->itemCommand(r));
+        EXPECT_EQ(object->end, 40);
+        scene->detachObject(*object);
+        scene->updateLayerLanes();
+    }
+}
+
+// An edge drag keeps the source times only while the speed keeps its sign up to the last section; a turn
+// of the last point alone still lets the range follow the start.
+TEST_F(InputMovieEditTest, AnEdgeDragLeavesTheRangeAloneWhenTheSpeedTurnsBeforeTheLastSection) {
+    for (const bool turns : {true, false}) {
+        SCOPED_TRACE(turns ? "the middle point turns back" : "only the last point turns back");
+        std::shared_ptr<Edit::Object> object;
+        auto movie = place<Effect::MovieLoad>(100, 399, &object);
+        movie->file.setPath(L"/m/ten.avi");
+        object->sections = {100};
+        movie->speed.setMovement(Effect::Movements::linearSpeed(), object->getObjectFrames());
+        ASSERT_EQ(movie->speed.values().size(), 3u);
+        movie->speed.setValue(100, 0);
+        movie->speed.setValue(turns ? -100 : 100, 1);
+        movie->speed.setValue(-100, 2);
+        movie->position.setValue(0, 0);
+        movie->position.setValue(10, 1);
+        // The start dragged in by 30 frames; the section point keeps its frame.
+        const std::int32_t saved = 100;
+        object->start = 130;
+        object->sections = {70};
+        auto r = request(Effect::ItemCommandRequest::StartMoved, object, movie);
+        r.saved = &saved;
+        EXPECT_EQ(movie->itemCommand(r), !turns);
+        EXPECT_NEAR(movie->position.pointValue(0), turns ? 0.0 : 1.0, 1e-9);
         scene->detachObject(*object);
         scene->updateLayerLanes();
     }

@@ -93,7 +93,7 @@ inline std::string madeFont(const std::vector<Name>& names, std::uint16_t weight
 }
 
 inline std::vector<Name> family(const std::u16string& legacy, const std::u16string& style,
-                         const std::u16string& typographic = {}) {
+                                const std::u16string& typographic = {}) {
     std::vector<Name> names{{1, 0x0409, legacy}, {2, 0x0409, style}, {4, 0x0409, legacy + u" " + style}};
     if (!typographic.empty()) names.push_back({16, 0x0409, typographic});
     return names;

@@ -120,10 +120,18 @@ Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const MenuD
 
 Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const Media::FontDefine& define,
                                              Window::BaseMenu::Command command) {
-    return menu.insertItem(getMenuDefineText(define), std::move(command));
+    const std::wstring name = define.getDisplayName();
+    const Window::BaseMenu::Item item = menu.insertItem(name, std::move(command));
+    // A face name is the font maker's, not a label of the program: one the language leaves as it is shows
+    // as written, its "&" not taken for a mnemonic. A translation the language gives stays as it wrote it.
+    Window::MenuEntry* entry = item.menu ? item.menu->findItem(item.id) : nullptr;
+    if (entry && entry->text == name) entry->text = getMenuDefineText(define);
+    return item;
 }
 
-std::wstring getMenuDefineText(const Media::FontDefine& define) { return define.getDisplayName(); }
+std::wstring getMenuDefineText(const Media::FontDefine& define) {
+    return Window::BaseMenu::literalText(define.getDisplayName());
+}
 
 void markMenuDefineItem(Window::BaseMenu& menu, Window::BaseMenu& target, const Window::BaseMenu::Item& item) {
     Window::BaseMenu::checkItem(target.setRadioCheck(item), true);

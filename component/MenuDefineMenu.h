@@ -62,6 +62,7 @@ Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const MenuD
                                              Window::BaseMenu::Command command);
 Window::BaseMenu::Item insertMenuDefineEntry(Window::BaseMenu& menu, const Media::FontDefine& define,
                                              Window::BaseMenu::Command command);
+// A font's item text: its face name as written (an "&" doubled, so that it shows).
 std::wstring getMenuDefineText(const Media::FontDefine& define);
 
 // The menu for an entry of the path: menu itself for an empty path, else the deepest sub-menu, made on

@@ -78,14 +78,32 @@ System::IniFile* effectSettingsDocument() {
 
 void setEffectSettingsDocument(System::IniFile* document) { installedSettings() = document; }
 
+namespace {
+
+// Appends the line unless the reader would take it for something else: a comment (a name that starts
+// with ";") or a section header (a name that starts with "[" and a value that ends with "]"), which would
+// take the lines after it away from the effect. Such a line is left out with a warning.
+void appendItemLine(const EffectBase& effect, const EffectItem& item, std::string key, std::string value,
+                    std::vector<IniLine>& lines) {
+    if (!System::IniFile::readsBackAsLine(key, value)) {
+        System::Log::warn("Effect::EffectBase::iniSectionLines",
+                          L"item [%s] of [%s] not saved: its line would not read back as this item", item.name,
+                          effect.name);
+        return;
+    }
+    lines.push_back({std::move(key), std::move(value)});
+}
+
+}  // namespace
+
 std::vector<IniLine> EffectBase::iniSectionLines() const {
     std::vector<IniLine> lines;
     appendLeadingLines(*this, lines);
     for (const EffectItem* item : items) {
         if (item->name.empty()) continue;
         const std::string key = System::wideToUtf8(item->name);
-        if (!item->notSaved) lines.push_back({key, item->toString()});
-        if (item->folded) lines.push_back({key + ".hide", "1"});
+        if (!item->notSaved) appendItemLine(*this, *item, key, item->toString(), lines);
+        if (item->folded) appendItemLine(*this, *item, key + ".hide", "1", lines);
     }
     return lines;
 }
@@ -102,7 +120,7 @@ std::vector<IniLine> EffectBase::presetSectionLines(const std::vector<PresetItem
                 break;
             }
         }
-        if (included) lines.push_back({System::wideToUtf8(item->name), item->toString()});
+        if (included) appendItemLine(*this, *item, System::wideToUtf8(item->name), item->toString(), lines);
     }
     return lines;
 }

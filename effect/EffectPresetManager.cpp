@@ -183,6 +183,7 @@ EffectPresetManager::MenuItem EffectPresetManager::buildPresetMenu(PresetObject&
                 MenuItem sub;
                 sub.text = part;
                 sub.subMenu = true;
+                sub.named = true;
                 menu->children.push_back(std::move(sub));
                 indices.push_back(menu->children.size() - 1);
                 cache.emplace(path, indices);
@@ -196,6 +197,7 @@ EffectPresetManager::MenuItem EffectPresetManager::buildPresetMenu(PresetObject&
         for (const PresetEntry& entry : list) {
             MenuItem item;
             item.text = entry.name;
+            item.named = true;
             const std::wstring path = entry.path;
             item.command = [this, path, &object, effect] { loadMultiEffectPresetFile(path, object, effect); };
             (entry.label.empty() ? root : subMenuOf(entry.label)).children.push_back(std::move(item));

@@ -100,6 +100,9 @@ public:
         std::vector<MenuItem> children;
         bool subMenu = false;
         bool separator = false;
+        // The text is the user's (a preset's name or label), shown as written rather than as a label
+        // of the program whose "&" marks a mnemonic.
+        bool named = false;
     };
 
     // What the create dialog shows and gives back.

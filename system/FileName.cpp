@@ -278,8 +278,9 @@ std::wstring FileName::getFilterExtension(const std::wstring& filter, std::int32
     const auto pairs = filterPatterns(filter);
     if (index < 0 || static_cast<std::size_t>(index) >= pairs.size()) return std::wstring();
     for (const std::wstring& pattern : pairs[static_cast<std::size_t>(index)]) {
+        // A bare "*." names no extension: the pair's default is the next pattern that names one.
         std::wstring extension;
-        if (namedExtension(pattern, extension)) return extension;
+        if (namedExtension(pattern, extension) && !extension.empty()) return extension;
     }
     return std::wstring();
 }

@@ -753,6 +753,14 @@ bool IniFile::readsBackAsValue(std::string_view text) noexcept {
     return readsBackAsName(text) && (text.empty() || text.back() != '\r');
 }
 
+bool IniFile::readsBackAsLine(std::string_view key, std::string_view value) noexcept {
+    if (!readsBackAsName(key) || !readsBackAsValue(value)) return false;
+    if (!key.empty() && key.front() == ';') return false;
+    const char first = key.empty() ? '=' : key.front();
+    const char last = value.empty() ? '=' : value.back();
+    return !(first == '[' && last == ']');
+}
+
 IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
     Log::verbose("System::IniFile::Save::Save", L"saveFile : %s", path);
     std::wstring target = path;
@@ -795,8 +803,11 @@ IniFile::Save::Save(const IniFile& document, const std::wstring& path) {
             // A key or text set at run time from a name (a language file's, a plug-in's) may hold a line feed
             // too: written, its rest would be read as lines of their own, a section header among them. A
             // text ending in CR would lose it to the line end. The entry is left out of the file the same way.
-            if (!readsBackAsName(entry.key) || !readsBackAsValue(entry.value.text.view())) {
-                Log::warn("System::IniFile::Save::Save", "key not saved (its key or text holds a line break): [%s] %s",
+            // A key that starts with ";" would read back as a comment, and a line that starts with "[" and
+            // ends with "]" as a section header that takes the keys after it: such a key is left out too.
+            if (!readsBackAsLine(entry.key, entry.value.text.view())) {
+                Log::warn("System::IniFile::Save::Save",
+                          "key not saved (its line would not read back as this key and text): [%s] %s",
                           std::string(name), std::string(entry.key));
                 continue;
             }

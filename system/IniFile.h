@@ -215,7 +215,7 @@ public:
     // A writer whose construction writes the document to the path: "[name]" and "key=text" lines with
     // CR LF, nothing else. The new text goes to a temporary file beside the target that then replaces it,
     // so a failed save leaves the previous file as it was. A section, key or text that would not read back
-    // as itself (readsBackAsName, readsBackAsValue) is left out (WARN). Failures propagate.
+    // as itself (readsBackAsName, readsBackAsLine) is left out (WARN). Failures propagate.
     class Save {
     public:
         Save(const IniFile& document, const std::wstring& path);
@@ -251,6 +251,10 @@ public:
     // for its line end). A CR inside a line is text: what a load read, a save writes again.
     static bool readsBackAsName(std::string_view text) noexcept;
     static bool readsBackAsValue(std::string_view text) noexcept;
+    // Whether the line key "=" value reads back as that value line: not as a comment (a key that starts
+    // with ";") nor as a section line (a line that starts with "[" and ends with "]"), and each part keeps
+    // its line ends.
+    static bool readsBackAsLine(std::string_view key, std::string_view value) noexcept;
 
     SectionRef getSection(std::string_view name);
     // The section "name.index" ("%s.%d", cut to 63 bytes), as getSection.

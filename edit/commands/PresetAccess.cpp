@@ -59,17 +59,20 @@ const Effect::EffectPresetManager::MenuItem* showPresetPopup(const Effect::Effec
     using MenuItem = Effect::EffectPresetManager::MenuItem;
     const MenuItem* chosen = nullptr;
     Window::PopupMenu popup;
+    const auto shownText = [](const MenuItem& child) {
+        return child.named ? Window::BaseMenu::literalText(child.text) : child.text;
+    };
     std::function<void(Window::BaseMenu&, const MenuItem&)> fill = [&](Window::BaseMenu& menu, const MenuItem& node) {
         for (const MenuItem& child : node.children) {
             if (child.separator) {
                 menu.insertSeparator();
             } else if (child.subMenu) {
                 Window::BaseMenu sub(menu, child.text);
-                menu.getMenu()->entries.back().text = child.text;
+                menu.getMenu()->entries.back().text = shownText(child);
                 fill(sub, child);
             } else {
                 const Window::BaseMenu::Item item = menu.insertItem(child.text, [&chosen, &child] { chosen = &child; });
-                if (Window::MenuEntry* entry = item.menu->findItem(item.id)) entry->text = child.text;
+                if (Window::MenuEntry* entry = item.menu->findItem(item.id)) entry->text = shownText(child);
             }
         }
     };

@@ -34,7 +34,9 @@ const System::IniFile::VALUE& styleFontValue(const char* key) {
 std::pair<float, std::wstring> parseFontValue(const System::IniFile::VALUE& value) {
     const std::vector<System::IniFile::VALUE> items = value.split(",");
     const float size = items.at(0).toFloat();
-    std::wstring family = items.size() >= 2 ? items[1].toString() : Setting::DefaultFamily;
+    // "13," names no family: it takes the default family, as a size alone does.
+    std::wstring family = items.size() >= 2 && !items[1].text.empty() ? items[1].toString() : std::wstring();
+    if (family.empty()) family = Setting::DefaultFamily;
     if (family.empty()) family = L"Yu Gothic UI";
     return {size, std::move(family)};
 }
@@ -117,12 +119,13 @@ std::shared_ptr<const Text::TextFormat> TextFormat::createFromStyle(const char* 
     // A user's style.conf without the key, or with a size that is no number, must not end the program at
     // its first text: the text takes a fixed size in the default family, with a warning. So does a size
     // past the dialogs' largest one: its line height would not fit the rows and gauges that take it in
-    // whole pixels.
+    // whole pixels; and a size below the dialogs' smallest one, whose text no one could read.
     constexpr float kFallbackSize = 12.0f;
+    constexpr float kSmallestSize = 1.0f;
     constexpr float kLargestSize = 1000.0f;
     try {
         const auto [size, family] = parseFontValue(styleFontValue(key));
-        if (size > 0.0f && size <= kLargestSize) return create(family, size);
+        if (size >= kSmallestSize && size <= kLargestSize) return create(family, size);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {

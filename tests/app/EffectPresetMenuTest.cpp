@@ -192,6 +192,20 @@ TEST_F(EffectPresetMenuTest, WithALanguageLoadedTheMenuShowsPresetNamesAndLabels
     });
 }
 
+// A preset name and label with an "&" show as written, the "&" not taken for a mnemonic.
+TEST_F(EffectPresetMenuTest, APresetNameAndLabelWithAnAmpersandShowAsWritten) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = focusedBlur(0, 5, 0);
+        ASSERT_TRUE(object);
+        std::ofstream(presetFile(L"ぼかし.R&D.A&B.preset"), std::ios::binary)
+            << System::wideToUtf8(L"[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=ぼかし\r\n範囲=45\r\n");
+        chooseInNextMenu(L"R&&D/A&&B");
+        pressBlockPresetButton();
+        EXPECT_EQ(shown, (Texts{L"R&&D", L"R&&D/A&&B", L"-", L"現在の設定でプリセットを作成"}));
+        EXPECT_EQ(valueOf(*object, L"範囲"), 45);
+    });
+}
+
 // A hand-edited preset, or one saved by another version of the effect: a value that is no number and an
 // item the effect does not have. Applying takes the good values and leaves the rest as they were.
 TEST_F(EffectPresetMenuTest, AHandEditedPresetTakesItsGoodValuesAndKeepsTheRest) {

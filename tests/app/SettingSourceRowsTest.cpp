@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +43,7 @@
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
+#include "tests/media/MadeFont.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
 #include "window/model/PopupMenu.h"
@@ -48,6 +51,23 @@
 namespace {
 
 namespace Ui = Platform::Ui;
+
+// A family whose name holds an "&", in a font folder added to the font configuration before the program
+// of any test lists the fonts.
+constexpr const wchar_t* kAmpersandFamily = L"Zq R&D";
+const bool ampersandFontInstalled = [] {
+    if (!std::filesystem::exists(Test::MadeFont::kSource)) return false;
+    static const Test::TempDir folder;
+    folder.write("fonts/rd.ttf", Test::MadeFont::madeFont(Test::MadeFont::family(u"Zq R&D", u"Regular"), 400, false));
+    const std::string conf =
+        "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+        "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n<dir>" +
+        (folder.path() / "fonts").string() + "</dir>\n<cachedir>" + (folder.path() / "cache").string() +
+        "</cachedir>\n</fontconfig>\n";
+    setenv("FONTCONFIG_FILE", folder.write("fonts.conf", conf).c_str(), 1);
+    return true;
+}();
+
 using Component::EffectItemComboFileControl;
 using Component::EffectItemFontSelectControl;
 using Component::EffectItemMaskSelectControl;
@@ -986,6 +1006,41 @@ TEST_F(SettingSourceRowsTest, TheFontMenuChecksTheCurrentFamilyAndSetsTheChosenO
         for (const auto& object : objects) EXPECT_EQ(font.list->nameOf(fontOf(*object).value), current);
     });
 }
+// A family whose name holds an "&" shows in the font menu as written, not with the "&" taken for a
+// mnemonic; chosen there, it is the text's font.
+TEST_F(SettingSourceRowsTest, AFontNameWithAnAmpersandShowsAsWrittenInTheFontMenu) {
+    if (!ampersandFontInstalled) GTEST_SKIP() << "no font to make the family from";
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"テキスト", L"");
+        auto& font = itemOf<Effect::EffectItemFontSelect>(*objects[0], L"フォント");
+        ASSERT_NE(font.list, nullptr);
+        ASSERT_EQ(font.list->byName.count(kAmpersandFamily), 1u) << "the made family is installed";
+        std::vector<std::wstring> shown;
+        std::function<void(const Window::MenuModel&)> collect = [&](const Window::MenuModel& model) {
+            for (const Window::MenuEntry& entry : model.entries) {
+                if (entry.subMenu) collect(*entry.subMenu);
+                if (entry.type == Window::MenuEntry::Type::kString && entry.text.find(L"Zq R") == 0)
+                    shown.push_back(entry.text);
+            }
+        };
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) {
+            collect(menu.model());
+            return find(menu.model(), L"Zq R&&D", L"");
+        });
+        const EffectItemFontSelectControl* row = this->row<EffectItemFontSelectControl>();
+        ASSERT_NE(row, nullptr);
+        scrollIntoView(*row);
+        row = this->row<EffectItemFontSelectControl>();
+        clickAt(row->nameButton.controlRect.left + 8, centreY(row->nameButton), true);
+        Ui::processPendingMessages();
+        // "&&" is how a menu shows one "&".
+        EXPECT_EQ(shown, std::vector<std::wstring>{L"Zq R&&D"});
+        EXPECT_EQ(std::wstring(font.list->nameOf(font.value)), kAmpersandFamily);
+        ASSERT_NE(this->row<EffectItemFontSelectControl>(), nullptr);
+        EXPECT_EQ(this->row<EffectItemFontSelectControl>()->field.text, kAmpersandFamily);
+    });
+}
+
 // 連番ファイル ticked on its row turns the chosen file into the numbered files from its number on: the
 // playback rows appear and the object is fitted to the files; unticked, the rows go and the chosen file is
 // a still image again. Undoing a change of the file scans the numbers of the file it brings back.

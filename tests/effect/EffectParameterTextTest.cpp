@@ -19,6 +19,7 @@
 #include "support/TempDir.h"
 #include "system/File.h"
 #include "system/IniFile.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -183,6 +184,52 @@ TEST(EffectParameterText, ItemNamesWithAnEqualsSignReadBack) {
     System::IniFile bad;
     EqualsInNames failing;
     EXPECT_THROW(failing.loadIniSectionParameter(section(bad, "A=B=C.hide=?\r\n")), std::exception);
+}
+
+// A line that starts with ";" is a comment to the reader, and one that starts with "[" and ends with "]"
+// a section header that would take the lines after it into a section of its own. An item whose line would
+// read so is left out with a warning: the items after it read back as written.
+class BracketsInNames : public EffectTest::PlainEffect {
+public:
+    BracketsInNames() : PlainEffect(L"括弧") {}
+
+    Effect::EffectItemText tag{items, L"[タグ]"};
+    Effect::EffectItemNumber width{items, L"幅", 100, 0, 200, 0.01};
+    Effect::EffectItemNumber note{items, L";メモ", 100, 0, 200, 0.01};
+    Effect::EffectItemNumber height{items, L"[高さ]", 100, 0, 200, 0.01};
+};
+
+TEST(EffectParameterText, ALineThatWouldReadAsACommentOrASectionIsLeftOutAndTheRestReadsBack) {
+    ::Test::TempDir dir;
+    const std::wstring path = dir.file("effect.txt").wstring();
+    BracketsInNames effect;
+    effect.tag.text = L"[x]";
+    effect.width.setValue(12.5, 0);
+    effect.note.setValue(7, 0);
+    effect.note.folded = 1;
+    effect.height.setValue(30, 0);
+    ::Test::LogCapture log;
+    {
+        System::File file(path, System::File::kReplace);
+        file.write(std::string("[effect]\r\n"));
+        effect.saveIniSectionParameter(file);
+        file.commit();
+    }
+    EXPECT_EQ(log.count("WARN"), 3u) << "the tag, the note and the note's folded flag";
+    const std::string text = ::Test::TempDir::read(dir.file("effect.txt"));
+    EXPECT_EQ(text.find(System::wideToUtf8(L"[タグ]=")), std::string::npos) << text;
+    EXPECT_EQ(text.find(System::wideToUtf8(L";メモ")), std::string::npos) << text;
+    System::IniFile document;
+    document.loadFile(path);
+    BracketsInNames read;
+    read.loadIniSectionParameter(document.getSection("effect"));
+    EXPECT_EQ(read.width.toString(), "12.50");
+    EXPECT_EQ(read.height.toString(), "30.00") << "a name in brackets whose value ends otherwise is written";
+    EXPECT_EQ(read.tag.text, L"");
+    // The same holds for the lines of a preset.
+    const std::vector<Effect::PresetItemSelection> all = {{L"[タグ]", 1}, {L"幅", 1}, {L";メモ", 1}};
+    EXPECT_THAT(keysAndValues(effect.presetSectionLines(all)),
+                ::testing::ElementsAre("effect.name=" + System::wideToUtf8(L"括弧"), System::wideToUtf8(L"幅=12.50")));
 }
 
 TEST(EffectParameterText, PresetFormWritesOnlyTheSelectedItems) {

@@ -451,7 +451,7 @@ protected:
         dir.write("style.conf",
                   "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\n"
                   "[Font]\nDefaultFamily=DejaVu Sans Mono\nControl=12\nEditControl=20,DejaVu Sans,ignored\n"
-                  "PreviewTime=x\nTimeGauge=1e10\nLevelMeter=inf\n");
+                  "PreviewTime=x\nTimeGauge=1e10\nLevelMeter=inf\nFooter=13,\nTextEdit=0.5,DejaVu Sans\n");
         settings.emplace();
         resources = std::make_unique<Resource::ResourceService>();
     }
@@ -488,6 +488,18 @@ TEST_F(StyledResources, TextFormatsComeFromTheFontSection) {
     EXPECT_EQ(formats[5].get()->fontSize(), 12.0f);
     EXPECT_EQ(formats[6].get()->fontSize(), 12.0f);
     EXPECT_EQ(log.count("WARN"), 4u);
+}
+
+// A size with an empty family takes the default family of the style, and a size below the smallest one a
+// dialog font takes is refused the same way as a size past the largest.
+TEST_F(StyledResources, AnEmptyFamilyTakesTheDefaultFamilyAndATinySizeIsRefused) {
+    Resource::TextFormatList& formats = resources->textFormats;
+    EXPECT_EQ(formats[7].getName(), L"DejaVu Sans Mono");
+    EXPECT_EQ(formats[7].get()->fontSize(), 13.0f);
+    ::Test::LogCapture log;
+    EXPECT_EQ(formats[8].get()->fontSize(), 12.0f);
+    EXPECT_EQ(formats[8].getName(), L"DejaVu Sans Mono");
+    EXPECT_EQ(log.count("WARN"), 1u);
 }
 
 TEST_F(StyledResources, DialogFontsTakeTheControlSize) {

@@ -385,6 +385,28 @@ TEST(IniFileSave, EntriesHoldingALineBreakAreLeftOutOfTheFile) {
     for (const std::string& line : savedLines(target)) EXPECT_EQ(line.find('\r'), std::string::npos) << line;
 }
 
+// A key that starts with ";" would read back as a comment, and a line that starts with "[" and ends with
+// "]" as a section header that takes the keys after it: both are left out with a warning. A key in brackets
+// whose text ends otherwise is written.
+TEST(IniFileSave, KeysThatWouldReadAsACommentOrASectionAreLeftOut) {
+    ::Test::TempDir dir;
+    IniFile ini;
+    ini.findOrAddValue("Alias", ";note").text = "1";
+    ini.findOrAddValue("Alias", "[tag").text = "x]";
+    ini.findOrAddValue("Alias", "[size]").text = "12";
+    ini.findOrAddValue("Alias", "width").text = "30";
+    const auto target = dir.file("out.ini");
+    ::Test::LogCapture log;
+    IniFile::Save(ini, wide(target));
+    EXPECT_EQ(log.count("WARN"), 2u);
+    IniFile again;
+    again.loadFile(wide(target), false, false);
+    EXPECT_EQ(again.sectionCount(), 1u);
+    EXPECT_EQ(again.getSection("Alias").size(), 2u);
+    EXPECT_EQ(sectionText(again, "Alias", "[size]"), "12");
+    EXPECT_EQ(sectionText(again, "Alias", "width"), "30");
+}
+
 // A line ends only at LF, so a CR inside a name, key or text reads back as itself: a file that holds one
 // is saved back as it was read, and so is such a key given at run time.
 TEST(IniFileSave, CarriageReturnsInsideALineAreSavedAsRead) {

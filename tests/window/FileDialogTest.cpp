@@ -101,6 +101,23 @@ TEST_F(FileDialogTest, InitialPathChoosesFolderNameAndFilter) {
     EXPECT_TRUE(Platform::Ui::isWindowEnabled(main));
 }
 
+// A pair whose first pattern is a bare "*." takes its default extension from the next pattern.
+TEST_F(FileDialogTest, ABareStarDotPatternLeavesTheDefaultExtensionToTheNextPattern) {
+    using namespace std::string_literals;
+    const std::wstring filter = L"Image (*.png)\0*.;*.PNG\0Bare\0*.\0\0"s;
+    const struct {
+        std::wstring path;
+        std::wstring suffix;
+    } cases[] = {{L"/data/", L"png"}, {L"/data/a.png", L"png"}};
+    for (const auto& c : cases) {
+        std::wstring path = c.path;
+        EXPECT_FALSE(Dialog::openFileDialog(path, filter));
+        const auto dialogs = takeFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].request.defaultSuffix, c.suffix) << c.path;
+    }
+}
+
 TEST_F(FileDialogTest, ChosenPathIsReturned) {
     scriptFileDialogAnswer({FileDialogStatus::Chosen, L"/home/user/new.mbp2"});
     std::wstring path = L"/home/user/";

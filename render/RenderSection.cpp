@@ -235,10 +235,13 @@ void RenderSection::controlVideoFilters() {
 
 namespace {
 
-// The drawn object's output effect (its second effect). An object without one cannot be drawn.
+bool hasOutputEffect(const Edit::Object& object) {
+    return object.effects.size() >= 2 && object.effects[1]->kind == EffectBase::kOutput;
+}
+
+// The drawn object's output effect (its second effect). An object without one has no placement of its own.
 EffectBase& outputEffectOf(const Edit::Object& object) {
-    if (object.effects.size() < 2 || object.effects[1]->kind != EffectBase::kOutput)
-        throw std::runtime_error("Render::RenderSection: the object has no output effect.");
+    if (!hasOutputEffect(object)) throw std::runtime_error("Render::RenderSection: the object has no output effect.");
     return *object.effects[1];
 }
 
@@ -253,6 +256,9 @@ void RenderSection::outputVideo(Media::RenderBuffer& target, std::unique_ptr<Med
     if ((!image && !customVertexList) || !filterObjects || filterObjects->empty() || isPartFilterObject(currentObject))
         return;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
+    // A filter object listed alone (its filters over the whole frame) has no output: a filter of its chain
+    // that draws an image of its own draws nothing there, and the chain goes on.
+    if (!hasOutputEffect(*drawn)) return;
     const CurrentObjectScope scope(*this, drawn);
     EffectBase& output = outputEffectOf(*drawn);
     activeEffect = &output;
@@ -262,6 +268,7 @@ void RenderSection::outputVideo(Media::RenderBuffer& target, std::unique_ptr<Med
 void RenderSection::collectOutputAnchors(std::uint32_t width, std::uint32_t height) {
     if (!anchorList || !filterObjects || filterObjects->empty() || isPartFilterObject(currentObject)) return;
     const std::shared_ptr<Edit::Object> drawn = filterObjects->front();
+    if (!hasOutputEffect(*drawn)) return;
     const CurrentObjectScope scope(*this, drawn);
     EffectBase& output = outputEffectOf(*drawn);
     activeEffect = &output;

@@ -182,6 +182,27 @@ TEST_F(FilterObjectTest, OnlyAChainThatMayReadTheFrameWorksOnACopy) {
     }
 }
 
+// A filter object has no output of its own: a filter of its chain that draws its image as an object of its
+// own (ドロップシャドウ with 影を別オブジェクトで描画) draws nothing there, reports nothing, and hands the
+// frame on to the rest of the chain.
+TEST_F(FilterObjectTest, AShadowDrawnAsItsOwnObjectDrawsNothingAndTheChainGoesOn) {
+    auto shadow = make(L"ドロップシャドウ");
+    for (Effect::EffectItem* item : shadow->items)
+        if (item->name == L"影を別オブジェクトで描画") dynamic_cast<Effect::EffectItemCheck&>(*item).value = 1;
+    const Px red = {1, 0, 0, 1};
+    std::uint32_t seenWidth = 0;
+    build({shadow,
+           std::make_shared<ReplacingFilter>([&](std::unique_ptr<Media::ResourceBuffer> in, Render::RenderSection&) {
+               seenWidth = in->width;
+               return MediaTest::makeBuffer(uniform(kWidth, kHeight, red));
+           })});
+    ::Test::LogCapture log;
+    EXPECT_TRUE(imagesMatch(renderFrame(), uniform(kWidth, kHeight, red), kHalfRelative));
+    EXPECT_EQ(seenWidth, kWidth) << "the filter after the shadow got the frame";
+    EXPECT_TRUE(log.ofType("ERROR").empty());
+    EXPECT_TRUE(log.ofType("WARN").empty());
+}
+
 // Filtering the frame itself gives the very picture that filtering a copy gives, to the bit, also for the
 // layers drawn below afterwards. The copy is forced by a pass-through filter that may read the frame.
 TEST_F(FilterObjectTest, TheFrameFilteredInPlaceEqualsTheFrameFilteredOnACopy) {

@@ -696,12 +696,14 @@ TEST_F(SceneListTest, TheSceneFileAndExportDialogsOpenInTheProjectsFolderElseAtH
 }
 
 // A scene file may hold a name a project's scene cannot take (a figure's, which a mask naming the scene
-// would read back as the figure): the scene still comes in with its content, under its id's default name.
+// would read back as the figure), and an object file may be named so: the scene still comes in with its
+// content, under its id's default name.
 TEST_F(SceneListTest, ASceneFileNamedAsAFigureLoadsUnderTheDefaultName) {
     const fs::path file = dir.path() / "figure.scene";
     std::vector<std::wstring> loadedNames;
     std::vector<std::int32_t> loadedWidths;
-    std::wstring defaultName;
+    std::wstring defaultName, importedName, importedDefault;
+    std::int32_t importedWidth = 0;
     runProgram([&] {
         addScenes();
         const auto choose = [&](const std::wstring& text) {
@@ -727,9 +729,24 @@ TEST_F(SceneListTest, ASceneFileNamedAsAFigureLoadsUnderTheDefaultName) {
             loadedWidths.push_back(edit().getCurrentScene()->width);
             if (defaultName.empty()) defaultName = Edit::Scene::getDefaultName(edit().getCurrentScene()->id);
         }
+        // An object file dropped on the list makes a scene named after the file.
+        const fs::path objects = dir.path() / "円.txo";
+        std::ofstream(objects, std::ios::binary)
+            << "\xEF\xBB\xBF[tavlek]\r\nwidth=640\r\nheight=480\r\nrate=24\r\nscale=1\r\n"
+               "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n";
+        const std::wstring url = System::utf8ToWide("file://" + objects.string());
+        const Window::ControlRect first = row(0).controlRect;
+        Ui::Testing::dragEnter(window, {url}, first.left + 30, first.top + 5);
+        ASSERT_TRUE(Ui::Testing::dragDrop(window, {url}, first.left + 30, first.top + 5).accepted);
+        const Edit::Scene& imported = *edit().getCurrentScene();
+        importedName = imported.name;
+        importedDefault = Edit::Scene::getDefaultName(imported.id);
+        importedWidth = imported.width;
     });
     EXPECT_EQ(loadedNames, (std::vector<std::wstring>{defaultName, L"円い"}));
     EXPECT_EQ(loadedWidths, (std::vector<std::int32_t>{320, 320}));
+    EXPECT_EQ(importedName, importedDefault);
+    EXPECT_EQ(importedWidth, 640);
 }
 
 TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {

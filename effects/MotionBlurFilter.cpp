@@ -152,7 +152,10 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
                 std::unique_ptr<Media::ResourceBuffer> frame = image->copyToResource(true);
                 blendInto(*trail, *frame, w);
             };
-            worker->renderTargetBuffer(scene, tk, section.layer() - 1, anchors, std::move(blendFrame));
+            // Only the objects taken from the camera queue below are drawn nowhere else: the anchors of
+            // the rest, the camera's own among them, come from this walk.
+            worker->renderTargetBuffer(scene, tk, section.layer() - 1, anchors, section.view.cameraObject().get(),
+                                       std::move(blendFrame));
         } else {
             storeSubFrame(n - 1 - k);
             worker->renderingTargetObject(section, tk);

@@ -10,6 +10,7 @@
 #include "edit/LayerLane.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
+#include "edit/commands/SceneCommands.h"
 #include "edit/file/IniValueCheck.h"
 #include "plugin/CommonEditSectionState.h"
 #include "plugin/PluginText.h"
@@ -109,6 +110,11 @@ void setSceneName(const char16_t* name) {
     const std::wstring text = fromUtf16(name);
     runVoid("Plugin::CommonEditSection::set_scene_name", [&] {
         if (text.empty()) return;
+        // The scene commands refuse these names too (a mask naming the scene would read back as the figure).
+        if (Edit::SceneCommands::isFigureName(text)) {
+            System::Log::warn("Plugin::CommonEditSection::set_scene_name", L"scene name is a figure name : %s", text);
+            return;
+        }
         scene().name = text;
         sceneChanged();
     });

@@ -8,6 +8,7 @@
 #include "edit/FrameRate.h"
 #include "edit/Scene.h"
 #include "edit/commands/EditDialogs.h"
+#include "edit/commands/ProjectCommands.h"
 #include "system/Exception.h"
 #include "system/FileDialog.h"
 #include "system/FileName.h"
@@ -159,6 +160,11 @@ std::wstring OutputPlugin::defaultFileName(const std::wstring& field, const std:
 std::wstring OutputPlugin::getDefaultFileName() const {
     auto* edit = System::Singleton<Edit::EditService>::instance();
     if (!edit || !edit->currentScene) return std::wstring();
+    // A project that was never saved has no folder: the bare separator would open the dialog at the file
+    // system's root. It opens where the project dialogs would.
+    if (edit->currentScene->outputFile.empty() && System::FileName::getDirectory(edit->project.path).empty())
+        if (const auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+            return commands->fileDialogFolder();
     return defaultFileName(edit->currentScene->outputFile, edit->project.path, fileFilter);
 }
 

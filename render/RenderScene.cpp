@@ -45,8 +45,10 @@ struct ClipState {
 // One walk's state; lives for one renderScene call.
 class SceneWalk {
 public:
-    SceneWalk(RenderVideoWorker& worker, Edit::Scene& scene, bool nested, double time)
-        : worker_(worker), scene_(scene), nested_(nested), timeArgument_(time) {}
+    // anchorCamera: the anchors go only to the objects waiting for that camera (see renderTargetBuffer).
+    SceneWalk(RenderVideoWorker& worker, Edit::Scene& scene, bool nested, double time,
+              const Edit::Object* anchorCamera = nullptr)
+        : worker_(worker), scene_(scene), nested_(nested), timeArgument_(time), anchorCamera_(anchorCamera) {}
 
     void run(std::int32_t frame, Media::RenderBuffer& target, ResourceCache& cache, Anchor::AnchorList* anchors,
              std::int32_t layerLimit);
@@ -71,6 +73,9 @@ private:
     Edit::Scene& scene_;
     const bool nested_;
     const double timeArgument_;
+    const Edit::Object* const anchorCamera_;
+    // With anchorCamera_, the list that only that camera's waiting objects add to.
+    Anchor::AnchorList* queuedAnchors_ = nullptr;
     RenderSection section_;
     std::vector<CameraEntry> cameraQueue_;
     std::vector<Walk::GroupEntry> groupStack_;
@@ -223,6 +228,10 @@ void SceneWalk::flushCamera() {
     worker_.objectThread().postUntagged([target] {
         if (target) target->clearAuxiliaryBuffers();
     });
+    if (anchorCamera_ && section_.view.cameraObject().get() == anchorCamera_) {
+        for (CameraEntry& entry : sorted) entry.section.anchorList = queuedAnchors_;
+        for (CameraEntry& entry : others) entry.section.anchorList = queuedAnchors_;
+    }
     for (CameraEntry& entry : sorted) {
         if (entry.object) queueObject(entry.section, entry.object);
     }
@@ -359,7 +368,8 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
     section_.outermostFrame = SceneNesting::current().outermostFrame;
     section_.sceneChain = SceneNesting::current().chain;
     section_.view.target = &target;
-    section_.anchorList = anchors;
+    section_.anchorList = anchorCamera_ ? nullptr : anchors;
+    queuedAnchors_ = anchorCamera_ ? anchors : nullptr;
     section_.resourceCache = &cache;
     section_.cameraQueue = &cameraQueue_;
     section_.worker = &worker_;
@@ -424,8 +434,8 @@ void SceneWalk::run(std::int32_t frame, Media::RenderBuffer& target, ResourceCac
 
 void RenderVideoWorker::renderScene(Edit::Scene& scene, std::int32_t frame, Media::RenderBuffer& target,
                                     ResourceCache& cache, Anchor::AnchorList* anchors, std::int32_t layerLimit,
-                                    bool nested, double time) {
-    SceneWalk walk(*this, scene, nested, time);
+                                    bool nested, double time, const Edit::Object* anchorCamera) {
+    SceneWalk walk(*this, scene, nested, time, anchorCamera);
     walk.run(frame, target, cache, anchors, layerLimit);
 }
 

@@ -232,11 +232,13 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSce
 }
 
 void RenderVideoWorker::renderTargetBuffer(Edit::Scene& scene, double time, std::int32_t layerLimit,
-                                           Anchor::AnchorList* anchors, TargetCallback callback) {
+                                           Anchor::AnchorList* anchors, const Edit::Object* anchorCamera,
+                                           TargetCallback callback) {
     std::shared_ptr<RenderingBuffer> target = makeRenderingBuffer();
     auto cache = std::make_shared<ResourceCache>(settings_.temporaryImageBudget);
     NestedRenderKeeper keeper(objectThread_, target, cache);
-    renderScene(scene, static_cast<std::int32_t>(time), *target, *cache, anchors, layerLimit, true, time);
+    renderScene(scene, static_cast<std::int32_t>(time), *target, *cache, anchors, layerLimit, true, time,
+                anchors ? anchorCamera : nullptr);
     keeper.finish([target, cache, callback = std::move(callback)] { callback(target.get()); });
 }
 

@@ -95,15 +95,20 @@ public:
     void renderSceneImage(Edit::Scene& scene, std::int32_t frame, ImageCallback callback);
     std::shared_ptr<RenderingBuffer> renderSceneBuffer(Edit::Scene& scene, std::int32_t frame, double time,
                                                        std::int32_t layerLimit);
+    // Renders the layers up to layerLimit at the time into a frame of its own for the callback. anchors
+    // (with anchorCamera) takes the anchors of the objects that wait there for that camera's depth-sorted
+    // drawing, and of those only: the caller's own walk drew the rest, the camera control among them, and
+    // made their anchors already.
     void renderTargetBuffer(Edit::Scene& scene, double time, std::int32_t layerLimit, Anchor::AnchorList* anchors,
-                            TargetCallback callback);
+                            const Edit::Object* anchorCamera, TargetCallback callback);
     static std::shared_ptr<RenderingBuffer> makeRenderingBuffer();
     // Has the section's object drawn once more at time t before its own task (walk thread, pre-input).
     void renderingTargetObject(RenderSection& section, double t);
 
     // The walk (walk thread): queues the frame's tasks on the object thread.
     void renderScene(Edit::Scene& scene, std::int32_t frame, Media::RenderBuffer& target, ResourceCache& cache,
-                     Anchor::AnchorList* anchors, std::int32_t layerLimit, bool nested, double time);
+                     Anchor::AnchorList* anchors, std::int32_t layerLimit, bool nested, double time,
+                     const Edit::Object* anchorCamera = nullptr);
 
     // Stops both threads (a running task finishes, queued ones are dropped). Idempotent.
     void stop();

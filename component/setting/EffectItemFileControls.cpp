@@ -104,9 +104,17 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
     menu.getMenu()->entries[static_cast<std::size_t>(at)].checked = chosen != -1;
 }
 
+// A row whose path names no folder (nothing chosen yet) starts its dialog where the project's dialogs open,
+// not wherever the process happens to run.
+std::wstring withStartFolder(const std::wstring& path) {
+    if (path.find_first_of(L"\\/") != std::wstring::npos) return path;
+    const auto* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    return commands ? commands->fileDialogFolder() + path : path;
+}
+
 // The file dialog for a path with a filter; the chosen path, or empty when cancelled.
 std::wstring askFile(const std::wstring& start, const std::wstring& filter) {
-    std::wstring path = start;
+    std::wstring path = withStartFolder(start);
     return Dialog::openFileDialog(path, filter) ? path : std::wstring();
 }
 
@@ -182,7 +190,7 @@ void EffectItemFileControl::setExtraButton(const std::wstring& text, Control::Bi
 
 void EffectItemFileControl::chooseFile() {
     if (!item || !focusObject()) return;
-    std::wstring path = item->path();
+    std::wstring path = withStartFolder(item->path());
     const std::wstring filter = !item->fileFilter.empty() ? item->fileFilter
                                 : fileFilterOf            ? fileFilterOf(item->filterId)
                                                           : std::wstring();
@@ -217,7 +225,7 @@ void EffectItemFolderControl::setFolder(const std::wstring& path) {
 
 void EffectItemFolderControl::chooseFolder() {
     if (!item || !focusObject()) return;
-    std::wstring path = item->path();
+    std::wstring path = withStartFolder(item->path());
     if (Dialog::selectFolder(path)) setFolder(path);
 }
 

@@ -38,6 +38,7 @@ EditService& editInstance() {
 ProjectCommands::ProjectCommands() : ProjectCommands(editInstance()) {}
 
 ProjectCommands::ProjectCommands(EditService& edit) : edit(edit), scenes(edit, dialogs, files), start(*this) {
+    scenes.dialogFolder = [this] { return fileDialogFolder(); };
     projectHistory.load();
     backupHistory.host.edit = &edit;
     backupHistory.host.isExporting = [this] { return isExporting && isExporting(); };
@@ -250,6 +251,17 @@ std::wstring ProjectCommands::projectDialogFolder() const {
         if (System::File::isDirectory(folder)) return withSeparator(std::move(folder));
     }
     return withSeparator(System::File::getHomeDirectory());
+}
+
+std::wstring ProjectCommands::fileDialogFolder() const {
+    const std::wstring& path = edit.project.path;
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator != std::wstring::npos) {
+        std::wstring folder = path.substr(0, separator + 1);
+        System::FileName::normalizeSeparators(folder);
+        if (System::File::isDirectory(folder)) return folder;
+    }
+    return projectDialogFolder();
 }
 
 bool ProjectCommands::saveProjectAs() {

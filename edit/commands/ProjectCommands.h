@@ -58,6 +58,9 @@ public:
     // project while it is there, else the user's home folder; ends with a separator, empty when there is
     // neither.
     std::wstring projectDialogFolder() const;
+    // Where the other file dialogs of the project (scene files, exports) open: the project's own folder
+    // while it is there, else projectDialogFolder; ends with a separator, empty when there is none.
+    std::wstring fileDialogFolder() const;
     // Saves under the project's path, or asks for one when it names no file.
     bool saveProjectOrAs();
     // The prompt "save the modified project?": false when the user cancelled or the save failed, so the

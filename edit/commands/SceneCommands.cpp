@@ -69,10 +69,13 @@ void SceneCommands::markModified() const {
     if (edit_.undoService) edit_.undoService->setModified(true);
 }
 
-bool SceneCommands::acceptsName(const std::wstring& name, const std::wstring& current) {
-    if (name == current) return true;
+bool SceneCommands::isFigureName(const std::wstring& name) {
     const auto figures = Effect::EffectItemSources::current().figureList();
-    if (!figures || !figures->containsName(name)) return true;
+    return figures && figures->containsName(name);
+}
+
+bool SceneCommands::acceptsName(const std::wstring& name, const std::wstring& current) {
+    if (name == current || !isFigureName(name)) return true;
     System::Log::warn("Edit::SceneCommands::acceptsName", L"scene name is a figure name : %s", name);
     EditDialogs::showWarning(L"図形と同じ名前はシーン名に使えません\n" + name);
     return false;
@@ -289,6 +292,13 @@ bool SceneCommands::loadScene(const std::wstring& path, std::int32_t referenceId
         postFileError(SceneFile::kSceneLoadFailed, opened, error);
         return false;
     }
+    // A file may hold a name no scene of a project can take; the content is still wanted, so the scene
+    // comes in under the name a new scene of its id gets.
+    if (isFigureName(scene->name)) {
+        System::Log::warn("Edit::EditService::loadScene", L"scene name is a figure name, loaded as [%s] : %s",
+                          Scene::getDefaultName(id), scene->name);
+        scene->name = Scene::getDefaultName(id);
+    }
     edit_.beginEdit();
     UpdateSection section = edit_.beginUpdateSection();
     section.notifySceneChanged = 1;
@@ -311,7 +321,9 @@ bool SceneCommands::saveScene(std::uint32_t id) {
     std::wstring fileName = scene->name;
     std::replace_if(
         fileName.begin(), fileName.end(), [](wchar_t c) { return c == L'/' || c == L'\\'; }, L'_');
-    std::wstring path = System::FileName::expanded(fileName + L".scene");
+    // Without a folder the dialog would open wherever the process happens to run.
+    std::wstring path =
+        (dialogFolder ? dialogFolder() : std::wstring()) + System::FileName::expanded(fileName + L".scene");
     if (!EditDialogs::saveFile(path, kSceneFileFilter)) return false;
     const std::wstring target = System::FileName::expanded(path);
     try {

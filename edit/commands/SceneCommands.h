@@ -11,6 +11,7 @@
 // history change together. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class Scene;
 class SceneCommands {
 public:
     SceneCommands(EditService& edit, EditDialogs& dialogs, ProjectFiles& files);
+
+    // The folder the scene file dialogs open in (ends with a separator); none: the dialogs' own default.
+    std::function<std::wstring()> dialogFolder;
 
     // Makes the scene current (made when missing) and records it in the display history.
     void setCurrentScene(std::uint32_t id);
@@ -65,6 +69,9 @@ public:
 
     // Whether a scene holds no objects.
     static bool isEmptyScene(const Scene& scene);
+    // Whether the name is a figure's: a mask that names a scene so would read back as the figure once the
+    // project is saved and opened again, so no scene may take such a name.
+    static bool isFigureName(const std::wstring& name);
 
     Project& project() const;
 

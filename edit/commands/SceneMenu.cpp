@@ -54,7 +54,7 @@ void SceneMenu::appendSceneMenu(SceneCommands& commands, const std::shared_ptr<S
     append(
         menu, L"シーンをファイルから作成",
         [c, rowSceneId] {
-            std::wstring path;
+            std::wstring path = c->dialogFolder ? c->dialogFolder() : std::wstring();
             if (EditDialogs::openFile(path, kSceneFileFilter)) c->loadScene(path, rowSceneId);
         },
         true);

@@ -16,6 +16,7 @@
 #include "edit/Project.h"
 #include "edit/Scene.h"
 #include "edit/commands/CommandDialogs.h"
+#include "edit/commands/SceneCommands.h"
 #include "edit/file/IniValueCheck.h"
 #include "edit/file/ObjectIniSection.h"
 #include "edit/file/ObjectRemap.h"
@@ -359,6 +360,13 @@ bool EditService::loadSceneFromTxoFile(const std::wstring& path) {
         CommandDialogs::instance().postError(
             SceneFile::failureText(SceneFile::kSceneLoadFailed, System::FileName::expanded(path), error));
         return false;
+    }
+    // The scene is named after the file: a figure's name would make a mask naming the scene read back as the
+    // figure, so such a scene comes in under its id's default name.
+    if (SceneCommands::isFigureName(scene->name)) {
+        System::Log::warn("Edit::EditService::loadSceneFromTxoFile",
+                          L"scene name is a figure name, loaded as [%s] : %s", Scene::getDefaultName(id), scene->name);
+        scene->name = Scene::getDefaultName(id);
     }
     beginEdit();
     UpdateSection section = beginUpdateSection();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/EditService.h"
+#include "edit/commands/ProjectCommands.h"
 #include "media/Direct3DService.h"
 #include "media/YUVformat.h"
 #include "plugin/InputService.h"
@@ -154,6 +155,10 @@ bool OutputFileSettingDialog::show() {
     sound->buttonText = L"ファイル";
     sound->buttonId = addButton(nullptr, [sound] {
         std::wstring path = Platform::Ui::controlText(sound->control);
+        // No sound chosen yet: the picker opens where the project's dialogs do, not wherever the process runs.
+        if (path.find_first_of(L"\\/") == std::wstring::npos)
+            if (const auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+                path = commands->fileDialogFolder() + path;
         if (!openFileDialog(path, kWavFilter)) return;
         sound->text = path;
         sound->update();

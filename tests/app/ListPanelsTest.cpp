@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -626,6 +627,126 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
     EXPECT_EQ(afterLoad, (std::vector<std::uint32_t>{0, 1, 3, 2}));
     EXPECT_EQ(loadedName, L"二");
     EXPECT_EQ(loadedWidth, 320);
+}
+
+// The scene file dialogs and the export dialog open in the project's folder; for a project never saved, at
+// the user's home (with no recent project), never wherever the process happens to run.
+TEST_F(SceneListTest, TheSceneFileAndExportDialogsOpenInTheProjectsFolderElseAtHome) {
+    const fs::path home = dir.path() / "home";
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(home);
+    fs::create_directories(work);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.string().c_str(), 1);
+    std::vector<std::wstring> folders, names;
+    runProgram([&] {
+        addScenes();
+        const auto choose = [&](const std::wstring& text) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            const Window::ControlRect r = row(2).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+        };
+        const auto exportAvi = [&] {
+            std::uint32_t id = 0;
+            const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
+                for (const Ui::MenuItem& item : items) {
+                    if (!id && item.kind == Ui::MenuItem::Kind::Command && item.text == L"AVIファイル出力")
+                        id = item.id;
+                    find(item.children);
+                }
+            };
+            for (int index = 0; !id; ++index) {
+                const auto shown = Ui::Testing::openMenuBarMenu(window, index);
+                if (!shown) break;
+                find(*shown);
+            }
+            ASSERT_NE(id, 0u);
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(window, id));
+            Ui::processPendingMessages();
+        };
+        const auto all = [&] {
+            Ui::Testing::takeFileDialogs();
+            choose(L"シーンをファイルに保存");
+            choose(L"シーンをファイルから作成");
+            exportAvi();
+            for (const auto& shown : Ui::Testing::takeFileDialogs()) {
+                folders.push_back(shown.request.folder);
+                names.push_back(shown.request.fileName);
+            }
+        };
+        ASSERT_TRUE(edit().project.path.empty());
+        all();
+        edit().project.path = System::utf8ToWide((work / "film.mbp2").string());
+        all();
+    });
+    if (oldHome)
+        ::setenv("HOME", keptHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    const std::wstring atHome = System::utf8ToWide(home.string()) + L"/";
+    const std::wstring atWork = System::utf8ToWide(work.string()) + L"/";
+    EXPECT_EQ(folders, (std::vector<std::wstring>{atHome, atHome, atHome, atWork, atWork, atWork}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"二.scene", L"", L"", L"二.scene", L"", L""}));
+}
+
+// A scene file may hold a name a project's scene cannot take (a figure's, which a mask naming the scene
+// would read back as the figure), and an object file may be named so: the scene still comes in with its
+// content, under its id's default name.
+TEST_F(SceneListTest, ASceneFileNamedAsAFigureLoadsUnderTheDefaultName) {
+    const fs::path file = dir.path() / "figure.scene";
+    std::vector<std::wstring> loadedNames;
+    std::vector<std::int32_t> loadedWidths;
+    std::wstring defaultName, importedName, importedDefault;
+    std::int32_t importedWidth = 0;
+    runProgram([&] {
+        addScenes();
+        const auto choose = [&](const std::wstring& text) {
+            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+                for (const Ui::MenuItem& item : items)
+                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
+                return 0;
+            });
+            const Window::ControlRect r = row(2).controlRect;
+            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+            Ui::processPendingMessages();
+        };
+        const std::wstring path = System::utf8ToWide(file.string());
+        for (const wchar_t* name : {L"円", L"円い"}) {
+            // As an older project may hold it; the row saved is the one the last load put there.
+            row(2).scene->name = name;
+            row(2).scene->width = 320;
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+            choose(L"シーンをファイルに保存");
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
+            choose(L"シーンをファイルから作成");
+            loadedNames.push_back(edit().getCurrentScene()->name);
+            loadedWidths.push_back(edit().getCurrentScene()->width);
+            if (defaultName.empty()) defaultName = Edit::Scene::getDefaultName(edit().getCurrentScene()->id);
+        }
+        // An object file dropped on the list makes a scene named after the file.
+        const fs::path objects = dir.path() / "円.txo";
+        std::ofstream(objects, std::ios::binary)
+            << "\xEF\xBB\xBF[tavlek]\r\nwidth=640\r\nheight=480\r\nrate=24\r\nscale=1\r\n"
+               "[0]\r\nlayer=1\r\nstart=1\r\nend=30\r\n[0.0]\r\n_name=図形\r\n[0.1]\r\n_name=標準描画\r\n";
+        const std::wstring url = System::utf8ToWide("file://" + objects.string());
+        const Window::ControlRect first = row(0).controlRect;
+        Ui::Testing::dragEnter(window, {url}, first.left + 30, first.top + 5);
+        ASSERT_TRUE(Ui::Testing::dragDrop(window, {url}, first.left + 30, first.top + 5).accepted);
+        const Edit::Scene& imported = *edit().getCurrentScene();
+        importedName = imported.name;
+        importedDefault = Edit::Scene::getDefaultName(imported.id);
+        importedWidth = imported.width;
+    });
+    EXPECT_EQ(loadedNames, (std::vector<std::wstring>{defaultName, L"円い"}));
+    EXPECT_EQ(loadedWidths, (std::vector<std::int32_t>{320, 320}));
+    EXPECT_EQ(importedName, importedDefault);
+    EXPECT_EQ(importedWidth, 640);
 }
 
 TEST_F(SceneListTest, TheMinusButtonNeverDeletesTheRootAndAFloatingListHasNoTitleButtons) {

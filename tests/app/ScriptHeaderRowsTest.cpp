@@ -474,6 +474,33 @@ TEST_F(ScriptHeaderRowsTest, OnlyTheFirstFileAndTheFirstFolderFieldShowTheirPath
               (std::vector<Shown>{{L"sky.png", paths[0]}, {L"final", paths[1]}, {L"edge.png", L""}, {L"old", L""}}));
 }
 
+// A file or folder row with nothing chosen opens its dialog in the project's folder, not wherever the
+// process happens to run; a row with a path opens at that path.
+TEST_F(ScriptHeaderRowsTest, AnEmptyFileOrFolderRowsDialogOpensInTheProjectsFolder) {
+    writeScript("@場所\n--folder@d:Dir\n--file@f:画像\nobj.ox = 0\n");
+    const std::filesystem::path work = dir.path() / "work";
+    std::filesystem::create_directories(work / "shots");
+    std::vector<std::wstring> folders;
+    runWithWindow([&] {
+        ASSERT_EQ(makeSelected(1, L"図形", L"場所").size(), 1u);
+        edit->project.path = (work / "film.mbp2").wstring();
+        const auto open = [&](auto* found) {
+            ASSERT_NE(found, nullptr);
+            scrollIntoView(*found);
+            Ui::Testing::takeFileDialogs();
+            Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, {}});
+            press(centreX(found->nameButton), centreY(found->nameButton));
+            for (const auto& shown : Ui::Testing::takeFileDialogs()) folders.push_back(shown.request.folder);
+        };
+        open(row<Component::EffectItemFolderControl>(L"Dir"));
+        open(row<Component::EffectItemFileControl>(L"画像"));
+        row<Component::EffectItemFolderControl>(L"Dir")->setFolder((work / "shots").wstring());
+        open(row<Component::EffectItemFolderControl>(L"Dir"));
+    });
+    const std::wstring atWork = work.wstring() + L"/";
+    EXPECT_EQ(folders, (std::vector<std::wstring>{atWork, atWork, (work / "shots").wstring()}));
+}
+
 // The folder and file rows show the last name of the path chosen with their buttons, and their clear
 // boxes empty the item as one step each, showing "未選択" again.
 TEST_F(ScriptHeaderRowsTest, TheFolderAndFileRowsShowTheLastNameAndClearAsOneStep) {

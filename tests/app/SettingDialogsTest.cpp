@@ -7,6 +7,7 @@
 
 #include "app/ProgramFixture.h"
 #include "component/MenuDefineMenu.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effects/InputMovieEffect.h"
 #include "media/AudioAnalysis.h"
 #include "menu/dialog/InputPluginDialog.h"
@@ -143,6 +144,23 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
         ASSERT_EQ(picks[0].request.filters.size(), 1u);
         EXPECT_EQ(picks[0].request.filters[0].description, L"WavFile (*.wav)");
         EXPECT_EQ(picks[0].request.filters[0].patterns, (std::vector<std::wstring>{L"*.wav"}));
+        // With no sound set the picker opens where the project's dialogs do, never wherever the process runs.
+        options.outputCompleteSoundFile = L"";
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle button : controlsOf(dialog, Ui::ControlKind::Button))
+                if (Ui::controlText(button) == L"ファイル") {
+                    Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Cancelled, L""});
+                    Ui::Testing::clickControl(button);
+                }
+            pressOk(dialog);
+        });
+        Dialog::showOutputFileSettingDialog();
+        const std::vector<Ui::Testing::FileDialogRecord> emptyPicks = Ui::Testing::takeFileDialogs();
+        ASSERT_EQ(emptyPicks.size(), 1u);
+        EXPECT_FALSE(emptyPicks[0].request.folder.empty());
+        EXPECT_EQ(emptyPicks[0].request.folder,
+                  System::Singleton<Edit::ProjectCommands>::instance()->fileDialogFolder());
+        EXPECT_EQ(options.outputCompleteSoundFile.value(), L"");
 
         // "NONE" for the log window.
         Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {

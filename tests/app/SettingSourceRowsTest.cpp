@@ -25,6 +25,7 @@
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "edit/commands/ProjectCommands.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemInteger.h"
@@ -558,7 +559,9 @@ TEST_F(SettingSourceRowsTest, TheMediaSourceMenuChecksTheSourceAndStartsItsDialo
         EXPECT_EQ(checks(), (std::vector<bool>{false, false, false, false, false, true}));
         auto dialogs = Ui::Testing::takeFileDialogs();
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_TRUE(dialogs[0].request.folder.empty());
+        // No file to start at: the dialog opens where the project's dialogs do (home, for this unsaved one).
+        EXPECT_EQ(dialogs[0].request.folder, System::Singleton<Edit::ProjectCommands>::instance()->fileDialogFolder());
+        EXPECT_FALSE(dialogs[0].request.folder.empty());
         EXPECT_TRUE(dialogs[0].request.fileName.empty());
         ASSERT_FALSE(dialogs[0].request.filters.empty());
         const auto& patterns = dialogs[0].request.filters[0].patterns;

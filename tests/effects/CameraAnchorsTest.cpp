@@ -12,6 +12,7 @@
 #include "effect/Movements.h"
 #include "effects/CameraControl.h"
 #include "effects/FixedMovement.h"
+#include "effects/MotionBlurFilter.h"
 #include "render/AnchorControl.h"
 #include "render/AnchorList.h"
 
@@ -420,6 +421,41 @@ TEST_F(CameraAnchorsTest, FreeViewOffersTheRealCamerasPositionAsAnObjectPoint) {
     ASSERT_TRUE(control.anchorEvent(drag));
     EXPECT_GT(control.x.pointValue(0), 1) << "the real camera moved right";
     EXPECT_FLOAT_EQ(CameraControl::readFreeView(scene()).eye.x, freeBefore.eye.x);
+}
+
+// A motion-blurred filter object under the camera draws the layers above it again for its trail: the
+// camera, the objects it films and an object above the camera still show their anchors once each, with
+// or without 残像.
+TEST_F(CameraAnchorsTest, AMotionBlurredFilterObjectUnderTheCameraShowsEachAnchorOnce) {
+    auto above = addObject(0, columns());
+    auto camera = scene().createEmptyObject(1, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    auto filmed = addObject(2, columns());
+    auto owner = scene().createEmptyObject(3, 0, 99);
+    owner->effects.push_back(make(L"フィルタオブジェクト"));
+    owner->effects.push_back(make(L"モーションブラー"));
+    auto& blur = dynamic_cast<Effect::MotionBlurFilter&>(*owner->effects.back());
+    refreshLanes();
+    for (const bool afterimage : {false, true}) {
+        blur.afterimage.value = afterimage;
+        for (const std::int32_t frame : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "残像 " << afterimage << ", frame " << frame);
+            const auto items = previewAnchors(frame);
+            std::size_t cameras = 0, icons = 0, filmedAnchors = 0, aboveAnchors = 0, repeated = 0;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                cameras += items[i].kind == Anchor::AnchorKind::kCameraView;
+                icons += items[i].index == Anchor::kCameraViewIconIndex;
+                filmedAnchors += items[i].object == filmed;
+                aboveAnchors += items[i].object == above;
+                for (std::size_t j = 0; j < i; ++j) repeated += items[j].sameAnchor(items[i]);
+            }
+            EXPECT_EQ(cameras, 1u);
+            EXPECT_EQ(icons, 1u);
+            EXPECT_GE(filmedAnchors, 1u) << "the filmed object keeps its anchors";
+            EXPECT_GE(aboveAnchors, 1u);
+            EXPECT_EQ(repeated, 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -550,6 +550,18 @@ TEST_F(CommonEditSectionTest, SceneSettersRefuseNonPositiveValuesAndNamesStayThe
     EXPECT_EQ(scene().width, 640);
 }
 
+// A figure's name is no scene's: a mask naming the scene would read back as that figure once the project is
+// saved and opened again. The plug-in's rename to one is refused and the name kept.
+TEST_F(CommonEditSectionTest, ASceneNameThatIsAFiguresIsRefusedAndTheNameKept) {
+    inSection([&](EDIT_SECTION* e) { e->set_scene_name(u"plug-in scene"); });
+    inSection([&](EDIT_SECTION* e) {
+        e->set_scene_name(u"円");
+        EXPECT_EQ(fromUtf16(e->get_scene_name()), L"plug-in scene");
+        e->set_scene_name(u"円形");
+    });
+    EXPECT_EQ(scene().name, L"円形");
+}
+
 // Scene settings a project file would not read back (they would come back as defaults when the project
 // opens) are refused like the ones the scene dialog refuses; the limits themselves are taken.
 TEST_F(CommonEditSectionTest, SceneSettersRefuseWhatAProjectWouldNotReadBack) {

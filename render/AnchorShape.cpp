@@ -118,11 +118,13 @@ void AnchorItem::updateScreenShape(float centreX, float centreY, float scaleX, f
         }
         case AnchorKind::kPolygon:
             if (!screen.empty()) widenOutline(screen, screenCenter);
-            for (const Point& p : screen) screenRadius = std::max(screenRadius, distance(p, screenCenter));
             break;
         default:
             break;
     }
+    // Every shape's extent, not only an outline's: of two anchors whose centres are equally near the
+    // pointer, the smaller one is offered first.
+    for (const Point& p : screen) screenRadius = std::max(screenRadius, distance(p, screenCenter));
 }
 
 bool AnchorItem::hitTest(std::int32_t x, std::int32_t y) const {

@@ -113,7 +113,17 @@ PreviewImageLayout PreviewControl::getImageRect() {
 
 void PreviewControl::showScrollBars(bool show, std::int32_t contentWidth, std::int32_t contentHeight) {
     const bool changed = show ? scroll_.show(contentWidth, contentHeight, viewWidth(), viewHeight()) : scroll_.hide();
-    if (changed) placeBars();
+    if (!changed) return;
+    placeBars();
+    barsChanged_ = scroll_.shown;
+}
+
+void PreviewControl::paintChangedBars() {
+    if (!barsChanged_) return;
+    barsChanged_ = false;
+    if (!scroll_.shown) return;
+    horizontalBar.procPaint();
+    verticalBar.procPaint();
 }
 
 void PreviewControl::setScrollPosition(std::int32_t x, std::int32_t y) {

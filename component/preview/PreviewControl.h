@@ -61,6 +61,9 @@ public:
     // match.
     PreviewImageLayout getImageRect();
     void showScrollBars(bool show, std::int32_t contentWidth, std::int32_t contentHeight);
+    // Draws the bars when a paint of the frame showed them or changed their content since they were last
+    // drawn: a new frame of another size, or the first frame at a stored zoom, brings them up unasked.
+    void paintChangedBars();
     void setScrollPosition(std::int32_t x, std::int32_t y);
     std::int32_t scrollX() const { return scroll_.x; }
     std::int32_t scrollY() const { return scroll_.y; }
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<Platform::Draw2d::Bitmap> bitmap_;
     PreviewScroll scroll_;
     std::int32_t panStartX_ = 0, panStartY_ = 0;
+    bool barsChanged_ = false;
 };
 
 // Fills a (sub)menu with the zoom choices of system.conf's `PreviewZoom` ("WindowSize" for 0, "%d%%"

@@ -94,6 +94,8 @@ void PreviewVideoControl::updateAnchors() {
 void PreviewVideoControl::procPaint() {
     if (!visible || !brushSet || !target || controlRect.width < 1 || controlRect.height < 1) return;
     const PreviewImageLayout layout = pane.getImageRect();
+    // The rectangle just taken may have brought the bars up beside the frame; they lie outside this control.
+    pane.paintChangedBars();
     Media::RenderTarget::DrawScope scope(*this, controlRect.left, controlRect.top, controlRect.left + controlRect.width,
                                          controlRect.top + controlRect.height, true);
     origin = {fullRect.left, fullRect.top};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -264,6 +265,41 @@ TEST_F(PreviewAnchorPressTest, ARightPressDuringALeftDragIsIgnored) {
         settle();
         EXPECT_EQ(video.drag, Component::PreviewVideoControl::Drag::kIdle);
         EXPECT_EQ(undoSteps(), steps + 1);
+    });
+}
+
+// Two corner handles of one figure meet under the pointer, their centres there too: the one whose shape
+// is smaller is hovered, whatever the list order.
+TEST_F(PreviewAnchorPressTest, OfTwoHandlesAsNearThePointerTheSmallerIsHovered) {
+    using Kind = Ui::Testing::MouseEventKind;
+    runWithPreview([this] {
+        const auto object = figure(0);
+        edit->setCurrentFrame(0);
+        settle();
+        Component::PreviewVideoControl& video = preview->preview.video;
+        const float halfWidth = (video.imageRect[2] - video.imageRect[0]) / 2;
+        ASSERT_GT(halfWidth, 80.0f);
+        // A handle at the image centre whose neighbours lie `reach` pixels to either side.
+        const auto handle = [&](std::uint32_t index, float reach) {
+            Anchor::AnchorItem item(Anchor::AnchorKind::kCornerHandle, 0, object, object->effects.front(), index);
+            item.points = {{0, 0}, {reach / halfWidth, 0}, {-reach / halfWidth, 0}};
+            return item;
+        };
+        for (const bool largeFirst : {true, false}) {
+            Anchor::AnchorList list;
+            list.items.push_back(handle(largeFirst ? 1 : 2, largeFirst ? 60.0f : 20.0f));
+            list.items.push_back(handle(largeFirst ? 2 : 1, largeFirst ? 20.0f : 60.0f));
+            std::mutex mutex;
+            bool fresh = true;
+            preview->preview.setPreviewImage(preview->previewImage, {&list, &mutex, &fresh});
+            ASSERT_EQ(video.hitList.size(), 2u);
+            const int x = video.controlRect.left + static_cast<int>(std::lround(video.hitList[0]->screen[0].x));
+            const int y = video.controlRect.top + static_cast<int>(std::lround(video.hitList[0]->screen[0].y));
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, 2, 2, Ui::Testing::NoButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, Kind::Move, x, y, Ui::Testing::NoButton, 0);
+            ASSERT_NE(video.focus.item, nullptr) << largeFirst;
+            EXPECT_EQ(video.focus.item->points[1].x * halfWidth, 20.0f) << "large first: " << largeFirst;
+        }
     });
 }
 

@@ -44,6 +44,7 @@
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/ToolTips.h"
+#include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
 
 namespace {
@@ -428,6 +429,41 @@ TEST_F(PreviewEditTest, WheelStepsTheCursorAndCtrlWheelZooms) {
         ASSERT_TRUE(Testing::sendWheelEvent(mainWindow, x, y, 120, Testing::ControlModifier));
         EXPECT_EQ(scene().getCursorFrame(), limit - 1);
         EXPECT_GT(static_cast<std::int32_t>(preview->displayZoom), fit);
+    });
+}
+
+// A zoom taken while no frame of this size was shown (as one read from the settings is): the frame that
+// arrives next is larger than the pane, and both scroll bars are drawn with it, as a full repaint draws them.
+TEST_F(PreviewEditTest, AFrameThatNeedsTheScrollBarsBringsThemUpDrawn) {
+    runWithPreview([this] {
+        Component::PreviewControl& pane = preview->preview;
+        ASSERT_FALSE(pane.scrollBarsShown());
+        preview->displayZoom = 300;
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
+        edit->setCurrentFrame(0);
+        settle();
+        ASSERT_TRUE(pane.scrollBarsShown());
+        const auto& bitmap = System::Singleton<Window::WindowService>::instance()->windowTarget()->target();
+        // The pixels along the middle line of each bar.
+        const auto strips = [&] {
+            std::vector<std::uint32_t> pixels;
+            for (const Control::ScrollBarControl* bar : {&pane.horizontalBar, &pane.verticalBar}) {
+                const Window::ControlRect& r = bar->controlRect;
+                EXPECT_GT(r.width, 0);
+                EXPECT_GT(r.height, 0);
+                const bool across = bar == &pane.horizontalBar;
+                for (int i = 0; i < (across ? r.width : r.height); ++i) {
+                    const int x = across ? r.left + i : r.left + r.width / 2;
+                    const int y = across ? r.top + r.height / 2 : r.top + i;
+                    const std::uint8_t* p = bitmap->pixels() + static_cast<std::size_t>(y) * bitmap->stride() + x * 4;
+                    pixels.push_back((std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]);
+                }
+            }
+            return pixels;
+        };
+        const std::vector<std::uint32_t> arrived = strips();
+        pane.procPaint();
+        EXPECT_EQ(arrived, strips());
     });
 }
 

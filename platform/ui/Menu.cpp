@@ -305,6 +305,9 @@ std::uint32_t trackPopupMenu(const MenuItems& items, int x, int y, WindowHandle 
         // Nothing to choose: no menu opens (the toolkit would hold the input with an invisible one).
         if (items.empty()) return 0;
         QTimer::singleShot(0, &menu, [&menu, input] {
+            // What the desktop reports of the menu's showing (its taking of the keys) arrives first, as it
+            // does before any user can act on a menu.
+            QCoreApplication::processEvents();
             Detail::runGuarded([&] {
                 if (input) input();
             });

@@ -1748,4 +1748,51 @@ TEST_F(ExplorerTest, TheExplorersTextsComeFromTheirTablesOfTheLoadedLanguage) {
     EXPECT_EQ(firstLabel, L"Add bookmark");
 }
 
+// The path box's edit menu acts on the selection the box had when the menu opened: chosen with a click in
+// the menu's own loop, "コピー" puts the whole selected path on the clipboard and "切り取り" takes it out of
+// the box as well.
+TEST_F(ExplorerTest, ThePathBoxMenusCopyAndCutTakeTheSelection) {
+    std::wstring path, copied, cut, afterCopy, afterCut;
+    std::vector<std::wstring> labels;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Ui::processPendingMessages();
+        const Window::WindowHandle window = Window::WindowService::mainWindowHandle();
+        Control::EditControl& box = first.pathBox;
+        click(box.controlRect, Ui::Testing::LeftButton);
+        path = box.text;
+        // Ctrl+A as the desktop delivers it, then a right click and a click on the item in the open menu.
+        const auto chooseFromMenu = [&](const std::wstring& item) {
+            Ui::Testing::sendKeyEvent(window, true, 'A', 0x04000000 /* Control */, L"\x01", false);
+            Ui::Testing::sendKeyEvent(window, false, 'A', 0x04000000, L"\x01", false);
+            Ui::processPendingMessages();
+            Ui::Testing::scriptPopupMenuInput([item] {
+                const auto r = Ui::Testing::openPopupMenuItemRect(item);
+                ASSERT_TRUE(r);
+                EXPECT_TRUE(Ui::Testing::sendPopupMenuClick(r->x + r->width / 2, r->y + r->height / 2));
+            });
+            click(box.controlRect, Ui::Testing::RightButton);
+        };
+        ASSERT_TRUE(System::Clipboard::setText(L"old"));
+        chooseFromMenu(L"コピー");
+        const auto menus = Ui::Testing::takePopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        for (const Ui::MenuItem& item : menus[0]) labels.push_back(item.text);
+        System::Clipboard::getText(copied);
+        afterCopy = box.text;
+        ASSERT_TRUE(System::Clipboard::setText(L"old"));
+        chooseFromMenu(L"切り取り");
+        afterCut = box.text;
+        System::Clipboard::getText(cut);
+        box.text = path;
+        box.updateTextLayout();
+    });
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"切り取り", L"コピー", L"貼り付け", L"削除"}));
+    EXPECT_EQ(afterCopy, path);
+    EXPECT_EQ(copied, path);
+    EXPECT_EQ(afterCut, L"");
+    EXPECT_EQ(cut, path);
+}
+
 }  // namespace

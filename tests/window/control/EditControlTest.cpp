@@ -791,4 +791,189 @@ TEST_F(EditControlTest, TheCaretBlinksAndRestoresWhatLiesUnderIt) {
     Ui::Testing::sendInputMethodEvent(window, L"", L"");
 }
 
+// The pointer over the focused field is the I-beam; a key that moves the caret or edits hides it until the
+// mouse moves again. Over a field without the focus it stays as it was, and a hover reaches the owner.
+TEST_F(EditControlTest, ThePointerIsAnIBeamOverTheFocusedFieldAndHiddenByKeys) {
+    const auto requested = [this] { return dispatcher->cursor.requestedCursor; };
+    start(L"abc");
+    at(Message::MouseMove, 30, 20);
+    EXPECT_EQ(requested(), &Window::CursorResource::iBeam);
+    key(VK::Left);
+    EXPECT_EQ(requested(), &Window::CursorResource::none);
+    at(Message::MouseMove, 31, 20);
+    EXPECT_EQ(requested(), &Window::CursorResource::iBeam);
+    chars(u"x");
+    EXPECT_EQ(requested(), &Window::CursorResource::none);
+    now += 1000;
+    click(300, 190);
+    at(Message::MouseMove, 30, 20);
+    EXPECT_NE(requested(), &Window::CursorResource::iBeam);
+    int hovers = 0;
+    field->hoverCallback = [&] { ++hovers; };
+    at(Message::MouseHover, 30, 20);
+    EXPECT_EQ(hovers, 1);
+}
+
+// Tab in a group is no character even where it moves nowhere: alone in the group, with every other member
+// unable to take the focus, or in a group that no longer lists the field. The field keeps the focus.
+TEST_F(EditControlTest, TabThatFindsNoOtherFieldIsNotHandledAndTypesNothing) {
+    auto group = std::make_shared<Control::EditFocusGroup::Group>();
+    field->setGroup(group);
+    start(L"");
+    EXPECT_FALSE(field->procChar(9)) << "alone";
+    chars(u"\t");
+    Control::EditControl second(&*container, 10, 80, 200, 30);
+    second.setGroup(group);
+    second.enabled = false;
+    EXPECT_FALSE(field->procChar(9)) << "no other can take the focus";
+    group->erase(group->begin());
+    EXPECT_FALSE(field->procChar(9)) << "not listed";
+    EXPECT_EQ(field->text, L"");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(dispatcher->focus(), &*field);
+    group->clear();
+    field->group.reset();
+    second.group.reset();
+    // Destroying one member empties the list the others share.
+    {
+        Control::EditControl member(&*container, 10, 80, 200, 30);
+        member.setGroup(group);
+        field->setGroup(group);
+        ASSERT_EQ(group->size(), 2u);
+    }
+    EXPECT_TRUE(group->empty());
+    field->group.reset();
+}
+
+// A field activated by its owner is focused as by a press (caret, right button, border); deactivated, it
+// loses all of that. A wheel turned elsewhere ends the focus too.
+TEST_F(EditControlTest, ActivationFocusesTheFieldAndAWheelElsewhereEndsIt) {
+    field->contextMenuEnabled = true;
+    field->setActive(true);
+    EXPECT_EQ(dispatcher->focus(), &*field);
+    EXPECT_TRUE(field->caretVisible);
+    EXPECT_TRUE(field->acceptRightButton);
+    EXPECT_NE(field->caretTimer.id(), 0u);
+    EXPECT_EQ(pixel(10, 10), kBorderFocus);
+    field->setActive(false);
+    EXPECT_FALSE(field->acceptRightButton);
+    EXPECT_EQ(field->caretTimer.id(), 0u);
+    start(L"abc");
+    ASSERT_EQ(dispatcher->focus(), &*field);
+    Ui::sendMessage(window, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(300, 190));
+    EXPECT_EQ(dispatcher->focus(), nullptr);
+    EXPECT_EQ(pixel(10, 10), kBorder);
+}
+
+// The caret is kept in view with a margin (a quarter of the field, at most two lines across and one line
+// down), the text scrolls at most half a margin beyond its end, a drag past the bottom scrolls a quarter of
+// the distance, and a text lower than a centring field sits in its middle.
+TEST_F(EditControlTest, TheCaretIsKeptInViewWithMargins) {
+    int scrolls = 0;
+    field->scrollCallback = [&](Control::EditControl&) { ++scrolls; };
+    start(std::wstring(200, L'm'));
+    const int line = static_cast<int>(std::ceil(field->lineHeight()));
+    const int mx = std::min(200 / 4, 2 * line), my = std::min(60 / 4, line);
+    scrolls = 0;
+    field->updateScroll();
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(field->scrollX, field->contentWidth + mx / 2 - 192);
+    // The drawn caret follows the scroll.
+    field->procPaint();
+    auto m = field->lines.hitTestTextPosition(200);
+    EXPECT_EQ(pixel(10 + 4 + static_cast<int>(m.left) - field->scrollX, 10 + 4 + static_cast<int>(m.height / 2)),
+              kText);
+    field->scrollX = 0;
+    field->caret = 50;
+    field->updateScroll();
+    m = field->lines.hitTestTextPosition(50);
+    EXPECT_EQ(field->scrollX, static_cast<int>(m.left + m.width) - 192 + mx);
+    field->caret = 10;
+    field->updateScroll();
+    m = field->lines.hitTestTextPosition(10);
+    EXPECT_EQ(field->scrollX, static_cast<int>(m.left) - mx);
+
+    std::wstring lines;
+    for (int i = 0; i < 20; ++i) lines += L"x\n";
+    start(lines);
+    field->updateScroll();
+    EXPECT_EQ(field->scrollY, field->contentHeight + my / 2 - 52);
+    withKey(VK::Control, VK::Home);
+    EXPECT_EQ(field->scrollY, 0);
+    at(Message::LButtonDown, 20, 20, Ui::MouseLeft);
+    at(Message::MouseMove, 20, 30, Ui::MouseLeft);  // past the drag threshold
+    const int before = field->scrollY;
+    scrolls = 0;
+    at(Message::MouseMove, 20, 10 + 60 + 20, Ui::MouseLeft);
+    EXPECT_EQ(field->scrollY, before + 5);
+    EXPECT_EQ(scrolls, 1);
+    at(Message::MouseMove, 20, 10 + 60 + 3, Ui::MouseLeft);  // inside the 4 pixels past the edge: no scroll
+    EXPECT_EQ(field->scrollY, before + 5);
+    EXPECT_EQ(scrolls, 1);
+    at(Message::LButtonUp, 20, 73);
+
+    field->centreVertically = field->centreHorizontally = true;
+    start(L"ab");
+    field->updateScroll();
+    EXPECT_EQ(field->scrollY, (field->contentHeight - 52) / 2);
+    EXPECT_LT(field->scrollY, 0);
+    field->procPaint();
+    EXPECT_FALSE(anyPixel(15, 14, 60, 66, kText));  // nothing drawn at the left
+    EXPECT_TRUE(anyPixel(100, 14, 125, 66, kText));
+}
+
+// The moving and clipboard keys as the desktop delivers them (Qt key numbers, the modifier's own press and
+// release around the key): lines, ends, pages, Shift selection, Ctrl+Insert, Shift+Delete, Shift+Insert and
+// the Ctrl letters.
+TEST_F(EditControlTest, DesktopKeysMoveSelectAndUseTheClipboard) {
+    constexpr int kHome = 0x01000010, kEnd = 0x01000011, kLeft = 0x01000012, kUp = 0x01000013, kRight = 0x01000014,
+                  kDown = 0x01000015, kPageUp = 0x01000016, kPageDown = 0x01000017, kInsert = 0x01000006,
+                  kDelete = 0x01000007, kReturn = 0x01000004, kShift = 0x01000020, kControl = 0x01000021;
+    const int shift = Ui::Testing::ShiftModifier, control = Ui::Testing::ControlModifier;
+    const auto withModifier = [&](int modifierKey, int modifier, int qtKey) {
+        Ui::Testing::sendKeyEvent(window, true, modifierKey, 0, L"", false);
+        Ui::processPendingMessages();
+        desktopKey(qtKey, modifier, L"");
+        Ui::Testing::sendKeyEvent(window, false, modifierKey, modifier, L"", false);
+        Ui::processPendingMessages();
+    };
+    start(L"hello world\nsecond");
+    desktopKey(kHome, 0, L"");
+    EXPECT_EQ(field->caret, 12);
+    desktopKey(kUp, 0, L"");
+    EXPECT_EQ(field->caret, 0);
+    desktopKey(kEnd, 0, L"");
+    EXPECT_EQ(field->caret, 11);
+    desktopKey(kDown, 0, L"");
+    EXPECT_EQ(field->lineStart(field->caret), 12);
+    withModifier(kControl, control, kHome);
+    EXPECT_EQ(field->caret, 0);
+    desktopKey(kRight, 0, L"");
+    withModifier(kShift, shift, kEnd);
+    EXPECT_EQ(field->selectionStart, 1);
+    EXPECT_EQ(field->selectionEnd, 11);
+    withModifier(kControl, control, kInsert);
+    std::wstring clip;
+    ASSERT_TRUE(System::Clipboard::getText(clip));
+    EXPECT_EQ(clip, L"ello world");
+    withModifier(kShift, shift, kDelete);  // with a selection: a cut
+    EXPECT_EQ(field->text, L"h\nsecond");
+    withModifier(kShift, shift, kInsert);
+    EXPECT_EQ(field->text, L"hello world\nsecond");
+    desktopKey(kReturn, 0, L"\r");
+    EXPECT_EQ(field->text, L"hello world\n\nsecond");
+    withModifier(kControl, control, kEnd);
+    desktopKey(kPageUp, 0, L"");
+    EXPECT_EQ(field->lineStart(field->caret), 0);  // a view of more than two lines: up to the first
+    desktopKey(kPageDown, 0, L"");
+    EXPECT_EQ(field->caret, field->textLength);
+    desktopKey(kLeft, 0, L"");
+    desktopKey('A', control, L"\x01");
+    EXPECT_EQ(field->selectionEnd, field->textLength);
+    desktopKey('X', control, L"\x18");
+    EXPECT_EQ(field->text, L"");
+    desktopKey('V', control, L"\x16");
+    EXPECT_EQ(field->text, L"hello world\n\nsecond");
+}
+
 }  // namespace

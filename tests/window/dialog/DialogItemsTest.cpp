@@ -849,4 +849,66 @@ TEST_F(DialogItems, RefusalsAreWordedThroughTheMessageTableAndTheirDetailStaysAs
     }
 }
 
+TEST_F(DialogItems, AnImageSizeTakesBothEndsOfItsRangeAndRefusesOnePastThemUnderTheFieldAtFault) {
+    struct Case {
+        std::wstring width, height;
+        bool accepted;
+        bool underHeight;  // the refusal stands under the height field, not the width field
+    };
+    const Case cases[] = {
+        {L"32", L"32", true, false},      {L"16384", L"16384", true, false}, {L"31", L"100", false, false},
+        {L"16385", L"100", false, false}, {L"100", L"31", false, true},      {L"100", L"16385", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.width + L" x " + c.height));
+        Window::ToolTips::hide();
+        DialogTemplate dialog;
+        dialog.title = L"サイズ";
+        dialog.mode = DialogTemplate::NeverOk;
+        auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"解像度", 640, 480);
+        auto* other = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+        std::wstring tip;
+        bool underField = false;
+        Ui::ControlHandle focus = 0;
+        const bool ok = run(dialog, [&](Ui::ControlHandle) {
+            Ui::setControlText(size->widthControl, c.width);
+            Ui::setControlText(size->heightControl, c.height);
+            // Enter from another field: a refusal leaves the focus there.
+            Ui::setControlFocus(other->control);
+            Ui::Testing::pressKey(Vk::Return);
+            focus = Ui::focusedControl();
+            if (Window::ToolTips::isVisible()) tip = Window::ToolTips::text();
+            const Ui::Rect field = Ui::controlScreenRect(c.underHeight ? size->heightControl : size->widthControl);
+            const Ui::Rect shown = Ui::toolTipWindowRect();
+            underField = shown.x == field.x && shown.y == field.y + field.height + 1;
+        });
+        EXPECT_EQ(ok, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(size->sizeWidth, std::stoi(c.width));
+            EXPECT_EQ(size->sizeHeight, std::stoi(c.height));
+        } else {
+            EXPECT_EQ(tip, L"値が不正です (32 - 16384)");
+            EXPECT_TRUE(underField);
+            EXPECT_EQ(focus, other->control);
+        }
+    }
+}
+
+TEST_F(DialogItems, KeyImageSizeAndColourFieldsTakeNoInputMethodWhileTextsDo) {
+    DialogTemplate dialog;
+    dialog.title = L"入力";
+    auto* text = dialog.addItem<Dialog::DialogItemText>(L"名前", L"", false);
+    auto* combo = dialog.addItem<Dialog::DialogItemComboBox>(L"候補", L"");
+    auto* key = dialog.addItem<Dialog::DialogItemKeyCode>(L"キー", 0x41);
+    auto* size = dialog.addItem<Dialog::DialogItemImageSize>(L"解像度", 640, 480);
+    auto* colour = dialog.addItem<Dialog::DialogItemColor>(L"色", std::array<float, 4>{0, 0, 0, 0});
+    std::vector<bool> ime;
+    run(dialog, [&](Ui::ControlHandle) {
+        for (Ui::ControlHandle control :
+             {text->control, combo->control, key->control, size->widthControl, size->heightControl, colour->control})
+            ime.push_back(Ui::isImeEnabled(control));
+    });
+    EXPECT_EQ(ime, (std::vector<bool>{true, true, false, false, false, false}));
+}
+
 }  // namespace

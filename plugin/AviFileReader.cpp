@@ -71,7 +71,8 @@ class AviFileInput::FileParse {
 public:
     explicit FileParse(AviFileInput& target) : target_(target) {}
 
-    void open(const std::wstring& path) {
+    // True, or throws with the reason already logged.
+    bool open(const std::wstring& path) {
         file_.open(System::FileName::expanded(path), System::File::kRead);
         fileSize_ = file_.getSize();
         if (!RiffFile::getRiffChunk(file_, RiffFile::fourCC("AVI "), riff_))
@@ -108,6 +109,7 @@ public:
         }
         if (target_.hasAudio() && target_.streamLength > target_.audioBlocks)
             System::Log::info(kParsePlace, "invalid audio sample num info.");
+        return true;
     }
 
 private:
@@ -376,7 +378,7 @@ AviFileInput::~AviFileInput() = default;
 bool AviFileInput::open(const std::wstring& path) {
     try {
         FileParse parse(*this);
-        parse.open(path);
+        if (!parse.open(path)) return false;
     } catch (const std::exception&) {
         return false;
     }

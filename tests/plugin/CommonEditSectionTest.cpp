@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "Fixtures.h"
@@ -24,6 +25,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effects/ImageLoad.h"
+#include "plugin/AviFixture.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/CommonPluginService.h"
@@ -919,3 +921,58 @@ TEST_F(CommonEditSectionTest, AOneObjectAliasMovesPastOccupiedFramesOnlyWithoutA
                             line.place == "Plugin::CommonEditSection::create_object_from_alias");
     EXPECT_TRUE(logged);
 }
+
+namespace {
+
+// A movie's duration is the longer of its frames and its sound, the frames counting only when there are
+// more than one; a still frame without sound has none.
+TEST_F(CommonEditSectionTest, AMoviesDurationIsTheLongerOfItsFramesAndItsSound) {
+    struct Case {
+        int frames;
+        bool sound;
+        double seconds;
+    };
+    // 25 frames a second, one second of sound.
+    const Case cases[] = {{2, true, 1.0}, {100, true, 4.0}, {100, false, 4.0}, {1, false, 0.0}, {1, true, 1.0}};
+    for (const Case& c : cases) {
+        const std::string name = "movie" + std::to_string(c.frames) + (c.sound ? "s" : "") + ".avi";
+        SCOPED_TRACE(name);
+        Fixture::AviStreams streams;
+        streams.videoFormat = Fixture::bitmapHeader(4, 3, 32, 0);
+        for (int f = 0; f < c.frames; ++f) streams.frames.push_back(std::string(48, '\x10'));
+        if (c.sound) Fixture::addSilentSecond(streams);
+        const std::u16string file = Plugin::toUtf16(
+            System::utf8ToWide(dir.write(name, Fixture::avi(streams, Fixture::AviIndex::RelativeIdx1)).string()));
+        MEDIA_INFO info{};
+        bool described = false;
+        inSection([&](EDIT_SECTION* e) { described = e->get_media_info(file.c_str(), &info, 24); });
+        ASSERT_TRUE(described);
+        EXPECT_EQ(info.video_track_num, 1);
+        EXPECT_EQ(info.audio_track_num, c.sound ? 1 : 0);
+        EXPECT_DOUBLE_EQ(info.total_time, c.seconds);
+        EXPECT_EQ(info.width, 4);
+        EXPECT_EQ(info.height, 3);
+    }
+}
+
+void createThenFail(EDIT_SECTION* e) {
+    e->create_object(u"図形", 3, 0, 5);
+    throw std::runtime_error("the plug-in failed");
+}
+
+// A callback that fails after a change: the failure reaches the caller once the section is closed, the
+// change stays and is one undo step, and the next section opens.
+TEST_F(CommonEditSectionTest, WhatAFailingCallbackChangedStaysAsOneUndoStep) {
+    const std::size_t steps = scene().undoHistory.steps.size();
+    ::Test::LogCapture capture;
+    EXPECT_ANY_THROW(service->callEditSection(&createThenFail));
+    EXPECT_NE(scene().getLayerLane(3).findObject(0), nullptr);
+    EXPECT_EQ(scene().undoHistory.steps.size(), steps + 1);
+    System::Singleton<Undo::UndoService>::instance()->undo();
+    EXPECT_EQ(scene().getLayerLane(3).findObject(0), nullptr);
+    bool ran = false;
+    inSection([&](EDIT_SECTION*) { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace

@@ -443,16 +443,20 @@ void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer
     computeLevels(frame, buffer);
     AudioEntry entry;
     entry.frame = frame;
-    // Exactly the frame's samples: the output plays every byte of the block. A frame too long for one
-    // output block (a very low frame rate) is left silent rather than written past a wrapped size.
+    // The block is whole 32-byte units, zero past the samples, so vector code may run to its end; its
+    // size is exactly the frame's samples, since the output plays every byte of that. A frame too long
+    // for one output block (a very low frame rate) is left silent rather than written past a wrapped size.
     const std::uint64_t bytes = std::uint64_t(buffer.samples) * 8;
-    if (bytes > UINT32_MAX) {
+    const std::uint64_t blockBytes = (bytes + 31) / 32 * 32;
+    if (blockBytes > UINT32_MAX) {
         System::Log::error("Render::MoviePlayer::onAudioRendered",
                            "frame sound skipped: %u samples are too many for one block. frame=%d", buffer.samples,
                            frame);
         return;
     }
-    entry.buffer.allocMemory(static_cast<std::uint32_t>(bytes));
+    entry.buffer.allocMemory(static_cast<std::uint32_t>(blockBytes));
+    std::fill(entry.buffer.data() + bytes, entry.buffer.data() + blockBytes, std::uint8_t{0});
+    entry.buffer.allocMemory(static_cast<std::uint32_t>(bytes));  // keeps the block, sets the played size
     float* out = reinterpret_cast<float*>(entry.buffer.data());
     const float* left = buffer.getChannel(0);
     const float* right = buffer.getChannel(1);

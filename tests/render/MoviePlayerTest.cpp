@@ -410,6 +410,31 @@ TEST_F(MoviePlayerTest, TheSoundRunningDryRestartsOneSecondLater) {
     EXPECT_EQ(player().queuedAudio(), 0u);
 }
 
+// Each frame's sound reaches the output as one block of whole 32-byte units: the frame's samples,
+// interleaved left then right, are what plays, and the rest of the block is silence. At 44.1 kHz and
+// 30 fps a frame has 1470 samples: 11,760 bytes in a block of 11,776.
+TEST_F(MoviePlayerTest, EachFramesSoundIsOneBlockOfWhole32ByteUnitsOfWhichOnlyItsSamplesPlay) {
+    scene().audioRate = 44100;
+    addSound(0.5f, -0.25f);
+    edit().setCurrentFrame(0);
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 3; ++i) tick();
+    ASSERT_TRUE(output->started);
+    ASSERT_FALSE(output->submitted.empty());
+    for (const System::AlignedBuffer& block : output->submitted) {
+        ASSERT_EQ(block.size(), 11760u);
+        EXPECT_EQ(block.capacity(), 11776u);
+        const float* samples = reinterpret_cast<const float*>(block.data());
+        EXPECT_FLOAT_EQ(samples[0], 0.5f);
+        EXPECT_FLOAT_EQ(samples[1], -0.25f);
+        EXPECT_FLOAT_EQ(samples[2 * 1469], 0.5f);
+        EXPECT_FLOAT_EQ(samples[2 * 1469 + 1], -0.25f);
+        EXPECT_TRUE(std::all_of(block.data() + block.size(), block.data() + block.capacity(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+    player().stop(false);
+}
+
 TEST_F(MoviePlayerTest, LevelMetersOnKnownSignals) {
     struct Case {
         float left, right;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
 #include <optional>
 #include <thread>
@@ -474,13 +475,15 @@ void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer
 void MoviePlayer::resetMeters() {
     const double fps = static_cast<double>(rate_) / scale_;
     const auto holdLength = static_cast<std::int32_t>(std::floor(3.0 * fps + kEpsilon));
-    const double wholeFps = std::max(1.0, std::floor(fps + kEpsilon));
+    // 60 dB a second; a frame that lasts longer than a second lets the shown peak fall all the way.
+    const double wholeFps = std::floor(fps + kEpsilon);
+    const float decay = wholeFps >= 1.0 ? static_cast<float>(60.0 / wholeFps) : std::numeric_limits<float>::infinity();
     const auto rmsLength = static_cast<std::int32_t>(std::max(1.0, std::floor(0.4 * fps + kEpsilon)));
     for (int c = 0; c < 2; ++c) {
         peaks_[c].held = peaks_[c].shown = kSilence;
         peaks_[c].holdFrame = 0;
         peaks_[c].holdLength = holdLength < 2 ? 1 : holdLength;
-        peaks_[c].decay = static_cast<float>(60.0 / wholeFps);
+        peaks_[c].decay = decay;
         rms_[c].index = 0;
         rms_[c].length = rmsLength;
         rms_[c].ring.assign(static_cast<std::size_t>(rmsLength), 0.0f);

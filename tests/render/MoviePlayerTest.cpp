@@ -507,6 +507,27 @@ TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothi
     player().visibleLevelMeter = 1;
 }
 
+// At half a frame a second a frame lasts two seconds, longer than the 60 dB a second that the shown peak
+// falls: after a loud frame (+12 dB) the next silent one shows silence, while the hold keeps the peak.
+TEST_F(MoviePlayerTest, AtUnderOneFrameASecondTheShownPeakFallsAllTheWayInAFrame) {
+    addSound(4.0f, 4.0f, 0);
+    scene().videoRate = 1;
+    scene().videoScale = 2;
+    scene().length = 4;
+    player().play(Render::kTaskPlayerEdit, false);
+    tick();
+    tick();
+    scene().playPosition = 0;
+    EXPECT_NEAR(player().getLevelMeter().left.peak, 12.0412f, 1e-3);
+    scene().playPosition = 1;
+    const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+    ASSERT_EQ(levels.frame, 1);
+    EXPECT_EQ(levels.left.peak, -60.0f);
+    EXPECT_EQ(levels.right.peak, -60.0f);
+    EXPECT_NEAR(levels.left.held, 12.0412f, 1e-3);
+    player().stop(false);
+}
+
 // One loud frame, then silence, at 30 fps: the held peak stays for the three-second hold (90 frames) and
 // drops on the frame after; the RMS level averages the last 0.4 s (12 frames), so the loud frame counts a
 // twelfth until the ring has gone round.

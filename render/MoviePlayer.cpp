@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
 #include <optional>
 #include <thread>
@@ -443,16 +444,20 @@ void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer
     computeLevels(frame, buffer);
     AudioEntry entry;
     entry.frame = frame;
-    // Exactly the frame's samples: the output plays every byte of the block. A frame too long for one
-    // output block (a very low frame rate) is left silent rather than written past a wrapped size.
+    // The block is whole 32-byte units, zero past the samples, so vector code may run to its end; its
+    // size is exactly the frame's samples, since the output plays every byte of that. A frame too long
+    // for one output block (a very low frame rate) is left silent rather than written past a wrapped size.
     const std::uint64_t bytes = std::uint64_t(buffer.samples) * 8;
-    if (bytes > UINT32_MAX) {
+    const std::uint64_t blockBytes = (bytes + 31) / 32 * 32;
+    if (blockBytes > UINT32_MAX) {
         System::Log::error("Render::MoviePlayer::onAudioRendered",
                            "frame sound skipped: %u samples are too many for one block. frame=%d", buffer.samples,
                            frame);
         return;
     }
-    entry.buffer.allocMemory(static_cast<std::uint32_t>(bytes));
+    entry.buffer.allocMemory(static_cast<std::uint32_t>(blockBytes));
+    std::fill(entry.buffer.data() + bytes, entry.buffer.data() + blockBytes, std::uint8_t{0});
+    entry.buffer.allocMemory(static_cast<std::uint32_t>(bytes));  // keeps the block, sets the played size
     float* out = reinterpret_cast<float*>(entry.buffer.data());
     const float* left = buffer.getChannel(0);
     const float* right = buffer.getChannel(1);
@@ -470,13 +475,15 @@ void MoviePlayer::onAudioRendered(std::int32_t frame, Media::AudioBuffer& buffer
 void MoviePlayer::resetMeters() {
     const double fps = static_cast<double>(rate_) / scale_;
     const auto holdLength = static_cast<std::int32_t>(std::floor(3.0 * fps + kEpsilon));
-    const double wholeFps = std::max(1.0, std::floor(fps + kEpsilon));
+    // 60 dB a second; a frame that lasts longer than a second lets the shown peak fall all the way.
+    const double wholeFps = std::floor(fps + kEpsilon);
+    const float decay = wholeFps >= 1.0 ? static_cast<float>(60.0 / wholeFps) : std::numeric_limits<float>::infinity();
     const auto rmsLength = static_cast<std::int32_t>(std::max(1.0, std::floor(0.4 * fps + kEpsilon)));
     for (int c = 0; c < 2; ++c) {
         peaks_[c].held = peaks_[c].shown = kSilence;
         peaks_[c].holdFrame = 0;
         peaks_[c].holdLength = holdLength < 2 ? 1 : holdLength;
-        peaks_[c].decay = static_cast<float>(60.0 / wholeFps);
+        peaks_[c].decay = decay;
         rms_[c].index = 0;
         rms_[c].length = rmsLength;
         rms_[c].ring.assign(static_cast<std::size_t>(rmsLength), 0.0f);

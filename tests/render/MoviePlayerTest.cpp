@@ -410,6 +410,31 @@ TEST_F(MoviePlayerTest, TheSoundRunningDryRestartsOneSecondLater) {
     EXPECT_EQ(player().queuedAudio(), 0u);
 }
 
+// Each frame's sound reaches the output as one block of whole 32-byte units: the frame's samples,
+// interleaved left then right, are what plays, and the rest of the block is silence. At 44.1 kHz and
+// 30 fps a frame has 1470 samples: 11,760 bytes in a block of 11,776.
+TEST_F(MoviePlayerTest, EachFramesSoundIsOneBlockOfWhole32ByteUnitsOfWhichOnlyItsSamplesPlay) {
+    scene().audioRate = 44100;
+    addSound(0.5f, -0.25f);
+    edit().setCurrentFrame(0);
+    player().play(Render::kTaskPlayerEdit, false);
+    for (int i = 0; i < 3; ++i) tick();
+    ASSERT_TRUE(output->started);
+    ASSERT_FALSE(output->submitted.empty());
+    for (const System::AlignedBuffer& block : output->submitted) {
+        ASSERT_EQ(block.size(), 11760u);
+        EXPECT_EQ(block.capacity(), 11776u);
+        const float* samples = reinterpret_cast<const float*>(block.data());
+        EXPECT_FLOAT_EQ(samples[0], 0.5f);
+        EXPECT_FLOAT_EQ(samples[1], -0.25f);
+        EXPECT_FLOAT_EQ(samples[2 * 1469], 0.5f);
+        EXPECT_FLOAT_EQ(samples[2 * 1469 + 1], -0.25f);
+        EXPECT_TRUE(std::all_of(block.data() + block.size(), block.data() + block.capacity(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+    player().stop(false);
+}
+
 TEST_F(MoviePlayerTest, LevelMetersOnKnownSignals) {
     struct Case {
         float left, right;
@@ -480,6 +505,27 @@ TEST_F(MoviePlayerTest, PeakFallsSixtyDecibelsASecondAndHiddenMetersComputeNothi
     EXPECT_EQ(player().getLevelMeter().left.peak, -60.0f);
     player().stop(false);
     player().visibleLevelMeter = 1;
+}
+
+// At half a frame a second a frame lasts two seconds, longer than the 60 dB a second that the shown peak
+// falls: after a loud frame (+12 dB) the next silent one shows silence, while the hold keeps the peak.
+TEST_F(MoviePlayerTest, AtUnderOneFrameASecondTheShownPeakFallsAllTheWayInAFrame) {
+    addSound(4.0f, 4.0f, 0);
+    scene().videoRate = 1;
+    scene().videoScale = 2;
+    scene().length = 4;
+    player().play(Render::kTaskPlayerEdit, false);
+    tick();
+    tick();
+    scene().playPosition = 0;
+    EXPECT_NEAR(player().getLevelMeter().left.peak, 12.0412f, 1e-3);
+    scene().playPosition = 1;
+    const MoviePlayer::LevelRecord levels = player().getLevelMeter();
+    ASSERT_EQ(levels.frame, 1);
+    EXPECT_EQ(levels.left.peak, -60.0f);
+    EXPECT_EQ(levels.right.peak, -60.0f);
+    EXPECT_NEAR(levels.left.held, 12.0412f, 1e-3);
+    player().stop(false);
 }
 
 // One loud frame, then silence, at 30 fps: the held peak stays for the three-second hold (90 frames) and

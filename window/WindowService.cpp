@@ -8,6 +8,7 @@
 
 #include "media/resource/ResourceService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TerminationSignals.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/ThreadTimer.h"
@@ -240,7 +241,11 @@ void WindowService::setInputEnabled(bool enabled, InputFilter filter) {
     inputEnabled_ = enabled;
     inputFilter_ = std::move(filter);
     for (int i = 0; i < kTopMenuCount; ++i) enableItemAt(i, enabled);
-    if (mainWindow) Platform::Ui::updateMenuBar(mainWindow);
+    if (mainWindow) {
+        // The keys are locked: a lone Alt must not take the bar either.
+        Platform::Ui::setMenuBarAltEnabled(mainWindow, enabled);
+        Platform::Ui::updateMenuBar(mainWindow);
+    }
 }
 
 void WindowService::showTrayBalloon() { TrayBalloon::show(); }

@@ -230,6 +230,7 @@ public:
     }
 
     int height() const { return bar_ ? bar_->height() : 0; }
+    bool altEnabled = true;
     bool active() const { return bar_ && (bar_->activeAction() || bar_->hasFocus()); }
     QMenu* menuAt(std::size_t index) const { return index < menus_.size() ? menus_[index].data() : nullptr; }
     std::size_t menuCount() const { return menus_.size(); }
@@ -371,6 +372,13 @@ bool removeMenuBar(WindowHandle window) {
 
 bool hasMenuBar(WindowHandle window) { return barOf(window) != nullptr; }
 
+bool setMenuBarAltEnabled(WindowHandle window, bool enabled) {
+    MenuBarRecord* record = barOf(window);
+    if (!record) return false;
+    record->altEnabled = enabled;
+    return true;
+}
+
 int menuBarHeight(WindowHandle window) {
     const MenuBarRecord* record = barOf(window);
     return record ? record->height() : 0;
@@ -385,6 +393,11 @@ void endMenuBarAlt() {
     QObject nobody;
     QEvent event(QEvent::ActivationChange);
     QCoreApplication::sendEvent(&nobody, &event);
+}
+
+bool menuBarTakesAlt(WindowHandle window) {
+    const MenuBarRecord* record = barOf(window);
+    return !record || record->altEnabled;
 }
 
 }  // namespace Detail

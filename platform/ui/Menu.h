@@ -51,6 +51,10 @@ bool setMenuBar(WindowHandle window, MenuBarSource source);
 bool updateMenuBar(WindowHandle window);
 bool removeMenuBar(WindowHandle window);
 bool hasMenuBar(WindowHandle window);
+// Whether releasing Alt alone takes the window's bar (highlights its first title for the keyboard), as the
+// desktop's own handling of the key does; true for a new bar. Off while the window's input is locked, when
+// its keys must do nothing. False for a window without a bar.
+bool setMenuBarAltEnabled(WindowHandle window, bool enabled);
 // The height of the bar across the top of the window's client area (0 without a bar); the window's own
 // drawing and input start below it.
 int menuBarHeight(WindowHandle window);

@@ -120,6 +120,8 @@ void setClassCursor(const QCursor* cursor);
 // Menu.cpp: Alt is held and something other than a key was done with it (the wheel turned): its release
 // does not highlight the menu bar, as it does not after an Alt+key or an Alt+click.
 void endMenuBarAlt();
+// Menu.cpp: whether releasing Alt alone may take the window's bar (setMenuBarAltEnabled); true without a bar.
+bool menuBarTakesAlt(WindowHandle window);
 
 // Window.cpp: the handle of one of the program's top-level widgets, or 0.
 WindowHandle handleOfWidget(QWidget* widget);

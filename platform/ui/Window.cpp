@@ -433,6 +433,9 @@ private:
         const bool repeat = press && (event.isAutoRepeat() || isKeyDown(key));
         // A modifier's own event carries the state before it; the key itself says what it is now.
         if (key != 0) Detail::noteKey(key, press);
+        // The bar's own watch of a lone Alt began before this press reached the window: end it at once while
+        // the bar is not to take the key, so that the release highlights nothing.
+        if (press && key == VirtualKey::Menu && !Detail::menuBarTakesAlt(handle_)) Detail::endMenuBarAlt();
         const bool alt = event.modifiers().testFlag(Qt::AltModifier) || key == VirtualKey::Menu;
         const bool system = alt || key == VirtualKey::F1 + 9;
         if (key != 0) {

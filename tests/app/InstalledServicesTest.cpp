@@ -655,6 +655,34 @@ TEST_F(MainWindowTest, BarCommandsRunTheirFunctionsAndTheInputLockDropsThem) {
     EXPECT_EQ(runs, 1);
 }
 
+// Releasing Alt alone takes the bar for the keyboard, but not while the input is locked: the keys then do
+// nothing at all.
+TEST_F(MainWindowTest, ALoneAltTakesTheBarOnlyWhileTheInputIsNotLocked) {
+    constexpr int kQtKeyAlt = 0x01000023;
+    std::vector<bool> active;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        const auto pressAlt = [&] {
+            Platform::Ui::setForegroundWindow(mainWindow);
+            Platform::Ui::processPendingMessages();
+            Platform::Ui::Testing::sendKeyEvent(mainWindow, true, kQtKeyAlt, Platform::Ui::Testing::AltModifier, L"",
+                                                false);
+            Platform::Ui::Testing::sendKeyEvent(mainWindow, false, kQtKeyAlt, 0, L"", false);
+            Platform::Ui::processPendingMessages();
+            active.push_back(Platform::Ui::Testing::isMenuBarActive(mainWindow));
+        };
+        windows.setInputEnabled(false, nullptr);
+        pressAlt();
+        pressAlt();
+        windows.setInputEnabled(true, nullptr);
+        pressAlt();
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(active, (std::vector<bool>{false, false, true}));
+}
+
 TEST_F(MainWindowTest, FileDropReachesThePanelUnderThePointer) {
     std::vector<std::wstring> onLeft, onRight;
     bool accepted = false;

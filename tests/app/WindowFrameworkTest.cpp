@@ -251,6 +251,47 @@ TEST_F(WindowFrameworkTest, AFloatingWindowCannotBeMadeSmallerThan128Pixels) {
     });
 }
 
+// An input object over the whole of a floating window that notes its presses and keys.
+struct InputNotes : Window::WindowMouse {
+    explicit InputNotes(Ui::WindowHandle window) : WindowMouse(window, rect, 100000) {}
+    void procLeftDown(int, int) override { notes.push_back("LeftDown"); }
+    bool procKeyDown(std::uint32_t key) override {
+        notes.push_back("KeyDown " + std::to_string(key));
+        return true;
+    }
+    std::int32_t rect[4] = {0, 0, 100, 100};
+    std::vector<std::string> notes;
+};
+
+// While a file output locks the input, a floating window takes no press, key or close, as the main window
+// does; it takes them again once the lock ends.
+TEST_F(WindowFrameworkTest, TheInputLockHoldsForAFloatingWindowToo) {
+    run([this] {
+        ProbePanel& floating = addPanel("Window.test.locked", true);
+        ASSERT_NE(floating.floatingWindow(), nullptr);
+        const Ui::WindowHandle window = floating.floatingWindow()->window();
+        InputNotes notes(window);
+        const auto pressAndType = [&] {
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Press, 20, 20, Ui::Testing::LeftButton, 0);
+            Ui::Testing::sendMouseEvent(window, Ui::Testing::MouseEventKind::Release, 20, 20, Ui::Testing::LeftButton,
+                                        0);
+            Window::WindowMouseService::instance()->setKeyboardFocus(&notes);
+            Ui::Testing::sendKeyEvent(window, true, 0x41, 0, L"a", false);
+            Ui::Testing::sendKeyEvent(window, false, 0x41, 0, L"", false);
+            settle();
+        };
+        windows->setInputEnabled(false, {});
+        pressAndType();
+        Ui::sendMessage(window, Message::Close, Ui::CloseByUser, 0);
+        settle();
+        EXPECT_TRUE(Ui::isWindow(window)) << "closing is ignored";
+        EXPECT_TRUE(notes.notes.empty());
+        windows->setInputEnabled(true, {});
+        pressAndType();
+        EXPECT_EQ(notes.notes, (std::vector<std::string>{"LeftDown", "KeyDown 65"}));
+    });
+}
+
 // A window spread wider than the largest back buffer (many screens side by side) is drawn as far as the
 // buffer reaches and the program goes on; it was a failed resize that ended the program.
 TEST_F(WindowFrameworkTest, AWindowWiderThanTheLargestBackBufferIsDrawnAndTheProgramGoesOn) {

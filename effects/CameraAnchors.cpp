@@ -130,7 +130,7 @@ void CameraControl::createAnchor(Render::RenderSection& section, std::uint32_t w
     const bool layerLocked = section.scene && section.scene->getLayerLane(object->layer).layer->lock;
     if (entry && !displayLock && !layerLocked) {
         const bool freeView = freeView_;
-        Media::Float4 eye = parameters_.eye, target = parameters_.target;
+        Media::Float4 eye = itemCamera_.eye, target = itemCamera_.target;
         if (freeView && section.scene) {
             const CameraParameters free = readFreeView(*section.scene);
             eye = free.eye;

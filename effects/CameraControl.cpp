@@ -146,6 +146,7 @@ void CameraControl::firstCall(Render::RenderSection& section) {
     section.view.setCameraObject(section.currentObject);
     freeView_ = Edit::ViewOptions::instance().cameraFreeView.load() != 0 && section.anchorList != nullptr;
     parameters_ = computeParameters(section);
+    itemCamera_ = parameters_;
     forEachCameraEffect(section, [&](EffectBase& effect) { effect.preInputVideo(section); });
 
     seen_ = parameters_;

@@ -162,6 +162,9 @@ private:
 
     // Frame state, valid from the first call to the end of the range.
     CameraParameters parameters_;
+    // The camera of the items alone, before the camera scripts moved this frame's: the anchor turns it,
+    // since a drag writes the items and the scripts add their part again in the next frame.
+    CameraParameters itemCamera_;
     // The camera the range is seen through: the items' camera, or the free-view camera as the first call
     // read it. The second call lights with it, so a free-view move made while the range draws cannot
     // light the frame from another eye than the one it was projected from.

@@ -1433,3 +1433,46 @@ TEST_F(PreviewAnchorDragTest, ClippingEdgeMarkersCutTheMarginsUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A camera script that lifts the camera of every frame, eye and target alike, by 100 in Y.
+class PreviewCameraScriptDragTest : public PreviewAnchorDragTest {
+protected:
+    void SetUp() override {
+        PreviewAnchorDragTest::SetUp();
+        dir.write("data/Script/lift.cam2",
+                  "local c = obj.getoption(\"camera_param\")\n"
+                  "c.y, c.ty = c.y + 100, c.ty + 100\n"
+                  "obj.setoption(\"camera_param\", c)\n");
+        dir.write("data/module.ini", "[lift.cam2]\r\ntrust=1\r\n");
+    }
+};
+
+// A camera script moves the camera of each frame, not its items: a right drag turns the items' eye about
+// the items' target, so the script's offset is not written into X, Y and Z (where the script would add it
+// again, and every drag would lift the camera further).
+TEST_F(PreviewCameraScriptDragTest, ARightDragTurnsTheItemsCameraNotTheOneTheScriptMoved) {
+    runWithPreview([this] {
+        noDoubleClicks();
+        const auto camera = Edit::EditCommand::createObject(L"カメラ制御", 0, 0);
+        ASSERT_TRUE(camera);
+        figure(1);
+        Edit::EditCommand::setEffect(camera, L"lift", nullptr, false);
+        ASSERT_EQ(camera->effects.size(), 2u);
+        edit->setCurrentFrame(camera->start);
+        settle();
+        // 500 pixels to the right turn the eye (0, 0, -1024) a quarter round its target at the origin.
+        at(Ui::Message::MouseMove, previewX(), previewY());
+        at(Ui::Message::RButtonDown, previewX(), previewY(), Ui::MouseRight);
+        for (int d = 10; d <= 500; d += 10) at(Ui::Message::MouseMove, previewX() + d, previewY(), Ui::MouseRight);
+        at(Ui::Message::RButtonUp, previewX() + 500, previewY());
+        settle();
+        EXPECT_NEAR(item(camera, L"X"), -1024, 0.05);
+        EXPECT_NEAR(item(camera, L"Y"), 0, 0.05) << "the lift stays the script's";
+        EXPECT_NEAR(item(camera, L"Z"), 0, 0.05);
+        EXPECT_DOUBLE_EQ(item(camera, L"目標Y"), 0);
+    });
+}
+
+}  // namespace

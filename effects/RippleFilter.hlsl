@@ -28,7 +28,10 @@ float4 ripple(float4 position : SV_Position) : SV_Target0 {
     int k = (int)x;
     if (x < 0) k -= 1;
     if (rippleNum > 0 && (k < 0 || k >= rippleNum)) return unchanged;
-    if (interval > 0 && k % interval != 0) return unchanged;
+    // Rings lie ahead of the front too (k < 0). The remainder of a negative k is left to the driver (one
+    // gives that of k as an unsigned number), so the gaps are counted on |k|: every interval-th ring
+    // either side of the front's start is drawn.
+    if (interval > 0 && abs(k) % interval != 0) return unchanged;
     float c = cos(kTwoPi * (x - k)) - 1;
     float a = c * multiply.y / r;
     float f = a;

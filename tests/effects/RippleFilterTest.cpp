@@ -108,6 +108,9 @@ TEST(RippleFilterTest, RingsMoveThePixelsAlongTheirRadius) {
         {"rings everywhere", {}},
         {"three rings", {.count = 3, .seconds = 1}},
         {"every second ring left out", {.gap = 1, .seconds = 1}},
+        // Before the front has passed, the rings lie ahead of it (negative ring numbers).
+        {"two of three rings left out ahead of the front", {.gap = 2, .seconds = 0.1}},
+        {"two of three rings left out behind a backward front", {.speed = -20, .gap = 2}},
         {"growing rings", {.amplifier = 2, .seconds = 1}},
         {"fading rings", {.amplifier = -2, .seconds = 1}},
         {"negative height and speed", {.cx = -3, .cy = 2, .height = -6, .speed = -20}},

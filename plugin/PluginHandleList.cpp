@@ -136,14 +136,11 @@ struct ConfigHandleList::Record {
                 System::Log::warn("Plugin::ConfigHandle::get_font_info", "invalid font value [%s]", value);
                 size = kDefaultFontSize;
             } else if (parts.size() >= 2) {
+                // "20," names no family: it keeps its size and takes the default family, as a size alone
+                // does and as the program's own text styles read it.
                 std::wstring named = System::utf8ToWide(parts[1]);
                 System::trimSpaces(named);
-                if (named.empty()) {
-                    System::Log::warn("Plugin::ConfigHandle::get_font_info", "invalid font value [%s]", value);
-                    size = kDefaultFontSize;
-                } else {
-                    family = std::move(named);
-                }
+                if (!named.empty()) family = std::move(named);
             }
         }
         std::lock_guard lock(fontLock);

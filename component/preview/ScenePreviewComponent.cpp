@@ -162,15 +162,21 @@ void ScenePreviewComponent::setScene(std::uint32_t id) {
     Edit::EditService* edit = editService();
     if (!edit) return;
     const auto found = edit->project.scenes.find(id);
+    std::shared_ptr<Edit::Scene> next;
     if (found != edit->project.scenes.end() && found->second) {
         if (found->second == scene_) return;
-        edit->project.previewSceneId = id;
-        scene_ = found->second;
-        return;
+        next = found->second;
+    } else {
+        id = 0;
+        const auto root = edit->project.scenes.find(0);
+        next = root != edit->project.scenes.end() ? root->second : nullptr;
     }
-    edit->project.previewSceneId = 0;
-    const auto root = edit->project.scenes.find(0);
-    scene_ = root != edit->project.scenes.end() ? root->second : nullptr;
+    // The playback of the scene shown so far ends on that scene first: stopped after the switch, it would
+    // leave the frame it reached on the newly chosen scene.
+    if (next != scene_ && scenePlaying())
+        if (Render::MoviePlayer* p = moviePlayer) p->stop(false);
+    edit->project.previewSceneId = id;
+    scene_ = std::move(next);
 }
 
 void ScenePreviewComponent::requestRenderFrame(std::int32_t frame) {

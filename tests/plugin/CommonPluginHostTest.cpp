@@ -935,7 +935,7 @@ TEST_F(CommonPluginHostTest, APluginWhoseInitialisationFailsIsReportedAndNotKept
 TEST_F(CommonPluginHostTest, APluginsLogAndConfigHandlesServeTheRunningProgramUntilItsRelease) {
     dir.write("data/style.conf",
               "[Color]\r\nFixtureList=102030,405060\r\n[Layout]\r\nFixtureWidth=37\r\n[Font]\r\n"
-              "FixtureTitle=18,Fixture Serif\r\nFixtureSize=15\r\n");
+              "FixtureTitle=18,Fixture Serif\r\nFixtureSize=15\r\nFixtureNoFamily=20,\r\n");
     install("init_logger_uninit_log.mbx2");  // no RegisterPlugin: reported, and it stays loaded
     start();
     ASSERT_EQ(service->plugins().size(), 1u);
@@ -970,6 +970,12 @@ TEST_F(CommonPluginHostTest, APluginsLogAndConfigHandlesServeTheRunningProgramUn
     EXPECT_EQ(sizeOnly, title);
     EXPECT_EQ(Plugin::fromUtf16(title->name), Setting::DefaultFamily);
     EXPECT_FLOAT_EQ(title->size, settings->font.findOrAddValue("FixtureSize").toFloat());
+    // A size with an empty family keeps its size in the default family, as the program's own text styles
+    // read it.
+    FONT_INFO* noFamily = config->get_font_info(config, "FixtureNoFamily");
+    EXPECT_EQ(Plugin::fromUtf16(noFamily->name), Setting::DefaultFamily);
+    EXPECT_FLOAT_EQ(noFamily->size, settings->font.findOrAddValue("FixtureNoFamily").split(",").at(0).toFloat());
+    EXPECT_GT(noFamily->size, 13.0f);
     FONT_INFO* family = config->get_font_info(config, "DefaultFamily");
     EXPECT_EQ(Plugin::fromUtf16(family->name), Setting::DefaultFamily);
     EXPECT_FLOAT_EQ(family->size, 13.0f);

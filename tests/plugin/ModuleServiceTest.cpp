@@ -434,7 +434,7 @@ TEST_F(ConfigHandleTest, StyleValuesReadAsTheHandleFunctionsPromise) {
     };
     const FontCase fonts[] = {
         {"DefaultFamily", L"Noto Sans", 13.0f}, {"Title", L"Serif Name", 20.0f},   {"SizeOnly", L"Noto Sans", 15.0f},
-        {"Missing", L"Noto Sans", 13.0f},       {"NoFamily", L"Noto Sans", 13.0f}, {"BadSize", L"Noto Sans", 13.0f},
+        {"Missing", L"Noto Sans", 13.0f},       {"NoFamily", L"Noto Sans", 12.0f}, {"BadSize", L"Noto Sans", 13.0f},
     };
     for (const FontCase& f : fonts) {
         SCOPED_TRACE(f.key);
@@ -443,7 +443,7 @@ TEST_F(ConfigHandleTest, StyleValuesReadAsTheHandleFunctionsPromise) {
         EXPECT_EQ(Plugin::fromUtf16(info->name), f.family);
         EXPECT_FLOAT_EQ(info->size, f.size);
     }
-    EXPECT_EQ(capture.count("WARN"), 2u);  // the two malformed font values
+    EXPECT_EQ(capture.count("WARN"), 1u);  // the malformed size; a size with an empty family is well formed
 
     struct IntCase {
         const char* key;

@@ -536,6 +536,59 @@ TEST_F(ScenePreviewTest, TheTitleMenuChoosesTheSceneAndDeletingItFallsBackToScen
     });
 }
 
+// Another scene chosen in the title menu while the window plays its scene: that playback ends on the scene
+// it played, which keeps the frame reached, and the chosen scene keeps its own frame.
+TEST_F(ScenePreviewTest, ChoosingAnotherSceneMidPlaybackStopsItOnThePlayedScene) {
+    runWithPreview([this] {
+        std::shared_ptr<Edit::Scene> scenes[2];
+        for (std::uint32_t id : {1u, 2u}) {
+            auto& scene = scenes[id - 1] = edit->project.findOrCreateScene(id);
+            scene->name = id == 1 ? L"一番" : L"二番";
+            scene->videoRate = 30;
+            scene->videoScale = 1;
+            scene->length = 299;
+        }
+        scenes[1]->previewFrame = 7;
+        Component::ScenePreviewComponent* panel = showScenePreview();
+        ASSERT_NE(panel, nullptr);
+        const auto choose = [&](const wchar_t* name) {
+            Window::PopupMenu::setTracker([name](const Window::PopupMenu& popup, Window::MenuPoint) -> std::uint32_t {
+                for (const Window::MenuEntry& entry : popup.model().entries)
+                    if (entry.text == name) return entry.id;
+                return 0;
+            });
+            clickTitleBar(*panel, mainWindow);
+            Window::PopupMenu::setTracker({});
+            settle();
+        };
+        choose(L"一番");
+        ASSERT_EQ(panel->scene(), scenes[0]);
+        panel->requestRenderFrame(100);
+        settle();
+        ASSERT_EQ(scenes[0]->previewFrame, 100);
+
+        // A click on the picture plays the previewed scene.
+        namespace Testing = Platform::Ui::Testing;
+        const Window::ControlRect& pane = panel->preview.controlRect;
+        const int x = pane.left + pane.width / 2, y = pane.top + pane.height / 2;
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Press, x, y, Testing::LeftButton, 0);
+        Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Release, x, y, Testing::LeftButton, 0);
+        Render::MoviePlayer& player = render->player();
+        ASSERT_TRUE(player.isPlaying());
+        ASSERT_EQ(player.mode(), Render::kTaskPlayerScene);
+        edit->getCurrentScene()->playPosition.store(140);  // as far as playback got
+
+        choose(L"二番");
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(panel->scene(), scenes[1]);
+        EXPECT_EQ(edit->project.previewSceneId, 2u);
+        EXPECT_EQ(scenes[1]->previewFrame, 7) << "the chosen scene keeps its own frame";
+        EXPECT_GE(scenes[0]->previewFrame, 100) << "the played scene keeps the frame playback reached";
+        EXPECT_EQ(panel->title.titleText.text, L"二番");
+    });
+}
+
 // While the window floats, its caption names the previewed scene, and follows a scene chosen in the title
 // menu as the title bar does.
 TEST_F(ScenePreviewTest, AFloatingWindowsCaptionNamesThePreviewedScene) {

@@ -27,9 +27,15 @@ template <typename PushKey>
 void protectedIndex(Lua::lua_State* L, int table, PushKey pushKey) {
     const LuaModule& m = module();
     if (table < 0 && table > Lua::LUA_REGISTRYINDEX) table = m.lua_gettop(L) + table + 1;
+    // An argument the caller did not give is nil, as it is to the script: read past the top after the
+    // function is pushed, the index would name that function instead.
+    const bool given = table <= 0 || table <= m.lua_gettop(L);
     if (!m.lua_checkstack(L, 3)) throw ScriptError("stack overflow");
     m.pushcfunction(L, &indexBody);
-    m.lua_pushvalue(L, table);
+    if (given)
+        m.lua_pushvalue(L, table);
+    else
+        m.lua_pushnil(L);
     pushKey(m);
     int result = 0;
     {

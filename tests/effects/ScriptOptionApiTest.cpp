@@ -371,6 +371,22 @@ TEST_P(ScriptOptionApiTest, AMovementRunHasOnlyTheOptionsThatNeedNoTarget) {
     EXPECT_EQ(lines[0].place, "movement");
 }
 
+// The camera block is read from a table: a call that gives none fails as indexing that value in the script
+// does, and the camera stays as it was.
+TEST_P(ScriptOptionApiTest, CameraParamWithoutATableFailsAsIndexingIt) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    refreshLanes();
+    addObject(1, small(), L"標準描画",
+              {scriptFilter("print(select(2, pcall(obj.setoption, 'camera_param')))\n"
+                            "print(select(2, pcall(obj.setoption, 'camera_param', nil)))\n"
+                            "print(select(2, pcall(obj.setoption, 'camera_param', 5)))\n"
+                            "print(obj.getoption('camera_param').z)\n")});
+    EXPECT_EQ(printed(), (Lines{"attempt to index a nil value", "attempt to index a nil value",
+                                "attempt to index a number value", "-1024"}));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptOptionApiTest, ::testing::Values("lua", "luaJIT"));
 
 }  // namespace

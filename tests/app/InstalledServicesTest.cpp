@@ -1000,3 +1000,51 @@ TEST_F(ProgramLifecycleTest, TheScenePreviewsLinkAndZoomSettingsSurviveARun) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit-preview frame of the program drops the cached scene images while the scene preview shows
+// another scene, and keeps them while that panel is hidden or shows the edited scene; file images stay.
+TEST_F(ProgramLifecycleTest, EditPreviewFramesDropSceneImagesOnlyWhileTheScenePreviewShowsAnotherScene) {
+    struct Case {
+        const char* name;
+        bool shown, otherScene, dropped;
+    };
+    const Case cases[] = {
+        {"hidden, other scene", false, true, false},
+        {"shown, same scene", true, false, false},
+        {"shown, other scene", true, true, true},
+    };
+    std::vector<std::string> results;
+    Probe::begin = [&] {
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        auto* panel = System::Singleton<Component::ScenePreviewComponent>::instance();
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        Render::RenderService* render = System::Singleton<Render::RenderService>::instance();
+        ASSERT_TRUE(caches && panel && edit && render);
+        const std::uint32_t edited = edit->currentScene->id;
+        edit->project.findOrCreateScene(edited + 1);
+        for (const Case& c : cases) {
+            panel->setVisible(c.shown);
+            edit->project.previewSceneId = c.otherScene ? edited + 1 : edited;
+            caches->image.store.complete({L"*1", 0}, std::make_shared<Media::ImageBuffer>(), 1);
+            caches->image.store.complete({L"file.png", 0}, std::make_shared<Media::ImageBuffer>(), 1);
+            bool delivered = false;
+            render->video().requestRenderingFrame(
+                Render::kTaskEditPreview, edited, 0,
+                [&](std::int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { delivered = true; });
+            render->video().flush();
+            results.push_back(std::string(c.name) + (delivered ? " delivered" : " lost") +
+                              (caches->image.store.isHeld({L"*1", 0}) ? " kept" : " dropped") +
+                              (caches->image.store.isHeld({L"file.png", 0}) ? " file kept" : " file dropped"));
+        }
+        throw std::runtime_error("done");
+    };
+    EXPECT_EQ(runProgram(), 0);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(std::string(c.name) + " delivered" + (c.dropped ? " dropped" : " kept") + " file kept");
+    EXPECT_EQ(results, expected);
+}
+
+}  // namespace

@@ -67,6 +67,24 @@ TEST_P(ScriptAudioApiTest, CountsRatesChannelsAndSpectrum) {
     EXPECT_EQ(lines, expected);
 }
 
+// The samples of the frame being rendered, counted from the object's first frame: frame 10 of an object that
+// starts at frame 5 reads from sample 8000 of a file whose samples count up.
+TEST_P(ScriptAudioApiTest, ReadsTheSamplesOfTheFrameFromTheObjectsStart) {
+    std::string data;
+    for (int i = 0; i < 48000 * 2; ++i) {
+        Fixture::put16(data, static_cast<std::int16_t>(i % 30000));
+        Fixture::put16(data, 0);
+    }
+    const std::string ramp = (dir.path() / "ramp.wav").string();
+    std::ofstream(ramp, std::ios::binary) << Fixture::wave(Fixture::waveFormat(1, 2, 48000, 16), data);
+    auto object = scene().createEmptyObject(0, 5, 99);
+    object->effects = {std::make_shared<DrawTest::PictureInput>(small()), make(L"標準描画"),
+                       scriptFilter("local n, rate, t = obj.getaudio(nil, '" + ramp +
+                                    "', 'pcm')\nprint(n, rate, t[1], t[2], t[n])\n")};
+    refreshLanes();
+    EXPECT_EQ(printed(10), Lines{"1600 48000 8000 8001 9599"});
+}
+
 // A size far out of range holds at the frame's samples or the most bands; a NaN size asks for nothing.
 TEST_P(ScriptAudioApiTest, SizesFarOutOfRangeOrNaN) {
     const Lines lines =

@@ -32,6 +32,9 @@ class ScriptQueryApiTest : public ScriptRun {};
 const char* kFailure = "local function fails(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or e end\n";
 
 TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
+    scene().tempoBpm = 150.5f;
+    scene().tempoBeat = 3;
+    scene().tempoOffset = 0.25f;
     const Lines lines = run(std::string(kFailure) +
                             "print(select('#', obj.getinfo('image_max')), obj.getinfo('image_max'))\n"
                             "print(select('#', obj.getinfo('bpm')), obj.getinfo('bpm'))\n"
@@ -39,8 +42,9 @@ TEST_P(ScriptQueryApiTest, InfoNamesGiveTheirResults) {
                             "print(obj.getinfo('script_path'))\n"
                             "print(obj.getinfo('clock') > 0, obj.getinfo('script_time') >= 0)\n"
                             "print(fails(obj.getinfo, 'Version'))\n");
-    const Lines expected = {"2 16384 16384", "3 120 4 0", "2003800 false false",
-                            "/s/",           "true true", "invalid get info name"};
+    // The tempo is the scene's own, not the grid's default.
+    const Lines expected = {"2 16384 16384", "3 150.5 3 0.25", "2003800 false false",
+                            "/s/",           "true true",      "invalid get info name"};
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
     EXPECT_NE(lines.back().find(expected.back()), std::string::npos) << lines.back();
@@ -353,6 +357,20 @@ TEST_P(ScriptPointTest, AMovementScriptReadsItsPoints) {
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[6], "8 3 3 0");
     EXPECT_EQ(lines[7], "3.3 0 0");
+}
+
+// Members of the linked group (X, Y, Z) are counted from the item's own place, wrapping either way.
+TEST_P(ScriptPointTest, GroupMembersWrapAroundTheLinkedGroup) {
+    Effect::EffectItemNumber* x = movedX(
+        "if obj.getpoint('link') ~= 0 then return 0 end\n"
+        "print(obj.getpoint(1, 1), obj.getpoint(1, 2), obj.getpoint(1, 3), obj.getpoint(1, -1, 4))\n"
+        "return 0\n");
+    ASSERT_NE(x, nullptr);
+    const std::pair<const wchar_t*, double> ends[] = {{L"X", 9}, {L"Y", 10}, {L"Z", 11}};
+    for (Effect::EffectItem* item : object->effects.at(1)->items)
+        for (const auto& [name, value] : ends)
+            if (item->name == name) dynamic_cast<Effect::EffectItemNumber&>(*item).setValue(value, 1);
+    EXPECT_EQ(printed(), Lines{"10 11 9 11 9 10 11"});
 }
 
 // "timecontrol" takes the position of the time the value is asked for, also when that is not the frame

@@ -193,14 +193,24 @@ using namespace DialogDetail;
 void listInsertColumn(ControlHandle list, const std::wstring& text, int width) {
     auto* view = widgetAs<QTreeView>(list);
     if (!view) return;
-    modelOf(list)->insertColumn(text);
     QHeaderView* header = view->header();
+    // A column without a width of its own fills the view while it is the last one (and follows the scroll
+    // bars as they come and go); a column inserted after it leaves it as wide as the view.
+    const bool previousFills = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    modelOf(list)->insertColumn(text);
     const int column = modelOf(list)->columnCount({}) - 1;
+    if (previousFills && column > 0) header->resizeSection(column - 1, std::max(view->contentsRect().width(), 0));
     if (width == kListFillWidth) {
+        // Where the columns before it leave no room, it is as wide as the view (the list scrolls sideways);
+        // else it fills the room from its smallest width up.
+        int before = 0;
+        for (int i = 0; i < column; ++i) before += header->sectionSize(i);
+        const int full = std::max(view->contentsRect().width(), 0);
+        header->resizeSection(column, before >= full ? full : header->minimumSectionSize());
         header->setStretchLastSection(true);
         return;
     }
-    header->setStretchLastSection(false);
     header->resizeSection(column, std::max(width, 0));
 }
 

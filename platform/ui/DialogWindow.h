@@ -210,8 +210,8 @@ void releaseAnyControlCapture();
 
 // Report list views. Every row holds a parameter; the texts come on demand through the procedure
 // (ListViewEvent GetText), so a row shows a new parameter's texts at once.
-// A column of width kListFillWidth takes the view's width that the columns before it leave, and keeps
-// to it as the scroll bars come and go (meant for the last column).
+// A column of width kListFillWidth is as wide as the view; as the last column it takes the width that the
+// columns before it leave (all of it where they leave none) and keeps to it as the scroll bars come and go.
 constexpr int kListFillWidth = -1;
 void listInsertColumn(ControlHandle list, const std::wstring& text, int width);
 int listColumnCount(ControlHandle list);

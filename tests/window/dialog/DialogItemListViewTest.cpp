@@ -140,6 +140,31 @@ TEST_F(ListView, MarksSortOnlyTextsThatAreEqualOtherwise) {
     }
 }
 
+// A column without a width of its own is as wide as the list's view (the columns after it scroll sideways);
+// as the last one it fills what the columns before it leave.
+TEST_F(ListView, AColumnWithoutAWidthIsAsWideAsTheList) {
+    const struct {
+        std::uint32_t first;
+        std::uint32_t second;
+    } cases[] = {{0, 150}, {150, 0}, {0, 0}, {120, 150}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.first << " " << test.second);
+        ListDialog view({L"a", L"b"}, false, false);
+        view.list->columns[0].width = test.first;
+        view.list->columns[1].width = test.second;
+        int viewWidth = 0, first = 0, second = 0;
+        run(view.dialog, [&](Ui::ControlHandle) {
+            viewWidth = Ui::listClientRect(view.list->control).width;
+            first = view.cell(0, 0).width;
+            second = view.cell(0, 1).width;
+        });
+        ASSERT_GT(viewWidth, 150);
+        EXPECT_EQ(first, test.first ? int(test.first) : viewWidth);
+        // The last one fills what the columns before it leave, the whole view where they leave nothing.
+        EXPECT_EQ(second, test.second ? int(test.second) : test.first ? viewWidth - int(test.first) : viewWidth);
+    }
+}
+
 TEST_F(ListView, GridLinesRuleEveryRowHeightAndColumnEnd) {
     ListDialog view({L"a", L"b"}, false, false);
     std::vector<std::uint32_t> pixels;

@@ -37,7 +37,8 @@ public:
 
     // One empty lane for layer 0.
     LayerObjectManager();
-    ~LayerObjectManager();
+    // Virtual: a value lookup asks whether the manager is a scene (for its frame rate).
+    virtual ~LayerObjectManager();
     LayerObjectManager(const LayerObjectManager&) = delete;
     LayerObjectManager& operator=(const LayerObjectManager&) = delete;
 

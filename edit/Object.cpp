@@ -6,6 +6,8 @@
 
 #include "edit/Group.h"
 #include "edit/LayerObjectManager.h"
+#include "edit/ObjectFrameContext.h"
+#include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementBase.h"
@@ -112,12 +114,16 @@ Render::SectionTime Object::getSectionTime(std::int32_t frame, double time) cons
     return Effect::makeSectionTime(getObjectFrames(), frame, time);
 }
 
-Object::Snapshot Object::getItemValues(const LayerObjectManager& /*scene*/, std::int32_t frame,
-                                       bool interpolate) const {
+Object::Snapshot Object::getItemValues(const LayerObjectManager& scene, std::int32_t frame, bool interpolate) const {
     Snapshot snapshot;
     const Effect::ObjectFrames frames = getObjectFrames();
-    const Effect::FrameContext context =
+    // The object and its scene go with the frame, so a movement that reads them (a script's object times
+    // and frame rate) gives here the value a render shows at the frame.
+    ObjectFrameContext context;
+    static_cast<Effect::FrameContext&>(context) =
         Effect::FrameContext::at(frames, frame, layer > 0 ? static_cast<std::uint32_t>(layer) : 0);
+    context.owner = this;
+    context.scene = dynamic_cast<const Scene*>(&scene);
     forEachItem([&](const Effect::EffectItem& item) {
         const Effect::EffectItemNumber* number = asNumber(&item);
         if (!number || !number->movement()) return;

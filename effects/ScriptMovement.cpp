@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "edit/ObjectFrameContext.h"
 #include "effects/ScriptLock.h"
 #include "render/RenderSection.h"
 #include "system/Log.h"
@@ -105,12 +106,19 @@ double ScriptMovement::getValue(const EffectItemNumber& item, const Render::Sect
     try {
         std::shared_ptr<Plugin::ScriptPlugin> engine = plugin ? plugin : Plugin::ScriptPlugin::find(nullptr);
         // A value asked for outside a render (the setting window, the timeline) still gets a section: one
-        // that holds the frame, the time, the layer and the index, without an object of the edit model.
+        // that holds the frame, the time, the layer and the index, and the object and its scene when the
+        // edit model names them (without them the script's object times count from frame 0 at 30 fps).
         Render::RenderSection* section = context.renderSection();
         std::optional<Render::RenderSection> standIn;
         if (!section) {
             standIn.emplace();
             static_cast<FrameContext&>(*standIn) = context;
+            if (const auto* edited = dynamic_cast<const Edit::ObjectFrameContext*>(&context)) {
+                standIn->scene = const_cast<Edit::Scene*>(edited->scene);
+                // Non-owning: the section lives for this run only, while the caller holds the object.
+                standIn->currentObject = std::shared_ptr<Edit::Object>(std::shared_ptr<Edit::Object>(),
+                                                                       const_cast<Edit::Object*>(edited->owner));
+            }
             section = &*standIn;
         }
         // The run reads the text under the lock it holds, so a refresh cannot change it meanwhile.

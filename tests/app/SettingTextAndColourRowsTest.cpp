@@ -25,7 +25,9 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
@@ -604,6 +606,30 @@ TEST_F(SettingTextAndColourRowsTest, TypingIntoAMultiLineTextChangesOnlyTheFocus
         undo->undo();
         EXPECT_EQ(textOf(*objects[0]).find(L"xy"), std::wstring::npos);
         EXPECT_NE(textOf(*objects[0]).find(L'x'), std::wstring::npos);
+    });
+}
+
+TEST_F(SettingTextAndColourRowsTest, TypingIntoATextThatFitsItsLengthLengthensTheObject) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"テキスト", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        Edit::Object& object = *objects[0];
+        itemOf<Effect::EffectItemNumber>(object, L"表示速度").setValue(5, 0);
+        itemOf<Effect::EffectItemCheck>(object, L"オブジェクトの長さを自動調節").value = 1;
+        itemOf<Effect::EffectItemText>(object, L"テキスト").text.clear();
+        const std::int32_t start = object.start;
+        auto* shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        shown = row<Component::EffectItemTextControl>();
+        ASSERT_NE(shown, nullptr);
+        focusField(shown->edit);
+        chars(u"abcde");
+        ASSERT_EQ(itemOf<Effect::EffectItemText>(object, L"テキスト").text, L"abcde");
+        // The fifth character appears after 0.8 s.
+        const Edit::Scene& scene = *edit->currentScene;
+        EXPECT_EQ(object.start, start);
+        EXPECT_EQ(object.end - object.start + 1, scene.videoRate * 4 / (5 * scene.videoScale));
     });
 }
 

@@ -630,6 +630,11 @@ TEST_F(SettingTextAndColourRowsTest, TypingIntoATextThatFitsItsLengthLengthensTh
         const Edit::Scene& scene = *edit->currentScene;
         EXPECT_EQ(object.start, start);
         EXPECT_EQ(object.end - object.start + 1, scene.videoRate * 4 / (5 * scene.videoScale));
+        // The timeline's name follows the text, also when an undo takes the last character back.
+        EXPECT_EQ(object.effects.front()->getDisplayName(), L"abcde");
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemText>(object, L"テキスト").text, L"abcd");
+        EXPECT_EQ(object.effects.front()->getDisplayName(), L"abcd");
     });
 }
 

@@ -336,6 +336,17 @@ protected:
         edit().project.findOrCreateScene(1)->name = L"一";
         edit().project.findOrCreateScene(2)->name = L"二";
     }
+    // Chooses the enabled command of that text from the row's own menu, opened with a real right click.
+    void chooseFromRowMenu(std::size_t i, const std::wstring& text) {
+        Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
+            for (const Ui::MenuItem& item : items)
+                if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
+            return 0;
+        });
+        const Window::ControlRect r = row(i).controlRect;
+        click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
+        Ui::processPendingMessages();
+    }
     // Presses on the row, moves the pointer by dy (a multiple of 4) in steps of 4 pixels and releases there.
     void dragRow(std::size_t i, int dy) {
         const Window::ControlRect r = row(i).controlRect;
@@ -587,16 +598,7 @@ TEST_F(SceneListTest, ARowsMenuSavesItsSceneToAFileAndMakesASceneFromOneInItsPla
     runProgram([&] {
         addScenes();
         edit().project.findOrCreateScene(2)->width = 320;
-        const auto choose = [&](std::size_t i, const std::wstring& text) {
-            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
-                for (const Ui::MenuItem& item : items)
-                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
-                return 0;
-            });
-            const Window::ControlRect r = row(i).controlRect;
-            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
-            Ui::processPendingMessages();
-        };
+        const auto choose = [this](std::size_t i, const std::wstring& text) { chooseFromRowMenu(i, text); };
         const std::wstring path = System::utf8ToWide(file.string());
         Ui::Testing::scriptFileDialogAnswer({Ui::FileDialogStatus::Chosen, path});
         choose(2, L"シーンをファイルに保存");
@@ -642,16 +644,7 @@ TEST_F(SceneListTest, TheSceneFileAndExportDialogsOpenInTheProjectsFolderElseAtH
     std::vector<std::wstring> folders, names;
     runProgram([&] {
         addScenes();
-        const auto choose = [&](const std::wstring& text) {
-            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
-                for (const Ui::MenuItem& item : items)
-                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
-                return 0;
-            });
-            const Window::ControlRect r = row(2).controlRect;
-            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
-            Ui::processPendingMessages();
-        };
+        const auto choose = [this](const std::wstring& text) { chooseFromRowMenu(2, text); };
         const auto exportAvi = [&] {
             std::uint32_t id = 0;
             const std::function<void(const Ui::MenuItems&)> find = [&](const Ui::MenuItems& items) {
@@ -706,16 +699,7 @@ TEST_F(SceneListTest, ASceneFileNamedAsAFigureLoadsUnderTheDefaultName) {
     std::int32_t importedWidth = 0;
     runProgram([&] {
         addScenes();
-        const auto choose = [&](const std::wstring& text) {
-            Ui::Testing::scriptPopupMenuChoice([text](const Ui::MenuItems& items) -> std::uint32_t {
-                for (const Ui::MenuItem& item : items)
-                    if (item.kind == Ui::MenuItem::Kind::Command && item.text == text && item.enabled) return item.id;
-                return 0;
-            });
-            const Window::ControlRect r = row(2).controlRect;
-            click(r.left + 30, r.top + 5, Ui::Testing::RightButton);
-            Ui::processPendingMessages();
-        };
+        const auto choose = [this](const std::wstring& text) { chooseFromRowMenu(2, text); };
         const std::wstring path = System::utf8ToWide(file.string());
         for (const wchar_t* name : {L"円", L"円い"}) {
             // As an older project may hold it; the row saved is the one the last load put there.

@@ -358,12 +358,9 @@ TEST_F(LaneDropTest, TheDragIsAcceptedByItsFirstFileWithTheTipOfItsKind) {
 // "Text object" is also a key of the Message table and must not be translated a second time.
 TEST_F(LaneDropTest, UnderALanguageAHandledTypesTipIsItsMenuTranslationOnly) {
     run([&, this] {
-        const ::Test::InstalledLanguage language(
-            dir,
-            "[Menu]\n\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x82\xAA\xE3\x83\x96"
-            "\xE3\x82\xB8\xE3\x82\xA7\xE3\x82\xAF\xE3\x83\x88=Text object\n[Message]\nText object=Other "
-            "text\n\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC\xE3\x81\xAB\xE8\xBF\xBD\xE5\x8A"
-            "\xA0=Add to layers\n");
+        const ::Test::InstalledLanguage language(dir,
+                                                 "[Menu]\nテキストオブジェクト=Text object\n[Message]\nText "
+                                                 "object=Other text\nレイヤーに追加=Add to layers\n");
         ASSERT_TRUE(language.active());
         const struct {
             const char* file;

@@ -46,6 +46,23 @@ protected:
         return frames;
     }
     static int row(int index) { return index * kRow + kBarY; }
+    // A new object of the input effect at frames 100..150 of layer 0 with the file dropped on it, as a drop
+    // gives it: it fits the source and plays all of it. Null (and a failure) when the effect refused the file.
+    ObjectPtr mediaObjectWithDroppedFile(const wchar_t* effect, const std::wstring& path) {
+        Edit::UpdateSection section = edit->beginUpdateSection();
+        section.refreshLanes = 1;
+        ObjectPtr object = scene().createObject(effect, 0, 100, 150);
+        Effect::ItemCommandRequest request;
+        request.kind = Effect::ItemCommandRequest::FileDropped;
+        request.section = &section;
+        request.object = object;
+        request.effect = object->effects.front();
+        request.path = path;
+        const bool taken = request.effect->itemCommand(request);
+        EXPECT_TRUE(taken) << System::wideToUtf8(path);
+        section.close();
+        return taken ? object : nullptr;
+    }
 };
 
 TEST_F(MoveTest, SnapTargetsFollowTheirOrderTiesAndReach) {
@@ -676,20 +693,8 @@ TEST_F(MoveTest, UndoingAnEdgeTrimOfAMediaObjectRestoresTheObjectAndItsPlaybackR
         SCOPED_TRACE(System::wideToUtf8(c.effect) + " from x " + std::to_string(c.pressX));
         const std::wstring path = System::utf8ToWide(dir.write(c.file, c.bytes).string());
         // The file dropped onto a new object: it fits the source and plays all of it.
-        ObjectPtr object;
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.refreshLanes = 1;
-            object = scene().createObject(c.effect, 0, 100, 150);
-            Effect::ItemCommandRequest request;
-            request.kind = Effect::ItemCommandRequest::FileDropped;
-            request.section = &section;
-            request.object = object;
-            request.effect = object->effects.front();
-            request.path = path;
-            ASSERT_TRUE(request.effect->itemCommand(request));
-            section.close();
-        }
+        const ObjectPtr object = mediaObjectWithDroppedFile(c.effect, path);
+        ASSERT_NE(object, nullptr);
         component->refreshView();
         ASSERT_EQ(object->end, 399);
         const Effect::InputMovieEffect* input = object->effects.front()->asInputMovieEffect();
@@ -935,20 +940,8 @@ TEST_F(MoveTest, AnEdgeOfAMediaObjectDraggedBeyondItsFileIsTrimmedBackToTheFile)
         SCOPED_TRACE("from x " + std::to_string(c.pressX) + (c.fixedStart ? ", start fixed" : ""));
         edit->options().correctMediaLengthFixedStart = c.fixedStart;
         const std::wstring path = System::utf8ToWide(dir.write("clip.avi", tenSecondAvi()).string());
-        ObjectPtr object;
-        {
-            Edit::UpdateSection section = edit->beginUpdateSection();
-            section.refreshLanes = 1;
-            object = scene().createObject(L"動画ファイル", 0, 100, 150);
-            Effect::ItemCommandRequest request;
-            request.kind = Effect::ItemCommandRequest::FileDropped;
-            request.section = &section;
-            request.object = object;
-            request.effect = object->effects.front();
-            request.path = path;
-            ASSERT_TRUE(request.effect->itemCommand(request));
-            section.close();
-        }
+        const ObjectPtr object = mediaObjectWithDroppedFile(L"動画ファイル", path);
+        ASSERT_NE(object, nullptr);
         component->refreshView();
         gesture(c.pressX, row(0), c.toX, row(0));
         edit->options().correctMediaLengthFixedStart = 0;

@@ -159,8 +159,10 @@ TEST_F(LifecycleTest, EarlyStopsComeBeforeTheEndHandlers) {
         App::Lifecycle lifecycle(table());
         noteLoopAndRestart(lifecycle);
         Probe::begin = [] { throw std::runtime_error("begin handler failed"); };
+        Probe::beginFailsOnPurpose = true;
         EXPECT_EQ(lifecycle.run(), 0);
         Probe::begin = nullptr;
+        Probe::beginFailsOnPurpose = false;
     }
     EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "stop early", "stop threads", "release probe",
                                                  "release 1"}));
@@ -188,6 +190,7 @@ TEST_F(ProgramLifecycleTest, TheWaveformWorkerStopsBeforeTheEndHandlers) {
 }
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {
+    Probe::beginFailsOnPurpose = true;
     Probe::begin = [this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         throw std::runtime_error("begin handler failed");

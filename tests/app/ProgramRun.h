@@ -5,7 +5,6 @@
 // itself fails the test rather than being taken for that end.
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -23,7 +22,7 @@ struct BeginProbe : Event::EventInstance {
         Event::EventService* events = eventService();
         events->addListener(events->applicationBeginHandlers, this, [] {
             if (begin) ::Test::runFailingOnThrow(begin);
-            throw std::runtime_error("done");
+            throw ::Test::EndProgram();
         });
     }
 };

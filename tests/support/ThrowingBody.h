@@ -8,8 +8,15 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace Test {
+
+// What a body throws to end the program at once, as a failing begin handler would; the fixtures let it
+// through to the program.
+struct EndProgram : std::runtime_error {
+    EndProgram() : std::runtime_error("done") {}
+};
 
 inline void runFailingOnThrow(const std::function<void()>& body) {
     try {

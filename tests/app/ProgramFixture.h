@@ -169,9 +169,10 @@ protected:
 struct Probe : Event::EventInstance {
     static inline std::function<void()> begin;
     static inline std::function<void()> end;
-    // Set by a test of the program's answer to a failing begin handler; otherwise a throw out of the body
-    // (other than its EndProgram) fails the test, and the program then answers it as usual.
+    // Set by a test of the program's answer to a failing begin or end handler; otherwise a throw out of the
+    // body (other than its EndProgram) fails the test, and the program then answers it as usual.
     static inline bool beginFailsOnPurpose = false;
+    static inline bool endFailsOnPurpose = false;
     Probe() {
         Event::EventService* events = eventService();
         events->addListener(events->applicationBeginHandlers, this, [] {
@@ -187,7 +188,12 @@ struct Probe : Event::EventInstance {
         });
         events->addListener(events->applicationEndHandlers, this, [] {
             note("end");
-            if (end) end();
+            try {
+                if (end) end();
+            } catch (const std::exception& exception) {
+                if (!endFailsOnPurpose) ADD_FAILURE() << "the test's end handler threw: " << exception.what();
+                throw;
+            }
         });
     }
     ~Probe() { note("release probe"); }
@@ -210,6 +216,7 @@ protected:
         Probe::begin = nullptr;
         Probe::end = nullptr;
         Probe::beginFailsOnPurpose = false;
+        Probe::endFailsOnPurpose = false;
         if (safetyTimer) Platform::Ui::killThreadTimer(safetyTimer);
         if (Platform::Ui::isWindow(mainWindow)) Platform::Ui::destroyWindow(mainWindow);
         // The main window's destruction posted a quit; take it, so that the next loop waits again.

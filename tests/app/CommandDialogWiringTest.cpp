@@ -105,7 +105,7 @@ TEST_F(ProgramLifecycleTest, TheCommandsAskThroughTheInstalledDialogsAndActOnThe
         results.push_back(created ? "created" : frames());
 
         titles = Ui::Testing::takeDialogs();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(results, (std::vector<std::string>{"0-39,50-59", "0-39,55-64", "0-11,55-64", "0-11,55-64"}));
@@ -164,7 +164,7 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneSettingItemOpensTheSceneDialogAndOnlyOk
         Ui::processPendingMessages();
         afterOk = System::Singleton<Edit::EditService>::instance()->currentScene->background;
         rateAfterOk = {scene.videoRate, scene.videoScale};
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(title, L"シーンの設定");
@@ -207,7 +207,7 @@ TEST_F(ProgramLifecycleTest, TheSceneDialogsFrameRateGoesThroughTheNamedRates) {
             Ui::processPendingMessages();
             stored.emplace_back(scene.videoRate, scene.videoScale);
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"23.976", L"29.97", L"23.5", L"30"}));
@@ -241,7 +241,7 @@ TEST_F(ProgramLifecycleTest, TheBarsMoveToTimeItemConvertsSecondsAtTheScenesRate
         EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
         Ui::processPendingMessages();
         cursor = edit.currentScene->getCursorFrame();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(title, L"指定時間に移動");
@@ -307,7 +307,7 @@ TEST_F(ProgramLifecycleTest, ThePreviewsGridItemOpensTheGridDialogAndOkStoresThe
         widthAfterOk = after.gridWidth;
         settingX = System::Singleton<Setting::SettingService>::instance()->gridX.value();
         titles = Ui::Testing::takeDialogs();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(titles, (std::vector<std::wstring>(2, L"グリッド(XY軸)の設定")));
@@ -443,7 +443,7 @@ TEST_F(ProgramLifecycleTest, TheBarsSceneItemsDuplicateDeleteAndWalkTheDisplayHi
             if (line.message.find("scnene") != std::string::npos)
                 logged.push_back(line.type + " " + line.place + " " + line.message);
         log.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(title, L"シーンを複製");
@@ -527,7 +527,7 @@ TEST_F(ProgramLifecycleTest, AProjectOpenedFromTheBackupMenuAsksForANameWhenSave
         Ui::processPendingMessages();
         asked = Ui::Testing::takeFileDialogs();
         ownWritten = std::filesystem::exists(work / "film.mbp2");
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(pathAfterOpen, System::utf8ToWide(work.string()) + L"/");
@@ -566,7 +566,7 @@ TEST_F(ProgramLifecycleTest, AMissingRecentProjectSaysSoBeforeAskingToSaveAndKee
         shown = Ui::Testing::takeMessageBoxes();
         nameAfter = commands.edit.currentScene->name;
         modifiedAfter = commands.edit.undoService && commands.edit.undoService->modified;
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_FALSE(shown.empty());
@@ -628,7 +628,7 @@ TEST_F(ProgramLifecycleTest, TheBarsNewProjectItemAsksToSaveThenSetsUpTheRootSce
         sizes = {static_cast<std::int32_t>(root.id), root.width, root.height, root.outputWidth, root.outputHeight};
         audio = root.outputAudio;
         modifiedAfter = edit.undoService && edit.undoService->modified;
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(prompts, 1u);
@@ -683,7 +683,7 @@ TEST_F(ProgramLifecycleTest, TheProjectDialogsOfANeverSavedProjectOpenInTheLastP
         both();  // the newest project's folder is gone
         commands.projectHistory.add(System::utf8ToWide((work / "film.mbp2").string()));
         both();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     if (oldHome)
@@ -797,7 +797,7 @@ TEST_F(ProgramLifecycleTest, AScenesNewNameThatAMaskCouldNotReadBackIsRefusedAnd
         ASSERT_TRUE(commands.loadProject(file, false, false, false));
         if (const auto* read = dynamic_cast<Effect::EffectItemMaskSelect*>(mask()))
             reread.emplace_back(read->scene, read->figure);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(names.size(), cases.size());

@@ -27,7 +27,7 @@ TEST_F(ProgramLifecycleTest, InstalledServicesDrawSvgDocumentsIntoTextures) {
         const auto buffer =
             Media::SvgDocument::renderToBuffer(System::utf8ToWide(file.string()), 4, 4, {0, 1, 0, 1}, 0);
         drawn = buffer && !buffer->empty();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(serviceUp);
@@ -50,7 +50,7 @@ TEST_F(ProgramLifecycleTest, InstalledMenuDisplayShowsPopupMenusAndRunsTheChoice
         });
         EXPECT_EQ(menu.show([&] { order.push_back("closed"); }), item.id);
         shownMenus = Platform::Ui::Testing::takePopupMenus().size();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"shown", "closed", "command"}));
@@ -76,7 +76,7 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         Cache::CacheService* caches = Cache::CacheService::instance();
         serviceUp = caches != nullptr && Cache::scratchSlot(0) != nullptr;
         refreshHook = static_cast<bool>(Edit::ViewCommandHooks::instance().clearCaches);
-        if (!caches) throw std::runtime_error("done");
+        if (!caches) throw ::Test::EndProgram();
         const fs::path file = dir.path() / "ramp.wav";
         writeRampWave(file);
         const std::wstring path = System::utf8ToWide(file.string());
@@ -119,7 +119,7 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
         edit->refreshAll();
         fileBlockAfterRefresh = caches->audio.store.isHeld({path, 0});
         openFileAfterRefresh = !openFile.expired();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(serviceUp);
@@ -168,7 +168,7 @@ TEST_F(ProgramLifecycleTest, TheImageCacheReadsUncompressedBmpAndTgaPicturesTopR
     bool rleRefused = false;
     Probe::begin = [&, this] {
         Cache::CacheService* caches = Cache::CacheService::instance();
-        if (!caches) throw std::runtime_error("done");
+        if (!caches) throw ::Test::EndProgram();
         for (const Case& c : cases) {
             const fs::path file = dir.path() / c.name;
             std::ofstream(file, std::ios::binary) << c.bytes;
@@ -195,7 +195,7 @@ TEST_F(ProgramLifecycleTest, TheImageCacheReadsUncompressedBmpAndTgaPicturesTopR
         const fs::path rle = dir.path() / "packed.tga";
         std::ofstream(rle, std::ios::binary) << Fixture::tga(2, 2, 24, 0, 0, 10);
         rleRefused = !caches->image.getImageFile(System::utf8ToWide(rle.string()));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(failures, std::vector<std::string>{});
@@ -244,7 +244,7 @@ TEST_F(ProgramLifecycleTest, TheRegistryNamesTheInputOfAFileAsTheInstalledReader
             inputs.push_back(registry->getInputEffectName(System::utf8ToWide(path.string())));
             media.push_back(registry->isMediaFile(System::utf8ToWide(path.string())));
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(inputs.size(), std::size(cases));
@@ -267,7 +267,7 @@ TEST_F(ProgramLifecycleTest, InstalledResourcesGiveTheFigureItemsTheirFigureList
         const auto list = Effect::EffectItemSources::current().figureList();
         if (list)
             for (std::int32_t v = 0; list->containsValue(v); ++v) names.push_back(list->nameOf(v));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(resourcesUp);
@@ -288,16 +288,16 @@ TEST_F(ProgramLifecycleTest, TheLensBlurOffersTheInstalledFiguresAsItsWindowShap
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Effect::EffectService* registry = Effect::EffectService::instance();
-        if (!registry) throw std::runtime_error("done");
+        if (!registry) throw ::Test::EndProgram();
         const std::shared_ptr<Effect::EffectBase> lens = registry->createEffect(L"レンズブラー");
-        if (!lens) throw std::runtime_error("done");
+        if (!lens) throw ::Test::EndProgram();
         for (Effect::EffectItem* item : lens->items) {
             if (item->name != L"形状") continue;
             const auto& shape = static_cast<const Effect::EffectItemSelect&>(*item);
             chosen = shape.list->nameOf(shape.value);
             for (std::int32_t v = 0; shape.list->containsValue(v); ++v) names.push_back(shape.list->nameOf(v));
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"背景", L"円", L"四角形", L"三角形", L"五角形", L"六角形", L"星型",
@@ -321,7 +321,7 @@ TEST_F(ProgramLifecycleTest, TextSvgAndObjFilesDroppedOnALayerBecomeObjectsOfThe
     Probe::begin = [&, this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         Plugin::InputService* input = Plugin::InputService::instance();
-        if (!input) throw std::runtime_error("done");
+        if (!input) throw ::Test::EndProgram();
         std::int32_t layer = 0;
         for (const Drop& d : drops) {
             const fs::path path = dir.path() / d.file;
@@ -344,7 +344,7 @@ TEST_F(ProgramLifecycleTest, TextSvgAndObjFilesDroppedOnALayerBecomeObjectsOfThe
                              : d.value.empty() ? item->getFilePath()
                                                : System::utf8ToWide(item->toString()));
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(readers,
@@ -431,7 +431,7 @@ TEST_F(ProgramLifecycleTest, TheMoveToTimeCommandAsksThroughTheInstalledFrameLen
         Edit::ViewCommands::moveToTime();
         titles = Ui::Testing::takeDialogs();
         cursor = edit->currentScene->getCursorFrame();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"指定時間に移動"}));
@@ -473,7 +473,7 @@ TEST_F(ProgramLifecycleTest, InstalledInputServesTheSelectionRulesTheShortcutsAn
         plus = Window::Shortcut::getCodeName(187);
         masked = Window::Shortcut::getCodeName(207);
         unnumbered = Window::Shortcut::getCodeName(208);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(dispatcherHasMainWindow);
@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, MainWindowDrawsItsPanelsSeparatorsAndFooterBelowItsMenuBa
         leftPaints = left->paints;
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"ファイル", L"編集", L"表示", L"設定", L"その他"}));
@@ -623,7 +623,7 @@ TEST_F(MainWindowTest, OnlyTheBrushesOfWhatTheWindowShowsAreMade) {
         };
         for (const auto& [name, exists] : members)
             if (exists) made.push_back(name);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_GT(width, 0);
@@ -647,7 +647,7 @@ TEST_F(MainWindowTest, BarCommandsRunTheirFunctionsAndTheInputLockDropsThem) {
         Platform::Ui::processPendingMessages();
         runsWhileLocked = runs;
         windows.setInputEnabled(true, nullptr);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(shown);
@@ -677,7 +677,7 @@ TEST_F(MainWindowTest, ALoneAltTakesTheBarOnlyWhileTheInputIsNotLocked) {
         pressAlt();
         windows.setInputEnabled(true, nullptr);
         pressAlt();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(active, (std::vector<bool>{false, false, true}));
@@ -698,7 +698,7 @@ TEST_F(MainWindowTest, FileDropReachesThePanelUnderThePointer) {
         dropY = right->dropY;
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(accepted);
@@ -729,7 +729,7 @@ TEST_F(MainWindowTest, DraggingTheSeparatorWithTheMouseResizesBothPanels) {
         rightLeftAfter = right->rect[0];
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(captured);
@@ -790,7 +790,7 @@ TEST_F(MainWindowTest, KeysRunTheirShortcutsWithTheirFallbacksAndEndASeparatorDr
         widthAfterMove = left->rect[2];
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_TRUE(free);
@@ -850,7 +850,7 @@ TEST_F(MainWindowTest, KeysReachingTheMainWindowBehindAModalDialogRunNothing) {
 
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_TRUE(free);
@@ -892,7 +892,7 @@ TEST_F(MainWindowTest, GroupTabFramesLieOverLabelsWiderThanTheirTabs) {
         pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
         left.reset();
         right.reset();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_GT(width, 0);
@@ -925,7 +925,7 @@ TEST_F(MainWindowTest, FooterProgressFillsItsShareAndTheEndOfTheStatusRestoresTh
         half = row();
         footer.setStatus(L"", nullptr, 0.0f);
         ended = row();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     const std::uint32_t footer = 0xFF0000, first = 0x400000, second = 0x0000FF;
@@ -949,7 +949,7 @@ TEST_F(MainWindowTest, FooterLeftTextStopsAMarginBeforeTheRightText) {
         rightX = footer.stripRect().width - static_cast<int>(std::ceil(layout->metrics().width)) - 24 / 3;
         footer.setInfoTexts(std::wstring(400, L'\u25A0').c_str(), right.c_str());
         pixels = Platform::Ui::Testing::grabWindow(mainWindow, &width, &height);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_GT(rightX, 100);
@@ -977,7 +977,7 @@ TEST_F(ProgramLifecycleTest, TheScenePreviewsLinkAndZoomSettingsSurviveARun) {
         EXPECT_EQ(panel->displayZoom.value(), 0);
         panel->linkCursorFrame = 0;
         panel->preview.setZoom(200);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     const std::string ini = savedIni();
@@ -992,7 +992,7 @@ TEST_F(ProgramLifecycleTest, TheScenePreviewsLinkAndZoomSettingsSurviveARun) {
         ASSERT_NE(panel, nullptr);
         zoom = panel->displayZoom.value();
         link = panel->linkCursorFrame.value();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(zoom, 200);

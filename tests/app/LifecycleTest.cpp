@@ -125,8 +125,10 @@ TEST_F(LifecycleTest, FailingEndHandlerSkipsTheRestButStillStopsThreadsBeforeRel
     noteLoopAndRestart(lifecycle);
     Probe::begin = nullptr;
     Probe::end = [] { throw std::runtime_error("end handler failed"); };
+    Probe::endFailsOnPurpose = true;
     EXPECT_EQ(lifecycle.run(), 0);
     Probe::end = nullptr;
+    Probe::endFailsOnPurpose = false;
     EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "loop", "end", "stop threads", "release probe",
                                                  "release 1"}));
     const auto shown = boxes();
@@ -148,8 +150,10 @@ TEST_F(LifecycleTest, EarlyStopsComeBeforeTheEndHandlers) {
         App::Lifecycle lifecycle(table());
         noteLoopAndRestart(lifecycle);
         Probe::end = [] { throw std::runtime_error("end handler failed"); };
+        Probe::endFailsOnPurpose = true;
         EXPECT_EQ(lifecycle.run(), 0);
         Probe::end = nullptr;
+        Probe::endFailsOnPurpose = false;
     }
     EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "loop", "stop early", "end", "stop threads",
                                                  "release probe", "release 1"}));
@@ -159,8 +163,10 @@ TEST_F(LifecycleTest, EarlyStopsComeBeforeTheEndHandlers) {
         App::Lifecycle lifecycle(table());
         noteLoopAndRestart(lifecycle);
         Probe::begin = [] { throw std::runtime_error("begin handler failed"); };
+        Probe::beginFailsOnPurpose = true;
         EXPECT_EQ(lifecycle.run(), 0);
         Probe::begin = nullptr;
+        Probe::beginFailsOnPurpose = false;
     }
     EXPECT_EQ(journal, (std::vector<std::string>{"create 1", "begin", "stop early", "stop threads", "release probe",
                                                  "release 1"}));
@@ -188,6 +194,7 @@ TEST_F(ProgramLifecycleTest, TheWaveformWorkerStopsBeforeTheEndHandlers) {
 }
 
 TEST_F(ProgramLifecycleTest, BeginHandlerFailureReleasesEverythingWithoutBackupNote) {
+    Probe::beginFailsOnPurpose = true;
     Probe::begin = [this] {
         mainWindow = Window::WindowService::mainWindowHandle();
         throw std::runtime_error("begin handler failed");

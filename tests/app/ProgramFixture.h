@@ -62,6 +62,7 @@
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "support/ThrowingBody.h"
 #include "system/ApplicationFlags.h"
 #include "system/Config.h"
 #include "system/EventInstance.h"
@@ -168,15 +169,31 @@ protected:
 struct Probe : Event::EventInstance {
     static inline std::function<void()> begin;
     static inline std::function<void()> end;
+    // Set by a test of the program's answer to a failing begin or end handler; otherwise a throw out of the
+    // body (other than its EndProgram) fails the test, and the program then answers it as usual.
+    static inline bool beginFailsOnPurpose = false;
+    static inline bool endFailsOnPurpose = false;
     Probe() {
         Event::EventService* events = eventService();
         events->addListener(events->applicationBeginHandlers, this, [] {
             note("begin");
-            if (begin) begin();
+            try {
+                if (begin) begin();
+            } catch (const ::Test::EndProgram&) {
+                throw;
+            } catch (const std::exception& exception) {
+                if (!beginFailsOnPurpose) ADD_FAILURE() << "the test body threw: " << exception.what();
+                throw;
+            }
         });
         events->addListener(events->applicationEndHandlers, this, [] {
             note("end");
-            if (end) end();
+            try {
+                if (end) end();
+            } catch (const std::exception& exception) {
+                if (!endFailsOnPurpose) ADD_FAILURE() << "the test's end handler threw: " << exception.what();
+                throw;
+            }
         });
     }
     ~Probe() { note("release probe"); }
@@ -198,6 +215,8 @@ protected:
     void TearDown() override {
         Probe::begin = nullptr;
         Probe::end = nullptr;
+        Probe::beginFailsOnPurpose = false;
+        Probe::endFailsOnPurpose = false;
         if (safetyTimer) Platform::Ui::killThreadTimer(safetyTimer);
         if (Platform::Ui::isWindow(mainWindow)) Platform::Ui::destroyWindow(mainWindow);
         // The main window's destruction posted a quit; take it, so that the next loop waits again.

@@ -1,15 +1,16 @@
 #pragma once
 // Runs the program's own service table with a test body as the first application-begin step, then ends
 // the program: the step throws once the body is done, which the program answers like any failing begin
-// handler (a message box, answered at once in tests, then the orderly shut-down).
+// handler (a message box, answered at once in tests, then the orderly shut-down). A throw out of the body
+// itself fails the test rather than being taken for that end.
 
 #include <functional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "app/Lifecycle.h"
 #include "app/ServiceTable.h"
+#include "support/ThrowingBody.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
 
@@ -20,8 +21,8 @@ struct BeginProbe : Event::EventInstance {
     BeginProbe() {
         Event::EventService* events = eventService();
         events->addListener(events->applicationBeginHandlers, this, [] {
-            if (begin) begin();
-            throw std::runtime_error("done");
+            if (begin) ::Test::runFailingOnThrow(begin);
+            throw ::Test::EndProgram();
         });
     }
 };

@@ -23,7 +23,7 @@ TEST_F(ProgramLifecycleTest, TheScriptInformationItemOpensTheScriptList) {
             });
             (*opener)(L"スクリプト情報");
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(installed);
@@ -65,7 +65,7 @@ TEST_F(ProgramLifecycleTest, TheScriptListShowsTheScriptsOfTheScriptFolderOnly) 
         });
         EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"スクリプト情報")));
         Ui::processPendingMessages();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_TRUE(registered);
@@ -102,7 +102,7 @@ TEST_F(ProgramLifecycleTest, TheScriptListNamesItsKindsInTheLoadedLanguage) {
         });
         EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"スクリプト情報")));
         Ui::processPendingMessages();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"mine|Filter", L"box|Object", L"eye|Camera", L"ease|Mode"}));

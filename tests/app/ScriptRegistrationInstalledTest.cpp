@@ -49,7 +49,7 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
             switched.push_back(cross->effects.empty() ? L"" : cross->effects[0]->name);
         }
         lines = loggedLines();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(objectLabel, L"カスタムオブジェクト");
@@ -128,7 +128,7 @@ TEST_F(ProgramLifecycleTest, TrustedScriptsRegisterAndTheDiscardCacheCommandGive
         laterRegistered = registry->tryFindEffect(L"later") != nullptr;
         refreshedText = System::utf8ToWide(
             dynamic_cast<Effect::ScriptEffect&>(*registry->findEffect(L"t").prototype).resource->text);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     // Known files ask nothing; the older twin of a.anm2 is refused with the duplicate box.

@@ -177,7 +177,7 @@ TEST_F(ProgramLifecycleTest, TheSettingsDialogsStoreTheirValuesAndApplyTheCaches
         results.push_back(
             "language:" +
             System::wideToUtf8(System::Singleton<Translate::TranslateService>::instance()->language.value()));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(results, (std::vector<std::string>{"files:---+++++", "8192:ok:16384:5", "8192:refused:16384:5",
@@ -218,7 +218,7 @@ TEST_F(ProgramLifecycleTest, TheCacheDialogTakesTheLowerEndsOfItsRanges) {
             caches.vram.setCacheSize(384);
             render.player().bufferTime = 500;
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(results, (std::vector<std::string>{"ok:100:0:0:100", "refused:100:384:1:500", "refused:100:384:1:500",
@@ -262,7 +262,7 @@ TEST_F(ProgramLifecycleTest, TheLogSettingsTakeEffectFromTheNextLine) {
         System::Log::error("SettingDialogsTest", "listed");
         results.push_back("error:" + std::to_string(count()) + ":" +
                           std::to_string(newest().find("listed") != std::string::npos));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(results, (std::vector<std::string>{"off:1:1:1", "info:1", "error:3:1"}));
@@ -326,7 +326,7 @@ TEST_F(ProgramLifecycleTest, TheInputReaderDialogReordersTheReadersAndTidiesThei
         storedExt = input.readers().front()->extText.value();
         storedKept = input.readers()[2]->extText.value();
         firstPriority = input.readers().front()->priority.value();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(after.size(), before.size());
@@ -423,7 +423,7 @@ TEST_F(ProgramLifecycleTest, TheReaderRowMenuMovesToTheEndRestoresTheExtensionsA
         heldAfter = held(key);
         heldAfter.push_back(caches.vram.holds(picture));
         heldLate = held(late);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(after.size(), before.size());
@@ -527,7 +527,7 @@ TEST_F(ProgramLifecycleTest, TheReaderSettingsItemFollowsTheRowAndCancelKeepsThe
         opened = reader->parents;
         for (const auto& r : input.readers()) after.emplace_back(r->priority.value(), r->extText.value());
         fileKept = !file.expired();
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(states,
@@ -576,7 +576,7 @@ TEST_F(ProgramLifecycleTest, TheLanguageDialogListsTheLanguagesAndAppliesTheChoi
             seen.label = translate.translateDialog(std::wstring(L"言語"));
             rounds.push_back(seen);
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(rounds.size(), 2u);
@@ -613,7 +613,7 @@ TEST_F(ProgramLifecycleTest, TheLanguageDialogStartsOnTheLoadedLanguageWhateverT
         EXPECT_TRUE(Dialog::showLanguageDialog());
         stored = translate.language.value();
         after = translate.translateDialog(std::wstring(L"言語"));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(before, L"Zeta language");
@@ -659,7 +659,7 @@ TEST_F(ProgramLifecycleTest, MenuDefinitionsConfirmedInTheDialogsSurviveTheSetti
                 ASSERT_TRUE(dialog.show());
             }
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_FALSE(fontName.empty());
@@ -710,7 +710,7 @@ TEST_F(ProgramLifecycleTest, HandEditedMenuDefinitionsAreReadAtStartAndEveryEntr
         const Media::FontManager* fonts = System::Singleton<Media::FontManager>::instance();
         ASSERT_NE(fonts, nullptr);
         for (const Media::FontDefine* font : fonts->getFontDefineList()) sections.push_back(font->section);
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
 
@@ -910,7 +910,7 @@ TEST_F(ProgramLifecycleTest, TheSettingMenusDialogsShowTheDefaultsAndWriteOnlyWh
             }
             states.push_back(state() == before ? "unchanged" : "changed");
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     const std::wstring levels = L" NONE VERBOSE INFO WARN ERROR";
@@ -1006,7 +1006,7 @@ TEST_F(ProgramLifecycleTest, TheOutputDialogStartsOnTheFirstColourSettingOfItsNa
             Ui::processPendingMessages();
             results.push_back("stored:" + System::wideToUtf8(gpu.outputYUVColorSpace.value()));
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(results, (std::vector<std::string>{"BT.601:1:4", "stored:BT.601", "BT.709:2:4", "stored:BT.709"}));
@@ -1046,7 +1046,7 @@ TEST_F(ProgramLifecycleTest, TheCacheDialogReachesUpToTheInstalledMemory) {
             Ui::processPendingMessages();
         }
         results.push_back("limit:" + std::to_string(caches.image.store.limitBytes() >> 20));
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     const std::string range = System::wideToUtf8(L"値が不正です") + " (100 - " + std::to_string(limit) + "):3000:768";
@@ -1148,7 +1148,7 @@ TEST_F(ProgramLifecycleTest, EveryWholeNumberRowTakesBothEndsOfItsRangeAndRefuse
                 }
             }
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     EXPECT_EQ(expected.size(), 13u * 4u);
@@ -1214,7 +1214,7 @@ TEST_F(ProgramLifecycleTest, AColourSwitchedOffInItsMenuDialogLeavesTheMenuAndCo
             Ui::processPendingMessages();
             readMenu();
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_GE(names.size(), 3u);
@@ -1316,7 +1316,7 @@ TEST_F(ProgramLifecycleTest, TheMenuDefinitionDialogsListTheirEntriesInMenuOrder
             EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
             Ui::processPendingMessages();
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_EQ(seen.size(), titles.size());

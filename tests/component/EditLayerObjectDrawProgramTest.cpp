@@ -24,6 +24,7 @@
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
 #include "support/TempDir.h"
+#include "support/ThrowingBody.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -50,52 +51,54 @@ TEST(EditLayerObjectDrawProgramTest, TheInstalledProgramDrawsTheLaneWithTheShipp
     App::Lifecycle lifecycle(App::serviceTable());
     lifecycle.restartProgram = [] {};
     lifecycle.messageLoop = [&] {
-        ran = true;
-        // The program's own timeline, alone in the window.
-        Component::EditComponent& timeline = *System::Singleton<Component::EditComponent>::instance();
-        TimelineTest::showOnlyTimeline();
-        Component::EditLayerObjectControl& lane = *timeline.getLane();
-        Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
-        std::shared_ptr<Edit::Object> picture, sound;
-        {
-            Edit::UpdateSection section = edit.beginUpdateSection();
-            section.refreshLanes = 1;
-            picture = section.scene->createObject(L"図形", 0, 10, 109);
-            sound = section.scene->createObject(L"音声ファイル", 1, 10, 109);
-        }
-        Edit::Scene& scene = *edit.getCurrentScene();
-        scene.frameZoom.zoom = 10000;
-        scene.displayFrame = 0;
-        scene.displayLayer = 0;
-        scene.cursorFrame.store(60);
-        timeline.displayFrameCursorWide = 0;
-        edit.selectObject(picture, false);
-        lane.procPaint();
+        ::Test::runFailingOnThrow([&] {
+            ran = true;
+            // The program's own timeline, alone in the window.
+            Component::EditComponent& timeline = *System::Singleton<Component::EditComponent>::instance();
+            TimelineTest::showOnlyTimeline();
+            Component::EditLayerObjectControl& lane = *timeline.getLane();
+            Edit::EditService& edit = *System::Singleton<Edit::EditService>::instance();
+            std::shared_ptr<Edit::Object> picture, sound;
+            {
+                Edit::UpdateSection section = edit.beginUpdateSection();
+                section.refreshLanes = 1;
+                picture = section.scene->createObject(L"図形", 0, 10, 109);
+                sound = section.scene->createObject(L"音声ファイル", 1, 10, 109);
+            }
+            Edit::Scene& scene = *edit.getCurrentScene();
+            scene.frameZoom.zoom = 10000;
+            scene.displayFrame = 0;
+            scene.displayLayer = 0;
+            scene.cursorFrame.store(60);
+            timeline.displayFrameCursorWide = 0;
+            edit.selectObject(picture, false);
+            lane.procPaint();
 
-        const auto& bitmap = System::Singleton<Window::WindowService>::instance()->windowTarget()->target();
-        const auto pixel = [&](int x, int y) {
-            const std::uint8_t* p = bitmap->pixels() +
-                                    static_cast<std::size_t>(lane.controlRect.top + y) * bitmap->stride() +
-                                    (lane.controlRect.left + x) * 4;
-            return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-        };
-        const int H = lane.layerHeight, S = lane.sectionStripHeight;
-        EXPECT_EQ(pixel(5, 15), styleRgb("LayerSelect"));            // the current layer
-        EXPECT_EQ(pixel(30, S + 1), styleRgb("ObjectVideoSelect"));  // the selected bar
-        EXPECT_EQ(pixel(60, 15), styleRgb("FrameCursor"));           // the cursor over it
-        EXPECT_EQ(pixel(130, H + 15), styleRgb("LayerDisable"));     // past the scene's end
-        const std::uint32_t audioLeft = pixel(10, H + S + 1);
-        EXPECT_NEAR(static_cast<int>(audioLeft >> 16), static_cast<int>(styleRgb("ObjectAudio") >> 16), 3);
+            const auto& bitmap = System::Singleton<Window::WindowService>::instance()->windowTarget()->target();
+            const auto pixel = [&](int x, int y) {
+                const std::uint8_t* p = bitmap->pixels() +
+                                        static_cast<std::size_t>(lane.controlRect.top + y) * bitmap->stride() +
+                                        (lane.controlRect.left + x) * 4;
+                return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+            };
+            const int H = lane.layerHeight, S = lane.sectionStripHeight;
+            EXPECT_EQ(pixel(5, 15), styleRgb("LayerSelect"));            // the current layer
+            EXPECT_EQ(pixel(30, S + 1), styleRgb("ObjectVideoSelect"));  // the selected bar
+            EXPECT_EQ(pixel(60, 15), styleRgb("FrameCursor"));           // the cursor over it
+            EXPECT_EQ(pixel(130, H + 15), styleRgb("LayerDisable"));     // past the scene's end
+            const std::uint32_t audioLeft = pixel(10, H + S + 1);
+            EXPECT_NEAR(static_cast<int>(audioLeft >> 16), static_cast<int>(styleRgb("ObjectAudio") >> 16), 3);
 
-        std::vector<std::uint32_t> before;
-        for (int y = 0; y < 2 * H; ++y) before.push_back(pixel(40, y));
-        scene.playPosition.store(40);
-        lane.drawPlayerCursor();
-        EXPECT_EQ(pixel(40, H + 15), styleRgb("PlayerCursor"));
-        EXPECT_TRUE(lane.restorePlayerCursor());
-        std::vector<std::uint32_t> after;
-        for (int y = 0; y < 2 * H; ++y) after.push_back(pixel(40, y));
-        EXPECT_EQ(after, before);
+            std::vector<std::uint32_t> before;
+            for (int y = 0; y < 2 * H; ++y) before.push_back(pixel(40, y));
+            scene.playPosition.store(40);
+            lane.drawPlayerCursor();
+            EXPECT_EQ(pixel(40, H + 15), styleRgb("PlayerCursor"));
+            EXPECT_TRUE(lane.restorePlayerCursor());
+            std::vector<std::uint32_t> after;
+            for (int y = 0; y < 2 * H; ++y) after.push_back(pixel(40, y));
+            EXPECT_EQ(after, before);
+        });
     };
     EXPECT_EQ(lifecycle.run(), 0);
     EXPECT_TRUE(ran);

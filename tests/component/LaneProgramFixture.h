@@ -31,6 +31,7 @@
 #include "platform/ui/Window.h"
 #include "support/AppFolder.h"
 #include "support/TempDir.h"
+#include "support/ThrowingBody.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/Utf8.h"
@@ -80,26 +81,28 @@ protected:
     void run(const std::function<void()>& body) {
         App::Lifecycle lifecycle(App::serviceTable());
         lifecycle.messageLoop = [&] {
-            mainWindow = Window::WindowService::mainWindowHandle();
-            edit = System::Singleton<Edit::EditService>::instance();
-            ASSERT_NE(edit, nullptr);
-            edit->options().layerObjectMoveSnap = 0;
-            // The program's own timeline, made by its row of the service table.
-            timeline = System::Singleton<Component::EditComponent>::instance();
-            ASSERT_NE(timeline, nullptr);
-            TimelineTest::showOnlyTimeline();
-            lane = timeline->getLane();
-            Edit::Scene& s = scene();
-            s.frameZoom.zoom = 10000;
-            s.displayFrame = 0;
-            s.displayLayer = 0;
-            // What start-up showed (a warning of the GPU service) is not the body's.
-            Platform::Ui::processPendingMessages();
-            Platform::Ui::Testing::takeMessageBoxes();
-            body();
-            Platform::Ui::processPendingMessages();
-            lane = nullptr;
-            timeline = nullptr;
+            ::Test::runFailingOnThrow([&] {
+                mainWindow = Window::WindowService::mainWindowHandle();
+                edit = System::Singleton<Edit::EditService>::instance();
+                ASSERT_NE(edit, nullptr);
+                edit->options().layerObjectMoveSnap = 0;
+                // The program's own timeline, made by its row of the service table.
+                timeline = System::Singleton<Component::EditComponent>::instance();
+                ASSERT_NE(timeline, nullptr);
+                TimelineTest::showOnlyTimeline();
+                lane = timeline->getLane();
+                Edit::Scene& s = scene();
+                s.frameZoom.zoom = 10000;
+                s.displayFrame = 0;
+                s.displayLayer = 0;
+                // What start-up showed (a warning of the GPU service) is not the body's.
+                Platform::Ui::processPendingMessages();
+                Platform::Ui::Testing::takeMessageBoxes();
+                body();
+                Platform::Ui::processPendingMessages();
+                lane = nullptr;
+                timeline = nullptr;
+            });
         };
         EXPECT_EQ(lifecycle.run(), 0);
     }

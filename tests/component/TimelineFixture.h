@@ -29,6 +29,7 @@
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "support/ThrowingBody.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventService.h"
 #include "system/FileName.h"
@@ -113,7 +114,7 @@ protected:
                 if (Window::WindowClient* preview = windows->findClient(L"プレビュー編集")) preview->setVisible(false);
             place(*panel);
             ran = true;
-            body(*panel);
+            ::Test::runFailingOnThrow([&] { body(*panel); });
             Window::PopupMenu::setTracker({});
         };
         lifecycle.run();

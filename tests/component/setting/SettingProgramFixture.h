@@ -23,6 +23,7 @@
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
 #include "support/TempDir.h"
+#include "support/ThrowingBody.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 
@@ -44,12 +45,14 @@ protected:
         App::Lifecycle lifecycle(App::serviceTable());
         lifecycle.restartProgram = [] {};
         lifecycle.messageLoop = [&] {
-            edit = System::Singleton<Edit::EditService>::instance();
-            ASSERT_NE(edit, nullptr);
-            Platform::Ui::processPendingMessages();
-            Platform::Ui::Testing::takeMessageBoxes();
-            body();
-            Platform::Ui::processPendingMessages();
+            ::Test::runFailingOnThrow([&] {
+                edit = System::Singleton<Edit::EditService>::instance();
+                ASSERT_NE(edit, nullptr);
+                Platform::Ui::processPendingMessages();
+                Platform::Ui::Testing::takeMessageBoxes();
+                body();
+                Platform::Ui::processPendingMessages();
+            });
         };
         EXPECT_EQ(lifecycle.run(), 0);
     }

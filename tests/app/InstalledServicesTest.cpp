@@ -1038,7 +1038,7 @@ TEST_F(ProgramLifecycleTest, EditPreviewFramesDropSceneImagesOnlyWhileTheScenePr
                               (caches->image.store.isHeld({L"*1", 0}) ? " kept" : " dropped") +
                               (caches->image.store.isHeld({L"file.png", 0}) ? " file kept" : " file dropped"));
         }
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     std::vector<std::string> expected;

@@ -64,7 +64,7 @@ TEST_F(ProgramLifecycleTest, AScriptMovedItemKeepsItsRenderedValueWhenAPointIsAd
         Edit::EditCommand::splitObject(80);
         if (const std::shared_ptr<Edit::Object> right = scene.getFocusObject(); right && right != object)
             splitStart = xOf(*right).values().front() / static_cast<double>(xOf(*right).scale());
-        throw std::runtime_error("done");
+        throw ::Test::EndProgram();
     };
     EXPECT_EQ(runProgram(), 0);
     ASSERT_TRUE(rendered && renderedAtSplit);

@@ -107,9 +107,8 @@ void appendSceneMenu(const EffectItemBaseControl& row, Window::BaseMenu& menu, s
 // A row whose path names no folder (nothing chosen yet) starts its dialog where the project's dialogs open,
 // not wherever the process happens to run.
 std::wstring withStartFolder(const std::wstring& path) {
-    if (path.find_first_of(L"\\/") != std::wstring::npos) return path;
     const auto* commands = System::Singleton<Edit::ProjectCommands>::instance();
-    return commands ? commands->fileDialogFolder() + path : path;
+    return commands ? commands->withDialogFolder(path) : path;
 }
 
 // The file dialog for a path with a filter; the chosen path, or empty when cancelled.

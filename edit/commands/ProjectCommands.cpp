@@ -264,6 +264,10 @@ std::wstring ProjectCommands::fileDialogFolder() const {
     return projectDialogFolder();
 }
 
+std::wstring ProjectCommands::withDialogFolder(const std::wstring& path) const {
+    return path.find_first_of(L"\\/") != std::wstring::npos ? path : fileDialogFolder() + path;
+}
+
 bool ProjectCommands::saveProjectAs() {
     std::wstring chosen = edit.project.path;
     // A project that was never saved has no folder: without one the dialog would open wherever the

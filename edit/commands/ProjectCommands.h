@@ -61,6 +61,9 @@ public:
     // Where the other file dialogs of the project (scene files, exports) open: the project's own folder
     // while it is there, else projectDialogFolder; ends with a separator, empty when there is none.
     std::wstring fileDialogFolder() const;
+    // A dialog's starting path: the path itself when it names a folder, else (nothing chosen yet) the name
+    // in fileDialogFolder, so that the dialog does not open wherever the process happens to run.
+    std::wstring withDialogFolder(const std::wstring& path) const;
     // Saves under the project's path, or asks for one when it names no file.
     bool saveProjectOrAs();
     // The prompt "save the modified project?": false when the user cancelled or the save failed, so the

@@ -156,9 +156,8 @@ bool OutputFileSettingDialog::show() {
     sound->buttonId = addButton(nullptr, [sound] {
         std::wstring path = Platform::Ui::controlText(sound->control);
         // No sound chosen yet: the picker opens where the project's dialogs do, not wherever the process runs.
-        if (path.find_first_of(L"\\/") == std::wstring::npos)
-            if (const auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
-                path = commands->fileDialogFolder() + path;
+        if (const auto* commands = System::Singleton<Edit::ProjectCommands>::instance())
+            path = commands->withDialogFolder(path);
         if (!openFileDialog(path, kWavFilter)) return;
         sound->text = path;
         sound->update();

@@ -80,6 +80,16 @@ protected:
         Window::PopupMenu::setTracker({});
         SettingWindowProgram::TearDown();
     }
+    // A new object of the effect at frame 0 of the layer, selected alone and focused, so that the setting
+    // window shows it; null when it could not be made.
+    std::shared_ptr<Edit::Object> focusNewObject(const wchar_t* effect, std::int32_t layer) {
+        std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(effect, layer, 0);
+        if (!object) return nullptr;
+        edit->clearSelection(false);
+        edit->selectObject(object, true);
+        edit->setFocusObject(object);
+        return object;
+    }
     // The next popup menu chooses the entry at the path ("シーン/場面"); records the menu's texts.
     void chooseInNextMenu(const std::wstring& path) {
         Window::PopupMenu::setTracker([this, path](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
@@ -790,11 +800,8 @@ TEST_F(SettingSourceRowsTest, AnUnsupportedFileChosenWithTheButtonShowsTheBoxAnd
             const std::wstring bad =
                 c.good.substr(0, c.good.rfind(L'.')) + L"-broken" + c.good.substr(c.good.rfind(L'.'));
             std::ofstream(System::wideToUtf8(bad), std::ios::binary) << "not a picture, not a sound";
-            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            const std::shared_ptr<Edit::Object> object = focusNewObject(c.effect, layer++);
             ASSERT_TRUE(object);
-            edit->clearSelection(false);
-            edit->selectObject(object, true);
-            edit->setFocusObject(object);
             auto& file = itemOf<Effect::EffectItemFile>(*object, L"ファイル");
             Ui::Testing::takeMessageBoxes();
             chooseWithFileButton(c.good);
@@ -855,11 +862,8 @@ TEST_F(SettingSourceRowsTest, TheFigureAndModelRowsBrowseForTheirOwnKindOfFile) 
         std::int32_t layer = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(System::wideToUtf8(c.effect));
-            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            const std::shared_ptr<Edit::Object> object = focusNewObject(c.effect, layer++);
             ASSERT_TRUE(object);
-            edit->clearSelection(false);
-            edit->selectObject(object, true);
-            edit->setFocusObject(object);
             Component::EffectItemBaseControl* shown = row<Component::EffectItemBaseControl>(c.item);
             ASSERT_NE(shown, nullptr);
             scrollIntoView(*shown);
@@ -1139,11 +1143,8 @@ TEST_F(SettingSourceRowsTest, TheFileFieldOfAMediaInputShowsTheFilesInformationB
         std::int32_t layer = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(System::wideToUtf8(c.effect));
-            const std::shared_ptr<Edit::Object> object = Edit::EditCommand::createObject(c.effect, layer++, 0);
+            const std::shared_ptr<Edit::Object> object = focusNewObject(c.effect, layer++);
             ASSERT_TRUE(object);
-            edit->clearSelection(false);
-            edit->selectObject(object, true);
-            edit->setFocusObject(object);
             chooseWithFileButton(c.file);
             auto* row = this->row<Component::EffectItemFileControl>(L"ファイル");
             ASSERT_NE(row, nullptr);

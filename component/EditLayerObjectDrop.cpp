@@ -168,6 +168,13 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     // Whatever the handler makes for the file, in as many sections as it asks for (and an effect's object
     // with its sound), is one step: one undo takes back the file.
     const bool ownObject = dynamic_cast<Effect::LayerDropFile*>(handler) != nullptr;
+    const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    const auto focusObject = [edit]() -> std::shared_ptr<Edit::Object> {
+        return edit && edit->getCurrentScene() ? edit->getCurrentScene()->getFocusObject() : nullptr;
+    };
+    // A new object becomes the focus object; when its input refused the file no object was made and the
+    // focus stays where it was.
+    const std::shared_ptr<Edit::Object> focusBefore = focusObject();
     const OneStepPerFile step;
     try {
         handler->fileDrop(path, static_cast<std::uint32_t>(layer), static_cast<std::uint32_t>(frame));
@@ -183,8 +190,8 @@ bool EditLayerObjectControl::dropFile(const std::wstring& path, std::int32_t lay
     // An effect's own file type makes its object as a media file does; a plug-in's handler makes whatever
     // it makes, and the focus object need not be its.
     if (!ownObject) return true;
-    if (const Edit::EditService* edit = System::Singleton<Edit::EditService>::instance())
-        if (edit->getCurrentScene()) lowestLayer = separateAudio(edit->getCurrentScene()->getFocusObject(), layer);
+    const std::shared_ptr<Edit::Object> created = focusObject();
+    if (created != focusBefore) lowestLayer = separateAudio(created, layer);
     return true;
 }
 

@@ -110,6 +110,11 @@ ObjectPtr ObjectCommands::createObject(const std::wstring& effectName, std::int3
     if (callback) {
         try {
             callback(object, section);
+        } catch (const InputRefused&) {
+            // The input told the user why it cannot take the file: the object goes as if never made, and
+            // the drop carries on with the next file.
+            undo.rollBack(section);
+            return nullptr;
         } catch (...) {
             // A half-made object is no object: what the callback recorded and the creation itself are
             // taken back, so that neither the timeline nor the undo history keeps a trace, and the failure
@@ -139,7 +144,8 @@ ObjectCommands::CreateCallback ObjectCommands::dropRequest(const std::wstring* p
         request.object = object;
         request.effect = input;
         request.path = *path;
-        input->itemCommand(request);
+        // A false answer to a drop is the input's refusal of the file, which it has shown already.
+        if (!input->itemCommand(request)) throw InputRefused{};
     };
 }
 

@@ -27,6 +27,9 @@ struct ObjectCommands {
     // Runs inside createObject's section once the new object stands on its layer. Held by value; it is
     // destroyed after the section has closed.
     using CreateCallback = std::function<void(const std::shared_ptr<Object>& object, UpdateSection& section)>;
+    // Thrown by a creation callback whose object's input refused what it was given and has told the user
+    // why already.
+    struct InputRefused {};
 
     // A new object with the named effect on the layer. It starts at the frame, or right after the objects
     // that cover it, and keeps the default length for the timeline's zoom (800000 / zoom frames beyond its
@@ -34,12 +37,14 @@ struct ObjectCommands {
     // the focus object. A failure to make it (an unknown effect, a negative layer) leaves through the
     // section, which still closes. When the callback throws, the creation is taken back as a whole (the
     // object and what the callback recorded; no undo step) and the failure is passed on. Returns the new
-    // object.
+    // object, or null when the callback threw InputRefused: the creation is then taken back the same way
+    // and nothing is passed on.
     static std::shared_ptr<Object> createObject(const std::wstring& effectName, std::int32_t layer, std::int32_t frame,
                                                 CreateCallback callback = nullptr);
     // The creation callback of a file drop: it puts the lanes in order, then hands the path to the new
-    // object's input effect (an item command "file dropped"), which loads the file. The caller keeps the
-    // path alive while createObject runs.
+    // object's input effect (an item command "file dropped"), which loads the file. An input that answers
+    // false has refused the file (and said so): createObject then makes nothing and returns null. The
+    // caller keeps the path alive while createObject runs.
     static CreateCallback dropRequest(const std::wstring* path);
 
     // Adds a section point to the object at the frame, with the items' values there. A frame inside a

@@ -3,6 +3,7 @@
 // drag-over answer and tip come from the first file; an unsupported file stops the drop with an error;
 // a floating timeline takes drops through its own window.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/commands/EditCommand.h"
 #include "edit/file/IniValueCheck.h"
+#include "edit/undo/UndoService.h"
 #include "effect/EffectItem.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDrop.h"
@@ -243,6 +245,42 @@ TEST_F(LaneDropTest, AliasFilesAndHandledFileTypesBecomeObjectsToo) {
         EXPECT_EQ(firstEffect(*objectsOn(1)[0]), L"テキスト");
         EXPECT_EQ(objectsOn(1)[0]->start, 40);
         EXPECT_EQ(undoSteps(), stepsBefore + 2);
+    });
+}
+
+// A text file the text input cannot read (gone, or a folder by that name) leaves nothing behind: one box
+// names it and says why, no object, no undo step, the project stays unmodified; the files after it still
+// land.
+TEST_F(LaneDropTest, ATextFileTheInputCannotReadLeavesNoObjectAndOneBoxNamingIt) {
+    run([this] {
+        timeline->separateVideoAudio = 1;
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        const std::filesystem::path folder = dir.path() / "folder.txt";
+        std::filesystem::create_directory(folder);
+        const std::wstring unreadable = System::utf8ToWide(folder.string());
+        const std::wstring missing = writeFile("gone.txt", "x");
+        std::filesystem::remove(dir.path() / "gone.txt");
+        const std::wstring readFailed = L"ファイルの読み込みに失敗しました\n\n";
+
+        const auto before = scene().getFocusObject();
+        ASSERT_EQ(undo.modified, 0);
+        drop({unreadable}, 40, 2);
+        EXPECT_EQ(objectCount(), 0u);
+        EXPECT_EQ(undoSteps(), 0u);
+        EXPECT_EQ(undo.modified, 0) << "nothing changed, so nothing is to be saved";
+        EXPECT_EQ(scene().getFocusObject(), before);
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{readFailed + unreadable + L"\nファイルが見つかりません"});
+
+        // Among other files: the others land, each its own step, and the refused one makes only its box.
+        EXPECT_TRUE(drop({video(), missing, writeFile("after.txt", "後の文字")}, 40, 0));
+        ASSERT_EQ(objectsOn(0).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(0)[0]), L"動画ファイル");
+        EXPECT_TRUE(objectsOn(1).empty()) << "nothing of the refused file";
+        ASSERT_EQ(objectsOn(2).size(), 1u);
+        EXPECT_EQ(firstEffect(*objectsOn(2)[0]), L"テキスト");
+        EXPECT_EQ(objectCount(), 2u);
+        EXPECT_EQ(undoSteps(), 2u);
+        EXPECT_EQ(errorBoxes(), std::vector<std::wstring>{readFailed + missing + L"\nファイルが見つかりません"});
     });
 }
 

@@ -757,7 +757,9 @@ TEST_F(TextInputTest, ADroppedTextFileReplacesTheText) {
     const auto errors = log.ofType("ERROR");
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back().place, "Dialog::postError");
-    EXPECT_EQ(errors.back().message, "show error dialog.\nファイルの読み込みに失敗しました");
+    // The box names the file and why it was not read.
+    EXPECT_EQ(errors.back().message, "show error dialog.\nファイルの読み込みに失敗しました\n\n" +
+                                         System::wideToUtf8(drop.path) + "\nファイルが見つかりません");
 }
 
 TEST_F(TextInputTest, TheObjectLengthFollowsTheDisplaySpeed) {

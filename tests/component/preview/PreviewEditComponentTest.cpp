@@ -523,6 +523,17 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         EXPECT_EQ(objectCount(), before + 1);
         (void)errorBoxes();
 
+        // A text file that cannot be read makes no object and no step, only its box; the file after it lands.
+        const std::size_t stepsBefore = undoSteps();
+        const std::wstring gone = (dir.path() / "gone.txt").wstring();
+        EXPECT_TRUE(drop({gone, writeFile("e.avi", smallAvi())}));
+        EXPECT_EQ(objectCount(), before + 2);
+        EXPECT_EQ(undoSteps(), stepsBefore + 1);
+        EXPECT_EQ(errorBoxes(), (std::vector<std::wstring>{L"ファイルの読み込みに失敗しました\n\n" + gone +
+                                                           L"\nファイルが見つかりません"}));
+        for (std::int32_t layer = 0; layer <= 6; ++layer)
+            for (const auto& object : objectsOn(layer)) EXPECT_NE(firstEffect(*object), L"テキスト") << layer;
+
         // From the timeline's bottom layer, the file that would go one layer further down is refused with a
         // box naming it and the reason; the one before stays and the editor goes on.
         constexpr std::int32_t kLast = Edit::LayerObjectManager::kMaxLayer;
@@ -531,7 +542,7 @@ TEST_F(PreviewEditTest, DroppedFilesGoOntoLayersFromTheFirstFreeOneAtTheCursor) 
         scene().displayLayer = 0;
         ASSERT_EQ(objectsOn(kLast).size(), 1u);
         EXPECT_EQ(objectsOn(kLast).front()->start, 30);
-        EXPECT_EQ(objectCount(), before + 2);
+        EXPECT_EQ(objectCount(), before + 3);
         const std::vector<std::wstring> boxes = errorBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(L"invalid layer index."), std::wstring::npos) << System::wideToUtf8(boxes[0]);

@@ -2272,7 +2272,8 @@ TEST_F(PreviewEditTest, DroppedFilesWithLongNamesAreInstalledUnderThoseNames) {
 
 // A newer version of an installed package dropped on the preview asks through the program's own dialog:
 // the package's name, information and text, each file with its marker (an existing file overwritten, a
-// file of the old version that the new one drops deleted, a file another package also lists a conflict).
+// file of the old version that the new one drops deleted unless it is gone already, a file another package
+// also lists a conflict).
 // Accepted, the plug-ins are trusted at once and the files replaced when the program goes: the dropped file
 // is gone, the record lists the new files, the other package's record stays.
 TEST_F(PreviewEditTest, AReinstalledPackageShowsItsMarkersAndReplacesTheOldVersionAtTheEnd) {
@@ -2283,7 +2284,7 @@ TEST_F(PreviewEditTest, AReinstalledPackageShowsItsMarkersAndReplacesTheOldVersi
     dir.write("data/Plugin/old.mbx2", "old");
     dir.write("data/Package/tools.mb2pkg.ini",
               "[package]\r\nname=Tools\r\ninformation=v1\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
-              "0=Plugin\\a.mbx2\r\n1=Plugin\\old.mbx2\r\n");
+              "0=Plugin\\a.mbx2\r\n1=Plugin\\old.mbx2\r\n2=Plugin\\gone.mbx2\r\n");
     dir.write("data/Package/other.ini", "[package]\r\nname=Other\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
     std::vector<std::wstring> labels, rows, texts;
     std::vector<std::wstring> titles;

@@ -7,6 +7,8 @@
 // and the package list's uninstall off the rows.
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +27,7 @@
 #include "plugin/InputService.h"
 #include "plugin/OutputPlugin.h"
 #include "plugin/OutputService.h"
+#include "system/ApplicationFlags.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "window/Shortcut.h"
@@ -747,6 +750,98 @@ TEST_F(BarMenuTest, UninstallOffThePackageRowsDoesNothing) {
         EXPECT_EQ(Ui::Testing::takeDialogs(), std::vector<std::wstring>{L"パッケージ情報"}) << "no question";
         EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "Plugin" / "a.mbx2"));
     });
+}
+
+// The package list of the running program: a row per sound record with its name, information, archive and
+// the record's own modification time. "アンインストール" on a row asks over the list with that record's files,
+// a file another record also lists marked as a conflict; the accepted removal deletes nothing while the
+// program runs, asks for the restart, leaves the trust list alone and is carried out when the program goes.
+TEST_F(BarMenuTest, UninstallOnAPackageRowAsksWithItsConflictsAndRemovesItWhenTheProgramGoes) {
+    namespace fs = std::filesystem;
+    const fs::path data = dir.path() / "data";
+    dir.write("data/Plugin/a.mbx2", "a");
+    dir.write("data/Plugin/b.mbx2", "b");
+    dir.write("data/module.ini", "[a.mbx2]\r\ntrust=1\r\n");
+    dir.write("data/Package/tools.ini",
+              "[package]\r\nname=Tools\r\ninformation=Handy\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\b.mbx2\r\n1=Plugin\\a.mbx2\r\n");
+    dir.write("data/Package/other.v1.ini", "[package]\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
+    // A record without files is no row.
+    dir.write("data/Package/empty.ini", "[package]\r\nname=Empty\r\n[files]\r\n0=\r\n");
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 7;
+    local.tm_min = 8;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&local);
+    fs::last_write_time(data / "Package/tools.ini",
+                        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(stamp)));
+    const std::string trustBefore = ::Test::TempDir::read(data / "module.ini");
+    std::vector<std::vector<std::wstring>> listed;
+    std::vector<std::wstring> asked;
+    bool restart = false;
+    run([&, this](Component::EditComponent&) {
+        Window::PopupMenu::setTracker([](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            for (const Window::MenuEntry& entry : menu.model().entries)
+                if (entry.text == L"アンインストール") return entry.id;
+            return 0;
+        });
+        Ui::Testing::takeDialogs();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle view : Ui::Testing::childControls(dialog)) {
+                if (Ui::kindOf(view) != Ui::ControlKind::ListView) continue;
+                int tools = -1;
+                for (int row = 0; row < Ui::listRowCount(view); ++row) {
+                    auto* item = reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(view, row));
+                    listed.push_back({item->getText(0), item->getText(1), item->getText(2), item->getText(3)});
+                    if (std::wstring(item->getText(0)) == L"Tools") tools = row;
+                }
+                ASSERT_GE(tools, 0);
+                Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle question) {
+                    for (Ui::ControlHandle files : Ui::Testing::childControls(question)) {
+                        if (Ui::kindOf(files) != Ui::ControlKind::ListView) continue;
+                        for (int row = 0; row < Ui::listRowCount(files); ++row)
+                            asked.push_back(
+                                reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(files, row))
+                                    ->getText(0));
+                    }
+                    pressButton(question, L"このプラグイン・スクリプトをアンインストールする");
+                });
+                const Ui::Rect row = Ui::listRowRect(view, tools);
+                Ui::Testing::clickControl(view, row.x + 10, row.y + row.height / 2, true);
+            }
+            Ui::Testing::closeDialog(dialog);
+        });
+        choose(L"パッケージ情報", kEtc);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(Ui::Testing::takeDialogs(),
+                  (std::vector<std::wstring>{L"パッケージ情報", L"プラグイン・スクリプトのアンインストール"}));
+        // Nothing goes while the program runs.
+        EXPECT_TRUE(fs::exists(data / "Plugin/a.mbx2"));
+        EXPECT_TRUE(fs::exists(data / "Package/tools.ini"));
+        Ui::processPendingMessages();
+        restart = System::ApplicationFlags::restart.load();
+        System::ApplicationFlags::restart.store(false);
+    });
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], (std::vector<std::wstring>{L"Tools", L"Handy", L"tools.mb2pkg.zip", L"2024/03/05 07:08:09"}));
+    // A record without name and file takes both from its own file name.
+    EXPECT_EQ(listed[1][0], L"other");
+    EXPECT_EQ(listed[1][1], L"");
+    EXPECT_EQ(listed[1][2], L"other.v1.zip");
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"Plugin\\a.mbx2 (パッケージの競合)", L"Plugin\\b.mbx2"}));
+    EXPECT_TRUE(restart);
+    EXPECT_FALSE(fs::exists(data / "Plugin/a.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Plugin/b.mbx2"));
+    EXPECT_FALSE(fs::exists(data / "Package/tools.ini"));
+    EXPECT_TRUE(fs::exists(data / "Package/other.v1.ini"));
+    EXPECT_TRUE(fs::exists(data / "Package/empty.ini"));
+    EXPECT_TRUE(fs::is_directory(data / "Plugin"));
+    EXPECT_EQ(::Test::TempDir::read(data / "module.ini"), trustBefore);
 }
 
 // A project whose scene section lacks the grid, tempo and sample rate keys opens with the grid and

@@ -46,6 +46,7 @@
 #include "window/ToolTips.h"
 #include "window/WindowService.h"
 #include "window/control/ScrollBarControl.h"
+#include "window/dialog/DialogItemListView.h"
 
 namespace {
 
@@ -2278,6 +2279,77 @@ TEST_F(PreviewEditTest, DroppedFilesWithLongNamesAreInstalledUnderThoseNames) {
     EXPECT_FALSE(std::filesystem::exists(data / "Script/.install.tmp"));
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/packed.mbx2"), "packed plug-in");
     EXPECT_TRUE(std::filesystem::exists(data / "Package" / (std::string(240, 'p') + ".mb2pkg.ini")));
+}
+
+// A newer version of an installed package dropped on the preview asks through the program's own dialog:
+// the package's name, information and text, each file with its marker (an existing file overwritten, a
+// file of the old version that the new one drops deleted unless it is gone already, a file another package
+// also lists a conflict).
+// Accepted, the plug-ins are trusted at once and the files replaced when the program goes: the dropped file
+// is gone, the record lists the new files, the other package's record stays.
+TEST_F(PreviewEditTest, AReinstalledPackageShowsItsMarkersAndReplacesTheOldVersionAtTheEnd) {
+    namespace Ui = Platform::Ui;
+    namespace fs = std::filesystem;
+    const fs::path data = dir.path() / "data";
+    dir.write("data/Plugin/a.mbx2", "old a");
+    dir.write("data/Plugin/old.mbx2", "old");
+    dir.write("data/Package/tools.mb2pkg.ini",
+              "[package]\r\nname=Tools\r\ninformation=v1\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\a.mbx2\r\n1=Plugin\\old.mbx2\r\n2=Plugin\\gone.mbx2\r\n");
+    dir.write("data/Package/other.ini", "[package]\r\nname=Other\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
+    std::vector<std::wstring> labels, rows, texts;
+    std::vector<std::wstring> titles;
+    runWithPreview([&, this] {
+        Testing::takeDialogs();
+        Testing::scriptDialogAnswer([&](Ui::ControlHandle handle) {
+            Ui::ControlHandle confirm = 0;
+            for (Ui::ControlHandle control : Testing::childControls(handle)) {
+                if (Ui::kindOf(control) == Ui::ControlKind::Label) labels.push_back(Ui::controlText(control));
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) texts.push_back(Ui::controlText(control));
+                if (Ui::kindOf(control) == Ui::ControlKind::Button && !confirm) confirm = control;
+                if (Ui::kindOf(control) != Ui::ControlKind::ListView) continue;
+                for (int row = 0; row < Ui::listRowCount(control); ++row)
+                    rows.push_back(
+                        reinterpret_cast<Dialog::DialogItemListViewBase::Item*>(Ui::listRowParam(control, row))
+                            ->getText(0));
+            }
+            ASSERT_NE(confirm, 0u);
+            Testing::clickControl(confirm);
+        });
+        Platform::Zip::Writer zip;
+        const fs::path archive = dir.path() / "drop" / "tools.mb2pkg.zip";
+        fs::create_directories(archive.parent_path());
+        ASSERT_EQ(zip.create(archive.string()), 0);
+        ASSERT_EQ(zip.addFile("package.ini", "[package]\r\nname=Tools\r\ninformation=v2\r\n"), 0);
+        ASSERT_EQ(zip.addFile("package.txt", "新しい版"), 0);
+        ASSERT_EQ(zip.addFile("Plugin/new.mbx2", "new"), 0);
+        ASSERT_EQ(zip.addFile("Plugin/a.mbx2", "new a"), 0);
+        ASSERT_EQ(zip.commit(), 0);
+        EXPECT_TRUE(drop({System::utf8ToWide(archive.string())}));
+        titles = Testing::takeDialogs();
+        const std::string trust = ::Test::TempDir::read(data / "module.ini");
+        EXPECT_NE(trust.find("[a.mbx2]\r\ntrust=1\r\n"), std::string::npos) << trust;
+        EXPECT_NE(trust.find("[new.mbx2]\r\ntrust=1\r\n"), std::string::npos) << trust;
+        // Nothing is touched while the program runs.
+        EXPECT_EQ(::Test::TempDir::read(data / "Plugin/old.mbx2"), "old");
+        Platform::Ui::processPendingMessages();
+        EXPECT_TRUE(System::ApplicationFlags::restart.load());
+        System::ApplicationFlags::restart.store(false);
+    });
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"プラグイン・スクリプトのインストール"});
+    EXPECT_NE(std::find(labels.begin(), labels.end(), L"Tools"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), L"v2"), labels.end());
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"新しい版"});
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"Plugin\\a.mbx2 (上書き) (パッケージの競合)", L"Plugin\\new.mbx2",
+                                               L"Plugin\\old.mbx2 (削除)"}));
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/a.mbx2"), "new a");
+    EXPECT_EQ(::Test::TempDir::read(data / "Plugin/new.mbx2"), "new");
+    EXPECT_FALSE(fs::exists(data / "Plugin/old.mbx2"));
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/tools.mb2pkg.ini"),
+              "[package]\r\nname=Tools\r\ninformation=v2\r\nfile=tools.mb2pkg.zip\r\n[files]\r\n"
+              "0=Plugin\\a.mbx2\r\n1=Plugin\\new.mbx2\r\n");
+    EXPECT_EQ(::Test::TempDir::read(data / "Package/other.ini"),
+              "[package]\r\nname=Other\r\n[files]\r\n0=Plugin\\a.mbx2\r\n");
 }
 
 // A style whose player bar height and level meter width are 0 gives those controls no room: the frame

@@ -583,8 +583,6 @@ TEST_F(LargeTextControlsTest, DropDownTextStartsASixthOfItsHeightFromTheLeft) {
     EXPECT_EQ(inkCorner(0, 0, 100, 60), expected);
 }
 
-}  // namespace
-
 // Each way of leaving the field ends the editing once and keeps what was typed: a press elsewhere, a wheel
 // elsewhere, and the window losing the keyboard focus.
 TEST_F(TextControlsTest, ValueFieldEndsItsEditingWhenTheFocusGoesElsewhere) {
@@ -615,3 +613,5 @@ TEST_F(TextControlsTest, ValueFieldEndsItsEditingWhenTheFocusGoesElsewhere) {
     key(VK::Escape);
     EXPECT_EQ(ends, expectedEnds);
 }
+
+}  // namespace

@@ -278,6 +278,10 @@ TEST_F(TextControlsTest, IconOfATextButtonIsDimmedUnlessActive) {
     button.procPaint();
     EXPECT_EQ(pixel(92, 12), kBodyPress);
     EXPECT_EQ(pixel(100, 20), 0xffffffu);
+    // Hovered and active, the square keeps the pressed colour rather than the hover one.
+    at(Message::MouseMove, 100, 20);
+    ASSERT_TRUE(button.icon.hovered);
+    EXPECT_EQ(pixel(92, 12), kBodyPress);
 }
 
 TEST_F(TextControlsTest, IconOfATextButtonTakesItsOwnPressesAtTheRightEnd) {
@@ -577,6 +581,37 @@ TEST_F(LargeTextControlsTest, DropDownTextStartsASixthOfItsHeightFromTheLeft) {
     selector.text = L"Hg";
     selector.procPaint();
     EXPECT_EQ(inkCorner(0, 0, 100, 60), expected);
+}
+
+// Each way of leaving the field ends the editing once and keeps what was typed: a press elsewhere, a wheel
+// elsewhere, and the window losing the keyboard focus.
+TEST_F(TextControlsTest, ValueFieldEndsItsEditingWhenTheFocusGoesElsewhere) {
+    Control::ButtonInputControl field(&*container, 10, 10, 120, 24);
+    field.acceptPattern = L"^(.*)$";
+    int ends = 0;
+    field.endChangeCallback = [&](Control::ButtonInputControl&) { ++ends; };
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"press", [&] { click(200, 150); }},
+        {"wheel", [&] { wheel(200, 150, 120); }},
+        {"window", [&] { Ui::sendMessage(window, Message::KillFocus, 0, 0); }},
+    };
+    int expectedEnds = 0;
+    for (const auto& [name, leave] : leaves) {
+        click(30, 20);
+        ASSERT_EQ(dispatcher->focus(), &field.edit) << name;
+        EXPECT_TRUE(field.edit.caretVisible) << name;
+        chars(u"a");
+        leave();
+        EXPECT_EQ(dispatcher->focus(), nullptr) << name;
+        EXPECT_TRUE(field.button.visible) << name;
+        EXPECT_FALSE(field.edit.visible) << name;
+        EXPECT_EQ(ends, ++expectedEnds) << name;
+        EXPECT_EQ(field.valueText, L"a") << name;
+    }
+    // Editing without a change reports no end.
+    click(30, 20);
+    key(VK::Escape);
+    EXPECT_EQ(ends, expectedEnds);
 }
 
 }  // namespace

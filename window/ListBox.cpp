@@ -6,6 +6,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/PopupList.h"
 #include "system/Exception.h"
+#include "system/MessageBox.h"
 
 namespace Window {
 
@@ -111,9 +112,10 @@ void ListBox::choose() {
     if (!list.open) return;
     const auto found = list.commands.find(Platform::Ui::popupListSelection());
     if (found == list.commands.end() || !found->second) return;
-    // A copy: the function may close the list, which clears the table.
+    // A copy: the function may close the list, which clears the table. A choice whose edit fails shows its
+    // error and the editor goes on; the list closes after it as after any choice.
     const std::function<void()> command = found->second;
-    command();
+    Dialog::runUserCommand(command);
 }
 
 void ListBox::moveSelection(std::int32_t delta) {

@@ -29,7 +29,8 @@ public:
     static void show(Platform::Ui::WindowHandle window, std::int32_t x, std::int32_t y, std::int32_t width,
                      std::int32_t anchorHeight, const void* owner);
     static void close();
-    // Runs the function of the selected item, if the list is open and the item has one.
+    // Runs the function of the selected item, if the list is open and the item has one, as a user command:
+    // its error is shown and the editor goes on.
     static void choose();
     // Moves the selection by delta (clamped to the items), then chooses; nothing when none is selected or the
     // selection is already at the end it moves towards.

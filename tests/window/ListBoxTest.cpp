@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/PopupList.h"
+#include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "window/ListBox.h"
 
 namespace {
@@ -175,6 +178,33 @@ TEST_F(ListBoxInput, TheHeightFollowsTheMainWindowAsItIsNow) {
     const int itemHeight = Platform::Ui::popupListItemHeight();
     EXPECT_EQ(Platform::Ui::popupListRect().height, ListBox::listHeight(now, 100, itemHeight));
     EXPECT_NE(Platform::Ui::popupListRect().height, ListBox::listHeight(1600, 100, itemHeight));
+}
+
+// A choice whose edit fails (here it reads a file that is not there) shows the error with the file and the
+// reason; the list closes as after any choice and the editor goes on to the next one.
+TEST_F(ListBoxInput, AChoiceThatFailsShowsItsErrorOnceAndTheListClosesAndGoesOn) {
+    const std::wstring missing =
+        (std::filesystem::temp_directory_path() / "mobrix-listbox-missing" / "choice.exo").wstring();
+    {
+        ListBox box;
+        box.addItem(L"読む", [&missing] { System::File file(missing, System::File::kRead); });
+        box.addItem(L"次", [this] { chosen.push_back(1); });
+        box.setCurrentIndex(0);
+        ListBox::show(window, 20, 10, 120, 18, this);
+    }
+    Platform::Ui::Testing::takeMessageBoxes();
+    Platform::Ui::Testing::popupListPress(0, false);
+    EXPECT_NO_THROW(Platform::Ui::processPendingMessages()) << "the error left the list: the program ends";
+    EXPECT_FALSE(ListBox::isOpen());
+    const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].request.text.find(L"failed to open file."), std::wstring::npos);
+    EXPECT_NE(boxes[0].request.text.find(missing), std::wstring::npos);
+
+    open(2, 0);
+    Platform::Ui::Testing::popupListPress(1, false);
+    EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_TRUE(Platform::Ui::Testing::takeMessageBoxes().empty());
 }
 
 // The list belongs to the main thread: made elsewhere, the failure gives that reason.

@@ -85,10 +85,15 @@ bool Subclass::offer(Platform::Ui::ControlHandle control, const Platform::Ui::Co
         if (e.kind == Platform::Ui::ControlEvent::Kind::Destroy) {
             const Procedure procedure = subclass->procedure_;
             subclass->removeProc();
-            procedure(*subclass, control, e);
+            Dialog::runUserCommand([&] { procedure(*subclass, control, e); });
             continue;
         }
-        if (subclass->procedure_(*subclass, control, e)) return true;
+        // What the user typed or pressed runs here: a procedure's error is shown over the dialog, which
+        // stays open with its input, and the key or press counts as handled.
+        bool handled = false;
+        const Procedure procedure = subclass->procedure_;
+        if (!Dialog::runUserCommand([&] { handled = procedure(*subclass, control, e); })) return true;
+        if (handled) return true;
     }
     return false;
 }

@@ -21,7 +21,8 @@ namespace Window {
 
 // A procedure that sees a control's input before the control; true consumes it. The installation goes with
 // the object (and with the control). Several may watch one control: the newest is asked first, and what it
-// lets pass goes on to the one installed before it, then to the control.
+// lets pass goes on to the one installed before it, then to the control. A procedure's error is shown (as
+// Dialog::runUserCommand shows it) and that input goes no further; the dialog stays open.
 class Subclass {
 public:
     using Procedure =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/InstallFolder.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -613,6 +615,44 @@ TEST_F(DialogLayout, SubclassesOfOneControlChainNewestFirstAndEachGoesOnItsOwn) 
     EXPECT_EQ(dialog.text->subclass.window(), 0u);
     EXPECT_EQ(dialog.watch.window(), 0u);
     EXPECT_EQ(late.window(), 0u);
+}
+
+// A procedure on a field whose work fails at a key (here it reads a file that is not there) shows the error
+// with the file and the reason over the dialog, which stays open with what was typed; that key goes no
+// further, the next ones reach the field and Enter still confirms.
+TEST_F(DialogLayout, ASubclassThatFailsAtAKeyShowsItsErrorOnceAndTheDialogStaysOpen) {
+    const std::wstring missing =
+        (std::filesystem::temp_directory_path() / "mobrix-subclass-missing" / "field.ini").wstring();
+    class Reading : public DialogTemplate {
+    public:
+        void initialize(Ui::ControlHandle) override {
+            watch.registerProc(text->control, [this](Window::Subclass&, Ui::ControlHandle, const Ui::ControlEvent& e) {
+                if (e.kind == Ui::ControlEvent::Kind::Char && e.ch == L'r')
+                    System::File file(path, System::File::kRead);
+                return false;
+            });
+        }
+        Dialog::DialogItemText* text = nullptr;
+        Window::Subclass watch;
+        std::wstring path;
+    };
+    Reading dialog;
+    dialog.title = L"読込";
+    dialog.path = missing;
+    dialog.text = dialog.addItem<Dialog::DialogItemText>(nullptr, L"", false);
+    Ui::Testing::takeMessageBoxes();
+    std::vector<Ui::Testing::MessageBoxRecord> shownInside;
+    const bool confirmed = run(dialog, [&](Ui::ControlHandle) {
+        Ui::Testing::typeText(L"arb");
+        shownInside = Ui::Testing::takeMessageBoxes();
+        Ui::Testing::pressKey(Vk::Return);
+    });
+    ASSERT_EQ(shownInside.size(), 1u) << "one box, shown while the dialog is open";
+    EXPECT_NE(shownInside[0].request.text.find(L"failed to open file."), std::wstring::npos);
+    EXPECT_NE(shownInside[0].request.text.find(missing), std::wstring::npos);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(dialog.text->text, L"ab");
+    EXPECT_EQ(dialog.watch.window(), 0u);
 }
 
 TEST_F(DialogLayout, EnterConfirmsAOneRowDialogWhicheverFieldHasTheFocus) {

@@ -119,14 +119,18 @@ TEST_P(ScriptShaderApiTest, TheRandomTextureIsNoOutput) {
     expectRamp();
 }
 
-// A number in a table of buffer names is a name like any other: logged by its text, not as a missing one,
-// and the names beside it still count.
+// A number in a table of buffer names is a name like any other, and so is an empty text: logged by its
+// text, not as a missing one (only a value that is no name is "unknown"), and the names beside it still
+// count.
 TEST_P(ScriptShaderApiTest, NumbersInNameTablesAreLoggedByTheirText) {
     const Lines lines = run(std::string(kShaders) +
                             "print(fails(obj.pixelshader, 'invert', {7}))\n"
-                            "obj.pixelshader('invert', 'object', {2.5, 'object', true})\n");
-    EXPECT_EQ(lines, (Lines{"invalid buffer type. name=7", "invalid shader output parameter",
-                            "invalid buffer type. name=2.5", "invalid buffer type. name=unknown"}));
+                            "print(fails(obj.pixelshader, 'invert', ''))\n"
+                            "obj.pixelshader('invert', 'object', {2.5, 'object', true, ''})\n");
+    EXPECT_EQ(lines,
+              (Lines{"invalid buffer type. name=7", "invalid shader output parameter",
+                     "invalid buffer type. name=", "invalid shader output parameter", "invalid buffer type. name=2.5",
+                     "invalid buffer type. name=unknown", "invalid buffer type. name="}));
     expectPixel(objectPixel(1, 1), {0, 1, 1, 1}, "inverted");
 }
 

@@ -71,9 +71,12 @@ TEST_P(ScriptShaderApiTest, APixelShaderReadsItsOwnOutputAsItWas) {
 }
 
 TEST_P(ScriptShaderApiTest, AComputeShaderAddsItsConstantsPerThreadGroup) {
-    // Two groups in x and one in y: only the first row's first two pixels change.
-    run(std::string(kShaders) + "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 2)\n");
-    expectPixel(objectPixel(0, 0), {1, 0, 0.5f, 1}, "added");
+    // Two groups in x and one in y: only the first row's first two pixels change; then no counts at all:
+    // one group, the first pixel alone.
+    run(std::string(kShaders) +
+        "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 2)\n"
+        "obj.computeshader('addc', 'object', nil, {0, 0.5, 0, 0})\n");
+    expectPixel(objectPixel(0, 0), {1, 0.5f, 0.5f, 1}, "added by both");
     expectPixel(objectPixel(1, 0), {1, 0, 0.5f, 1}, "added");
     expectPixel(objectPixel(2, 0), {1, 0, 0, 1}, "outside the groups");
     expectPixel(objectPixel(0, 1), {1, 0, 0, 1}, "outside the groups");

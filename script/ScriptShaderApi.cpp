@@ -1,6 +1,7 @@
 #include "script/ScriptShaderApi.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -85,7 +86,7 @@ public:
                 // the key) keeps the traversal intact.
                 std::size_t length = 0;
                 const char* text = m.lua_isstring(L, -1) ? m.lua_tolstring(L, -1, &length) : nullptr;
-                add(instance, text ? std::string(text, length) : std::string());
+                add(instance, text ? std::optional<std::string>(std::in_place, text, length) : std::nullopt);
                 m.pop(L, 1);
             }
             return;
@@ -95,11 +96,18 @@ public:
     std::vector<std::unique_ptr<Media::ShaderBufferInstance>> buffers;
 
 private:
-    void add(ScriptPluginInstance& instance, const std::string& name) {
+    // A value that is no name at all (a boolean, a table) is logged as "unknown"; an empty text is a name
+    // like any other and is logged as it stands.
+    void add(ScriptPluginInstance& instance, const std::optional<std::string>& name) {
+        if (name && addKnown(instance, *name)) return;
+        System::Log::script(scriptName(instance), "invalid buffer type. name=%s",
+                            name ? *name : std::string("unknown"));
+    }
+    bool addKnown(ScriptPluginInstance& instance, const std::string& name) {
         if (name == "object") {
             if (usable(instance.objectImage.get())) {
                 buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*instance.objectImage));
-                return;
+                return true;
             }
         } else if (isTemporaryBuffer(name)) {
             Render::RenderSection& section = instance.getRenderVideoTarget();
@@ -108,13 +116,13 @@ private:
                     usable(found.get())) {
                     held_.push_back(found);
                     buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*found));
-                    return;
+                    return true;
                 }
             }
         } else if (name == "framebuffer") {
             if (Media::RenderBuffer* frame = frameOf(instance.getRenderVideoTarget())) {
                 buffers.push_back(std::make_unique<Media::ShaderRenderBuffer>(*frame));
-                return;
+                return true;
             }
         } else if (name == "random" && role_ == Role::inputs) {
             if (Resource::ResourceService* resources = Resource::ResourceService::instance()) {
@@ -122,11 +130,11 @@ private:
                     usable(random.get())) {
                     held_.push_back(random);
                     buffers.push_back(std::make_unique<Media::ShaderResourceBuffer>(*random));
-                    return;
+                    return true;
                 }
             }
         }
-        System::Log::script(scriptName(instance), "invalid buffer type. name=%s", name.empty() ? "unknown" : name);
+        return false;
     }
     Role role_;
     std::vector<std::shared_ptr<Media::ResourceBuffer>> held_;

@@ -77,6 +77,26 @@ TEST_P(ScriptRunContextTest, AMovementScriptReadingATrackIsRefusedByTheEffectLoo
     }
 }
 
+// The buffer functions need the target's section and a shader of the script's own is looked up in the run's
+// effect: a movement run has neither, and each says where it was refused.
+TEST_P(ScriptRunContextTest, AMovementScriptReachesNoBufferNorShaderOfItsOwn) {
+    const char* target = "Plugin::ScriptPluginInstance::getRenderVideoTarget()";
+    const char* effect = "Plugin::ScriptPluginInstance::getEffect()";
+    const std::pair<const char*, const char*> cases[] = {
+        {"return obj.copybuffer('obj', 'tmp')", target},
+        {"obj.clearbuffer('framebuffer') return 0", target},
+        {"obj.clearbuffer('cache:a', 2, 2) return 0", target},
+        {"obj.pixelshader('fill', 'object') return 0", effect},
+        {"obj.computeshader('fill', 'object') return 0", effect},
+    };
+    for (const auto& [chunk, place] : cases) {
+        SCOPED_TRACE(chunk);
+        const std::string error = movementError(chunk);
+        EXPECT_NE(error.find("not effect script."), std::string::npos) << error;
+        EXPECT_NE(error.find(place), std::string::npos) << error;
+    }
+}
+
 // A movement run has no effect nor target to draw into: obj.drawpoly is refused before it looks at its
 // arguments (an empty table, which a filter would reject as no vertex), and obj.draw, which finds no image
 // to draw, returns quietly before it asks.

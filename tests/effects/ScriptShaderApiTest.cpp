@@ -71,9 +71,12 @@ TEST_P(ScriptShaderApiTest, APixelShaderReadsItsOwnOutputAsItWas) {
 }
 
 TEST_P(ScriptShaderApiTest, AComputeShaderAddsItsConstantsPerThreadGroup) {
-    // Two groups in x and one in y: only the first row's first two pixels change.
-    run(std::string(kShaders) + "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 2)\n");
-    expectPixel(objectPixel(0, 0), {1, 0, 0.5f, 1}, "added");
+    // Two groups in x and one in y: only the first row's first two pixels change; then no counts at all:
+    // one group, the first pixel alone.
+    run(std::string(kShaders) +
+        "obj.computeshader('addc', 'object', nil, {0, 0, 0.5, 0}, 2)\n"
+        "obj.computeshader('addc', 'object', nil, {0, 0.5, 0, 0})\n");
+    expectPixel(objectPixel(0, 0), {1, 0.5f, 0.5f, 1}, "added by both");
     expectPixel(objectPixel(1, 0), {1, 0, 0.5f, 1}, "added");
     expectPixel(objectPixel(2, 0), {1, 0, 0, 1}, "outside the groups");
     expectPixel(objectPixel(0, 1), {1, 0, 0, 1}, "outside the groups");
@@ -119,14 +122,18 @@ TEST_P(ScriptShaderApiTest, TheRandomTextureIsNoOutput) {
     expectRamp();
 }
 
-// A number in a table of buffer names is a name like any other: logged by its text, not as a missing one,
-// and the names beside it still count.
+// A number in a table of buffer names is a name like any other, and so is an empty text: logged by its
+// text, not as a missing one (only a value that is no name is "unknown"), and the names beside it still
+// count.
 TEST_P(ScriptShaderApiTest, NumbersInNameTablesAreLoggedByTheirText) {
     const Lines lines = run(std::string(kShaders) +
                             "print(fails(obj.pixelshader, 'invert', {7}))\n"
-                            "obj.pixelshader('invert', 'object', {2.5, 'object', true})\n");
-    EXPECT_EQ(lines, (Lines{"invalid buffer type. name=7", "invalid shader output parameter",
-                            "invalid buffer type. name=2.5", "invalid buffer type. name=unknown"}));
+                            "print(fails(obj.pixelshader, 'invert', ''))\n"
+                            "obj.pixelshader('invert', 'object', {2.5, 'object', true, ''})\n");
+    EXPECT_EQ(lines,
+              (Lines{"invalid buffer type. name=7", "invalid shader output parameter",
+                     "invalid buffer type. name=", "invalid shader output parameter", "invalid buffer type. name=2.5",
+                     "invalid buffer type. name=unknown", "invalid buffer type. name="}));
     expectPixel(objectPixel(1, 1), {0, 1, 1, 1}, "inverted");
 }
 

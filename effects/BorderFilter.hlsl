@@ -86,8 +86,7 @@ float wideCoverage(float2 position) {
 float4 patternAt(float2 position) {
     uint w, h;
     texture1.GetDimensions(w, h);
-    int2 p = int2(position);
-    return texture1.Load(int3(p.x % (int)w, p.y % (int)h, 0));
+    return texture1.Load(int3(wrapIndex(int2(position), int2((int)w, (int)h)), 0));
 }
 
 // The input pixel over the outline's paint, premultiplied. Where the input is opaque the outline does not

@@ -31,6 +31,5 @@ float4 frame(float4 position : SV_Position) : SV_Target0 { return frameWith(posi
 float4 patternFrame(float4 position : SV_Position) : SV_Target0 {
     uint w, h;
     texture1.GetDimensions(w, h);
-    int2 p = int2(position.xy);
-    return frameWith(position.xy, texture1.Load(int3(p.x % (int)w, p.y % (int)h, 0)));
+    return frameWith(position.xy, texture1.Load(int3(wrapIndex(int2(position.xy), int2((int)w, (int)h)), 0)));
 }

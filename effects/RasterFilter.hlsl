@@ -31,7 +31,7 @@ float randomWave(float q) {
         [unroll] for (int j = 0; j < 3; ++j) {
             float qj = q + cycle / float(1 << j);  // the layers move at 1, 1/2 and 1/4 of the speed
             int n = (int)(m * qj * divideRange) + 1 + 6 * j + o;
-            int i = n % 256;
+            int i = remainderKeepingSign(n, 256);
             float amplitude = j == 0 ? randomAt(i, 1 + o) : (j == 1 ? randomAt(7 + o, i) : randomAt(i, i));
             sum += kWeight[o * 3 + j] * amplitude * sin(m * qj * PI2divideRange);
         }

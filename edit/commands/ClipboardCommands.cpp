@@ -207,9 +207,8 @@ void ClipboardCommands::duplicateObject() {
     createObjectsFromList(copies, layerOffset, 0, false);
 }
 
-std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& list, UpdateSection& section,
-                                                                 std::int32_t layerOffset, std::int32_t frameOffset,
-                                                                 bool focusFirst) {
+ClipboardCommands::ListCopies ClipboardCommands::copyList(ObjectList& list, std::int32_t layerOffset,
+                                                          std::int32_t frameOffset) {
     // A list that would reach past the last layer or the last frame is refused as a whole, before anything
     // is made of it: a paste pushed right past an object that ends at the last frame has no place left.
     for (const std::shared_ptr<Object>& source : list.objects) {
@@ -224,7 +223,7 @@ std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& lis
     // Every object is copied off the timeline first: one whose effect the registry no longer holds (its
     // script went with a reload) is left out, as a project's object with an unknown effect is left out of
     // the load, and the others still come in one undo step.
-    std::vector<std::pair<const Object*, std::shared_ptr<Object>>> copies;
+    ListCopies copies;
     copies.reserve(list.objects.size());
     std::size_t failed = 0;
     for (std::size_t k = 0; k < list.objects.size(); ++k) {
@@ -244,6 +243,12 @@ std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& lis
     }
     if (failed) CommandDialogs::instance().postError(ProjectFile::kObjectLoadFailed);
     list.resetRange();
+    return copies;
+}
+
+std::shared_ptr<Object> ClipboardCommands::placeCopies(const ListCopies& copies, UpdateSection& section,
+                                                       std::int32_t layerOffset, std::int32_t frameOffset,
+                                                       bool focusFirst) {
     if (copies.empty()) return nullptr;
     Undo::UndoService& undo = section.openUndoGroup();
     Scene& scene = *section.scene;
@@ -281,13 +286,24 @@ std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& lis
     return first;
 }
 
+std::shared_ptr<Object> ClipboardCommands::createObjectFromAlias(ObjectList& list, UpdateSection& section,
+                                                                 std::int32_t layerOffset, std::int32_t frameOffset,
+                                                                 bool focusFirst) {
+    return placeCopies(copyList(list, layerOffset, frameOffset), section, layerOffset, frameOffset, focusFirst);
+}
+
 std::shared_ptr<Object> ClipboardCommands::createObjectsFromList(ObjectList& list, std::int32_t layerOffset,
                                                                  std::int32_t frameOffset, bool focusFirst) {
+    // The copies are made before the edit begins (they are not on the timeline yet): a list refused or
+    // with nothing left to make stops no playback and leaves the change count, which the automatic backup
+    // goes by, as it was.
+    const ListCopies copies = copyList(list, layerOffset, frameOffset);
+    if (copies.empty()) return nullptr;
     EditService& edit = editService();
     edit.beginEdit();
     UpdateSection section = edit.beginUpdateSection();
     setObjectListFlags(section);
-    return createObjectFromAlias(list, section, layerOffset, frameOffset, focusFirst);
+    return placeCopies(copies, section, layerOffset, frameOffset, focusFirst);
 }
 
 std::int32_t ClipboardCommands::findFreeFrameOffset(const Scene& scene, ObjectList& list, std::int32_t layerOffset,

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Edit {
@@ -63,7 +64,9 @@ struct ClipboardCommands {
     static std::shared_ptr<Object> createObjectFromAlias(ObjectList& list, UpdateSection& section,
                                                          std::int32_t layerOffset, std::int32_t frameOffset,
                                                          bool focusFirst);
-    // The same as one edit command of its own on the current scene.
+    // The same as one edit command of its own on the current scene. A list none of whose objects can be
+    // made (each one's effect left the registry) is told as a partial one is and leaves the project as it
+    // was: no edit begins, nothing counts as changed and no undo step is made.
     static std::shared_ptr<Object> createObjectsFromList(ObjectList& list, std::int32_t layerOffset,
                                                          std::int32_t frameOffset, bool focusFirst);
     // The smallest frame offset, not below the given one, at which the list (range computed here), moved
@@ -72,6 +75,14 @@ struct ClipboardCommands {
                                             std::int32_t frameOffset);
 
 private:
+    // Each list object beside its copy off the timeline.
+    using ListCopies = std::vector<std::pair<const Object*, std::shared_ptr<Object>>>;
+    // Checks the list's place (throwing as createObjectFromAlias does) and copies its objects; one whose
+    // effect the registry no longer holds is left out, logged and told. The list's range is dropped.
+    static ListCopies copyList(ObjectList& list, std::int32_t layerOffset, std::int32_t frameOffset);
+    // Creates the copies in the open section's scene as createObjectFromAlias does.
+    static std::shared_ptr<Object> placeCopies(const ListCopies& copies, UpdateSection& section,
+                                               std::int32_t layerOffset, std::int32_t frameOffset, bool focusFirst);
     static void cutFrameRange(EditService& edit, const std::vector<std::shared_ptr<Object>>& targets, bool closeGap);
 };
 

@@ -30,6 +30,21 @@ float4 loadTexelClamped(Texture2D<float4> t, int2 p) {
     return t.Load(int3(clamp(p, int2(0, 0), int2((int)w - 1, (int)h - 1)), 0));
 }
 
+// Integer remainders for operands that may be negative. The GLSL the shaders run as leaves % of a negative
+// operand undefined, and drivers differ (a software rasterizer takes the bits as unsigned), so both work
+// on the magnitudes, where % means the same everywhere. b must be above 0.
+// The remainder of a / b with the sign of a, as C's %.
+int remainderKeepingSign(int a, int b) {
+    const int r = (int)((uint)abs(a) % (uint)b);
+    return a < 0 ? -r : r;
+}
+
+// a wrapped into [0, b): a pattern indexed with it repeats across 0 without a seam or a mirror.
+int2 wrapIndex(int2 a, int2 b) {
+    const int2 r = int2(remainderKeepingSign(a.x, b.x), remainderKeepingSign(a.y, b.y));
+    return r + (r < 0 ? b : int2(0, 0));
+}
+
 float luminance(float3 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 float3 toYCbCr(float3 c) {

@@ -134,6 +134,11 @@ TEST(RasterFilterTest, RowsFollowTheWave) {
         {"vertical random", {.amplitude = 2, .wavelength = 3, .vertical = true, .random = true}, 12, 14},
         {"filter object", {.filterObject = true}, 12, 10},
         {"moving backwards", {.cycle = -2, .seconds = 1.3}, 18, 10},
+        // Far enough back that the noise indices go below 0: they keep their sign and read nothing.
+        {"random moving far backwards",
+         {.amplitude = 40, .wavelength = 7, .cycle = -2, .random = true, .seconds = 3},
+         92,
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

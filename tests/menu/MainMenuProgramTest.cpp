@@ -903,6 +903,47 @@ TEST_F(MainMenuTest, APasteLeavesOutAnObjectWhoseEffectLeftTheRegistryAndStaysOn
     });
 }
 
+// A paste whose every object's effect has left the registry pastes nothing: the loss is told as for a
+// partial paste, and the project is neither changed nor marked modified, with no undo step.
+TEST_F(MainMenuTest, APasteOfOnlyObjectsWhoseEffectLeftTheRegistryChangesNothing) {
+    run([this](Component::EditComponent&) {
+        Effect::EffectService& registry = *Effect::EffectService::instance();
+        const auto first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
+        const auto second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_TRUE(first && second);
+        for (const auto& object : {first, second}) edit().selectObject(object, true);
+        keyDown(0x43, true);  // copy
+        edit().clearSelection(true);
+        std::vector<std::wstring> told;
+        Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
+        const auto posted = dialogs.postedError;
+        const auto shown = dialogs.errorDialog;
+        dialogs.postedError = [&](const std::wstring& text) { told.push_back(text); };
+        dialogs.errorDialog = [&](const std::wstring& text) { told.push_back(text); };
+        auto entry = registry.effects.extract(L"テキスト");
+        ASSERT_FALSE(entry.empty());
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        edit().setCurrentLayer(5);
+        edit().setCurrentFrame(0);
+        undo.setModified(false);
+        const std::size_t steps = undo.history->steps.size();
+        const std::uint64_t edits = Edit::EditService::editCounter;
+
+        keyDown(0x56, true);  // paste
+        Ui::processPendingMessages();
+
+        registry.effects.insert(std::move(entry));
+        dialogs.postedError = posted;
+        dialogs.errorDialog = shown;
+        for (const std::int32_t layer : {5, 6}) EXPECT_TRUE(scene().getLayerLane(layer).objects.empty()) << layer;
+        EXPECT_EQ(told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+        EXPECT_EQ(undo.history->steps.size(), steps);
+        EXPECT_FALSE(undo.modified);
+        // The change count the automatic backup goes by: an unchanged project writes no new backup.
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+    });
+}
+
 TEST_F(MainMenuTest, RangeKeysAndCustomMoves) {
     run([this](Component::EditComponent&) {
         addObject(0, 0, 299);

@@ -1795,4 +1795,44 @@ TEST_F(ExplorerTest, ThePathBoxMenusCopyAndCutTakeTheSelection) {
     EXPECT_EQ(cut, path);
 }
 
+// The titles of a folder bookmarked under an empty name (the file's first name and path of a section count):
+// the tab shows the empty name, the long title the folder; a window without a folder is titled by its
+// window title of the loaded language in both places. A floating explorer is refused.
+TEST_F(ExplorerTest, AnEmptyBookmarkNameAndAWindowWithoutAFolderTitleTheWindows) {
+    dir.write("data/explorer.ini",
+              "[bookmark.0]\r\nname=\r\nname=second\r\npath=" + media.string() + "\r\npath=/other\r\n");
+    dir.write("data/mobrix2.ini", "[Translate]\nLanguage=test\n");
+    dir.write("data/Language/test.mbl2",
+              "[Menu]\n\xe3\x83\xa1\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xa2\xe3\x82\xa8\xe3\x82\xaf\xe3\x82\xb9\xe3\x83\x97"
+              "\xe3\x83\xad\xe3\x83\xbc\xe3\x83\xa9\xe3\x83\xbc:3=Explorer three\n");
+    std::vector<std::wstring> loaded;
+    std::wstring box, tab, title, thirdTitle, thirdTab, refusal;
+    ProgramTest::runProgramWith([&] {
+        Component::ExplorerComponent& first = *explorers().windows[0];
+        Component::ExplorerComponent& third = *explorers().windows[2];
+        Ui::processPendingMessages();
+        for (const auto& b : Component::ExplorerComponent::bookmarks) loaded.push_back(b.name + L" = " + b.path);
+        ASSERT_TRUE(first.browser.navigate(media.wstring()));
+        Ui::processPendingMessages();
+        box = first.pathBox.text;
+        tab = first.getShortTitle();
+        title = first.getTitle();
+        thirdTitle = third.getTitle();
+        thirdTab = third.getShortTitle();
+        try {
+            first.recreateClient();
+        } catch (const std::exception& e) {
+            refusal = System::utf8ToWide(e.what());
+        }
+    });
+    EXPECT_EQ(loaded, std::vector<std::wstring>{L" = " + media.wstring()});
+    EXPECT_EQ(box, L"");
+    EXPECT_EQ(tab, L"");
+    EXPECT_EQ(title, media.wstring());
+    EXPECT_EQ(thirdTitle, L"Explorer three");
+    EXPECT_EQ(thirdTab, L"Explorer three");
+    EXPECT_EQ(refusal.rfind(L"not support floating window", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find(L"Component::ExplorerComponent::recreateClient"), std::wstring::npos) << refusal;
+}
+
 }  // namespace

@@ -1314,3 +1314,94 @@ TEST_F(ColorWindowInputTest, AFloatedWindowIsBuiltAnewAndGoesOnEditingItsItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window as it first opens: hidden on the right at start, then laid out in rows below the title bar and
+// its strip (the preview square, both slider groups side by side, and the circle and the palette as two
+// equal squares under them).
+TEST_F(ColorWindowInputTest, TheWindowStartsHiddenOnTheRightAndLaysOutItsRowsBelowTheTitleBar) {
+    runWithWindow([&] {
+        auto* panel = System::Singleton<Component::EffectColorSettingComponent>::instance();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_EQ(panel->layout.area, Window::DockArea::kRight);
+        auto& w = showColorWindow();
+        const std::int32_t m = w.marginWidth, h = w.itemHeight, left = w.rect[0], top = w.rect[1];
+        const std::int32_t width = w.rect[2], height = w.rect[3];
+        const auto at = [](const Window::WindowControl& c) {
+            const Window::ControlRect& r = c.controlRect;
+            return std::array<std::int32_t, 4>{r.left, r.top, r.width, r.height};
+        };
+        EXPECT_EQ(at(w.title), (std::array<std::int32_t, 4>{left, top, width, h}));
+        EXPECT_EQ(at(w.separator), (std::array<std::int32_t, 4>{left, top + h, width, m}));
+        const std::int32_t y1 = h + 2 * m, P = 3 * h + 8;
+        EXPECT_EQ(at(w.preview), (std::array<std::int32_t, 4>{left + m, top + y1, P, P}));
+        const std::int32_t group = (width - 3 * m - P) / 2;
+        ASSERT_TRUE(w.hsvInput.visible) << "the default width holds both groups";
+        EXPECT_EQ(at(w.rgbInput), (std::array<std::int32_t, 4>{left + m + P, top + y1, group, P}));
+        EXPECT_EQ(at(w.hsvInput), (std::array<std::int32_t, 4>{left + width - m - group, top + y1, group, P}));
+        const std::int32_t y2 = y1 + P + m / 2 + m;
+        const std::int32_t side = std::max(std::min(height - m / 2 - y2, (width - 2 * m) / 2), 1);
+        ASSERT_GT(side, 1);
+        EXPECT_EQ(at(w.circle), (std::array<std::int32_t, 4>{left + m / 2, top + y2, side, side}));
+        EXPECT_EQ(at(w.palette), (std::array<std::int32_t, 4>{left + m / 2 + m + side, top + y2, side, side}));
+    });
+}
+
+// A base angle kept in the settings file is the one the circle starts with and the one the angle dialog
+// offers.
+TEST_F(ColorWindowInputTest, TheBaseAngleKeptInTheSettingsFileIsTheOneTheDialogOffers) {
+    std::ofstream(dir.path() / "data" / "mobrix2.ini", std::ios::binary)
+        << "[Window.setting.color]\r\nColorCircleAngle=120\r\n";
+    std::wstring initial;
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        EXPECT_EQ(static_cast<std::int32_t>(w.colorCircleAngle), 120);
+        EXPECT_EQ(w.circle.builtBase, 120);
+        mouse(Kind::Move, w.separator.controlRect.left + 40, w.separator.controlRect.top + 1);
+        Ui::Testing::scriptPopupMenuChoice(
+            [](const Ui::MenuItems& items) { return commandAt(items, L"オプション/カラーサークルの基準角度"); });
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                    initial = Ui::controlText(control);
+                    Ui::setControlText(control, L"360");
+                }
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        rightClick(w.separator.controlRect.left + 5, w.separator.controlRect.top + 1);
+        EXPECT_EQ(static_cast<std::int32_t>(w.colorCircleAngle), 360);
+    });
+    EXPECT_EQ(initial, L"120");
+}
+
+// Closed with its cross, the window keeps its target until the focus moves on, which lets it go and brings
+// back the plain title; an item of another object than the one named is not taken and opens nothing.
+TEST_F(ColorWindowInputTest, AClosedWindowKeepsItsTargetUntilTheFocusMovesOn) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* item = targetNewText(w, {1, 2, 3});
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(w.title.iconButtons.empty());
+        const Window::WindowControl& cross = *w.title.iconButtons.back();
+        leftClick(centreX(cross), centreY(cross));
+        Ui::processPendingMessages();
+        ASSERT_TRUE(w.isHidden());
+        EXPECT_EQ(w.target.item, item);
+
+        std::shared_ptr<Edit::Object> other = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        ASSERT_NE(other, nullptr);
+        edit->setFocusObject(other);
+        EXPECT_FALSE(w.target);
+        EXPECT_EQ(w.title.titleText.text, L"色設定");
+
+        std::shared_ptr<Edit::Object> third = Edit::EditCommand::createObject(L"テキスト", 2, 0);
+        ASSERT_NE(third, nullptr);
+        w.setTarget(third, &itemOf<Effect::EffectItemColor>(*other, L"文字色"), false);
+        EXPECT_FALSE(w.target);
+        EXPECT_TRUE(w.isHidden());
+    });
+}
+
+}  // namespace

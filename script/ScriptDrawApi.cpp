@@ -208,8 +208,11 @@ int draw(lua_State* L) {
         drawIntoTarget(instance, view, nullptr);
         return 0;
     }
+    // A run without a render section (a movement run) is refused by the target lookup, before the
+    // placement is read back into the section it does not have.
+    Render::RenderSection& section = instance.getRenderVideoTarget();
     ScriptApiSupport::readPlacement(instance);
-    Render::RenderSection copy = instance.getRenderVideoTarget();
+    Render::RenderSection copy = section;
     auto& v = copy.view.values;
     v[V::kPositionX] += ControlMath::heldPosition(args[0]);
     v[V::kPositionY] += ControlMath::heldPosition(args[1]);
@@ -331,8 +334,9 @@ Polygon tablePolygon(const LuaModule& m, lua_State* L, int top, bool hasImage, d
 int drawpoly(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
     ScriptPluginInstance& instance = ScriptApiSupport::currentInstance();
+    Render::RenderSection& section = instance.getRenderVideoTarget();
     ScriptApiSupport::readPlacement(instance);
-    Render::RenderSection copy = instance.getRenderVideoTarget();
+    Render::RenderSection copy = section;
     const int top = m.lua_gettop(L);
     const Media::ResourceBuffer* image = instance.objectImage.get();
     const bool hasImage = usable(image);

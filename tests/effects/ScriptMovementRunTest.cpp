@@ -43,7 +43,8 @@ protected:
         ScriptRegistryFixture::SetUp();
         startScripts();
         dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n@壊れ\n--script:" + GetParam() +
-                                     "\nerror('boom')\n");
+                                     "\nerror('boom')\n@描く\n--script:" + GetParam() +
+                                     "\nobj.drawpoly({})\nreturn 1\n");
         build();
         // The probe joins the globals of the outermost pooled state, which every movement run uses.
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
@@ -93,6 +94,28 @@ TEST_P(ScriptMovementRunTest, AFailingRunGivesZeroAndAWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("script exception: ", 0), 0u) << warnings[0];
     EXPECT_NE(warnings[0].find("boom"), std::string::npos) << warnings[0];
+}
+
+// A movement run has no render section to draw into: obj.drawpoly is refused by the target lookup itself,
+// before it looks at its arguments (an empty table, which a filter would reject as no vertex).
+TEST_P(ScriptMovementRunTest, DrawingPolygonsIsRefusedForWantOfATarget) {
+    const std::int32_t splits[] = {50};
+    const Effect::ObjectFrames frames{0, 100, splits};
+    std::vector<Effect::EffectItem*> items;
+    Effect::EffectItemNumber item(items, L"X", 7, -10000, 10000, 1);
+    item.setMovement(*registry->findMovement(L"描く").movement, frames);
+    ::Test::LogCapture log;
+    EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10)), 0);
+    std::vector<std::string> warnings;
+    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+        if (entry.place == "Effect::ScriptMovement::getValue") warnings.push_back(entry.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("not effect script."), std::string::npos) << warnings[0];
+    // The refusal is logged where it was raised.
+    std::vector<std::string> errors;
+    for (const ::Test::LogEntry& entry : log.ofType("ERROR")) errors.push_back(entry.message);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"not effect script. in Plugin::ScriptPluginInstance::getRenderVideoTarget()"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptMovementRunTest, ::testing::Values("lua", "luaJIT"));

@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
 #include "window/ToolTips.h"
@@ -72,6 +73,21 @@ TEST_F(EditLayerHeaderTest, AClickMakesTheLayerCurrentAndTogglesItsVisibilityACt
         Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
         Ui::sendMessage(mainWindow, Message::KeyUp, Ui::VirtualKey::Control, 0);
         EXPECT_TRUE(scene().selection.objects.empty());
+
+        // The objects of a locked layer are not selected, and no selection change is announced.
+        addObject(3, 0, 10);
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.scene->getLayerLane(3).layer->lock = 1;
+        }
+        const int eventsBefore = selectionEvents;
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, true);
+        click(kX, rowY(3));
+        Ui::Testing::setKeyDown(Ui::VirtualKey::Control, false);
+        EXPECT_EQ(scene().cursorLayer, 3);
+        EXPECT_TRUE(scene().selection.objects.empty());
+        EXPECT_EQ(selectionEvents, eventsBefore);
+        EXPECT_EQ(layer(3).hide, 0);
     });
 }
 
@@ -103,6 +119,39 @@ TEST_F(EditLayerHeaderTest, DraggingARowThreeRowsDownMovesTheLayerInOneUndoStep)
         EXPECT_FALSE(undo().canUndo());
         EXPECT_FALSE(undo().isGroupOpen());
     });
+}
+
+// A drag whose capture is lost, or cancelled by a key that runs a command, still ends as one undo step with
+// the layer where the drag left it; the moves after a cancel no longer reorder.
+TEST_F(EditLayerHeaderTest, ADragCutShortByALostOrCancelledCaptureIsOneUndoStep) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "capture lost" : "capture cancelled");
+        run([&](EditComponent& panel) {
+            nameLayers();
+            int layerEvents = 0;
+            events().addListener(events().updateLayerHandlers, &panel, [&] { ++layerEvents; });
+            press(kX, rowY(0));
+            for (int y = rowY(0) + 10; y <= rowY(2); y += 10) drag(kX, y);
+            ASSERT_EQ(order(), L"BCADE");
+            if (lost) {
+                Ui::sendMessage(mainWindow, Message::CaptureChanged, 0, 0);
+            } else {
+                // Not the held row's key while dragging: the command of the key runs, ending the drag first.
+                key(Ui::VirtualKey::Delete);
+            }
+            EXPECT_FALSE(panel.getHeader()->dragging);
+            EXPECT_FALSE(undo().isGroupOpen());
+            EXPECT_EQ(layerEvents, 1);
+            drag(kX, rowY(4));
+            release(kX, rowY(4));
+            EXPECT_EQ(order(), L"BCADE");
+            EXPECT_EQ(layer(2).hide, 0) << "a drag is no click";
+            ASSERT_TRUE(undo().canUndo());
+            undo().undo();
+            EXPECT_EQ(order(), L"ABCDE");
+            EXPECT_FALSE(undo().canUndo());
+        });
+    }
 }
 
 // The lane's row beside the header row under the mouse shows the hover, also once a drag carried the layer
@@ -267,6 +316,16 @@ TEST_F(EditLayerHeaderTest, TheWheelScrollsLayersWithinTheRange) {
         now += 1000;
         Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
         EXPECT_EQ(scene().displayLayer, 0);
+        // At the other end the last rows stay in view.
+        const int last = panel.getLastTopLayer();
+        ASSERT_GT(last, 1);
+        panel.setScrollPosition(last, 0);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(-120, 0), Ui::packPoint(sx, sy));
+        EXPECT_EQ(scene().displayLayer, last);
+        now += 1000;
+        Ui::sendMessage(mainWindow, Message::MouseWheel, Ui::wheelParam(120, 0), Ui::packPoint(sx, sy));
+        EXPECT_EQ(scene().displayLayer, last - 1);
     });
 }
 
@@ -545,6 +604,24 @@ TEST_F(EditLayerHeaderTest, TheTooltipNamesTheLayerWithItsPositionAndAudioSettin
             ASSERT_TRUE(Ui::cursorPos(x, y));
             EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
         }
+        // With a language loaded the labels are the effect names' translations; a label without one stays.
+        auto* translate = System::Singleton<Translate::TranslateService>::instance();
+        ASSERT_NE(translate, nullptr);
+        struct Restore {
+            Translate::TranslateService* translate;
+            ~Restore() {
+                Translate::translationActive = false;
+                translate->effectTable.erase(L"X");
+                translate->effectTable.erase(L"音量");
+            }
+        } restore{translate};
+        translate->effectTable[L"X"] = L"PosX";
+        translate->effectTable[L"音量"] = L"Volume";
+        Translate::translationActive = true;
+        at(Message::MouseMove, kX, rowY(3) + 2);
+        at(Message::MouseHover, kX, rowY(3) + 2);
+        ASSERT_TRUE(Window::ToolTips::isVisible());
+        EXPECT_EQ(Window::ToolTips::text(), L"背景\nPosX: 5  Y: -3\nVolume: 50.5  左右: -12.3");
         Window::ToolTips::hide();
     });
 }

@@ -360,6 +360,21 @@ TEST_F(MainMenuTest, TheLayerAndSceneItemsActOnTheCursorLayerAndTheCurrentScene)
         EXPECT_EQ(below->layer, 2);
         EXPECT_EQ(layer(2)->hide, 0);
         EXPECT_EQ(layer(2)->lock, 1);
+        // Renaming asks for the cursor layer's stored name and replaces it.
+        std::wstring offered = L"?";
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                if (Ui::kindOf(control) == Ui::ControlKind::Edit) {
+                    offered = Ui::controlText(control);
+                    Ui::setControlText(control, L"背景");
+                }
+            Ui::Testing::pressKey(Ui::VirtualKey::Return);
+        });
+        ASSERT_TRUE(choose(layers + L"現在のレイヤー名を変更"));
+        EXPECT_EQ(Ui::Testing::takeDialogs(), (std::vector<std::wstring>{L"レイヤー名を変更"}));
+        EXPECT_EQ(offered, L"");
+        EXPECT_EQ(layer(2)->name, L"背景");
+        EXPECT_EQ(layer(0)->name, L"");
 
         // A scene object on scene 0 names scene 2; the display history runs 0, 1, 2, 0.
         const std::wstring scenes = L"編集/シーン操作/";

@@ -247,6 +247,9 @@ TEST_F(ExternalOutputPluginTest, TheWriterPullsTheRenderersFramesAndSoundFromThe
     EXPECT_EQ(Plugin::fromUtf16(f.saveFile), dir.path().wstring() + L"/out.fxo");
     EXPECT_EQ(f.info.flag, 3);
     EXPECT_EQ(f.info.width, 64);
+    EXPECT_EQ(f.info.height, 36);
+    EXPECT_EQ(f.info.rate, 30);
+    EXPECT_EQ(f.info.scale, 1);
     EXPECT_EQ(f.info.frame_count, kFrames);
     EXPECT_EQ(f.info.audio_rate, 48000);
     EXPECT_EQ(f.info.audio_channels, 2);

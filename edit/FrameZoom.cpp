@@ -11,8 +11,9 @@ std::int32_t FrameZoom::getLevelIndex() const {
 
 FrameZoom FrameZoom::getStepZoom(std::int32_t steps) const {
     std::int64_t index = getLevelIndex();
-    // Between two levels (or beyond the last) the step counts from the level below.
-    if (index >= static_cast<std::int64_t>(kLevels.size()) || kLevels[static_cast<std::size_t>(index)] > zoom) --index;
+    // Between two levels the step counts from the level below. Above the last level there is no level to
+    // count from: the steps go from one past the last, so any step down lands on the last level itself.
+    if (index < static_cast<std::int64_t>(kLevels.size()) && kLevels[static_cast<std::size_t>(index)] > zoom) --index;
     index = std::clamp<std::int64_t>(index + steps, 0, static_cast<std::int64_t>(kLevels.size()) - 1);
     FrameZoom result(kLevels[static_cast<std::size_t>(index)]);
     result.setLimit(&FrameZoom::clampZoom);

@@ -24,8 +24,8 @@ public:
 
     // The index of the first level not below zoom; 27 when zoom exceeds every level.
     std::int32_t getLevelIndex() const;
-    // The zoom so many levels away (a zoom between two levels counts from the lower one), clamped to the
-    // levels, with the clamping limiter attached.
+    // The zoom so many levels away (a zoom between two levels counts from the lower one, a zoom above
+    // every level from one past the last), clamped to the levels, with the clamping limiter attached.
     FrameZoom getStepZoom(std::int32_t steps) const;
     // Stores the limiter and applies it once.
     void setLimit(Limiter function);

@@ -219,8 +219,20 @@ TEST(FrameZoom, StepsAlongTheLevels) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {1200, 1, 1500}, {1200, -1, 750}, {1000, 1, 1500}, {1000, -1, 750},     {100000, 1, 100000},
-        {20, -1, 20},    {10, 1, 20},     {10, 0, 20},     {200000, 0, 100000}, {20, 100, 100000},
+        {1200, 1, 1500},
+        {1200, -1, 750},
+        {1000, 1, 1500},
+        {1000, -1, 750},
+        {100000, 1, 100000},
+        {20, -1, 20},
+        {10, 1, 20},
+        {10, 0, 20},
+        {200000, 0, 100000},
+        {20, 100, 100000},
+        // Above every level a step down lands on the last level, not on the one below it.
+        {200000, -1, 100000},
+        {100001, 1, 100000},
+        {200000, -2, 75000},
     };
     for (const Case& c : cases) {
         const Edit::FrameZoom step = Edit::FrameZoom(c.zoom).getStepZoom(c.steps);

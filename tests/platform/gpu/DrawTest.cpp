@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -244,14 +246,14 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
 }
 
 // Integer remainder and division truncate toward zero, so a remainder takes the dividend's sign (as in C),
-// and so does the float remainder, for every sign of either operand, in scalars and vectors; an unsigned
-// remainder stays unsigned. The operands come from constants, as a script's would, and from locals the
-// optimiser may fold.
+// and so does the float remainder, for every sign of either operand (the most negative integer too), in
+// scalars and vectors; an unsigned remainder stays unsigned. The operands come from constants, as a script's would, and
+// from locals the optimiser may fold.
 TEST_F(DrawTest, RemainderAndDivisionTakeTheSignOfTheDividend) {
     auto shader = pass.pixelShader(R"(
         cbuffer Constant : register(b0) {
-            int4 ints[5];
-            float4 floats[5];
+            int4 ints[6];
+            float4 floats[6];
         };
         float4 main(float4 pos : SV_Position) : SV_Target {
             const int4 i = ints[int(pos.x)];
@@ -269,12 +271,13 @@ TEST_F(DrawTest, RemainderAndDivisionTakeTheSignOfTheDividend) {
     const Case cases[] = {
         {{-7, 3, 7, -3}, {-7.5f, 2.0f, 0, 0}}, {{7, -3, -7, -3}, {7.5f, -2.0f, 0, 0}},
         {{-7, 2, 7, 2}, {-7.5f, -2.0f, 0, 0}}, {{-5, 3, 5, 3}, {7.5f, 2.0f, 0, 0}},
-        {{-1, 7, 9, -4}, {-0.5f, 3.0f, 0, 0}},
+        {{-1, 7, 9, -4}, {-0.5f, 3.0f, 0, 0}}, {{INT32_MIN, 3, INT32_MIN, 2}, {-2.25f, 0.5f, 0, 0}},
     };
+    constexpr std::uint32_t n = std::size(cases);
     std::vector<std::uint8_t> bytes(sizeof(cases), 0);
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
         std::memcpy(&bytes[k * 16], cases[k].ints, 16);
-        std::memcpy(&bytes[80 + k * 16], cases[k].floats, 16);
+        std::memcpy(&bytes[n * 16 + k * 16], cases[k].floats, 16);
     }
     Platform::Gpu::BufferDesc desc;
     desc.byteWidth = static_cast<std::uint32_t>(bytes.size());
@@ -283,10 +286,10 @@ TEST_F(DrawTest, RemainderAndDivisionTakeTheSignOfTheDividend) {
     std::shared_ptr<Platform::Gpu::Buffer> constants;
     ASSERT_EQ(pass.dev().createBuffer(desc, &data, &constants), Platform::Gpu::S_OK);
     pass.context().setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants);
-    auto output = pass.texture(Image(5, 3), Platform::Gpu::Format::R32G32B32A32_Float);
+    auto output = pass.texture(Image(n, 3), Platform::Gpu::Format::R32G32B32A32_Float);
     pass.draw(shader, output);
-    Image expected(5, 3);
-    for (std::uint32_t x = 0; x < 5; ++x) {
+    Image expected(n, 3);
+    for (std::uint32_t x = 0; x < n; ++x) {
         const std::int32_t* i = cases[x].ints;
         const float* f = cases[x].floats;
         expected.set(x, 0, static_cast<float>(i[0] % i[1]), static_cast<float>(i[0] / i[1]), std::fmod(f[0], f[1]),

@@ -4,6 +4,7 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <glslang/SPIRV/SpvTools.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -202,14 +203,37 @@ void configureShader(glslang::TShader& shader, EShLanguage language, const char*
     shader.setShiftBinding(glslang::EResSsbo, 384);
 }
 
+// HLSL's remainder, of integers and of floats alike, takes the sign of the dividend (-7 % 3 is -1, as in
+// C), but the front end writes it as the module's floored modulo, which takes the sign of the divisor
+// (-7 % 3 would be 2). Every such instruction becomes the truncated remainder before the optimiser sees
+// the code, so that what it folds and what the device runs keep the source's meaning.
+void useTruncatedRemainders(std::vector<std::uint32_t>* code) {
+    constexpr std::uint32_t kOpSRem = 138, kOpSMod = 139, kOpFRem = 140, kOpFMod = 141;
+    for (std::size_t at = 5; at < code->size();) {
+        std::uint32_t& word = (*code)[at];
+        const std::uint32_t count = word >> 16;
+        const std::uint32_t opcode = word & 0xffffu;
+        if (opcode == kOpSMod) word = (count << 16) | kOpSRem;
+        if (opcode == kOpFMod) word = (count << 16) | kOpFRem;
+        if (count == 0) break;
+        at += count;
+    }
+}
+
 // The linked code as a module, optimised or not; the optimiser's messages are appended to messages.
 std::vector<std::uint32_t> toSpirv(const glslang::TIntermediate& intermediate, bool optimize, std::string& messages) {
     std::vector<std::uint32_t> code;
     glslang::SpvOptions options;
-    options.disableOptimizer = !optimize;
+    options.disableOptimizer = true;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(intermediate, code, &logger, &options);
-    if (optimize) messages += logger.getAllMessages();
+    useTruncatedRemainders(&code);
+    if (optimize && !code.empty()) {
+        // The optimisation the front end runs itself when asked to (it legalises the HLSL code too).
+        options.disableOptimizer = false;
+        glslang::SpirvToolsTransform(intermediate, code, &logger, &options);
+        messages += logger.getAllMessages();
+    }
     return code;
 }
 

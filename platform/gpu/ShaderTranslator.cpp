@@ -12,6 +12,7 @@
 
 #include "platform/gpu/OrderedAccess.h"
 #include "platform/gpu/ShaderModuleFacts.h"
+#include "platform/gpu/SignedDivision.h"
 
 namespace Platform::Gpu::Detail {
 
@@ -299,10 +300,12 @@ private:
     const ShaderCode& code_;
     const VariantKey& variant_;
     std::string* error_;
-    // The module the back end reads: the code's own, or its pixel-interlock-ordered form.
+    // The module the back end reads: the code's own, or its pixel-interlock-ordered form, with its signed
+    // division written over magnitudes where it has any (see SignedDivision).
     const std::uint32_t* words_ = nullptr;
     std::size_t wordCount_ = 0;
     std::vector<std::uint32_t> orderedWords_;
+    std::vector<std::uint32_t> divisionWords_;
     bool ordered_ = false;
     ModuleFacts facts_;
     std::unordered_map<std::uint32_t, TypeInfo> types_;
@@ -327,6 +330,10 @@ HResult Translation::readModule() {
         words_ = orderedWords_.data();
         wordCount_ = orderedWords_.size();
         ordered_ = true;
+    }
+    if (rewriteSignedDivision(words_, wordCount_, &divisionWords_)) {
+        words_ = divisionWords_.data();
+        wordCount_ = divisionWords_.size();
     }
     return Platform::Os::S_OK;
 }

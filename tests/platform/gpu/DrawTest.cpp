@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -240,6 +243,63 @@ TEST_F(DrawTest, HalfFloatTextureIsReadAndWrittenThroughUnorderedAccess) {
             EXPECT_FLOAT_EQ(v, 1.0f + x + 0.5f) << "R32_FLOAT at " << x << ", " << y;
         }
     }
+}
+
+// Integer remainder and division truncate toward zero, so a remainder takes the dividend's sign (as in C),
+// and so does the float remainder, for every sign of either operand (the most negative integer too), in
+// scalars and vectors; an unsigned remainder stays unsigned. The operands come from constants, as a script's would, and
+// from locals the optimiser may fold.
+TEST_F(DrawTest, RemainderAndDivisionTakeTheSignOfTheDividend) {
+    auto shader = pass.pixelShader(R"(
+        cbuffer Constant : register(b0) {
+            int4 ints[6];
+            float4 floats[6];
+        };
+        float4 main(float4 pos : SV_Position) : SV_Target {
+            const int4 i = ints[int(pos.x)];
+            const float4 f = floats[int(pos.x)];
+            if (pos.y < 1) return float4(i.x % i.y, i.x / i.y, fmod(f.x, f.y), f.x % f.y);
+            if (pos.y < 2) return float4(i.xz % i.yw, i.xz / i.yw);
+            int2 v = int2(-5, 5);
+            int k = 7, m = -3;
+            return float4(uint(i.x) % uint(i.y), -7 % 3, k % m, (v % 3).x * 10 + (v % 3).y);
+        })");
+    struct Case {
+        std::int32_t ints[4];
+        float floats[4];
+    };
+    const Case cases[] = {
+        {{-7, 3, 7, -3}, {-7.5f, 2.0f, 0, 0}}, {{7, -3, -7, -3}, {7.5f, -2.0f, 0, 0}},
+        {{-7, 2, 7, 2}, {-7.5f, -2.0f, 0, 0}}, {{-5, 3, 5, 3}, {7.5f, 2.0f, 0, 0}},
+        {{-1, 7, 9, -4}, {-0.5f, 3.0f, 0, 0}}, {{INT32_MIN, 3, INT32_MIN, 2}, {-2.25f, 0.5f, 0, 0}},
+    };
+    constexpr std::uint32_t n = std::size(cases);
+    std::vector<std::uint8_t> bytes(sizeof(cases), 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::memcpy(&bytes[k * 16], cases[k].ints, 16);
+        std::memcpy(&bytes[n * 16 + k * 16], cases[k].floats, 16);
+    }
+    Platform::Gpu::BufferDesc desc;
+    desc.byteWidth = static_cast<std::uint32_t>(bytes.size());
+    desc.bindFlags = Platform::Gpu::Bind::ConstantBuffer;
+    const Platform::Gpu::SubresourceData data{bytes.data(), desc.byteWidth, 0};
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+    ASSERT_EQ(pass.dev().createBuffer(desc, &data, &constants), Platform::Gpu::S_OK);
+    pass.context().setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants);
+    auto output = pass.texture(Image(n, 3), Platform::Gpu::Format::R32G32B32A32_Float);
+    pass.draw(shader, output);
+    Image expected(n, 3);
+    for (std::uint32_t x = 0; x < n; ++x) {
+        const std::int32_t* i = cases[x].ints;
+        const float* f = cases[x].floats;
+        expected.set(x, 0, static_cast<float>(i[0] % i[1]), static_cast<float>(i[0] / i[1]), std::fmod(f[0], f[1]),
+                     std::fmod(f[0], f[1]));
+        expected.set(x, 1, static_cast<float>(i[0] % i[1]), static_cast<float>(i[2] % i[3]),
+                     static_cast<float>(i[0] / i[1]), static_cast<float>(i[2] / i[3]));
+        expected.set(x, 2, static_cast<float>(static_cast<std::uint32_t>(i[0]) % static_cast<std::uint32_t>(i[1])),
+                     -1.0f, 1.0f, -20.0f + 2.0f);
+    }
+    EXPECT_TRUE(imagesMatch(pass.read(output), expected, GpuTest::Tolerance::absolute(0.0f, 0.0f)));
 }
 
 TEST_F(DrawTest, DualSourceBlendWeighsByTheSecondOutput) {

@@ -9,7 +9,11 @@
 #include "effect/EffectDefine.h"
 #include "effect/MovementDefine.h"
 #include "effects/ScriptEffectKinds.h"
+#include "effects/ScriptPlugin.h"
 #include "menu/dialog/ConfirmTrustModule.h"
+#include "script/LuaInstance.h"
+#include "script/LuaModule.h"
+#include "script/ScriptModuleService.h"
 
 namespace {
 
@@ -80,6 +84,69 @@ TEST_F(ProgramLifecycleTest, TheShippedScriptFilesRegisterOnBothEngines) {
                   effects.end())
             << name;
     EXPECT_FALSE(scriptException);
+    EXPECT_TRUE(everyServiceReleased());
+}
+
+// Trusted module files of the script folder and of a folder below it register at start-up; scripts reach
+// them by their exact key; a second file of a key and files that are no modules are refused with their
+// boxes, the failed platform call logged as such.
+TEST_F(ProgramLifecycleTest, TrustedScriptModulesRegisterAndScriptsCallThemByTheirExactKey) {
+    fs::create_directories(dir.path() / "data" / "Script" / "tools");
+    fs::create_directories(dir.path() / "data" / "Script" / "sub");
+    fs::copy_file(MOBRIX_TEST_MODULE, dir.path() / "data" / "Script" / "tools" / "img.mod2");
+    fs::copy_file(MOBRIX_TEST_MODULE, dir.path() / "data" / "Script" / "a.mod2");
+    fs::copy_file(MOBRIX_TEST_MODULE, dir.path() / "data" / "Script" / "sub" / "a.mod2");
+    dir.write("data/Script/Broken.mod2", "not a library");
+    dir.write("data/module.ini",
+              "[tools\\img.mod2]\r\ntrust=1\r\n[a.mod2]\r\ntrust=1\r\n[sub\\a.mod2]\r\ntrust=1\r\n"
+              "[Broken.mod2]\r\ntrust=1\r\n");
+    std::vector<std::wstring> boxes;
+    std::vector<std::string> errorLines;
+    std::vector<std::wstring> listed;
+    std::string exact, otherCase;
+    Probe::begin = [&] {
+        for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
+        // The run's log file holds the start-up's errors (the log window keeps only the newest lines).
+        std::ifstream file(fs::path(System::Singleton<System::Log::Logger>::instance()->filePath()));
+        for (std::string line; std::getline(file, line);) errorLines.push_back(line);
+        auto* modules = System::Singleton<Plugin::ScriptModuleService>::instance();
+        ASSERT_NE(modules, nullptr);
+        for (const auto& entry : modules->getModuleInfo()) listed.push_back(entry.name);
+        const auto run = [](const std::string& script) {
+            static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
+            std::unique_ptr<Plugin::ScriptPluginInstance> instance =
+                Plugin::ScriptPlugin::find(nullptr)->createEffectInstance(kSource, nullptr, nullptr, false);
+            auto& lua = dynamic_cast<Plugin::LuaInstance&>(*instance);
+            lua.executeEffect("r = nil " + script);
+            const Plugin::LuaModule& m = lua.module();
+            m.getglobal(lua.luaState(), "r");
+            const char* text = m.lua_tolstring(lua.luaState(), -1, nullptr);
+            std::string value = text ? text : "<nil>";
+            m.pop(lua.luaState(), 1);
+            return value;
+        };
+        exact = run("r = obj.module('img').sum(2, 3)");
+        otherCase = run("local ok, e = pcall(obj.module, 'IMG') r = tostring(ok) .. ' ' .. e");
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(exact, "5");
+    EXPECT_NE(otherCase.find("false"), std::string::npos) << otherCase;
+    EXPECT_NE(otherCase.find("module not found"), std::string::npos) << otherCase;
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"a", L"img"}));
+    const auto shown = [&boxes](const std::wstring& start, const std::wstring& part) {
+        return std::count_if(boxes.begin(), boxes.end(), [&](const std::wstring& text) {
+            return text.starts_with(start) && text.find(part) != std::wstring::npos;
+        });
+    };
+    EXPECT_EQ(shown(L"Failed to register script module. [a]\n\nDuplicate effects with the same key exist.", L""), 1);
+    EXPECT_EQ(shown(L"Failed to register script module.\n\nLoadLibrary() failed.\n\n[Note]\nHRESULT: 0x8007007E\n",
+                    L"[Place]\nPlugin::ScriptModule::ScriptModule()"),
+              1);
+    EXPECT_TRUE(std::any_of(errorLines.begin(), errorLines.end(), [](const std::string& line) {
+        return line.find("LoadLibrary() failed in Plugin::ScriptModule::ScriptModule() [") != std::string::npos &&
+               line.find("(HRESULT: 0x8007007E)") != std::string::npos;
+    }));
     EXPECT_TRUE(everyServiceReleased());
 }
 

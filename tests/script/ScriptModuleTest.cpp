@@ -269,7 +269,7 @@ TEST_P(ScriptModuleTest, CallbacksOutsideACallFindNoCall) {
 }
 
 // A file that is no library, and a library without the table function, are each refused with the
-// failed call's error; the scan goes on.
+// platform's failed-call error; the scan goes on.
 TEST_P(ScriptModuleTest, FilesThatAreNoModulesAreRefusedWithTheFailedCall) {
     const fs::path script = dir.path() / "data" / "Script";
     {
@@ -282,10 +282,15 @@ TEST_P(ScriptModuleTest, FilesThatAreNoModulesAreRefusedWithTheFailedCall) {
     std::vector<std::wstring> shown;
     for (const auto& box : Platform::Ui::Testing::takeMessageBoxes()) shown.push_back(box.request.text);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].rfind(L"Failed to register script module.\n\nLoadLibrary() failed.", 0), 0u)
+    EXPECT_EQ(shown[0].rfind(
+                  L"Failed to register script module.\n\nLoadLibrary() failed.\n\n[Note]\nHRESULT: 0x8007007E\n", 0),
+              0u)
         << System::wideToUtf8(shown[0]);
-    EXPECT_EQ(shown[1].rfind(L"Failed to register script module.\n\nGetProcAddress() failed.", 0), 0u)
+    EXPECT_EQ(shown[1].rfind(
+                  L"Failed to register script module.\n\nGetProcAddress() failed.\n\n[Note]\nHRESULT: 0x8007007F\n", 0),
+              0u)
         << System::wideToUtf8(shown[1]);
+    EXPECT_NE(shown[1].find(L"[Place]\nPlugin::ScriptModule::ScriptModule()"), std::wstring::npos);
     EXPECT_NE(shown[1].find(L"GetScriptModuleTable"), std::wstring::npos);
     EXPECT_EQ(service.find(u"Broken"), nullptr);
     EXPECT_EQ(service.find(u"NoTable"), nullptr);

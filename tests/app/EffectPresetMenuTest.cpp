@@ -3,6 +3,7 @@
 // taken off and OK. A preset saved from one object is listed under its label for the next object, applied
 // in one undo step with the left-out item kept, and the menu shows the user's names as he wrote them while
 // a language is loaded. A preset that sets layer controls' layer range moves their lanes' control ranges.
+// An input effect's preset takes its output effect along, and a name already taken is asked about first.
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,61 @@ TEST_F(EffectPresetMenuTest, AnObjectPresetFromTheHeaderCarriesEveryEffectAndRep
         Texts undone;
         for (const auto& effect : target->effects) undone.push_back(effect->name);
         EXPECT_EQ(undone, before);
+    });
+}
+
+// The input effect's own block: the preset takes the input and its output effect, not the filter after
+// them. Saving it again under the same name asks first; cancelling brings the dialog back with the name as
+// typed and leaves the file as it was. A file whose range is neither kind shows the load error.
+TEST_F(EffectPresetMenuTest, AnInputPresetTakesItsOutputAndTheSameNameAsksBeforeReplacing) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> object = focusedBlur(0, 33, 20);
+        ASSERT_TRUE(object);
+        ASSERT_EQ(object->effects.size(), 3u);
+        const std::string input = System::wideToUtf8(object->effects[0]->name);
+        const std::string output = System::wideToUtf8(object->effects[1]->name);
+        const auto typeName = [](Ui::ControlHandle dialog) {
+            Ui::setControlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0), L"入");
+            DialogTest::pressOk(dialog);
+        };
+        Ui::Testing::scriptDialogAnswer(typeName);
+        chooseInNextMenu(L"現在の設定でプリセットを作成");
+        pressBlockPresetButton(0);
+        const std::filesystem::path file = presetFile(L"図形.入.preset");
+        const std::string text = readFile(file);
+        EXPECT_EQ(text.rfind("[Preset]\r\ntarget=self\r\n[Effect.0]\r\neffect.name=" + input + "\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find("[Effect.1]\r\neffect.name=" + output + "\r\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("[Effect.2]"), std::string::npos) << text;
+        EXPECT_EQ(text.find(System::wideToUtf8(L"ぼかし")), std::string::npos) << text;
+
+        std::wstring nameShownAgain;
+        Ui::Testing::scriptDialogAnswer(typeName);
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            nameShownAgain = Ui::controlText(childrenOf(dialog, Ui::ControlKind::Edit).at(0));
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::scriptMessageBoxAnswer(Ui::MessageBoxResult::Cancel);
+        itemOf<Effect::EffectItemNumber>(*object, L"縦横比").setValue(-40, 0);
+        chooseInNextMenu(L"現在の設定でプリセットを作成");
+        pressBlockPresetButton(0);
+        const auto boxes = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.text, L"同名のプリセットが存在しています\n変更しますか？");
+        EXPECT_EQ(boxes[0].request.buttons, Ui::MessageBoxButtons::OkCancel);
+        EXPECT_EQ(Ui::Testing::takeDialogs().size(), 3u) << "the first create, the second, and its return";
+        EXPECT_EQ(nameShownAgain, L"入");
+        EXPECT_EQ(readFile(file), text) << "cancelled: the preset stays as it was";
+
+        std::ofstream(presetFile(L"図形.悪.preset"), std::ios::binary) << "[Preset]\r\ntarget=both\r\n";
+        chooseInNextMenu(L"悪");
+        pressBlockPresetButton(0);
+        EXPECT_EQ(shown, (Texts{L"入", L"悪", L"-", L"現在の設定でプリセットを作成"}));
+        const auto failed = Ui::Testing::takeMessageBoxes();
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].request.text.rfind(L"プリセットの読み込みに失敗しました", 0), 0u);
+        EXPECT_NE(failed[0].request.text.find(L"invalid preset target"), std::wstring::npos);
+        EXPECT_EQ(failed[0].request.icon, Ui::MessageBoxIcon::Error);
     });
 }
 

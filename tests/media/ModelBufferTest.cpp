@@ -243,6 +243,8 @@ TEST_F(ModelFiles, BadFilesFailTheWholeModelWithTheirMessage) {
         {"normal past the list", tri + "f 1//2 2//1 3//1\n", "", "invalid normal index"},
         {"relative normal", tri + "f 1//-1 2//1 3//1\n", "", "invalid normal index"},
         {"number out of range", "v 1e99 0 0\n", "", "stof argument out of range"},
+        {"index out of range", tri + "f 3000000000//1 2//1 3//1\n", "", "stoi argument out of range"},
+        {"opacity out of range", "mtllib m.mtl\n", "newmtl a\nd 1e99\n", "stof argument out of range"},
         {"not a number", "v x 0 0\n", "", "invalid stof argument"},
         {"only positions", tri, "", "no model object"},
         {"truncated face", tri + "f 1//1 2//1 3/", "", "invalid stoi argument"},
@@ -253,6 +255,10 @@ TEST_F(ModelFiles, BadFilesFailTheWholeModelWithTheirMessage) {
         {"newmtl without name", "mtllib m.mtl\n", "newmtl\n", "invalid newmtl params"},
         {"short Kd", "mtllib m.mtl\n", "newmtl a\nKd 1 1\n", "invalid Kd params"},
         {"Kd before newmtl", "mtllib m.mtl\n", "Kd 1 1 1\n", "invalid material"},
+        {"d before newmtl", "mtllib m.mtl\n", "d 0.5\n", "invalid material"},
+        {"Tr before newmtl", "mtllib m.mtl\n", "Tr 0.5\n", "invalid material"},
+        {"map_Kd before newmtl", "mtllib m.mtl\n", "map_Kd wood.png\n", "invalid material"},
+        {"a tab after Kd", "mtllib m.mtl\n", "newmtl a\nKd\t1 1 1\n", "invalid Kd params"},
         {"bad map option", "mtllib m.mtl\n", "newmtl a\nmap_Kd -bm 0.5 wood.png\n", "invalid map option"},
         {"d-keyword without number", "mtllib m.mtl\n", "newmtl a\ndisp bump.png\n", "invalid stof argument"},
     };
@@ -391,16 +397,25 @@ TEST_F(ModelFiles, ANameOfAPipeOrADeviceIsNoFileToRead) {
 
 TEST_F(ModelFiles, MapOptionsTakeTheirNumbersHoweverTheyAreSpaced) {
     // A number is taken with the blanks before it that the conversion skips, so a tab between an option and
-    // its numbers leaves the name as written after them.
+    // its numbers leaves the name as written after them. After the options the whole rest of the line is
+    // the name, spaces and all; a fourth number is part of it.
     write("wood.png", "png");
-    const char* const lines[] = {"-s 1 1 1 wood.png", "-s\t1 1 1 wood.png", "-o 1\t2 -t 0.5 wood.png",
-                                 "-s 1 1 1 -o 0 0 wood.png"};
-    for (const char* line : lines) {
-        write("m.mtl", std::string("newmtl a\nmap_Kd ") + line + "\n");
+    write("my wood.png", "png");
+    write("1 wood.png", "png");
+    struct Case {
+        const char* line;
+        const char* name;
+    };
+    const Case cases[] = {{"-s 1 1 1 wood.png", "wood.png"},       {"-s\t1 1 1 wood.png", "wood.png"},
+                          {"-o 1\t2 -t 0.5 wood.png", "wood.png"}, {"-s 1 1 1 -o 0 0 wood.png", "wood.png"},
+                          {"- s 1 wood.png", "wood.png"},          {"my wood.png", "my wood.png"},
+                          {"-s 1 1 1 1 wood.png", "1 wood.png"}};
+    for (const Case& c : cases) {
+        write("m.mtl", std::string("newmtl a\nmap_Kd ") + c.line + "\n");
         std::string error;
         const auto model = load("mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nusemtl a\nf 1//1 1//1 1//1\n", false, &error);
-        ASSERT_TRUE(model) << line << ": " << error;
-        EXPECT_EQ(model->meshes[0].texturePath, System::utf8ToWide((folder_ / "wood.png").string())) << line;
+        ASSERT_TRUE(model) << c.line << ": " << error;
+        EXPECT_EQ(model->meshes[0].texturePath, System::utf8ToWide((folder_ / c.name).string())) << c.line;
     }
 }
 

@@ -90,6 +90,15 @@ void makeButtons(Window::WindowControlParent& panel, std::int32_t h,
     }
 }
 
+// True when the track bar already holds the band (start, end) as it would store it: the track keeps its
+// bands inside 0 .. its maximum, so a band reaching past the scene (a timeline showing frames after the
+// last one) or no selection at all (-1, -1) is held clamped and is compared so.
+bool keepsBand(const Control::TrackBarControl& track, std::int32_t start, std::int32_t end, bool selection) {
+    const std::int32_t s = std::clamp(start, track.minimum, track.maximum);
+    const std::int32_t e = std::clamp(end, s, track.maximum);
+    return selection ? track.bandStart == s && track.bandEnd == e : track.markStart == s && track.markEnd == e;
+}
+
 // True while the scene's play state says it plays in the player mode (the state is kept on the current
 // scene whichever preview plays).
 bool playsIn(const Edit::Scene* scene, int mode) {
@@ -190,9 +199,8 @@ void PlayerNavigateControl::update() {
     }
     const std::int32_t length = scene->length;
     const std::int32_t position = std::clamp(cursor, 0, std::max(length, 0));
-    if (track.maximum == length && track.position == position && track.markStart == shownStart &&
-        track.markEnd == shownEnd && track.bandStart == scene->selectFrameStart &&
-        track.bandEnd == scene->selectFrameEnd) {
+    if (track.maximum == length && track.position == position && keepsBand(track, shownStart, shownEnd, false) &&
+        keepsBand(track, scene->selectFrameStart, scene->selectFrameEnd, true)) {
         // The seek bar has nothing to redraw, but the focus object may have moved under the cursor: the
         // section steps still follow it (only a button whose state changes repaints).
         updateButtonStates();

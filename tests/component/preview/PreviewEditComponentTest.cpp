@@ -1254,6 +1254,45 @@ TEST_F(PreviewEditTest, TheSectionStepsFollowAFocusObjectMovedUnderTheCursor) {
     });
 }
 
+// The bar redraws only what changed: an update that finds the seek bar already showing the scene (no
+// selected range, and the timeline showing frames past the scene's end, both of which the seek bar keeps
+// inside the scene) draws nothing, while a cursor move does.
+TEST_F(PreviewEditTest, AnUpdateThatFindsTheSeekBarShowingTheSceneDrawsNothing) {
+    runWithPreview([this] {
+        ASSERT_TRUE(figureOfLength(30));
+        Component::EditComponent* timeline = System::Singleton<Component::EditComponent>::instance();
+        ASSERT_NE(timeline, nullptr);
+        timeline->getHorizontalScrollBar()->scrollTo(0);
+        edit->setCurrentFrame(10);
+        settle();
+        ASSERT_LT(scene().selectFrameStart, 0);
+        ASSERT_GT(timeline->getVisibleFrames(), scene().length);
+        Component::PlayerNavigateControl& bar = preview->playerBar;
+        int timeDrawn = 0;
+        const std::function<double()> value = bar.time.valueCallback;
+        bar.time.valueCallback = [&timeDrawn, value] {
+            ++timeDrawn;
+            return value();
+        };
+        const std::shared_ptr<Edit::Object> object = scene().getLayerLane(0).findObject(0);
+        ASSERT_TRUE(object);
+        for (int i = 0; i < 2; ++i) {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            section.targetObject = object;
+            section.notifyObjectUpdated = 1;
+        }
+        settle();
+        EXPECT_EQ(timeDrawn, 0);
+        EXPECT_EQ(bar.track.position, 10);
+        EXPECT_EQ(bar.track.maximum, scene().length);
+        edit->setCurrentFrame(11);
+        settle();
+        EXPECT_GE(timeDrawn, 1);
+        EXPECT_EQ(bar.track.position, 11);
+        bar.time.valueCallback = value;
+    });
+}
+
 // The frame steps of the player bar with the mouse: one frame a click, repeated while the button is held
 // and no more once it is let go; at either end of the scene the step that would leave it is disabled and a
 // click on it moves nothing.

@@ -7,9 +7,8 @@ namespace Platform::Gpu::Detail {
 
 namespace {
 
-constexpr std::uint32_t kOpExtInstImport = 11, kOpExtInst = 12, kOpTypeInt = 21,
-                        kOpTypeVector = 23, kOpFunction = 54, kOpIMul = 132, kOpUDiv = 134, kOpSDiv = 135,
-                        kOpUMod = 137, kOpSRem = 138, kOpBitcast = 124;
+constexpr std::uint32_t kOpExtInstImport = 11, kOpExtInst = 12, kOpTypeInt = 21, kOpTypeVector = 23, kOpFunction = 54,
+                        kOpIMul = 132, kOpUDiv = 134, kOpSDiv = 135, kOpUMod = 137, kOpSRem = 138, kOpBitcast = 124;
 constexpr std::uint32_t kGlslSAbs = 5, kGlslSSign = 7;
 
 std::uint32_t header(std::uint32_t count, std::uint32_t opcode) { return (count << 16) | opcode; }
@@ -33,8 +32,8 @@ bool rewriteSignedDivision(const std::uint32_t* words, std::size_t count, std::v
     if (!words || !out || count < 5) return false;
     std::uint32_t bound = words[3];
     std::uint32_t glsl = 0, uintType = 0;
-    std::map<std::uint32_t, std::uint32_t> signedComponents;                       // int type id -> components
-    std::map<std::uint32_t, std::uint32_t> uintVector;                        // components -> uint vector id
+    std::map<std::uint32_t, std::uint32_t> signedComponents;                   // int type id -> components
+    std::map<std::uint32_t, std::uint32_t> uintVector;                         // components -> uint vector id
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> vectors;  // id -> (component, count)
     std::size_t firstFunctionAt = 0;
     bool any = false;
@@ -88,8 +87,8 @@ bool rewriteSignedDivision(const std::uint32_t* words, std::size_t count, std::v
         }
         const std::uint32_t type = w[1], result = w[2], a = w[3], b = w[4];
         const std::uint32_t utype = unsignedOf(shape->second);
-        const std::uint32_t absA = bound++, absB = bound++, magA = bound++, magB = bound++, magQ = bound++,
-                            q = bound++, signA = bound++;
+        const std::uint32_t absA = bound++, absB = bound++, magA = bound++, magB = bound++, magQ = bound++, q = bound++,
+                            signA = bound++;
         body.insert(body.end(), {header(6, kOpExtInst), type, absA, glsl, kGlslSAbs, a});
         body.insert(body.end(), {header(6, kOpExtInst), type, absB, glsl, kGlslSAbs, b});
         body.insert(body.end(), {header(4, kOpBitcast), utype, magA, absA});

@@ -84,7 +84,8 @@ TEST(SignedDivision, ScalarAndVectorDivisionIsWrittenOverMagnitudes) {
 TEST(SignedDivision, ModulesWithoutSignedDivisionAreLeftAsTheyAre) {
     const char* const sources[] = {
         "float4 main(float4 p : SV_Position) : SV_Target { return p / 3 + fmod(p, 2); }",
-        "cbuffer C : register(b0) { uint a; uint b; }; float4 main() : SV_Target { return float4(a / b, a % b, 0, 1); }",
+        "cbuffer C : register(b0) { uint a; uint b; }; float4 main() : SV_Target { return float4(a / b, a % b, 0, 1); "
+        "}",
     };
     for (const char* source : sources) {
         SCOPED_TRACE(source);

@@ -7,6 +7,7 @@
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonEditSectionState.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/LibraryError.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/PluginText.h"
@@ -71,8 +72,7 @@ std::u16string gProjectPath;
 
 CommonPlugin::CommonPlugin(const std::wstring& path) : path(path) {
     System::Log::info(kConstructPlace, L"LoadLibrary: %s", path);
-    if (!library.open(System::wideToUtf8(path)))
-        throw System::Exception::fromMessage(kConstructPlace, "LoadLibrary() failed.", library.error());
+    if (!library.open(System::wideToUtf8(path))) throw LibraryError::loadFailed(kConstructPlace, library.error());
     try {
         ModuleService::InitializePlugin(library, path);
         fileStem = System::FileName::getStem(path);

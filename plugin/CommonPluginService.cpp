@@ -15,6 +15,7 @@
 #include "plugin/CommonFileDropHandle.h"
 #include "plugin/CommonPlugin.h"
 #include "plugin/InputService.h"
+#include "plugin/LibraryError.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
 #include "system/EventCommandType.h"
@@ -462,7 +463,7 @@ void CommonPluginService::registerPlugin(const std::wstring& path) {
         registering() = {plugin, path, nullptr};
         using RegisterProc = void (*)(HOST_APP_TABLE*);
         auto proc = plugin->library.function<RegisterProc>("RegisterPlugin");
-        if (!proc) throw System::Exception::fromMessage(kRegisterPlace, "GetProcAddress() failed.", "RegisterPlugin");
+        if (!proc) throw LibraryError::exportMissing(kRegisterPlace, "RegisterPlugin");
         callPluginProc([&] { proc(&hostTable); }, "(void(*)(HOST_APP_TABLE*))proc", kRegisterPlace, path);
         if (std::exception_ptr error = std::exchange(registering().error, nullptr)) std::rethrow_exception(error);
     } catch (const std::exception& error) {

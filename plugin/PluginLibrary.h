@@ -9,6 +9,7 @@
 
 #include "platform/os/SharedLibrary.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/LibraryError.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginText.h"
 #include "system/Exception.h"
@@ -26,7 +27,7 @@ inline void close(Platform::Os::SharedLibrary& library, const char* closePlace) 
         System::Log::error(closePlace, "%s", error.what());
     }
     // Building the error writes its log line; nothing else is left to do about it.
-    if (!library.close()) (void)System::Exception::fromMessage(closePlace, "FreeLibrary() failed.", library.error());
+    if (!library.close()) (void)LibraryError::unloadFailed(closePlace, library.error());
 }
 
 // procName: the exported table function ("GetFilterPluginTable"); callText: how the guard names the call.
@@ -34,13 +35,12 @@ template <typename Table, typename Take>
 void open(Platform::Os::SharedLibrary& library, const std::wstring& path, const char* procName, const char* callText,
           const char* place, const char* closePlace, Take&& take) {
     System::Log::info(place, L"LoadLibrary: %s", path);
-    if (!library.open(System::wideToUtf8(path)))
-        throw System::Exception::fromMessage(place, "LoadLibrary() failed.", library.error());
+    if (!library.open(System::wideToUtf8(path))) throw LibraryError::loadFailed(place, library.error());
     try {
         ModuleService::InitializePlugin(library, path);
         using TableProc = Table* (*)();
         auto proc = library.function<TableProc>(procName);
-        if (!proc) throw System::Exception::fromMessage(place, "GetProcAddress() failed.", procName);
+        if (!proc) throw LibraryError::exportMissing(place, procName);
         const Table* table = CommonPluginService::callPluginProc([&] { return proc(); }, callText, place, path);
         take(table);
     } catch (...) {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "effects/ScriptLock.h"
-#include "platform/os/HResult.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/LibraryError.h"
 #include "plugin/ModuleService.h"
 #include "script/LuaBoundary.h"
 #include "script/LuaInstance.h"
@@ -427,18 +427,12 @@ void ScriptModuleService::registerPlugin(const std::wstring& path) {
         auto module = std::make_shared<ScriptModule>();
         System::Log::info(kModulePlace, L"LoadLibrary: %s", path);
         module->library = std::make_unique<Platform::Os::SharedLibrary>();
-        // The platform's failed-call error; the loader's own reason is kept as the note's last line.
         if (!module->library->open(System::wideToUtf8(path)))
-            throw System::Exception::fromHResult("LoadLibrary", kModulePlace,
-                                                 System::Exception::hresultFromError(Platform::Os::ERROR_MOD_NOT_FOUND),
-                                                 module->library->error());
+            throw LibraryError::loadFailed(kModulePlace, module->library->error());
         if (hostHooks().initialize) hostHooks().initialize(*module->library, path);
         using TableFunction = SCRIPT_MODULE_TABLE* (*)();
         auto proc = module->library->function<TableFunction>("GetScriptModuleTable");
-        if (!proc)
-            throw System::Exception::fromHResult(
-                "GetProcAddress", kModulePlace, System::Exception::hresultFromError(Platform::Os::ERROR_PROC_NOT_FOUND),
-                "GetScriptModuleTable");
+        if (!proc) throw LibraryError::exportMissing(kModulePlace, "GetScriptModuleTable");
         SCRIPT_MODULE_TABLE* table = CommonPluginService::callPluginProc(
             [&] { return proc(); }, "(SCRIPT_MODULE_TABLE * (*)())proc", kModulePlace, path);
         CommonPluginService::callPluginProc([&] { initializeScriptModule(*module, table, path); },

@@ -76,6 +76,8 @@ namespace fs = std::filesystem;
 
 class CommonPluginHostTest : public PluginTesting::InstalledProgramTest {
 protected:
+    // The log window keeps every line of the run: a few error boxes with their notes outgrow its default.
+    void keepEveryLogLine() { dir.write("data/mobrix2.ini", "[Logger]\r\nMaxViewLine=100000\r\n"); }
     void start() {
         startServices();
         service = Plugin::CommonPluginService::instance();
@@ -765,6 +767,7 @@ TEST_F(CommonPluginHostTest, ScanTakesTheRootAndOneFolderLevelAndReportsEachFail
     install("fixture_register_fault.mbx2");
     install("fixture_table_fault.mbx2", "one");     // faults before it is listed: reported, not kept
     install("fixture_null_table.mbx2", "one/two");  // two levels down: never loaded
+    keepEveryLogLine();
     start();
     std::string all;
     const std::size_t boxes = registrationBoxes(all);
@@ -834,13 +837,14 @@ TEST_F(CommonPluginHostTest, TheModuleListNamesEveryLoadedPluginByItsTableOrItsF
     dir.write("data/Plugin/broken.mbx2", "not a library");
     trust += "[broken.mbx2]\r\ntrust=1\r\n";
     dir.write("data/module.ini", trust);
+    keepEveryLogLine();
     start();
     // One error box for each of the two without RegisterPlugin and for the broken file.
     std::string all;
     const std::size_t boxes = registrationBoxes(all);
     EXPECT_EQ(boxes, 3u);
     EXPECT_THAT(all, HasSubstr("LoadLibrary: " + (dir.path() / "data" / "Plugin" / "broken.mbx2").string()));
-    EXPECT_THAT(all, HasSubstr("LoadLibrary() failed. in Plugin::CommonPlugin::CommonPlugin()"));
+    EXPECT_THAT(all, HasSubstr("LoadLibrary() failed in Plugin::CommonPlugin::CommonPlugin() ["));
     EXPECT_EQ(service->plugins().size(), 3u);
     std::vector<std::pair<std::wstring, std::wstring>> listed;
     for (const Plugin::ModuleListEntry& entry : service->getModuleInfoList()) {

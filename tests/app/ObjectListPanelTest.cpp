@@ -18,6 +18,7 @@
 #include "edit/commands/ObjectCommands.h"
 #include "edit/commands/SettingCommands.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "platform/ui/Menu.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -273,6 +274,57 @@ TEST_F(ObjectListPanelTest, TheMenuWithoutASelectionOffersPasteThenTheGroupEntri
               (std::vector<std::wstring>{L"vメディアオブジェクトを表示する", L"vフィルタオブジェクトを表示する",
                                          L"v制御オブジェクトを表示する", L"|", L"v映像(画像)系のオブジェクトを表示する",
                                          L"v音声系のオブジェクトを表示する"}));
+}
+
+// With a selection of more than one object that holds an object controlling other layers, a row's menu
+// offers the layer range entry between the edit and the group entries, and it reaches the selection's
+// highest layer; with that object selected alone the entry is not there.
+TEST_F(ObjectListPanelTest, ARowsMenuAdjustsTheLayerRangeOfASelectedControlObject) {
+    std::vector<std::wstring> alone, withOthers;
+    std::int32_t rangeBefore = -1, range = -1;
+    runWithPanel([&] {
+        Edit::ObjectCommands::createObject(L"グループ制御", 0, 0);
+        for (std::int32_t layer = 1; layer < 4; ++layer) Edit::ObjectCommands::createObject(L"図形", layer, 0);
+        edit->setCurrentFrame(10);
+        ASSERT_EQ(panel->list.rows.size(), 4u);
+        const std::shared_ptr<Edit::Object> control = row(0).object;
+        ASSERT_TRUE(control->controlsLayers);
+        const auto rightClickRow = [&](std::vector<std::wstring>& shown, const std::wstring& choice) {
+            Ui::Testing::scriptPopupMenuChoice([&shown, choice](const Ui::MenuItems& items) -> std::uint32_t {
+                std::uint32_t id = 0;
+                for (const Ui::MenuItem& item : items) {
+                    shown.push_back(item.kind == Ui::MenuItem::Kind::Separator ? L"|" : item.text);
+                    if (item.text == choice) id = item.id;
+                }
+                return id;
+            });
+            const Window::ControlRect r = row(0).controlRect;
+            const int x = r.left + 40, y = r.top + 4;
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Move, x, y, 0, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Press, x, y, Ui::Testing::RightButton, 0);
+            Ui::Testing::sendMouseEvent(mainWindow, MouseEventKind::Release, x, y, Ui::Testing::RightButton, 0);
+        };
+        ASSERT_NE(control->effects.front()->getLayerRange(), nullptr);
+        rangeBefore = control->effects.front()->getLayerRange()->value;
+        edit->selectObject(control, true);
+        rightClickRow(alone, L"");
+        edit->selectObject(control, true);
+        edit->selectObject(row(3).object, true);
+        rightClickRow(withOthers, L"対象レイヤー範囲を調整");
+        range = control->effects.front()->getLayerRange()->value;
+    });
+    const std::vector<std::wstring> edits = {L"切り取り", L"コピー", L"貼り付け", L"削除", L"複製", L"|"};
+    std::vector<std::wstring> expectedAlone = edits, expectedWithOthers = edits;
+    expectedAlone.insert(expectedAlone.end(), {L"グループ化", L"グループ解除", L"|", L"オプション"});
+    expectedWithOthers.insert(expectedWithOthers.end(),
+                              {L"対象レイヤー範囲を調整", L"|", L"グループ化", L"グループ解除", L"|", L"オプション"});
+    ASSERT_GE(alone.size(), expectedAlone.size());
+    EXPECT_EQ(std::vector<std::wstring>(alone.begin(), alone.begin() + expectedAlone.size()), expectedAlone);
+    ASSERT_GE(withOthers.size(), expectedWithOthers.size());
+    EXPECT_EQ(std::vector<std::wstring>(withOthers.begin(), withOthers.begin() + expectedWithOthers.size()),
+              expectedWithOthers);
+    EXPECT_NE(rangeBefore, 3);
+    EXPECT_EQ(range, 3) << "the range reaches the selected object on layer 3";
 }
 
 // With a language loaded the shared object entries show its texts, and still run their commands.

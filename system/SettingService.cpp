@@ -142,12 +142,12 @@ void SettingService::reload() {
 
 void SettingService::applyHighDpiMode(double dpi) {
     ::System::IniFile* configuration = ::System::Config::document;
-    // Unset, the mode is the enlarged one, as the display setting shows it.
     if (!configuration) return;
-    // A hand-edited mode that is no number counts as unset, as the GPU service's group reads it, so that it
-    // never keeps the program from starting.
+    // Unset (the first start), the sizes stay as written: the GPU service's group then writes its own
+    // default at exit, and the next start follows it. A hand-edited mode that is no number is read as that
+    // group reads it, the enlarged one, so that it never keeps the program from starting.
     const ::System::IniFile::VALUE& mode = configuration->findOrAddValue("Direct3D", "HighDpiMode");
-    std::int32_t highDpiMode = 1;
+    std::int32_t highDpiMode = 0;
     if (!mode.text.empty() && !::System::IniFile::parseInt(mode.text.view(), highDpiMode)) {
         ::System::Log::warn("Setting::SettingService::applyHighDpiMode",
                             "invalid [Direct3D] HighDpiMode=%s in mobrix2.ini; the enlarged mode is used.",
@@ -272,11 +272,11 @@ std::int32_t TitleHeaderHeight = SettingService::bindValue(
     &TitleHeaderHeight, [](SettingService& s) { return layoutInt<22>(s, "TitleHeaderHeight"); });
 std::int32_t ExplorerHeaderHeight = SettingService::bindValue(
     &ExplorerHeaderHeight, [](SettingService& s) { return layoutRequired(s, "ExplorerHeaderHeight"); });
-// The three below are the shipped style.conf's values: a user's file that lacks them, or has no size there,
-// keeps the panels that read them (the list rows, the preview windows' player bars and level meters)
-// drawable instead of stopping the program at start-up.
+// The list rows have no size of their own: the installation's style.conf gives it.
 std::int32_t ListItemHeight =
-    SettingService::bindValue(&ListItemHeight, [](SettingService& s) { return layoutInt<20>(s, "ListItemHeight"); });
+    SettingService::bindValue(&ListItemHeight, [](SettingService& s) { return layoutRequired(s, "ListItemHeight"); });
+// The two below are the shipped style.conf's values: a user's file that has no size there keeps the
+// preview windows' player bars and level meters drawable instead of stopping the program at start-up.
 std::int32_t PlayerControlHeight = SettingService::bindValue(
     &PlayerControlHeight, [](SettingService& s) { return layoutInt<36>(s, "PlayerControlHeight"); });
 std::int32_t LevelMeterWidth =

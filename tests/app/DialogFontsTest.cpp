@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,15 +14,18 @@
 #include "ProgramRun.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopMetrics.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "support/AppFolder.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -118,6 +122,43 @@ TEST(DialogFontsTest, TheFixedDisplaySizeIsOneScaleForTheControlsAndTheToolkitsF
     EXPECT_EQ(enlargedFont, desktopFont);
     // The next run of the process starts from the desktop's font again.
     EXPECT_EQ(Ui::Testing::interfaceFontPixelHeight(), desktopFont);
+}
+
+// A first start has no display mode in mobrix2.ini: the sizes stay as written and the GPU service's group
+// writes its own default, the enlarged mode, at exit, so the second start follows the desktop's DPI.
+TEST(DialogFontsTest, TheFixedDisplaySizeHoldsAtTheFirstStartAndTheEnlargedOneFromTheSecond) {
+    ASSERT_TRUE(Ui::ensureApplication());
+    ::Test::TempDir dir;
+    ::Test::makeProgramFolder(dir.path(), false);
+    dir.write("style.conf",
+              "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+              "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n[Font]\nControl=13,DejaVu Sans\n");
+    const auto run = [&] {
+        System::FileName::initializeVariableList(System::utf8ToWide(dir.path().string()));
+        std::pair<float, int> seen{0.0f, 0};
+        ProgramTest::runProgramWith([&] {
+            seen = {System::Singleton<Setting::SettingService>::instance()->system.dpiScale,
+                    Setting::SettingItemHeight};
+        });
+        Ui::processPendingMessages();
+        Ui::postQuitMessage(0);
+        Ui::runMessageLoop();
+        System::FileName::clearVariableList();
+        Ui::Testing::reset();
+        return seen;
+    };
+    const double dpi = Ui::desktopMetrics().dpi.value_or(96.0);
+    const auto [firstScale, firstRow] = run();
+    EXPECT_FLOAT_EQ(firstScale, 1.0f);
+    EXPECT_EQ(firstRow, 22);
+
+    System::IniFile ini;
+    ini.loadFile((dir.path() / "data" / "mobrix2.ini").wstring(), false, false);
+    EXPECT_EQ(ini.getSection("Direct3D").findValue("HighDpiMode").text.str(), "1");
+
+    const auto [secondScale, secondRow] = run();
+    EXPECT_FLOAT_EQ(secondScale, static_cast<float>(dpi / 96.0));
+    EXPECT_EQ(secondRow, static_cast<int>(std::lround(22 * dpi / 96.0)));
 }
 
 }  // namespace

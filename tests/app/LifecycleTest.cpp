@@ -805,6 +805,26 @@ TEST_F(ProgramLifecycleTest, LogColourThatIsNoColourStopsStartUpWithTheIniError)
     EXPECT_NE(text.find("section=Color key=LogScript"), std::string::npos) << text;
 }
 
+// The list rows' height has no default of its own: a user's style.conf that gives it as no number stops
+// start-up with the ini error naming the key, and nothing of the program stays held.
+TEST_F(ProgramLifecycleTest, AListItemHeightThatIsNoNumberStopsStartUpWithTheIniError) {
+    dir.write("data/style.conf", "[Layout]\nListItemHeight=tall\n");
+    bool begun = false;
+    Probe::begin = [&] {
+        begun = true;
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_FALSE(begun);
+    EXPECT_TRUE(everyServiceReleased());
+    EXPECT_TRUE(journal.empty());
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = System::wideToUtf8(shown[0].request.text);
+    EXPECT_EQ(text.rfind("ini file parameter invalid format(int) or undefined.", 0), 0u) << text;
+    EXPECT_NE(text.find("section=Layout key=ListItemHeight"), std::string::npos) << text;
+}
+
 // A first start with a user style.conf and effect.conf that name one key each: the user's keys win, the
 // installation's files give the rest, and the configuration written at exit holds the whole Edit group.
 TEST_F(ProgramLifecycleTest, UserSettingsFilesOverrideOnlyTheirKeysAndTheFirstExitWritesTheEditGroup) {

@@ -93,12 +93,12 @@ TEST_F(SettingServiceTest, LayoutSizesPastTheLargestWindowAreHeldWithAWarning) {
         EXPECT_EQ(Setting::SettingItemHeight, c.held) << c.item;
         EXPECT_EQ(Setting::SettingItemRowHeight, c.held + 2) << c.item;
         EXPECT_EQ(Setting::ExplorerHeaderHeight, c.held) << c.item;
-        // An optional size below zero keeps falling back to its default.
-        EXPECT_EQ(Setting::ListItemHeight, c.item[0] == '-' ? 20 : c.held) << c.item;
+        EXPECT_EQ(Setting::ListItemHeight, c.held) << c.item;
         std::string text;
         for (const ::Test::LogEntry& entry : log.ofType("WARN")) text += entry.message + "\n";
         EXPECT_EQ(text.find("[Layout] SettingItemHeight=") != std::string::npos, c.warned) << text;
         EXPECT_EQ(text.find("[Layout] ExplorerHeaderHeight=") != std::string::npos, c.warned) << text;
+        EXPECT_EQ(text.find("[Layout] ListItemHeight=") != std::string::npos, c.warned) << text;
         service.reset();
     }
 }
@@ -107,25 +107,27 @@ TEST_F(SettingServiceTest, InvalidOptionalLayoutSizesFallBackWithAWarning) {
     folder.writeInstall("style.conf", kInstallStyle);
     folder.writeUser("style.conf",
                      "[Layout]\nWindowSeparatorSize=wide\nFooterHeight=-3\nGroupTabHeight=18\nExplorerWindowNum=x\n"
-                     "ListItemHeight=tall\nPlayerControlHeight=-1\nLevelMeterWidth=12\n");
+                     "PlayerControlHeight=-1\nLevelMeterWidth=12\n");
     ::Test::LogCapture log;
     create();
     EXPECT_EQ(Setting::WindowSeparatorSize, 5);
     EXPECT_EQ(Setting::FooterHeight, 24);
     EXPECT_EQ(Setting::GroupTabHeight, 18);
     EXPECT_EQ(Setting::ExplorerWindowNum, 1);
-    // The list rows and the preview windows' bars take the shipped sizes; a good value is kept.
-    EXPECT_EQ(Setting::ListItemHeight, 20);
+    // The preview windows' bars take the shipped sizes; a good value is kept.
     EXPECT_EQ(Setting::PlayerControlHeight, 36);
     EXPECT_EQ(Setting::LevelMeterWidth, 12);
-    EXPECT_EQ(log.count("WARN"), 5u);
+    EXPECT_EQ(log.count("WARN"), 4u);
 }
 
 TEST_F(SettingServiceTest, RequiredLayoutKeyMissingOrInvalidEndsStartUp) {
     const char* cases[] = {
         "[Layout]\nExplorerHeaderHeight=24\nListItemHeight=20\n",
         "[Layout]\nSettingItemHeight=22\nListItemHeight=20\n",
-        "[Layout]\nSettingItemHeight=tall\nExplorerHeaderHeight=24\n",
+        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\n",
+        "[Layout]\nSettingItemHeight=tall\nExplorerHeaderHeight=24\nListItemHeight=20\n",
+        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=tall\n",
+        "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=\n",
     };
     for (const char* style : cases) {
         folder.writeInstall("style.conf", style);
@@ -414,12 +416,13 @@ TEST_F(SettingServiceTest, AHighDpiModeThatIsNoNumberCountsAsUnset) {
     EXPECT_EQ(settings->layout.findOrAddValue("FooterHeight").text, "39");
 }
 
-TEST_F(SettingServiceTest, AnUnsetHighDpiModeIsTheEnlargedOneTheDisplaySettingShows) {
+// Without the key (a first start) the sizes stay as written; the GPU service's group writes its default.
+TEST_F(SettingServiceTest, AnUnsetHighDpiModeScalesNothing) {
     folder.writeInstall("style.conf", kInstallStyle);
     SettingService& settings = create();
     settings.applyHighDpiMode(144);
-    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.5f);
-    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "39");
+    EXPECT_FLOAT_EQ(settings.system.dpiScale, 1.0f);
+    EXPECT_EQ(settings.layout.findOrAddValue("FooterHeight").text, "26");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // and a printf-style message (see system/Format.h). The message is cut to 1023 characters, wide texts are
 // converted to the system's code page, and (type, place, message) goes to one process-wide handler. The
 // logger service installs its handler while it exists; before and after, lines are dropped.
-// Any thread may log. The handler is replaced only on the main thread while no worker runs.
+// Any thread may log, and any thread may replace the handler while others log: setHandler returns once the
+// lines that were going through the old handler are done (not when called from inside a handler, which
+// must not count on that).
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +35,6 @@ using Handler = std::function<void(const Type& type, const char* place, const ch
 
 // The process-wide handler every line goes to: defaultHandler (which drops the line) from program start,
 // the logger's while it exists. Replaced only through setHandler, which takes the function over.
-const Handler& handler();
 void defaultHandler(const Type& type, const char* place, const char* message);
 void setHandler(Handler function);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -69,6 +71,46 @@ TEST(LoggerConcurrency, LinesFromManyThreadsArriveWholeAndInOrder) {
     // The view list holds the same lines, newest first.
     for (std::size_t i = 0; i < fileLines.size(); ++i)
         EXPECT_EQ(logger.viewLines[fileLines.size() - 1 - i].text, fileLines[i]);
+}
+
+// A handler replaced while another thread is inside it: the replacement returns only once that line is
+// done, so the old handler's owner may go right after. A handler that replaces itself from inside does not
+// wait for itself.
+TEST(LogHandlerConcurrency, ReplacingWaitsForTheLineInsideTheOldHandler) {
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> oldDone{false};
+    System::Log::setHandler([&](const System::Log::Type&, const char*, const char*) {
+        entered.set_value();
+        released.wait();
+        oldDone.store(true);
+    });
+    std::thread worker([] { System::Log::info("Worker", "slow line"); });
+    entered.get_future().wait();
+    std::atomic<bool> doneAtReturn{false};
+    std::atomic<bool> returned{false};
+    std::thread replacer([&] {
+        System::Log::setHandler(System::Log::defaultHandler);
+        doneAtReturn.store(oldDone.load());
+        returned.store(true);
+    });
+    // Time for a replacement that does not wait to return while the line is still inside the old handler.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned.load());
+    release.set_value();
+    replacer.join();
+    worker.join();
+    EXPECT_TRUE(doneAtReturn.load());
+
+    std::atomic<int> calls{0};
+    System::Log::setHandler([&](const System::Log::Type&, const char*, const char*) {
+        ++calls;
+        System::Log::setHandler([&](const System::Log::Type&, const char*, const char*) { calls += 10; });
+    });
+    System::Log::info("Main", "replaces its own handler");
+    System::Log::info("Main", "goes to the new one");
+    System::Log::setHandler(System::Log::defaultHandler);
+    EXPECT_EQ(calls.load(), 11);
 }
 
 }  // namespace

@@ -213,6 +213,31 @@ TEST_F(ModuleServiceTest, ALeftoverBesideTheListDoesNotKeepTheAnswersFromBeingSa
     EXPECT_EQ(names, (std::vector<std::string>{"module.ini", "module.ini.tmp"}));
 }
 
+// A save that writes names the list as it lies on disk; one that has nothing to write says nothing.
+TEST_F(ModuleServiceTest, AWritingSaveLogsTheExpandedPathOfTheList) {
+    dir.write("data/module.ini", "[a.mbx2]\r\ntrust=1\r\n");
+    ModuleService::hooks().askTrust = [](const std::wstring&) { return true; };
+    const auto saveLines = [](const ::Test::LogCapture& log) {
+        std::vector<std::string> lines;
+        for (const ::Test::LogEntry& entry : log.ofType("VERBOSE"))
+            if (entry.place == "System::IniFile::Save::Save") lines.push_back(entry.message);
+        return lines;
+    };
+    {
+        ModuleService service;
+        EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
+        ::Test::LogCapture log;
+        service.saveTrustList();
+        EXPECT_TRUE(saveLines(log).empty());
+    }
+    ModuleService service;
+    EXPECT_TRUE(service.checkTrust(L"b.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    ::Test::LogCapture log;
+    service.saveTrustList();
+    EXPECT_EQ(saveLines(log), std::vector<std::string>{"saveFile : " + trustFile().string()});
+    EXPECT_EQ(::Test::TempDir::read(trustFile()), "[b.mbx2]\r\ntrust=1\r\n");
+}
+
 TEST_F(ModuleServiceTest, ANameOrFolderHoldingASeparatorIsRefusedUnasked) {
     // Each would spell the key of another file: "sub\\x.mbx2" in the root is the sub-folder's file's key.
     dir.write("data/module.ini", "[x.mbx2]\r\ntrust=1\r\n[sub\\x.mbx2]\r\ntrust=1\r\n[a\\b\\x.mbx2]\r\ntrust=1\r\n");

@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "support/TestLanguage.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -256,6 +257,15 @@ TEST(ModuleKindNames, KindsOutsideTheTableAreEmpty) {
     EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");
     EXPECT_EQ(Plugin::moduleKindName(10), L"");
     EXPECT_EQ(Plugin::moduleKindName(-1), L"");
+}
+
+// With a language, the names come from its Dialog table; a name it does not list stays as it is.
+TEST_F(ModuleServiceTest, KindNamesAreTranslatedThroughTheDialogTable) {
+    ::Test::TestLanguage language("[Dialog]\n汎用プラグイン=Common plug-in\n[Menu]\n入力プラグイン=Input\n");
+    ASSERT_TRUE(Translate::translationActive);
+    EXPECT_EQ(Plugin::moduleKindName(9), L"Common plug-in");
+    EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");
+    EXPECT_EQ(Plugin::moduleKindName(10), L"");
 }
 
 // ---- initialisation ------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "support/TestLanguage.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -213,6 +214,31 @@ TEST_F(ModuleServiceTest, ALeftoverBesideTheListDoesNotKeepTheAnswersFromBeingSa
     EXPECT_EQ(names, (std::vector<std::string>{"module.ini", "module.ini.tmp"}));
 }
 
+// A save that writes names the list as it lies on disk; one that has nothing to write says nothing.
+TEST_F(ModuleServiceTest, AWritingSaveLogsTheExpandedPathOfTheList) {
+    dir.write("data/module.ini", "[a.mbx2]\r\ntrust=1\r\n");
+    ModuleService::hooks().askTrust = [](const std::wstring&) { return true; };
+    const auto saveLines = [](const ::Test::LogCapture& log) {
+        std::vector<std::string> lines;
+        for (const ::Test::LogEntry& entry : log.ofType("VERBOSE"))
+            if (entry.place == "System::IniFile::Save::Save") lines.push_back(entry.message);
+        return lines;
+    };
+    {
+        ModuleService service;
+        EXPECT_TRUE(service.checkTrust(L"a.mbx2", nullptr, Plugin::kInstallPlugin, false));
+        ::Test::LogCapture log;
+        service.saveTrustList();
+        EXPECT_TRUE(saveLines(log).empty());
+    }
+    ModuleService service;
+    EXPECT_TRUE(service.checkTrust(L"b.mbx2", nullptr, Plugin::kInstallPlugin, false));
+    ::Test::LogCapture log;
+    service.saveTrustList();
+    EXPECT_EQ(saveLines(log), std::vector<std::string>{"saveFile : " + trustFile().string()});
+    EXPECT_EQ(::Test::TempDir::read(trustFile()), "[b.mbx2]\r\ntrust=1\r\n");
+}
+
 TEST_F(ModuleServiceTest, ANameOrFolderHoldingASeparatorIsRefusedUnasked) {
     // Each would spell the key of another file: "sub\\x.mbx2" in the root is the sub-folder's file's key.
     dir.write("data/module.ini", "[x.mbx2]\r\ntrust=1\r\n[sub\\x.mbx2]\r\ntrust=1\r\n[a\\b\\x.mbx2]\r\ntrust=1\r\n");
@@ -231,6 +257,15 @@ TEST(ModuleKindNames, KindsOutsideTheTableAreEmpty) {
     EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");
     EXPECT_EQ(Plugin::moduleKindName(10), L"");
     EXPECT_EQ(Plugin::moduleKindName(-1), L"");
+}
+
+// With a language, the names come from its Dialog table; a name it does not list stays as it is.
+TEST_F(ModuleServiceTest, KindNamesAreTranslatedThroughTheDialogTable) {
+    ::Test::TestLanguage language("[Dialog]\n汎用プラグイン=Common plug-in\n[Menu]\n入力プラグイン=Input\n");
+    ASSERT_TRUE(Translate::translationActive);
+    EXPECT_EQ(Plugin::moduleKindName(9), L"Common plug-in");
+    EXPECT_EQ(Plugin::moduleKindName(6), L"入力プラグイン");
+    EXPECT_EQ(Plugin::moduleKindName(10), L"");
 }
 
 // ---- initialisation ------------------------------------------------------------------------------------

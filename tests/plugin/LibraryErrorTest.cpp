@@ -77,9 +77,8 @@ TEST_F(LibraryErrorTest, EveryKindRefusesABrokenLibraryWithTheFailedCallError) {
          "GetProcAddress", "Plugin::ExternalInputPlugin::ExternalInputPlugin", "0x8007007F", "GetInputPluginTable"},
         {"text.mbo2", "", "failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", "LoadLibrary",
          "Plugin::ExternalOutputPlugin::ExternalOutputPlugin", "0x8007007E", ""},
-        {"bare.mbo2", "fixture_bare.mbx2",
-         "failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n", "GetProcAddress",
-         "Plugin::ExternalOutputPlugin::ExternalOutputPlugin", "0x8007007F", "GetOutputPluginTable"},
+        {"bare.mbo2", "fixture_bare.mbx2", "failed to register output plugin. [class Plugin::ExternalOutputPlugin]\n\n",
+         "GetProcAddress", "Plugin::ExternalOutputPlugin::ExternalOutputPlugin", "0x8007007F", "GetOutputPluginTable"},
         {"text.mbx2", "", "Failed to register common plugin.\n\n", "LoadLibrary", "Plugin::CommonPlugin::CommonPlugin",
          "0x8007007E", ""},
         {"fixture_bare.mbx2", "fixture_bare.mbx2", "Failed to register common plugin.\n\n", "GetProcAddress",
@@ -90,8 +89,8 @@ TEST_F(LibraryErrorTest, EveryKindRefusesABrokenLibraryWithTheFailedCallError) {
     EXPECT_EQ(shown.size(), cases.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::wstring head = System::utf8ToWide(std::string(c.heading) + c.call +
-                                                     "() failed.\n\n[Note]\nHRESULT: " + c.hresult + "\n");
+        const std::wstring head =
+            System::utf8ToWide(std::string(c.heading) + c.call + "() failed.\n\n[Note]\nHRESULT: " + c.hresult + "\n");
         const std::wstring tail = System::utf8ToWide(std::string("\n\n[Place]\n") + c.place + "()");
         const std::wstring name = System::utf8ToWide(c.file);
         const auto box = std::find_if(shown.begin(), shown.end(), [&](const std::wstring& text) {
@@ -99,8 +98,7 @@ TEST_F(LibraryErrorTest, EveryKindRefusesABrokenLibraryWithTheFailedCallError) {
             // The loader names the file it could not load; a missing export is named by itself.
             const std::wstring note = text.substr(head.size(), text.size() - head.size() - tail.size());
             const std::wstring last = note.substr(note.rfind(L'\n') + 1);
-            return *c.lastNoteLine ? last == System::utf8ToWide(c.lastNoteLine)
-                                   : last.find(name) != std::wstring::npos;
+            return *c.lastNoteLine ? last == System::utf8ToWide(c.lastNoteLine) : last.find(name) != std::wstring::npos;
         });
         EXPECT_NE(box, shown.end());
         EXPECT_TRUE(errorLogged(c.call, c.place, c.hresult));

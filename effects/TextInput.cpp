@@ -28,6 +28,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -750,12 +751,6 @@ void TextInput::fitObjectLength(ItemCommandRequest& request) {
     scene.fitObjectLength(object, frames, request.kind == ItemCommandRequest::StartMoved);
 }
 
-std::wstring TextInput::readFailedText(const std::wstring& path) {
-    std::wstring text = std::wstring(kReadFailed) + L"\n\n" + path;
-    if (!System::File::exists(path) || System::File::isDirectory(path)) return text + L"\nファイルが見つかりません";
-    return text + L"\nファイルを開けません";
-}
-
 bool TextInput::itemCommand(ItemCommandRequest& request) {
     switch (request.kind) {
         case ItemCommandRequest::ItemChanged:
@@ -772,7 +767,7 @@ bool TextInput::itemCommand(ItemCommandRequest& request) {
         case ItemCommandRequest::FileDropped: {
             std::wstring content;
             if (!System::File::read(request.path, content)) {
-                Dialog::postErrorText(readFailedText(request.path));
+                Dialog::postErrorText(System::readFailedText(request.path));
                 return false;
             }
             text.text = std::move(content);

@@ -65,11 +65,6 @@ public:
         std::function<std::wstring(const std::string& chunk, TextInput& effect, Render::RenderSection& section)>;
     static void setScriptRunner(ScriptRunner runner);
 
-    // The text a dropped file that cannot be read posts.
-    static constexpr wchar_t kReadFailed[] = L"ファイルの読み込みに失敗しました";
-    // The whole box of that failure: the text, then the file, then why (gone, or not to be opened).
-    static std::wstring readFailedText(const std::wstring& path);
-
     TextInput();
     ~TextInput() override;
 

@@ -27,6 +27,12 @@ std::wstring unsupportedFileText(const std::wstring& path, bool readableKind) {
     return text;
 }
 
+std::wstring readFailedText(const std::wstring& path) {
+    std::wstring text = std::wstring(kReadFailed) + L"\n\n" + path;
+    if (!File::exists(path) || File::isDirectory(path)) return text + L"\nファイルが見つかりません";
+    return text + L"\nファイルを開けません";
+}
+
 std::wstring tooLargeImageText(const std::wstring& path, std::uint32_t width, std::uint32_t height,
                                std::uint64_t neededBytes, std::uint64_t limitBytes, const wchar_t* limitName) {
     const auto mebibytes = [](std::uint64_t bytes) { return static_cast<unsigned long long>((bytes + 0xFFFFF) >> 20); };

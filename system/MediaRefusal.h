@@ -26,4 +26,10 @@ inline constexpr const wchar_t* kTooLargeImage = L"画像が大きすぎるた�
 
 inline constexpr const wchar_t* kUnsupportedFile = L"このファイルには対応していません";
 
+// A dropped file that could not be read: the box's first line "ファイルの読み込みに失敗しました", the file, then
+// why (gone, or not to be opened).
+std::wstring readFailedText(const std::wstring& path);
+
+inline constexpr const wchar_t* kReadFailed = L"ファイルの読み込みに失敗しました";
+
 }  // namespace System

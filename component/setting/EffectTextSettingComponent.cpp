@@ -22,6 +22,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/MediaRefusal.h"
 #include "system/MessageBox.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -315,7 +316,7 @@ bool EffectTextSettingControl::procDragOver(int, int, Window::DropTarget::DropDa
 
 bool EffectTextSettingControl::procDrop(int, int, Window::DropTarget::DropData* data) {
     if (!target || !data || data->files.empty() || !acceptsFile(data->files.front())) return false;
-    if (!insertFile(data->files.front())) Dialog::postError(L"ファイルの読み込みに失敗しました");
+    if (!insertFile(data->files.front())) Dialog::postErrorText(System::readFailedText(data->files.front()));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <string_view>
 
 #include "edit/EditService.h"
@@ -272,9 +273,28 @@ bool EditService::createSceneFromMediaFile(const std::wstring& path, std::int32_
         System::Log::error("Edit::EditService::createSceneFromMediaFile", "scene commands not created.");
         return false;
     }
+    // What the new scene changes, to be given back when its file is refused.
+    const std::uint32_t previousId = project.displaySceneId;
+    const std::deque<std::uint32_t> history = project.displayHistory;
+    const std::int32_t historyPos = project.displayHistoryPos;
+    const bool wasModified = undoService && undoService->modified;
     if (!commands->scenes.createScene(std::move(values), referenceId)) return false;
-    ObjectCommands::createObject(effectName, 0, 0, ObjectCommands::dropRequest(&path));
-    return true;
+    const std::uint32_t createdId = project.displaySceneId;
+    if (ObjectCommands::createObject(effectName, 0, 0, ObjectCommands::dropRequest(&path))) return true;
+
+    // The input refused the file and said why: a scene made only to hold it goes again, and the scene
+    // list, the current scene and the modified flag are as before the drop.
+    UpdateSection section = beginUpdateSection();
+    section.notifySceneChanged = 1;
+    section.sceneId = previousId;
+    switchScene(previousId, false);
+    project.displayHistory = history;
+    project.displayHistoryPos = historyPos;
+    project.removeScene(createdId);
+    if (undoService && !wasModified) undoService->setModified(false);
+    System::Log::info("Edit::EditService::createSceneFromMediaFile", L"remove refused scene (%d)",
+                      static_cast<int>(createdId));
+    return false;
 }
 
 void EditService::updateSceneSetting(const std::wstring& path) { fitSceneToVideo(*this, path); }

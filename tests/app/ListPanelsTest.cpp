@@ -33,6 +33,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
 #include "effect/MovementBase.h"
+#include "media/ImageService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/FileDialog.h"
@@ -43,6 +44,8 @@
 #include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/Window.h"
 #include "plugin/Fixtures.h"
+#include "render/CacheService.h"
+#include "render/ImageCache.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
 #include "support/ProgramState.h"
@@ -884,6 +887,74 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
     // A file with sound only: the smallest scene at one frame a second, with the file's sample rate.
     EXPECT_EQ(waveScene, L"tone");
     EXPECT_EQ(waveSettings, (std::array<std::int32_t, 5>{32, 32, 1, 1, 8000}));
+}
+
+// A picture the image input refuses (more pixels than the image cache holds), dropped on the list, makes
+// no scene: the refusal's one box, and the scene list, the current scene, the undo history and the modified
+// flag are as before. A picture that fits, dropped next, still becomes a scene.
+TEST_F(SceneListTest, ADroppedPictureTheImageInputRefusesLeavesNoSceneBehind) {
+    std::vector<std::wstring> boxes;
+    std::vector<std::uint32_t> idsAfterRefusal, rowsAfterRefusal;
+    std::uint32_t currentAfterRefusal = 99;
+    std::size_t historyAfterRefusal = 0, historyBefore = 0;
+    int modifiedAfterRefusal = -1;
+    bool refusedAccepted = true, undoAfterRefusal = true;
+    std::wstring bigPath, fittedScene;
+    std::size_t fittedObjects = 0;
+    runProgram([&] {
+        addScenes();
+        edit().switchScene(1, true);
+        Ui::processPendingMessages();
+        Ui::Testing::takeMessageBoxes();
+        historyBefore = edit().project.displayHistory.size();
+        ASSERT_EQ(edit().undoService->modified, 0);
+        Cache::CacheService::instance()->image.setCacheSize(1);
+        const auto writePicture = [&](const char* name, std::uint32_t width, std::uint32_t height) {
+            std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
+            const fs::path path = dir.path() / name;
+            Media::ImageService().saveToFile(path.wstring(), pixels.data(), width, height, width * 4,
+                                             Media::ImageService::SourceFormat::RGBA32,
+                                             Media::ImageService::Container::Png);
+            return path;
+        };
+        const fs::path big = writePicture("big.png", 1024, 512);  // 2 MiB decoded, over the 1 MiB cache
+        bigPath = System::utf8ToWide(big.string());
+        const auto url = [](const fs::path& path) { return System::utf8ToWide("file://" + path.string()); };
+        const Window::ControlRect r = row(1).controlRect;
+
+        confirmNextDialog();
+        Ui::Testing::dragEnter(window, {url(big)}, r.left + 30, r.top + 5);
+        refusedAccepted = Ui::Testing::dragDrop(window, {url(big)}, r.left + 30, r.top + 5).accepted;
+        Ui::processPendingMessages();
+        for (const auto& box : Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
+        idsAfterRefusal = modelIds();
+        rowsAfterRefusal = rowIds();
+        currentAfterRefusal = edit().project.displaySceneId;
+        historyAfterRefusal = edit().project.displayHistory.size();
+        modifiedAfterRefusal = edit().undoService->modified;
+        undoAfterRefusal = !edit().currentScene->undoHistory.steps.empty();
+        Window::ToolTips::hide();
+
+        const fs::path small = writePicture("small.png", 64, 32);
+        confirmNextDialog();
+        Ui::Testing::dragEnter(window, {url(small)}, r.left + 30, r.top + 5);
+        Ui::Testing::dragDrop(window, {url(small)}, r.left + 30, r.top + 5);
+        Ui::processPendingMessages();
+        fittedScene = edit().getCurrentScene()->name;
+        fittedObjects = edit().getCurrentScene()->getLayerLane(0).objects.size();
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().rfind(L"画像が大きすぎるため読み込めません\n\n" + bigPath, 0), 0u)
+        << System::wideToUtf8(boxes.front());
+    EXPECT_FALSE(refusedAccepted);
+    EXPECT_EQ(idsAfterRefusal, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(rowsAfterRefusal, idsAfterRefusal);
+    EXPECT_EQ(currentAfterRefusal, 1u);
+    EXPECT_EQ(historyAfterRefusal, historyBefore);
+    EXPECT_EQ(modifiedAfterRefusal, 0);
+    EXPECT_FALSE(undoAfterRefusal);
+    EXPECT_EQ(fittedScene, L"small");
+    EXPECT_EQ(fittedObjects, 1u);
 }
 
 // An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the

@@ -576,7 +576,10 @@ TEST_F(TextWindowTest, DroppedTextFilesAreInsertedWithoutTheirByteOrderMark) {
         EXPECT_EQ(item.text, L"utf8x\ny\n textあいutf8 text");
         const auto boxes = Platform::Ui::Testing::takeMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes.front().request.text, L"ファイルの読み込みに失敗しました");
+        // The box names the file and why it was not read.
+        EXPECT_EQ(boxes.front().request.text, L"ファイルの読み込みに失敗しました\n\n" +
+                                                  System::utf8ToWide(unreadable.string()) +
+                                                  L"\nファイルが見つかりません");
     });
 }
 

@@ -255,6 +255,15 @@ TEST_F(ViewCommands, SceneFromMediaFileProposesTheFilesSizeAndRates) {
     media[L"clip"] = {MediaInformation::kVideo | MediaInformation::kAudio, 640, 360, 30000, 1001, 48000};
     media[L"voice"] = {MediaInformation::kAudio, 0, 0, 0, 0, 22050};
     media[L"icon"] = {MediaInformation::kVideo, 10, 10, 5, 1, 0};  // never read: SVG sizes are fixed
+    // Inputs that take the dropped file, as the program's own do.
+    std::vector<std::wstring> drops;
+    using E = Effect::EffectBase;
+    for (const EditTest::EffectDeclaration& input :
+         {EditTest::EffectDeclaration{L"動画ファイル", E::kInput, E::kVideoAudio, E::kVideoAudio},
+          EditTest::EffectDeclaration{L"音声ファイル", E::kInput, E::kAudio, E::kAudio},
+          EditTest::EffectDeclaration{L"画像ファイル", E::kInput, E::kVideo, E::kVideo},
+          EditTest::EffectDeclaration{L"図形", E::kInput, E::kVideo, E::kVideo}})
+        registry.entry(input.name).prototype = std::make_shared<DropRecordingEffect>(input, &drops);
 
     const struct {
         const wchar_t* file;
@@ -287,6 +296,7 @@ TEST_F(ViewCommands, SceneFromMediaFileProposesTheFilesSizeAndRates) {
         EXPECT_EQ(scene().name, proposed->name);
         EXPECT_EQ(scene().width, c.width);
     }
+    EXPECT_EQ(drops.size(), 3u);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -325,6 +335,8 @@ TEST_F(ViewCommands, SceneFromMediaFileFailsWithoutInputEffectMediaInformationOr
         {"no input effect", folder + L"notes.txt", true, true},
         {"no media information", folder + L"broken.mp4", true, true},
         {"scene dialog cancelled", folder + L"clip.mp4", false, false},
+        // The test input answers a drop with a refusal (and would have shown its own box).
+        {"input refuses the file", folder + L"clip.mp4", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,6 +351,7 @@ TEST_F(ViewCommands, SceneFromMediaFileFailsWithoutInputEffectMediaInformationOr
         EXPECT_EQ(edit().project.scenes.size(), 1u);
         EXPECT_EQ(scene().id, 0u);
         EXPECT_TRUE(Edit::SceneCommands::isEmptyScene(scene()));
+        EXPECT_EQ(services->undo().modified, 0);
     }
 }
 

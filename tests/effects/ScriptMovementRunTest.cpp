@@ -55,6 +55,21 @@ protected:
         lua.module().pushcfunction(lua.luaState(), &probe);
         lua.module().setglobal(lua.luaState(), "probe");
     }
+
+    // Runs the named mode on an object of two sections, expects the value 0, and returns the warnings the
+    // mode's evaluation logged into log.
+    std::vector<std::string> runFailing(const wchar_t* mode, ::Test::LogCapture& log) {
+        const std::int32_t splits[] = {50};
+        const Effect::ObjectFrames frames{0, 100, splits};
+        std::vector<Effect::EffectItem*> items;
+        Effect::EffectItemNumber item(items, L"X", 7, -10000, 10000, 1);
+        item.setMovement(*registry->findMovement(mode).movement, frames);
+        EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10)), 0);
+        std::vector<std::string> warnings;
+        for (const ::Test::LogEntry& entry : log.ofType("WARN"))
+            if (entry.place == "Effect::ScriptMovement::getValue") warnings.push_back(entry.message);
+        return warnings;
+    }
 };
 
 TEST_P(ScriptMovementRunTest, TheRunReadsTheObjectsRenderSection) {
@@ -81,16 +96,8 @@ TEST_P(ScriptMovementRunTest, TheRunReadsTheObjectsRenderSection) {
 
 // A run that fails gives the value 0 and one warning naming the mode's evaluation and the script's error.
 TEST_P(ScriptMovementRunTest, AFailingRunGivesZeroAndAWarning) {
-    const std::int32_t splits[] = {50};
-    const Effect::ObjectFrames frames{0, 100, splits};
-    std::vector<Effect::EffectItem*> items;
-    Effect::EffectItemNumber item(items, L"X", 7, -10000, 10000, 1);
-    item.setMovement(*registry->findMovement(L"壊れ").movement, frames);
     ::Test::LogCapture log;
-    EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10)), 0);
-    std::vector<std::string> warnings;
-    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
-        if (entry.place == "Effect::ScriptMovement::getValue") warnings.push_back(entry.message);
+    const std::vector<std::string> warnings = runFailing(L"壊れ", log);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("script exception: ", 0), 0u) << warnings[0];
     EXPECT_NE(warnings[0].find("boom"), std::string::npos) << warnings[0];
@@ -99,16 +106,8 @@ TEST_P(ScriptMovementRunTest, AFailingRunGivesZeroAndAWarning) {
 // A movement run has no render section to draw into: obj.drawpoly is refused by the target lookup itself,
 // before it looks at its arguments (an empty table, which a filter would reject as no vertex).
 TEST_P(ScriptMovementRunTest, DrawingPolygonsIsRefusedForWantOfATarget) {
-    const std::int32_t splits[] = {50};
-    const Effect::ObjectFrames frames{0, 100, splits};
-    std::vector<Effect::EffectItem*> items;
-    Effect::EffectItemNumber item(items, L"X", 7, -10000, 10000, 1);
-    item.setMovement(*registry->findMovement(L"描く").movement, frames);
     ::Test::LogCapture log;
-    EXPECT_EQ(item.getValue(Effect::FrameContext::at(frames, 10)), 0);
-    std::vector<std::string> warnings;
-    for (const ::Test::LogEntry& entry : log.ofType("WARN"))
-        if (entry.place == "Effect::ScriptMovement::getValue") warnings.push_back(entry.message);
+    const std::vector<std::string> warnings = runFailing(L"描く", log);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("not effect script."), std::string::npos) << warnings[0];
     // The refusal is logged where it was raised.

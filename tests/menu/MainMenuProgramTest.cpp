@@ -872,27 +872,55 @@ TEST_F(MainMenuTest, TheNextObjectAfterOneReachingTheLastFrameIsNone) {
     });
 }
 
+// While it lives (or until restore), the text effect is out of the registry, as after the reload that took
+// its script away, and the boxes the edit commands show are kept in told.
+class TextEffectLeftTheRegistry {
+public:
+    TextEffectLeftTheRegistry()
+        : dialogs_(Edit::CommandDialogs::instance()),
+          posted_(dialogs_.postedError),
+          shown_(dialogs_.errorDialog),
+          entry_(Effect::EffectService::instance()->effects.extract(L"テキスト")) {
+        dialogs_.postedError = [this](const std::wstring& text) { told.push_back(text); };
+        dialogs_.errorDialog = [this](const std::wstring& text) { told.push_back(text); };
+    }
+    ~TextEffectLeftTheRegistry() { restore(); }
+    TextEffectLeftTheRegistry(const TextEffectLeftTheRegistry&) = delete;
+    TextEffectLeftTheRegistry& operator=(const TextEffectLeftTheRegistry&) = delete;
+
+    bool left() const { return !entry_.empty(); }
+    void restore() {
+        if (restored_) return;
+        restored_ = true;
+        if (!entry_.empty()) Effect::EffectService::instance()->effects.insert(std::move(entry_));
+        dialogs_.postedError = posted_;
+        dialogs_.errorDialog = shown_;
+    }
+
+    std::vector<std::wstring> told;
+
+private:
+    Edit::CommandDialogs& dialogs_;
+    std::function<void(const std::wstring&)> posted_;
+    std::function<void(const std::wstring&)> shown_;
+    decltype(Effect::EffectService::effects)::node_type entry_;
+    bool restored_ = false;
+};
+
 // A copied object whose effect has left the registry since the copy (its script went with a reload) is
 // left out of the paste, as a project file's object with an unknown effect is left out of the load: the
 // others are pasted in one undo step, the loss is told, and one undo takes the whole paste back.
 TEST_F(MainMenuTest, APasteLeavesOutAnObjectWhoseEffectLeftTheRegistryAndStaysOneStep) {
     run([this](Component::EditComponent&) {
-        Effect::EffectService& registry = *Effect::EffectService::instance();
         const auto first = Edit::EditCommand::createObject(L"図形", 0, 0);
-        const auto gone = Edit::EditCommand::createObject(L"テキスト", 1, 0);
+        const auto text = Edit::EditCommand::createObject(L"テキスト", 1, 0);
         const auto last = Edit::EditCommand::createObject(L"図形", 2, 0);
-        ASSERT_TRUE(first && gone && last);
-        for (const auto& object : {first, gone, last}) edit().selectObject(object, true);
+        ASSERT_TRUE(first && text && last);
+        for (const auto& object : {first, text, last}) edit().selectObject(object, true);
         keyDown(0x43, true);  // copy
         edit().clearSelection(true);
-        std::vector<std::wstring> told;
-        Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
-        const auto posted = dialogs.postedError;
-        const auto shown = dialogs.errorDialog;
-        dialogs.postedError = [&](const std::wstring& text) { told.push_back(text); };
-        dialogs.errorDialog = [&](const std::wstring& text) { told.push_back(text); };
-        auto entry = registry.effects.extract(L"テキスト");
-        ASSERT_FALSE(entry.empty());
+        TextEffectLeftTheRegistry gone;
+        ASSERT_TRUE(gone.left());
         const Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
         const std::size_t steps = undo.history->steps.size();
         edit().setCurrentLayer(5);
@@ -902,14 +930,12 @@ TEST_F(MainMenuTest, APasteLeavesOutAnObjectWhoseEffectLeftTheRegistryAndStaysOn
         keyDown(0x56, true);  // paste
         Ui::processPendingMessages();
 
-        registry.effects.insert(std::move(entry));
-        dialogs.postedError = posted;
-        dialogs.errorDialog = shown;
+        gone.restore();
         EXPECT_EQ(scene().getLayerLane(5).objects.size(), 1u);
         EXPECT_EQ(scene().getLayerLane(6).objects.size(), 0u);
         EXPECT_EQ(scene().getLayerLane(7).objects.size(), 1u);
         EXPECT_EQ(undo.history->steps.size(), steps + 1);
-        EXPECT_EQ(told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+        EXPECT_EQ(gone.told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
         EXPECT_FALSE(log.ofType("WARN").empty());
 
         keyDown(0x5A, true);  // undo
@@ -922,21 +948,14 @@ TEST_F(MainMenuTest, APasteLeavesOutAnObjectWhoseEffectLeftTheRegistryAndStaysOn
 // partial paste, and the project is neither changed nor marked modified, with no undo step.
 TEST_F(MainMenuTest, APasteOfOnlyObjectsWhoseEffectLeftTheRegistryChangesNothing) {
     run([this](Component::EditComponent&) {
-        Effect::EffectService& registry = *Effect::EffectService::instance();
         const auto first = Edit::EditCommand::createObject(L"テキスト", 0, 0);
         const auto second = Edit::EditCommand::createObject(L"テキスト", 1, 0);
         ASSERT_TRUE(first && second);
         for (const auto& object : {first, second}) edit().selectObject(object, true);
         keyDown(0x43, true);  // copy
         edit().clearSelection(true);
-        std::vector<std::wstring> told;
-        Edit::CommandDialogs& dialogs = Edit::CommandDialogs::instance();
-        const auto posted = dialogs.postedError;
-        const auto shown = dialogs.errorDialog;
-        dialogs.postedError = [&](const std::wstring& text) { told.push_back(text); };
-        dialogs.errorDialog = [&](const std::wstring& text) { told.push_back(text); };
-        auto entry = registry.effects.extract(L"テキスト");
-        ASSERT_FALSE(entry.empty());
+        TextEffectLeftTheRegistry gone;
+        ASSERT_TRUE(gone.left());
         Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
         edit().setCurrentLayer(5);
         edit().setCurrentFrame(0);
@@ -947,11 +966,9 @@ TEST_F(MainMenuTest, APasteOfOnlyObjectsWhoseEffectLeftTheRegistryChangesNothing
         keyDown(0x56, true);  // paste
         Ui::processPendingMessages();
 
-        registry.effects.insert(std::move(entry));
-        dialogs.postedError = posted;
-        dialogs.errorDialog = shown;
+        gone.restore();
         for (const std::int32_t layer : {5, 6}) EXPECT_TRUE(scene().getLayerLane(layer).objects.empty()) << layer;
-        EXPECT_EQ(told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
+        EXPECT_EQ(gone.told, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
         EXPECT_EQ(undo.history->steps.size(), steps);
         EXPECT_FALSE(undo.modified);
         // The change count the automatic backup goes by: an unchanged project writes no new backup.

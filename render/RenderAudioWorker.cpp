@@ -575,11 +575,18 @@ void RenderAudioWorker::RenderingBuffer::wait() {
         // A walk of this worker waits for a buffer that only this thread fills: fill it now.
         queue_->worker->fillPendingBuffers(false);
     }
-    waiters.fetch_add(1);
+    // The count lets the fill walk on the strength of this waiter's hold, so it must come down however the
+    // wait ends: a count left raised after a failed wait would let a later fill walk a model nobody holds.
+    struct WaiterCount {
+        std::atomic<std::int32_t>& count;
+        explicit WaiterCount(std::atomic<std::int32_t>& c) : count(c) { count.fetch_add(1); }
+        ~WaiterCount() { count.fetch_sub(1); }
+        WaiterCount(const WaiterCount&) = delete;
+        WaiterCount& operator=(const WaiterCount&) = delete;
+    } counted(waiters);
     { std::lock_guard<std::mutex> lock(queue_->mutex); }
     queue_->changed.notify_all();
     Sync::Event::wait();
-    waiters.fetch_sub(1);
 }
 
 // ---- Scene blocks for the audio cache ----

@@ -4,7 +4,9 @@
 // write the model while the waiting render still holds its frame. Runs under ThreadSanitizer in the
 // concurrency build.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "edit/undo/UndoService.h"
 #include "render/RenderService.h"
 #include "system/EventService.h"
+#include "system/Exception.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -107,6 +110,41 @@ TEST(RenderAudioConcurrencyTest, AStoppedWorkerLetsWaitersGo) {
     auto late = audio.requestPreInputBuffer(scene, 0);
     late->wait();
     EXPECT_EQ(late->samples, 0u);
+}
+
+TEST(RenderAudioConcurrencyTest, AFailedWaitNoLongerCountsAsAWaiter) {
+    System::Singleton<Event::EventService> events;
+    System::Singleton<Undo::UndoService> undo;
+    System::Singleton<Edit::EditService> editGuard;
+    Edit::EditService& edit = *editGuard.instance();
+    Render::RenderAudioWorker audio(edit);
+    Edit::Scene& scene = *edit.currentScene;
+    std::shared_ptr<Render::RenderAudioWorker::RenderingBuffer> buffer;
+    {
+        Edit::UpdateSection section = edit.beginUpdateSection();
+        buffer = audio.requestPreInputBuffer(scene, 0);
+        audio.stop();  // nothing touches the buffer's event after this
+    }
+    // The buffer's event handle goes away under the wait, so the kernel wait itself fails; the handle is
+    // put back afterwards so that the buffer can still be waited for and closed.
+    const int fd = buffer->handle();
+    const int saved = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::close(fd), 0);
+    bool threw = false;
+    try {
+        buffer->wait();
+    } catch (const System::Exception::Error& error) {
+        threw = true;
+        EXPECT_NE(std::string(error.what()).find("Sync::Event::wait"), std::string::npos) << error.what();
+    }
+    ASSERT_EQ(::dup3(saved, fd, O_CLOEXEC), fd);
+    ::close(saved);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(buffer->waiters.load(), 0);
+    buffer->wait();
+    EXPECT_EQ(buffer->waiters.load(), 0);
+    EXPECT_EQ(buffer->samples, 0u);
 }
 
 }  // namespace

@@ -113,8 +113,10 @@ int multiobject(lua_State* L) {
     LuaBoundary::checkType(L, 2, Lua::LUA_TFUNCTION);
     // A NaN count (0/0 in a script) draws no copy rather than converting undefined.
     const std::int32_t count = LuaBoundary::saturatingInt32(requested);
-    readPlacement(instance);
+    // A run without a render section (a movement run) is refused by the target lookup, before the
+    // placement is read back into the section it does not have.
     Render::RenderSection& section = instance.getRenderVideoTarget();
+    readPlacement(instance);
     const std::int32_t index0 = section.individualIndex;
     const std::int32_t count0 = section.count;
     struct Restore {

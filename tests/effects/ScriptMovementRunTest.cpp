@@ -19,6 +19,7 @@
 #include "script/ScriptService.h"
 #include "support/LogCapture.h"
 #include "system/Singleton.h"
+#include "system/Utf8.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ protected:
         startScripts();
         dir.write("script.tra2", "@見る\n--script:" + GetParam() + "\nreturn probe()\n@壊れ\n--script:" + GetParam() +
                                      "\nerror('boom')\n@描く\n--script:" + GetParam() +
-                                     "\nobj.drawpoly({})\nreturn 1\n");
+                                     "\nobj.drawpoly({})\nreturn 1\n@複製\n--script:" + GetParam() +
+                                     "\nobj.multiobject(1, function() end)\nreturn 1\n");
         build();
         // The probe joins the globals of the outermost pooled state, which every movement run uses.
         std::shared_ptr<Plugin::ScriptPlugin> engine = Plugin::ScriptPlugin::find(GetParam().c_str());
@@ -105,16 +107,20 @@ TEST_P(ScriptMovementRunTest, AFailingRunGivesZeroAndAWarning) {
 
 // A movement run has no render section to draw into: obj.drawpoly is refused by the target lookup itself,
 // before it looks at its arguments (an empty table, which a filter would reject as no vertex).
-TEST_P(ScriptMovementRunTest, DrawingPolygonsIsRefusedForWantOfATarget) {
-    ::Test::LogCapture log;
-    const std::vector<std::string> warnings = runFailing(L"描く", log);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("not effect script."), std::string::npos) << warnings[0];
-    // The refusal is logged where it was raised.
-    std::vector<std::string> errors;
-    for (const ::Test::LogEntry& entry : log.ofType("ERROR")) errors.push_back(entry.message);
-    EXPECT_EQ(errors,
-              std::vector<std::string>{"not effect script. in Plugin::ScriptPluginInstance::getRenderVideoTarget()"});
+// obj.multiobject likewise, before it reads the placement back (which would first ask for the effect).
+TEST_P(ScriptMovementRunTest, DrawingIsRefusedForWantOfATarget) {
+    for (const wchar_t* mode : {L"描く", L"複製"}) {
+        SCOPED_TRACE(System::wideToUtf8(mode));
+        ::Test::LogCapture log;
+        const std::vector<std::string> warnings = runFailing(mode, log);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("not effect script."), std::string::npos) << warnings[0];
+        // The refusal is logged where it was raised.
+        std::vector<std::string> errors;
+        for (const ::Test::LogEntry& entry : log.ofType("ERROR")) errors.push_back(entry.message);
+        EXPECT_EQ(errors, std::vector<std::string>{
+                              "not effect script. in Plugin::ScriptPluginInstance::getRenderVideoTarget()"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptMovementRunTest, ::testing::Values("lua", "luaJIT"));

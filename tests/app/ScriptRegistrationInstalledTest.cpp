@@ -14,6 +14,7 @@
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
 #include "script/ScriptModuleService.h"
+#include "support/ScriptGlobal.h"
 
 namespace {
 
@@ -114,16 +115,7 @@ TEST_F(ProgramLifecycleTest, TrustedScriptModulesRegisterAndScriptsCallThemByThe
         for (const auto& entry : modules->getModuleInfo()) listed.push_back(entry.name);
         const auto run = [](const std::string& script) {
             static const Plugin::ScriptSourceRecord kSource{L"probe", {}, {}, {}, false};
-            std::unique_ptr<Plugin::ScriptPluginInstance> instance =
-                Plugin::ScriptPlugin::find(nullptr)->createEffectInstance(kSource, nullptr, nullptr, false);
-            auto& lua = dynamic_cast<Plugin::LuaInstance&>(*instance);
-            lua.executeEffect("r = nil " + script);
-            const Plugin::LuaModule& m = lua.module();
-            m.getglobal(lua.luaState(), "r");
-            const char* text = m.lua_tolstring(lua.luaState(), -1, nullptr);
-            std::string value = text ? text : "<nil>";
-            m.pop(lua.luaState(), 1);
-            return value;
+            return ::Test::runForGlobalR(*Plugin::ScriptPlugin::find(nullptr), kSource, script);
         };
         exact = run("r = obj.module('img').sum(2, 3)");
         otherCase = run("local ok, e = pcall(obj.module, 'IMG') r = tostring(ok) .. ' ' .. e");

@@ -15,6 +15,7 @@
 #include "script/ScriptModuleService.h"
 #include "support/LogCapture.h"
 #include "support/Sanitizers.h"
+#include "support/ScriptGlobal.h"
 #include "support/TempDir.h"
 #include "system/FileName.h"
 #include "system/Utf8.h"
@@ -46,17 +47,7 @@ protected:
         System::FileName::clearVariableList();
     }
     // Runs the script and gives the global r as text (it is built with tostring and table.concat).
-    std::string run(const std::string& script) {
-        auto instance = engine->createEffectInstance(source, nullptr, nullptr, false);
-        auto& lua = static_cast<Plugin::LuaInstance&>(*instance);
-        lua.executeEffect("r = nil " + script);
-        const Plugin::LuaModule& m = lua.module();
-        m.getglobal(lua.luaState(), "r");
-        const char* text = m.lua_tolstring(lua.luaState(), -1, nullptr);
-        std::string value = text ? text : "<nil>";
-        m.pop(lua.luaState(), 1);
-        return value;
-    }
+    std::string run(const std::string& script) { return ::Test::runForGlobalR(*engine, source, script); }
 
     ::Test::TempDir dir;
     std::vector<std::string> trustAsked;

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <ctime>
-#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -23,16 +22,20 @@ namespace {
 
 // The handler with the number of lines going through it now. A line takes the current one and calls it
 // outside the lock, so that handlers on several threads run side by side and a handler may log itself.
+// Plain records, not shared pointers: a line may be logged while the process has no file descriptor left
+// (a failed open reports itself), and nothing on this path may need more than the lock.
 struct Installed {
     Handler function;
-    int calls = 0;  // under Registry::mutex
+    int calls = 0;         // under Registry::mutex
+    bool retired = false;  // replaced from inside a line on the replacing thread: its last line frees it
 };
 
-// Built on first use, so that a line logged from another static initialiser finds it.
+// Built on first use, so that a line logged from another static initialiser finds it. The current record is
+// never freed, so that a line logged while statics are destroyed still finds one.
 struct Registry {
     std::mutex mutex;
     std::condition_variable idle;  // a call through a replaced handler ended
-    std::shared_ptr<Installed> current = std::make_shared<Installed>(Installed{Handler(defaultHandler)});
+    Installed* current = new Installed{Handler(defaultHandler)};
 };
 
 Registry& registry() {
@@ -53,17 +56,23 @@ void defaultHandler(const Type&, const char*, const char*) {}
 // running the old handler, or find it half overwritten, after its owner was gone.
 void setHandler(Handler function) {
     Registry& r = registry();
-    auto next = std::make_shared<Installed>(Installed{function ? std::move(function) : Handler(defaultHandler)});
+    auto* next = new Installed{function ? std::move(function) : Handler(defaultHandler)};
     std::unique_lock lock(r.mutex);
-    std::shared_ptr<Installed> previous = std::exchange(r.current, std::move(next));
-    // From inside a handler on this thread the wait would never end; the old one stays alive until its
-    // calls return all the same.
-    if (handlingDepth == 0) r.idle.wait(lock, [&] { return previous->calls == 0; });
+    Installed* previous = std::exchange(r.current, next);
+    if (handlingDepth > 0 && previous->calls > 0) {
+        // From inside a handler on this thread the wait would never end: the last line through the old one
+        // frees it.
+        previous->retired = true;
+        return;
+    }
+    r.idle.wait(lock, [&] { return previous->calls == 0; });
+    lock.unlock();
+    delete previous;
 }
 
 void emit(const Type& type, const char* place, const std::string& message) {
     Registry& r = registry();
-    std::shared_ptr<Installed> installed;
+    Installed* installed = nullptr;
     {
         std::lock_guard lock(r.mutex);
         installed = r.current;
@@ -71,15 +80,20 @@ void emit(const Type& type, const char* place, const std::string& message) {
     }
     struct Leave {
         Registry& r;
-        Installed& installed;
+        Installed* installed;
         ~Leave() {
             --handlingDepth;
-            std::lock_guard lock(r.mutex);
-            if (--installed.calls == 0) r.idle.notify_all();
+            bool last = false;
+            {
+                std::lock_guard lock(r.mutex);
+                last = --installed->calls == 0 && installed->retired;
+                r.idle.notify_all();
+            }
+            if (last) delete installed;
         }
     };
     ++handlingDepth;
-    Leave leave{r, *installed};
+    const Leave leave{r, installed};
     if (installed->function) installed->function(type, place ? place : "", message.c_str());
 }
 

@@ -45,6 +45,7 @@
 #include "support/InstalledLanguage.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "support/TranslationEntries.h"
 #include "system/ApplicationFlags.h"
 #include "system/EventInstance.h"
 #include "system/EventService.h"
@@ -831,21 +832,12 @@ TEST_F(LayerSettingPanelTest, ATargetMovedWhileAValueIsTypedIsRestoredByTheGestu
 // effect table and names an unnamed layer from the name table; it comes back shown, on the current layer.
 TEST_F(LayerSettingPanelTest, APanelBuiltWithALanguageShowsItsLabelsAndLayerNamesTranslated) {
     runWithPanel([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        struct Restore {
-            Translate::TranslateService* translate;
-            ~Restore() {
-                Translate::translationActive = false;
-                translate->effectTable.erase(L"音量");
-                translate->effectTable.erase(L"左右");
-                translate->nameTable.erase(L"Layer");
-            }
-        } restore{translate};
-        translate->effectTable[L"音量"] = L"Volume";
-        translate->effectTable[L"左右"] = L"Pan";
-        translate->nameTable[L"Layer"] = L"Ebene";
-        Translate::translationActive = true;
+        ::Test::TranslationEntries names;
+        ASSERT_NE(names.service(), nullptr);
+        names.add(&Translate::TranslateService::effectTable, L"音量", L"Volume");
+        names.add(&Translate::TranslateService::effectTable, L"左右", L"Pan");
+        names.add(&Translate::TranslateService::nameTable, L"Layer", L"Ebene");
+        names.activate();
         edit->currentScene->cursorLayer = 2;
 
         panel->recreateClient();

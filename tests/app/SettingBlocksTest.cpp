@@ -61,6 +61,7 @@
 #include "plugin/AviFixture.h"
 #include "support/InstalledLanguage.h"
 #include "support/LogCapture.h"
+#include "support/TranslationEntries.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -2730,21 +2731,12 @@ TEST_F(SettingBlocksTest, UndoOfASpeedTypedIntoAMovieGivesBackItsLengthFromBefor
 // keeps its fold flag and its enable check still switches the effect in one step.
 TEST_F(SettingBlocksTest, HeaderNamesTranslateInTheirOwnSectionAndClippingOnTurnsCameraOff) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        struct Restore {
-            Translate::TranslateService* translate;
-            ~Restore() {
-                Translate::translationActive = false;
-                translate->sectionTables.erase(L"反転");
-                translate->sectionTables.erase(L"標準描画");
-                translate->effectTable.erase(L"反転");
-            }
-        } restore{translate};
-        translate->sectionTables[L"反転"][L"反転"] = L"Flip";
-        translate->sectionTables[L"標準描画"][L"標準描画"] = L"Standard";
-        translate->effectTable[L"反転"] = L"Mirror";
-        Translate::translationActive = true;
+        ::Test::TranslationEntries names;
+        ASSERT_NE(names.service(), nullptr);
+        names.addInSection(L"反転", L"反転", L"Flip");
+        names.addInSection(L"標準描画", L"標準描画", L"Standard");
+        names.add(&Translate::TranslateService::effectTable, L"反転", L"Mirror");
+        names.activate();
         std::shared_ptr<Edit::Object> object = makeSelected(1, L"図形", L"反転").front();
         ASSERT_GE(window->blocks.size(), 2u);
         const std::wstring media = window->blocks[0]->header->nameText.text;

@@ -20,6 +20,7 @@
 #include "effect/EffectService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "support/TranslationEntries.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -62,17 +63,10 @@ TEST_F(SettingCheckRowsTest, ACheckRowPlacesItsBoxAndLabelByTheStyle) {
 // toggles the check, counts one edit and stops the playback.
 TEST_F(SettingCheckRowsTest, TheLabelIsTranslatedInTheEffectsSectionAndAPressOnTheRowCountsOneEditAndStopsPlayback) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        struct Restore {
-            Translate::TranslateService* translate;
-            ~Restore() {
-                Translate::translationActive = false;
-                translate->sectionTables.erase(L"反転");
-            }
-        } restore{translate};
-        translate->sectionTables[L"反転"][L"上下反転"] = L"Flip vertically";
-        Translate::translationActive = true;
+        ::Test::TranslationEntries names;
+        ASSERT_NE(names.service(), nullptr);
+        names.addInSection(L"反転", L"上下反転", L"Flip vertically");
+        names.activate();
         const auto objects = makeSelectedFigures(1);
         Component::EffectItemCheckControl* check = flipRow();
         ASSERT_NE(check, nullptr);

@@ -66,6 +66,7 @@
 #include "support/LogCapture.h"
 #include "support/ProgramState.h"
 #include "support/TempDir.h"
+#include "support/TranslationEntries.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
@@ -2129,22 +2130,13 @@ TEST_F(SettingWindowTest, AnOptionFieldShowsAnUnlistedNameAndUndoBringsItBackAft
 // whole-number row from its effect's own section, and the scene chooser's "未選択" from the effect table.
 TEST_F(SettingWindowTest, TheChoiceAndWholeNumberRowsShowTheirTextsInTheLoadedLanguage) {
     runWithWindow([this] {
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        struct Restore {
-            Translate::TranslateService* translate;
-            ~Restore() {
-                Translate::translationActive = false;
-                translate->effectTable.erase(L"加算");
-                translate->effectTable.erase(L"未選択");
-                translate->sectionTables.erase(L"音声波形表示");
-            }
-        } restore{translate};
-        translate->effectTable[L"加算"] = L"Add";
-        translate->effectTable[L"未選択"] = L"None";
-        translate->sectionTables[L"音声波形表示"][L"横解像度"] = L"Columns";
-        translate->sectionTables[L"音声波形表示"][L"---"] = L"auto";
-        Translate::translationActive = true;
+        ::Test::TranslationEntries names;
+        ASSERT_NE(names.service(), nullptr);
+        names.add(&Translate::TranslateService::effectTable, L"加算", L"Add");
+        names.add(&Translate::TranslateService::effectTable, L"未選択", L"None");
+        names.addInSection(L"音声波形表示", L"横解像度", L"Columns");
+        names.addInSection(L"音声波形表示", L"---", L"auto");
+        names.activate();
 
         const auto figure = makeSelected(1, L"図形", L"").front();
         auto& blend = itemOf<Effect::EffectItemSelect>(*figure, L"合成モード");

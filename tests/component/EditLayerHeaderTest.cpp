@@ -13,6 +13,7 @@
 #include "edit/undo/UndoService.h"
 #include "platform/ui/DialogWindow.h"
 #include "platform/ui/ToolTipWindow.h"
+#include "support/TranslationEntries.h"
 #include "system/TranslateService.h"
 #include "system/Utf8.h"
 #include "window/Shortcut.h"
@@ -605,19 +606,11 @@ TEST_F(EditLayerHeaderTest, TheTooltipNamesTheLayerWithItsPositionAndAudioSettin
             EXPECT_EQ(Ui::toolTipWindowRect().y, y + Ui::cursorHeight());
         }
         // With a language loaded the labels are the effect names' translations; a label without one stays.
-        auto* translate = System::Singleton<Translate::TranslateService>::instance();
-        ASSERT_NE(translate, nullptr);
-        struct Restore {
-            Translate::TranslateService* translate;
-            ~Restore() {
-                Translate::translationActive = false;
-                translate->effectTable.erase(L"X");
-                translate->effectTable.erase(L"音量");
-            }
-        } restore{translate};
-        translate->effectTable[L"X"] = L"PosX";
-        translate->effectTable[L"音量"] = L"Volume";
-        Translate::translationActive = true;
+        ::Test::TranslationEntries names;
+        ASSERT_NE(names.service(), nullptr);
+        names.add(&Translate::TranslateService::effectTable, L"X", L"PosX");
+        names.add(&Translate::TranslateService::effectTable, L"音量", L"Volume");
+        names.activate();
         at(Message::MouseMove, kX, rowY(3) + 2);
         at(Message::MouseHover, kX, rowY(3) + 2);
         ASSERT_TRUE(Window::ToolTips::isVisible());

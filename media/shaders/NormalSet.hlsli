@@ -15,9 +15,13 @@ void writeNormals(int2 p, DepthResult r, float4 normal, bool frontFace) {
         normalBuffer[p] = n;
         if (r.clearedLayer) normalTransparentBuffer[p] = float4(0, 0, 0, -1);
     } else if (r.kind == kTransparent) {
-        // A fragment at or in front of the layer is its nearest surface and gives the layer its normal; one
-        // behind the layer gives it only where its own alpha outweighs the layer's in front of it.
-        if (r.frontOfLayer || r.color.a > r.layerAlpha) normalTransparentBuffer[p] = n;
+        // The layer is lit by the normal of whichever part weighs more in its colour. A fragment in front
+        // weighs its alpha against what it lets through of the layer; one behind weighs what the layer lets
+        // through of it against the layer's alpha. A faint pane in front of a dense one leaves the dense
+        // one's shading.
+        float a = r.color.a;
+        bool outweighs = r.frontOfLayer ? a >= (1 - a) * r.layerAlpha : r.layerAlpha < (1 - r.layerAlpha) * a;
+        if (outweighs) normalTransparentBuffer[p] = n;
     }
 }
 

@@ -286,3 +286,61 @@ TEST_F(CameraLightTest, ScriptAnglesBeyondAFloatOrNoNumberStillGiveADirection) {
 }
 
 }  // namespace
+
+// Two semi-transparent objects over one another, lit from the camera: the transparent layer is lit by the
+// normal of the fragment that weighs more in it. One in front weighs its own alpha against the layer's
+// alpha times what it lets through; one behind weighs what the layer lets through of it against the
+// layer's alpha. A surface turned 60 degrees about Y takes far less of the light than one facing the
+// camera, so the layer's colour tells whose normal it kept. The camera draws farther objects first and
+// objects faded by 透明度 after all others: a fragment behind the layer is one of those.
+TEST_F(CameraLightTest, TheTransparentLayerIsLitByTheNormalOfTheFragmentThatWeighsMore) {
+    addLight(0, 100, false);
+    struct Layer {
+        float alpha;
+        double z;
+        double turn;
+        bool faded;  // by its 透明度 instead of its image's alpha
+    };
+    struct Case {
+        const char* name;
+        Layer first, second;
+        bool secondWins;
+    };
+    const Case cases[] = {
+        {"a faint fragment in front of a dense layer", {0.9f, 50, 0, false}, {0.1f, -50, 60, false}, false},
+        {"a fragment in front that outweighs the layer", {0.5f, 50, 0, false}, {0.4f, -50, 60, false}, true},
+        {"a fragment behind a layer that lets too little through", {0.5f, -50, 0, false}, {0.6f, 50, 60, true}, false},
+        {"a fragment behind a faint layer", {0.2f, -50, 0, false}, {0.9f, 50, 60, true}, true},
+    };
+    std::shared_ptr<Edit::Object> objects[2] = {addObject(1, uniform(16, 16, {0, 0, 0, 1})),
+                                                addObject(2, uniform(16, 16, {0, 0, 0, 1}))};
+    const auto render = [&](const Layer& first, const Layer& second, double firstTurn, double secondTurn) {
+        const Layer* layers[2] = {&first, &second};
+        const double turns[2] = {firstTurn, secondTurn};
+        for (int i = 0; i < 2; ++i) {
+            const Layer& layer = *layers[i];
+            const float a = layer.faded ? 1 : layer.alpha;
+            objects[i]->effects[0] =
+                std::make_shared<PictureInput>(uniform(16, 16, {0.5f * a, 0.25f * a, 0.125f * a, a}));
+            setNumber(*objects[i], L"Z", layer.z);
+            setNumber(*objects[i], L"Y軸回転", turns[i]);
+            setNumber(*objects[i], L"透明度", layer.faded ? (1 - layer.alpha) * 100 : 0);
+        }
+        const Image frame = renderFrame();
+        const float* centre = frame.at(32, 18);
+        return Px{centre[0], centre[1], centre[2], centre[3]};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Px drawn = render(c.first, c.second, c.first.turn, c.second.turn);
+        // The same two layers with both turned as the winner is, and both as the loser.
+        const double winner = c.secondWins ? c.second.turn : c.first.turn;
+        const double loser = c.secondWins ? c.first.turn : c.second.turn;
+        const Px expected = render(c.first, c.second, winner, winner);
+        const Px other = render(c.first, c.second, loser, loser);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(drawn[k], expected[k], 4e-3) << "channel " << k;
+            EXPECT_GT(std::fabs(expected[k] - other[k]), 0.02f) << "channel " << k;
+        }
+    }
+}

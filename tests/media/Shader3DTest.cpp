@@ -322,9 +322,10 @@ TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {
     EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {0, 0, 1, 0.25f}), kHalfRelative));
 }
 
-// The transparent layer's normal: a transparent fragment at or in front of the layer always gives it, however
-// faint; one behind the layer gives it only where its own alpha outweighs the layer's in front of it.
-TEST_F(Shader3DTest, TheTransparentLayerTakesTheNormalOfItsNearestOrOutweighingFragment) {
+// The transparent layer's normal follows the part that weighs more in its colour: a fragment in front gives
+// it when its alpha is at least what it lets through of the layer, one behind when the layer lets more of
+// it through than the layer's own alpha.
+TEST_F(Shader3DTest, TheTransparentLayerTakesTheNormalOfTheFragmentThatWeighsMore) {
     std::unique_ptr<Media::RenderBuffer> f;
     auto drawLit = [&](float z, float alpha, bool backFace) {
         bindDepthTargets(*f, true);
@@ -344,10 +345,13 @@ TEST_F(Shader3DTest, TheTransparentLayerTakesTheNormalOfItsNearestOrOutweighingF
     };
     const Step steps[] = {
         {true, 0.3f, 0.9f, false, front, "the first fragment of a layer"},
-        {false, 0.35f, 0.1f, true, back, "a faint fragment in front of a dense layer"},
+        {false, 0.35f, 0.1f, true, front, "a faint fragment in front of a dense layer"},  // 0.1 < 0.1 x 0.9
         {true, 0.3f, 0.5f, true, back, "the first fragment of a layer"},
-        {false, 0.2f, 0.6f, false, front, "a fragment behind that outweighs the layer"},  // 0.6 > 0.5
-        {false, 0.1f, 0.7f, true, front, "a fragment behind that the layer outweighs"},   // 0.7 < 0.8
+        {false, 0.35f, 0.4f, false, front, "a fragment in front that outweighs the layer"},  // 0.4 >= 0.6 x 0.5
+        {false, 0.2f, 0.9f, true, front, "a fragment behind a layer that outweighs it"},     // 0.7 >= 0.3 x 0.9
+        {true, 0.3f, 0.2f, false, front, "the first fragment of a layer"},
+        {false, 0.2f, 0.9f, true, back, "a fragment behind that outweighs the layer"},    // 0.2 < 0.8 x 0.9
+        {false, 0.1f, 0.95f, false, back, "a fragment behind that the layer outweighs"},  // 0.92 >= 0.08 x 0.95
     };
     Image opaqueNormals;
     for (const Step& step : steps) {

@@ -614,6 +614,25 @@ TEST_F(CameraDepthTest, ASemiTransparentObjectShowsInFrontOfAnOpaqueOneAndLeaves
     }
 }
 
+// Glass whose own image is semi-transparent is drawn in depth order: the far glass before the opaque object
+// in front of it, and a near glass after both. The opaque surface clears the transparent layer where it is
+// nearer, so the near glass lies over it alone and nothing of the far glass shows there.
+TEST_F(CameraDepthTest, GlassDrawnBeforeANearerOpaqueObjectLeavesNoTraceBehindIt) {
+    auto opaque = addObject(1, uniform(12, 12, {1, 0, 0, 1}));
+    setNumber(*opaque, L"Z", -100);
+    auto farGlass = addObject(2, uniform(32, 32, {0, 0, 0.5f, 0.5f}));
+    setNumber(*farGlass, L"Z", 100);
+    auto nearGlass = addObject(3, uniform(4, 4, {0, 0.5f, 0, 0.5f}));
+    setNumber(*nearGlass, L"Z", -200);
+    const Image drawn = renderFrame();
+    const Px expected = over({0, 0.5f, 0, 0.5f}, {1, 0, 0, 1});
+    const float* centre = drawn.at(32, 18);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(centre[k], expected[k], 4e-3) << "channel " << k;
+    // Beside the opaque object the far glass still shows over the background.
+    const float* beside = drawn.at(32, 5);
+    EXPECT_NEAR(beside[2], 0.5f + background[2] * 0.5f, 4e-3);
+}
+
 // A blend mode under the camera reads what is already in the frame: 加算 in front of an opaque object
 // adds to it as it does without the camera, and behind it leaves it as it was.
 TEST_F(CameraDepthTest, ABlendModeAddsToTheFrameInFrontAndIsHiddenBehind) {

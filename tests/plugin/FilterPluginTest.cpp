@@ -1069,6 +1069,42 @@ TEST_F(FilterPluginTest, AClickedButtonRunsTheCallbackAndItsFaultIsShownAsThePlu
     EXPECT_THAT(text, HasSubstr("[Plugin]\nfixture_filter.mbf2"));
 }
 
+// A click on the button hands the callback the values of the focus object at the cursor frame, with the
+// track's movement applied, and counts one edit per click.
+TEST_F(FilterPluginTest, AClickedButtonsCallbackSeesTheTrackAtTheCursorFrame) {
+    install("fixture_filter.mbf2");
+    std::vector<int> trackSeen;
+    std::vector<std::uint64_t> edits;
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        Edit::EditService& service = *System::Singleton<Edit::EditService>::instance();
+        const std::shared_ptr<Edit::Object> object = service.getCurrentScene()->getFocusObject();
+        ASSERT_NE(object, nullptr);
+        Effect::EffectBase* filter = nullptr;
+        for (const auto& effect : object->effects)
+            if (std::wstring(effect->name) == L"Fixture filter") filter = effect.get();
+        ASSERT_NE(filter, nullptr);
+        // A straight movement from 0 on the first frame to 100 on the last.
+        auto& track = filter->items[0]->to<Effect::EffectItemNumber>();
+        track.setMovement(Effect::Movements::find(L"直線移動"), object->getObjectFrames());
+        track.setValue(0, 0);
+        track.setValue(100, 1);
+        const std::int32_t first = object->start, last = object->end;
+        ASSERT_GE(last - first, 4);
+        unfoldFixtureFilter(window);
+        for (const std::int32_t frame : {first, first + (last - first) / 4, last}) {
+            service.setCurrentFrame(frame);
+            const std::uint64_t before = Edit::EditService::editCounter;
+            clickFixtureButton(window, mainWindow);
+            edits.push_back(Edit::EditService::editCounter - before);
+            trackSeen.push_back(seen().buttonTrackSeen);
+        }
+        EXPECT_EQ(seen().buttonCalls, 3);
+        const double quarter = 100.0 * ((last - first) / 4) / (last - first);
+        EXPECT_EQ(trackSeen, (std::vector<int>{0, static_cast<int>(quarter), 100}));
+    });
+    EXPECT_EQ(edits, (std::vector<std::uint64_t>{1, 1, 1}));
+}
+
 // The button's callback may open a dialog of the plug-in's own, whose event loop runs inside the click: the
 // editor's windows are disabled while it runs and enabled again afterwards.
 std::vector<bool> mainWindowEnabledInButton;

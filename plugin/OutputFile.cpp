@@ -115,10 +115,13 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoImage(std::int32_t frame
             bool completed = false;
             void complete(std::shared_ptr<Media::ImageBuffer> image) {
                 completed = true;
-                cache.complete(key, std::move(image), kEntryUnit);
+                if (image)
+                    cache.complete(key, std::move(image), kEntryUnit);
+                else
+                    cache.abandon(key);
             }
             ~KeyGuard() {
-                if (!completed) cache.complete(key, nullptr, 0);
+                if (!completed) cache.abandon(key);
             }
         };
         std::shared_ptr<KeyGuard> guard(new KeyGuard{cache, key});

@@ -6,8 +6,9 @@
 // (get with no loader and reserve set) and fill it later from elsewhere (complete), as the scene renders
 // do.
 //
-// Every pending key ends: a load that throws or produces nothing, a complete with an empty buffer, a load
-// task dropped unrun and stop all wake the key's waiters with an empty result, so nobody waits forever.
+// Every pending key ends: a load that throws or produces nothing, a load task dropped unrun, the abandon of
+// a reservation and stop all wake the key's waiters with an empty result, so nobody waits forever. A
+// complete with an empty buffer changes nothing: a load in flight still ends when its loader returns.
 //
 // Threads: every operation but construction, destruction and stop may be called from any thread. One
 // mutex guards the bookkeeping; it is never held while a loader runs, while a task is posted or while a
@@ -118,12 +119,20 @@ public:
         return true;
     }
 
-    // Hands a finished buffer to the cache and to the key's waiters. An empty buffer ends the key's load or
-    // reservation with an empty result and holds nothing.
+    // Hands a finished buffer to the cache and to the key's waiters. An empty buffer changes nothing: the
+    // key stays pending, to be ended by its load task, a later complete, abandon or stop.
     void complete(const Key& key, BufferPtr buffer, std::uint64_t bytes) {
+        if (!buffer) return;
         std::lock_guard lock(mutex_);
-        if (buffer) insert(key, buffer, bytes);
+        insert(key, buffer, bytes);
         finishPending(key, nullptr, std::move(buffer));
+    }
+
+    // Ends a reservation whose work produced no buffer: the key's waiters wake with an empty result and the
+    // key is no longer pending (a held entry stays). Only the caller that reserved the key calls it.
+    void abandon(const Key& key) {
+        std::lock_guard lock(mutex_);
+        finishPending(key, nullptr, nullptr);
     }
 
     // The held buffer (moved to the front), or empty; never waits, reserves or loads.

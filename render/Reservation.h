@@ -1,7 +1,7 @@
 #pragma once
 // Cache::Reservation: the promise that a reserved cache key is completed. A scene render that fills a
 // reserved key gets a completion holding one; calling it completes the key with the result, and when the
-// last copy goes uncalled (the render threw, was cancelled or never started) the key is completed empty,
+// last copy goes uncalled (the render threw, was cancelled or never started) the reservation is abandoned,
 // so the key's waiters never wait forever. The store must outlive every completion: the render workers
 // stop before the cache service goes.
 
@@ -23,10 +23,15 @@ public:
     Reservation& operator=(const Reservation&) = delete;
     ~Reservation() { complete(nullptr); }
 
-    // The first call completes the key (empty for an empty buffer); later calls change nothing.
+    // The first call completes the key, or abandons its reservation for an empty buffer (its waiters get
+    // nothing); later calls change nothing.
     void complete(std::shared_ptr<Buffer> buffer) {
         if (done_.exchange(true)) return;
-        const std::uint64_t bytes = buffer ? bytes_(*buffer) : 0;
+        if (!buffer) {
+            store_.abandon(key_);
+            return;
+        }
+        const std::uint64_t bytes = bytes_(*buffer);
         store_.complete(key_, std::move(buffer), bytes);
     }
 

@@ -2,7 +2,9 @@
 // cache reading through the input service, the figure list, dropped files, the preset colours of texts, the
 // edit side's quit and dialog hooks, the input dispatcher and shortcuts, and the main window's panels,
 // commands, drops, separators and footer.
+#include <chrono>
 #include <cmath>
+#include <future>
 
 #include "ProgramFixture.h"
 #include "component/TimelineOnly.h"
@@ -144,6 +146,38 @@ TEST_F(ProgramLifecycleTest, TheCacheServiceReadsFilesThroughTheInputService) {
     EXPECT_TRUE(everyServiceReleased());
     EXPECT_FALSE(Cache::CacheService::instance());
     EXPECT_FALSE(Cache::scratchSlot(0));
+}
+
+// A scene frame reserved in the installed image cache keeps the object that draws it waiting through a
+// completion that brings no image, and the image that follows reaches it.
+TEST_F(ProgramLifecycleTest, AReservedSceneFrameWaitsPastAnEmptyCompletionForItsImage) {
+    bool reserved = false, pendingAfterEmpty = false, waitedPastEmpty = false, delivered = false;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Cache::CacheService* caches = Cache::CacheService::instance();
+        Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+        if (!caches || !edit) throw ::Test::EndProgram();
+        {
+            Edit::UpdateSection section = edit->beginUpdateSection();
+            edit->project.findOrCreateScene(1);
+        }
+        const Cache::ImageCacheKey key{Cache::getSceneCacheName(1), 0};
+        auto& store = caches->image.store;
+        reserved = !store.get(key, {}, true) && store.isPending(key);
+        auto waiter = std::async(std::launch::async, [caches] { return caches->image.getMovieFrame(L"*1", 0, 0.0); });
+        store.complete(key, nullptr, 0);
+        pendingAfterEmpty = store.isPending(key);
+        waitedPastEmpty = waiter.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+        const auto image = Media::ImageBuffer::makeShared(Media::ImageFormat::kRGBA, 1, 1);
+        store.complete(key, image, Cache::ImageCache::chargedBytes(*image));
+        if (waiter.wait_for(std::chrono::seconds(20)) == std::future_status::ready) delivered = waiter.get() == image;
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(reserved);
+    EXPECT_TRUE(pendingAfterEmpty);
+    EXPECT_TRUE(waitedPastEmpty);
+    EXPECT_TRUE(delivered);
 }
 
 // Uncompressed BMP and TGA pictures reach the image cache through the installed readers with their top row

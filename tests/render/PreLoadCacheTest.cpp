@@ -192,6 +192,45 @@ TEST(PreLoadCacheTest, LoadsThatProduceNothingWakeTheirWaitersAndLoadAgainLater)
     EXPECT_TRUE(store.get(key(L"x"), [&] { store.complete(key(L"x"), std::make_shared<int>(5), 1); }));
 }
 
+// An empty buffer handed to complete changes nothing: a reservation stays pending and its waiters go on
+// waiting, and a load stays in flight until its loader returns, so a later buffer of the same load still
+// reaches them.
+TEST(PreLoadCacheTest, AnEmptyCompletionChangesNothing) {
+    Store store(16);
+    ASSERT_FALSE(store.get(key(L"*3"), {}, true));
+    auto waiter = std::async(std::launch::async, [&] { return store.get(key(L"*3"), {}, false); });
+    store.complete(key(L"*3"), nullptr, 0);
+    EXPECT_TRUE(store.isPending(key(L"*3")));
+    EXPECT_FALSE(store.isHeld(key(L"*3")));
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    store.complete(key(L"*3"), std::make_shared<int>(8), 1);
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto reserved = waiter.get();
+    ASSERT_TRUE(reserved);
+    EXPECT_EQ(*reserved, 8);
+
+    bool pendingAfterEmpty = false;
+    const auto loaded = store.get(key(L"file"), [&] {
+        store.complete(key(L"file"), nullptr, 0);
+        pendingAfterEmpty = store.isPending(key(L"file"));
+        store.complete(key(L"file"), std::make_shared<int>(9), 1);
+    });
+    EXPECT_TRUE(pendingAfterEmpty);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, 9);
+
+    // abandon ends a reservation: its waiters get nothing and the key may be reserved again.
+    ASSERT_FALSE(store.get(key(L"*4"), {}, true));
+    auto abandoned = std::async(std::launch::async, [&] { return store.get(key(L"*4"), {}, false); });
+    EXPECT_EQ(abandoned.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    store.abandon(key(L"*4"));
+    ASSERT_EQ(abandoned.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(abandoned.get());
+    EXPECT_FALSE(store.isPending(key(L"*4")));
+    EXPECT_TRUE(store.reserve(key(L"*4")));
+    store.abandon(key(L"*4"));
+}
+
 TEST(PreLoadCacheTest, AReservationMakesLaterCallersWaitForItsCompletion) {
     Store store(16);
     // Without the reserve flag nothing stays pending.
@@ -283,7 +322,7 @@ TEST(PreLoadCacheTest, RemoveIfAndClearDropOnlyHeldEntries) {
     store.clear();
     EXPECT_EQ(store.heldCount(), 0u);
     EXPECT_EQ(store.heldBytes(), 0u);
-    store.complete(key(L"*9"), nullptr, 0);
+    store.abandon(key(L"*9"));
 }
 
 }  // namespace

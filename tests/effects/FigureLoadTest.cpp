@@ -1,5 +1,6 @@
-// 図形 through the render service: every built-in figure at its size, aspect and colour, the outline width,
-// nothing for a size below a pixel, an SVG file by drop and the fallback for a file that does not load.
+// 図形 through the render service: every built-in figure at its size, aspect and colour, the outline width
+// and its round corners, nothing for a size below a pixel, an SVG file by drop and the fallback for a file
+// that does not load.
 
 #include <cmath>
 #include <limits>
@@ -124,6 +125,24 @@ TEST_F(FigureLoadTest, LineWidthLeavesTheInsideOpen) {
     const Image frame = renderFrame();
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 32, 18)), uniform(1, 1, background), kHalfRelative));
     EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 24, 18)), uniform(1, 1, orange), kHalfRelative));
+}
+
+TEST_F(FigureLoadTest, RoundCornersRoundOffTheOutlinesCorners) {
+    // 四角形 16 × 16 at (24, 10) with a line of 4: its corner pixel is covered by a square join and
+    // only about a third by a round one; the middle of the top edge is covered either way.
+    for (const bool round : {false, true}) {
+        SCOPED_TRACE(round);
+        auto figure = addFigure(2, 16);
+        figure->lineWidth.setValue(4, 0);
+        figure->roundCorners.value = round;
+        const Image frame = renderFrame();
+        EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 32, 10)), uniform(1, 1, orange), kHalfRelative));
+        EXPECT_EQ(bool(imagesMatch(uniform(1, 1, pixelOf(frame, 24, 10)), uniform(1, 1, orange), kHalfRelative)),
+                  !round);
+        EXPECT_TRUE(imagesMatch(uniform(1, 1, pixelOf(frame, 32, 18)), uniform(1, 1, background), kHalfRelative));
+        scene().detachObject(*object);
+        refreshLanes();
+    }
 }
 
 TEST_F(FigureLoadTest, ADroppedSvgFileIsDrawnAndAnUnreadableChoiceFallsBackToTheCircle) {

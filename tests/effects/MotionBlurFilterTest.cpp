@@ -297,6 +297,29 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
 }
 
+// Two motion blurs on one object: each sub-frame joins the trail of the filter that queued it, the other
+// passing the object on sharp. With the first at 間隔 0 the second blurs as it does alone, and with both
+// on the object still shows with the last one's trail (once nothing showed: the first took every
+// sub-frame into its own trail and the second handed on an empty one).
+TEST_F(MotionBlurSceneTest, TwoMotionBlursOnAnObjectShowTheLastOnesTrail) {
+    auto first = makeBlur();
+    blur = makeBlur();
+    square(0, true, 0, 0, {first, blur});
+    first->interval.setValue(0, 0);
+    expectAccumulatedTrail("the first at 間隔 0");
+    const auto lastOfRun = [this] {
+        Image last;
+        for (std::int32_t f = kFirst; f <= kLast; ++f) last = renderFrame(f);
+        return last;
+    };
+    first->interval.setValue(10, 0);
+    const Image both = lastOfRun();
+    first->interval.setValue(0, 0);
+    const Image second = lastOfRun();
+    ASSERT_EQ(both.width, kW);
+    EXPECT_TRUE(GpuTest::imagesMatch(both, second, GpuTest::kHalfAbsolute));
+}
+
 // Inside an image composite the trail is drawn in the composite's own image, which the composite places
 // once: the composite's X moves the blurred frames as it moves the plain ones.
 TEST_F(MotionBlurSceneTest, InsideAnImageCompositeTheTrailIsPlacedOnce) {

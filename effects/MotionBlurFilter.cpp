@@ -112,7 +112,8 @@ void MotionBlurFilter::preInputVideo(Render::RenderSection& section) {
     // sub-frame copy takes its own, with its place among the sub-frames.
     const std::shared_ptr<Render::PreInputBuffer> beneath = section.preInputBuffer;
     const auto storeSubFrame = [&](std::int32_t j) {
-        section.preInputBuffer = Render::PreInputBuffer::layered(std::make_shared<SubFrames>(w, n, j), beneath);
+        section.preInputBuffer =
+            Render::PreInputBuffer::layered(std::make_shared<SubFrames>(w, n, j, instanceNumber), beneath);
     };
     const std::wstring trailName = Cache::getEffectCacheName(instanceNumber, section.sceneChain);
     // The weight goes by value: the tasks of this walk keep it whatever a later walk sets.
@@ -195,6 +196,11 @@ void MotionBlurFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     // An image of no size has nothing to draw: as a sub-frame it adds nothing to the trail, and with 残像
     // nothing is drawn over it; the trail of the earlier sub-frames still shows.
     if (section.reRender) {
+        // A sub-frame that a motion blur later in the chain queued is that filter's to draw: this one
+        // passes the object on sharp, as it is at the sub-frame's time.
+        if (const auto* subFrames = Render::PreInputBuffer::find<SubFrames>(section.preInputBuffer);
+            subFrames && subFrames->owner != instanceNumber)
+            return;
         if (std::shared_ptr<Media::ResourceBuffer> trail = findTrail(); trail && !out->empty())
             execute(section, *out, *trail);
         out.reset();

@@ -28,7 +28,8 @@ public:
 
     // The blend of one sub-frame of a walk, in the pre-input of its section copy: the weight w and count
     // n of that walk (a second walk of the instance in the same frame, a scene shown twice, cannot change
-    // them under its tasks) and the sub-frame's place j among them (0 the oldest).
+    // them under its tasks) and the sub-frame's place j among them (0 the oldest), and the instance whose
+    // trail the sub-frame joins (another motion blur earlier in the object's chain passes it on).
     //
     // The trail fades once a frame by wⁿ, and sub-frame j adds itself weighted (1 − w)·w^(n−1−j), drawn
     // only where the object is: the sum of n blends "trail = sub-frame × (1 − w) + trail × w" without n
@@ -36,13 +37,15 @@ public:
     // (the object not shown at their time) leave the others theirs.
     class SubFrames : public Render::PreInputBuffer {
     public:
-        SubFrames(float w, std::int32_t n, std::int32_t j) : weight(w), count(n), index(j) {}
+        SubFrames(float w, std::int32_t n, std::int32_t j, std::uint64_t owner)
+            : weight(w), count(n), index(j), owner(owner) {}
         // The weight of this sub-frame.
         float factor() const;
 
         const float weight;
         const std::int32_t count;
         const std::int32_t index;
+        const std::uint64_t owner;  // the instance number of the filter that queued the sub-frame
     };
 
     MotionBlurFilter() { declare(kFilter, kVideo, kVideo, L"ぼかし", true); }

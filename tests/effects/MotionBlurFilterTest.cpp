@@ -297,6 +297,69 @@ TEST_F(MotionBlurSceneTest, AnObjectsTrailIsTheExponentialAccumulationOfItsFrame
     EXPECT_GT(last.at(16, row)[3], last.at(12, row)[3]);
 }
 
+// Two motion blurs on one object: each sub-frame joins the trail of the filter that queued it, the other
+// passing the object on sharp. With the first at 間隔 0 the second blurs as it does alone, and with both
+// on the object still shows with the last one's trail (once nothing showed: the first took every
+// sub-frame into its own trail and the second handed on an empty one).
+TEST_F(MotionBlurSceneTest, TwoMotionBlursOnAnObjectShowTheLastOnesTrail) {
+    auto first = makeBlur();
+    blur = makeBlur();
+    square(0, true, 0, 0, {first, blur});
+    first->interval.setValue(0, 0);
+    expectAccumulatedTrail("the first at 間隔 0");
+    const auto lastOfRun = [this] {
+        Image last;
+        for (std::int32_t f = kFirst; f <= kLast; ++f) last = renderFrame(f);
+        return last;
+    };
+    first->interval.setValue(10, 0);
+    const Image both = lastOfRun();
+    first->interval.setValue(0, 0);
+    const Image second = lastOfRun();
+    ASSERT_EQ(both.width, kW);
+    EXPECT_TRUE(GpuTest::imagesMatch(both, second, GpuTest::kHalfAbsolute));
+}
+
+// Under a camera control with the free view on, edit-preview frames show the object unblurred, as 間隔 0
+// does; frames without anchors (export, playback) and the preview without the free view still blur.
+TEST_F(MotionBlurSceneTest, UnderACameraTheFreeViewPassesTheEditPreviewThrough) {
+    auto camera = scene().createEmptyObject(0, 0, 99);
+    camera->effects.push_back(make(L"カメラ制御"));
+    blur = makeBlur();
+    blur->resolution.setValue(5, 0);
+    square(1, true, 0, 2, {blur});
+    const auto preview = [this](std::int32_t frame) {
+        Image image;
+        render->video().requestRenderingFrame(Render::kTaskEditPreview, scene().id, frame,
+                                              [&](std::int32_t, Media::RenderBuffer& buffer, Anchor::AnchorList&) {
+                                                  image = DrawTest::readBack(buffer);
+                                              });
+        render->video().flush();
+        return image;
+    };
+    // Frame 35 plain, then blurred after the two frames before it.
+    const auto plainAndBlurred = [this](const std::function<Image(std::int32_t)>& frameOf) {
+        blur->interval.setValue(0, 0);
+        Image plain = frameOf(35);
+        blur->interval.setValue(1, 0);
+        frameOf(33);
+        frameOf(34);
+        return std::pair{std::move(plain), frameOf(35)};
+    };
+    const auto exported = [this](std::int32_t frame) { return renderFrame(frame); };
+    for (const std::uint8_t freeView : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "free view " << int(freeView));
+        Edit::ViewOptions::instance().cameraFreeView = freeView;
+        const auto [plain, shown] = plainAndBlurred(preview);
+        ASSERT_EQ(shown.width, kW);
+        EXPECT_EQ(bool(GpuTest::imagesMatch(shown, plain, GpuTest::kHalfAbsolute)), freeView != 0);
+        const auto [plainExport, blurredExport] = plainAndBlurred(exported);
+        ASSERT_EQ(blurredExport.width, kW);
+        EXPECT_FALSE(GpuTest::imagesMatch(blurredExport, plainExport, GpuTest::kHalfAbsolute));
+    }
+    Edit::ViewOptions::instance().cameraFreeView = 0;
+}
+
 // Inside an image composite the trail is drawn in the composite's own image, which the composite places
 // once: the composite's X moves the blurred frames as it moves the plain ones.
 TEST_F(MotionBlurSceneTest, InsideAnImageCompositeTheTrailIsPlacedOnce) {

@@ -62,6 +62,8 @@ EditLayerHeaderControl::EditLayerHeaderControl(EditComponent* owner, Window::Win
     : Window::WindowControlRenderTarget(parent, x, y, width, height), owner(owner) {
     acceptContextMenu = true;
     acceptRightButton = true;
+    // A right press while a row is held goes on to the lane, which starts its own right-button drag.
+    acceptRightButtonWhileCaptured = true;
     acceptWheel = true;
 }
 

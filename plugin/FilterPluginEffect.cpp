@@ -625,7 +625,7 @@ bool FilterPluginEffect::canDropFile(const std::vector<std::wstring>& paths) con
     // A drop sets its first file, so that is the one the first file item's filter must take.
     if (paths.empty()) return false;
     for (const FilterItemCopy& item : owner_->items)
-        if (item.type == Type::File) return System::FileName::findFilterIndex(item.filter, paths.front()) > 0;
+        if (item.type == Type::File) return System::FileName::filterTakesFile(item.filter, paths.front());
     return false;
 }
 

@@ -274,6 +274,14 @@ std::int32_t FileName::findFilterIndex(const std::wstring& filter, std::wstring_
     return 0;
 }
 
+bool FileName::filterTakesFile(const std::wstring& filter, std::wstring_view path) {
+    if (findFilterIndex(filter, path) > 0) return true;
+    for (const auto& patterns : filterPatterns(filter))
+        for (const std::wstring& pattern : patterns)
+            if (pattern == L"*" || pattern == L"*.*") return true;
+    return false;
+}
+
 std::wstring FileName::getFilterExtension(const std::wstring& filter, std::int32_t index) {
     const auto pairs = filterPatterns(filter);
     if (index < 0 || static_cast<std::size_t>(index) >= pairs.size()) return std::wstring();

@@ -80,6 +80,9 @@ public:
     // The number, from 1, of the first pair naming the extension of path (a path without extension
     // matches "*."); 0 when none does.
     static std::int32_t findFilterIndex(const std::wstring& filter, std::wstring_view path);
+    // Whether the file dialog lists path under one of the filter's pairs: a pair names its extension, or
+    // a pattern is "*.*" or "*", which list every file, with an extension or without.
+    static bool filterTakesFile(const std::wstring& filter, std::wstring_view path);
     // The lower-cased extension named by the first naming pattern of pair index (from 0; "*" for "*.*");
     // empty when there is no such pair or it names none.
     static std::wstring getFilterExtension(const std::wstring& filter, std::int32_t index);

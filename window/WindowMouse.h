@@ -108,6 +108,9 @@ public:
     bool visible = true;
     bool acceptContextMenu = false;
     bool acceptRightButton = false;
+    // Also gets procRightDown while it holds the capture of its own press (the left button held on it),
+    // so that it can hand the right press on to another object; every other captured object ignores it.
+    bool acceptRightButtonWhileCaptured = false;
     bool acceptMiddleButton = false;
     bool acceptWheel = false;
     bool acceptFileDrop = false;

@@ -85,6 +85,8 @@ struct WindowMouseService::MouseButton {
     Message down;
     Message up;
     bool WindowMouse::*accept;  // null: every object takes the button
+    // The flag of an object that takes the press also while it holds the capture; null: none does.
+    bool WindowMouse::*acceptWhileCaptured;
     void (WindowMouse::*press)(int x, int y);
     void (WindowMouse::*release)(int x, int y);
     bool picksColor;           // a press ends a running colour pick by picking; other buttons cancel it
@@ -93,11 +95,12 @@ struct WindowMouseService::MouseButton {
 };
 
 const WindowMouseService::MouseButton WindowMouseService::kButtons[3] = {
-    {Message::LButtonDown, Message::LButtonUp, nullptr, &WindowMouse::procLeftDown, &WindowMouse::procLeftUp, true,
-     true, false},
-    {Message::RButtonDown, Message::RButtonUp, &WindowMouse::acceptRightButton, &WindowMouse::procRightDown,
-     &WindowMouse::procRightUp, false, false, true},
-    {Message::MButtonDown, Message::MButtonUp, &WindowMouse::acceptMiddleButton, &WindowMouse::procMiddleDown,
+    {Message::LButtonDown, Message::LButtonUp, nullptr, nullptr, &WindowMouse::procLeftDown, &WindowMouse::procLeftUp,
+     true, true, false},
+    {Message::RButtonDown, Message::RButtonUp, &WindowMouse::acceptRightButton,
+     &WindowMouse::acceptRightButtonWhileCaptured, &WindowMouse::procRightDown, &WindowMouse::procRightUp, false, false,
+     true},
+    {Message::MButtonDown, Message::MButtonUp, &WindowMouse::acceptMiddleButton, nullptr, &WindowMouse::procMiddleDown,
      &WindowMouse::procMiddleUp, false, false, false},
 };
 
@@ -471,8 +474,13 @@ bool WindowMouseService::pressTarget(WindowHandle window, const MouseButton& but
     const bool releasedFocus = releaseKeyboardFocus(target);
     if (button.precedesContextMenu) rightPressReleasedFocus_ = releasedFocus;
     switchPressed(target);
-    if (alive(target) && !target->captured) (target->*button.press)(x - left(*target), y - top(*target));
+    const bool whileCaptured =
+        alive(target) && target->captured && button.acceptWhileCaptured && target->*button.acceptWhileCaptured;
+    if (alive(target) && (!target->captured || whileCaptured))
+        (target->*button.press)(x - left(*target), y - top(*target));
     cursor.updateWindowCursor();
+    // A press taken during a capture may have handed the capture on: the answer is the new holder's.
+    if (whileCaptured) return alive(pressed_) && pressed_->captured;
     return alive(target) && target->captured;
 }
 

@@ -822,6 +822,45 @@ TEST_F(EditLayerHeaderTest, ARightDragOnARowScrollsTheLayersAndWithCtrlSetsTheir
     });
 }
 
+// A right press while the left button holds a row goes on to the lane: the layer drag so far is one undo
+// step, and the right-button drag that follows scrolls the layers instead of carrying the row further.
+TEST_F(EditLayerHeaderTest, ARightPressWhileARowIsHeldStartsTheLanesRightDrag) {
+    namespace T = Ui::Testing;
+    run([&](EditComponent& panel) {
+        {
+            Edit::UpdateSection section = edit().beginUpdateSection();
+            section.refreshLanes = 1;
+            section.scene->createObject(L"図形", 30, 0, 999);
+        }
+        panel.refreshView();
+        panel.setScrollPosition(5, 0);
+        layer(7).name = L"held";
+        const auto mouse = [&](T::MouseEventKind kind, int y, int button) {
+            T::sendMouseEvent(mainWindow, kind, kX, y, button, 0);
+        };
+        mouse(T::MouseEventKind::Move, rowY(2), 0);
+        mouse(T::MouseEventKind::Press, rowY(2), T::LeftButton);
+        for (int y = rowY(2) + 10; y <= rowY(3); y += 10) mouse(T::MouseEventKind::Move, y, T::LeftButton);
+        ASSERT_EQ(layer(8).name, L"held") << "the row was carried one layer down";
+
+        mouse(T::MouseEventKind::Press, rowY(3), T::RightButton);
+        EXPECT_FALSE(undo().isGroupOpen()) << "the layer drag ended with the press";
+        for (int y = rowY(3) + 10; y <= rowY(6); y += 10)
+            mouse(T::MouseEventKind::Move, y, T::LeftButton | T::RightButton);
+        EXPECT_EQ(layer(8).name, L"held") << "the row stays where the layer drag left it";
+        EXPECT_EQ(scene().displayLayer, 2) << "three rows down scroll three layers up";
+        mouse(T::MouseEventKind::Release, rowY(6), T::RightButton);
+        mouse(T::MouseEventKind::Release, rowY(6), T::LeftButton);
+        EXPECT_TRUE(shownMenus.empty()) << "a drag opens no menu";
+        EXPECT_EQ(layer(8).name, L"held");
+
+        ASSERT_TRUE(undo().canUndo());
+        undo().undo();
+        EXPECT_EQ(layer(7).name, L"held");
+        EXPECT_FALSE(undo().canUndo()) << "the layer drag was one step";
+    });
+}
+
 // A hidden layer's name is drawn in the disabled text colour, the others' in the text colour, each inside
 // its own row even when the name is far longer than the header is wide.
 TEST_F(EditLayerHeaderTest, AHiddenLayersNameIsDrawnInTheDisabledTextColour) {

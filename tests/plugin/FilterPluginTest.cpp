@@ -992,6 +992,38 @@ TEST_F(FilterPluginTest, ADroppedFileGoesToTheFileItemOnlyWhenTheFileSetIsOneIts
     EXPECT_EQ(results[1].field, L"shot.png");
 }
 
+// A file item whose filter is "*.*" takes a dropped file of any kind, as its dialog lists every file.
+TEST_F(FilterPluginTest, AFileItemFilteredByStarDotStarTakesAnyDroppedFile) {
+    using FileRow = Component::EffectItemFileControl;
+    install("fixture_filter_any_file.mbf2");
+    const std::wstring sound = System::utf8ToWide(dir.write("drop/tone.wav", "x").string());
+    const std::wstring bare = System::utf8ToWide(dir.write("drop/README", "x").string());
+    std::vector<std::pair<bool, std::wstring>> results;  // accepted over the block, field text after the drop
+    runWithFixtureFilterShown([&](Component::SettingComponent& window, Platform::Ui::WindowHandle mainWindow) {
+        namespace Ui = Platform::Ui;
+        const Component::EffectSetting* block = nullptr;
+        for (const auto& b : window.blocks)
+            if (std::wstring(b->effect->name) == L"Fixture filter") block = b.get();
+        ASSERT_NE(block, nullptr);
+        window.blocks.front()->toggleFoldAll();
+        const_cast<Component::EffectSetting*>(block)->toggleFold();
+        for (const std::wstring& path : {sound, bare}) {
+            window.scrollTo(0);
+            const auto& header = *block->header;
+            const int x = header.controlRect.left + header.controlRect.width / 2;
+            const int y = header.controlRect.top + header.controlRect.height / 2;
+            const std::vector<std::wstring> urls{L"file://" + path};
+            Ui::Testing::dragEnter(mainWindow, urls, x, y);
+            const bool over = Ui::Testing::dragMove(mainWindow, urls, x, y).accepted;
+            Ui::Testing::dragDrop(mainWindow, urls, x, y);
+            const FileRow* row = rowOf<FileRow>(window, L"Fixture filter");
+            results.emplace_back(over, row ? row->field.text : L"(no row)");
+        }
+    });
+    using Result = std::pair<bool, std::wstring>;
+    EXPECT_THAT(results, testing::ElementsAre(Result{true, L"tone.wav"}, Result{true, L"README"}));
+}
+
 // The filter of both media, copied from its block's menu, is pasted from the menu of the first block of a
 // sound object and of another figure alike.
 TEST_F(FilterPluginTest, AFilterOfBothMediaIsPastedOntoASoundAsWellAsOntoAPicture) {

@@ -257,4 +257,28 @@ TEST(FileNameFilterTest, FilterExtensionsIndexesAndDefaults) {
     EXPECT_EQ(FileName::findFilterIndex(twice, L"x.c"), 0);
 }
 
+// A dialog with "*.*" or "*" lists every file, with an extension or without; other pairs take their own.
+TEST(FileNameFilterTest, AFilterTakesTheFilesItsDialogWouldList) {
+    using namespace std::string_literals;
+    struct Case {
+        std::wstring filter;
+        const wchar_t* path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {L"All (*.*)\0*.*\0\0"s, L"/x/a.txt", true},
+        {L"All (*.*)\0*.*\0\0"s, L"/x/noext", true},
+        {L"All\0 * \0\0"s, L"/x/a.MOV", true},
+        {L"Pictures\0*.png;*.*\0\0"s, L"/x/a.wav", true},
+        {L"Pictures\0*.png\0\0"s, L"/x/a.PNG", true},
+        {L"Pictures\0*.png\0\0"s, L"/x/a.wav", false},
+        {L"Raw\0raw*\0\0"s, L"/x/raw.bin", false},
+        // Pairs after the end of the list are not read.
+        {L"Pictures\0*.png\0\0All\0*.*\0"s, L"/x/a.wav", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileName::filterTakesFile(c.filter, c.path), c.taken) << c.path;
+    // The dialog's preselected pair stays the one naming the extension.
+    EXPECT_EQ(FileName::findFilterIndex(L"All\0*.*\0\0"s, L"/x/a.txt"), 0);
+}
+
 }  // namespace

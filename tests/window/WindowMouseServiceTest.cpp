@@ -403,6 +403,29 @@ TEST_F(WindowMouseServiceTest, RightClickOpensTheContextMenuUnlessThePressTookTh
     EXPECT_EQ(dispatcher->focus(), nullptr);
 }
 
+// A right press while the left button holds a capture reaches the holder only when it asks for that: an
+// object that takes the right button otherwise hears nothing of it until the capture ends.
+TEST_F(WindowMouseServiceTest, ARightPressDuringACaptureReachesOnlyAnObjectThatTakesItThen) {
+    Probe& row = add("row", 0, 0, 200, 200);
+    row.onPress = Probe::OnPress::Capture;
+    row.acceptRightButton = true;
+    for (const bool whileCaptured : {false, true}) {
+        SCOPED_TRACE(whileCaptured);
+        row.acceptRightButtonWhileCaptured = whileCaptured;
+        now += 10000;
+        EXPECT_TRUE(at(Message::LButtonDown, 20, 30));
+        take();
+        EXPECT_TRUE(at(Message::RButtonDown, 20, 40));
+        const Log expected = whileCaptured ? Log{"row:RightDown 20,40"} : Log{};
+        EXPECT_EQ(take(), expected);
+        EXPECT_EQ(dispatcher->pressed(), &row);
+        at(Message::RButtonUp, 20, 40);
+        at(Message::LButtonUp, 20, 40);
+        take();
+        EXPECT_EQ(dispatcher->pressed(), nullptr);
+    }
+}
+
 TEST_F(WindowMouseServiceTest, EachButtonReachesTheTopObjectThatTakesItAndItsReleaseTheCapturedOne) {
     Probe& low = add("low", 0, 0, 200, 200, 0);
     low.acceptRightButton = true;

@@ -57,8 +57,7 @@ struct PresetEditAccess {
     // Opens an edit on the current scene for the focus object (counts the edit, stops the player, takes the
     // edit lock, opens one undo group, makes the object the section's target, flags the setting window to
     // rebuild, the time, colour and text setting windows to refresh and the object-updated event), runs
-    // body and closes the section; also when body throws: what body recorded is then taken back first, and
-    // the failure passes on.
+    // body and closes the section; also when body throws, which then passes on.
     std::function<void(PresetObject& focus, const std::function<void()>& body)> runEdit;
     // The other selected objects of the current scene (without the focus object).
     std::function<std::vector<std::shared_ptr<PresetObject>>(PresetObject& focus)> otherSelected;
@@ -156,7 +155,7 @@ public:
                               bool all, const EffectPresetTargetList& targets) const;
     // Applies a preset file to the object (and to the other selected objects whose effect at the same place
     // is of the same class) as one undoable edit. A failure shows "プリセットの読み込みに失敗しました" and gives
-    // false; what was changed before it is taken back through its records, and no undo step is left.
+    // false; what was changed before it stays, recorded in the undo group.
     bool loadMultiEffectPresetFile(const std::wstring& path, PresetObject& object,
                                    const std::shared_ptr<EffectBase>& effect);
     // Reads the preset's sections into one object from position first on (inside an open edit).

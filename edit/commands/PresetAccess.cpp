@@ -119,19 +119,11 @@ Effect::PresetEditAccess PresetAccess::editAccess() {
         EditService& edit = editService();
         edit.beginEdit();
         UpdateSection section = edit.beginUpdateSection();
-        Undo::UndoService& undo = section.openUndoGroup();
+        section.openUndoGroup();
         section.targetObject = preset->object();
         setEffectListFlags(section);
         PresetSectionScope scope(section);
-        try {
-            body();
-        } catch (...) {
-            // A preset that fails part-way (an "all" preset whose later effect the registry does not hold,
-            // after the effects beyond its range were removed) changes nothing: the effects it removed or
-            // added and the values it wrote go back through their records, and the history gains no step.
-            undo.rollBack(section);
-            throw;
-        }
+        body();
         // A preset may set the layer range of a layer-controlling object (the focused one or another
         // selected one): the lanes rebuild their record of how far such objects reach.
         if (!section.scene) return;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -232,43 +231,6 @@ TEST_F(EffectPresetMenuTest, AHandEditedPresetTakesItsGoodValuesAndKeepsTheRest)
             }
         }
         for (const auto& box : Ui::Testing::takeMessageBoxes()) ADD_FAILURE() << System::wideToUtf8(box.request.text);
-    });
-}
-
-// An "all" preset whose second effect the registry does not hold, chosen from the block's preset button:
-// the failure is shown, the filter after the block (which the preset removes before it fails) is still
-// there, and the history gains no step.
-TEST_F(EffectPresetMenuTest, AnAllPresetThatFailsPartWayLeavesTheObjectsFiltersAsTheyWere) {
-    runWithWindow([this] {
-        const std::shared_ptr<Edit::Object> object = focusedBlur(0, 5, 50);
-        ASSERT_TRUE(object);
-        Edit::EditCommand::setEffect(object, L"色調補正", nullptr, false);
-        edit->setFocusObject(nullptr);
-        edit->setFocusObject(object);
-        std::filesystem::create_directories(presetFile(L"").parent_path());
-        std::ofstream(presetFile(L"ぼかし.壊.preset"), std::ios::binary) << System::wideToUtf8(
-            L"[Preset]\r\ntarget=all\r\n[Effect.0]\r\neffect.name=ぼかし\r\n範囲=12\r\n"
-            L"[Effect.1]\r\neffect.name=無い効果\r\n");
-        const auto names = [&] {
-            Texts list;
-            for (const auto& effect : object->effects) list.emplace_back(effect->name);
-            return list;
-        };
-        const Texts before = names();
-        ASSERT_EQ(before.size(), 4u);
-        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
-        Ui::Testing::takeMessageBoxes();
-        chooseInNextMenu(L"壊");
-        pressBlockPresetButton();
-        ASSERT_NE(std::find(shown.begin(), shown.end(), L"壊"), shown.end());
-        const auto boxes = Ui::Testing::takeMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].request.text.rfind(L"プリセットの読み込みに失敗しました", 0), 0u);
-        EXPECT_NE(boxes[0].request.text.find(L"not found effect."), std::wstring::npos)
-            << System::wideToUtf8(boxes[0].request.text);
-        EXPECT_EQ(names(), before);
-        EXPECT_EQ(valueOf(*object, L"範囲"), 5);
-        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
     });
 }
 

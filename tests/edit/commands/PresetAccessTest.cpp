@@ -199,8 +199,8 @@ TEST_F(PresetAccess, AFailingPresetClosesTheEditAndChangesNothing) {
 }
 
 // An "all" preset whose later effect the registry does not know fails after the effects beyond the range
-// were removed: the object gets them back at once, and no undo step is left.
-TEST_F(PresetAccess, APresetFailingMidwayChangesNothingAndTakesNoUndoStep) {
+// were removed: that change stays, and one undo step brings the object back as it was.
+TEST_F(PresetAccess, APresetFailingMidwayKeepsItsChangesAsOneUndoStep) {
     auto focus = addObject(0, {L"ぼかし", L"色調補正"});
     edit().setFocusObject(focus);
     const std::string before = serialize(scene());
@@ -211,9 +211,10 @@ TEST_F(PresetAccess, APresetFailingMidwayChangesNothingAndTakesNoUndoStep) {
     EXPECT_FALSE(manager->loadMultiEffectPresetFile(path, target, focus->effects[2]));
     ASSERT_EQ(details.size(), 1u);
     EXPECT_NE(details[0].find("not found effect."), std::string::npos) << details[0];
-    EXPECT_EQ(keysOf(*focus), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし", L"色調補正"}));
+    EXPECT_EQ(keysOf(*focus), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし"}));
+    ASSERT_TRUE(services->undo().canUndo());
+    services->undo().undo();
     EXPECT_EQ(serialize(scene()), before);
-    EXPECT_FALSE(services->undo().canUndo());
     EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }
 

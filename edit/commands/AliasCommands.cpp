@@ -279,26 +279,18 @@ void AliasCommands::loadEffectAlias(const std::shared_ptr<Object>& object, const
         targets.insert(targets.end(), others.begin(), others.end());
 
         Undo::UndoService& undo = section.openUndoGroup();
-        try {
-            for (const auto& [target, effect] : targets) {
-                const bool controlledBefore = target->controlsLayers != 0;
-                undo.pushObjectEffect(target);
-                try {
-                    ObjectAliasFile::loadEffectAliasFile(*target, document, effect);
-                    if (replace && effect) target->removeEffect(effect);
-                    target->validateEffects();
-                } catch (...) {
-                    markControlRanges(section, *target, controlledBefore);
-                    throw;
-                }
+        for (const auto& [target, effect] : targets) {
+            const bool controlledBefore = target->controlsLayers != 0;
+            undo.pushObjectEffect(target);
+            try {
+                ObjectAliasFile::loadEffectAliasFile(*target, document, effect);
+                if (replace && effect) target->removeEffect(effect);
+                target->validateEffects();
+            } catch (...) {
                 markControlRanges(section, *target, controlledBefore);
+                throw;
             }
-        } catch (...) {
-            // A file that fails part-way (an effect further down that the registry does not hold) adds
-            // nothing: the effects it added so far, on every target, go again with their records, and the
-            // history gains no step.
-            undo.rollBack(section);
-            throw;
+            markControlRanges(section, *target, controlledBefore);
         }
     } catch (const std::exception& error) {
         CommandDialogs::instance().postError(failureText(kLoadFailed, path, error));

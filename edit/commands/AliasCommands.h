@@ -11,8 +11,7 @@
 // new alias gets the entered label.
 //
 // The loaders run as edit commands (one undo step each); a failure posts "エイリアスの読み込みに失敗しました"
-// and adds nothing: an object that failed to load leaves its lane, and the effects an effect alias added
-// before its failure go again, with no step taken. Their signatures are those of
+// and keeps what was recorded as that step. Their signatures are those of
 // Effect::EffectMenuDefine::EditCommands, so the menus can call them directly.
 
 #include <cstdint>

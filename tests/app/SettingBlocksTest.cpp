@@ -2003,37 +2003,6 @@ TEST_F(SettingBlocksTest, APasteThatFailsPartWayLeavesTheFilterListAndTheHistory
     });
 }
 
-// An effect alias whose second effect the registry does not hold, chosen from a block's "フィルタ効果を追加"
-// menu: the failure is shown, the alias's first effect is not left on the object, and the history gains no
-// step.
-TEST_F(SettingBlocksTest, AnEffectAliasThatFailsPartWayFromTheBlockMenuAddsNothing) {
-    runWithWindow([this] {
-        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
-        ASSERT_EQ(window->blocks.size(), 4u);
-        const std::filesystem::path file = System::wideToUtf8(System::FileName::expanded(L"%Alias%\\途中まで.effect"));
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary)
-            << "[Effect.0]\r\neffect.name=色調補正\r\n[Effect.1]\r\neffect.name=無い効果\r\n";
-        Effect::EffectService::instance()->reloadAliases();
-        Ui::Testing::takeMessageBoxes();
-        const std::vector<std::wstring> names = filterNames(*object);
-        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
-        const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
-        chooseInNextMenu(L"フィルタ効果を追加", L"途中まで");
-        rightClickAt(centreX(header.nameText), centreY(header.nameText));
-        ASSERT_TRUE(menuHas(L"フィルタ効果を追加", L"途中まで"));
-        Ui::processPendingMessages();
-        const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].request.text.rfind(L"エイリアスの読み込みに失敗しました", 0), 0u)
-            << System::wideToUtf8(boxes[0].request.text);
-        EXPECT_NE(boxes[0].request.text.find(L"not found effect."), std::wstring::npos);
-        EXPECT_EQ(filterNames(*object), names);
-        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
-        std::filesystem::remove(file);
-    });
-}
-
 // The keys go through the shortcut table: with the copy command moved from Ctrl+C to Ctrl+K, Ctrl+K copies
 // the held block's effect and Ctrl+C no longer does.
 TEST_F(SettingBlocksTest, AnEditCommandMovedToAnotherKeyActsOnTheHeldBlockByItsNewKey) {

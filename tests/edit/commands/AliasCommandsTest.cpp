@@ -631,18 +631,17 @@ TEST_F(AliasCommands, EffectAliasPlacesFiltersBeforeThePositionOrAddsToObjectsOf
     EXPECT_EQ(effectNames(*text), (std::vector<std::wstring>{L"テキスト", L"標準描画"}));
 }
 
-TEST_F(AliasCommands, AnEffectAliasThatFailsPartWayAddsNothingAndTakesNoUndoStep) {
+TEST_F(AliasCommands, AFailingEffectAliasKeepsWhatItAddedAsOneUndoStep) {
     const ObjectPtr object = add(0, 0, 99);
     const std::string before = snapshot();
-    const bool couldUndo = services->undo().canUndo();
     const std::wstring path =
         writeAlias("Bad.effect", "[Effect.0]\r\neffect.name=色調補正\r\n[Effect.1]\r\neffect.name=無い効果\r\n");
     EditCommand::loadEffectAlias(object, path, nullptr, false);
     EXPECT_EQ(posted, (std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました\n\n" + path +
                                                  L"\n\nnot found effect.\n無い効果"}));
-    EXPECT_EQ(effectNames(*object), (std::vector<std::wstring>{L"図形", L"標準描画"}));
+    EXPECT_EQ(effectNames(*object), (std::vector<std::wstring>{L"図形", L"標準描画", L"色調補正"}));
+    undo();
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(services->undo().canUndo(), couldUndo);
 
     // An effect that is not the object's is refused before anything changes.
     posted.clear();
@@ -651,7 +650,7 @@ TEST_F(AliasCommands, AnEffectAliasThatFailsPartWayAddsNothingAndTakesNoUndoStep
     EditCommand::loadEffectAlias(object, path, stranger->effects[0].get(), false);
     EXPECT_EQ(posted.size(), 1u);
     EXPECT_EQ(snapshot(), withStranger);
-    EXPECT_EQ(services->undo().canUndo(), couldUndo);
+    EXPECT_TRUE(services->undo().canRedo()) << "no new step replaced the undone one";
 }
 
 }  // namespace

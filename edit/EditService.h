@@ -113,7 +113,8 @@ public:
     // Turns a predecessor object file into a new scene (edit/file/ProjectConvert.cpp).
     bool loadSceneFromTxoFile(const std::wstring& path);
     // A media file dropped on the scene list makes a new scene of its size (edit/commands/ViewCommands.cpp).
-    // A file the new object's input refuses leaves no scene behind; false then.
+    // A file the new object's input refuses leaves no scene behind; false then. An input that fails while
+    // it takes the file leaves none either, and the failure is passed on.
     bool createSceneFromMediaFile(const std::wstring& path, std::int32_t referenceId);
     // A video dropped on an empty timeline gives the current scene its size and rates (edit/commands/ViewCommands.cpp).
     void updateSceneSetting(const std::wstring& path);

@@ -480,25 +480,34 @@ void EffectSetting::pasteEffect(const std::shared_ptr<Effect::EffectBase>& posit
     edit->beginEdit();
     Edit::UpdateSection section = edit->beginUpdateSection();
     Edit::setEffectListFlags(section, object);
-    section.openUndoGroup().pushObjectEffect(object);
-    std::shared_ptr<Effect::EffectBase> before = position;
-    for (const std::shared_ptr<Effect::EffectBase>& source : pasted) {
-        if (!isFilter(source) || !pasteFits(source->media, o)) continue;
-        const Effect::EffectDefine& define = registry->findEffect(source->name);
-        const std::shared_ptr<Effect::EffectBase> made = object->setEffectByDefine(define);
-        if (!made) continue;
-        // Only the values travel: the new filter starts switched on and open like any added one.
-        made->setItemData(*source);
-        const auto sections = static_cast<std::uint32_t>(object->sections.size()) + 1;
-        for (Effect::EffectItem* item : made->items)
-            if (item) item->setSectionCount(sections);
-        if (before) {
-            object->moveEffectBefore(made, before);
-            const auto at = std::find(object->effects.begin(), object->effects.end(), made);
-            before = at != object->effects.end() && at + 1 != object->effects.end() ? *(at + 1) : nullptr;
+    Undo::UndoService& undo = section.openUndoGroup();
+    undo.pushObjectEffect(object);
+    try {
+        std::shared_ptr<Effect::EffectBase> before = position;
+        for (const std::shared_ptr<Effect::EffectBase>& source : pasted) {
+            if (!isFilter(source) || !pasteFits(source->media, o)) continue;
+            const Effect::EffectDefine& define = registry->findEffect(source->name);
+            const std::shared_ptr<Effect::EffectBase> made = object->setEffectByDefine(define);
+            if (!made) continue;
+            // Only the values travel: the new filter starts switched on and open like any added one.
+            made->setItemData(*source);
+            const auto sections = static_cast<std::uint32_t>(object->sections.size()) + 1;
+            for (Effect::EffectItem* item : made->items)
+                if (item) item->setSectionCount(sections);
+            if (before) {
+                object->moveEffectBefore(made, before);
+                const auto at = std::find(object->effects.begin(), object->effects.end(), made);
+                before = at != object->effects.end() && at + 1 != object->effects.end() ? *(at + 1) : nullptr;
+            }
         }
+        object->validateEffects();
+    } catch (...) {
+        // A filter that cannot take the copied values (a copy whose effect has changed since) is no
+        // paste: the filters added so far go again with the record, so the object keeps its list and the
+        // history gains no step; the failure goes on to be shown.
+        undo.rollBack(section);
+        throw;
     }
-    object->validateEffects();
     section.close();
 }
 

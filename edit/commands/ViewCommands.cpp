@@ -280,20 +280,34 @@ bool EditService::createSceneFromMediaFile(const std::wstring& path, std::int32_
     const bool wasModified = undoService && undoService->modified;
     if (!commands->scenes.createScene(std::move(values), referenceId)) return false;
     const std::uint32_t createdId = project.displaySceneId;
-    if (ObjectCommands::createObject(effectName, 0, 0, ObjectCommands::dropRequest(&path))) return true;
-
-    // The input refused the file and said why: a scene made only to hold it goes again, and the scene
+    // A scene made only to hold the file goes again when the file does not become its object: the scene
     // list, the current scene and the modified flag are as before the drop.
-    UpdateSection section = beginUpdateSection();
-    section.notifySceneChanged = 1;
-    section.sceneId = previousId;
-    switchScene(previousId, false);
-    project.displayHistory = history;
-    project.displayHistoryPos = historyPos;
-    project.removeScene(createdId);
-    if (undoService && !wasModified) undoService->setModified(false);
-    System::Log::info("Edit::EditService::createSceneFromMediaFile", L"remove refused scene (%d)",
-                      static_cast<int>(createdId));
+    const auto removeCreatedScene = [&](const wchar_t* why) {
+        UpdateSection section = beginUpdateSection();
+        section.notifySceneChanged = 1;
+        section.sceneId = previousId;
+        switchScene(previousId, false);
+        project.displayHistory = history;
+        project.displayHistoryPos = historyPos;
+        project.removeScene(createdId);
+        if (undoService && !wasModified) undoService->setModified(false);
+        System::Log::info("Edit::EditService::createSceneFromMediaFile", L"remove %s scene (%d)", std::wstring(why),
+                          static_cast<int>(createdId));
+    };
+    try {
+        if (ObjectCommands::createObject(effectName, 0, 0, ObjectCommands::dropRequest(&path))) return true;
+    } catch (...) {
+        // The file could not be loaded (unreadable, a reader that failed, no memory): the failure goes on
+        // to whoever shows the command's errors, with no empty scene left behind.
+        try {
+            removeCreatedScene(L"failed");
+        } catch (const std::exception& error) {
+            System::Log::error("Edit::EditService::createSceneFromMediaFile", "%s", error.what());
+        }
+        throw;
+    }
+    // The input refused the file and said why.
+    removeCreatedScene(L"refused");
     return false;
 }
 

@@ -30,9 +30,12 @@
 #include "edit/commands/ProjectCommands.h"
 #include "edit/undo/UndoService.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
 #include "effect/MovementBase.h"
+#include "effects/ImageLoad.h"
 #include "media/ImageService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
@@ -955,6 +958,69 @@ TEST_F(SceneListTest, ADroppedPictureTheImageInputRefusesLeavesNoSceneBehind) {
     EXPECT_FALSE(undoAfterRefusal);
     EXPECT_EQ(fittedScene, L"small");
     EXPECT_EQ(fittedObjects, 1u);
+}
+
+// The picture input as a reader would leave it when the decoding of the dropped file runs out of memory.
+class ImageInputOutOfMemory : public Effect::ImageLoad {
+public:
+    std::shared_ptr<Effect::EffectBase> newInstance() const override {
+        return std::make_shared<ImageInputOutOfMemory>();
+    }
+    bool itemCommand(Effect::ItemCommandRequest& request) override {
+        if (request.kind == Effect::ItemCommandRequest::FileDropped) throw std::bad_alloc();
+        return ImageLoad::itemCommand(request);
+    }
+};
+
+// A picture whose input fails while it takes the dropped file (no refusal: the failure itself) makes no
+// scene either: the failure is shown, and the scene list, the current scene, the display history, the undo
+// history and the modified flag are as before the drop.
+TEST_F(SceneListTest, ADroppedPictureWhoseInputFailsLeavesNoSceneBehind) {
+    std::vector<std::wstring> boxes;
+    std::vector<std::uint32_t> idsAfter, rowsAfter;
+    std::uint32_t currentAfter = 99;
+    std::size_t historyBefore = 0, historyAfter = 0;
+    int modifiedAfter = -1;
+    bool undoAfter = true;
+    runProgram([&] {
+        addScenes();
+        edit().switchScene(1, true);
+        Ui::processPendingMessages();
+        Ui::Testing::takeMessageBoxes();
+        historyBefore = edit().project.displayHistory.size();
+        ASSERT_EQ(edit().undoService->modified, 0);
+        Effect::EffectDefine& define = Effect::EffectService::instance()->findEffect(L"画像ファイル");
+        const std::shared_ptr<Effect::EffectBase> shipped = define.prototype;
+        define.prototype = std::make_shared<ImageInputOutOfMemory>();
+        std::vector<std::uint8_t> pixels(64 * 32 * 4, 200);
+        const fs::path picture = dir.path() / "picture.png";
+        Media::ImageService().saveToFile(picture.wstring(), pixels.data(), 64, 32, 64 * 4,
+                                         Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+        const std::wstring url = System::utf8ToWide("file://" + picture.string());
+        const Window::ControlRect r = row(1).controlRect;
+        confirmNextDialog();
+        Ui::Testing::dragEnter(window, {url}, r.left + 30, r.top + 5);
+        Ui::Testing::dragDrop(window, {url}, r.left + 30, r.top + 5);
+        Ui::processPendingMessages();
+        define.prototype = shipped;
+        for (const auto& box : Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
+        idsAfter = modelIds();
+        rowsAfter = rowIds();
+        currentAfter = edit().project.displaySceneId;
+        historyAfter = edit().project.displayHistory.size();
+        modifiedAfter = edit().undoService->modified;
+        undoAfter = !edit().currentScene->undoHistory.steps.empty();
+        Window::ToolTips::hide();
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().find(L"bad_alloc"), std::wstring::npos) << System::wideToUtf8(boxes.front());
+    EXPECT_EQ(idsAfter, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(rowsAfter, idsAfter);
+    EXPECT_EQ(currentAfter, 1u);
+    EXPECT_EQ(historyAfter, historyBefore);
+    EXPECT_EQ(modifiedAfter, 0);
+    EXPECT_FALSE(undoAfter);
 }
 
 // An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the

@@ -1961,6 +1961,48 @@ TEST_F(SettingBlocksTest, EditKeysTypedWhileABlockIsHeldActOnItsEffectAndSpareTh
     });
 }
 
+// A clipboard whose second filter no longer fits its effect (a copy made before that effect's items
+// changed): pasted from the block's menu or with Ctrl+V, the paste fails whole. The error is shown, the
+// filter that did fit is not left on the object either, and the history gains no step.
+TEST_F(SettingBlocksTest, APasteThatFailsPartWayLeavesTheFilterListAndTheHistoryAsTheyWere) {
+    runWithWindow([this] {
+        std::shared_ptr<Edit::Object> object = foldedFigureWithThreeFilters();
+        ASSERT_EQ(window->blocks.size(), 4u);
+        const Component::EffectSettingHeader& blur = *window->blocks.at(2)->header;
+        chooseInNextMenu(L"", L"コピー");
+        rightClickAt(centreX(blur.nameText), centreY(blur.nameText));
+        ASSERT_EQ(window->clipboard.size(), 1u);
+        std::shared_ptr<Effect::EffectBase> stale =
+            Effect::EffectService::instance()->findEffect(L"モザイク").createEffect();
+        ASSERT_FALSE(stale->items.empty());
+        stale->items.pop_back();
+        window->clipboard.push_back(stale);
+        Ui::Testing::takeMessageBoxes();
+        const std::vector<std::wstring> names = filterNames(*object);
+        const std::size_t effects = object->effects.size();
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(byKey ? "Ctrl+V" : "menu");
+            if (byKey) {
+                typeWhileHeld(mainWindow, *window->blocks.at(1)->header, {'V'}, true);
+            } else {
+                const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
+                chooseInNextMenu(L"", L"貼り付け");
+                rightClickAt(centreX(header.nameText), centreY(header.nameText));
+            }
+            Ui::processPendingMessages();
+            const std::vector<Ui::Testing::MessageBoxRecord> boxes = Ui::Testing::takeMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].request.text.find(L"different number of items."), std::wstring::npos)
+                << System::wideToUtf8(boxes[0].request.text);
+            EXPECT_EQ(filterNames(*object), names);
+            EXPECT_EQ(object->effects.size(), effects);
+            EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+            EXPECT_EQ(window->blocks.size(), 4u);
+        }
+    });
+}
+
 // The keys go through the shortcut table: with the copy command moved from Ctrl+C to Ctrl+K, Ctrl+K copies
 // the held block's effect and Ctrl+C no longer does.
 TEST_F(SettingBlocksTest, AnEditCommandMovedToAnotherKeyActsOnTheHeldBlockByItsNewKey) {

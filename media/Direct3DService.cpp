@@ -88,11 +88,13 @@ Direct3DSettings Direct3DSettings::fromSection(const System::IniFile::SectionRef
     return settings;
 }
 
-Direct3DService::Direct3DService() { initialize(settingsFromService()); }
+Direct3DService::Direct3DService() { initialize(&settingsFromService); }
 
-Direct3DService::Direct3DService(const Direct3DSettings& settings) { initialize(settings); }
+Direct3DService::Direct3DService(const Direct3DSettings& settings) {
+    initialize([&settings] { return settings; });
+}
 
-void Direct3DService::initialize(const Direct3DSettings& settings) {
+void Direct3DService::initialize(const std::function<Direct3DSettings()>& readSettings) {
     // The GPU layer's own reports go to the log.
     Platform::Gpu::setMessageHandler(
         [](const std::string& message) { System::Log::warn("Platform::Gpu::Device", "%s", message); });
@@ -114,6 +116,9 @@ void Direct3DService::initialize(const Direct3DSettings& settings) {
     System::Log::info(kPlace, L"GPU: %s", gpuName);
     System::Log::info(kPlace, "GPU Memory: %dMB", gpuMemory);
 
+    // Read only once the device stands: a machine without a usable device is reported as such first, and the
+    // log names the device before a settings error ends the start.
+    const Direct3DSettings settings = readSettings();
     pixelFormat = settings.pixelFormat;
     // Every upload converts into the working format; one the conversion cannot fill would fail them all.
     if (!ResourceConvert::servesDestinationFormat(pixelFormat)) {

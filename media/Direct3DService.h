@@ -13,6 +13,7 @@
 // `device`. Nothing here locks.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ struct SampleDescription {
 
 class Direct3DService {
 public:
-    // Reads the settings from the settings service's system.conf.
+    // Reads the settings from the settings service's system.conf, once the device is made.
     Direct3DService();
     explicit Direct3DService(const Direct3DSettings& settings);
     ~Direct3DService();
@@ -189,7 +190,7 @@ public:
     System::Config::Int outputYUVColorRange{config, "OutputYUVColorRange", 0};
 
 private:
-    void initialize(const Direct3DSettings& settings);
+    void initialize(const std::function<Direct3DSettings()>& readSettings);
 
     std::shared_ptr<Platform::Gpu::Buffer> stripVertices_;
 

@@ -387,6 +387,34 @@ TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero)
     EXPECT_NE(errors.find("SettingItemHeight"), std::string::npos) << errors;
 }
 
+// The shadow map edge has no default: an empty one in the user's system.conf (it wins over the installed
+// one) ends the start with the settings error, but only after the device was made and named in the log,
+// and before the device's capabilities are asked for.
+TEST_F(ProgramRunTest, AnEmptyShadowBufferSizeEndsTheStartAfterTheDeviceIsLogged) {
+    writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
+    {
+        std::FILE* system = std::fopen((dataFolder() / "system.conf").c_str(), "wb");
+        ASSERT_NE(system, nullptr);
+        std::fputs("[Config]\r\nShadowBufferSize=\r\n", system);
+        std::fclose(system);
+    }
+    start();
+    const std::optional<int> status = waitForExit(30s);
+    ASSERT_TRUE(status) << "the program did not end by itself";
+    EXPECT_EQ(*status, 0);
+    const std::string errors = ::Test::TempDir::read(home.path() / "stderr.txt");
+    EXPECT_NE(errors.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("key=ShadowBufferSize"), std::string::npos) << errors;
+    const std::string log = waitForLog("ShadowBufferSize", 5s);
+    const std::size_t level = log.find("[Media::Direct3DService::Direct3DService] D3D feature level : 0x");
+    const std::size_t memory = log.find("[Media::Direct3DService::Direct3DService] GPU Memory: ");
+    const std::size_t error = log.find("[ERROR] [Exception] ini file parameter invalid format(int) or undefined.");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_LT(level, memory) << log;
+    EXPECT_LT(memory, error) << log;
+    EXPECT_EQ(log.find("D3D ROVsSupported"), std::string::npos) << log;
+}
+
 // The settings file is there but held by another writer while the program reads it: the program starts
 // with its defaults and, at the end, leaves the user's file as it was instead of writing the defaults over
 // it.

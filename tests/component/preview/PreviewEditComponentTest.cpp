@@ -2576,4 +2576,95 @@ TEST_F(PreviewEditTest, TheCopyEntriesPutTheFrameOnTheClipboardAndTheMeterEntryT
     });
 }
 
+// The level meter's dB labels: drawn only while the edit scene plays and the pointer rests on the meter;
+// the pointer entering or leaving repaints it at once.
+TEST_F(PreviewEditTest, TheLevelMetersLabelsShowOnlyDuringPlaybackUnderThePointer) {
+    runWithPreview([this] {
+        preview->setVisibleLevelMeter(true);
+        System::Singleton<Window::WindowService>::instance()->updateLayout();
+        ASSERT_TRUE(Edit::EditCommand::createObject(L"図形", 0, 0));
+        settle();
+        Component::LevelMeterControl& meter = preview->levelMeter;
+        const Window::ControlRect r = meter.controlRect;
+        ASSERT_GT(r.width, 0);
+        ASSERT_GT(r.height, 0);
+        const auto grab = [&] {
+            int width = 0, height = 0;
+            const std::vector<std::uint32_t> pixels = Testing::grabWindow(mainWindow, &width, &height);
+            std::vector<std::uint32_t> out;
+            for (int y = r.top; y < r.top + r.height && y < height; ++y)
+                for (int x = r.left; x < r.left + r.width && x < width; ++x)
+                    out.push_back(pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF);
+            return out;
+        };
+        const auto moveTo = [&](int x, int y) {
+            Testing::sendMouseEvent(mainWindow, Testing::MouseEventKind::Move, x, y, 0, 0);
+            Platform::Ui::processPendingMessages();
+        };
+        const int overX = r.left + r.width / 2, overY = r.top + r.height / 2;
+        moveTo(previewX(), previewY());
+        const std::vector<std::uint32_t> plain = grab();
+        moveTo(overX, overY);
+        EXPECT_EQ(grab(), plain) << "no labels while stopped";
+
+        Render::MoviePlayer& player = render->player();
+        moveTo(previewX(), previewY());
+        player.play(Render::kTaskPlayerEdit, false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (player.isPlaying() && scene().playPosition.load() < 3 && std::chrono::steady_clock::now() < until) {
+            Platform::Ui::processPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(grab(), plain) << "no labels while the pointer is elsewhere";
+        moveTo(overX, overY);
+        EXPECT_NE(grab(), plain) << "labels under the pointer during playback";
+        moveTo(previewX(), previewY());
+        EXPECT_EQ(grab(), plain) << "leaving repaints without the labels";
+        player.stop(true);
+        settle();
+    });
+}
+
+// The camera grid's OK raises object-updated once, with the step's range taken at both ends and refused one
+// past them; the meter's thresholds take 0, their top.
+TEST_F(PreviewEditTest, TheCameraGridsOkRaisesObjectUpdatedOnceAndTakesTheStepsEnds) {
+    runWithPreview([this] {
+        using namespace DialogTest;
+        namespace Ui = Platform::Ui;
+        Event::EventService* events = System::Singleton<Event::EventService>::instance();
+        int updates = 0;
+        events->addListener(events->updateObjectHandlers, &listener,
+                            [&](std::shared_ptr<Edit::Object>&) { ++updates; });
+        struct Case {
+            const wchar_t *refused, *accepted;
+            float expected;
+        };
+        for (const Case& c : {Case{L"0.99", L"1", 1.0f}, Case{L"10001", L"10000", 10000.0f}}) {
+            updates = 0;
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                const auto edits = childrenOf(dialog, Ui::ControlKind::Edit);
+                Ui::setControlText(edits.at(0), c.refused);
+                pressOk(dialog);
+                Ui::setControlText(edits.at(0), c.accepted);
+                pressOk(dialog);
+            });
+            chooseOptionItem(L"グリッド(カメラ制御)の設定");
+            EXPECT_EQ(updates, 1) << c.accepted;
+            EXPECT_FLOAT_EQ(scene().gridStep, c.expected);
+        }
+        stopRecording();
+        EXPECT_EQ(Ui::Testing::takeDialogs().size(), 2u);
+
+        Render::MoviePlayer& player = render->player();
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            for (Ui::ControlHandle e : childrenOf(dialog, Ui::ControlKind::Edit)) Ui::setControlText(e, L"0");
+            pressOk(dialog);
+        });
+        chooseOptionItem(L"音量レベルメーターの設定");
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdRed), 0);
+        EXPECT_EQ(static_cast<std::int32_t>(player.levelMeterThresholdYellow), 0);
+    });
+}
+
 }  // namespace

@@ -57,6 +57,10 @@ TEST_F(WindowControlTest, RelativeRectangleAgainstTheReference) {
         {5, -30, 40, 20, {50, 20, 300, 100}, {55, 90, 40, 20}},   // from the bottom, reference moved
         {400, 0, -10, 10, {0, 0, 300, 100}, {400, 0, 0, 10}},     // narrower than the offset: width 0
         {0, 50, 10, -80, {0, 0, 300, 100}, {0, 50, 10, 0}},       // bottom above top: height 0
+        {-1, -1, 1, 1, {0, 0, 300, 100}, {299, 99, 1, 1}},        // the smallest far-edge offset and size
+        {0, 0, 1, 1, {20, 30, 300, 100}, {20, 30, 1, 1}},         // an offset of 0 is the near edge
+        {0, 0, -299, -99, {0, 0, 300, 100}, {0, 0, 1, 1}},        // one pixel short of meeting the left edge
+        {0, 0, -300, -100, {0, 0, 300, 100}, {0, 0, 0, 0}},       // meets it: empty
     };
     container.clip = &wide;
     for (const Case& c : cases) {

@@ -2655,3 +2655,47 @@ TEST_F(MainMenuTest, OnlyTheBufferFillingPlaybackKeyWaitsForTheBufferBeforePlayi
         }
     });
 }
+
+// The focus cycle at the cursor frame: it searches on from the layer after the focus object only while that
+// object covers the frame, else from layer 0; on each layer only the first object reaching the frame counts,
+// and only when it has started by then; every change of focus tells the focus listeners.
+TEST_F(MainMenuTest, TabSearchesFromTheFocusLayerOnlyWhileTheFocusCoversTheCursor) {
+    run([this](Component::EditComponent&) {
+        const auto ended = addObject(4, 0, 10);
+        const auto onTwo = addObject(2, 15, 30);
+        addObject(3, 0, 5);
+        addObject(3, 25, 40);  // the first object of layer 3 reaching frame 20 starts after it
+        const auto onFive = addObject(5, 20, 20);
+        edit().setCurrentFrame(20);
+        std::vector<std::shared_ptr<Edit::Object>> told;
+        Event::EventInstance owner;
+        events().addListener(events().changeFocusObjectHandlers, &owner,
+                             [&told](std::shared_ptr<Edit::Object>& focus) { told.push_back(focus); });
+        using Objects = std::vector<std::shared_ptr<Edit::Object>>;
+        const struct {
+            std::shared_ptr<Edit::Object> from;
+            std::shared_ptr<Edit::Object> to;
+        } cases[] = {
+            {onFive, onTwo},  // the last layer wraps round to layer 0
+            {onTwo, onFive},  // layer 3 offers no candidate
+            {ended, onTwo},   // the focus object does not cover the frame: from layer 0, not from layer 5
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.from->layer);
+            edit().setFocusObject(c.from);
+            told.clear();
+            keyDown(0x09);
+            EXPECT_EQ(scene().getFocusObject(), c.to);
+            EXPECT_EQ(told, Objects{c.to});
+        }
+        // The only candidate is the focus object already: no change, no listener called.
+        edit().setCurrentFrame(35);
+        edit().setFocusObject(nullptr);
+        keyDown(0x09);
+        ASSERT_EQ(scene().getFocusObject(), scene().getLayerLane(3).objects[1]);
+        told.clear();
+        keyDown(0x09);
+        EXPECT_EQ(scene().getFocusObject(), scene().getLayerLane(3).objects[1]);
+        EXPECT_TRUE(told.empty());
+    });
+}

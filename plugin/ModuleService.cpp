@@ -364,8 +364,14 @@ bool ModuleService::checkTrust(const std::wstring& fileName, const wchar_t* fold
             found->second.seen = true;
             if (found->second.trust != 0) return true;
         }
+        // Declined once, the file stays unused until the next start: a later scan of this run (a discarded
+        // cache) does not put the question again.
+        if (declinedKeys_.contains(key)) return false;
         const auto& ask = hooks().askTrust;
-        if (!ask || !ask(key)) return false;
+        if (!ask || !ask(key)) {
+            declinedKeys_.insert(key);
+            return false;
+        }
     }
     TrustEntry& entry = trustList_[key];
     entry.trust = 1;

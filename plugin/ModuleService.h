@@ -6,9 +6,9 @@
 // A trust key is the file's name relative to the scanned root (%Plugin% or %Script%, which share one key
 // space): "name.ext" directly in the root, "sub\name.ext" one folder below; compared exactly, case kept.
 // A key not marked trusted is asked about through the trust question hook (installed from app/; without
-// it, and in unattended runs, the answer is "do not use"). Only keys asked about in this run are written
-// back, and only when something was newly trusted or a stored key was not found again; the file is
-// replaced through a temporary file.
+// it, and in unattended runs, the answer is "do not use"); a declined key is not asked about again in the
+// same run. Only keys asked about in this run are written back, and only when something was newly trusted
+// or a stored key was not found again; the file is replaced through a temporary file.
 //
 // Main thread only, except the handle functions of the plug-in records (see PluginHandleList.h).
 
@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Platform::Os {
@@ -160,6 +161,8 @@ private:
     void loadTrustList();
 
     std::unordered_map<std::wstring, TrustEntry> trustList_;
+    // The keys declined in this run, never stored: the next run asks about them again.
+    std::unordered_set<std::wstring> declinedKeys_;
     bool installPending_ = false;
     std::vector<InstallRequest> installQueue_;
     std::vector<std::string> installErrors_;

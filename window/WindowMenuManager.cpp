@@ -231,6 +231,9 @@ void WindowMenuManager::deleteMenuItems() {
 
 void WindowMenuManager::rebuild() {
     deleteMenuItems();
+    // The old items are gone: their commands go too, so the table does not grow at every switch and no id
+    // of a removed item runs anything but the rebuilt item that takes it.
+    clearCommands();
     for (int i = 0; i < kTopMenuCount; ++i) translateItem(i, kTopMenuLabels[i]);
     if (builder_) builder_(*this);
     if (window_) Platform::Ui::updateMenuBar(window_);

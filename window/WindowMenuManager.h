@@ -4,8 +4,9 @@
 // items, and the dynamic item lists (recently used files and the like) that are filled anew each time a
 // menu of the bar opens.
 //
-// The concrete main menus fill the top menus (setBuilder); a language switch empties them, translates the
-// titles and runs the builder again, so rebuilt items get new ids (the command table only grows).
+// The concrete main menus fill the top menus (setBuilder); a language switch empties them and the command
+// table, translates the titles and runs the builder again, so the rebuilt items are the table's one set of
+// commands and take the ids from 40000 again (the same ids as before for the same items).
 // attachTo shows the bar in a window; a chosen item reaches that window's procedure as Message::Command
 // with the id, which the procedure hands to runCommand. Main thread only.
 
@@ -128,7 +129,8 @@ public:
     void setBuilder(std::function<void(WindowMenuManager&)> builder);
     // Empties the five top menus (their item lists and conditions go with them; the command table stays).
     void deleteMenuItems();
-    // The language switch: empty the top menus, translate their titles, fill them again, show the result.
+    // The language switch: empty the top menus and the command table, translate the titles, fill them
+    // again, show the result. The command that switched the language goes on to its end.
     void rebuild();
 
     const std::vector<std::unique_ptr<WindowMenu::ItemList>>& itemLists() const { return itemLists_; }

@@ -209,4 +209,81 @@ TEST_F(ProgramLifecycleTest, TrustedScriptsRegisterAndTheDiscardCacheCommandGive
     EXPECT_TRUE(everyServiceReleased());
 }
 
+// A script file declined at the trust question stays declined for the rest of the run: the scan of
+// "キャッシュを破棄" chosen from the menu bar neither asks about it again nor registers it, while the file
+// accepted beside it stays in use. The answer is not stored, so the next run asks again.
+TEST_F(ProgramLifecycleTest, AScriptDeclinedAtTheTrustQuestionIsNotAskedAboutAgainInTheSameRun) {
+    dir.write("data/Script/kept.anm2", "x=1\n");
+    dir.write("data/Script/refused.anm2", "x=2\n");
+    std::vector<std::wstring> asked;
+    // Each question answered through its own buttons: the file named "kept.anm2" is trusted, any other
+    // declined.
+    const auto answerQuestions = [&asked](int count) {
+        for (int k = 0; k < count; ++k) {
+            Platform::Ui::Testing::scriptDialogAnswer([&asked](Platform::Ui::ControlHandle dialog) {
+                const auto controls = Platform::Ui::Testing::childControls(dialog);
+                bool kept = false;
+                for (Platform::Ui::ControlHandle control : controls) {
+                    const std::wstring text = Platform::Ui::controlText(control);
+                    if (text == L"kept.anm2" || text == L"refused.anm2") {
+                        asked.push_back(text);
+                        kept = text == L"kept.anm2";
+                    }
+                }
+                const wchar_t* button = kept ? L"このプラグイン・スクリプトを信頼して使用する" : L"使用しない";
+                for (Platform::Ui::ControlHandle control : controls)
+                    if (Platform::Ui::controlText(control) == button) Platform::Ui::Testing::clickControl(control);
+            });
+        }
+    };
+    answerQuestions(4);
+    std::vector<std::wstring> startAsked, refreshAsked, refreshDialogs;
+    bool keptAtStart = false, refusedAtStart = true, keptAfter = false, refusedAfter = true, chosen = false;
+    Probe::begin = [&] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Effect::EffectService& registry = *Effect::EffectService::instance();
+        startAsked = asked;
+        asked.clear();
+        Platform::Ui::Testing::takeDialogs();
+        keptAtStart = registry.tryFindEffect(L"kept") != nullptr;
+        refusedAtStart = registry.tryFindEffect(L"refused") != nullptr;
+        const std::uint32_t discard = barItemId(mainWindow, L"キャッシュを破棄");
+        EXPECT_NE(discard, 0u);
+        chosen = Platform::Ui::Testing::chooseMenuBarItem(mainWindow, discard);
+        Platform::Ui::processPendingMessages();
+        refreshAsked = asked;
+        refreshDialogs = Platform::Ui::Testing::takeDialogs();
+        keptAfter = registry.tryFindEffect(L"kept") != nullptr;
+        refusedAfter = registry.tryFindEffect(L"refused") != nullptr;
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    std::sort(startAsked.begin(), startAsked.end());
+    EXPECT_EQ(startAsked, (std::vector<std::wstring>{L"kept.anm2", L"refused.anm2"}));
+    EXPECT_TRUE(keptAtStart);
+    EXPECT_FALSE(refusedAtStart);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(refreshAsked.empty());
+    EXPECT_TRUE(refreshDialogs.empty());
+    EXPECT_TRUE(keptAfter);
+    EXPECT_FALSE(refusedAfter);
+    EXPECT_TRUE(everyServiceReleased());
+    const std::string ini = ::Test::TempDir::read(dir.path() / "data" / "module.ini");
+    EXPECT_EQ(ini, "[kept.anm2]\r\ntrust=1\r\n");
+
+    // The next run asks about the declined file once more, and about it alone.
+    Platform::Ui::Testing::reset();
+    asked.clear();
+    answerQuestions(2);
+    Probe::begin = [&] {
+        startAsked = asked;
+        refusedAtStart = Effect::EffectService::instance()->tryFindEffect(L"refused") != nullptr;
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(startAsked, std::vector<std::wstring>{L"refused.anm2"});
+    EXPECT_FALSE(refusedAtStart);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "app/ProgramFixture.h"
@@ -620,6 +621,78 @@ TEST_F(ProgramLifecycleTest, TheLanguageDialogStartsOnTheLoadedLanguageWhateverT
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(stored, L"Zeta");
     EXPECT_EQ(after, L"Zeta language");
+}
+
+// Switching the language through the menu bar, there and back, leaves one set of menu commands: the
+// table holds as many as before, the bar shows the ids it showed before, and its items still run.
+TEST_F(ProgramLifecycleTest, ALanguageSwitchThroughTheMenuLeavesOneSetOfMenuCommands) {
+    std::size_t before = 0;
+    std::vector<std::size_t> counts;
+    std::set<std::uint32_t> idsBefore;
+    std::vector<std::set<std::uint32_t>> idsAfter;
+    std::vector<std::wstring> stored, dialogs;
+    Probe::begin = [&, this] {
+        armSafetyTimer();
+        mainWindow = Window::WindowService::mainWindowHandle();
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        Translate::TranslateService& translate = *System::Singleton<Translate::TranslateService>::instance();
+        const std::filesystem::path languages(System::FileName::expanded(L"%Language%"));
+        std::filesystem::create_directories(languages);
+        std::ofstream(languages / "English.mbl2", std::ios::binary) << "[Menu]\n言語の設定=Language settings\n";
+        // The command ids of every item the bar's menus show, each menu opened as a click does.
+        const auto barIds = [this] {
+            std::set<std::uint32_t> ids;
+            const std::function<void(const Ui::MenuItems&)> collect = [&](const Ui::MenuItems& items) {
+                for (const Ui::MenuItem& item : items) {
+                    if (item.kind == Ui::MenuItem::Kind::Command) ids.insert(item.id);
+                    collect(item.children);
+                }
+            };
+            for (int index = 0;; ++index) {
+                const auto shown = Ui::Testing::openMenuBarMenu(mainWindow, index);
+                if (!shown) break;
+                collect(*shown);
+            }
+            return ids;
+        };
+        // The language dialog chosen from the bar, the entry at the index picked and confirmed.
+        const auto chooseLanguage = [this](const std::wstring& label, int entry) {
+            const std::uint32_t id = barItemId(mainWindow, label);
+            EXPECT_NE(id, 0u) << System::wideToUtf8(label);
+            Ui::Testing::scriptDialogAnswer([entry](Ui::ControlHandle dialog) {
+                Ui::comboSetSelection(controlsOf(dialog, Ui::ControlKind::ComboBox).at(0), entry);
+                pressOk(dialog);
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        };
+        before = windows.getCommandCount();
+        idsBefore = barIds();
+        Ui::Testing::takeDialogs();
+        chooseLanguage(L"言語の設定", 1);
+        stored.push_back(translate.language.value());
+        counts.push_back(windows.getCommandCount());
+        idsAfter.push_back(barIds());
+        chooseLanguage(L"Language settings", 0);
+        stored.push_back(translate.language.value());
+        counts.push_back(windows.getCommandCount());
+        idsAfter.push_back(barIds());
+        // An item of the rebuilt bar runs its command: the language dialog opens once more.
+        Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle) { Ui::Testing::pressKey(Ui::VirtualKey::Escape); });
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, barItemId(mainWindow, L"言語の設定")));
+        Ui::processPendingMessages();
+        dialogs = Ui::Testing::takeDialogs();
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"English", L""}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{before, before}));
+    ASSERT_EQ(idsAfter.size(), 2u);
+    EXPECT_EQ(idsAfter[0], idsBefore);
+    EXPECT_EQ(idsAfter[1], idsBefore);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[2], dialogs[0]);
 }
 
 }  // namespace

@@ -525,7 +525,8 @@ TEST_F(MenuScreen, ItemListsRefillAtEachOpeningUntilFrozen) {
     (void)list;
 }
 
-TEST_F(MenuScreen, RebuildEmptiesTheTopMenusAndGivesNewIds) {
+// The rebuilt items are the table's one set of commands: they take the ids of the items they replace.
+TEST_F(MenuScreen, RebuildEmptiesTheTopMenusAndTheCommandTable) {
     WindowMenuManager bar;
     createWindow(bar);
     std::vector<std::uint32_t> ids;
@@ -538,9 +539,11 @@ TEST_F(MenuScreen, RebuildEmptiesTheTopMenusAndGivesNewIds) {
     });
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(bar.itemLists().size(), 1u);
+    EXPECT_EQ(bar.getCommandCount(), 3u);
     bar.rebuild();
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_GT(ids[1], ids[0]);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(bar.getCommandCount(), 3u);
     EXPECT_EQ(bar.itemLists().size(), 1u) << "the old list went with its menu";
     const auto shown = Platform::Ui::Testing::openMenuBarMenu(window, 2);
     ASSERT_EQ(shown->size(), 1u);
@@ -549,7 +552,7 @@ TEST_F(MenuScreen, RebuildEmptiesTheTopMenusAndGivesNewIds) {
     EXPECT_FALSE(bar.runCommand(ids[1] + 100));
 }
 
-TEST_F(MenuScreen, LanguageSwitchRebuildsTheBarWithTranslatedNamesAndNewIds) {
+TEST_F(MenuScreen, LanguageSwitchRebuildsTheBarWithTranslatedNamesUnderTheSameIds) {
     ::Test::TempDir folder;
     folder.write("test.mbl2", "[Menu]\n表示=View\n拡大=Zoom in\n");
     const std::wstring previous = System::FileName::getVariable(L"%Language%");
@@ -572,7 +575,8 @@ TEST_F(MenuScreen, LanguageSwitchRebuildsTheBarWithTranslatedNamesAndNewIds) {
         service.applyLanguage();
         ASSERT_TRUE(Translate::translationActive);
         ASSERT_EQ(items.size(), 2u);
-        EXPECT_GT(items[1].id, items[0].id);
+        EXPECT_EQ(items[1].id, items[0].id);
+        EXPECT_EQ(bar.getCommandCount(), 1u);
         EXPECT_EQ(WindowMenu::getItemName(items[1]), L"View:Zoom in");
         EXPECT_EQ(bar.barItems()[2].text, L"View");
         const auto shown = Platform::Ui::Testing::openMenuBarMenu(window, 2);

@@ -151,7 +151,7 @@ RootMenu::~RootMenu() = default;
 bool RootMenu::runCommand(std::uint32_t id) const {
     const auto found = commands_.find(id);
     if (found == commands_.end() || !found->second) return false;
-    // A copy: the command may end the menu that holds the table.
+    // A copy: the command may end the menu that holds the table, or empty the table (a language switch).
     const Command command = found->second;
     // Every menu entry, of the bar, a shortcut or a context menu, comes through here: a command's error is
     // shown and the editor goes on.

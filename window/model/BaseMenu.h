@@ -8,8 +8,9 @@
 // Window::PopupMenu (window/model/PopupMenu.h) is a root that is shown once at the pointer and runs the chosen
 // item's function. The platform layer shows a MenuModel as it stands when the menu opens.
 //
-// Ids: a root gives out 40000 + the number of commands it holds, and never removes one, so the ids of one
-// root are unique and increase from 40000; different roots count on their own.
+// Ids: a root gives out 40000 + the number of commands it holds, so the ids of one root are unique and
+// increase from 40000; different roots count on their own. Only a root that fills its menus anew (the menu
+// bar at a language switch) drops its commands, and its new items then take the ids from 40000 again.
 //
 // Texts of items and sub-menus are translated through the Menu table while a language is loaded.
 // Main thread only.
@@ -133,6 +134,11 @@ public:
     // The top menu's entries.
     const MenuModel& model() const { return *top_; }
     MenuModel& model() { return *top_; }
+
+protected:
+    // Drops every command, for a root whose menus are about to be filled again. A command running now is
+    // not ended: runCommand runs its own copy.
+    void clearCommands() { commands_.clear(); }
 
 private:
     friend class BaseMenu;

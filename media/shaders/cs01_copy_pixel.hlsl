@@ -11,7 +11,7 @@ cbuffer constant0 : register(b0) {
 [numthreads(1, 1, 1)] void main() {
     uint w, h;
     dst.GetDimensions(w, h);
-    if (!inside(dstPos, w, h)) return;
+    if (!inside(dstPos, w, h) || !copyBlends(blend)) return;
     float4 c = inside(srcPos, w, h) ? dst[srcPos] : float4(0, 0, 0, 0);
     dst[dstPos] = blendPixel(blend, c, dst[dstPos]);
 }

@@ -13,7 +13,7 @@ cbuffer constant0 : register(b0) {
     uint w, h, sw, sh;
     dst.GetDimensions(w, h);
     src.GetDimensions(sw, sh);
-    if (!inside(dstPos, w, h)) return;
+    if (!inside(dstPos, w, h) || !copyBlends(blend)) return;
     float4 c = inside(srcPos, sw, sh) ? src[srcPos] : float4(0, 0, 0, 0);
     dst[dstPos] = blendPixel(blend, c, dst[dstPos]);
 }

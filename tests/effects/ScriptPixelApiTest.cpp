@@ -254,8 +254,8 @@ TEST_P(ScriptPixelApiTest, NonNumbersWrittenAsPixelsStoreNoNaN) {
 }
 
 // Copies from the frame into the object and within the object: add sums the two pixels, and a blend number
-// beyond the four blends replaces like a negative one, in both copy shaders.
-TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndReplaceBeyondTheBlends) {
+// beyond the four blends leaves the destination as it is, in both copy shaders.
+TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndKeepTheDestinationBeyondTheBlends) {
     addBackdrop(0, 99, {0, 0, 1, 1});
     addObject(1, small(), L"標準描画",
               {scriptFilter("obj.pixeloption('get', 'frm')\n"
@@ -269,8 +269,8 @@ TEST_P(ScriptPixelApiTest, CopiesTakeTheFrameAndReplaceBeyondTheBlends) {
                             "obj.copypixel(2, 0, 3, 3)\n")});
     EXPECT_EQ(printed(), Lines{"64 36"});
     expectPixel(objectPixel(0, 0), {1, 0, 1, 1}, "add from the frame");
-    expectPixel(objectPixel(1, 0), {0, 0, 1, 1}, "replace from the frame");
-    expectPixel(objectPixel(2, 0), {0, 1, 0, 1}, "replace within the object");
+    expectPixel(objectPixel(1, 0), {1, 0, 0, 1}, "kept against the frame");
+    expectPixel(objectPixel(2, 0), {1, 0, 0, 1}, "kept within the object");
     expectPixel(objectPixel(3, 0), {1, 0, 0, 1}, "untouched");
 }
 

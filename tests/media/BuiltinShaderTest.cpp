@@ -123,8 +123,9 @@ Px linearEnlarge(const Image& t, int p, int other, float ratio, int limit, bool 
     return lerp(texel(i), texel(i + 1), x - float(i));
 }
 
-// A mode beyond the four blends stores the source as a negative one does, in the put and the copies alike.
-Px computeBlend(int mode, const Px& c, const Px& d) {
+// A mode beyond the four blends stores the source as a negative one does when putting a colour; a copy
+// leaves the destination as it is.
+Px computeBlend(int mode, const Px& c, const Px& d, bool copy = false) {
     const Px under = scale(d, 1 - c[3]);
     switch (mode) {
         case 0:
@@ -136,7 +137,7 @@ Px computeBlend(int mode, const Px& c, const Px& d) {
         case 3:
             return add(under, {d[0] * c[0], d[1] * c[1], d[2] * c[2], c[3]});
         default:
-            return c;
+            return mode > 3 && copy ? d : c;
     }
 }
 
@@ -300,13 +301,13 @@ std::vector<Case> cases() {
         list.push_back({"c1 copy pixel, mode " + std::to_string(mode), C, 1, Constants().i(2).i(1).i(0).i(1).i(mode),
                         &kFrame, nullptr, 4, 3, [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            return computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y));
+                            return computeBlend(mode, pixel(kFrame, 0, 1), pixel(kFrame, x, y), true);
                         }});
         list.push_back({"c2 copy pixel from another buffer, mode " + std::to_string(mode), C, 2,
                         Constants().i(2).i(1).i(3).i(0).i(mode), &kFrame, &kSource, 4, 3,
                         [mode](int x, int y) -> std::optional<Px> {
                             if (x != 2 || y != 1) return pixel(kFrame, x, y);
-                            return computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y));
+                            return computeBlend(mode, pixel(kSource, 3, 0), pixel(kFrame, x, y), true);
                         }});
     }
     list.push_back({"c0 outside the target writes nothing", C, 0, Constants().f4(1, 1, 1, 1).i(4).i(0).i(-1), &kFrame,

@@ -214,7 +214,8 @@ std::size_t lightUserdataSize(const ScriptPluginInstance& instance, const void* 
 
 int pixeloption(lua_State* L) {
     const LuaModule& m = LuaBoundary::module();
-    const std::string name = LuaBoundary::checkString(L, 1);
+    // A name that is missing or no text is one more name the function does not know.
+    const std::string name = textAt(m, L, 1);
     ScriptPluginInstance& instance = currentInstance();
     auto text = [&] { return textAt(m, L, 2); };
     if (name == "type") {

@@ -41,14 +41,19 @@ TEST_P(ScriptPixelApiTest, ReadsComeFromTheKeptCopyAndWritesReachTheFrame) {
             "obj.pixeloption('blend')\n"
             "obj.putpixel(0, 2, 0x0000ff, 0.5)\n"
             "obj.copypixel(0, 3, 1, 1)\n"
-            "print(pcall(obj.pixeloption, 'nope', 1))\n");
-    ASSERT_EQ(lines.size(), 6u);
+            "print(pcall(obj.pixeloption, 'nope', 1))\n"
+            "print(pcall(obj.pixeloption, 'Type', 'rgb'))\n"
+            "print(pcall(obj.pixeloption))\n"
+            "print(pcall(obj.pixeloption, nil, 1))\n"
+            "print(pcall(obj.pixeloption, {}, 1))\n");
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "4 4");
     EXPECT_EQ(lines[1], std::to_string(0xff0000) + " 1");
     EXPECT_EQ(lines[2], "255 0 0 255");
     EXPECT_EQ(lines[3], std::to_string(0xff0000) + " 1");
     EXPECT_EQ(lines[4], std::to_string(0x00ff00) + " 1");
-    EXPECT_NE(lines[5].find("unsupported"), std::string::npos) << lines[5];
+    // Every name the function does not know, a missing one or one that is no text included.
+    for (std::size_t i = 5; i < 10; ++i) EXPECT_EQ(lines[i], "false unsupported");
     expectPixel(objectPixel(1, 1), {0, 1, 0, 1}, "put");
     expectPixel(objectPixel(2, 1), {0, 0, 1, 1}, "rgb put");
     expectPixel(objectPixel(3, 1), {0.5f, 0, 0.5f, 1}, "blend 0 over red");

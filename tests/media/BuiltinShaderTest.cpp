@@ -223,6 +223,18 @@ std::vector<Case> cases() {
              return std::optional<Px>(
                  scale(add(pixelClamped(kSource, 2 * x + 1, y), pixelClamped(kSource, 2 * x + 2, y)), 0.5f));
          }});
+    // Columns and rows past either edge count as the edge texel, each as many times as it stands in.
+    list.push_back(
+        {"17 box along x, step 3 offset -2", P, 17, Constants().i(3).i(-2), &kSource, nullptr, 2, 3, [](int x, int y) {
+             Px sum{};
+             for (int k = 0; k < 3; ++k) sum = add(sum, pixelClamped(kSource, 3 * x - 2 + k, y));
+             return std::optional<Px>(scale(sum, 1.0f / 3));
+         }});
+    list.push_back(
+        {"18 box along y, step 2 offset 2", P, 18, Constants().i(2).i(2), &kSource, nullptr, 4, 2, [](int x, int y) {
+             return std::optional<Px>(
+                 scale(add(pixelClamped(kSource, x, 2 * y + 2), pixelClamped(kSource, x, 2 * y + 3)), 0.5f));
+         }});
     list.push_back({"18 box along y, step 2", P, 18, Constants().i(2).i(0), &kSource, nullptr, 4, 2, [](int x, int y) {
                         return std::optional<Px>(
                             scale(add(pixelClamped(kSource, x, 2 * y), pixelClamped(kSource, x, 2 * y + 1)), 0.5f));
@@ -269,7 +281,7 @@ std::vector<Case> cases() {
                         return std::optional<Px>(Px{0, 0, 0, l * l * (3 - 2 * l)});
                     },
                     1});
-    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 25}) {
+    for (int mode : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 22, 23, 24, 25}) {
         list.push_back(
             {"28 blend mode " + std::to_string(mode), P, 28, Constants().i(mode).f(0.75f), &kSource, &kFrame, 4, 3,
              [mode](int x, int y) { return blendReference(mode, pixel(kSource, x, y), pixel(kFrame, x, y), 0.75f); }});

@@ -246,6 +246,10 @@ std::vector<Case> cases() {
     list.push_back(
         {"19 reduction by footprint, 3 and 16 samples", P, 19, Constants().f(3.9f).f(30), &kSource, nullptr, 1, 1,
          [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 3.9f, 30)); }, 1});
+    // 40 texels would take 21 samples and are held at 16; 0.5 texels on the other axis take one.
+    list.push_back(
+        {"19 reduction by footprint, held at 16 samples", P, 19, Constants().f(0.5f).f(40), &kSource, nullptr, 2, 1,
+         [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 0.5f, 40)); }, 1});
     list.push_back({"20 enlarge x", P, 20, Constants().f(0.5f).i(3), &kSource, nullptr, 8, 3,
                     [](int x, int y) { return std::optional<Px>(linearEnlarge(kSource, x, y, 0.5f, 3, true)); }});
     list.push_back({"21 enlarge y", P, 21, Constants().f(0.5f).i(2), &kSource, nullptr, 4, 6,

@@ -278,6 +278,17 @@ TEST_F(Shader3DTest, DepthTestedPolygonsBlendBeforeTheyAreSorted) {
     EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()),
                             filledImage(2, 2, *blendReference(1, grey, background, 0.5f)), kHalfRelative));
     EXPECT_NEAR(readFloats(*f->getTransparentDepthBuffer()).at(0, 1)[0], 0.3f, 1e-6f);
+
+    // A result below alpha 0.001 is dropped: neither the layer nor its depth changes.
+    const Image layer = readImage(*f->getTransparentBuffer());
+    setConstants(1, 0);
+    bindDepthTargets(*f, false);
+    const auto faint = colouredQuad(0.4f, {1, 1, 1, 0.0005f});
+    faint->setShaderDepthTest();
+    faint->draw();
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()), layer, kHalfRelative));
+    EXPECT_NEAR(readFloats(*f->getTransparentDepthBuffer()).at(0, 1)[0], 0.3f, 1e-6f);
+    EXPECT_TRUE(imagesMatch(readImage(f->texture), filledImage(2, 2, background), kHalfRelative));
 }
 
 // Two quads of one list over the same pixels, the second a little behind the first, so that whichever
@@ -561,7 +572,10 @@ TEST_F(Shader3DTest, ShadowFactorFiltersTheMapWithBinomialWeights) {
     auto shadow = makeFloatBuffer(map, 2);
 
     LightingConstants c;
-    c.lightNum = 1;
+    c.lightNum = 2;
+    c.source[1].type = 3;  // no kind of light: adds nothing
+    c.source[1].pos[2] = 1;
+    c.source[1].col[0] = c.source[1].col[1] = c.source[1].col[2] = 100;
     c.source[0].type = 2;
     c.source[0].pos[2] = 1;
     c.source[0].col[0] = c.source[0].col[1] = c.source[0].col[2] = 1;

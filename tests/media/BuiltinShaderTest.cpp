@@ -223,6 +223,18 @@ std::vector<Case> cases() {
              return std::optional<Px>(
                  scale(add(pixelClamped(kSource, 2 * x + 1, y), pixelClamped(kSource, 2 * x + 2, y)), 0.5f));
          }});
+    // Columns and rows past either edge count as the edge texel, each as many times as it stands in.
+    list.push_back(
+        {"17 box along x, step 3 offset -2", P, 17, Constants().i(3).i(-2), &kSource, nullptr, 2, 3, [](int x, int y) {
+             Px sum{};
+             for (int k = 0; k < 3; ++k) sum = add(sum, pixelClamped(kSource, 3 * x - 2 + k, y));
+             return std::optional<Px>(scale(sum, 1.0f / 3));
+         }});
+    list.push_back(
+        {"18 box along y, step 2 offset 2", P, 18, Constants().i(2).i(2), &kSource, nullptr, 4, 2, [](int x, int y) {
+             return std::optional<Px>(
+                 scale(add(pixelClamped(kSource, x, 2 * y + 2), pixelClamped(kSource, x, 2 * y + 3)), 0.5f));
+         }});
     list.push_back({"18 box along y, step 2", P, 18, Constants().i(2).i(0), &kSource, nullptr, 4, 2, [](int x, int y) {
                         return std::optional<Px>(
                             scale(add(pixelClamped(kSource, x, 2 * y), pixelClamped(kSource, x, 2 * y + 1)), 0.5f));
@@ -234,6 +246,10 @@ std::vector<Case> cases() {
     list.push_back(
         {"19 reduction by footprint, 3 and 16 samples", P, 19, Constants().f(3.9f).f(30), &kSource, nullptr, 1, 1,
          [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 3.9f, 30)); }, 1});
+    // 40 texels would take 21 samples and are held at 16; 0.5 texels on the other axis take one.
+    list.push_back(
+        {"19 reduction by footprint, held at 16 samples", P, 19, Constants().f(0.5f).f(40), &kSource, nullptr, 2, 1,
+         [](int x, int y) { return std::optional<Px>(footprint(kSource, x + 0.5f, y + 0.5f, 0.5f, 40)); }, 1});
     list.push_back({"20 enlarge x", P, 20, Constants().f(0.5f).i(3), &kSource, nullptr, 8, 3,
                     [](int x, int y) { return std::optional<Px>(linearEnlarge(kSource, x, y, 0.5f, 3, true)); }});
     list.push_back({"21 enlarge y", P, 21, Constants().f(0.5f).i(2), &kSource, nullptr, 4, 6,
@@ -269,7 +285,7 @@ std::vector<Case> cases() {
                         return std::optional<Px>(Px{0, 0, 0, l * l * (3 - 2 * l)});
                     },
                     1});
-    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 25}) {
+    for (int mode : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 22, 23, 24, 25}) {
         list.push_back(
             {"28 blend mode " + std::to_string(mode), P, 28, Constants().i(mode).f(0.75f), &kSource, &kFrame, 4, 3,
              [mode](int x, int y) { return blendReference(mode, pixel(kSource, x, y), pixel(kFrame, x, y), 0.75f); }});

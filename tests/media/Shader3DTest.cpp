@@ -244,6 +244,53 @@ TEST_F(Shader3DTest, DepthTestSoftensEdgesAndLayersTransparency) {
     EXPECT_NEAR(readFloats(*f->getDepthBuffer()).at(0, 0)[0], 0.6f, 1e-6f);
 }
 
+// Under a blend mode the depth-tested shaders blend onto the frame pixel first and then sort the result:
+// opaque onto the frame, a result below alpha 0.99 into the transparent layer.
+TEST_F(Shader3DTest, DepthTestedPolygonsBlendBeforeTheyAreSorted) {
+    const Px background{0.2f, 0.4f, 0.6f, 1}, grey{0.25f, 0.25f, 0.25f, 1};
+    for (int mode : {1, 2, 12}) {
+        SCOPED_TRACE(mode);
+        auto f = frame(filledImage(2, 2, background));
+        auto copy = f->copyToResource(true);
+        setConstants(1, mode);
+        bindTexture(1, *copy);
+        bindDepthTargets(*f, false);
+        const auto list = colouredQuad(0.1f, grey);
+        list->setShaderDepthTest();
+        list->draw();
+        const Px blended = *blendReference(mode, grey, background, 1);
+        EXPECT_TRUE(imagesMatch(readImage(f->texture), filledImage(2, 2, over(blended, background)), kHalfRelative));
+        EXPECT_NEAR(readFloats(*f->getDepthBuffer()).at(1, 1)[0], 0.1f, 1e-6f);
+    }
+
+    // A textured polygon at vertex alpha 0.5 under 加算: the blended colour has alpha 0.5 and goes to the layer.
+    auto f = frame(filledImage(2, 2, background));
+    auto copy = f->copyToResource(true);
+    auto texture = makeBuffer(filledImage(2, 2, grey));
+    setConstants(1, 1);
+    bindTexture(0, *texture);
+    bindTexture(1, *copy);
+    bindDepthTargets(*f, false);
+    const auto textured = texturedQuad(0.3f, 0.5f);
+    textured->setShaderDepthTest();
+    textured->draw();
+    EXPECT_TRUE(imagesMatch(readImage(f->texture), filledImage(2, 2, background), kHalfRelative));
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()),
+                            filledImage(2, 2, *blendReference(1, grey, background, 0.5f)), kHalfRelative));
+    EXPECT_NEAR(readFloats(*f->getTransparentDepthBuffer()).at(0, 1)[0], 0.3f, 1e-6f);
+
+    // A result below alpha 0.001 is dropped: neither the layer nor its depth changes.
+    const Image layer = readImage(*f->getTransparentBuffer());
+    setConstants(1, 0);
+    bindDepthTargets(*f, false);
+    const auto faint = colouredQuad(0.4f, {1, 1, 1, 0.0005f});
+    faint->setShaderDepthTest();
+    faint->draw();
+    EXPECT_TRUE(imagesMatch(readImage(*f->getTransparentBuffer()), layer, kHalfRelative));
+    EXPECT_NEAR(readFloats(*f->getTransparentDepthBuffer()).at(0, 1)[0], 0.3f, 1e-6f);
+    EXPECT_TRUE(imagesMatch(readImage(f->texture), filledImage(2, 2, background), kHalfRelative));
+}
+
 // Two quads of one list over the same pixels, the second a little behind the first, so that whichever
 // comes second at a pixel is a soft edge (cover 1/4 after the first, 3/4 after the second): the frame is
 // the same either way, the depth left behind tells which came first. With ordered views it is primitive
@@ -325,6 +372,25 @@ TEST_F(Shader3DTest, LitPolygonsRecordNormalsTurnedForBackFaces) {
 // The transparent layer's normal follows the part that weighs more in its colour: a fragment in front gives
 // it when its alpha is at least what it lets through of the layer, one behind when the layer lets more of
 // it through than the layer's own alpha.
+// The lit vertex shaders turn the normalised normal by the rows of normalWorld (row i gives component i);
+// its fourth column and row take no part.
+TEST_F(Shader3DTest, NormalsAreTurnedByTheRowsOfTheNormalMatrix) {
+    auto f = frame(filledImage(2, 2, {0, 0, 0, 1}));
+    setConstants(1, 0, 0.75f);
+    BuiltinShaderList::Constant& c = set->constants.data;
+    const float turn[4][4] = {{0, 0, 1, 5}, {0, 1, 0, 5}, {-1, 0, 0, 5}, {5, 5, 5, 5}};  // a quarter turn about y
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) c.normalWorld[i][j] = turn[i][j];
+    set->constants.update();
+    bindDepthTargets(*f, true);
+    auto list = std::make_shared<Media::VertexListQuadPosColorNorm>();
+    const auto flat = colouredQuad(0.1f, {1, 1, 1, 1});
+    for (const auto& v : flat->vertices) list->vertices.push_back({v.x, v.y, v.z, 0, 0, 3, v.r, v.g, v.b, v.a});
+    list->setShaderLit();
+    list->drawNormal();
+    EXPECT_TRUE(imagesMatch(readImage(*f->getNormalBuffer()), filledImage(2, 2, {1, 0, 0, 0.75f}), kHalfRelative));
+}
+
 TEST_F(Shader3DTest, TheTransparentLayerTakesTheNormalOfTheFragmentThatWeighsMore) {
     std::unique_ptr<Media::RenderBuffer> f;
     auto drawLit = [&](float z, float alpha, bool backFace) {
@@ -490,6 +556,60 @@ TEST_F(Shader3DTest, LightingAddsLightsAndShadowsToTheAmbient) {
                      0.3f + 0.25f * first + 0.5f * second * s, 0);
     }
     expected.set(2, 0, before[0], before[1], before[2], before[3]);  // no surface: the target keeps its pixel
+    EXPECT_TRUE(imagesMatch(readImage(target->texture), expected, kHalfRelative));
+}
+
+// The shadow factor filters the map over 5 × 5 texels with the weights (1, 4, 6, 4, 1)² / 256: texels
+// set apart at three offsets from the carried point move the mean depth by their own weights only.
+TEST_F(Shader3DTest, ShadowFactorFiltersTheMapWithBinomialWeights) {
+    auto normals = makeBuffer(filledImage(2, 1, {0, 0, 1, 0.5f}));
+    auto depth = makeFloatBuffer(makeImage(2, 1, {{0.7f, 0, 0, 0}, {0.52f, 0, 0, 0}}));
+    // Depth 0.5 and second moment 0.3 everywhere but at offsets (1, 0), (2, -2) and (0, 2) from texel (4, 4).
+    Image map = filledImage(8, 8, {0.5f, 0.3f, 0, 0});
+    map.set(5, 4, 0.756f, 0.3f, 0, 0);
+    map.set(6, 2, 1.012f, 0.3f, 0, 0);
+    map.set(4, 6, 0.628f, 0.3f, 0, 0);
+    auto shadow = makeFloatBuffer(map, 2);
+
+    LightingConstants c;
+    c.lightNum = 2;
+    c.source[1].type = 3;  // no kind of light: adds nothing
+    c.source[1].pos[2] = 1;
+    c.source[1].col[0] = c.source[1].col[1] = c.source[1].col[2] = 100;
+    c.source[0].type = 2;
+    c.source[0].pos[2] = 1;
+    c.source[0].col[0] = c.source[0].col[1] = c.source[0].col[2] = 1;
+    // Every pixel is carried to the centre of texel (4, 4), (4.5 / 8) × 2 − 1 = 0.125, at its own depth.
+    c.projection[0][0][3] = 0.125f, c.projection[0][1][3] = 0.125f;
+    c.projection[0][2][2] = 1, c.projection[0][3][3] = 1;
+    Media::ConstantBufferCommon buffer;
+    buffer.create(&c, sizeof c);
+
+    auto target = frame(filledImage(2, 1, {0, 0, 0, 1}));
+    service->setRenderTarget(*target);
+    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &buffer.buffer);
+    service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(7));
+    service->bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
+    bindTexture(0, *normals);
+    bindTexture(1, *depth);
+    bindTexture(2, *shadow);
+    auto quad = std::make_shared<Media::VertexListQuadPosUvNorm>();
+    quad->vertices = {{-1, 1, 0, 0, 0, 1, 0, 0, 1, 0},
+                      {1, 1, 0, 0, 0, 1, 1, 0, 1, 0},
+                      {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
+                      {-1, -1, 0, 0, 0, 1, 0, 1, 1, 0}};
+    set->vertexShader(6).bind();
+    service->bindPixelShader(&set->pixelShader(33), set->pixelShader(33).shader);
+    quad->drawNormal();
+
+    const float n[3] = {0, 0, 1};
+    const float lit = specularDiffuse(n, 0.5f, n, n);
+    // Weights 24, 1 and 6 of 256: m = 0.5 + (24 × 0.256 + 0.512 + 6 × 0.128) / 256 = 0.529.
+    const float m = 0.529f, variance = 0.3f - m * m + 0.0001f;
+    const float shadowed = variance / (variance + (0.7f - m) * (0.7f - m));
+    Image expected(2, 1);
+    expected.set(0, 0, lit * shadowed, lit * shadowed, lit * shadowed, 0);
+    expected.set(1, 0, lit, lit, lit, 0);  // 0.52 lies in front of the mean: fully lit
     EXPECT_TRUE(imagesMatch(readImage(target->texture), expected, kHalfRelative));
 }
 

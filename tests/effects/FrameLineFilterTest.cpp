@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "MediaFileFixture.h"
 #include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FrameLineFilter.h"
+#include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -168,6 +170,31 @@ TEST(FrameLineFilterTest, AnEmptyImagePassesThrough) {
         FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
+}
+
+// A picture file as the pattern, read through the program's readers and image cache: the line shows it
+// tiled, round the unchanged image; a missing file draws the line in 枠色 instead.
+class FrameLineFilterFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(FrameLineFilterFile, APictureFilePatternFillsTheLineAndAMissingOneLeavesTheColour) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    auto frame = std::dynamic_pointer_cast<FrameLineFilter>(make(FrameLineFilter::registryName));
+    ASSERT_TRUE(frame);
+    frame->size.setValue(2, 0);
+    frame->color.setRgb(0x0000ff);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {frame});
+    // The framed object, 12 × 8, in the frame's middle: a line of 2 round the white image.
+    const auto framed = [this](const ShaderTest::Px& line) {
+        return DrawTest::placedOver(DrawTest::placedOver(backgroundImage(), DrawTest::uniform(12, 8, line), 26, 14),
+                                    DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+    };
+    frame->pattern.setFilePath(picture.c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), framed({1, 0, 0, 1}), GpuTest::kHalfRelative));
+    frame->pattern.setFilePath((registry->dir.path() / "gone.png").wstring().c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), framed({0, 0, 1, 1}), GpuTest::kHalfRelative));
 }
 
 }  // namespace

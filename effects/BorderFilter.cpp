@@ -54,7 +54,9 @@ bool BorderFilter::canDropFile(const std::vector<std::wstring>& paths) const {
     return paths.size() == 1 && System::FileName::findFilterIndex(pattern.fileFilter, paths.front()) > 0;
 }
 
-void BorderFilter::preInputVideo(Render::RenderSection& section) { MediaFileImage::preLoad(pattern, section, false); }
+void BorderFilter::preInputVideo(Render::RenderSection& section) {
+    MediaFileImage::preLoad(pattern, section, false, cacheService);
+}
 
 bool BorderFilter::isReferenceScene(const Edit::Scene& scene) const {
     return getReferenceScene() >= 0 && static_cast<std::int64_t>(scene.id) == getReferenceScene();
@@ -132,7 +134,7 @@ void BorderFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rend
     }
     CommonResource* shared = commonResource();
     if (!shared) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);
-    std::unique_ptr<Media::ResourceBuffer> tile = MediaFileImage::get(pattern, section, false);
+    std::unique_ptr<Media::ResourceBuffer> tile = MediaFileImage::get(pattern, section, false, cacheService);
     const std::array<float, 4> colour = ExpandedColorFilter::lookupColor(section, *this, color);
     // A blur below 0 softens as 0 does (squared in the limit below, it would soften as much as its size).
     const auto b = static_cast<float>(std::max(FilterPasses::pixelCount(blur.getValue(section)), 0));

@@ -17,6 +17,7 @@
 #include "effects/BuiltinEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "render/CacheService.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -24,7 +25,8 @@ class ResourceBuffer;
 
 namespace Effect {
 
-class BorderFilter : public BuiltinEffect<BorderFilter> {
+// The pattern image is taken through the caches of the time the filter was made.
+class BorderFilter : public BuiltinEffect<BorderFilter>, public Cache::CacheInstance {
 public:
     static constexpr wchar_t registryName[] = L"縁取り";
     static constexpr char typeName[] = "class Effect::BorderFilter";

@@ -40,7 +40,7 @@ bool FrameLineFilter::canDropFile(const std::vector<std::wstring>& paths) const 
 }
 
 void FrameLineFilter::preInputVideo(Render::RenderSection& section) {
-    MediaFileImage::preLoad(pattern, section, false);
+    MediaFileImage::preLoad(pattern, section, false, cacheService);
 }
 
 bool FrameLineFilter::isReferenceScene(const Edit::Scene& scene) const {
@@ -100,7 +100,7 @@ void FrameLineFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     c.radius = static_cast<float>(std::min<std::int64_t>({h / 2, w / 2, r}));
     c.len = static_cast<float>(s);
     shared->constants.update();
-    std::unique_ptr<Media::ResourceBuffer> tile = MediaFileImage::get(pattern, section, false);
+    std::unique_ptr<Media::ResourceBuffer> tile = MediaFileImage::get(pattern, section, false, cacheService);
     if (tile) {
         Media::Direct3DService::Get().context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1,
                                                                   &shared->constants.buffer);

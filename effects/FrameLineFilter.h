@@ -14,6 +14,7 @@
 #include "effects/BuiltinEffect.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "render/CacheService.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -21,7 +22,8 @@ class ResourceBuffer;
 
 namespace Effect {
 
-class FrameLineFilter : public BuiltinEffect<FrameLineFilter> {
+// The pattern image is taken through the caches of the time the filter was made.
+class FrameLineFilter : public BuiltinEffect<FrameLineFilter>, public Cache::CacheInstance {
 public:
     static constexpr wchar_t registryName[] = L"枠線";
     static constexpr char typeName[] = "class Effect::FrameLineFilter";

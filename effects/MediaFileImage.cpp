@@ -75,7 +75,12 @@ double MediaFileImage::sourceSeconds(const Render::RenderSection& section, doubl
 
 std::unique_ptr<Media::ResourceBuffer> MediaFileImage::get(const EffectItemMediaFile& item,
                                                            Render::RenderSection& section, bool loop) {
-    Cache::CacheService* caches = Cache::CacheService::instance();
+    return get(item, section, loop, Cache::CacheService::instance());
+}
+
+std::unique_ptr<Media::ResourceBuffer> MediaFileImage::get(const EffectItemMediaFile& item,
+                                                           Render::RenderSection& section, bool loop,
+                                                           Cache::CacheService* caches) {
     const std::wstring& path = item.path();
     if (path.empty()) {
         const std::shared_ptr<Edit::Scene> scene = chosenScene(item);
@@ -97,7 +102,11 @@ std::unique_ptr<Media::ResourceBuffer> MediaFileImage::get(const EffectItemMedia
 }
 
 void MediaFileImage::preLoad(const EffectItemMediaFile& item, const Render::RenderSection& section, bool loop) {
-    Cache::CacheService* caches = Cache::CacheService::instance();
+    preLoad(item, section, loop, Cache::CacheService::instance());
+}
+
+void MediaFileImage::preLoad(const EffectItemMediaFile& item, const Render::RenderSection& section, bool loop,
+                             Cache::CacheService* caches) {
     if (!caches || item.isTemporaryBuffer()) return;
     const std::wstring& path = item.path();
     if (path.empty()) {

@@ -19,6 +19,9 @@ class RenderSection;
 namespace Edit {
 class Scene;
 }
+namespace Cache {
+class CacheService;
+}
 
 namespace Effect {
 
@@ -27,9 +30,15 @@ class EffectItemMediaFile;
 struct MediaFileImage {
     static std::unique_ptr<Media::ResourceBuffer> get(const EffectItemMediaFile& item, Render::RenderSection& section,
                                                       bool loop);
+    // The same through the given caches (an effect's own handle on them); none gives no image but a
+    // temporary one.
+    static std::unique_ptr<Media::ResourceBuffer> get(const EffectItemMediaFile& item, Render::RenderSection& section,
+                                                      bool loop, Cache::CacheService* caches);
     // Queues the chosen file's image or frame, or the scene's frame, in the image cache's pre-load queue;
     // a temporary image needs nothing.
     static void preLoad(const EffectItemMediaFile& item, const Render::RenderSection& section, bool loop);
+    static void preLoad(const EffectItemMediaFile& item, const Render::RenderSection& section, bool loop,
+                        Cache::CacheService* caches);
 
     // The seconds of the source shown at the section: the object's elapsed time, wrapped into the source's
     // length with loop (a length of 0, not known, is not wrapped).

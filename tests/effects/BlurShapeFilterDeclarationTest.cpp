@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "edit/EditSection.h"
@@ -55,6 +56,8 @@
 #include "effects/RippleFilter.h"
 #include "effects/ScriptEdit.h"
 #include "effects/WipeFilter.h"
+#include "render/CacheService.h"
+#include "system/Singleton.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -707,6 +710,23 @@ TEST(BlurShapeFilterDeclaration, ReferencedScenesAndDroppedFiles) {
         EXPECT_FALSE(effect->canDropFile(text));
         EXPECT_FALSE(effect->canDropFile({}));
     }
+}
+
+// 縁取り and 枠線 take their pattern through the caches of the time they were made, and a copy made by the
+// registry keeps the same caches.
+TEST(BlurShapeFilterDeclaration, PatternFiltersHoldTheCachesTheyWereMadeWith) {
+    static_assert(std::is_base_of_v<Cache::CacheInstance, Effect::BorderFilter>);
+    static_assert(std::is_base_of_v<Cache::CacheInstance, Effect::FrameLineFilter>);
+    Effect::BorderFilter without;
+    EXPECT_EQ(without.cacheService, nullptr);
+    System::Singleton<Cache::CacheService> caches;
+    Effect::BorderFilter border;
+    Effect::FrameLineFilter frame;
+    ASSERT_NE(Cache::CacheService::instance(), nullptr);
+    EXPECT_EQ(border.cacheService, Cache::CacheService::instance());
+    EXPECT_EQ(frame.cacheService, Cache::CacheService::instance());
+    EXPECT_EQ(dynamic_cast<Effect::BorderFilter&>(*border.newInstance()).cacheService, border.cacheService);
+    EXPECT_EQ(dynamic_cast<Effect::FrameLineFilter&>(*frame.newInstance()).cacheService, frame.cacheService);
 }
 
 TEST(BlurShapeFilterDeclaration, LayerObjectItemKeepsItsCoordinatesOutOfTheRows) {

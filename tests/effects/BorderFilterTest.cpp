@@ -9,11 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "LightReference.h"
+#include "MediaFileFixture.h"
 #include "effect/OutputView.h"
 #include "effects/BorderFilter.h"
 #include "effects/FilterFixture.h"
+#include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -277,6 +280,36 @@ TEST(BorderFilterTest, AnEmptyImagePassesThrough) {
         FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
     }
+}
+
+// A picture file as the pattern, read through the program's readers and image cache: the outline shows it
+// round the unchanged image; a missing file draws the outline in 縁色 instead.
+class BorderFilterFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(BorderFilterFile, APictureFilePatternFillsTheOutlineAndAMissingOneLeavesTheColour) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    auto border = std::dynamic_pointer_cast<BorderFilter>(make(BorderFilter::registryName));
+    ASSERT_TRUE(border);
+    border->size.setValue(2, 0);
+    border->blur.setValue(0, 0);
+    border->color.setRgb(0x0000ff);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {border});
+    // The white 8 × 4 image lies at (28, 16); its outline reaches 2 pixels beyond each edge.
+    const auto expectOutline = [](const Image& frame, const Px& line) {
+        for (const auto& [x, y] : {std::pair{31u, 14u}, std::pair{26u, 17u}, std::pair{37u, 18u}}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(frame.at(x, y)[k], line[k], 2e-3f);
+        }
+        EXPECT_NEAR(frame.at(31, 17)[2], 1, 2e-3f);
+        EXPECT_NEAR(frame.at(31, 17)[1], 1, 2e-3f);
+    };
+    border->pattern.setFilePath(picture.c_str());
+    expectOutline(renderFrame(), {1, 0, 0, 1});
+    border->pattern.setFilePath((registry->dir.path() / "gone.png").wstring().c_str());
+    expectOutline(renderFrame(), {0, 0, 1, 1});
 }
 
 }  // namespace

@@ -9,11 +9,16 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "MediaFileFixture.h"
+#include "app/CacheServiceHooks.h"
 #include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FrameLineFilter.h"
+#include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
 #include "render/ResourceCache.h"
 
@@ -167,6 +172,78 @@ TEST(FrameLineFilterTest, AnEmptyImagePassesThrough) {
         section.view.values[Effect::OutputView::kCenterX] = 3;
         FilterTest::expectEmptyImagePassesThrough(*filter, section);
         EXPECT_FLOAT_EQ(section.view.values[Effect::OutputView::kCenterX], 3);
+    }
+}
+
+// A picture file as the pattern, read through the program's readers and image cache: the line shows it
+// tiled, round the unchanged image; a missing file draws the line in 枠色 instead.
+class FrameLineFilterFile : public DrawTest::MediaFileDrawing {};
+
+TEST_F(FrameLineFilterFile, APictureFilePatternFillsTheLineAndAMissingOneLeavesTheColour) {
+    const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::wstring picture = (registry->dir.path() / "red.png").wstring();
+    Media::ImageService().saveToFile(picture, red, 2, 2, 8, Media::ImageService::SourceFormat::RGBA32,
+                                     Media::ImageService::Container::Png);
+    auto frame = std::dynamic_pointer_cast<FrameLineFilter>(make(FrameLineFilter::registryName));
+    ASSERT_TRUE(frame);
+    frame->size.setValue(2, 0);
+    frame->color.setRgb(0x0000ff);
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {frame});
+    // The framed object, 12 × 8, in the frame's middle: a line of 2 round the white image.
+    const auto framed = [this](const ShaderTest::Px& line) {
+        return DrawTest::placedOver(DrawTest::placedOver(backgroundImage(), DrawTest::uniform(12, 8, line), 26, 14),
+                                    DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+    };
+    frame->pattern.setFilePath(picture.c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), framed({1, 0, 0, 1}), GpuTest::kHalfRelative));
+    frame->pattern.setFilePath((registry->dir.path() / "gone.png").wstring().c_str());
+    EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(), framed({0, 0, 1, 1}), GpuTest::kHalfRelative));
+}
+
+// A scene as the pattern, rendered through the render service and the program's scene hook: the line shows
+// the scene's frame at the object's time.
+class FrameLineFilterScene : public DrawTest::Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        caches.emplace();
+        App::installSceneImageHook(render.get());
+    }
+    void TearDown() override {
+        Cache::CacheHooks::instance().reset();
+        render.reset();
+        caches.reset();
+        Drawing::TearDown();
+    }
+    std::optional<System::Singleton<Cache::CacheService>> caches;
+};
+
+TEST_F(FrameLineFilterScene, ASceneAsThePatternFillsTheLineAtTheObjectsTime) {
+    // Scene 1: 8 × 4, red, blue from its frame 5 on.
+    Edit::Scene& inner = *edit().project.findOrCreateScene(1);
+    inner.width = 8;
+    inner.height = 4;
+    inner.background = {1, 0, 0, 1};
+    auto blue = inner.createEmptyObject(0, 5, 14);
+    auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
+    inputs.push_back(input);
+    blue->effects.push_back(input);
+    blue->effects.push_back(make(L"標準描画"));
+    inner.updateLayerLanes();
+    auto frame = std::dynamic_pointer_cast<FrameLineFilter>(make(FrameLineFilter::registryName));
+    ASSERT_TRUE(frame);
+    frame->size.setValue(2, 0);
+    frame->pattern.setFilePath(L"");
+    frame->pattern.scene = 1;
+    ASSERT_TRUE(frame->isReferenceScene(inner));
+    addObject(0, DrawTest::uniform(8, 4, {1, 1, 1, 1}), L"標準描画", {frame});
+    for (const auto& [at, line] :
+         {std::pair{0, ShaderTest::Px{1, 0, 0, 1}}, std::pair{6, ShaderTest::Px{0, 0, 1, 1}}}) {
+        SCOPED_TRACE(at);
+        const Image expected =
+            DrawTest::placedOver(DrawTest::placedOver(backgroundImage(), DrawTest::uniform(12, 8, line), 26, 14),
+                                 DrawTest::uniform(8, 4, {1, 1, 1, 1}), 28, 16);
+        EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(at), expected, GpuTest::kHalfRelative));
     }
 }
 

@@ -206,6 +206,19 @@ void checkPathItemClass(const Effect::EffectItem& item) {
     }
 }
 
+// A font or figure index outside its list, with no name kept for it, names nothing the script could be
+// handed: the run fails as a map look-up of that index would, instead of passing an empty name on.
+void checkListedIndex(const Effect::EffectItem& item) {
+    auto listed = [](const auto& select, bool fileWhenNegative) {
+        if (fileWhenNegative && select.value < 0) return true;
+        return select.list->containsValue(select.value) || !select.unlistedText.empty();
+    };
+    const bool ok = item.type == Effect::EffectItemFontSelect::kType
+                        ? listed(item.to<Effect::EffectItemFontSelect>(), false)
+                        : listed(item.to<Effect::EffectItemFigureSelect>(), true);
+    if (!ok) throw std::out_of_range("invalid map<K, T> key");
+}
+
 void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string& prefix,
                 std::vector<Deferred>& deferred) {
     Render::RenderSection* section = instance.videoTarget ? instance.videoTarget : instance.section;
@@ -276,6 +289,9 @@ void writeItems(LuaInstance& instance, Effect::ScriptEffect& effect, std::string
             case Effect::EffectItemFontSelect::kType:
             case Effect::EffectItemFigureSelect::kTypeScript:
                 checkPathItemClass(*item);
+                if (marked && (item->type == Effect::EffectItemFontSelect::kType ||
+                               item->type == Effect::EffectItemFigureSelect::kTypeScript))
+                    checkListedIndex(*item);
                 if (marked) {
                     const wchar_t* path = item->getFilePath();
                     const std::string value = item->type == Effect::EffectItemFolder::kType

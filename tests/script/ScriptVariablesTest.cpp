@@ -10,6 +10,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheckSection.h"
+#include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSources.h"
 #include "effect/EffectItemString.h"
@@ -115,6 +116,69 @@ TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
     effect->findVariable("@local h")->setFilePath(L"/figures/star 1.png");
     run(*effect);
     EXPECT_EQ(global("r"), "/media/a \"b\"/c.png|/media/x\"y|円|/figures/star 1.png|Noto Sans|5|1056816|1|nil|nil");
+}
+
+// A font or figure index its list lacks, with no name kept for it, fails the run instead of handing the script an
+// empty name; a kept name, a file and a listed index still reach it.
+TEST_P(ScriptVariablesTest, AFontOrFigureIndexOutsideItsListFailsTheRun) {
+    struct Sources : Effect::EffectItemSources {
+        std::vector<std::wstring> fontFamilies() const override { return {L"DejaVu Sans", L"Noto Sans"}; }
+        std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
+            static const auto list = [] {
+                auto made = Effect::EffectItemSelect::SharedList::create();
+                made->add(0, L"背景");
+                made->add(1, L"円");
+                return made;
+            }();
+            return list;
+        }
+    };
+    Effect::EffectItemSources::install(std::make_shared<Sources>());
+    struct Restore {
+        ~Restore() { Effect::EffectItemSources::install(nullptr); }
+    } restore;
+    struct Case {
+        const char* key;
+        std::int32_t value;
+        const char* kept;  // the name kept for an unlisted index
+        const char* seen;  // null: the run fails
+    };
+    const Case cases[] = {
+        {"@local fn", 2, "", nullptr},
+        {"@local fn", -1, "", nullptr},
+        {"@local fn", 2, "Gone Sans", "Gone Sans|円"},
+        {"@local fn", 1, "", "Noto Sans|円"},
+        {"@local g", 2, "", nullptr},
+        {"@local g", 7, "星", "Noto Sans|星"},
+        {"@local g", 0, "", "Noto Sans|背景"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.value));
+        auto effect = instance("--font@fn:Font,Noto Sans\n--figure@g:Shape,円\nr = fn .. '|' .. g\n");
+        auto* item = effect->findVariable(c.key);
+        ASSERT_NE(item, nullptr);
+        if (item->type == Effect::EffectItemFontSelect::kType) {
+            auto& font = item->to<Effect::EffectItemFontSelect>();
+            font.value = c.value;
+            font.unlistedText = c.kept;
+        } else {
+            auto& figure = item->to<Effect::EffectItemFigureSelect>();
+            figure.value = c.value;
+            figure.unlistedText = c.kept;
+        }
+        run(*instance("r = nil\n"));
+        ::Test::LogCapture log;
+        run(*effect);
+        if (c.seen) {
+            EXPECT_EQ(log.count("WARN"), 0u);
+            EXPECT_EQ(global("r"), c.seen);
+        } else {
+            ASSERT_EQ(log.count("WARN"), 1u);
+            const std::string warning = log.ofType("WARN")[0].message;
+            EXPECT_NE(warning.find("invalid map<K, T> key"), std::string::npos) << warning;
+            EXPECT_EQ(global("r"), "<nil>");
+        }
+    }
 }
 
 // A section check gives the check of the section being drawn; a section it holds none for is off.

@@ -211,7 +211,7 @@ public:
             bar_->addMenu(menu);
             menus_.push_back(menu);
             QObject::connect(menu, &QMenu::aboutToShow, this, [this, i] { refill(i); });
-            fill(*menu, items[i].children);
+            fill(*menu, items[i].children, {i});
         }
         place();
     }
@@ -225,7 +225,34 @@ public:
             QMenu& menu = *menus_[index];
             menu.setTitle(Detail::toQString(items[index].text));
             menu.setEnabled(items[index].enabled);
-            fill(menu, items[index].children);
+            fill(menu, items[index].children, {index});
+        });
+    }
+
+    // A sub-menu (path: the bar index, then the positions of its entries down to it) as it is about to
+    // open: the owner refreshes as for a menu of the bar, the menus already open show the new states, and
+    // the sub-menu is filled anew, so that what changed while its parent was open (a list grown by a
+    // backup) shows in it.
+    void refillSubMenu(const std::vector<std::size_t>& path) {
+        Detail::runGuarded([&] {
+            if (source_.beforeOpen) source_.beforeOpen();
+            const MenuItems items = source_.items ? source_.items() : MenuItems{};
+            if (path.empty() || path[0] >= menus_.size() || !menus_[path[0]] || path[0] >= items.size()) return;
+            QMenu* menu = menus_[path[0]].data();
+            const MenuItem* entry = &items[path[0]];
+            for (std::size_t depth = 1; depth < path.size(); ++depth) {
+                updateInPlace(*menu, entry->children);
+                const std::size_t position = path[depth];
+                const QList<QAction*> actions = menu->actions();
+                if (position >= entry->children.size() || position >= static_cast<std::size_t>(actions.size())) return;
+                const MenuItem& child = entry->children[position];
+                QMenu* sub = actions[static_cast<qsizetype>(position)]->menu();
+                if (child.kind != MenuItem::Kind::SubMenu || !sub) return;
+                menu = sub;
+                entry = &child;
+            }
+            menu->setEnabled(entry->enabled);
+            fill(*menu, entry->children, path);
         });
     }
 
@@ -251,7 +278,7 @@ private:
         Detail::setClientTop(window_, height);
     }
 
-    void fill(QMenu& menu, const MenuItems& items) {
+    void fill(QMenu& menu, const MenuItems& items, const std::vector<std::size_t>& path) {
         for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
         menu.clear();
         const WindowHandle window = window_;
@@ -260,6 +287,39 @@ private:
             QObject::connect(action, &QAction::triggered, action,
                              [window, id] { postMessage(window, Message::Command, id, 0); });
         });
+        watchSubMenus(menu, items, path);
+    }
+
+    // Every sub-menu refreshes as it opens, as the menus of the bar do.
+    void watchSubMenus(QMenu& menu, const MenuItems& items, const std::vector<std::size_t>& path) {
+        const QList<QAction*> actions = menu.actions();
+        for (std::size_t k = 0; k < items.size() && k < static_cast<std::size_t>(actions.size()); ++k) {
+            QMenu* sub = actions[static_cast<qsizetype>(k)]->menu();
+            if (items[k].kind != MenuItem::Kind::SubMenu || !sub) continue;
+            std::vector<std::size_t> subPath = path;
+            subPath.push_back(k);
+            QObject::connect(sub, &QMenu::aboutToShow, this, [this, subPath] { refillSubMenu(subPath); });
+            watchSubMenus(*sub, items[k].children, subPath);
+        }
+    }
+
+    // An open menu takes the refreshed texts and states of its entries where they still line up with it.
+    static void updateInPlace(QMenu& menu, const MenuItems& items) {
+        const QList<QAction*> actions = menu.actions();
+        for (std::size_t k = 0; k < items.size() && k < static_cast<std::size_t>(actions.size()); ++k) {
+            QAction* action = actions[static_cast<qsizetype>(k)];
+            const MenuItem& item = items[k];
+            if (action->isSeparator() || item.kind == MenuItem::Kind::Separator) continue;
+            if ((item.kind == MenuItem::Kind::SubMenu) != (action->menu() != nullptr)) continue;
+            if (item.kind == MenuItem::Kind::Command && action->data().toUInt() != item.id) continue;
+            action->setText(Detail::toQString(item.text));
+            if (QMenu* sub = action->menu()) {
+                sub->setEnabled(item.enabled);
+            } else {
+                action->setEnabled(item.enabled);
+            }
+            if (action->isCheckable()) action->setChecked(item.checked);
+        }
     }
 
     WindowHandle window_;
@@ -497,6 +557,26 @@ std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index) {
     QMenu* menu = record->menuAt(static_cast<std::size_t>(index));
     if (!menu) return std::nullopt;
     // What a click on the title starts: the menu announces that it is about to show.
+    emit menu->aboutToShow();
+    MenuItems items = readMenu(*menu);
+    emit menu->aboutToHide();
+    return items;
+}
+
+std::optional<MenuItems> openMenuBarSubMenu(WindowHandle window, int index, const std::vector<std::wstring>& path) {
+    MenuBarRecord* record = barOf(window);
+    if (!record || index < 0 || static_cast<std::size_t>(index) >= record->menuCount()) return std::nullopt;
+    QMenu* menu = record->menuAt(static_cast<std::size_t>(index));
+    for (const std::wstring& text : path) {
+        if (!menu) return std::nullopt;
+        QMenu* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->menu() && Detail::fromQString(action->text()) == text) found = action->menu();
+        }
+        menu = found;
+    }
+    if (!menu || path.empty()) return std::nullopt;
+    // What hovering its entry starts: the sub-menu announces that it is about to show.
     emit menu->aboutToShow();
     MenuItems items = readMenu(*menu);
     emit menu->aboutToHide();

@@ -89,6 +89,10 @@ std::vector<MenuItems> takePopupMenus();
 // Opens the bar's menu at the index as a click on its title does and returns its items as the toolkit's
 // menu shows them then; empty for a window without a bar or an index outside it.
 std::optional<MenuItems> openMenuBarMenu(WindowHandle window, int index);
+// Opens the sub-menu reached from the bar's menu at the index through the entries with the texts of path,
+// as hovering its entry in the open menu does, and returns its items as shown then; empty when there is
+// no such sub-menu.
+std::optional<MenuItems> openMenuBarSubMenu(WindowHandle window, int index, const std::vector<std::wstring>& path);
 // A click on the title of the bar's menu at the index, as a user's: the menu opens (and stays open for
 // sendPopupMenuKey and sendPopupMenuClick); false for a window without a bar or an index outside it.
 bool clickMenuBarTitle(WindowHandle window, int index);

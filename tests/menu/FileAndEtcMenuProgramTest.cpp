@@ -291,6 +291,30 @@ TEST_F(BarMenuTest, OpenLoadsTheChosenFileAndABackupKeepsOnlyTheFolderOfItsStore
     });
 }
 
+// A backup written while the File menu is open (its timer runs in the menu's loop) shows in the backup
+// sub-menu as that opens, and its entry loads it: a sub-menu refreshes as it opens, as the bar's menus do.
+TEST_F(BarMenuTest, ABackupWrittenWhileTheFileMenuIsOpenShowsWhenItsSubMenuOpens) {
+    run([this](Component::EditComponent&) {
+        const std::filesystem::path work = dir.path() / "work";
+        std::filesystem::create_directories(work);
+        edit().project.path = wide(work / "real.mbp2");
+        ASSERT_TRUE(projects().saveProject(wide(dir.file("copy.mbp2")), true));
+        projects().backupHistory.clear();
+        undo().setModified(false);
+        const std::optional<Ui::MenuItems> file = Ui::Testing::openMenuBarMenu(mainWindow, kFile);
+        ASSERT_TRUE(file);
+        projects().backupHistory.add(wide(dir.file("copy.mbp2")));
+        const std::optional<Ui::MenuItems> backups =
+            Ui::Testing::openMenuBarSubMenu(mainWindow, kFile, {L"バックアップしたプロジェクト"});
+        ASSERT_TRUE(backups);
+        ASSERT_EQ(backups->size(), 1u);
+        EXPECT_EQ((*backups)[0].text, L"&1 " + wide(dir.file("copy.mbp2")));
+        EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, (*backups)[0].id));
+        Ui::processPendingMessages();
+        EXPECT_EQ(edit().project.path, wide(work) + L"/");
+    });
+}
+
 // File names may hold what a menu text gives a meaning to: "&" (a mnemonic), a tab (the key column) and a
 // line break. Each recent entry shows its whole name on its line, with no key beside it, and loads that file.
 TEST_F(BarMenuTest, RecentEntriesShowTheirWholeFileNameAndLoadThatFile) {

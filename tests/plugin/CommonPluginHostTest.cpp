@@ -1960,3 +1960,22 @@ TEST_F(CommonPluginHostTest, TheEditHandleGivesTheMainWindowOnEveryThread) {
 }
 
 }  // namespace
+
+// The load handler runs once the file's project is in place: what the save handler stored is the plug-in's
+// own data by then, and the load raises the scene-changed notice once, which the plug-in hears too.
+TEST_F(CommonPluginHostTest, TheLoadHandlerReadsWhatTheSaveHandlerStoredInTheFile) {
+    install("fixture_common.mbx2");
+    start();
+    Edit::ProjectCommands* commands = System::Singleton<Edit::ProjectCommands>::instance();
+    ASSERT_NE(commands, nullptr);
+    const std::wstring path = System::utf8ToWide((dir.path() / "handlers.mbp2").string());
+    ASSERT_TRUE(commands->saveProject(path, false));
+    EXPECT_EQ(counter("save"), 1);
+    System::Singleton<Edit::EditService>::instance()->project.pluginData.clear();
+    const int scenes = counter("scene");
+    ASSERT_TRUE(commands->loadProject(path, false, false, false));
+    EXPECT_EQ(counter("load"), 1);
+    EXPECT_STREQ(control<const char* (*)()>("fixture_load_seen")(), "yes");
+    EXPECT_EQ(counter("scene"), scenes + 1);
+    EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
+}

@@ -33,6 +33,7 @@
 #include "edit/commands/ProjectCommands.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
@@ -52,6 +53,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/SyncEvent.h"
 #include "system/Utf8.h"
@@ -141,6 +143,54 @@ TEST_F(InfoPanelsTest, TheFooterFollowsTheSceneAndCursorAndTheTitleTheProjectFil
     EXPECT_EQ(titleEdited, L"movie.mbp2*");
     EXPECT_EQ(titleSavedAgain, L"movie.mbp2");
     EXPECT_GE(warnings, 1u);
+}
+
+// The scene values follow the scene a new project was made with, and the project's name is the saved file's
+// without its folder and last extension, its folder given by a path variable.
+TEST_F(InfoPanelsTest, TheFooterShowsTheNewScenesValuesAndTheSavedFilesName) {
+    dir.write("style.conf",
+              "[Layout]\nSettingItemHeight=22\nExplorerHeaderHeight=24\nListItemHeight=20\nTimeGaugeHeight=24\n"
+              "LayerHeaderWidth=112\nLayerHeight=30\nLayerSectionSize=4\n"
+              "[Format]\nFooterLeft=[{ProjectName}] {CurrentFrame}/{TotalFrame} {TotalTime}\n"
+              "FooterRight={Resolution} {FrameRate} {SamplingRate}\n");
+    std::vector<std::wstring> footers;
+    ProgramTest::runProgramWith([&] {
+        Edit::ProjectCommands& projects = *System::Singleton<Edit::ProjectCommands>::instance();
+        const auto shown = [&] { footers.push_back(footer().leftText() + L" | " + footer().rightText()); };
+        // The scene dialog comes filled with the values; its OK makes the project.
+        const auto answerOk = [] {
+            Ui::Testing::scriptDialogAnswer([](Ui::ControlHandle dialog) {
+                for (Ui::ControlHandle control : Ui::Testing::childControls(dialog))
+                    if (Ui::kindOf(control) == Ui::ControlKind::Button && Ui::controlText(control) == L"OK")
+                        Ui::Testing::clickControl(control);
+            });
+        };
+        Edit::SceneSettings values;
+        values.width = 1920;
+        values.height = 1080;
+        values.audioRate = 48000;
+        answerOk();
+        projects.createProject(values);
+        shown();
+        values.width = 640;
+        values.height = 480;
+        values.videoRate = 24;
+        values.audioRate = 22050;
+        answerOk();
+        projects.createProject(values);
+        shown();
+        System::FileName::setVariable(L"%Saved%", dir.path().wstring());
+        edit().project.path = L"%Saved%/movie.v2.mbp2";
+        projects.saveProjectOrAs();
+        shown();
+    });
+    const std::vector<std::wstring> expected = {
+        L"[] 1/1 00:00:00.03 | 1920x1080 30fps 48khz",
+        L"[] 1/1 00:00:00.04 | 640x480 24fps 22.05khz",
+        L"[movie.v2] 1/1 00:00:00.04 | 640x480 24fps 22.05khz",
+    };
+    EXPECT_EQ(footers, expected);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "movie.v2.mbp2"));
 }
 
 // A footer template far longer than any sensible one (a pasted file, a brace never closed) is still
@@ -285,7 +335,9 @@ TEST_F(LogWindowTest, TheViewFollowsNewLinesOnItsTimerAndScrollsCopiesAndClears)
 
 TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFailingSource) {
     bool runningHidden = true, runningShown = false, runningHiddenAgain = true;
-    std::wstring real, faked, failed, gpuFailed = L"?", reshown = L"?", afterTick;
+    std::wstring real, faked, fakedExpected, fakedBelowHalf, failed, gpuFailed = L"?", beforeHide, whileHidden,
+                                                                     reshown = L"?", afterTick;
+    double secondsToFirstTick = 0;
     std::size_t errors = 0, gpuErrors = 0;
     ProgramTest::runProgramWith([&] {
         auto& panel = *System::Singleton<Component::SystemInfoComponent>::instance();
@@ -304,8 +356,19 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
         };
         panel.info.sources.workingSet = [] { return std::optional<std::uint64_t>(512u << 20); };
         panel.info.sources.availableMemory = [] { return std::optional<std::uint64_t>(3u << 19); };
+        // Installed and dedicated memory in whole gigabytes, halves away from zero: 1.5 gives 2, 2.5 gives 3.
+        Setting::SettingService& settings = *System::Singleton<Setting::SettingService>::instance();
+        Media::Direct3DService& gpu = *Media::Direct3DService::instance();
+        settings.system.memorySize = 1536;
+        gpu.gpuMemory = 2560;
         panel.info.updateTimerEvent();
         faked = panel.info.text;
+        fakedExpected = L"CPU: " + settings.system.cpuName + L"\nMEM: 512.0MB / 1.5MB / 2GB\n\nGPU: " + gpu.gpuName +
+                        L"\nMEM: 1024.0MB / 2048.0MB / 3GB";
+        settings.system.memorySize = 1535;
+        gpu.gpuMemory = 2559;
+        panel.info.updateTimerEvent();
+        fakedBelowHalf = panel.info.text;
         panel.info.sources.workingSet = [] {
             errno = ENOENT;
             return std::optional<std::uint64_t>();
@@ -332,22 +395,35 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
                 line.find("(HRESULT: 0x887A0001)") != std::string::npos)
                 ++gpuErrors;
         }
+        panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
+            budget = 4u << 20;
+            usage = 1u << 20;
+            return 0;
+        };
+        panel.info.updateTimerEvent();
+        beforeHide = panel.info.text;
         panel.setVisible(false);
         runningHiddenAgain = panel.info.timer.running();
-        // Shown again, the timer starts over: the text waits for its first tick a second later.
+        // Hidden, nothing refreshes the text however long it stays so.
         panel.info.sources.videoMemory = [](std::uint64_t& budget, std::uint64_t& usage) {
             budget = 5u << 20;
             usage = 2u << 20;
             return 0;
         };
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        Ui::processPendingMessages();
+        whileHidden = panel.info.text;
+        // Shown again, the timer starts over: the old text stays until the first tick a second later.
         panel.setVisible(true);
+        const auto shownAt = std::chrono::steady_clock::now();
         Ui::processPendingMessages();
         reshown = panel.info.text;
-        // The first tick is due a second later; a busy machine may bring it later still.
-        for (int i = 0; i < 1000 && panel.info.text.empty(); ++i) {
+        // A busy machine may bring the tick later still, never sooner.
+        for (int i = 0; i < 1000 && panel.info.text == beforeHide; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Ui::processPendingMessages();
         }
+        secondsToFirstTick = std::chrono::duration<double>(std::chrono::steady_clock::now() - shownAt).count();
         afterTick = panel.info.text;
     });
     EXPECT_FALSE(runningHidden);
@@ -355,13 +431,19 @@ TEST_F(InfoPanelsTest, SystemInformationRefreshesOnlyWhileShownAndEmptiesOnAFail
     EXPECT_FALSE(runningHiddenAgain);
     EXPECT_EQ(real.rfind(L"CPU: ", 0), 0u) << real;
     EXPECT_NE(real.find(L"\n\nGPU: "), std::wstring::npos) << real;
-    EXPECT_NE(faked.find(L"MEM: 512.0MB / 1.5MB / "), std::wstring::npos) << faked;
-    EXPECT_NE(faked.find(L"MEM: 1024.0MB / 2048.0MB / "), std::wstring::npos) << faked;
+    EXPECT_EQ(faked, fakedExpected);
+    EXPECT_NE(fakedBelowHalf.find(L"MEM: 512.0MB / 1.5MB / 1GB\n"), std::wstring::npos)
+        << System::wideToUtf8(fakedBelowHalf);
+    EXPECT_NE(fakedBelowHalf.find(L"MEM: 1024.0MB / 2048.0MB / 2GB"), std::wstring::npos)
+        << System::wideToUtf8(fakedBelowHalf);
     EXPECT_TRUE(failed.empty());
     EXPECT_TRUE(gpuFailed.empty());
     EXPECT_EQ(errors, 1u);
     EXPECT_EQ(gpuErrors, 1u);
-    EXPECT_TRUE(reshown.empty()) << System::wideToUtf8(reshown);
+    EXPECT_NE(beforeHide.find(L"MEM: 1.0MB / 3.0MB / "), std::wstring::npos) << System::wideToUtf8(beforeHide);
+    EXPECT_EQ(whileHidden, beforeHide);
+    EXPECT_EQ(reshown, beforeHide);
+    EXPECT_GE(secondsToFirstTick, 0.9);
     EXPECT_NE(afterTick.find(L"MEM: 2.0MB / 3.0MB / "), std::wstring::npos) << System::wideToUtf8(afterTick);
 }
 

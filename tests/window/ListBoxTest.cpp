@@ -129,6 +129,31 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     EXPECT_EQ(chosen.size(), 3u) << "the wheel in the list chooses nothing";
 }
 
+// The pointer selects the line under it, and where there is no line under it, none: a click below the last
+// line chooses nothing, even right after the pointer crossed that line, and closes the list.
+TEST_F(ListBoxInput, OffTheLinesThePointerSelectsNothingAndAClickThereChoosesNothing) {
+    open(3, 0);
+    const int lines = 3 * Platform::Ui::popupListItemHeight();
+    const int below = Platform::Ui::Testing::popupListViewHeight() - 1;
+    ASSERT_GE(below, lines) << "the list keeps room below its lines";
+
+    Platform::Ui::Testing::popupListHover(2);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 2);
+    Platform::Ui::Testing::popupListHoverAt(5, below);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), -1);
+    EXPECT_FALSE(Platform::Ui::Testing::popupListRowHighlighted(2));
+    Platform::Ui::Testing::popupListHoverAt(5, 1);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 0) << "back on a line, it is selected again";
+
+    Platform::Ui::Testing::popupListHover(2);
+    Platform::Ui::Testing::popupListPressAt(5, below, true);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(ListBox::isOpen()) << "with Ctrl the list stays open";
+    Platform::Ui::Testing::popupListPressAt(5, below, false);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(ListBox::isOpen());
+}
+
 TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {
     open(5, -1);
     // The list takes the focus as the desktop delivers it.

@@ -38,6 +38,9 @@ public:
     }
 
     PopupListProc proc;
+    // The window that was active when the list was shown: a list closed while it has the focus gives the
+    // focus back there, as the desktop would to the window that owns the list.
+    QPointer<QWidget> returnTo;
 
     // Offers the input to the procedure; true when it handled it.
     bool offer(const PopupListInput& input) {
@@ -175,6 +178,7 @@ void popupListSetTopIndex(int index) {
 
 void popupListShow(int x, int y, int width, int height) {
     if (!list()) return;
+    if (QWidget* active = QApplication::activeWindow(); active != list()) list()->returnTo = active;
     list()->setGeometry(x, y, width, height);
     list()->show();
     list()->raise();
@@ -183,7 +187,13 @@ void popupListShow(int x, int y, int width, int height) {
 }
 
 void popupListHide() {
-    if (list()) list()->hide();
+    if (!list()) return;
+    // Closed by a loss of the focus, the focus is already where the user put it.
+    const bool focused = list()->isActiveWindow();
+    list()->hide();
+    QWidget* back = list()->returnTo.data();
+    list()->returnTo = nullptr;
+    if (focused && back && back->isVisible()) back->activateWindow();
 }
 
 bool popupListVisible() { return list() && list()->isVisible(); }

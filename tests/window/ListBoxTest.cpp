@@ -11,6 +11,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/PopupList.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -152,6 +153,31 @@ TEST_F(ListBoxInput, OffTheLinesThePointerSelectsNothingAndAClickThereChoosesNot
     Platform::Ui::Testing::popupListPressAt(5, below, false);
     EXPECT_TRUE(chosen.empty());
     EXPECT_FALSE(ListBox::isOpen());
+}
+
+// The list takes the focus while it is open; closed by a choice or by Escape, it gives the focus back to
+// the window that was active, so that the keyboard is that window's again.
+TEST_F(ListBoxInput, ClosedByAChoiceOrEscapeTheListGivesTheFocusBack) {
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Normal);
+    Platform::Ui::setForegroundWindow(window);
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(Platform::Ui::focusWindow(), window);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "choice");
+        open(3, 0);
+        Platform::Ui::processPendingMessages();
+        ASSERT_NE(Platform::Ui::focusWindow(), window) << "the open list has the focus";
+        if (escape) {
+            Platform::Ui::Testing::popupListEscape();
+        } else {
+            Platform::Ui::Testing::popupListPress(1, false);
+        }
+        Platform::Ui::processPendingMessages();
+        EXPECT_FALSE(ListBox::isOpen());
+        EXPECT_EQ(Platform::Ui::foregroundWindow(), window);
+        EXPECT_EQ(Platform::Ui::focusWindow(), window);
+    }
+    EXPECT_EQ(chosen, std::vector<int>{1});
 }
 
 TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {

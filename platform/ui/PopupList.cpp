@@ -38,6 +38,9 @@ public:
     }
 
     PopupListProc proc;
+    // The window that was active when the list was shown: a list closed while it has the focus gives the
+    // focus back there, as the desktop would to the window that owns the list.
+    QPointer<QWidget> returnTo;
 
     // Offers the input to the procedure; true when it handled it.
     bool offer(const PopupListInput& input) {
@@ -62,8 +65,15 @@ protected:
         if (watched != viewport()) return false;
         switch (event->type()) {
             case QEvent::MouseMove: {
+                // The line under the pointer becomes the selection; off the lines (the strip below the last
+                // one) nothing is selected, so that a click there chooses nothing.
                 const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-                if (QListWidgetItem* item = itemAt(at)) setCurrentItem(item);
+                if (QListWidgetItem* item = itemAt(at)) {
+                    setCurrentItem(item);
+                } else if (currentRow() >= 0) {
+                    setCurrentRow(-1);
+                    clearSelection();
+                }
                 return false;
             }
             case QEvent::MouseButtonPress: {
@@ -168,6 +178,7 @@ void popupListSetTopIndex(int index) {
 
 void popupListShow(int x, int y, int width, int height) {
     if (!list()) return;
+    if (QWidget* active = QApplication::activeWindow(); active != list()) list()->returnTo = active;
     list()->setGeometry(x, y, width, height);
     list()->show();
     list()->raise();
@@ -176,7 +187,13 @@ void popupListShow(int x, int y, int width, int height) {
 }
 
 void popupListHide() {
-    if (list()) list()->hide();
+    if (!list()) return;
+    // Closed by a loss of the focus, the focus is already where the user put it.
+    const bool focused = list()->isActiveWindow();
+    list()->hide();
+    QWidget* back = list()->returnTo.data();
+    list()->returnTo = nullptr;
+    if (focused && back && back->isVisible()) back->activateWindow();
 }
 
 bool popupListVisible() { return list() && list()->isVisible(); }
@@ -202,18 +219,18 @@ QPoint itemCentre(int index) {
 
 }  // namespace
 
-void popupListHover(int index) {
+void popupListHoverAt(int x, int y) {
     if (!list()) return;
-    const QPoint at = itemCentre(index);
+    const QPoint at(x, y);
     QMouseEvent event(QEvent::MouseMove, at, list()->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(list()->viewport(), &event);
 }
 
-void popupListPress(int index, bool control) {
+void popupListPressAt(int x, int y, bool control) {
     if (!list()) return;
-    popupListHover(index);
-    const QPoint at = itemCentre(index);
+    popupListHoverAt(x, y);
+    const QPoint at(x, y);
     const Qt::KeyboardModifiers modifiers = control ? Qt::ControlModifier : Qt::NoModifier;
     QMouseEvent event(QEvent::MouseButtonPress, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       modifiers);
@@ -223,6 +240,18 @@ void popupListPress(int index, bool control) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, modifiers);
     QApplication::sendEvent(list()->viewport(), &release);
+}
+
+int popupListViewHeight() { return list() ? list()->viewport()->height() : 0; }
+
+void popupListHover(int index) {
+    const QPoint at = itemCentre(index);
+    popupListHoverAt(at.x(), at.y());
+}
+
+void popupListPress(int index, bool control) {
+    const QPoint at = itemCentre(index);
+    popupListPressAt(at.x(), at.y(), control);
 }
 
 void popupListEscape() {

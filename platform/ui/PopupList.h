@@ -47,6 +47,12 @@ namespace Platform::Ui::Testing {
 void popupListHover(int index);
 // A left click (press and release) on the line.
 void popupListPress(int index, bool control);
+// The pointer moved to, or a left click at, a point of the list's lines area (in that area's coordinates),
+// which need not lie on a line.
+void popupListHoverAt(int x, int y);
+void popupListPressAt(int x, int y, bool control);
+// The lines area's size.
+int popupListViewHeight();
 void popupListEscape();
 void popupListWheel(int delta);
 // A wheel turned over the list's scroll bar (or over its lines when it has none); a sideways turn (a

@@ -2553,6 +2553,42 @@ TEST_F(SettingWindowTest, TheOptionFieldOpensTheListUnderItselfOnItsLineAndTheWh
     });
 }
 
+// A click in the open option list below its last line, where the pointer came from that line, chooses
+// nothing: the value stays, no edit is counted, and the list closes, giving the keyboard focus back to the
+// window it was opened from.
+TEST_F(SettingWindowTest, AClickInTheOptionListBelowItsLinesChoosesNothingAndTheFocusGoesBack) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"図形", L"");
+        auto& blend = itemOf<Effect::EffectItemSelect>(*objects[0], L"合成モード");
+        ASSERT_NE(blend.list, nullptr);
+        const std::int32_t before = blend.value;
+        auto* shown = row<Component::EffectItemSelectControl>(L"合成モード");
+        ASSERT_NE(shown, nullptr);
+        scrollIntoView(*shown);
+        Ui::setForegroundWindow(mainWindow);
+        Ui::processPendingMessages();
+        const Ui::WindowHandle focused = Ui::focusWindow();
+        ASSERT_EQ(focused, mainWindow);
+        clickAt(centreX(shown->field), centreY(shown->field));
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        Ui::processPendingMessages();
+        ASSERT_NE(Ui::focusWindow(), focused) << "the open list has the focus";
+        const int count = Ui::popupListCount();
+        const int below = Ui::Testing::popupListViewHeight() - 1;
+        ASSERT_GE(below, count * Ui::popupListItemHeight()) << "the list shows all its lines and room below";
+
+        Ui::Testing::popupListHover(count - 1);
+        ASSERT_EQ(Ui::popupListSelection(), count - 1);
+        const std::uint64_t edits = Edit::EditService::editCounter;
+        Ui::Testing::popupListPressAt(5, below, false);
+        EXPECT_FALSE(Window::ListBox::isOpen());
+        EXPECT_EQ(blend.value, before);
+        EXPECT_EQ(Edit::EditService::editCounter, edits);
+        Ui::processPendingMessages();
+        EXPECT_EQ(Ui::focusWindow(), focused);
+    });
+}
+
 // At either end of the open list the wheel has no line to move to: it chooses nothing, so no edit is counted.
 TEST_F(SettingWindowTest, TheWheelPastEitherEndOfTheOpenOptionListEditsNothing) {
     runWithWindow([this] {

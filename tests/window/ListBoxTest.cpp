@@ -11,6 +11,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DialogWindow.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/PopupList.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -127,6 +128,56 @@ TEST_F(ListBoxInput, MoveSelectionChoosesItemByItemAndWheelScrollsTwo) {
     Platform::Ui::Testing::popupListWheelAt(-120, 0, true);
     EXPECT_EQ(Platform::Ui::popupListTopIndex(), top - 2);
     EXPECT_EQ(chosen.size(), 3u) << "the wheel in the list chooses nothing";
+}
+
+// The pointer selects the line under it, and where there is no line under it, none: a click below the last
+// line chooses nothing, even right after the pointer crossed that line, and closes the list.
+TEST_F(ListBoxInput, OffTheLinesThePointerSelectsNothingAndAClickThereChoosesNothing) {
+    open(3, 0);
+    const int lines = 3 * Platform::Ui::popupListItemHeight();
+    const int below = Platform::Ui::Testing::popupListViewHeight() - 1;
+    ASSERT_GE(below, lines) << "the list keeps room below its lines";
+
+    Platform::Ui::Testing::popupListHover(2);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 2);
+    Platform::Ui::Testing::popupListHoverAt(5, below);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), -1);
+    EXPECT_FALSE(Platform::Ui::Testing::popupListRowHighlighted(2));
+    Platform::Ui::Testing::popupListHoverAt(5, 1);
+    EXPECT_EQ(Platform::Ui::popupListSelection(), 0) << "back on a line, it is selected again";
+
+    Platform::Ui::Testing::popupListHover(2);
+    Platform::Ui::Testing::popupListPressAt(5, below, true);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(ListBox::isOpen()) << "with Ctrl the list stays open";
+    Platform::Ui::Testing::popupListPressAt(5, below, false);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_FALSE(ListBox::isOpen());
+}
+
+// The list takes the focus while it is open; closed by a choice or by Escape, it gives the focus back to
+// the window that was active, so that the keyboard is that window's again.
+TEST_F(ListBoxInput, ClosedByAChoiceOrEscapeTheListGivesTheFocusBack) {
+    Platform::Ui::showWindow(window, Platform::Ui::ShowCommand::Normal);
+    Platform::Ui::setForegroundWindow(window);
+    Platform::Ui::processPendingMessages();
+    ASSERT_EQ(Platform::Ui::focusWindow(), window);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "choice");
+        open(3, 0);
+        Platform::Ui::processPendingMessages();
+        ASSERT_NE(Platform::Ui::focusWindow(), window) << "the open list has the focus";
+        if (escape) {
+            Platform::Ui::Testing::popupListEscape();
+        } else {
+            Platform::Ui::Testing::popupListPress(1, false);
+        }
+        Platform::Ui::processPendingMessages();
+        EXPECT_FALSE(ListBox::isOpen());
+        EXPECT_EQ(Platform::Ui::foregroundWindow(), window);
+        EXPECT_EQ(Platform::Ui::focusWindow(), window);
+    }
+    EXPECT_EQ(chosen, std::vector<int>{1});
 }
 
 TEST_F(ListBoxInput, WithoutACurrentEntryNothingIsSelectedEvenOnceTheListHasTheFocus) {

@@ -1456,3 +1456,76 @@ TEST_F(FloatingPanelsTest, APlacementChosenThroughTheMenusComesBackInTheNextRun)
 }
 
 }  // namespace
+
+// Two panels side by side in the bottom area, their vertical separator dragged with the window system's own
+// mouse events: the sideways size cursor, the scroll cursor 32653 once a panel is at its minimum with the
+// line kept where it last was, no swap past the right panel (no panel of the area follows it), the press
+// fractions back exactly at the press point, and past the left panel's left edge the two change places.
+TEST_F(WindowFrameworkTest, AVerticalSeparatorOfTwoPanelsOfOneAreaSwapsOnlyTowardsTheFirst) {
+    run([this] {
+        System::Config::document->findOrAddValue("Window.test.beside", "floating").text = "0";
+        panels.push_back(std::make_unique<ProbePanel>(
+            L"検査", "Window.test.beside", Window::WindowPlacement{0.5f, 0.7f, 0.8f, 1.0f, Window::DockArea::kBottom},
+            Window::kCanFloat));
+        windows->updateLayout();
+        settle();
+        Window::WindowClient* left = windows->findClient(L"レイヤー編集");
+        Window::WindowClient* right = panels.back().get();
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(left->layout.area, right->layout.area);
+        const auto fractions = [](const Window::WindowClient* c) {
+            return std::array<float, 4>{c->layout.left, c->layout.top, c->layout.right, c->layout.bottom};
+        };
+        const std::array<float, 4> leftStart = fractions(left), rightStart = fractions(right);
+        Window::WindowMouseService::MouseCursor& cursor = Window::WindowMouseService::instance()->cursor;
+        using Kind = Ui::Testing::MouseEventKind;
+        const auto mouse = [this](Kind kind, int x, int y, int buttons) {
+            ASSERT_TRUE(Ui::Testing::sendMouseEvent(mainWindow, kind, x, y, buttons, 0));
+        };
+        const double width = windows->dockedWidth;
+        const int x = left->rect[0] + left->rect[2] + 2;
+        const int y = left->rect[1] + left->rect[3] / 2;
+        mouse(Kind::Move, x, y, 0);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeWE);
+        mouse(Kind::Press, x, y, Ui::Testing::LeftButton);
+        ASSERT_EQ(windows->separatorClients, (std::vector<Window::WindowClient*>{left, right}));
+        EXPECT_FALSE(windows->separatorHorizontal);
+        mouse(Kind::Move, x + 40, y, Ui::Testing::LeftButton);
+        EXPECT_NEAR(left->layout.right, leftStart[2] + 40.0 / width, 1e-5);
+        EXPECT_EQ(right->layout.left, left->layout.right);
+        const float moved = left->layout.right;
+        // 10 pixels short of the right panel's right edge: too small, the line stays where it was.
+        const int toRight = static_cast<int>((rightStart[2] - rightStart[0]) * width);
+        mouse(Kind::Move, x + toRight - 10, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        EXPECT_EQ(cursor.requestedCursor->id, 32653);
+        EXPECT_EQ(left->layout.right, moved);
+        mouse(Kind::Move, x + 3, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::sizeWE);
+        mouse(Kind::Move, x, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(left), leftStart);
+        EXPECT_EQ(fractions(right), rightStart);
+        // Past the right panel's right edge nothing follows it in the area: still no swap.
+        mouse(Kind::Move, x + toRight + 10, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(left), leftStart);
+        EXPECT_EQ(fractions(right), rightStart);
+        EXPECT_EQ(windows->separatorClients.size(), 2u);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        // 10 pixels short of the left panel's left edge: the scroll cursor again, nothing moves.
+        const int toLeft = static_cast<int>((leftStart[2] - leftStart[0]) * width);
+        mouse(Kind::Move, x - toLeft + 10, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::moveHorizontal);
+        EXPECT_EQ(fractions(left), leftStart);
+        // Past the left panel's left edge: the right panel takes the left one's place; no separator of the
+        // area lies at its new left edge, so the drag ends.
+        mouse(Kind::Move, x - toLeft - 10, y, Ui::Testing::LeftButton);
+        EXPECT_EQ(fractions(left), rightStart);
+        EXPECT_EQ(fractions(right), leftStart);
+        EXPECT_TRUE(windows->separatorClients.empty());
+        EXPECT_EQ(cursor.requestedCursor, &Window::CursorResource::arrow);
+        mouse(Kind::Release, x - toLeft - 10, y, Ui::Testing::LeftButton);
+        // Inside a panel no separator is hit.
+        mouse(Kind::Move, left->rect[0] + left->rect[2] / 2, y, 0);
+        EXPECT_NE(cursor.requestedCursor, &Window::CursorResource::sizeWE);
+    });
+}

@@ -391,3 +391,61 @@ TEST_F(ProjectDialogs, AnUnknownAviVideoNameOpensOnTheFirstEntry) {
 }
 
 }  // namespace
+
+// The dialog opens on the caller's name and label; OK checks the name before the label, a missing name is
+// noted under its field for three seconds, and a character refusal lists every character the field refuses.
+TEST_F(ProjectDialogs, TheNameIsCheckedBeforeTheLabelAndARefusalListsTheRefusedCharacters) {
+    const std::wstring nameRule = L"\\/:*?\"'<>|%=,.";
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder label" : "palette label");
+        std::wstring shownName, shownLabel, missingTip, nameTip, labelTip;
+        std::int32_t missingTime = 0;
+        Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+            const Ui::ControlHandle edit = childrenOf(dialog, Kind::Edit).at(0);
+            const Ui::ControlHandle combo = childrenOf(dialog, Kind::ComboBox).at(0);
+            shownName = Ui::controlText(edit);
+            shownLabel = Ui::controlText(combo);
+            Ui::setControlText(edit, L"");
+            Ui::setControlText(combo, L"a/b");
+            pressOk(dialog);
+            missingTip = Window::ToolTips::text();
+            missingTime = Window::ToolTips::time();
+            Window::ToolTips::hide();
+            Ui::setControlText(edit, L"a:b");
+            pressOk(dialog);
+            nameTip = Window::ToolTips::text();
+            Window::ToolTips::hide();
+            Ui::setControlText(edit, L"ab");
+            pressOk(dialog);
+            labelTip = Window::ToolTips::text();
+            Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+        });
+        std::wstring name = L"元名", label = L"暖色";
+        bool answer = true;
+        if (folder) {
+            Dialog::InputNameLabelFolderDialog dialog;
+            answer = dialog.input(L"プリセット名", name, label, {L"素材"});
+        } else {
+            Dialog::InputNameLabelDialog dialog;
+            answer = dialog.input(name, label, {L"素材"});
+        }
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(shownName, L"元名");
+        EXPECT_EQ(shownLabel, L"暖色");
+        EXPECT_EQ(missingTip, L"必須項目です");
+        EXPECT_EQ(missingTime, 3000);
+        const std::wstring heading = L"使用できない文字が含まれています";
+        ASSERT_TRUE(nameTip.starts_with(heading));
+        ASSERT_TRUE(labelTip.starts_with(heading));
+        const std::wstring nameList = nameTip.substr(heading.size());
+        const std::wstring labelList = labelTip.substr(heading.size());
+        for (wchar_t refused : nameRule) {
+            EXPECT_NE(nameList.find(refused), std::wstring::npos) << static_cast<char>(refused);
+            // The folder label takes a backslash between its levels, so its list leaves that one out.
+            EXPECT_EQ(labelList.find(refused) != std::wstring::npos, !(folder && refused == L'\\'))
+                << static_cast<char>(refused);
+        }
+        EXPECT_EQ(name, L"元名");
+        EXPECT_EQ(label, L"暖色");
+    }
+}

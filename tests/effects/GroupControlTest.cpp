@@ -306,6 +306,47 @@ TEST_F(GroupControlTest, AnInnerGroupTakesTheOuterPerspectiveAndFlatness) {
     }
 }
 
+// Turned about all three axes, scaled and moved at once: a point is turned about Z, then Y, then X, then
+// scaled and moved; and the range's perspective has its eye 1024 pixels in front of the group's position.
+TEST_F(GroupControlTest, TurnsInZYXOrderThenScalesThenMovesAndSeesFromItsOwnPosition) {
+    auto group = addGroup(0);
+    setNumber(*group, L"X", 5, 0);
+    setNumber(*group, L"Y", 6, 0);
+    setNumber(*group, L"Z", 7, 0);
+    setNumber(*group, L"X軸回転", 30, 0);
+    setNumber(*group, L"Y軸回転", 40, 0);
+    setNumber(*group, L"Z軸回転", 50, 0);
+    setNumber(*group, L"拡大率", 150, 0);
+    addObject(1, checker(4, 2));
+    renderFrame();
+    const auto& g = dynamic_cast<const Effect::GroupControl&>(*group->effects[0]);
+    EXPECT_FALSE(g.isFlat());
+
+    // The point (1, 2, 3) by hand, one turn at a time in the plane of axes i and j (i towards j).
+    double p[3] = {1, 2, 3};
+    const auto turn = [&p](int i, int j, double degrees) {
+        const double a = degrees * 0.017453292, c = std::cos(a), s = std::sin(a);
+        const double pi = p[i], pj = p[j];
+        p[i] = pi * c - pj * s;
+        p[j] = pi * s + pj * c;
+    };
+    turn(0, 1, 50);  // about Z: x towards y
+    turn(2, 0, 40);  // about Y: z towards x
+    turn(1, 2, 30);  // about X: y towards z
+    const double moved[3] = {p[0] * 1.5 + 5, p[1] * 1.5 + 6, p[2] * 1.5 + 7};
+    const Media::Float4 got = Media::transformVector4({1, 2, 3, 1}, g.groupPlacement());
+    EXPECT_NEAR(got.x, moved[0], 1e-4);
+    EXPECT_NEAR(got.y, moved[1], 1e-4);
+    EXPECT_NEAR(got.z, moved[2], 1e-4);
+
+    // A point at (25, -10, 100) is drawn at X + 1024 (x - X) / (z + 1024), likewise in Y, at the depth
+    // 51.2 / (z + 1024).
+    const Media::Float4 clip = Media::transformVector4({25, -10, 100, 1}, g.groupProjection());
+    EXPECT_NEAR(clip.x / clip.w * kWidth / 2, 5 + 1024.0 * 20 / 1124, 1e-3);
+    EXPECT_NEAR(-clip.y / clip.w * kHeight / 2, 6 + 1024.0 * -16 / 1124, 1e-3);
+    EXPECT_NEAR(clip.z / clip.w, 51.2 / 1124, 1e-6);
+}
+
 TEST(GroupControlMatrices, ValidOnlyAfterAFrameAndIdentityBefore) {
     Effect::GroupControl group;
     EXPECT_FALSE(group.hasGroupProjection());

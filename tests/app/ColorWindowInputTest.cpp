@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1405,3 +1407,109 @@ TEST_F(ColorWindowInputTest, AClosedWindowKeepsItsTargetUntilTheFocusMovesOn) {
 }
 
 }  // namespace
+
+// A value typed into the HSV group stays as typed, with the other two rows as they were, while the RGB rows
+// and the item follow; a value of 0 makes black and keeps the hue and the saturation that were typed.
+TEST_F(ColorWindowInputTest, HsvValuesStayAsTypedAndBlackKeepsTheirHueAndSaturation) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        Effect::EffectItemColor& item = *target;
+        ASSERT_TRUE(w.hsvInput.visible);
+        const auto& hsv = w.hsvInput.sliders;
+        const auto bytes = [&] { return std::array<int, 3>{item.red, item.green, item.blue}; };
+        const double hue = hsv[0]->getValue();
+        ASSERT_NEAR(hue, 210, 1e-9);
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        typeInto(*hsv[1], L"33.3");
+        EXPECT_NEAR(hsv[1]->getValue(), 33.3, 1e-9) << "the item's rounded bytes do not move the typed value";
+        EXPECT_NEAR(w.saturation, 0.333f, 1e-6f);
+        EXPECT_NEAR(hsv[0]->getValue(), hue, 1e-9);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+        EXPECT_EQ(bytes(), (std::array<int, 3>{20, 25, 30}));
+        EXPECT_EQ((std::array<double, 3>{w.rgbInput.sliders[0]->getValue(), w.rgbInput.sliders[1]->getValue(),
+                                         w.rgbInput.sliders[2]->getValue()}),
+                  (std::array<double, 3>{20, 25, 30}));
+
+        typeInto(*hsv[2], L"0");
+        EXPECT_EQ(bytes(), (std::array<int, 3>{0, 0, 0}));
+        EXPECT_NEAR(hsv[0]->getValue(), hue, 1e-9);
+        EXPECT_NEAR(hsv[1]->getValue(), 33.3, 1e-9);
+        typeInto(*hsv[2], L"100");
+        const System::Color::Bytes back = System::Color::toBytes(System::Color::hsvToRgb(210 / 360.0f, 0.333f, 1));
+        EXPECT_EQ(bytes(), (std::array<int, 3>{back.red, back.green, back.blue}));
+    });
+}
+
+// The zone under the pointer lights its outline: both circles of the ring, or a frame just outside the square.
+// A press 8 pixels beyond the ring's outer edge still starts a ring drag (its hue that of the pointer's
+// angle); 9 pixels beyond it starts nothing and changes nothing.
+TEST_F(ColorWindowInputTest, TheHoveredZoneIsOutlinedAndPressesReachEightPixelsBeyondTheRing) {
+    runWithWindow([&] {
+        auto& w = showColorWindow();
+        ASSERT_EQ(w.circleBase(), 60);
+        Effect::EffectItemColor* target = targetNewText(w, {10, 20, 30});
+        ASSERT_NE(target, nullptr);
+        const Component::EffectColorCircleControl& circle = w.circle;
+        const Component::ColorCircle::Geometry& g = circle.geometry;
+        ASSERT_GT(g.T, 4);
+        ASSERT_GT(g.offset, 4);
+        const int left = circle.controlRect.left + g.x0, top = circle.controlRect.top + g.y0;
+        const auto grab = [&](int x, int y) {
+            mouse(Kind::Move, x, y);
+            System::Singleton<Window::WindowService>::instance()->redraw();
+            Ui::processPendingMessages();
+            int width = 0, height = 0;
+            std::vector<std::uint32_t> pixels = Ui::Testing::grabWindow(mainWindow, &width, &height);
+            return [pixels = std::move(pixels), width, left, top](int x, int y) {
+                return pixels[std::size_t(top + y) * std::size_t(width) + std::size_t(left + x)] & 0xffffff;
+            };
+        };
+        const auto none = grab(circle.controlRect.left + 1, circle.controlRect.top + 1);
+        ASSERT_EQ(circle.hoverZone, Component::ColorCircle::kNone);
+        const auto ring = grab(left + g.D / 2, top + g.T / 2);
+        ASSERT_EQ(circle.hoverZone, Component::ColorCircle::kRing);
+        const auto square = grab(left + g.D / 2, top + g.D / 2 + 5);
+        ASSERT_EQ(circle.hoverZone, Component::ColorCircle::kSquare);
+        // The outer circle at the ring's top edge and the inner one at its inner edge; the square's frame
+        // half a pixel outside its left column.
+        const int mid = g.D / 2;
+        EXPECT_NE(ring(mid, 0), none(mid, 0));
+        EXPECT_NE(ring(mid, g.T), none(mid, g.T));
+        EXPECT_EQ(ring(g.offset - 1, mid), none(g.offset - 1, mid));
+        EXPECT_NE(square(g.offset - 1, mid), none(g.offset - 1, mid));
+        EXPECT_EQ(square(mid, 0), none(mid, 0));
+        mouse(Kind::Move, centreX(w.palette), centreY(w.palette));
+        EXPECT_EQ(circle.hoverZone, Component::ColorCircle::kNone);
+
+        // Along the top-left diagonal from the image's corner, the first points 9 and 8 pixels beyond the ring.
+        const double c = g.D / 2.0;
+        int at9 = -1, at8 = -1;
+        for (int p = 0; p < g.D / 2 && at8 < 0; ++p) {
+            const int beyond = static_cast<int>(std::trunc(std::hypot(p - c, p - c))) - (g.D - g.T) / 2 - g.T / 2;
+            if (beyond == 9 && at9 < 0) at9 = p;
+            if (beyond == 8) at8 = p;
+        }
+        ASSERT_GE(at9, 0);
+        ASSERT_GE(at8, 0);
+        const auto colour = w.currentColor;
+        const std::size_t steps = edit->currentScene->undoHistory.steps.size();
+        mouse(Kind::Move, left + at9, top + at9);
+        mouse(Kind::Press, left + at9, top + at9, Ui::Testing::LeftButton);
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        mouse(Kind::Release, left + at9, top + at9, Ui::Testing::LeftButton);
+        EXPECT_EQ(w.currentColor, colour);
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps);
+
+        mouse(Kind::Move, left + at8, top + at8);
+        mouse(Kind::Press, left + at8, top + at8, Ui::Testing::LeftButton);
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kRing);
+        // Up and left is 315 degrees clockwise from the top, where the ring shows the base angle.
+        EXPECT_NEAR(w.hue * 360, 15, 1.5);
+        mouse(Kind::Release, left + at8, top + at8, Ui::Testing::LeftButton);
+        EXPECT_EQ(circle.dragMode, Component::ColorCircle::kNone);
+        EXPECT_FALSE(undo->isGroupOpen());
+        EXPECT_EQ(edit->currentScene->undoHistory.steps.size(), steps + 1);
+    });
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 
 #include "edit/EditService.h"
 #include "system/Exception.h"
@@ -157,7 +158,8 @@ void WindowMouseService::detach(WindowMouse* object) {
     // The input method was on for the focus object only: left attached, it would stay on a window with no
     // field to take its text, and the next field to take the focus in another window would not get it.
     if (focus_ == object) detachIme();
-    for (WindowMouse** reference : {&focus_, &pressed_, &hovered_, &dropHover_, &keyWatch_, &colorPick_}) {
+    dropColorPick(object);
+    for (WindowMouse** reference : {&focus_, &pressed_, &hovered_, &dropHover_, &keyWatch_}) {
         if (*reference == object) *reference = nullptr;
     }
     if (lastWheelObject_ == object) lastWheelObject_ = nullptr;
@@ -701,6 +703,21 @@ void WindowMouseService::beginColorPick(WindowMouse* object) {
     endHoverTracking();
     colorPick_ = object;
     cursor.requestedCursor = &CursorResource::colorPick;
+}
+
+void WindowMouseService::dropColorPick(const WindowMouse* object) {
+    if (!object || colorPick_ != object) return;
+    colorPick_ = nullptr;
+    // A pressed object keeps the cursor it asked for; otherwise the pointer stops showing the pick at once,
+    // not only at its next move.
+    if (captured_) return;
+    cursor.requestedCursor = cursor.defaultCursor;
+    // Also called from an object's destructor, where nothing may throw: a default cursor that cannot be
+    // loaded leaves the pointer as it was.
+    try {
+        cursor.updateWindowCursor();
+    } catch (const std::exception&) {
+    }
 }
 
 void WindowMouseService::cancelColorPick() {

@@ -88,7 +88,8 @@ public:
     void setMainWindow(WindowHandle window);
 
     // Called by the input objects' constructor and destructor. detach removes the object from the list
-    // and clears every reference of the dispatcher to it; it calls nothing on the object.
+    // and clears every reference of the dispatcher to it (a pick it ran ends, see dropColorPick); it calls
+    // nothing on the object.
     void attach(WindowMouse* object);
     void detach(WindowMouse* object);
 
@@ -132,6 +133,9 @@ public:
     void checkKeyRelease();
     // The object picks a screen colour with the next left press (procColorPick).
     void beginColorPick(WindowMouse* object);
+    // The object leaves its window (a rebuilt panel takes it out before it is freed): a pick it runs ends
+    // as cancelled, with no colour, and the pointer gets the default cursor back. The object is not called.
+    void dropColorPick(const WindowMouse* object);
 
     void setCursor(CursorResource* cursor);
     void setDefaultCursor(CursorResource* cursor);

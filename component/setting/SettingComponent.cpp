@@ -146,10 +146,17 @@ void SettingComponent::restoreLeavingFocus() {
 
 void SettingComponent::retire(std::shared_ptr<Window::WindowControl> leaving) {
     if (!leaving) return;
+    // A screen colour pick of a leaving row ends now: a later click must not set a colour through a row
+    // the window no longer shows.
+    Window::WindowMouseService* mice = Window::WindowMouseService::instance();
     if (auto* row = dynamic_cast<EffectItemBaseControl*>(leaving.get())) {
         noteLeavingFocus(*row);
+        if (mice) mice->dropColorPick(row);
     } else if (auto* block = dynamic_cast<EffectSetting*>(leaving.get())) {
-        for (const std::shared_ptr<EffectItemBaseControl>& blockRow : block->itemControls) noteLeavingFocus(*blockRow);
+        for (const std::shared_ptr<EffectItemBaseControl>& blockRow : block->itemControls) {
+            noteLeavingFocus(*blockRow);
+            if (mice) mice->dropColorPick(blockRow.get());
+        }
     }
     // Out of its container's list and empty: it neither draws nor is hit, its children are clipped away.
     if (Window::WindowControlParent* parent = leaving->container) {

@@ -14,8 +14,10 @@
 
 #include "SettingWindowFixture.h"
 #include "component/setting/EffectItemColorControl.h"
+#include "component/setting/EffectItemFileControls.h"
 #include "component/setting/EffectItemNumberControl.h"
 #include "component/setting/EffectItemTextControls.h"
+#include "component/setting/EffectSettingHeader.h"
 #include "edit/EditService.h"
 #include "edit/LayerLane.h"
 #include "edit/Object.h"
@@ -34,6 +36,7 @@
 #include "effect/PaletteManager.h"
 #include "media/ResourceBuffer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -794,6 +797,78 @@ TEST_F(SettingTextAndColourRowsTest, TabFromANumberCellOpensTheHexInputOfTheSame
         key(Vk::Return);
         send(Message::MouseMove, 1, 1);
         EXPECT_EQ(itemOf<Effect::EffectItemColor>(*object, L"色").rgb(), 0x00ff00u);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A picture dropped on a mask that showed a scene while a screen colour pick of the figure's colour runs:
+// the window rebuilds its rows, the pick ends as cancelled with the row that started it and the pointer
+// shows the arrow again; the next click does what it does with no pick (it opens the hexadecimal input),
+// setting no colour and making no step.
+TEST_F(SettingTextAndColourRowsTest, ARebuildThatTakesThePickingRowAwayEndsThePick) {
+    const std::wstring picture = writePicture("tile.png");
+    runWithWindow([&] {
+        const std::shared_ptr<Edit::Scene> scene = edit->project.findOrCreateScene(1);
+        ASSERT_TRUE(scene);
+        scene->name = L"場面";
+        std::shared_ptr<Edit::Object> figure = Edit::EditCommand::createObject(L"図形", 0, 0);
+        ASSERT_TRUE(figure);
+        Edit::EditCommand::setEffect(figure, L"マスク", nullptr, false);
+        edit->setFocusObject(figure);
+        ASSERT_EQ(window->blocks.size(), 2u);
+        ASSERT_NE(row<Component::EffectItemMaskSelectControl>(), nullptr);
+        row<Component::EffectItemMaskSelectControl>()->setScene(1);
+        const auto colourRow = [this] { return row<Component::EffectItemColorControl>(L"色"); };
+        Component::EffectItemColorControl* picking = colourRow();
+        ASSERT_NE(picking, nullptr);
+        scrollIntoView(*picking);
+        picking = colourRow();
+        ASSERT_NE(picking, nullptr);
+        ASSERT_NE(picking->getItem(), nullptr);
+        const std::wstring name = picking->getItem()->name;
+        const auto& colour = itemOf<Effect::EffectItemColor>(*figure, name.c_str());
+        const std::uint32_t before = colour.rgb();
+        Window::WindowMouseService* mice = Window::WindowMouseService::instance();
+        ASSERT_NE(mice, nullptr);
+        clickAt(centreX(picking->pickButton), centreY(picking->pickButton));
+        ASSERT_EQ(mice->colorPickObject(), picking);
+        ASSERT_EQ(mice->cursor.appliedCursor, &Window::CursorResource::colorPick);
+        const std::size_t steps0 = steps();
+        // On to the mask's block, where a dropped picture takes the scene's place.
+        scrollIntoView(*window->blocks.at(1)->header);
+
+        const Component::EffectSettingHeader& header = *window->blocks.at(1)->header;
+        const std::vector<std::wstring> urls{L"file://" + picture};
+        const int x = centreX(header.nameText), y = centreY(header.nameText);
+        Ui::Testing::dragEnter(mainWindow, urls, x, y);
+        ASSERT_TRUE(Ui::Testing::dragMove(mainWindow, urls, x, y).accepted);
+        ASSERT_TRUE(Ui::Testing::dragDrop(mainWindow, urls, x, y).accepted);
+        Ui::processPendingMessages();
+        Component::EffectItemColorControl* shown = colourRow();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(shown, picking) << "the drop did not rebuild the rows";
+
+        EXPECT_EQ(mice->colorPickObject(), nullptr);
+        EXPECT_EQ(mice->cursor.requestedCursor, &Window::CursorResource::arrow);
+        EXPECT_EQ(mice->cursor.appliedCursor, &Window::CursorResource::arrow);
+        EXPECT_FALSE(shown->picking);
+        const std::size_t steps1 = steps();
+        EXPECT_EQ(colour.rgb(), before);
+
+        scrollIntoView(*shown);
+        shown = colourRow();
+        ASSERT_NE(shown, nullptr);
+        clickAt(centreX(shown->hexInput), centreY(shown->hexInput));
+        shown = colourRow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->hexInput.edit.visible) << "the click after the rebuild was taken as a pick";
+        EXPECT_EQ(colour.rgb(), before);
+        EXPECT_EQ(steps(), steps1);
+        EXPECT_GE(steps1, steps0);
+        key(Vk::Escape);
     });
 }
 

@@ -768,6 +768,27 @@ TEST_F(WindowMouseServiceTest, FileDragsBehindAModalDialogReachNobody) {
     EXPECT_EQ(take(), (Log{"taking:DragLeave"})) << "the hover from before the dialog ends, nothing else";
 }
 
+// A picker that goes away while its pick runs ends the pick: the pointer shows the arrow again at once and
+// the next press is an ordinary press of what lies under it.
+TEST_F(WindowMouseServiceTest, AColorPickEndsWithThePickerThatRunsIt) {
+    add("other", 100, 0, 100, 100);
+    Probe& picker = add("picker", 0, 0, 100, 100);
+    at(Message::MouseMove, 10, 10);
+    dispatcher->beginColorPick(&picker);
+    at(Message::MouseMove, 150, 10);
+    dispatcher->cursor.updateWindowCursor();
+    ASSERT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::colorPick);
+    take();
+    objects.pop_back();
+    EXPECT_EQ(dispatcher->colorPickObject(), nullptr);
+    EXPECT_EQ(dispatcher->cursor.requestedCursor, &Window::CursorResource::arrow);
+    EXPECT_EQ(dispatcher->cursor.appliedCursor, &Window::CursorResource::arrow);
+    at(Message::LButtonDown, 150, 10);
+    at(Message::LButtonUp, 150, 10);
+    const Log lines = take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "other:LeftDown 50,10"), lines.end());
+}
+
 TEST_F(WindowMouseServiceTest, ColorPickCancelsInsideThePickerAndPicksElsewhere) {
     Probe& picker = add("picker", 0, 0, 100, 100);
     add("other", 100, 0, 100, 100);

@@ -375,6 +375,7 @@ TEST_F(ResourceConvertTest, TheAutomaticSettingFollowsThePictureHeight) {
     EXPECT_NEAR(inputRed(719, 0), 0.25f, 2e-3);  // BT.601: R = Y with no Cr
     EXPECT_NEAR(inputRed(720, 1), 0.25f, 2e-3);  // chosen by number over the height
     EXPECT_NEAR(inputRed(2, 2), 0.5f, 2e-3);
+    EXPECT_NEAR(inputRed(2, 7), 0.5f, 2e-3);  // a number beyond the table takes its last setting
 
     // Out: the luma of red is BT.709's from 720 rows, BT.601's below; an unknown name is automatic.
     auto outputLuma = [&](std::uint32_t height) {

@@ -82,6 +82,19 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
     }
 }
 
+// The colour of a directional light tints what it lights: a blue-violet light at 明るさ 100 from the camera
+// gives a surface its head-on light times the light's colour, and nothing on the channel the colour lacks.
+TEST_F(CameraLightTest, ALightsColourTintsTheSurfaceItLights) {
+    addObject(1, uniform(8, 8, {0.5f, 0.25f, 1, 1}));
+    addLight(0, 100, false).color.setRgb(0x8000ff);
+    const Image frame = renderFrame();
+    const float* centre = frame.at(32, 18);
+    EXPECT_NEAR(centre[0], 0.5f * 128 / 255 * headOnLight(), 8e-3);
+    EXPECT_NEAR(centre[1], 0, 2e-3);
+    EXPECT_NEAR(centre[2], headOnLight(), 8e-3);
+    EXPECT_NEAR(centre[3], 1, 2e-3);
+}
+
 // What a directional light leaves of the uniform light: a light from behind reaches none of the surface, so
 // the surface shows only the uniform part, the product of the lights' 1 − 明るさ, or, once any 環境光 is
 // there, exactly the sum of the ambient lights.

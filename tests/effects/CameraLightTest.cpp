@@ -3,6 +3,7 @@
 // light darkens a plane behind an opaque object but not behind one drawn with another blend mode.
 
 #include <cmath>
+#include <vector>
 
 #include "DrawingFixture.h"
 #include "effects/CameraLight.h"
@@ -78,6 +79,50 @@ TEST_F(CameraLightTest, ALightFacingTheSurfaceLightsItAndOneBehindItLeavesItDark
         const float* corner = frame.at(2, 2);
         EXPECT_NEAR(corner[0], background[0], 2e-3);
         EXPECT_NEAR(corner[1], background[1], 2e-3);
+    }
+}
+
+// The colour of a directional light tints what it lights: a blue-violet light at 明るさ 100 from the camera
+// gives a surface its head-on light times the light's colour, and nothing on the channel the colour lacks.
+TEST_F(CameraLightTest, ALightsColourTintsTheSurfaceItLights) {
+    addObject(1, uniform(8, 8, {0.5f, 0.25f, 1, 1}));
+    addLight(0, 100, false).color.setRgb(0x8000ff);
+    const Image frame = renderFrame();
+    const float* centre = frame.at(32, 18);
+    EXPECT_NEAR(centre[0], 0.5f * 128 / 255 * headOnLight(), 8e-3);
+    EXPECT_NEAR(centre[1], 0, 2e-3);
+    EXPECT_NEAR(centre[2], headOnLight(), 8e-3);
+    EXPECT_NEAR(centre[3], 1, 2e-3);
+}
+
+// What a directional light leaves of the uniform light: a light from behind reaches none of the surface, so
+// the surface shows only the uniform part, the product of the lights' 1 − 明るさ, or, once any 環境光 is
+// there, exactly the sum of the ambient lights.
+TEST_F(CameraLightTest, TheUniformLightIsTheProductOfWhatTheLightsLeaveOrTheAmbientLight) {
+    addObject(1, uniform(8, 8, {0.5f, 0.25f, 1, 1}));
+    struct Case {
+        const char* name;
+        std::vector<double> behind;  // 明るさ of each light from behind
+        double ambient;              // 明るさ of a white 環境光, or below 0 for none
+        float factor;
+    };
+    const Case cases[] = {
+        {"one light at 50", {50}, -1, 0.5f},
+        {"two lights at 50", {50, 50}, -1, 0.25f},
+        {"at 100 and more nothing is left", {50, 150}, -1, 0},
+        {"an ambient light replaces what is left", {50}, 30, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera->effects.resize(1);
+        for (const double b : c.behind) addLight(180, b, false);
+        if (c.ambient >= 0) addAmbient(c.ambient);
+        const Image frame = renderFrame();
+        const float* centre = frame.at(32, 18);
+        EXPECT_NEAR(centre[0], 0.5f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[1], 0.25f * c.factor, 4e-3);
+        EXPECT_NEAR(centre[2], 1 * c.factor, 4e-3);
+        EXPECT_NEAR(centre[3], 1, 2e-3);
     }
 }
 

@@ -183,6 +183,27 @@ TEST_F(InstallTest, TheSameFileDroppedTwiceIsQueuedTwiceAndInstalledAsItIsAtTheE
     EXPECT_EQ(::Test::TempDir::read(data / "module.ini"), "[p.mbx2]\r\ntrust=1\r\n");
 }
 
+// Each copy at the service's end is logged before it is made, in the order of the queue, naming the
+// dropped file and its destination.
+TEST_F(InstallTest, EveryQueuedCopyIsLoggedWithItsSourceAndDestination) {
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    dir.write("data/Script/sub/s.anm2", "old");
+    const fs::path s = drop("s.anm2", "script"), p = drop("p.mbx2", "plugin");
+    ::Test::LogCapture log;
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(s), wide(p)});
+    }
+    std::vector<std::string> lines;
+    for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+        if (entry.place == "Plugin::ModuleService::executeInstallPluginScriptFile") lines.push_back(entry.message);
+    const std::vector<std::string> expected = {
+        "install : " + s.string() + " -> " + (data / "Script/sub/s.anm2").string(),
+        "install : " + p.string() + " -> " + (data / "Plugin/p.mbx2").string()};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/s.anm2"), "script");
+}
+
 TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTheJoin) {
     ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return false; };
     {

@@ -129,6 +129,42 @@ protected:
     fs::path data;
 };
 
+// The install folders are given unexpanded; a script goes into the first sub-folder of the script folder
+// that holds its name (never deeper), else into the script folder itself.
+TEST_F(InstallTest, InstallFoldersAndTheScriptSubFolderOfADroppedName) {
+    EXPECT_EQ(ModuleService::getInstallPluginScriptPath(1, L"sub"), L"%Plugin%/");
+    EXPECT_EQ(ModuleService::getInstallPluginScriptPath(2, nullptr), L"%Script%/");
+    EXPECT_EQ(ModuleService::getInstallPluginScriptPath(2, L""), L"%Script%/");
+    EXPECT_EQ(ModuleService::getInstallPluginScriptPath(2, L"sub"), L"%Script%/sub/");
+    EXPECT_EQ(ModuleService::getInstallPluginScriptPath(3, L"sub"), L"%AppData%/");
+    for (const std::int32_t type : {0, 4, -1}) {
+        try {
+            ModuleService::getInstallPluginScriptPath(type, nullptr);
+            ADD_FAILURE() << type;
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(),
+                         "invalid install file type\n\n[Place]\nPlugin::ModuleService::getInstallPluginScriptPath()");
+        }
+    }
+    dir.write("data/Script/b/s.anm2", "b");
+    dir.write("data/Script/c/s.anm2", "c");
+    dir.write("data/Script/c/deep/t.anm2", "deep");
+    dir.write("data/Script/u.anm2", "root");
+    EXPECT_EQ(ModuleService::findScriptFolder(L"s.anm2"), L"b");
+    EXPECT_EQ(ModuleService::findScriptFolder(L"t.anm2"), L"");
+    EXPECT_EQ(ModuleService::findScriptFolder(L"u.anm2"), L"");
+    EXPECT_EQ(ModuleService::findScriptFolder(L"none.anm2"), L"");
+
+    ModuleService service;
+    try {
+        service.requestInstallPluginScriptFile({wide(drop("x.txt", "x"))});
+        ADD_FAILURE() << "a text file was taken";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(),
+                     "invalid install file type\n\n[Place]\nPlugin::ModuleService::requestInstallPluginScriptFile()");
+    }
+}
+
 TEST_F(InstallTest, DroppedFilesAreAskedOneByOneAndCopiedWhenTheServiceGoes) {
     dir.write("data/Script/b/s.anm2", "old b");
     dir.write("data/Script/c/s.anm2", "old c");
@@ -181,6 +217,27 @@ TEST_F(InstallTest, TheSameFileDroppedTwiceIsQueuedTwiceAndInstalledAsItIsAtTheE
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(::Test::TempDir::read(data / "Plugin/p.mbx2"), "second");
     EXPECT_EQ(::Test::TempDir::read(data / "module.ini"), "[p.mbx2]\r\ntrust=1\r\n");
+}
+
+// Each copy at the service's end is logged before it is made, in the order of the queue, naming the
+// dropped file and its destination.
+TEST_F(InstallTest, EveryQueuedCopyIsLoggedWithItsSourceAndDestination) {
+    ModuleService::hooks().confirmInstall = [](const std::wstring&, bool) { return true; };
+    dir.write("data/Script/sub/s.anm2", "old");
+    const fs::path s = drop("s.anm2", "script"), p = drop("p.mbx2", "plugin");
+    ::Test::LogCapture log;
+    {
+        ModuleService service;
+        service.requestInstallPluginScriptFile({wide(s), wide(p)});
+    }
+    std::vector<std::string> lines;
+    for (const ::Test::LogEntry& entry : log.ofType("INFO"))
+        if (entry.place == "Plugin::ModuleService::executeInstallPluginScriptFile") lines.push_back(entry.message);
+    const std::vector<std::string> expected = {
+        "install : " + s.string() + " -> " + (data / "Script/sub/s.anm2").string(),
+        "install : " + p.string() + " -> " + (data / "Plugin/p.mbx2").string()};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(::Test::TempDir::read(data / "Script/sub/s.anm2"), "script");
 }
 
 TEST_F(InstallTest, DecliningEverythingQueuesNothingAndAFailedCopyIsShownAfterTheJoin) {

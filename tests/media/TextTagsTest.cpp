@@ -192,7 +192,7 @@ TEST(TextTags, ColourTagsChangeTheTextColourInTheDrawingPass) {
     EXPECT_EQ(draw->decorationColor, (Media::TextDraw::Color{0, 0, 0, 1}));
 }
 
-// The tag forms, as the regular expressions of the first implementation define them: the scanner must
+// The tag forms, as these regular expressions define them: the scanner must
 // accept exactly what they accept, with the same fields. Each row is checked against the scanner and
 // against those expressions, so the table also records what they did.
 namespace Oracle {

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "MediaFileFixture.h"
-#include "app/CacheServiceHooks.h"
+#include "SceneDrawingFixture.h"
 #include "effect/OutputView.h"
 #include "effects/FilterFixture.h"
 #include "effects/FrameLineFilter.h"
@@ -202,34 +202,10 @@ TEST_F(FrameLineFilterFile, APictureFilePatternFillsTheLineAndAMissingOneLeavesT
 
 // A scene as the pattern, rendered through the render service and the program's scene hook: the line shows
 // the scene's frame at the object's time.
-class FrameLineFilterScene : public DrawTest::Drawing {
-protected:
-    void SetUp() override {
-        Drawing::SetUp();
-        caches.emplace();
-        App::installSceneImageHook(render.get());
-    }
-    void TearDown() override {
-        Cache::CacheHooks::instance().reset();
-        render.reset();
-        caches.reset();
-        Drawing::TearDown();
-    }
-    std::optional<System::Singleton<Cache::CacheService>> caches;
-};
+using FrameLineFilterScene = DrawTest::SceneDrawing;
 
 TEST_F(FrameLineFilterScene, ASceneAsThePatternFillsTheLineAtTheObjectsTime) {
-    // Scene 1: 8 × 4, red, blue from its frame 5 on.
-    Edit::Scene& inner = *edit().project.findOrCreateScene(1);
-    inner.width = 8;
-    inner.height = 4;
-    inner.background = {1, 0, 0, 1};
-    auto blue = inner.createEmptyObject(0, 5, 14);
-    auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
-    inputs.push_back(input);
-    blue->effects.push_back(input);
-    blue->effects.push_back(make(L"標準描画"));
-    inner.updateLayerLanes();
+    Edit::Scene& inner = redSceneTurningBlue(1, 5, 14);
     auto frame = std::dynamic_pointer_cast<FrameLineFilter>(make(FrameLineFilter::registryName));
     ASSERT_TRUE(frame);
     frame->size.setValue(2, 0);

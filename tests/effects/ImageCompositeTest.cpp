@@ -18,13 +18,11 @@
 
 #include "DrawingFixture.h"
 #include "MediaFileFixture.h"
-#include "app/CacheServiceHooks.h"
+#include "SceneDrawingFixture.h"
 #include "effects/FilterFixture.h"
 #include "effects/FixedMovement.h"
 #include "effects/ImageComposite.h"
 #include "media/ImageService.h"
-#include "render/CacheHooks.h"
-#include "render/CacheService.h"
 #include "render/ResourceCache.h"
 
 namespace {
@@ -231,34 +229,11 @@ TEST(ImageCompositeTest, NumbersBeyondTheItemsRangeActAsTheirNearestValue) {
     }
 }
 
-class ImageCompositeScene : public DrawTest::Drawing {
-protected:
-    void SetUp() override {
-        Drawing::SetUp();
-        caches.emplace();
-        App::installSceneImageHook(render.get());
-    }
-    void TearDown() override {
-        Cache::CacheHooks::instance().reset();
-        render.reset();
-        caches.reset();
-        Drawing::TearDown();
-    }
-    std::optional<System::Singleton<Cache::CacheService>> caches;
-};
+using ImageCompositeScene = DrawTest::SceneDrawing;
 
 TEST_F(ImageCompositeScene, ASceneFollowsItsTimeAndLoops) {
-    // Scene 1: 8 × 4, red, blue from its frame 5 to its last frame, 14.
-    Edit::Scene& inner = *edit().project.findOrCreateScene(1);
-    inner.width = 8;
-    inner.height = 4;
-    inner.background = {1, 0, 0, 1};
-    auto blue = inner.createEmptyObject(0, 5, 14);
-    auto input = std::make_shared<DrawTest::PictureInput>(DrawTest::uniform(8, 4, {0, 0, 1, 1}));
-    inputs.push_back(input);
-    blue->effects.push_back(input);
-    blue->effects.push_back(make(L"標準描画"));
-    inner.updateLayerLanes();
+    // Scene 1 turns blue at its frame 5 and ends at 14.
+    Edit::Scene& inner = redSceneTurningBlue(1, 5, 14);
 
     auto composite = std::dynamic_pointer_cast<Effect::ImageComposite>(make(Effect::ImageComposite::registryName));
     ASSERT_TRUE(composite);

@@ -7,13 +7,11 @@
 #include <limits>
 #include <memory>
 
-#include "DrawingFixture.h"
-#include "app/CacheServiceHooks.h"
+#include "SceneDrawingFixture.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
 #include "effects/MotionBlurFilter.h"
 #include "effects/SceneLoad.h"
-#include "render/CacheHooks.h"
 #include "render/CacheService.h"
 
 namespace {
@@ -22,12 +20,10 @@ using namespace DrawTest;
 
 constexpr std::uint32_t kInner = 1;
 
-class MotionBlurConcurrencyTest : public Drawing {
+class MotionBlurConcurrencyTest : public SceneDrawing {
 protected:
     void SetUp() override {
-        Drawing::SetUp();
-        caches.emplace();
-        App::installSceneImageHook(render.get());
+        SceneDrawing::SetUp();
         Edit::Scene& in = *edit().project.findOrCreateScene(kInner);
         in.width = 48;
         in.height = 8;
@@ -70,13 +66,6 @@ protected:
         }
         return last;
     }
-    void TearDown() override {
-        Cache::CacheHooks::instance().reset();
-        render.reset();
-        caches.reset();
-        Drawing::TearDown();
-    }
-    std::optional<System::Singleton<Cache::CacheService>> caches;
 };
 
 TEST_F(MotionBlurConcurrencyTest, AScenesTwoCopiesAtDifferentTimesEachShowTheirOwnTrail) {

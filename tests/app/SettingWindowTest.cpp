@@ -3079,3 +3079,38 @@ TEST_F(SettingWindowTest, AHeldNumberCellStepsByTheArrowsDragsFinelyWithShiftAnd
         }
     });
 }
+
+TEST_F(SettingWindowTest, ThePresetButtonOfAWaveformObjectSetsItsLayoutRowsInOneStep) {
+    runWithWindow([this] {
+        const auto objects = makeSelected(1, L"音声波形表示", L"");
+        ASSERT_EQ(objects.size(), 1u);
+        auto* button = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        ASSERT_NE(button, nullptr);
+        scrollIntoView(*button);
+        std::vector<std::wstring> shown;
+        Window::PopupMenu::setTracker([&](const Window::PopupMenu& menu, Window::MenuPoint) -> std::uint32_t {
+            std::uint32_t chosen = 0;
+            for (const Window::MenuEntry& entry : menu.model().entries) {
+                shown.push_back(entry.text);
+                if (entry.text == L"Type3") chosen = entry.id;
+            }
+            return chosen;
+        });
+        button = row<Component::EffectItemButtonControl>(L"波形のプリセット");
+        ASSERT_NE(button, nullptr);
+        clickAt(centreX(button->button), centreY(button->button), true);
+        Window::PopupMenu::setTracker({});
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"Type1", L"Type2", L"Type3", L"Type4", L"Type5"}));
+        const Edit::Object& object = *objects.front();
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(object, L"横解像度").value, 32);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(object, L"縦解像度").value, 40);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(object, L"横スペース").value, 25);
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(object, L"縦スペース").value, 25);
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(object, L"スペクトラム表示").value, 1);
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(object, L"ミラー表示").value, 0);
+        EXPECT_FALSE(undo->isGroupOpen());
+        undo->undo();
+        EXPECT_EQ(itemOf<Effect::EffectItemInteger>(object, L"横解像度").value, 0);
+        EXPECT_EQ(itemOf<Effect::EffectItemCheck>(object, L"スペクトラム表示").value, 0);
+    });
+}

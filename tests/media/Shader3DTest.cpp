@@ -53,6 +53,27 @@ protected:
                                              &buffer.createShaderResourceView());
     }
 
+    // The lighting pass over the target: the constants, the normal and depth buffers at t0 and t1, a shadow
+    // map at its slot, and the full-frame quad, which carries the ray towards the viewer (+z) in its normal.
+    void light(Media::RenderBuffer& target, Media::ConstantBufferCommon& constants, Media::ResourceBuffer& normals,
+               Media::ResourceBuffer& depth, std::uint32_t shadowSlot, Media::ResourceBuffer& shadow) {
+        service->setRenderTarget(target);
+        service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &constants.buffer);
+        service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(7));
+        service->bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
+        bindTexture(0, normals);
+        bindTexture(1, depth);
+        bindTexture(shadowSlot, shadow);
+        auto quad = std::make_shared<Media::VertexListQuadPosUvNorm>();
+        quad->vertices = {{-1, 1, 0, 0, 0, 1, 0, 0, 1, 0},
+                          {1, 1, 0, 0, 0, 1, 1, 0, 1, 0},
+                          {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
+                          {-1, -1, 0, 0, 0, 1, 0, 1, 1, 0}};
+        set->vertexShader(6).bind();
+        service->bindPixelShader(&set->pixelShader(33), set->pixelShader(33).shader);
+        quad->drawNormal();
+    }
+
     std::unique_ptr<Media::RenderBuffer> frame(const Image& content) {
         auto f = std::make_unique<Media::RenderBuffer>();
         f->createTexture2D(content.width, content.height);
@@ -527,22 +548,7 @@ TEST_F(Shader3DTest, LightingAddsLightsAndShadowsToTheAmbient) {
 
     const Px before{0.25f, 0.5f, 0.75f, 1};
     auto target = frame(filledImage(3, 1, before));
-    service->setRenderTarget(*target);
-    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &buffer.buffer);
-    service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(7));
-    service->bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
-    bindTexture(0, *normals);
-    bindTexture(1, *depth);
-    bindTexture(3, *shadow);
-    // The full-frame quad of the lighting pass carries the ray towards the viewer (+z) in its normal.
-    auto quad = std::make_shared<Media::VertexListQuadPosUvNorm>();
-    quad->vertices = {{-1, 1, 0, 0, 0, 1, 0, 0, 1, 0},
-                      {1, 1, 0, 0, 0, 1, 1, 0, 1, 0},
-                      {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
-                      {-1, -1, 0, 0, 0, 1, 0, 1, 1, 0}};
-    set->vertexShader(6).bind();
-    service->bindPixelShader(&set->pixelShader(33), set->pixelShader(33).shader);
-    quad->drawNormal();
+    light(*target, buffer, *normals, *depth, 3, *shadow);
 
     const float n[3] = {0, 0, 1}, v[3] = {0, 0, 1}, l0[3] = {third, third, third}, l1[3] = {0, 0, 1};
     const float first = specularDiffuse(n, 0.5f, v, l0), second = specularDiffuse(n, 0.5f, v, l1);
@@ -586,21 +592,7 @@ TEST_F(Shader3DTest, ShadowFactorFiltersTheMapWithBinomialWeights) {
     buffer.create(&c, sizeof c);
 
     auto target = frame(filledImage(2, 1, {0, 0, 0, 1}));
-    service->setRenderTarget(*target);
-    service->context->setConstantBuffers(Platform::Gpu::ShaderStage::Pixel, 0, 1, &buffer.buffer);
-    service->bindPixelSampler0(MediaTest::direct3D().samplerStates->get(7));
-    service->bindBlendState(MediaTest::direct3D().blendStates->get(4), nullptr);
-    bindTexture(0, *normals);
-    bindTexture(1, *depth);
-    bindTexture(2, *shadow);
-    auto quad = std::make_shared<Media::VertexListQuadPosUvNorm>();
-    quad->vertices = {{-1, 1, 0, 0, 0, 1, 0, 0, 1, 0},
-                      {1, 1, 0, 0, 0, 1, 1, 0, 1, 0},
-                      {1, -1, 0, 0, 0, 1, 1, 1, 1, 0},
-                      {-1, -1, 0, 0, 0, 1, 0, 1, 1, 0}};
-    set->vertexShader(6).bind();
-    service->bindPixelShader(&set->pixelShader(33), set->pixelShader(33).shader);
-    quad->drawNormal();
+    light(*target, buffer, *normals, *depth, 2, *shadow);
 
     const float n[3] = {0, 0, 1};
     const float lit = specularDiffuse(n, 0.5f, n, n);

@@ -84,10 +84,8 @@ TEST_P(ScriptVariablesTest, ItemsReachTheScriptAsFieldsAndStatements) {
     EXPECT_EQ(global("r"), "50|2.5|nil|1|say \"hi\"\nnext|3|3|25");
 }
 
-// Paths arrive whole, quotes included (the items hold backslashes as slashes); a figure is its name, or its file when
-// one was chosen; a choice is its value and a colour its number.
-TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
-    // The fonts and figures the media services would offer.
+// The fonts and figures the media services would offer, installed for one test.
+struct TwoFontsAndTwoFigures {
     struct Sources : Effect::EffectItemSources {
         std::vector<std::wstring> fontFamilies() const override { return {L"DejaVu Sans", L"Noto Sans"}; }
         std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
@@ -100,10 +98,16 @@ TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
             return list;
         }
     };
-    Effect::EffectItemSources::install(std::make_shared<Sources>());
-    struct Restore {
-        ~Restore() { Effect::EffectItemSources::install(nullptr); }
-    } restore;
+    TwoFontsAndTwoFigures() { Effect::EffectItemSources::install(std::make_shared<Sources>()); }
+    ~TwoFontsAndTwoFigures() { Effect::EffectItemSources::install(nullptr); }
+    TwoFontsAndTwoFigures(const TwoFontsAndTwoFigures&) = delete;
+    TwoFontsAndTwoFigures& operator=(const TwoFontsAndTwoFigures&) = delete;
+};
+
+// Paths arrive whole, quotes included (the items hold backslashes as slashes); a figure is its name, or its file when
+// one was chosen; a choice is its value and a colour its number.
+TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
+    const TwoFontsAndTwoFigures sources;
     auto effect = instance(
         "--file@f:F\n--folder@d:D\n--figure@g:Shape,円\n--figure@h:Shape2,円\n--font@fn:Font,Noto Sans\n"
         "--select@s:Mode=5,A=1,B=5\n--color@c:C,0x102030\n--color@n:N,0x000001\n"
@@ -121,22 +125,7 @@ TEST_P(ScriptVariablesTest, ChoicesAndPathsReachTheScriptAsTheirValues) {
 // A font or figure index its list lacks, with no name kept for it, fails the run instead of handing the script an
 // empty name; a kept name, a file and a listed index still reach it.
 TEST_P(ScriptVariablesTest, AFontOrFigureIndexOutsideItsListFailsTheRun) {
-    struct Sources : Effect::EffectItemSources {
-        std::vector<std::wstring> fontFamilies() const override { return {L"DejaVu Sans", L"Noto Sans"}; }
-        std::shared_ptr<const Effect::EffectItemSelect::SharedList> figureList() const override {
-            static const auto list = [] {
-                auto made = Effect::EffectItemSelect::SharedList::create();
-                made->add(0, L"背景");
-                made->add(1, L"円");
-                return made;
-            }();
-            return list;
-        }
-    };
-    Effect::EffectItemSources::install(std::make_shared<Sources>());
-    struct Restore {
-        ~Restore() { Effect::EffectItemSources::install(nullptr); }
-    } restore;
+    const TwoFontsAndTwoFigures sources;
     struct Case {
         const char* key;
         std::int32_t value;

@@ -335,6 +335,51 @@ protected:
         for (const auto& scene : edit().project.getSceneList()) ids.push_back(scene->id);
         return ids;
     }
+    // What a drop that makes no scene leaves as it was: the scenes, the rows, the current scene, the display
+    // history, the modified flag and whether the current scene has an undo step.
+    struct DropLeftovers {
+        std::vector<std::uint32_t> ids, rows;
+        std::uint32_t current = 99;
+        std::size_t history = 0;
+        int modified = -1;
+        bool undo = true;
+    };
+    static DropLeftovers leftovers() {
+        return {modelIds(),
+                rowIds(),
+                edit().project.displaySceneId,
+                edit().project.displayHistory.size(),
+                edit().undoService->modified,
+                !edit().currentScene->undoHistory.steps.empty()};
+    }
+    static void expectNothingLeft(const DropLeftovers& after, std::size_t historyBefore) {
+        EXPECT_EQ(after.ids, (std::vector<std::uint32_t>{0, 1, 2}));
+        EXPECT_EQ(after.rows, after.ids);
+        EXPECT_EQ(after.current, 1u);
+        EXPECT_EQ(after.history, historyBefore);
+        EXPECT_EQ(after.modified, 0);
+        EXPECT_FALSE(after.undo);
+    }
+    // A grey PNG of that size in the test folder.
+    fs::path writePicture(const char* name, std::uint32_t width, std::uint32_t height) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
+        const fs::path path = dir.path() / name;
+        Media::ImageService().saveToFile(path.wstring(), pixels.data(), width, height, width * 4,
+                                         Media::ImageService::SourceFormat::RGBA32,
+                                         Media::ImageService::Container::Png);
+        return path;
+    }
+    // Drags the file onto the second row and drops it there, the scene dialog answered with OK; whether the
+    // drop was taken.
+    bool dropOnSecondRow(const fs::path& file) {
+        const std::wstring url = System::utf8ToWide("file://" + file.string());
+        const Window::ControlRect r = row(1).controlRect;
+        confirmNextDialog();
+        Ui::Testing::dragEnter(window, {url}, r.left + 30, r.top + 5);
+        const bool accepted = Ui::Testing::dragDrop(window, {url}, r.left + 30, r.top + 5).accepted;
+        Ui::processPendingMessages();
+        return accepted;
+    }
     // Scenes 1 and 2 after the root, as a loaded project has them.
     static void addScenes() {
         Edit::UpdateSection section = edit().beginUpdateSection();
@@ -897,11 +942,9 @@ TEST_F(SceneListTest, DroppedSceneAndMediaFilesBecomeScenesAndTextFilesAreRefuse
 // flag are as before. A picture that fits, dropped next, still becomes a scene.
 TEST_F(SceneListTest, ADroppedPictureTheImageInputRefusesLeavesNoSceneBehind) {
     std::vector<std::wstring> boxes;
-    std::vector<std::uint32_t> idsAfterRefusal, rowsAfterRefusal;
-    std::uint32_t currentAfterRefusal = 99;
-    std::size_t historyAfterRefusal = 0, historyBefore = 0;
-    int modifiedAfterRefusal = -1;
-    bool refusedAccepted = true, undoAfterRefusal = true;
+    DropLeftovers afterRefusal;
+    std::size_t historyBefore = 0;
+    bool refusedAccepted = true;
     std::wstring bigPath, fittedScene;
     std::size_t fittedObjects = 0;
     runProgram([&] {
@@ -912,37 +955,15 @@ TEST_F(SceneListTest, ADroppedPictureTheImageInputRefusesLeavesNoSceneBehind) {
         historyBefore = edit().project.displayHistory.size();
         ASSERT_EQ(edit().undoService->modified, 0);
         Cache::CacheService::instance()->image.setCacheSize(1);
-        const auto writePicture = [&](const char* name, std::uint32_t width, std::uint32_t height) {
-            std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
-            const fs::path path = dir.path() / name;
-            Media::ImageService().saveToFile(path.wstring(), pixels.data(), width, height, width * 4,
-                                             Media::ImageService::SourceFormat::RGBA32,
-                                             Media::ImageService::Container::Png);
-            return path;
-        };
         const fs::path big = writePicture("big.png", 1024, 512);  // 2 MiB decoded, over the 1 MiB cache
         bigPath = System::utf8ToWide(big.string());
-        const auto url = [](const fs::path& path) { return System::utf8ToWide("file://" + path.string()); };
-        const Window::ControlRect r = row(1).controlRect;
-
-        confirmNextDialog();
-        Ui::Testing::dragEnter(window, {url(big)}, r.left + 30, r.top + 5);
-        refusedAccepted = Ui::Testing::dragDrop(window, {url(big)}, r.left + 30, r.top + 5).accepted;
-        Ui::processPendingMessages();
+        refusedAccepted = dropOnSecondRow(big);
         for (const auto& box : Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
-        idsAfterRefusal = modelIds();
-        rowsAfterRefusal = rowIds();
-        currentAfterRefusal = edit().project.displaySceneId;
-        historyAfterRefusal = edit().project.displayHistory.size();
-        modifiedAfterRefusal = edit().undoService->modified;
-        undoAfterRefusal = !edit().currentScene->undoHistory.steps.empty();
+        afterRefusal = leftovers();
         Window::ToolTips::hide();
 
         const fs::path small = writePicture("small.png", 64, 32);
-        confirmNextDialog();
-        Ui::Testing::dragEnter(window, {url(small)}, r.left + 30, r.top + 5);
-        Ui::Testing::dragDrop(window, {url(small)}, r.left + 30, r.top + 5);
-        Ui::processPendingMessages();
+        dropOnSecondRow(small);
         fittedScene = edit().getCurrentScene()->name;
         fittedObjects = edit().getCurrentScene()->getLayerLane(0).objects.size();
     });
@@ -950,12 +971,7 @@ TEST_F(SceneListTest, ADroppedPictureTheImageInputRefusesLeavesNoSceneBehind) {
     EXPECT_EQ(boxes.front().rfind(L"画像が大きすぎるため読み込めません\n\n" + bigPath, 0), 0u)
         << System::wideToUtf8(boxes.front());
     EXPECT_FALSE(refusedAccepted);
-    EXPECT_EQ(idsAfterRefusal, (std::vector<std::uint32_t>{0, 1, 2}));
-    EXPECT_EQ(rowsAfterRefusal, idsAfterRefusal);
-    EXPECT_EQ(currentAfterRefusal, 1u);
-    EXPECT_EQ(historyAfterRefusal, historyBefore);
-    EXPECT_EQ(modifiedAfterRefusal, 0);
-    EXPECT_FALSE(undoAfterRefusal);
+    expectNothingLeft(afterRefusal, historyBefore);
     EXPECT_EQ(fittedScene, L"small");
     EXPECT_EQ(fittedObjects, 1u);
 }
@@ -977,11 +993,8 @@ public:
 // history and the modified flag are as before the drop.
 TEST_F(SceneListTest, ADroppedPictureWhoseInputFailsLeavesNoSceneBehind) {
     std::vector<std::wstring> boxes;
-    std::vector<std::uint32_t> idsAfter, rowsAfter;
-    std::uint32_t currentAfter = 99;
-    std::size_t historyBefore = 0, historyAfter = 0;
-    int modifiedAfter = -1;
-    bool undoAfter = true;
+    DropLeftovers after;
+    std::size_t historyBefore = 0;
     runProgram([&] {
         addScenes();
         edit().switchScene(1, true);
@@ -992,35 +1005,15 @@ TEST_F(SceneListTest, ADroppedPictureWhoseInputFailsLeavesNoSceneBehind) {
         Effect::EffectDefine& define = Effect::EffectService::instance()->findEffect(L"画像ファイル");
         const std::shared_ptr<Effect::EffectBase> shipped = define.prototype;
         define.prototype = std::make_shared<ImageInputOutOfMemory>();
-        std::vector<std::uint8_t> pixels(64 * 32 * 4, 200);
-        const fs::path picture = dir.path() / "picture.png";
-        Media::ImageService().saveToFile(picture.wstring(), pixels.data(), 64, 32, 64 * 4,
-                                         Media::ImageService::SourceFormat::RGBA32,
-                                         Media::ImageService::Container::Png);
-        const std::wstring url = System::utf8ToWide("file://" + picture.string());
-        const Window::ControlRect r = row(1).controlRect;
-        confirmNextDialog();
-        Ui::Testing::dragEnter(window, {url}, r.left + 30, r.top + 5);
-        Ui::Testing::dragDrop(window, {url}, r.left + 30, r.top + 5);
-        Ui::processPendingMessages();
+        dropOnSecondRow(writePicture("picture.png", 64, 32));
         define.prototype = shipped;
         for (const auto& box : Ui::Testing::takeMessageBoxes()) boxes.push_back(box.request.text);
-        idsAfter = modelIds();
-        rowsAfter = rowIds();
-        currentAfter = edit().project.displaySceneId;
-        historyAfter = edit().project.displayHistory.size();
-        modifiedAfter = edit().undoService->modified;
-        undoAfter = !edit().currentScene->undoHistory.steps.empty();
+        after = leftovers();
         Window::ToolTips::hide();
     });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes.front().find(L"bad_alloc"), std::wstring::npos) << System::wideToUtf8(boxes.front());
-    EXPECT_EQ(idsAfter, (std::vector<std::uint32_t>{0, 1, 2}));
-    EXPECT_EQ(rowsAfter, idsAfter);
-    EXPECT_EQ(currentAfter, 1u);
-    EXPECT_EQ(historyAfter, historyBefore);
-    EXPECT_EQ(modifiedAfter, 0);
-    EXPECT_FALSE(undoAfter);
+    expectNothingLeft(after, historyBefore);
 }
 
 // An object file as the predecessor wrote it (Shift-JIS), dropped on the list, is converted through the

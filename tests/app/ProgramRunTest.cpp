@@ -169,11 +169,12 @@ protected:
         return text;
     }
 
-    void writeSettings(const char* text) {
-        std::FILE* ini = std::fopen((dataFolder() / "mobrix2.ini").c_str(), "wb");
-        ASSERT_NE(ini, nullptr);
-        std::fputs(text, ini);
-        std::fclose(ini);
+    // A settings file of the user's data folder (mobrix2.ini unless named) with exactly that text.
+    void writeSettings(const std::string& text, const char* name = "mobrix2.ini") {
+        std::FILE* file = std::fopen((dataFolder() / name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
     }
 
     // Ends the running program with a termination signal; its exit status is checked.
@@ -292,12 +293,7 @@ TEST_F(ProgramRunTest, ThreadPriorityKeysSetOnlyTheirOwnThreads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
-        {
-            std::FILE* system = std::fopen((dataFolder() / "system.conf").c_str(), "wb");
-            ASSERT_NE(system, nullptr);
-            std::fputs((std::string("[Config]\r\n") + c.config).c_str(), system);
-            std::fclose(system);
-        }
+        writeSettings(std::string("[Config]\r\n") + c.config, "system.conf");
         start();
         const std::vector<std::string> workers = {"EventTaskWorker", "RenderVideoWorker", "RenderAudioWorker"};
         const std::map<std::string, int> nices = threadNices(pid, workers, c.worker);
@@ -371,12 +367,7 @@ TEST_F(ProgramRunTest, SigtermBeforeTheRecoveryQuestionIsAnsweredKeepsTheRecover
 }
 
 TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero) {
-    {
-        std::FILE* style = std::fopen((dataFolder() / "style.conf").c_str(), "wb");
-        ASSERT_NE(style, nullptr);
-        std::fputs("[Layout]\r\nSettingItemHeight=tall\r\n", style);
-        std::fclose(style);
-    }
+    writeSettings("[Layout]\r\nSettingItemHeight=tall\r\n", "style.conf");
     start();
     const std::optional<int> status = waitForExit(30s);
     ASSERT_TRUE(status) << "the program did not end by itself";
@@ -392,12 +383,7 @@ TEST_F(ProgramRunTest, BrokenUserSettingsEndTheProgramWithItsErrorAndStatusZero)
 // and before the device's capabilities are asked for.
 TEST_F(ProgramRunTest, AnEmptyShadowBufferSizeEndsTheStartAfterTheDeviceIsLogged) {
     writeSettings("[Logger]\r\nFileLogLevel=2\r\n");
-    {
-        std::FILE* system = std::fopen((dataFolder() / "system.conf").c_str(), "wb");
-        ASSERT_NE(system, nullptr);
-        std::fputs("[Config]\r\nShadowBufferSize=\r\n", system);
-        std::fclose(system);
-    }
+    writeSettings("[Config]\r\nShadowBufferSize=\r\n", "system.conf");
     start();
     const std::optional<int> status = waitForExit(30s);
     ASSERT_TRUE(status) << "the program did not end by itself";

@@ -86,7 +86,6 @@ bool VideoDecompressor::queryFormat(std::uint32_t compression, std::uint16_t bit
     });
     if (result != Platform::Codec::kIcOk) return false;
     decompressing = 1;
-    nextFrame_ = 0;
     return true;
 }
 
@@ -104,16 +103,6 @@ bool VideoDecompressor::send(const void* data, std::uint32_t size, bool notKeyFr
     return result == Platform::Codec::kIcOk;
 }
 
-bool VideoDecompressor::decode(const void* data, std::uint32_t size, bool notKeyFrame) {
-    if (!decompressing) return false;
-    if (output.size() != outputFormat.biSizeImage) output.allocMemory(outputFormat.biSizeImage);
-    if (!send(data, size, notKeyFrame, nextFrame_++)) return false;
-    bool decoded = true;
-    Platform::Codec::VideoCodec::Picture picture;
-    while (nextPicture(picture)) decoded = takePicture(true) && decoded;
-    return decoded;
-}
-
 bool VideoDecompressor::sendEnd() {
     if (!decompressing) return false;
     std::int32_t result = Platform::Codec::kIcError;
@@ -122,7 +111,6 @@ bool VideoDecompressor::sendEnd() {
 }
 
 void VideoDecompressor::flush() {
-    nextFrame_ = 0;
     if (decompressing) System::Exception::guardedCall("ICSendMessage", kDecodePlace, [this] { codec->flush(); });
 }
 

@@ -38,11 +38,6 @@ public:
     // Sends frame number `frame` of the stream; false when the codec refuses it (a delta frame without
     // a key frame before it) or cannot decode it.
     bool send(const void* data, std::uint32_t size, bool notKeyFrame, std::int32_t frame);
-    // Decodes one frame, for a caller that hands the frames over one by one in stored order and numbers
-    // none of them: true when the codec took the frame and every picture it completed was decoded, the
-    // last of them into output. A codec that reorders holds its first pictures back, and output then
-    // still holds the picture before; after false, too, output keeps the last good picture.
-    bool decode(const void* data, std::uint32_t size, bool notKeyFrame);
     // The end of the stream: the pictures the codec still holds come out.
     bool sendEnd();
     // Forgets what was sent (for a seek): the next frame sent must be a key frame.
@@ -59,7 +54,6 @@ public:
 private:
     BitmapInfoHeader sourceHeader() const;
     System::DataBuffer picture_;  // the picture being decoded, before it replaces output
-    std::int32_t nextFrame_ = 0;  // the number decode gives the next frame
 };
 
 }  // namespace Media

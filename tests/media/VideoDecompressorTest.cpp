@@ -133,37 +133,6 @@ TEST(VideoDecompressorTest, DeltaFramesNeedAKeyFrame) {
     EXPECT_TRUE(decode(d, encoded.frames[3], false, 3));
 }
 
-// Frames handed over one at a time, numbered by the decompressor itself: each frame's picture lands in
-// the output buffer, sized to the negotiated image with its rows padded to 4 bytes.
-TEST(VideoDecompressorTest, DecodeTakesOneFrameAtATime) {
-    VideoDecompressor closed;
-    EXPECT_FALSE(closed.decode(nullptr, 0, false));
-
-    const EncodedVideo encoded = encode("mpeg4", Media::makeFourCC('X', 'V', 'I', 'D'), 66, 48, 6, 3);
-    VideoDecompressor d;
-    setSource(d, encoded);
-    ASSERT_TRUE(d.open(0));
-    ASSERT_TRUE(d.queryFormat(Media::kBiRgb, 24));
-    EXPECT_EQ(d.outputFormat.biSizeImage, 200u * 48);  // 66 × 3 = 198 bytes, padded to 200
-    // A delta frame first is refused and leaves the output as it was.
-    EXPECT_FALSE(d.decode(encoded.frames[1].data(), std::uint32_t(encoded.frames[1].size()), true));
-    for (std::size_t i = 0; i < encoded.frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(d.decode(encoded.frames[i].data(), std::uint32_t(encoded.frames[i].size()), !encoded.keyFrames[i]));
-        ASSERT_EQ(d.output.size(), 200u * 48);
-        EXPECT_LT(rgbDifference(d, picture(66, 48, int(i))), 8.0);
-    }
-    const std::vector<std::uint8_t> last(d.output.data(), d.output.data() + d.output.size());
-    // After a seek the numbering starts again and the codec waits for a key frame.
-    d.flush();
-    EXPECT_FALSE(d.decode(encoded.frames[4].data(), std::uint32_t(encoded.frames[4].size()), true));
-    EXPECT_EQ(std::vector<std::uint8_t>(d.output.data(), d.output.data() + d.output.size()), last);
-    ASSERT_TRUE(d.decode(encoded.frames[3].data(), std::uint32_t(encoded.frames[3].size()), false));
-    EXPECT_LT(rgbDifference(d, picture(66, 48, 3)), 8.0);
-    d.close();
-    EXPECT_FALSE(d.decode(encoded.frames[0].data(), std::uint32_t(encoded.frames[0].size()), false));
-}
-
 TEST(VideoDecompressorTest, ReorderedPicturesComeOutAtTheFramesTheyAreShownAt) {
     // Stored order I0 P3 B1 B2 P6 B4 B5 ...: each picture comes out one frame late, the last ones at the end.
     const int frames = 14;

@@ -334,4 +334,61 @@ TEST_F(FilterSettingRowsTest, TheCameraLayerItemsAreOneRowEachWithoutTheirCoordi
     });
 }
 
+// The camera's layer rows show "---" for no layer and hold a typed layer number to 0..1000 in whole layers.
+TEST_F(FilterSettingRowsTest, TheCameraLayerRowsTakeTypedLayerNumbersWithinTheirRange) {
+    runWithWindow([this] {
+        const std::shared_ptr<Edit::Object> camera = makeSelected(1, L"カメラ制御", L"").front();
+        namespace T = Ui::Testing;
+        constexpr int kQtKeyReturn = 0x01000004;
+        constexpr int kQtControl = 0x04000000;
+        const auto type = [&](const wchar_t* name, const std::wstring& text) {
+            auto* number = row<Component::EffectItemNumberControl>(name);
+            ASSERT_NE(number, nullptr);
+            scrollIntoView(*number);
+            const Control::SliderInputControl& cell = number->startCell;
+            const int x = centreX(cell.face), y = centreY(cell.face);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, x, y, T::NoButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Press, x, y, T::LeftButton, 0);
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Release, x, y, T::LeftButton, 0);
+            Ui::processPendingMessages();
+            ASSERT_TRUE(cell.edit.visible);
+            T::sendKeyEvent(mainWindow, true, 'A', kQtControl, {}, false);
+            T::sendKeyEvent(mainWindow, false, 'A', kQtControl, {}, false);
+            for (const wchar_t c : text) {
+                T::sendKeyEvent(mainWindow, true, c, 0, std::wstring(1, c), false);
+                T::sendKeyEvent(mainWindow, false, c, 0, {}, false);
+            }
+            T::sendKeyEvent(mainWindow, true, kQtKeyReturn, 0, L"\r", false);
+            T::sendKeyEvent(mainWindow, false, kQtKeyReturn, 0, {}, false);
+            Ui::processPendingMessages();
+            T::sendMouseEvent(mainWindow, T::MouseEventKind::Move, 1, 1, T::NoButton, 0);
+        };
+        struct Case {
+            const wchar_t* typed;
+            double value;
+            const wchar_t* shown;
+        };
+        const Case cases[] = {{L"1001", 1000, L"1000"}, {L"1000", 1000, L"1000"}, {L"2.6", 3, L"3"},
+                              {L"1", 1, L"1"},          {L"-1", 0, L""},          {L"0", 0, L""}};
+        for (const wchar_t* name : {L"目標レイヤー", L"焦点レイヤー"}) {
+            SCOPED_TRACE(System::wideToUtf8(name));
+            const auto& layer = itemOf<Effect::EffectItemLayerObject>(*camera, name);
+            const auto* number = row<Component::EffectItemNumberControl>(name);
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(number->startCell.zeroText, L"---");
+            EXPECT_EQ(number->startCell.valueText, L"");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(System::wideToUtf8(c.typed));
+                type(name, c.typed);
+                EXPECT_DOUBLE_EQ(layer.pointValue(0), c.value);
+                number = row<Component::EffectItemNumberControl>(name);
+                ASSERT_NE(number, nullptr);
+                EXPECT_EQ(number->startCell.valueText, c.shown);
+                EXPECT_EQ(number->startCell.zeroText, L"---");
+            }
+            EXPECT_EQ(layer.x().values(), std::vector<std::int32_t>{0});
+        }
+    });
+}
+
 }  // namespace

@@ -108,21 +108,21 @@ public:
     EffectDefine& findEffect(const std::wstring& name);
     EffectDefine* tryFindEffect(const std::wstring& name);
     // The registered prototype of a class, found by its registry name: effects that call another
-    // class's routines use it, so they share that class's resources. Null when the registry does not exist
-    // or the class is not registered.
+    // class's routines use it, so they share that class's resources. A registry without the class (or
+    // one whose entry of that name is another class) throws "default effect not found" with the class's
+    // type name as note, which fails only the object being drawn.
     template <typename T>
-    static T* getDefaultEffect() {
+    static T& getDefaultEffect() {
+        if (T* found = findDefaultEffect<T>()) return *found;
+        throw System::Exception::fromMessage("Effect::EffectService::getDefaultEffect", "default effect not found",
+                                             T::typeName);
+    }
+    // The same prototype, or null when the registry does not exist or does not hold the class.
+    template <typename T>
+    static T* findDefaultEffect() {
         EffectService* registry = instance();
         EffectDefine* define = registry ? registry->tryFindEffect(T::registryName) : nullptr;
         return define ? dynamic_cast<T*>(define->prototype.get()) : nullptr;
-    }
-    // The same for a routine that can not go without it: a missing class throws "default effect not
-    // found" (the class's type name as note), which fails only the object being drawn.
-    template <typename T>
-    static T& requireDefaultEffect() {
-        if (T* found = getDefaultEffect<T>()) return *found;
-        throw System::Exception::fromMessage("Effect::EffectService::getDefaultEffect", "default effect not found",
-                                             T::typeName);
     }
     std::shared_ptr<EffectBase> createEffect(const std::wstring& name);
     MovementDefine& findMovement(const std::wstring& name);

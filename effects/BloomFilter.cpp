@@ -18,7 +18,7 @@ void BloomFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without ぼかし registered this fails the object only.
-    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    BokashiFilter& blurring = EffectService::getDefaultEffect<BokashiFilter>();
     // A script may give 強さ and しきい値 any number: none counts 0 and an infinite one the range's nearer
     // end. Below 0 either counts 0, as the range's start: a strength below it made light of negative colour
     // and a threshold below it lit the transparent pixels too, a box round the object. A strength far past

@@ -90,7 +90,7 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::int32_t k = steps[i];
         if (k >= kRunningSumRadius) {
-            a = EffectService::requireDefaultEffect<BokashiFilter>().executeBox(
+            a = EffectService::getDefaultEffect<BokashiFilter>().executeBox(
                 std::move(a), k, BokashiFilter::kTransparent, BokashiFilter::Path::Compute);
         } else if (k > 0) {
             BoxConstants constants;

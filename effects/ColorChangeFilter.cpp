@@ -64,7 +64,7 @@ void ColorChangeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out,
     c.lenH = key.lenH;
     c.lenS = key.lenS;
     // The range is the registered クロマキー's, with or without 境界補正: without it the filter fails alike.
-    ChromaKeyFilter& chromaKey = EffectService::requireDefaultEffect<ChromaKeyFilter>();
+    ChromaKeyFilter& chromaKey = EffectService::getDefaultEffect<ChromaKeyFilter>();
     auto output = Media::ResourceBuffer::makeOverwritten(input->width, input->height);
     if (n < 1) {
         // Each pixel's key map from the pixel alone: one pass makes and uses it.

@@ -40,7 +40,7 @@ void DiffusionFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
                                   std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without ぼかし registered this fails the object only.
-    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    BokashiFilter& blurring = EffectService::getDefaultEffect<BokashiFilter>();
     CommonResource* shared = commonResource();
     Shader::BuiltinShaderList* list = Shader::BuiltinShaderList::current();
     if (!shared || !list) throw System::Exception::fromMessage(kPlace, "shaders not created.", nullptr);

@@ -115,8 +115,8 @@ void DisplacementFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out
     const std::int32_t blurring = FilterPasses::pixelCount(blur.getValue(section));
     // Without ぼかし registered this fails the object only.
     if (blurring > 0)
-        image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), blurring, 0,
-                                                                             BokashiFilter::kExpand);
+        image = EffectService::getDefaultEffect<BokashiFilter>().execute(std::move(image), blurring, 0,
+                                                                         BokashiFilter::kExpand);
     CommonResource* shared = commonResource();
     if (!shared) {
         throw System::Exception::fromMessage("Effect::DisplacementFilter::filterVideo", "shaders not created.",

@@ -50,8 +50,8 @@ void DropShadowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, 
     const std::int32_t d = std::max(0, nearest(spread.getValue(section)));
     // Without ぼかし registered this fails the object only.
     if (d > 0)
-        shadow = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(shadow), d, 0,
-                                                                              BokashiFilter::kExpand);
+        shadow =
+            EffectService::getDefaultEffect<BokashiFilter>().execute(std::move(shadow), d, 0, BokashiFilter::kExpand);
     const std::int32_t x = nearest(this->x.getValue(section)), y = nearest(this->y.getValue(section));
     float* const view = section.view.values.data();
     if (separateObject.value) {

@@ -30,7 +30,7 @@ void FlashFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
                               std::unique_ptr<Media::ResourceBuffer>&& in) {
     if (FilterPasses::passesEmptyImage(out, in)) return;
     // Without 放射ブラー registered this fails the object only.
-    BlurFilter& radial = EffectService::requireDefaultEffect<BlurFilter>();
+    BlurFilter& radial = EffectService::getDefaultEffect<BlurFilter>();
     // Inside a filter object the image is the frame and keeps its size.
     const bool keep = keepSize.value || section.filterObjectMode;
     std::array<float, 2> correction{};

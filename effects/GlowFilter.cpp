@@ -50,7 +50,7 @@ void GlowFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     if (FilterPasses::passesEmptyImage(out, in)) return;
     // ぼかし serves the halo and the blur after the streaks only: streaks with ぼかし 0 draw without it.
     // Without it registered a drawing that needs it fails the object only.
-    const auto blurring = []() -> BokashiFilter& { return EffectService::requireDefaultEffect<BokashiFilter>(); };
+    const auto blurring = []() -> BokashiFilter& { return EffectService::getDefaultEffect<BokashiFilter>(); };
     CommonResource* shared = commonResource();
     if (!shared)
         throw System::Exception::fromMessage("Effect::GlowFilter::filterVideo", "shaders not created.", nullptr);

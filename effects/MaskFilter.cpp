@@ -84,8 +84,8 @@ void MaskFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
     const std::int32_t soft = FilterPasses::pixelExtent(FilterPasses::finiteValue(blur, section));
     if (soft > 0) {
-        image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
-                                                                             BokashiFilter::kExpand);
+        image =
+            EffectService::getDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0, BokashiFilter::kExpand);
     }
     double mw = image->width * k, mh = image->height * k;
     if (fit) {

@@ -151,8 +151,8 @@ void PartEffect::controlVideo(Render::RenderSection& section) {
     const double k = static_cast<double>(side) / std::max(image->width, image->height);
     const std::int32_t soft = FilterPasses::pixelCount(blur.getValue(section));
     if (soft > 0) {
-        image = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0,
-                                                                             BokashiFilter::kExpand);
+        image =
+            EffectService::getDefaultEffect<BokashiFilter>().execute(std::move(image), soft, 0, BokashiFilter::kExpand);
         if (!image || image->empty()) return;
     }
     double mw = image->width * k, mh = image->height * k;

@@ -278,7 +278,7 @@ void cubeRotate(const Params& p) {
 
 void blurThrough(const Params& p) {
     const auto r = roundAway((1 - std::fabs(2 * p.t - 1)) * 400);
-    BokashiFilter& blurring = EffectService::requireDefaultEffect<BokashiFilter>();
+    BokashiFilter& blurring = EffectService::getDefaultEffect<BokashiFilter>();
     std::unique_ptr<Media::ResourceBuffer> image = p.t < 0.5f ? p.before->clone() : copyOfFrame(*p.frame);
     image = blurring.execute(std::move(image), r, 0.0f, BokashiFilter::kRepeat);
     putIntoFrame(*p.frame, *image);
@@ -287,7 +287,7 @@ void blurThrough(const Params& p) {
 // The radial blur grows to 80 % at the middle, where the before image gives way to the after image.
 void radialThrough(const Params& p) {
     const float r = (1 - std::fabs(2 * p.t - 1)) * 80;
-    BlurFilter& blurring = EffectService::requireDefaultEffect<BlurFilter>();
+    BlurFilter& blurring = EffectService::getDefaultEffect<BlurFilter>();
     std::unique_ptr<Media::ResourceBuffer> image = p.t < 0.5f ? p.before->clone() : copyOfFrame(*p.frame);
     std::array<float, 2> unused{};
     image = blurring.execute(*image, unused, r, 0.0f, 0.0f, true);

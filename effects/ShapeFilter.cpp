@@ -31,7 +31,7 @@ void ShapeFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Rende
     // As ぼかし reads its own 範囲: a script's value below zero or no number blurs nothing, and one past the
     // largest image blurs as that size does instead of wrapping round.
     const std::int32_t r = BokashiFilter::radiusOf(range.getValue(section));
-    BokashiFilter& blur = EffectService::requireDefaultEffect<BokashiFilter>();
+    BokashiFilter& blur = EffectService::getDefaultEffect<BokashiFilter>();
     std::unique_ptr<Media::ResourceBuffer> blurred = blur.execute(input->clone(), r, 0, BokashiFilter::kRepeat);
     // A script may move 強さ to any number: one that is no number sharpens nothing and an infinite one
     // sharpens as the item's end does, while a finite one past any float is held where its product with

@@ -122,18 +122,18 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::Tr
     switch (entry.kind) {
         case Resource::TransitionKind::Clock:
             buffer = newBuffer(width, height, kOpaqueBlack);
-            EffectService::requireDefaultEffect<AngleClipFilter>().execute(buffer, 90.0f, (1 - progress) * -360.0f, 0,
-                                                                           0, softness, false);
+            EffectService::getDefaultEffect<AngleClipFilter>().execute(buffer, 90.0f, (1 - progress) * -360.0f, 0, 0,
+                                                                       softness, false);
             return buffer;
         case Resource::TransitionKind::Horizontal:
             buffer = newBuffer(width, height, kOpaqueBlack);
-            EffectService::requireDefaultEffect<LineClipFilter>().execute(buffer, -90.0f, 0, (progress - 0.5f) * w, 0,
-                                                                          softness);
+            EffectService::getDefaultEffect<LineClipFilter>().execute(buffer, -90.0f, 0, (progress - 0.5f) * w, 0,
+                                                                      softness);
             return buffer;
         case Resource::TransitionKind::Vertical:
             buffer = newBuffer(width, height, kOpaqueBlack);
-            EffectService::requireDefaultEffect<LineClipFilter>().execute(buffer, 0.0f, 0, 0, (progress - 0.5f) * h,
-                                                                          softness);
+            EffectService::getDefaultEffect<LineClipFilter>().execute(buffer, 0.0f, 0, 0, (progress - 0.5f) * h,
+                                                                      softness);
             return buffer;
         case Resource::TransitionKind::Shape:
             break;
@@ -142,8 +142,8 @@ std::unique_ptr<Media::ResourceBuffer> TransitionMask::create(const Resource::Tr
     const auto [sw, sh] = shapeSize(entry, w, h, progress, keepAspect);
     fillShape(*buffer, *entry.path, (w - sw) * 0.5f, (h - sh) * 0.5f, sw, sh);
     if (softness > 0)
-        buffer = EffectService::requireDefaultEffect<BokashiFilter>().execute(std::move(buffer), softness, 0.0f,
-                                                                              BokashiFilter::kRepeat);
+        buffer = EffectService::getDefaultEffect<BokashiFilter>().execute(std::move(buffer), softness, 0.0f,
+                                                                          BokashiFilter::kRepeat);
     return buffer;
 }
 

@@ -81,7 +81,7 @@ void expectEmptyImagePassesThrough(T& filter) {
 template <typename T>
 T& prototype() {
     registry();
-    T* found = Effect::EffectService::getDefaultEffect<T>();
+    T* found = Effect::EffectService::findDefaultEffect<T>();
     EXPECT_NE(found, nullptr);
     return *found;
 }

@@ -74,32 +74,35 @@ void FontManager::registerFont(const std::string& locale) {
     constexpr const char* kPlace = "Media::FontManager::registerFont";
     fonts_.reserve(collection_->familyCount());
     for (std::uint32_t f = 0; f < collection_->familyCount(); ++f) {
-        const FontFamily& family = collection_->family(f);
-        bool isLocal = false;
-        const std::wstring* familyName = localized(family.familyNames(), locale, &isLocal);
-        if (!familyName) {
+        // A family that cannot be read is given up whole; the entries it made before that stay, and the
+        // next family is registered all the same. Building the error logs what went wrong.
+        const std::wstring* familyName = nullptr;
+        try {
+            const FontFamily& family = collection_->family(f);
+            bool isLocal = false;
+            familyName = localized(family.familyNames(), locale, &isLocal);
             // Neither in the user's language nor in English: there is no name to offer it under.
-            if (!family.familyNames().empty())
-                System::Log::warn(kPlace, L"register font failed family=%s", family.familyNames().text(0));
-            continue;
-        }
-        for (std::uint32_t i = 0; i < family.fontCount(); ++i) {
-            const Font& font = family.font(i);
-            if (font.style() != FontStyle::Normal) continue;
-            const std::wstring* name =
-                font.win32FamilyNames().empty() ? familyName : localized(font.win32FamilyNames(), locale, nullptr);
-            if (!name) {
+            if (!familyName)
+                throw System::Exception::fromHResult("familyNames->GetStringLength", kPlace,
+                                                     Platform::Text::E_INVALIDARG);
+            for (std::uint32_t i = 0; i < family.fontCount(); ++i) {
+                const Font& font = family.font(i);
+                if (font.style() != FontStyle::Normal) continue;
+                const std::wstring* name =
+                    font.win32FamilyNames().empty() ? familyName : localized(font.win32FamilyNames(), locale, nullptr);
                 // Its own names are in other languages only: under the family's name it would take the
-                // place of the face that rightly has that name (a light face standing for the regular
-                // one). The rest of the family goes with it; what it already registered stays.
-                System::Log::warn(kPlace, L"register font failed family=%s", *familyName);
-                break;
+                // place of the face that rightly has that name (a light face standing for the regular one).
+                if (!name)
+                    throw System::Exception::fromHResult("fontNames->GetStringLength", kPlace,
+                                                         Platform::Text::E_INVALIDARG);
+                // Every upright font takes an order number, so default orders may have gaps.
+                const std::uint32_t orderNumber = nextOrder_++;
+                if (name->empty() || fonts_.count(*name)) continue;
+                fonts_.emplace(*name, std::make_unique<FontDefine>(*name, font, orderNumber, isLocal));
+                System::Log::info(kPlace, L"register font [%s]%c", *name, isLocal ? L'*' : L' ');
             }
-            // Every upright font takes an order number, so default orders may have gaps.
-            const std::uint32_t orderNumber = nextOrder_++;
-            if (name->empty() || fonts_.count(*name)) continue;
-            fonts_.emplace(*name, std::make_unique<FontDefine>(*name, font, orderNumber, isLocal));
-            System::Log::info(kPlace, L"register font [%s]%c", *name, isLocal ? L'*' : L' ');
+        } catch (const System::Exception::Error&) {
+            if (familyName) System::Log::warn(kPlace, L"register font failed family=%s", *familyName);
         }
     }
 }

@@ -205,16 +205,33 @@ TEST(FontFolder, AFaceNamedInNoLanguageOfTheUserEndsItsFamily) {
     ASSERT_NE(japanese.find(L"Zq Kana Heavy"), nullptr);
     EXPECT_EQ(fileOf(*japanese.find(L"Zq Kana Heavy")->font), "kana-heavy.ttf");
 
-    // The registry the program makes, in an English environment, gives the family up the same way.
+    // The registry the program makes, in an English environment, gives the family up the same way. Each
+    // family it gives up logs the name it could not read; the warning names the family only when its own
+    // name was read (the family named in Japanese only has none to give).
     const char* saved = std::getenv("LC_ALL");
     const std::string keep = saved ? saved : "";
     setenv("LC_ALL", "en_US.UTF-8", 1);
     {
+        ::Test::LogCapture programLog;
         const System::Singleton<Media::FontManager> program;
         const Media::FontManager* made = System::Singleton<Media::FontManager>::instance();
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made->find(L"Zq Kana"), nullptr);
         EXPECT_EQ(made->find(L"Zq Kana Heavy"), nullptr);
+        const auto errors = [&](const std::string& call) {
+            const std::string line = call + "() failed in Media::FontManager::registerFont() [";
+            int n = 0;
+            for (const ::Test::LogEntry& e : programLog.ofType("ERROR"))
+                n += e.place == "Exception" && e.message.rfind(line, 0) == 0 &&
+                     e.message.find("(HRESULT: 0x80070057)") != std::string::npos;
+            return n;
+        };
+        EXPECT_EQ(errors("fontNames->GetStringLength"), 1);
+        EXPECT_EQ(errors("familyNames->GetStringLength"), 1);
+        std::vector<std::string> warnings;
+        for (const ::Test::LogEntry& e : programLog.ofType("WARN"))
+            if (e.place == "Media::FontManager::registerFont") warnings.push_back(e.message);
+        EXPECT_EQ(warnings, std::vector<std::string>{"register font failed family=Zq Kana"});
     }
     if (saved)
         setenv("LC_ALL", keep.c_str(), 1);

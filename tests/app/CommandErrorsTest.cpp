@@ -29,6 +29,7 @@
 #include "edit/file/ObjectRemap.h"
 #include "edit/file/ProjectFile.h"
 #include "effect/EffectItemString.h"
+#include "effect/EffectService.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/os/SharedLibrary.h"
 #include "platform/ui/DialogWindow.h"
@@ -43,6 +44,7 @@
 #include "support/Sanitizers.h"
 #include "system/ApplicationFlags.h"
 #include "system/FileName.h"
+#include "system/IniFile.h"
 #include "system/Utf8.h"
 
 namespace {
@@ -837,4 +839,80 @@ TEST_F(HostileProjectTest, EveryMenuEntryLeavesTheEditorRunningAndTheProjectWhol
         std::printf("[ menu entries run: %zu, boxes shown: %zu ]\n", ran, shown);
     });
 }
+}  // namespace
+
+namespace {
+
+// The texts of a menu level, a sub-menu as its text and "/".
+std::vector<std::string> levelTexts(const Ui::MenuItems& items) {
+    std::vector<std::string> texts;
+    for (const Ui::MenuItem& item : items)
+        texts.push_back(System::wideToUtf8(item.text) + (item.kind == Ui::MenuItem::Kind::SubMenu ? "/" : ""));
+    return texts;
+}
+
+const Ui::MenuItem* subMenu(const Ui::MenuItems& items, const wchar_t* text) {
+    for (const Ui::MenuItem& item : items)
+        if (item.kind == Ui::MenuItem::Kind::SubMenu && item.text == text) return &item;
+    return nullptr;
+}
+
+bool offers(const Ui::MenuItems& items, const std::wstring& text) {
+    for (const Ui::MenuItem& item : items)
+        if (item.text == text || offers(item.children, text)) return true;
+    return false;
+}
+
+// A hand-edited mobrix2.ini shapes the timeline's menu of new objects as the user right-clicks free lane
+// space: entries by order, under their label paths (a label's sub-menus made where their first entry goes
+// and shared with later ones), any non-zero hide left out, an order that is no number at its default. The
+// entry chosen from a nested sub-menu creates its object at the clicked place.
+TEST_F(HostileProjectTest, TheLaneMenuFollowsTheMenuDefinitionsOfTheSettingsFile) {
+    dir.write("data/mobrix2.ini",
+              "[Effect.図形]\nlabel=A\\B\norder=-10\nhide=0\n"
+              "[Effect.テキスト]\nlabel=A\norder=-9\n"
+              "[Effect.動画ファイル]\nlabel=A\norder=abc\n"
+              "[Effect.画像ファイル]\nlabel=A\\B\norder=-20\nhide=-1\n"
+              "[Effect.音声ファイル]\nhide=2\n");
+    std::int32_t movieOrder = 0;
+    runWithWindow([&, this] {
+        showPanels();
+        movieOrder = Effect::EffectService::instance()->findEffect(L"動画ファイル").order.defaultValue;
+        edit->currentScene->frameZoom.zoom = 10000;
+        edit->currentScene->displayFrame = 0;
+        edit->currentScene->displayLayer = 0;
+        EXPECT_NO_THROW(Ui::processPendingMessages());
+        Ui::MenuItems seen;
+        laneMenu(20, 2, {L"メディアオブジェクトを追加", L"A", L"B", L"図形"}, &seen);
+        const Ui::MenuItem* media = subMenu(seen, L"メディアオブジェクトを追加");
+        ASSERT_NE(media, nullptr);
+        ASSERT_FALSE(media->children.empty());
+        EXPECT_EQ(media->children.front().text, L"A");
+        const Ui::MenuItem* a = subMenu(media->children, L"A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(levelTexts(a->children), (std::vector<std::string>{"B/", "テキスト", "動画ファイル"}));
+        const Ui::MenuItem* b = subMenu(a->children, L"B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(levelTexts(b->children), std::vector<std::string>{"図形"});
+        EXPECT_FALSE(offers(media->children, L"画像ファイル"));
+        EXPECT_FALSE(offers(media->children, L"音声ファイル"));
+
+        const Edit::LayerLane* lane = edit->currentScene->findLayerLane(2);
+        ASSERT_NE(lane, nullptr);
+        ASSERT_EQ(lane->objects.size(), 1u);
+        EXPECT_EQ(std::wstring(lane->objects.front()->effects.front()->name), L"図形");
+    });
+    System::IniFile saved;
+    saved.loadMemory(::Test::TempDir::read(dir.path() / "data" / "mobrix2.ini"));
+    const auto value = [&](const char* section, const char* key) {
+        if (!saved.hasSection(section)) return std::string("<no section>");
+        const System::IniFile::VALUE* found = saved.getSection(section).section->find(key);
+        return found ? found->text.str() : std::string("<missing>");
+    };
+    EXPECT_EQ(value("Effect.動画ファイル", "order"), std::to_string(movieOrder));
+    EXPECT_EQ(value("Effect.動画ファイル", "hide"), "0");
+    EXPECT_EQ(value("Effect.画像ファイル", "hide"), "-1");
+    EXPECT_EQ(value("Effect.図形", "label"), "A\\B");
+}
+
 }  // namespace

@@ -126,6 +126,20 @@ TEST(MaskFilterTest, PlacesTurnsAndShapesTheMask) {
     EXPECT_EQ(turned.at(0, 3)[3], 0.0f);
 }
 
+// The ends of サイズ and 縦横比: a size that rounds to 0 leaves no mask, one that rounds up to a pixel does;
+// 縦横比 at -100 leaves no mask as 100 does, and between them a negative one flattens the mask.
+TEST(MaskFilterTest, SizeAndAspectAtTheirEnds) {
+    const Mask belowHalf{.image = kWhite, .moved = &MaskFilter::size, .movedValue = 0.49};
+    EXPECT_TRUE(imagesMatch(run(belowHalf), scaled(0), kHalfAbsolute));
+    const Mask half{.image = kWhite, .moved = &MaskFilter::size, .movedValue = 0.5};
+    EXPECT_GT(run(half).at(4, 4)[3], 0.0f) << "0.5 rounds away from zero to a one-pixel mask";
+    EXPECT_TRUE(imagesMatch(run({.image = kWhite, .aspect = -100}), scaled(0), kHalfAbsolute));
+    EXPECT_TRUE(imagesMatch(run({.image = kWhite, .aspect = -100, .invert = true}), kSource, kHalfAbsolute));
+    // 縦横比 -50 halves the height of a 4 x 8 mask at サイズ 8.
+    const Image tall = ShaderTest::filledImage(4, 8, {1, 1, 1, 1});
+    EXPECT_EQ(alphas(run({.image = tall, .size = 8, .aspect = -50})), placedAlphas(2, 2, 4, 4));
+}
+
 TEST(MaskFilterTest, BlurSoftensTheMaskEdge) {
     const Image sharp = run({.image = kSmallWhite, .size = 4});
     const Image soft = run({.image = kSmallWhite, .size = 4, .blur = 2});

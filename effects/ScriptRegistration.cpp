@@ -156,7 +156,10 @@ void registerFile(EffectService& registry, const std::wstring& path, const std::
 void registerFolder(EffectService& registry, const std::wstring& subFolder) {
     const TrustCheck& trusted = trustCheck();
     if (!trusted) return;
-    const std::wstring folder = System::FileName::expanded(subFolder.empty() ? L"%Script%" : L"%Script%/" + subFolder);
+    // Only the script folder's own variable is expanded: a sub-folder's name is taken as it is listed, even
+    // one that spells a path variable.
+    std::wstring folder = System::FileName::expanded(L"%Script%");
+    if (!subFolder.empty()) folder += L"/" + subFolder;
     for (const FileKind& pattern : kPatterns) {
         for (const System::File::FileInfo& file :
              System::File::findFilesOfPattern(folder + L"/*." + pattern.extension)) {

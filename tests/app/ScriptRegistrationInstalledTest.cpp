@@ -142,6 +142,27 @@ TEST_F(ProgramLifecycleTest, TrustedScriptModulesRegisterAndScriptsCallThemByThe
     EXPECT_TRUE(everyServiceReleased());
 }
 
+// A sub-folder is listed by its own name, even one that spells the script folder's variable: its trusted
+// scripts register under that name as their label.
+TEST_F(ProgramLifecycleTest, ASubFolderNamedLikeAPathVariableRegistersUnderItsOwnName) {
+    dir.write("data/Script/%Script%/w.anm2", "x=1\n");
+    dir.write("data/module.ini", "[%Script%\\w.anm2]\r\ntrust=1\r\n");
+    std::wstring label = L"(none)", folder;
+    Probe::begin = [&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        if (Effect::EffectDefine* define = registry->tryFindEffect(L"w")) {
+            label = define->label.value();
+            folder = dynamic_cast<Effect::ScriptEffect&>(*define->prototype).resource->folder;
+        }
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(label, L"%Script%");
+    EXPECT_EQ(folder, (dir.path() / "data" / "Script" / "%Script%").wstring());
+    EXPECT_TRUE(everyServiceReleased());
+}
+
 // The entry of the menu bar at a path of labels ("編集/キャッシュを破棄"), shortcut texts left aside.
 const Window::MenuEntry* barEntry(const Window::MenuModel& model, const std::wstring& path) {
     const std::size_t slash = path.find(L'/');

@@ -132,6 +132,29 @@ TEST_F(SvgFiles, DrawsMonochromeDrawingsInTheRequestedColour) {
     EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*none), halves(green, {0, 0, 0, 0}), kTolerance));
 }
 
+// Black fills met before the first other colour count as that colour: all are drawn in the requested one.
+// Met after it, the drawing keeps its own colours. A fill that is transparent keeps its alpha of 0.
+TEST_F(SvgFiles, BlackFillsFollowTheFirstOtherColour) {
+    const SvgDocument::Color green{0, 1, 0, 1};
+    const SvgDocument::Color clear{0, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::string left, right;
+        SvgDocument::Color drawnLeft, drawnRight;
+    } cases[] = {
+        {"black-red", "black", "red", green, green},
+        {"red-black", "red", "black", {1, 0, 0, 1}, {0, 0, 0, 1}},
+        {"clear-red", "rgba(0,0,255,0)", "rgba(255,0,0,0.5)", clear, {0, 1, 0, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        auto drawn =
+            SvgDocument::renderToBuffer(write(std::string(c.name) + ".svg", twoRects(c.left, c.right)), 4, 2, green, 0);
+        ASSERT_TRUE(drawn) << c.name;
+        EXPECT_TRUE(GpuTest::imagesMatch(MediaTest::readImage(*drawn), halves(c.drawnLeft, c.drawnRight), kTolerance))
+            << c.name;
+    }
+}
+
 // Mask figures are drawn straight into the mask format: one byte a pixel holding the drawing's alpha.
 TEST_F(SvgFiles, DrawsIntoTheRequestedFormat) {
     const std::uint32_t mask = Media::Direct3DService::Get().maskFormat;

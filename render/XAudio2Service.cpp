@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/os/HResult.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -11,9 +12,19 @@ namespace Media {
 
 namespace {
 
-// The audio layer's negative codes as failure codes of the exception texts.
+// The audio layer's negative codes as the system error they amount to, so that the logged failure
+// and the error shown say why the sound failed and not only that it did.
 std::int32_t failureCode(int code) {
-    return static_cast<std::int32_t>(0x80040000u | (static_cast<std::uint32_t>(-code) & 0xFFFFu));
+    switch (code) {
+        case Platform::Audio::kErrorDevice:
+            return System::Exception::hresultFromError(Platform::Os::ERROR_DEV_NOT_EXIST);
+        case Platform::Audio::kErrorRate:
+            return System::Exception::hresultFromError(Platform::Os::ERROR_NOT_SUPPORTED);
+        case Platform::Audio::kErrorState:
+            return System::Exception::hresultFromError(Platform::Os::ERROR_INVALID_HANDLE);
+        default:
+            return System::Exception::hresultFromError(Platform::Os::ERROR_GEN_FAILURE);
+    }
 }
 
 void check(int code, const char* call, const char* place) {

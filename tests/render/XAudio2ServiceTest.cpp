@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/AudioOutput.h"
 #include "render/XAudio2Service.h"
@@ -155,7 +157,14 @@ TEST(XAudio2ServiceTest, AFailedStartLeavesTheStreamStoppedSoTheStopAfterItAsksN
     out.service->createPlayer(48000);
     ASSERT_TRUE(out.service->hasPlayer());
     ::Test::LogCapture log;
-    EXPECT_THROW(out.service->play(), std::runtime_error);
+    try {
+        out.service->play();
+        ADD_FAILURE() << "a failed start throws";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "sourceVoice->Start() failed.\n\n[Note]\nHRESULT: 0x8007001F\nA device attached to the system is "
+                     "not functioning.\n\n[Place]\nMedia::XAudio2Service::play()");
+    }
     EXPECT_EQ(out.service->started, 0) << "not started before the start succeeded";
     EXPECT_NO_THROW(out.service->stop()) << "nothing was started, so nothing is stopped";
     // A started stream whose stop fails throws, and is no longer taken as started.
@@ -175,13 +184,27 @@ TEST(XAudio2ServiceTest, AFailedStartLeavesTheStreamStoppedSoTheStopAfterItAsksN
     EXPECT_EQ(other.service->queuedBytes, 0u);
 }
 
+// The failing call is logged with its code and why it failed, then the warning; the reason is the one the
+// audio layer gave.
 TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
-    for (bool failOpen : {false, true}) {
+    const struct {
+        bool failOpen;
+        const char* failure;
+    } cases[] = {
+        {false,
+         "XAudio2Create() failed in Media::XAudio2Service::initialize() [The specified network resource or device "
+         "is no longer available.] (HRESULT: 0x80070037)"},
+        {true,
+         "xaudio2->CreateSourceVoice() failed in Media::XAudio2Service::createPlayer() [The specified network "
+         "resource or device is no longer available.] (HRESULT: 0x80070037)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failOpen);
         ::Test::LogCapture log;
         NullDeviceOptions options;
-        options.failOpen = failOpen;
+        options.failOpen = c.failOpen;
         std::unique_ptr<Media::XAudio2Service> service;
-        if (failOpen) {
+        if (c.failOpen) {
             service =
                 std::make_unique<Media::XAudio2Service>([options] { return std::make_unique<NullDevice>(options); });
         } else {
@@ -189,10 +212,12 @@ TEST(XAudio2ServiceTest, WithoutADeviceOrStreamPlaybackIsSilent) {
         }
         service->createPlayer(48000);
         EXPECT_FALSE(service->hasPlayer());
-        bool warned = false;
-        for (const auto& e : log.ofType("WARN")) warned |= e.message == "audio player initialize failed.";
-        EXPECT_TRUE(warned) << failOpen;
-        EXPECT_EQ(log.count("ERROR"), 1u) << failOpen;  // the failing call with its code
+        std::vector<std::string> lines;
+        for (const ::Test::LogEntry& e : log.entries()) lines.push_back(e.type + " " + e.place + " " + e.message);
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             std::string("ERROR Exception ") + c.failure,
+                             "WARN Media::XAudio2Service::createPlayer audio player initialize failed.",
+                         }));
         service->play();
         service->submitBuffer(stereoBlock(16));
         EXPECT_EQ(service->started, 0);

@@ -46,6 +46,7 @@
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
+#include "system/EventService.h"
 #include "system/IniFile.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
@@ -2697,5 +2698,38 @@ TEST_F(MainMenuTest, TabSearchesFromTheFocusLayerOnlyWhileTheFocusCoversTheCurso
         keyDown(0x09);
         EXPECT_EQ(scene().getFocusObject(), scene().getLayerLane(3).objects[1]);
         EXPECT_TRUE(told.empty());
+    });
+}
+
+struct UpdateListener : Event::EventInstance {};
+
+// Ctrl+Z and Ctrl+Shift+Z are edits of their own: each replays the step, counts one edit and raises
+// object-updated once when its section closes; the history keeps its one step, moved to the other side.
+TEST_F(MainMenuTest, TheHistoryKeysCountAnEditAndRaiseObjectUpdatedOnce) {
+    run([this](Component::EditComponent&) {
+        Undo::UndoService& undo = *System::Singleton<Undo::UndoService>::instance();
+        std::vector<std::string> notes;
+        Undo::UndoStep step;
+        for (const char* name : {"a", "b"}) step.push_back(std::make_unique<Noting>(notes, name));
+        undo.history->steps.push_front(std::move(step));
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        int updated = 0;
+        UpdateListener listener;
+        events.addListener(events.updateObjectHandlers, &listener, [&](std::shared_ptr<Edit::Object>&) { ++updated; });
+        const std::uint64_t counted = Edit::EditService::editCounter;
+
+        keyDown(0x5A, true);
+        EXPECT_EQ(notes, (std::vector<std::string>{"undo b", "undo a"}));
+        EXPECT_EQ(Edit::EditService::editCounter, counted + 1);
+        EXPECT_EQ(updated, 1);
+        EXPECT_EQ(undo.history->steps.size(), 1u);
+        EXPECT_EQ(undo.history->undone, 1u);
+
+        keyDown(0x5A, true, true);
+        EXPECT_EQ(notes, (std::vector<std::string>{"undo b", "undo a", "redo a", "redo b"}));
+        EXPECT_EQ(Edit::EditService::editCounter, counted + 2);
+        EXPECT_EQ(updated, 2);
+        EXPECT_EQ(undo.history->steps.size(), 1u);
+        EXPECT_EQ(undo.history->undone, 0u);
     });
 }

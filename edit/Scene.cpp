@@ -141,6 +141,15 @@ void Scene::parseGridList(std::vector<std::int32_t>& list, const std::wstring& t
     }
 }
 
+std::wstring Scene::formatIntList(const std::vector<std::int32_t>& list) {
+    std::wstring text;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) text += L',';
+        text += std::to_wstring(list[i]);
+    }
+    return text;
+}
+
 void Scene::copyFrom(const Scene& source) {
     videoRate = source.videoRate;
     videoScale = source.videoScale;

@@ -35,6 +35,8 @@ public:
     static std::wstring getDefaultName(std::int64_t id);
     // Empties the list and appends the comma-separated integers up to the first part that is not one.
     static void parseGridList(std::vector<std::int32_t>& list, const std::wstring& text);
+    // The integers in decimal joined by "," without spaces ("10,20,30"); empty for an empty list.
+    static std::wstring formatIntList(const std::vector<std::int32_t>& list);
 
     // Copies the source's settings, layers and objects into this new, empty scene (duplicate and paste).
     // Objects get new ids and fresh effect copies; objects grouped in the source share one new group here.

@@ -24,15 +24,6 @@ constexpr float kDefaultCamera[6] = {0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
 
 }  // namespace
 
-std::wstring SceneIniSection::formatIntList(const std::vector<std::int32_t>& list) {
-    std::wstring text;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) text += L',';
-        text += std::to_wstring(list[i]);
-    }
-    return text;
-}
-
 std::string SceneIniSection::formatCameraState(const std::array<float, 14>& camera) {
     bool atDefault = true;
     for (std::size_t i = 0; i < 6; ++i) atDefault = atDefault && camera[kCameraPlaces[i]] == kDefaultCamera[i];
@@ -94,8 +85,8 @@ void SceneIniSection::saveIniSection(const Scene& scene, IniTextWriter& out, std
     out.line("display.zoom", scene.frameZoom.zoom);
     out.line("display.order", scene.displayOrder);
     out.line("display.camera", formatCameraState(scene.camera));
-    out.lineText("display.grid.x", formatIntList(scene.gridX));
-    out.lineText("display.grid.y", formatIntList(scene.gridY));
+    out.lineText("display.grid.x", Scene::formatIntList(scene.gridX));
+    out.lineText("display.grid.y", Scene::formatIntList(scene.gridY));
     out.line("display.grid.width", scene.gridWidth);
     out.line("display.grid.height", scene.gridHeight);
     out.lineFloat("display.grid.step", scene.gridStep);

@@ -29,8 +29,6 @@ public:
     // the keys before it are set already.
     static void loadIniSection(Scene& scene, const System::IniFile::SectionRef& section);
 
-    // "10,20,30"; empty for an empty list.
-    static std::wstring formatIntList(const std::vector<std::int32_t>& list);
     // The camera's first to third and fifth to seventh values with "%f", joined by ","; empty while they
     // are 0, 0, -1024, 0, 0, 0.
     static std::string formatCameraState(const std::array<float, 14>& camera);

@@ -3,7 +3,6 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
-#include "edit/file/SceneIniSection.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "window/dialog/DialogItems.h"
@@ -16,8 +15,8 @@ bool GridDialog::show() {
     const Edit::Scene& current = *edit->getCurrentScene();
     auto* gridWidth = addItem<DialogItemInteger>(L"横幅", current.gridWidth, 8, 10000);
     auto* gridHeight = addItem<DialogItemInteger>(L"縦幅", current.gridHeight, 8, 10000);
-    auto* axisX = addItem<DialogItemText>(L"任意X軸", Edit::SceneIniSection::formatIntList(current.gridX), false);
-    auto* axisY = addItem<DialogItemText>(L"任意Y軸", Edit::SceneIniSection::formatIntList(current.gridY), false);
+    auto* axisX = addItem<DialogItemText>(L"任意X軸", Edit::Scene::formatIntList(current.gridX), false);
+    auto* axisY = addItem<DialogItemText>(L"任意Y軸", Edit::Scene::formatIntList(current.gridY), false);
     if (!create()) return false;
 
     edit->beginEdit();
@@ -31,8 +30,8 @@ bool GridDialog::show() {
     scene.gridWidth = gridWidth->value;
     scene.gridHeight = gridHeight->value;
     if (Setting::SettingService* settings = System::Singleton<Setting::SettingService>::instance()) {
-        settings->gridX = Edit::SceneIniSection::formatIntList(scene.gridX);
-        settings->gridY = Edit::SceneIniSection::formatIntList(scene.gridY);
+        settings->gridX = Edit::Scene::formatIntList(scene.gridX);
+        settings->gridY = Edit::Scene::formatIntList(scene.gridY);
         settings->gridWidth = scene.gridWidth;
         settings->gridHeight = scene.gridHeight;
     }

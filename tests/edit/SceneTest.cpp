@@ -137,6 +137,10 @@ TEST(Scene, DefaultNamesAndGridLists) {
     EXPECT_EQ(list, (std::vector<std::int32_t>{4, -5})) << "stops at the first part that is no number";
     Edit::Scene::parseGridList(list, L"");
     EXPECT_TRUE(list.empty());
+    EXPECT_EQ(Edit::Scene::formatIntList({}), L"");
+    EXPECT_EQ(Edit::Scene::formatIntList({16, -16, 2147483647, -2147483647 - 1}), L"16,-16,2147483647,-2147483648");
+    Edit::Scene::parseGridList(list, Edit::Scene::formatIntList({8, 0, -3}));
+    EXPECT_EQ(list, (std::vector<std::int32_t>{8, 0, -3})) << "the two forms read each other";
 }
 
 TEST(Scene, DefaultNamesFollowTheLoadedLanguage) {

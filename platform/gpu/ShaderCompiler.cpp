@@ -373,6 +373,13 @@ HResult compileOnThisThread(const CompileRequest& request, CompileResult* result
         result->messages = "no source text";
         return Platform::Os::E_INVALIDARG;
     }
+    // An empty entry point names no function: it fails as a missing one does, rather than standing for
+    // "main" (a null entry point does).
+    if (request.entryPoint && !*request.entryPoint) {
+        result->messages =
+            std::string(request.sourceName ? request.sourceName : "") + ": error: entry point '' not found\n";
+        return E_COMPILE;
+    }
     initializeCompiler();
 
     glslang::TShader shader(language);
@@ -383,7 +390,7 @@ HResult compileOnThisThread(const CompileRequest& request, CompileResult* result
     // The front end has no rasterizer-ordered types: they are read as coherent read-write ones, which the
     // translator orders where the device can.
     shader.setPreamble(Detail::orderedTypesPreamble());
-    const char* entry = request.entryPoint && *request.entryPoint ? request.entryPoint : "main";
+    const char* entry = request.entryPoint ? request.entryPoint : "main";
     configureShader(shader, language, entry);
 
     const auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules |

@@ -230,6 +230,39 @@ TEST_F(ProgramLifecycleTest, TrustedScriptsRegisterAndTheDiscardCacheCommandGive
     EXPECT_TRUE(everyServiceReleased());
 }
 
+// "キャッシュを破棄" chosen from the menu bar drops a running program's compiled shader sections: the next
+// use compiles the file's edited sections, and the old ones are gone.
+TEST_F(ProgramLifecycleTest, TheDiscardCacheCommandCompilesEditedShaderSectionsAgain) {
+    const auto section = [](const std::string& name) {
+        return "--[[pixelshader@" + name + ":\nfloat4 " + name +
+               "(float4 p : SV_Position) : SV_Target { return 1; }\n]]\nx=1\n";
+    };
+    dir.write("data/Script/glow.anm2", section("first"));
+    dir.write("data/module.ini", "[glow.anm2]\r\ntrust=1\r\n");
+    bool firstBefore = false, firstAfter = true, secondAfter = false, chosen = false;
+    Probe::begin = [&] {
+        Effect::EffectService* registry = Effect::EffectService::instance();
+        ASSERT_NE(registry, nullptr);
+        auto& glow = dynamic_cast<Effect::ScriptEffect&>(*registry->findEffect(L"glow").prototype);
+        firstBefore = glow.resource->getPixelShader("first") != nullptr;
+        dir.write("data/Script/glow.anm2", section("second"));
+        Window::WindowService& windows = *System::Singleton<Window::WindowService>::instance();
+        windows.refresh();
+        const Window::MenuEntry* discard = barEntry(windows.model(), L"編集/キャッシュを破棄");
+        ASSERT_NE(discard, nullptr);
+        chosen = windows.runCommand(discard->id);
+        firstAfter = glow.resource->getPixelShader("first") != nullptr;
+        secondAfter = glow.resource->getPixelShader("second") != nullptr;
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(firstBefore);
+    EXPECT_FALSE(firstAfter);
+    EXPECT_TRUE(secondAfter);
+    EXPECT_TRUE(everyServiceReleased());
+}
+
 // A script file declined at the trust question stays declined for the rest of the run: the scan of
 // "キャッシュを破棄" chosen from the menu bar neither asks about it again nor registers it, while the file
 // accepted beside it stays in use. The answer is not stored, so the next run asks again.

@@ -93,6 +93,29 @@ TEST(ScriptShaderSectionTest, AnEntryOfAnotherNameFailsAndAnOpenSectionIsIgnored
     }
 }
 
+// A section whose name is empty after the '@' (or only spaces) names no function to start at: it does not
+// compile, even where the source defines "main", and the walk ends there.
+TEST(ScriptShaderSectionTest, ASectionWithAnEmptyNameFails) {
+    ASSERT_TRUE(MediaTest::direct3D().service);
+    for (const char* header : {"--[[pixelshader@:", "--[[pixelshader@  :", "--[[computeshader@ "}) {
+        SCOPED_TRACE(header);
+        const bool pixel = std::string(header).find("pixel") != std::string::npos;
+        const std::string body = pixel ? "\nfloat4 main(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n"
+                                       : "\n[numthreads(1, 1, 1)] void main(uint3 id : SV_DispatchThreadID) { }\n]]\n";
+        ::Test::LogCapture log;
+        auto resource =
+            resourceOf(header + body +
+                       "--[[pixelshader@after:\nfloat4 after(float4 p : SV_Position) : SV_Target { return 1; }\n]]\n");
+        EXPECT_EQ(resource->getPixelShader(""), nullptr);
+        EXPECT_EQ(resource->getComputeShader(""), nullptr);
+        EXPECT_EQ(resource->getPixelShader("after"), nullptr);
+        ASSERT_EQ(log.count("WARN"), 1u);
+        const std::string warning = log.ofType("WARN")[0].message;
+        EXPECT_EQ(warning.rfind("script shader load faild [Glow]\nD3DCompile() failed", 0), 0u) << warning;
+        EXPECT_NE(warning.find("/scripts/Glow.: error: entry point '' not found"), std::string::npos) << warning;
+    }
+}
+
 // A section whose header includes itself fails like any section that does not compile: the warning names
 // the reason, the run goes on, and the section before it still works.
 TEST(ScriptShaderSectionTest, ASectionWhoseIncludeNeverEndsFailsAndLeavesTheEarlierOnes) {

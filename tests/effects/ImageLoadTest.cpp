@@ -342,8 +342,9 @@ TEST_F(ImageLoadTest, APictureBeyondTheTextureLimitDrawsItsTopLeftPart) {
 // img_0102 shows each frame's file, and the frame that falls on the missing img_0100 shows img_0099.
 TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {
     for (const int number : {98, 99, 101, 102}) {
-        const std::string name = "img_0" + std::to_string(number) + ".png";
-        writeGreyPng(name.c_str(), 2, 2, static_cast<std::uint8_t>(number));
+        char name[32];
+        std::snprintf(name, sizeof name, "img_%04d.png", number);
+        writeGreyPng(name, 2, 2, static_cast<std::uint8_t>(number));
     }
     auto image = addImage((registry->dir.path() / "img_0098.png").wstring());
     image->sequence.value = 1;
@@ -368,8 +369,9 @@ TEST_F(ImageLoadTest, NumberedFilesDrawTheFileOfEachFrame) {
 // own number on, and every frame shows its file from them.
 TEST_F(ImageLoadTest, AnUndoneChoiceOfFileShowsTheNumberedFilesOfTheRestoredOne) {
     for (const int number : {98, 99, 101, 102}) {
-        const std::string name = "img_0" + std::to_string(number) + ".png";
-        writeGreyPng(name.c_str(), 2, 2, static_cast<std::uint8_t>(number));
+        char name[32];
+        std::snprintf(name, sizeof name, "img_%04d.png", number);
+        writeGreyPng(name, 2, 2, static_cast<std::uint8_t>(number));
     }
     const std::wstring first = (registry->dir.path() / "img_0098.png").wstring();
     auto image = addImage(first);

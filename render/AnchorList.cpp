@@ -126,8 +126,10 @@ AnchorItem& AnchorList::addRect(std::shared_ptr<Edit::Object> object, std::share
     for (const Media::Float4& c : outline) item.points.push_back(project(c));
     if (wantsSnapPoints(flags)) {
         const Media::Float4 origin = Media::transformVector4({0, 0, 0, 1}, matrix);
+        // A corner behind the camera would project mirrored or to infinity, so it offers no snap point
+        // even when it shares the origin's depth.
         for (const Media::Float4& c : clip) {
-            if (c.z == origin.z) item.snapPoints.push_back(project(c));
+            if (c.z == origin.z && inFront(c)) item.snapPoints.push_back(project(c));
         }
     }
     return item;

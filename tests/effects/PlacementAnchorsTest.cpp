@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -1021,4 +1022,34 @@ TEST_F(PlacementAnchors, AnObjectNotFocusedShowsOnlyItsUndrawnOutlineAndCross) {
             EXPECT_EQ((item->flags & Flag::kNotDrawn) != 0, notDrawn) << kind;
         }
     }
+}
+
+// A picture turned so that one end reaches behind the eye keeps its outline, but its corners behind the
+// camera are no snap targets: projected, they would land mirrored through the middle of the frame.
+TEST_F(PlacementAnchors, CornersBehindTheCameraOfferNoSnapPoints) {
+    auto* basic = output->asBasicOutput();
+    ASSERT_NE(basic, nullptr);
+    // 1600 × 800 turned by 60° about Y: the corners' depths are Z ∓ 693, and with Z = −500 the one end lies
+    // behind the eye (depth below −1024) while the other stays in front.
+    output->getZoomItem()->setValue(10000, 0);
+    basic->rotationY.setValue(60, 0);
+    basic->z.setValue(-500, 0);
+    renderAnchors();
+    const Anchor::AnchorItem* outline = find(Kind::kPolygon, output.get());
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->points.size(), 4u) << "two corners and two crossings of the near plane";
+    ASSERT_EQ(outline->snapPoints.size(), 2u) << "the two corners in front";
+    // The corners in front are the outline's own points.
+    for (const Anchor::Point& snap : outline->snapPoints) {
+        EXPECT_NE(std::find(outline->points.begin(), outline->points.end(), snap), outline->points.end())
+            << snap.x << ", " << snap.y;
+    }
+    EXPECT_EQ(control.snapTargets.size(), 3u) << "the two corners and the cross marker's point";
+
+    // Turned back flat, all four corners are snap targets again.
+    basic->rotationY.setValue(0, 0);
+    renderAnchors();
+    outline = find(Kind::kPolygon, output.get());
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->snapPoints.size(), 4u);
 }

@@ -157,21 +157,26 @@ TEST(AnchorListTest, SnapPointsOnlyFromCornersInTheOriginsDepthPlane) {
     const Float4 square[4] = {{-1, -1, 0, 1}, {1, -1, 0, 1}, {1, 1, 0, 1}, {-1, 1, 0, 1}};
     // The same square tilted: its corners leave the origin's plane.
     const Float4 tilted[4] = {{-1, -1, -0.2f, 1}, {1, -1, 0.2f, 1}, {1, 1, 0.2f, 1}, {-1, 1, -0.2f, 1}};
+    // The same square leaning back: w = y + 1.5, so the corners at y = −1 (w / z = 1) lie behind the camera.
+    Matrix4 leaning = flat;
+    leaning.m[1][3] = 1;
     const struct {
         const char* name;
         const Float4* corners;
+        const Matrix4& matrix;
         std::uint32_t flags;
         std::size_t snaps;
     } cases[] = {
-        {"flat, offering", square, kOfferSnapPoints, 4},
-        {"flat, snapping", square, Anchor::AnchorFlag::kSnapWhenDragged, 4},
-        {"flat, no snap flags", square, 0, 0},
-        {"tilted out of the plane", tilted, kOfferSnapPoints, 0},
+        {"flat, offering", square, flat, kOfferSnapPoints, 4},
+        {"flat, snapping", square, flat, Anchor::AnchorFlag::kSnapWhenDragged, 4},
+        {"flat, no snap flags", square, flat, 0, 0},
+        {"tilted out of the plane", tilted, flat, kOfferSnapPoints, 0},
+        {"two corners behind the camera", square, leaning, kOfferSnapPoints, 2},
     };
     for (const auto& c : cases) {
         AnchorList list;
         const Anchor::AnchorItem& item =
-            list.addRect(nullptr, nullptr, 0, std::span<const Float4, 4>(c.corners, 4), flat, c.flags);
+            list.addRect(nullptr, nullptr, 0, std::span<const Float4, 4>(c.corners, 4), c.matrix, c.flags);
         ASSERT_EQ(list.size(), 1u) << c.name;
         EXPECT_EQ(item.snapPoints.size(), c.snaps) << c.name;
     }

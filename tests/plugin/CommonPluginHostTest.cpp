@@ -1979,3 +1979,34 @@ TEST_F(CommonPluginHostTest, TheLoadHandlerReadsWhatTheSaveHandlerStoredInTheFil
     EXPECT_EQ(counter("scene"), scenes + 1);
     EXPECT_EQ(Edit::EditService::getSectionCount(), 0);
 }
+
+// A thread that renders (it holds the read side of the edit lock) is refused a section at once instead of
+// waiting for a lock it keeps itself (were it sent on, the main thread would block on that lock and the
+// run would hang), and reads the summary without taking the lock again.
+TEST_F(CommonPluginHostTest, ARenderingThreadIsRefusedASectionAndStillReadsTheSummary) {
+    install("fixture_common.mbx2");
+    start();
+    EDIT_HANDLE* handle = control<EDIT_HANDLE* (*)()>("fixture_edit_handle")();
+    ASSERT_NE(handle, nullptr);
+    Edit::EditService* edit = System::Singleton<Edit::EditService>::instance();
+    static std::atomic<int> ran;
+    ran = 0;
+    std::atomic<int> answer{-1};
+    EDIT_INFO info{};
+    std::thread renderer([&] {
+        Edit::EditReadSection section = edit->beginReadSection();
+        handle->get_edit_info(&info, sizeof info);
+        answer = handle->call_edit_section(+[](EDIT_SECTION*) { ++ran; }) ? 1 : 0;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answer.load() < 0 && std::chrono::steady_clock::now() < until) Platform::Ui::processPendingMessages();
+    ASSERT_GE(answer.load(), 0) << "the request hangs";
+    renderer.join();
+    Platform::Ui::processPendingMessages();
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(info.width, scene().width);
+    EXPECT_EQ(info.height, scene().height);
+    EXPECT_EQ(info.scene_id, static_cast<std::int32_t>(scene().id));
+    stop();
+}

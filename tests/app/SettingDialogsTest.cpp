@@ -1413,3 +1413,35 @@ TEST_F(ProgramLifecycleTest, TheMenuDefinitionDialogsListTheirEntriesInMenuOrder
 }
 
 }  // namespace
+
+namespace {
+
+// The backup and display dialogs opened from the menu bar show their rows in order, with the defaults; the
+// display dialog's note stands in the value column beside a blank label.
+TEST_F(ProgramLifecycleTest, TheBackupAndDisplayDialogsShowTheirRowsWithTheDefaults) {
+    std::vector<std::vector<std::wstring>> shown;
+    Probe::begin = [&, this] {
+        mainWindow = Window::WindowService::mainWindowHandle();
+        for (const wchar_t* label : {L"バックアップ履歴の設定", L"画面の設定"}) {
+            const std::uint32_t id = barItemId(mainWindow, label);
+            ASSERT_NE(id, 0u) << System::wideToUtf8(label);
+            Ui::Testing::scriptDialogAnswer([&](Ui::ControlHandle dialog) {
+                shown.push_back(shownRows(dialog));
+                Ui::Testing::pressKey(Ui::VirtualKey::Escape);
+            });
+            EXPECT_TRUE(Ui::Testing::chooseMenuBarItem(mainWindow, id));
+            Ui::processPendingMessages();
+        }
+        throw ::Test::EndProgram();
+    };
+    EXPECT_EQ(runProgram(), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::wstring>{L"バックアップ履歴の設定", L"編集レジューム", L"0: 無効 有効",
+                                                   L"自動バックアップ", L"1: 無効 有効", L"バックアップの間隔(分)",
+                                                   L"[5]", L"バックアップファイルの最大数", L"[20]",
+                                                   L"ファイル履歴の最大数", L"[10]", L"OK"}));
+    EXPECT_EQ(shown[1], (std::vector<std::wstring>{L"画面の設定", L"高DPI表示", L"1: 固定サイズ表示 拡大サイズ表示",
+                                                   L" ", L"アプリケーションの再起動後に反映されます", L"OK"}));
+}
+
+}  // namespace

@@ -2094,6 +2094,13 @@ TEST_F(MainMenuTest, TheDisplayDialogStoresTheModeOnOkOnlyAndScalesNothingBefore
         auto& d3d = *System::Singleton<Media::Direct3DService>::instance();
         const float scale = System::Singleton<Setting::SettingService>::instance()->system.dpiScale;
         ASSERT_EQ(d3d.highDpiMode.value(), 1);
+        // OK sets the cursor frame again, so that the views that follow it draw again; Cancel does not.
+        struct FrameListener : Event::EventInstance {};
+        FrameListener listener;
+        std::vector<int> frames;
+        Event::EventService& events = *System::Singleton<Event::EventService>::instance();
+        events.addListener(events.changeFrameHandlers, &listener, [&frames](int frame) { frames.push_back(frame); });
+        const int cursor = edit().getCurrentScene()->getCursorFrame();
         for (const bool ok : {false, true}) {
             SCOPED_TRACE(ok);
             std::vector<std::wstring> labels, choices;
@@ -2122,6 +2129,7 @@ TEST_F(MainMenuTest, TheDisplayDialogStoresTheModeOnOkOnlyAndScalesNothingBefore
             EXPECT_NE(std::find(labels.begin(), labels.end(), L"アプリケーションの再起動後に反映されます"),
                       labels.end());
             EXPECT_EQ(d3d.highDpiMode.value(), ok ? 0 : 1);
+            EXPECT_EQ(frames, ok ? std::vector<int>{cursor} : std::vector<int>{});
             EXPECT_EQ(System::Singleton<Setting::SettingService>::instance()->system.dpiScale, scale);
         }
     });

@@ -55,7 +55,9 @@ protected:
                     drag->ignore();
                     return true;
                 }
-                const bool taken = report(FileDragPhase::Over, drag->position().toPoint());
+                // The receiver hears of the drag even when its source allows no copy, which may change as
+                // the drag goes on.
+                const bool taken = report(FileDragPhase::Over, drag->position().toPoint()) && copyAllowed(*drag);
                 // The entry is taken either way so that the moves keep coming; the effect tells the desktop.
                 drag->setDropAction(taken ? Qt::CopyAction : Qt::IgnoreAction);
                 drag->accept();
@@ -67,12 +69,19 @@ protected:
                     drag->ignore();
                     return true;
                 }
-                answer(*drag, report(FileDragPhase::Over, drag->position().toPoint()));
+                answer(*drag, report(FileDragPhase::Over, drag->position().toPoint()) && copyAllowed(*drag));
                 return true;
             }
             case QEvent::Drop: {
                 auto* drop = static_cast<QDropEvent*>(event);
                 if (files_.empty()) {
+                    drop->ignore();
+                    return true;
+                }
+                if (!copyAllowed(*drop)) {
+                    // Nothing can be copied: the drag is over without a drop, as a refused one is.
+                    files_.clear();
+                    report(FileDragPhase::Leave, QPoint());
                     drop->ignore();
                     return true;
                 }
@@ -118,6 +127,10 @@ private:
         if (!path.startsWith(QLatin1Char('/'))) return {};
         return path;
     }
+
+    // A copy is the only effect ever offered: the toolkit would turn it into the source's default effect
+    // when the source allows none, and a source that sees its move taken deletes the files.
+    static bool copyAllowed(const QDropEvent& event) { return (event.possibleActions() & Qt::CopyAction) != 0; }
 
     static void answer(QDropEvent& event, bool taken) {
         if (taken) {
@@ -185,10 +198,19 @@ QObject* dragReceiver(QWidget* host) {
     return host;
 }
 
-constexpr Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+Qt::DropActions sourceActions(unsigned allowed) {
+    Qt::DropActions actions;
+    if (allowed & Testing::SourceCopy) actions |= Qt::CopyAction;
+    if (allowed & Testing::SourceMove) actions |= Qt::MoveAction;
+    if (allowed & Testing::SourceLink) actions |= Qt::LinkAction;
+    return actions;
+}
 
 Testing::DragAnswer answerOf(const QDropEvent& event) {
-    return Testing::DragAnswer{event.isAccepted(), event.isAccepted() && event.dropAction() == Qt::CopyAction};
+    const bool accepted = event.isAccepted();
+    const Qt::DropAction action = event.dropAction();
+    return Testing::DragAnswer{accepted, accepted && action == Qt::CopyAction,
+                               accepted && (action == Qt::MoveAction || action == Qt::LinkAction)};
 }
 
 }  // namespace
@@ -209,31 +231,32 @@ Os::HResult revokeFileDrop(WindowHandle window) {
 
 namespace Platform::Ui::Testing {
 
-DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y, unsigned allowed) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDragEnterEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
+    QDragEnterEvent event(QPoint(x, y + Detail::clientTop(window)), sourceActions(allowed), data.get(), Qt::LeftButton,
                           Qt::NoModifier);
     QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }
 
-DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y, unsigned allowed) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDragMoveEvent event(QPoint(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::LeftButton,
+    QDragMoveEvent event(QPoint(x, y + Detail::clientTop(window)), sourceActions(allowed), data.get(), Qt::LeftButton,
                          Qt::NoModifier);
     QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }
 
-DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y) {
+DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y, unsigned allowed) {
     QWidget* host = Detail::widgetOf(window);
     if (!host) return {};
     const auto data = dragData(urls);
-    QDropEvent event(QPointF(x, y + Detail::clientTop(window)), kOffered, data.get(), Qt::NoButton, Qt::NoModifier);
+    QDropEvent event(QPointF(x, y + Detail::clientTop(window)), sourceActions(allowed), data.get(), Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(dragReceiver(host), &event);
     return answerOf(event);
 }

@@ -4,7 +4,8 @@
 // move), drop, and leave (when the drag leaves or after the drop). A drag that carries no local files is
 // refused at the entry and reported to nobody; a local file is a file URL with no host or "localhost" and
 // a path from the root (other URLs of a drag are left out). The only effect ever offered is a copy, and only
-// while the receiver accepts at the point. Main thread only.
+// while the source allows one and the receiver accepts at the point; the drop of a source that allows no copy
+// is reported as a leave. Main thread only.
 
 #include <functional>
 #include <string>
@@ -35,15 +36,22 @@ namespace Platform::Ui::Testing {
 // What the window answered to a synthesised drag event.
 struct DragAnswer {
     bool accepted = false;  // the event was accepted (drags keep coming, a drop is taken)
-    bool copy = false;      // the offered effect is a copy (else none)
+    bool copy = false;      // the offered effect is a copy
+    bool other = false;     // the offered effect is a move or a link (never wanted: the source would act on it)
 };
+
+// The effects the drag's source allows (a file manager allows only a move while Shift is held).
+enum DragSourceActions : unsigned { SourceCopy = 1, SourceMove = 2, SourceLink = 4, SourceAny = 7 };
 
 // Synthesised drag events of the toolkit as the desktop delivers them, at a point in client coordinates of
 // the window: a drag of the URLs (file URLs or others; text when urls is empty) entering, moving, dropping
-// and leaving.
-DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y);
-DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y);
-DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y);
+// and leaving, from a source that allows the given effects.
+DragAnswer dragEnter(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y,
+                     unsigned allowed = SourceAny);
+DragAnswer dragMove(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y,
+                    unsigned allowed = SourceAny);
+DragAnswer dragDrop(WindowHandle window, const std::vector<std::wstring>& urls, int x, int y,
+                    unsigned allowed = SourceAny);
 void dragLeave(WindowHandle window);
 
 }  // namespace Platform::Ui::Testing

@@ -730,6 +730,36 @@ TEST_F(LaneDropTest, ADragWhileADialogIsOpenShowsNoEffectAndDropsNothing) {
     });
 }
 
+// A file manager forcing a move (Shift held) allows no copy: the lane is offered for nothing and the drop
+// makes no object, so the file manager never deletes a file the timeline goes on to read.
+TEST_F(LaneDropTest, AMoveOnlyDragOverTheLaneIsOfferedNothingAndDropsNothing) {
+    run([this] {
+        const std::vector<std::wstring> list = urls({video()});
+        const Testing::DragAnswer entered =
+            Testing::dragEnter(mainWindow, list, windowX(30), windowY(1), Testing::SourceMove);
+        EXPECT_FALSE(entered.copy);
+        EXPECT_FALSE(entered.other);
+        const Testing::DragAnswer dropped =
+            Testing::dragDrop(mainWindow, list, windowX(30), windowY(1), Testing::SourceMove);
+        EXPECT_FALSE(dropped.accepted);
+        EXPECT_FALSE(dropped.other);
+        EXPECT_FALSE(lane->overlayActive) << "the hover ended";
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+        EXPECT_EQ(objectCount(), 0u);
+        EXPECT_EQ(undoSteps(), 0u);
+
+        // Allowing a copy besides, the same drag is taken as a copy.
+        EXPECT_TRUE(
+            Testing::dragEnter(mainWindow, list, windowX(30), windowY(1), Testing::SourceCopy | Testing::SourceMove)
+                .copy);
+        const Testing::DragAnswer copied =
+            Testing::dragDrop(mainWindow, list, windowX(30), windowY(1), Testing::SourceCopy | Testing::SourceMove);
+        EXPECT_TRUE(copied.copy);
+        EXPECT_FALSE(copied.other);
+        EXPECT_EQ(objectsOn(1).size(), 1u);
+    });
+}
+
 // A drag that leaves the main window for the floating timeline ends in the first and starts afresh in
 // the second, whose own drop target brings the files to the lane there.
 TEST_F(LaneDropTest, TheFloatingTimelineTakesADragThatLeftTheMainWindow) {

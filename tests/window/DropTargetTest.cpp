@@ -109,6 +109,45 @@ TEST_F(FileDrops, RefusingReceiverGetsNoEffectAndLeaveEndsTheDrag) {
     EXPECT_EQ(seen[3].message, Message::FileDragLeave);
 }
 
+// Only a copy is ever offered. A source that allows no copy (a file manager while Shift forces a move) is
+// offered nothing, even where the receiver takes the files, and its drop ends the hover without reaching
+// the receiver: offered a move, the source would delete the files the receiver goes on to load. A copy
+// among the allowed effects is offered as before.
+TEST_F(FileDrops, ASourceThatAllowsNoCopyIsOfferedNothingAndItsDropReachesNobody) {
+    using namespace Platform::Ui::Testing;
+    const std::vector<std::wstring> urls = {L"file:///tmp/a.avi"};
+    const std::vector<std::wstring> paths = {L"/tmp/a.avi"};
+    for (const unsigned allowed : {unsigned{SourceMove}, unsigned{SourceLink}, unsigned{SourceMove | SourceLink}}) {
+        SCOPED_TRACE(allowed);
+        seen.clear();
+        DragAnswer answer = dragEnter(window, urls, 5, 5, allowed);
+        EXPECT_TRUE(answer.accepted) << "the moves keep coming: the source may allow a copy further on";
+        EXPECT_FALSE(answer.copy);
+        EXPECT_FALSE(answer.other);
+        answer = dragMove(window, urls, 6, 6, allowed);
+        EXPECT_FALSE(answer.copy);
+        EXPECT_FALSE(answer.other);
+        answer = dragDrop(window, urls, 7, 7, allowed);
+        EXPECT_FALSE(answer.accepted);
+        EXPECT_FALSE(answer.other);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].message, Message::FileDragOver);
+        EXPECT_EQ(seen[0].files, paths);
+        EXPECT_EQ(seen[1].message, Message::FileDragOver);
+        EXPECT_EQ(seen[2].message, Message::FileDragLeave) << "no drop, the hover ends";
+    }
+
+    seen.clear();
+    EXPECT_FALSE(dragEnter(window, urls, 5, 5, SourceMove).copy);
+    EXPECT_TRUE(dragMove(window, urls, 6, 6, SourceCopy | SourceMove).copy) << "a copy allowed further on";
+    const DragAnswer dropped = dragDrop(window, urls, 7, 7, SourceCopy | SourceMove);
+    EXPECT_TRUE(dropped.copy);
+    EXPECT_FALSE(dropped.other);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2].message, Message::FileDrop);
+    EXPECT_EQ(seen[3].message, Message::FileDragLeave);
+}
+
 TEST_F(FileDrops, DragsWithoutLocalFilesReachNobody) {
     for (const std::vector<std::wstring>& urls :
          {std::vector<std::wstring>{}, std::vector<std::wstring>{L"https://example.org/a.png"},

@@ -46,6 +46,7 @@
 #include "render/RenderService.h"
 #include "support/AppFolder.h"
 #include "support/LogCapture.h"
+#include "system/Clipboard.h"
 #include "system/EventService.h"
 #include "system/IniFile.h"
 #include "system/Logger.h"
@@ -765,6 +766,42 @@ TEST_F(MainMenuTest, TheImageItemsCopyTheFrameOpaqueOrWithItsTransparency) {
             ASSERT_EQ(bitmap.size(), 40u + 8 * 6 * 4) << "no frame image on the clipboard";
             for (std::size_t pixel = 40; pixel < bitmap.size(); pixel += 4) ASSERT_EQ(bitmap[pixel + 3], c.alpha);
         }
+    });
+}
+
+// While another program holds the clipboard, an image copy shows the exception dialog of the failed open
+// and leaves the clipboard's text as it was.
+TEST_F(MainMenuTest, AnImageCopyWhileTheClipboardIsHeldShowsTheExceptionDialog) {
+    run([this](Component::EditComponent&) {
+        scene().width = 8;
+        scene().height = 6;
+        ASSERT_TRUE(Ui::Clipboard::open(mainWindow));
+        Ui::Clipboard::setText(L"kept");
+        Ui::Clipboard::close();
+        Ui::Testing::takeMessageBoxes();
+        Ui::Testing::holdClipboard(true);
+        ::Test::LogCapture log;
+        ASSERT_TRUE(choose(L"編集/クリップボードにイメージをコピー"));
+        std::vector<Ui::Testing::MessageBoxRecord> boxes;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (boxes.empty() && std::chrono::steady_clock::now() < until) {
+            Ui::processPendingMessages();
+            boxes = Ui::Testing::takeMessageBoxes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Ui::Testing::holdClipboard(false);
+        ASSERT_EQ(boxes.size(), 1u) << "no exception dialog for the failed copy";
+        EXPECT_EQ(boxes[0].request.caption, L"Mobrix Tavlek2 [2.0beta38] : Application Exception");
+        EXPECT_NE(boxes[0].request.text.find(L"OpenClipboard"), std::wstring::npos);
+        EXPECT_NE(boxes[0].request.text.find(L"System::Clipboard::Clipboard"), std::wstring::npos);
+        bool logged = false;
+        for (const auto& line : log.ofType("ERROR"))
+            logged = logged || line.message.rfind("show exception dialog.\n", 0) == 0;
+        EXPECT_TRUE(logged);
+        EXPECT_FALSE(Ui::Clipboard::hasImage());
+        std::wstring text;
+        ASSERT_TRUE(System::Clipboard::getText(text));
+        EXPECT_EQ(text, L"kept");
     });
 }
 

@@ -486,3 +486,34 @@ TEST_F(ScriptRegistrationTest, DefaultScriptsAreNumberedAfterTheBuiltinEffects) 
 }
 
 }  // namespace
+
+// Header words are matched by their start (--speed2 reads as --speed, --parameter as --param); a parameter
+// line whose comma has nothing after it is a default alone; a comment block closed on its own line, or on a
+// later line mid-text, skips to the end of that line, and one never closed skips its own line only; the
+// label and information keep everything after the first colon.
+TEST_F(ScriptRegistrationTest, HeaderWordsMatchByTheirStartAndCommentBlocksEndAtTheirClosingLine) {
+    dir.write("data/Script/p1.tra2", "--speed2: 1 ,0\n--parameter:a,2\n--param:3,\n--[[ x ]]\n--twopoint\nreturn 1\n");
+    dir.write("data/Script/p2.tra2", "--[[\nfoo ]] bar\n--speed:0,5\n--label:a:b\n--information: i:j\nreturn 1\n");
+    dir.write("data/Script/p3.tra2", "--[[ never\n--twopoint\n--param: 7 \nreturn 1\n");
+    trustAllBut(L"untrusted");
+    Effect::EffectService& service = build();
+    const auto mode = [&](const wchar_t* name) -> Effect::ScriptMovement& {
+        return dynamic_cast<Effect::ScriptMovement&>(*service.tryFindMovement(name)->movement);
+    };
+    auto& p1 = mode(L"p1");
+    EXPECT_EQ(p1.accelerate, 1);
+    EXPECT_EQ(p1.decelerate, 0);
+    EXPECT_EQ(p1.paramNames, std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(p1.defaultParams, (std::vector<double>{2, 3}));
+    EXPECT_EQ(p1.twoPoint, 2);
+    auto& p2 = mode(L"p2");
+    EXPECT_EQ(p2.accelerate, 0);
+    EXPECT_EQ(p2.decelerate, 1);
+    EXPECT_EQ(service.tryFindMovement(L"p2")->label.value(), L"a:b");
+    EXPECT_EQ(p2.source.information, L" i:j");
+    auto& p3 = mode(L"p3");
+    EXPECT_EQ(p3.twoPoint, 2);
+    EXPECT_EQ(p3.defaultParams, std::vector<double>{7});
+    EXPECT_EQ(p3.pointCount, -1);
+    EXPECT_EQ(p3.listed, 1);
+}

@@ -485,8 +485,6 @@ TEST_F(ScriptRegistrationTest, DefaultScriptsAreNumberedAfterTheBuiltinEffects) 
     EXPECT_EQ(std::vector<std::wstring>(last + 1, filters.end()), (std::vector<std::wstring>{L"波", L"霞", L"寄り"}));
 }
 
-}  // namespace
-
 // Header words are matched by their start (--speed2 reads as --speed, --parameter as --param); a parameter
 // line whose comma has nothing after it is a default alone; a comment block closed on its own line, or on a
 // later line mid-text, skips to the end of that line, and one never closed skips its own line only; the
@@ -517,3 +515,5 @@ TEST_F(ScriptRegistrationTest, HeaderWordsMatchByTheirStartAndCommentBlocksEndAt
     EXPECT_EQ(p3.pointCount, -1);
     EXPECT_EQ(p3.listed, 1);
 }
+
+}  // namespace

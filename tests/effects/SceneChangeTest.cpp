@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@
 #include "effects/SceneChange.h"
 #include "effects/ScriptEffectKinds.h"
 #include "media/Direct3DService.h"
+#include "media/pipeline/BlendStateList.h"
+#include "media/pipeline/BuiltinShaderList.h"
+#include "media/resource/ResourceService.h"
 #include "render/PreInputBuffer.h"
 #include "render/RenderVideoWorker.h"
 #include "support/LogCapture.h"
@@ -465,6 +470,113 @@ TEST_F(SceneChangeRenderTest, ASlideAngleFarPastTheRangeSlidesTheWayItPoints) {
         EXPECT_NEAR(share(expected, kBefore), 0.5f, 0.1f) << "half way the before image has slid half out";
         effect->angle.assignMovement(script);
         EXPECT_TRUE(GpuTest::imagesMatch(renderFrame(15), expected, GpuTest::kHalfAbsolute));
+    }
+}
+
+// The transitions that move pixels, on frames of other shapes than a square and with images whose every
+// pixel differs, against where each pixel has to come from: the slices' stripes of rows and columns (the
+// count held to half the rows), the random lines' thresholds past the random texture's first row (more
+// than 256 lines), the slide's two cases of angle, and the push's halves on frames of odd sizes.
+TEST_F(SceneChangeTest, TheMovingTransitionsTakeEachPixelFromWhereItsLineAndOffsetPoint) {
+    struct Case {
+        const wchar_t* name;
+        std::uint32_t w, h;
+        float t;
+        bool vertical, invert;
+        std::int32_t angle, divisions;
+    };
+    const std::vector<Case> cases = {
+        {L"スライス", 24, 10, 0.3f, false, false, 0, 3},
+        {L"スライス", 24, 10, 0.3f, true, false, 0, 3},
+        {L"スライス", 24, 10, 0.3f, false, true, 0, 100},
+        {L"スライス", 24, 10, 0.6f, true, true, 0, 0},
+        {L"スライス", 10, 24, 0.45f, true, false, 0, 2},
+        {L"ランダムライン", 24, 10, 0.5f, false, false, 0, 3},
+        {L"ランダムライン", 24, 10, 0.5f, true, false, 0, 100},
+        {L"ランダムライン", 8, 1024, 0.5f, false, false, 0, 600},
+        {L"ランダムライン", 1024, 8, 0.5f, true, false, 0, 600},
+        {L"スライド", 24, 10, 0.3f, false, false, 30, 0},
+        {L"スライド", 24, 10, 0.3f, false, true, 200, 0},
+        {L"スライド", 10, 24, 0.7f, false, false, 100, 0},
+        {L"スライド", 24, 10, 0.5f, false, false, 270, 0},
+        {L"押し出し", 24, 10, 0.3f, false, false, 0, 0},
+        {L"押し出し", 24, 10, 0.3f, true, true, 0, 0},
+        {L"押し出し", 25, 11, 0.5f, true, false, 0, 0},
+    };
+    const std::vector<float> thresholds = Resource::randomTextureValues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(System::wideToUtf8(c.name) + " " + std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                     std::to_string(c.t) + (c.vertical ? " vertical" : "") + (c.invert ? " inverted" : "") + " angle " +
+                     std::to_string(c.angle) + " divisions " + std::to_string(c.divisions));
+        const int w = static_cast<int>(c.w), h = static_cast<int>(c.h);
+        const auto beforeAt = [&](int x, int y) { return Px{float(x) / float(w), float(y) / float(h), 0.25f, 1}; };
+        const auto afterAt = [&](int x, int y) { return Px{0.5f, float(x) / float(w), float(y) / float(h), 1}; };
+        const auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
+        auto effect = std::dynamic_pointer_cast<SceneChange>(make(SceneChange::registryName));
+        ASSERT_NE(effect, nullptr);
+        Media::RenderBuffer frame;
+        frame.createTexture2D(c.w, c.h);
+        std::unique_ptr<Media::ResourceBuffer> after = MediaTest::makeBuffer(
+            DrawTest::picture(c.w, c.h, [&](std::uint32_t x, std::uint32_t y) { return afterAt(int(x), int(y)); }));
+        Shader::BuiltinShaderList::current()->pixelShader(2).drawToRenderBlendFactor(
+            frame, *after, Media::Direct3DService::Get().blendStates->get(4), nullptr);
+        std::unique_ptr<Media::ResourceBuffer> before = MediaTest::makeBuffer(
+            DrawTest::picture(c.w, c.h, [&](std::uint32_t x, std::uint32_t y) { return beforeAt(int(x), int(y)); }));
+        SceneChange::SceneChangeParams p;
+        p.effect = effect.get();
+        p.resource = effect->sharedResource();
+        p.before = before.get();
+        p.frame = &frame;
+        p.t = c.t;
+        p.angle = c.angle;
+        p.divisions = c.divisions;
+        p.vertical = c.vertical ? 1 : 0;
+        p.invert = c.invert ? 1 : 0;
+        p.keepAspect = 1;
+        SceneChange::transitions()[row(c.name)].kernel(p);
+        const Image out = DrawTest::readBack(frame);
+
+        const std::wstring name = c.name;
+        const float k = c.invert ? 1 - c.t : c.t;
+        const int lines = h / 2 >= c.divisions ? std::max(c.divisions, 1) : h / 2;
+        // Without 反転 the before image moves over the after image; with it the after image over the before.
+        const auto moved = [&](int x, int y, int sx, int sy) {
+            if (c.invert) return inside(sx, sy) ? afterAt(sx, sy) : beforeAt(x, y);
+            return inside(sx, sy) ? beforeAt(sx, sy) : afterAt(x, y);
+        };
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Px expected{};
+                if (name == L"スライス") {
+                    const int shift = static_cast<int>(float(w) * k);
+                    const int sx = x + (c.vertical ? 0 : shift) * (2 * ((y * lines / h) % 2) - 1);
+                    const int sy = y + (c.vertical ? shift : 0) * (2 * ((std::max(sx, 0) * lines / w) % 2) - 1);
+                    expected = moved(x, y, sx, sy);
+                } else if (name == L"ランダムライン") {
+                    const int line = c.vertical ? x * lines / w : y * lines / h;
+                    expected = thresholds[static_cast<std::size_t>(line)] < c.t ? afterAt(x, y) : beforeAt(x, y);
+                } else if (name == L"スライド") {
+                    const double a = c.angle * 3.14159265358979323846 / 180, cs = std::cos(a), sn = std::sin(a);
+                    double dx, dy;
+                    if (std::fabs(h * cs) > std::fabs(w * sn)) {
+                        dx = cs <= 0 ? -w : w;
+                        dy = w * sn / std::fabs(cs);
+                    } else {
+                        dx = h * cs / std::fabs(sn);
+                        dy = sn <= 0 ? -h : h;
+                    }
+                    expected = moved(x, y, x + int(std::lround(dx * k)), y + int(std::lround(dy * k)));
+                } else {
+                    const double dx = (c.vertical ? 0 : w) * (c.invert ? -1 : 1);
+                    const double dy = (c.vertical ? -h : 0) * (c.invert ? -1 : 1);
+                    const int bx = x + int(std::lround(dx * c.t)), by = y + int(std::lround(dy * c.t));
+                    const int ax = x + int(std::lround(dx * (c.t - 1))), ay = y + int(std::lround(dy * (c.t - 1)));
+                    expected = inside(ax, ay) ? afterAt(ax, ay) : inside(bx, by) ? beforeAt(bx, by) : Px{0, 0, 0, 0};
+                }
+                if (!near(out.at(x, y), expected, 3e-3f) && wrong++ < 4) ADD_FAILURE() << "at " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
